@@ -1,0 +1,67 @@
+# Small helpers shared by every folder.
+
+function(vellumo_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+macro(vellumo_enable_sanitizers)
+    if(VELLUMO_SANITIZE)
+        add_compile_options(-fsanitize=${VELLUMO_SANITIZE} -fno-omit-frame-pointer)
+        add_link_options(-fsanitize=${VELLUMO_SANITIZE})
+    endif()
+endmacro()
+
+# vellumo_add_library(NAME [SHARED] SOURCES ... [LIBS ...])
+# One library target of a subsystem; public headers are found by folder.
+function(vellumo_add_library name)
+    cmake_parse_arguments(ARG "SHARED" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+    if(ARG_SHARED)
+        add_library(${name} SHARED ${ARG_SOURCES})
+    else()
+        add_library(${name} STATIC ${ARG_SOURCES})
+    endif()
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    if(ARG_PRIVATE_LIBS)
+        target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_LIBS})
+    endif()
+    vellumo_warnings(${name})
+endfunction()
+
+# vellumo_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...])
+# One GoogleTest executable of an area, run by ctest with the offscreen
+# platform and the fixture folder passed in as VELLUMO_TEST_DATA.
+function(vellumo_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${name} PRIVATE vellumo_test_main ${ARG_LIBS})
+    vellumo_warnings(${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    gtest_discover_tests(${name}
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELLUMO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
+                   TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
+        DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# vellumo_add_driver(NAME SOURCES ... [LIBS ...])
+# A small command-line tool used by the tests and by reviewers; it lands in
+# bin/ beside the programs.
+function(vellumo_add_driver name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    vellumo_warnings(${name})
+endfunction()
+
+# vellumo_add_subdirectories(dir ...): adds each folder that has a CMakeLists.txt.
+function(vellumo_add_subdirectories)
+    foreach(dir ${ARGN})
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()

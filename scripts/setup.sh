@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Vellumo need, skipping what is
+# already there, then installs the pinned browser scripts (npm ci) of every
+# folder that has a package-lock.json. Safe to run every time: when nothing
+# is missing it only checks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev
+    libzip-dev libjpeg62-turbo-dev zlib1g-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    ffmpeg chromium xvfb xauth
+    gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+    fonts-dejavu-core
+)
+# Node.js may come from elsewhere than Debian; only ask for it when missing.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+    sudo=()
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    echo "setup: installing ${missing[*]}"
+    # Refresh the package lists when they are older than a day.
+    if [[ -z $(find /var/lib/apt/lists -maxdepth 1 -name '*Packages*' -mtime -1 2>/dev/null | head -1) ]]; then
+        "${sudo[@]}" apt-get update -qq
+    fi
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm ci wherever a lock file pins browser scripts or test tools; skipped
+# while node_modules is newer than the lock file.
+while IFS= read -r lock; do
+    dir=$(dirname "$lock")
+    stamp="$dir/node_modules/.vellumo-stamp"
+    if [[ ! -f "$stamp" || "$lock" -nt "$stamp" ]]; then
+        echo "setup: npm ci in $dir"
+        (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+        touch "$stamp"
+    fi
+done < <(find . -name package-lock.json -not -path '*/node_modules/*' -not -path './build*' | sort)

@@ -1,0 +1,145 @@
+#include "platform/inifile.h"
+
+#include "platform/ansi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+
+namespace vellumo::platform {
+
+namespace {
+
+bool isSectionHeader(const QString& line, QString* name = nullptr) {
+    const QString t = line.trimmed();
+    if (!t.startsWith(u'[')) return false;
+    const qsizetype close = t.indexOf(u']');
+    if (close < 0) return false;
+    if (name) *name = t.mid(1, close - 1).trimmed();
+    return true;
+}
+
+bool splitKeyLine(const QString& line, QString* key, QString* value) {
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0) return false;
+    const QString k = line.left(eq).trimmed();
+    if (k.isEmpty() || k.startsWith(u';')) return false;
+    if (key) *key = k;
+    if (value) *value = line.mid(eq + 1).trimmed();
+    return true;
+}
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
+    IniDocument doc;
+    if (bytes.isEmpty()) return doc;
+    QString text = fromAnsi(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    doc.m_lines = text.split(u'\n');
+    if (doc.m_lines.size() > 1 && doc.m_lines.last().isEmpty()) doc.m_lines.removeLast();
+    return doc;
+}
+
+QByteArray IniDocument::toBytes() const {
+    QByteArray out;
+    for (const QString& line : m_lines) {
+        out += toAnsi(line);
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::optional<IniDocument::Range> IniDocument::findSection(const QString& section) const {
+    for (int i = 0; i < m_lines.size(); ++i) {
+        QString name;
+        if (!isSectionHeader(m_lines[i], &name) || !sameName(name, section)) continue;
+        Range r{i, i + 1};
+        while (r.end < m_lines.size() && !isSectionHeader(m_lines[r.end])) ++r.end;
+        return r;
+    }
+    return std::nullopt;
+}
+
+int IniDocument::findKey(const Range& range, const QString& key) const {
+    for (int i = range.header + 1; i < range.end; ++i) {
+        QString k;
+        if (splitKeyLine(m_lines[i], &k, nullptr) && sameName(k, key)) return i;
+    }
+    return -1;
+}
+
+std::optional<QString> IniDocument::value(const QString& section, const QString& key) const {
+    const auto range = findSection(section);
+    if (!range) return std::nullopt;
+    const int line = findKey(*range, key);
+    if (line < 0) return std::nullopt;
+    QString v;
+    splitKeyLine(m_lines[line], nullptr, &v);
+    return v;
+}
+
+QStringList IniDocument::keys(const QString& section) const {
+    QStringList out;
+    const auto range = findSection(section);
+    if (!range) return out;
+    for (int i = range->header + 1; i < range->end; ++i) {
+        QString k;
+        if (splitKeyLine(m_lines[i], &k, nullptr)) out << k;
+    }
+    return out;
+}
+
+void IniDocument::setValue(const QString& section, const QString& key, const QString& value) {
+    auto range = findSection(section);
+    if (!range) {
+        m_lines << QLatin1Char('[') + section + QLatin1Char(']');
+        m_lines << key + QLatin1Char('=') + value;
+        return;
+    }
+    const int line = findKey(*range, key);
+    if (line >= 0) {
+        QString oldKey;
+        splitKeyLine(m_lines[line], &oldKey, nullptr);
+        m_lines[line] = oldKey + QLatin1Char('=') + value;
+        return;
+    }
+    // After the section's last non-blank line, so blank separators stay below.
+    int at = range->end;
+    while (at > range->header + 1 && m_lines[at - 1].trimmed().isEmpty()) --at;
+    m_lines.insert(at, key + QLatin1Char('=') + value);
+}
+
+bool IniDocument::removeKey(const QString& section, const QString& key) {
+    const auto range = findSection(section);
+    if (!range) return false;
+    const int line = findKey(*range, key);
+    if (line < 0) return false;
+    m_lines.removeAt(line);
+    return true;
+}
+
+IniDocument IniFile::read() const {
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return IniDocument::fromBytes(f.readAll());
+}
+
+bool IniFile::update(const std::function<void(IniDocument&)>& edit) const {
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(10000)) return false;
+    IniDocument doc = read();
+    edit(doc);
+    QSaveFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.write(doc.toBytes());
+    return out.commit();
+}
+
+} // namespace vellumo::platform

@@ -1,0 +1,166 @@
+#include "shell/paths.h"
+
+#include "shell/appstate.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <array>
+#include <utility>
+
+namespace vellumo::shell {
+
+namespace {
+
+qsizetype lastSeparator(const QString& path) {
+    return std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+}
+
+bool copyFileOver(const QString& from, const QString& to) {
+    if (QFileInfo(to).isFile()) QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+bool copyContent(const QDir& source, const QString& destination) {
+    if (!QDir().mkpath(destination)) return false;
+    bool ok = true;
+    const auto entries = source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString target = destination + u'/' + entry.fileName();
+        if (entry.isSymLink()) continue;
+        if (entry.isDir())
+            ok = copyContent(QDir(entry.absoluteFilePath()), target) && ok;
+        else
+            ok = copyFileOver(entry.absoluteFilePath(), target) && ok;
+    }
+    return ok;
+}
+
+using Pair = std::pair<const char16_t*, const char16_t*>;
+
+// Applied in this order, each over the whole text.
+constexpr std::array<Pair, 81> kSafeNameTable = {{
+    {u"œ", u"oe"}, {u"À", u"a"},  {u"Á", u"a"},  {u"Â", u"a"},  {u"Ã", u"a"},  {u"Ä", u"ae"},
+    {u"Å", u"a"},  {u"Æ", u"ae"}, {u"Ç", u"c"},  {u"È", u"e"},  {u"É", u"e"},  {u"Ê", u"e"},
+    {u"Ë", u"e"},  {u"Ì", u"i"},  {u"Í", u"i"},  {u"Î", u"i"},  {u"Ï", u"i"},  {u"Ð", u"d"},
+    {u"Ñ", u"n"},  {u"Ò", u"o"},  {u"Ó", u"o"},  {u"Ô", u"o"},  {u"Õ", u"o"},  {u"Ö", u"oe"},
+    {u"Ø", u"oe"}, {u"Ù", u"u"},  {u"Ú", u"u"},  {u"Û", u"u"},  {u"Ü", u"ue"}, {u"Ý", u"y"},
+    {u"Þ", u"th"}, {u"ß", u"ss"}, {u"à", u"a"},  {u"á", u"a"},  {u"â", u"a"},  {u"ã", u"a"},
+    {u"ä", u"ae"}, {u"å", u"a"},  {u"æ", u"ae"}, {u"ç", u"c"},  {u"è", u"e"},  {u"é", u"e"},
+    {u"ê", u"e"},  {u"ë", u"e"},  {u"ì", u"i"},  {u"í", u"i"},  {u"î", u"i"},  {u"ï", u"i"},
+    {u"ð", u"d"},  {u"ñ", u"n"},  {u"ò", u"o"},  {u"ó", u"o"},  {u"ô", u"o"},  {u"õ", u"o"},
+    {u"ö", u"oe"}, {u"ø", u"oe"}, {u"ù", u"u"},  {u"ú", u"u"},  {u"û", u"u"},  {u"ü", u"ue"},
+    {u"ý", u"y"},  {u"þ", u"th"}, {u"ÿ", u"y"},  {u"\"", u"_"}, {u"’", u"_"},  {u"¿", u"_"},
+    {u"!", u"_"},  {u"¡", u"_"},  {u"‘", u"_"},  {u"’", u"_"},  {u"“", u"_"},  {u"”", u"_"},
+    {u"•", u"_"},  {u"–", u"_"},  {u"—", u"_"},  {u"„", u"_"},  {u" ", u"_"},  {u"'", u"_"},
+    {u"-", u"_"},  {u"«", u"_"},  {u"»", u"_"},
+}};
+
+} // namespace
+
+QString GetFileExtension(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return (dot < 0 ? path : path.mid(dot + 1)).toLower();
+}
+
+QString GetFileName(const QString& path) {
+    const qsizetype sep = lastSeparator(path);
+    return sep < 0 ? path : path.mid(sep + 1);
+}
+
+QString GetParentFolder(const QString& path) {
+    const qsizetype sep = lastSeparator(path);
+    return sep < 0 ? QString() : path.left(sep);
+}
+
+bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+QString FindFileAnyCase(const QString& path) {
+    if (FileExists(path)) return path;
+    const QString folder = GetParentFolder(path);
+    const QString name = GetFileName(path);
+    if (name.isEmpty()) return {};
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const auto names = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& candidate : names)
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+            return folder.isEmpty() ? candidate : folder + u'/' + candidate;
+    return {};
+}
+
+QString GetTempFolder() {
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Vellumo/tmp");
+    if (!QFileInfo(folder).isDir()) QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder;
+}
+
+bool DeleteFolder(const QString& folder) {
+    if (folder.trimmed().isEmpty()) return false;
+    const QFileInfo info(folder);
+    if (!info.exists()) return true;
+    if (!info.isDir() || info.isSymLink()) return false;
+    QDir dir(info.canonicalFilePath());
+    if (dir.isRoot()) return false;
+    return dir.removeRecursively();
+}
+
+bool CopyFolder(const QString& source, const QString& destination) {
+    const QFileInfo from(source);
+    if (source.isEmpty() || destination.isEmpty() || !from.isDir()) return false;
+    QString target = destination;
+    if (target.endsWith(u'/') || target.endsWith(u'\\')) target += from.fileName();
+    return copyContent(QDir(from.absoluteFilePath()), target);
+}
+
+QString MakeSafeFileName(const QString& text) {
+    QString out = text.toLower();
+    for (const auto& [found, replacement] : kSafeNameTable)
+        out.replace(QString::fromUtf16(found), QString::fromUtf16(replacement));
+    // Separators would let a name reach outside the folder it is meant for.
+    for (QChar& c : out)
+        if (c == u'/' || c == u'\\' || c == u':') c = u'_';
+    if (out == QLatin1String(".") || out == QLatin1String("..")) out = QStringLiteral("_");
+    return out;
+}
+
+QString BareFileName(const QString& stored) {
+    const QString name = GetFileName(stored);
+    if (name == QLatin1String(".") || name == QLatin1String("..")) return {};
+    return name;
+}
+
+const QStringList& MediaExtensions() {
+    static const QStringList table{"mp3", "ogg", "wav", "webm", "mp4", "ogv", "flv", ""};
+    return table;
+}
+
+const QStringList& MediaTypeSuffixes() {
+    static const QStringList table{"mpeg", "ogg", "wav", "webm", "mp4", "ogg", "", ""};
+    return table;
+}
+
+QString InitMediaTypes() { return {}; }
+
+void CleanTempFiles(const QString& presentationWorkFolder) {
+    const QString temp = GetTempFolder();
+    if (!presentationWorkFolder.isEmpty()) {
+        const QDir img(presentationWorkFolder + QStringLiteral("/img"));
+        const auto names = img.entryList(QDir::Files | QDir::Hidden);
+        for (const QString& name : names)
+            if (name.startsWith(u'~') && name.endsWith(QLatin1String(".png"), Qt::CaseSensitive))
+                QFile::remove(img.filePath(name));
+    }
+    QStringList names{QStringLiteral("~ffstats.txt"), QStringLiteral("~convert.tmp")};
+    for (const char* ext : {"mp3", "ogg", "mp4", "ogv", "webm"})
+        names << QStringLiteral("~ffout_") + QLatin1String(ext) + QStringLiteral(".txt");
+    const QString snapshot = BareFileName(appState().ProjectSnapshotName);
+    if (!snapshot.isEmpty()) names << snapshot;
+    for (const QString& name : names) QFile::remove(temp + u'/' + name);
+}
+
+} // namespace vellumo::shell

@@ -1,0 +1,57 @@
+#pragma once
+// Small path, file and name functions that every module uses. They report
+// nothing: a failing step is skipped and the function returns what it has.
+// Paths from project files of the other platform use "\", new ones "/":
+// every function that takes a path apart accepts both.
+
+#include <QString>
+#include <QStringList>
+
+namespace vellumo::shell {
+
+// Text after the last "." of the whole path, lower case; the whole path in
+// lower case when it has no ".".
+QString GetFileExtension(const QString& path);
+// Text after the last separator; "" when the path ends with one.
+QString GetFileName(const QString& path);
+// The path without its last separator and what follows; "" when it has none.
+QString GetParentFolder(const QString& path);
+// True only for an existing file (not a folder).
+bool FileExists(const QString& path);
+// The existing file at path whatever the letter case of its last part (for
+// projects carried over from a case-blind file system); "" when none.
+QString FindFileAnyCase(const QString& path);
+
+// The per-user private folder (mode 0700) that both programs use for their
+// fixed-name temporary files; created when missing. No trailing separator.
+QString GetTempFolder();
+
+// Deletes the folder and all it holds. Refuses the empty path and a
+// file-system root. Returns whether the folder is gone.
+bool DeleteFolder(const QString& folder);
+// Copies the folder's content into destination (created when missing),
+// overwriting files there. A destination ending with a separator receives the
+// folder itself instead. Returns false when any file could not be copied.
+bool CopyFolder(const QString& source, const QString& destination);
+
+// Lower-case file-name form of any text: accents, quotes, punctuation and the
+// space replaced from a fixed table. Never holds "/", "\" or ":", and is
+// never "." or "..".
+QString MakeSafeFileName(const QString& text);
+// The final component of a stored file name ("C:\a\b.png" gives "b.png"),
+// and "" for "." or "..": file names read from project files go through it
+// before they are joined to a folder.
+QString BareFileName(const QString& stored);
+
+// The media formats of the generated pages: eight slots, the last empty.
+// Indices 0..2 audio, 3..5 video, 6 Flash video.
+const QStringList& MediaExtensions();
+const QStringList& MediaTypeSuffixes();
+QString InitMediaTypes();
+
+// Deletes the temporary files of the media tools and zone tools: "~*.png" in
+// the presentation working folder's img folder, the probe, heartbeat and
+// progress files and the exercise snapshot in the temporary folder.
+void CleanTempFiles(const QString& presentationWorkFolder);
+
+} // namespace vellumo::shell

@@ -1,0 +1,80 @@
+#include "shell/scrambler.h"
+
+#include "platform/ansi.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <array>
+
+namespace vellumo::shell {
+
+namespace {
+
+// These six values fix the stored form of every project and zone file: they
+// can never change.
+constexpr int kStartShift = 3;
+constexpr std::array<int, 5> kCycle = {2, 5, 1, 4, 3};
+
+int shiftAt(qsizetype position) { return position == 0 ? kStartShift : kCycle[(position - 1) % 5]; }
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+} // namespace
+
+std::optional<QString> ScrambleText(const QString& text, int direction) {
+    const QByteArray plain = platform::toAnsi(text);
+    QString out;
+    out.resize(plain.size());
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const int code = static_cast<unsigned char>(plain[i]);
+        const int shifted = direction == -1 ? code - shiftAt(i) : code + shiftAt(i);
+        if (shifted < 0 || shifted > 255) return std::nullopt;
+        out[i] = platform::ansiChar(static_cast<unsigned char>(shifted));
+    }
+    return out;
+}
+
+FileWriteResult WriteScrambledFile(const QString& path, const QString& text) {
+    const auto scrambled = ScrambleText(text, -1);
+    if (!scrambled)
+        return {false, QStringLiteral("Le texte contient un caractère de contrôle qui ne peut pas être "
+                                      "enregistré. Le fichier n'a pas été modifié.")};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, QStringLiteral("Impossible d'écrire le fichier ") + path + QStringLiteral(" : ") +
+                           file.errorString()};
+    file.write(platform::toAnsi(*scrambled));
+    if (!file.commit())
+        return {false, QStringLiteral("Impossible d'écrire le fichier ") + path + QStringLiteral(" : ") +
+                           file.errorString()};
+    return {true, {}};
+}
+
+std::optional<QString> ReadScrambledFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return ScrambleText(platform::fromAnsi(file.readAll()), 0);
+}
+
+QStringList EnvelopeLines(const QString& moduleLine, const QStringList& fieldLines) {
+    QStringList lines{kEnvelopeGenerator, moduleLine, kEnvelopeNoHandEdit, kEnvelopeConsequences};
+    lines += fieldLines;
+    return lines;
+}
+
+FileWriteResult WriteEnvelope(const QString& path, const QString& moduleLine, const QStringList& fieldLines) {
+    return WriteScrambledFile(path, EnvelopeLines(moduleLine, fieldLines).join(kCrLf));
+}
+
+std::optional<QStringList> ReadEnvelope(const QString& path) {
+    const auto text = ReadScrambledFile(path);
+    if (!text) return std::nullopt;
+    return text->split(kCrLf);
+}
+
+bool EnvelopeHeaderMatches(const QStringList& lines, const QString& moduleLine) {
+    return lines.size() >= 2 && lines[0] == kEnvelopeGenerator && lines[1] == moduleLine;
+}
+
+} // namespace vellumo::shell

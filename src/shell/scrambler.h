@@ -1,0 +1,46 @@
+#pragma once
+// The reversible per-character shift that project and zone files are stored
+// through, and the envelope (four header lines, then the field lines) that
+// both project files share. The shift only keeps casual readers out; it is
+// no protection.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vellumo::shell {
+
+inline const QString kEnvelopeGenerator = QStringLiteral("<Généré par OskeltTool>");
+inline const QString kEnvelopeNoHandEdit = QStringLiteral("<Ne pas modifier ce fichier à la main.>");
+inline const QString kEnvelopeConsequences =
+    QStringLiteral("<Cela pourrait avoir des conséquences inattendues sur votre projet>");
+inline const QString kPresentationModuleLine = QStringLiteral("<Module Interact>");
+inline const QString kExerciseModuleLine = QStringLiteral("<Module Drag&Drop>");
+
+// Direction -1 subtracts each position's shift (writing), any other value adds
+// it (reading). A character outside the code page counts as '?'. When a code
+// leaves 0..255 the whole call fails.
+std::optional<QString> ScrambleText(const QString& text, int direction);
+
+struct FileWriteResult {
+    bool ok = false;
+    QString error; // French, for a message box
+};
+
+// Scrambles text (direction -1) and writes it whole; on any failure the file
+// that was there stays as it was.
+FileWriteResult WriteScrambledFile(const QString& path, const QString& text);
+// Reads the whole file and unscrambles it; nullopt when unreadable or when
+// the content cannot be unscrambled.
+std::optional<QString> ReadScrambledFile(const QString& path);
+
+// The envelope: header lines, then fieldLines, joined by CR LF with none
+// after the last.
+QStringList EnvelopeLines(const QString& moduleLine, const QStringList& fieldLines);
+FileWriteResult WriteEnvelope(const QString& path, const QString& moduleLine, const QStringList& fieldLines);
+// All lines of the file, header included, split on CR LF; nullopt as above.
+std::optional<QStringList> ReadEnvelope(const QString& path);
+bool EnvelopeHeaderMatches(const QStringList& lines, const QString& moduleLine);
+
+} // namespace vellumo::shell

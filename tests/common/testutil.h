@@ -1,0 +1,22 @@
+#pragma once
+// Helpers shared by the test executables.
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace vellumo::testing {
+
+inline QString dataPath(const QString& name) { return QStringLiteral(VELLUMO_TEST_DATA "/") + name; }
+inline QString binPath(const QString& name) { return QStringLiteral(VELLUMO_BIN_DIR "/") + name; }
+
+// Folder where tests leave what a reviewer may want to look at (screenshots).
+inline QString outputDir(const QString& area) {
+    QString root = qEnvironmentVariable("VELLUMO_TEST_OUTPUT");
+    if (root.isEmpty()) root = QDir::currentPath() + QStringLiteral("/test-output");
+    const QString dir = root + u'/' + area;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace vellumo::testing

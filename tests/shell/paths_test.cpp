@@ -1,0 +1,115 @@
+#include "shell/appstate.h"
+#include "shell/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::shell;
+
+namespace {
+
+void touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+} // namespace
+
+TEST(Paths, TakesPathsApartOnBothSeparators) {
+    struct Case {
+        QString path, extension, name, parent;
+    };
+    const Case cases[] = {
+        {"C:\\dossier.web\\image", "web\\image", "image", "C:\\dossier.web"},
+        {"photo.JPG", "jpg", "photo.JPG", ""},
+        {"readme", "readme", "readme", ""},
+        {"C:\\a\\", "c:\\a\\", "", "C:\\a"},
+        {"C:\\b.png", "png", "b.png", "C:"},
+        {"/home/u/Projet.VPB", "vpb", "Projet.VPB", "/home/u"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetFileExtension(c.path), c.extension) << c.path.toStdString();
+        EXPECT_EQ(GetFileName(c.path), c.name) << c.path.toStdString();
+        EXPECT_EQ(GetParentFolder(c.path), c.parent) << c.path.toStdString();
+    }
+}
+
+TEST(Paths, SafeFileNames) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("Éléphant rose"), "elephant_rose"},
+        {QStringLiteral("L'œil"), "l_oeil"},
+        {QStringLiteral("«Titre»"), "_titre_"},
+        {QStringLiteral("Mädchen"), "maedchen"},
+        {QStringLiteral("Größe – ÇA!"), "groesse___ca_"},
+        {QStringLiteral("page.htm"), "page.htm"},
+        // Names never reach outside their folder.
+        {"a/b", "a_b"},
+        {"..\\..\\etc", ".._.._etc"},
+        {"c:x", "c_x"},
+        {"..", "_"},
+        {".", "_"},
+    };
+    for (const auto& [text, safe] : cases) EXPECT_EQ(MakeSafeFileName(text), safe) << text.toStdString();
+    EXPECT_EQ(BareFileName("C:\\img\\a.png"), "a.png");
+    EXPECT_EQ(BareFileName("../../x.png"), "x.png");
+    EXPECT_EQ(BareFileName(".."), "");
+}
+
+TEST(Paths, MediaTables) {
+    EXPECT_EQ(InitMediaTypes(), QString());
+    EXPECT_EQ(MediaExtensions(), (QStringList{"mp3", "ogg", "wav", "webm", "mp4", "ogv", "flv", ""}));
+    EXPECT_EQ(MediaTypeSuffixes(), (QStringList{"mpeg", "ogg", "wav", "webm", "mp4", "ogg", "", ""}));
+}
+
+TEST(Paths, FilesAndFolders) {
+    QTemporaryDir dir;
+    touch(dir.filePath("src/a.txt"));
+    touch(dir.filePath("src/sub/b.txt"));
+    EXPECT_TRUE(FileExists(dir.filePath("src/a.txt")));
+    EXPECT_FALSE(FileExists(dir.filePath("src")));
+    EXPECT_EQ(FindFileAnyCase(dir.filePath("src/A.TXT")), dir.filePath("src/a.txt"));
+    EXPECT_EQ(FindFileAnyCase(dir.filePath("src/c.txt")), QString());
+
+    touch(dir.filePath("dst/a.txt"));
+    EXPECT_TRUE(CopyFolder(dir.filePath("src"), dir.filePath("dst")));
+    EXPECT_TRUE(FileExists(dir.filePath("dst/sub/b.txt")));
+    EXPECT_TRUE(CopyFolder(dir.filePath("src"), dir.filePath("into/")));
+    EXPECT_TRUE(FileExists(dir.filePath("into/src/a.txt")));
+
+    EXPECT_FALSE(DeleteFolder(""));
+    EXPECT_FALSE(DeleteFolder("/"));
+    EXPECT_FALSE(DeleteFolder(dir.filePath("src/a.txt")));
+    EXPECT_TRUE(DeleteFolder(dir.filePath("dst")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("dst")));
+}
+
+TEST(Paths, TempFolderIsPrivate) {
+    const QString temp = GetTempFolder();
+    ASSERT_TRUE(QFileInfo(temp).isDir());
+    EXPECT_FALSE(temp.endsWith('/'));
+    EXPECT_EQ(QFile::permissions(temp) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+}
+
+TEST(Paths, CleanTempFilesDeletesOnlyItsOwnFiles) {
+    QTemporaryDir work;
+    const QString temp = GetTempFolder();
+    for (const char* name : {"img/~zone.png", "img/~zone.PNG", "img/zone~.png", "img/zone.png"})
+        touch(work.filePath(name));
+    for (const char* name : {"~ffstats.txt", "~convert.tmp", "~ffout_mp3.txt", "~ffout_webm.txt", "exo.vpd~",
+                             "keep.txt"})
+        touch(temp + "/" + name);
+    appState().ProjectSnapshotName = "exo.vpd~";
+    CleanTempFiles(work.path());
+    appState().ProjectSnapshotName.clear();
+    EXPECT_EQ(QDir(work.filePath("img")).entryList(QDir::Files),
+              (QStringList{"zone.png", "zone~.png", "~zone.PNG"}));
+    EXPECT_EQ(QDir(temp).entryList(QDir::Files), QStringList{"keep.txt"});
+}
