@@ -1,19 +1,32 @@
 // Vellumo: authoring tool that turns pictures into interactive web pages.
+#include "exercise/editor/ui/DD_Main.h"
+#include "presentation/editor/ui/CT_Main.h"
 #include "shell/appstate.h"
+#include "shell/singleinstance.h"
+#include "shell/startup.h"
+#include "shell/ui/A_Main.h"
+#include "shell/ui/modulewindows.h"
+#include "shell/ui/startupwidgets.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+
+using namespace vellumo;
 
 int main(int argc, char** argv) {
+    // A second start ends here, silently, before any window exists.
+    shell::SingleInstance instance;
+    if (!instance.acquire()) return 0;
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(vellumo::shell::kProgramTitle);
-    QMainWindow window;
-    window.setWindowTitle(vellumo::shell::kProgramTitle);
-    auto* label = new QLabel(QStringLiteral("Vellumo"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(640, 420);
-    window.show();
+    QApplication::setApplicationName(shell::kProgramTitle);
+    QApplication::setWindowIcon(shell::ProgramIcon());
+    // Only the launcher ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    shell::SetModuleWindowFactory(shell::PresentationModule, [] { return new presentation::CT_Main(); });
+    shell::SetModuleWindowFactory(shell::ExerciseModule, [] { return new exercise::DD_Main(); });
+
+    shell::A_Main launcher;
+    launcher.Form_Load(shell::CommandLineText(QCoreApplication::arguments()));
     return app.exec();
 }

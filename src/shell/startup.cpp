@@ -1,0 +1,61 @@
+#include "shell/startup.h"
+
+#include "shell/appstate.h"
+#include "shell/paths.h"
+
+namespace vellumo::shell {
+
+QString CommandLineText(const QStringList& arguments) {
+    return arguments.mid(1).join(u' ');
+}
+
+StartupRoute RouteCommandLine(const QString& commandLine) {
+    StartupRoute route;
+    if (commandLine.isEmpty()) return route;
+    route.projectPath = commandLine;
+    const QString ext = GetFileExtension(commandLine);
+    if (ext == QLatin1String("vpb") || ext == QLatin1String("vkb"))
+        route.module = StartupPresentation;
+    else if (ext == QLatin1String("vpd") || ext == QLatin1String("vkd"))
+        route.module = StartupExercise;
+    return route;
+}
+
+bool DebugSwitchOn(const QString& value) {
+    bool ok = false;
+    const double number = value.trimmed().toDouble(&ok);
+    return ok && number == 1.0;
+}
+
+HandOver::Step HandOver::tick(AppState& state) {
+    ++m_ticks;
+    if (m_done || m_ticks < 5 || state.StartupProjectLoading != 0 || state.StartupModule == StartupUndecided)
+        return Wait;
+    m_done = true;
+    state.StartupInProgress = false;
+    switch (state.StartupModule) {
+    case StartupPresentation:
+        return ShowPresentation;
+    case StartupExercise:
+        return ShowExercise;
+    default:
+        return ShowLauncher;
+    }
+}
+
+bool SplashMayClose(const AppState& state) {
+    return state.StartupProjectLoading == 0 && !state.StartupInProgress;
+}
+
+QString EncoderLibraryFailureText(const QString& libraryFileName) {
+    return QStringLiteral(
+               "La bibiliothèque %1\r\nne peut pas être chargée.\r\n\r\nL'enregistrement des images\r\n"
+               "au format .png est impossible.")
+        .arg(libraryFileName);
+}
+
+QString EncoderLibraryFailureTitle() {
+    return kProgramTitle + QStringLiteral(" - Erreur");
+}
+
+} // namespace vellumo::shell

@@ -1,0 +1,180 @@
+#include "shell/ui/A_Infos.h"
+
+#include "shell/appstate.h"
+#include "shell/introduction.h"
+#include "shell/programinfo.h"
+#include "shell/ui/A_Main.h"
+#include "shell/ui/modulewindows.h"
+#include "shell/ui/startupwidgets.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QUrl>
+
+namespace vellumo::shell {
+
+namespace {
+
+constexpr int kWidth = 669;
+constexpr int kMargin = 10;      // the separator's start and its distance from the right edge
+constexpr int kTextTop = 72;     // top of the introduction text, under the separator
+constexpr int kTextHeight = 393; // the introduction text when it is shown
+constexpr int kDescriptionWidth = 300;
+
+QLabel* addLabel(QWidget* parent, const QString& text, const QPoint& at, const QFont& font,
+                 const QColor& colour) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+QFrame* addLine(QWidget* parent, int y, const QColor& colour) {
+    auto* line = new QFrame(parent);
+    line->setGeometry(kMargin, y, kWidth - 2 * kMargin, 1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    return line;
+}
+
+QString htmlEscaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
+A_Infos::A_Infos(const QRect& ownerFrame)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(ProgramIcon());
+    const AppState& state = appState();
+    m_module = state.ActiveModule == ExerciseModule ? ExerciseModule : PresentationModule;
+
+    setWindowTitle(TitleWithMajor() + QStringLiteral(" - Générateur de page Web interactive - Présentation"));
+
+    auto* Image1 = new QLabel(this);
+    Image1->setGeometry(14, 8, 36, 34);
+    Image1->setPixmap(QPixmap::fromImage(RenderPicture(QStringLiteral("startup/logo.svg"), {34, 34})));
+    QFont titleFont = SmallFont(true);
+    titleFont.setPointSizeF(18);
+    addLabel(this, kProgramTitle, {61, 6}, titleFont, QColor(0, 128, 0));
+    addLabel(this, VersionLine(), {62, 44}, SmallFont(), QColor(128, 128, 0));
+    QLabel* lblCopyright = addLabel(this, kLegalCopyright, {0, 8}, SmallFont(true), QColor(0, 0, 128));
+    lblCopyright->move(kWidth - kMargin - lblCopyright->width(), 8);
+
+    addLine(this, 68, palette().color(QPalette::Dark));
+    addLine(this, 69, palette().color(QPalette::Light));
+
+    // Description, with a light copy one pixel to the right as its shadow.
+    const QString description = ModuleDescription(m_module, state.ExercisePageWidth).replace(u'\r', u'\n');
+    const int descriptionLeft = (kWidth - kDescriptionWidth) / 2 + 27;
+    Label3 = addLabel(this, description, {descriptionLeft + 1, 8}, SmallFont(), QColor(255, 255, 255));
+    Label2 = addLabel(this, description, {descriptionLeft, 8}, SmallFont(), QColor(64, 64, 64));
+    for (QLabel* label : {Label3, Label2}) {
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setFixedWidth(kDescriptionWidth);
+    }
+
+    labelLien = new ClickLabel(ModuleScriptLink(m_module), this);
+    labelLien->setFont(SmallFont(false, true));
+    QPalette linkPalette = labelLien->palette();
+    linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    labelLien->setPalette(linkPalette);
+    labelLien->setAlignment(Qt::AlignCenter);
+    labelLien->setCursor(Qt::PointingHandCursor);
+    labelLien->adjustSize();
+    labelLien->move(descriptionLeft + kDescriptionWidth / 2 - labelLien->width() / 2,
+                    Label2->y() + Label2->height());
+    labelLien->setVisible(!labelLien->text().isEmpty());
+    connect(labelLien, &ClickLabel::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl(labelLien->text(), QUrl::StrictMode)); });
+
+    Command1 = new QPushButton(QStringLiteral("OK"), this);
+    Command1->setGeometry(kWidth - kMargin - 63, 33, 63, 23);
+    Command1->setDefault(true);
+    Command1->installEventFilter(this);
+    connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
+
+    RichTextBox1 = new QTextEdit(this);
+    RichTextBox1->setReadOnly(true);
+    RichTextBox1->setGeometry(8, kTextTop, kWidth - 16, 0);
+    RichTextBox1->hide();
+    const QByteArray text = ReadIntroduction(m_module);
+    if (!text.isEmpty()) setIntroductionText(text);
+
+    // Footer: the note, with the address as a link and the program title
+    // standing out.
+    auto* Label6 = new QLabel(this);
+    Label6->setFont(SmallFont());
+    Label6->setWordWrap(true);
+    Label6->setTextFormat(Qt::RichText);
+    QString second = htmlEscaped(FooterNoteSecondLine());
+    second.replace(htmlEscaped(kContactEmail),
+                   QStringLiteral("<a href=\"mailto:%1\" style=\"color:#0000ff\">%1</a>")
+                       .arg(htmlEscaped(kContactEmail)));
+    second.replace(QStringLiteral("  ") + htmlEscaped(kProgramTitle) + QStringLiteral("  "),
+                   QStringLiteral("&nbsp;&nbsp;<b style=\"color:#008000\">%1</b>&nbsp;&nbsp;")
+                       .arg(htmlEscaped(kProgramTitle)));
+    Label6->setText(htmlEscaped(FooterNoteFirstLine()) + QStringLiteral("<br>") + second);
+    Label6->setOpenExternalLinks(true);
+    const int footerTop = RichTextBox1->y() + RichTextBox1->height() + 4;
+    const int footerHeight = Label6->heightForWidth(kWidth - 16);
+    Label6->setGeometry(8, footerTop, kWidth - 16, footerHeight);
+
+    setFixedSize(kWidth, footerTop + footerHeight + 6);
+    move(ownerFrame.center() - QPoint(width() / 2, height() / 2));
+    Command1->setFocus();
+}
+
+void A_Infos::setIntroductionText(const QByteArray& rtf) {
+    Q_UNUSED(rtf);
+    RichTextBox1->setFixedHeight(kTextHeight);
+    RichTextBox1->show();
+}
+
+bool A_Infos::showsIntroduction() const {
+    return RichTextBox1->height() > 0;
+}
+
+QLabel* A_Infos::link() const {
+    return labelLien;
+}
+
+bool A_Infos::eventFilter(QObject* watched, QEvent* event) {
+    // The mouse follows the focus onto the OK button.
+    if (watched == Command1 && event->type() == QEvent::FocusIn)
+        QCursor::setPos(Command1->mapToGlobal(Command1->rect().center()));
+    return QDialog::eventFilter(watched, event);
+}
+
+void A_Infos::done(int result) {
+    if (!m_closed) {
+        m_closed = true;
+        const AppState& state = appState();
+        if (state.InfosFromLauncher != 0)
+            ShowLauncher();
+        else if (state.ActiveModule == PresentationModule || state.ActiveModule == ExerciseModule)
+            EnableModuleWindow(state.ActiveModule, true);
+    }
+    QDialog::done(result);
+}
+
+A_Infos* ShowIntroductionBox(const QRect& ownerFrame) {
+    auto* box = new A_Infos(ownerFrame);
+    box->show();
+    return box;
+}
+
+} // namespace vellumo::shell

@@ -1,0 +1,172 @@
+#include "shell/ui/A_Splash.h"
+
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/pictureregion.h"
+#include "shell/programinfo.h"
+#include "shell/ui/A_Main.h"
+#include "shell/ui/modulewindows.h"
+#include "shell/ui/startupwidgets.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+namespace vellumo::shell {
+
+namespace {
+
+constexpr QSize kSplashSize(399, 383);
+// The seal of the splash picture holds the logo.
+constexpr QRect kLogoRect(24, 36, 104, 104);
+
+A_Splash::EncoderLoader& encoderLoader() {
+    static A_Splash::EncoderLoader loader;
+    return loader;
+}
+
+A_Splash::EncoderLoad loadEncoderLibrary() {
+    if (encoderLoader()) return encoderLoader()();
+    return {true, QString()};
+}
+
+ClickLabel* makeLabel(QWidget* parent, const QString& text, const QPoint& at, const QFont& font,
+                      const QColor& colour) {
+    auto* label = new ClickLabel(text, parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+void A_Splash::setEncoderLoader(EncoderLoader loader) {
+    encoderLoader() = std::move(loader);
+}
+
+A_Splash::A_Splash(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(ProgramIcon());
+    setFixedSize(kSplashSize);
+    setFocusPolicy(Qt::StrongFocus);
+
+    const QRect screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+    const QRect frame(screen.x() + (screen.width() - width()) / 2,
+                      screen.y() + (screen.height() - height()) / 2, width(), height());
+    // The library comes first, so its message is answered before the splash
+    // shows.
+    initializeEncoders(frame);
+
+    m_picture = ShapedWindowPicture(QStringLiteral("startup/splash.svg"), kSplashSize, kLogoRect);
+
+    // Loading
+    setWindowTitle(TitleWithMajor());
+    move(frame.topLeft());
+    const QFont title = TitleFont(30);
+    lblTitle = makeLabel(this, kProgramTitle, {154, 114}, title, QColor(171, 171, 171));
+    Label1 = makeLabel(this, kProgramTitle, {152, 112}, title, QColor(0, 128, 0));
+    lblVersion = makeLabel(this, VersionLine(), {152, 176}, SmallFont(), QColor(128, 64, 0));
+    lblCopyright = makeLabel(this, kLegalCopyright, {152, 208}, SmallFont(), QColor(0, 0, 128));
+    Label2 = makeLabel(this, QStringLiteral("Création de page Web\navec images interactives."), {152, 240},
+                       SmallFont(), QColor(64, 64, 64));
+    Label4 = makeLabel(this, kContactEmail, {152, 296}, SmallFont(false, true), QColor(0, 0, 255));
+    Label4->setCursor(Qt::PointingHandCursor);
+    Label4->setToolTip(QStringLiteral("Écrire à ") + kContactEmail);
+    for (ClickLabel* label : {Label1, lblTitle, Label2, lblVersion, lblCopyright})
+        connect(label, &ClickLabel::clicked, this, &QWidget::close);
+    connect(Label4, &ClickLabel::clicked, this,
+            [] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + kContactEmail)); });
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, &A_Splash::keepInFront);
+    Timer1->start();
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, &A_Splash::handOverTick);
+    Timer2->start();
+}
+
+void A_Splash::initializeEncoders(const QRect& frame) {
+    const EncoderLoad load = loadEncoderLibrary();
+    if (load.loaded) return;
+    ShowMessage(EncoderLibraryFailureText(load.fileName), ButtonsOk, IconCritical,
+                EncoderLibraryFailureTitle(), frame);
+}
+
+void A_Splash::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const QRegion region = RegionFromPicture(m_picture);
+    if (!region.isEmpty()) setMask(region);
+    raise();
+    activateWindow();
+}
+
+void A_Splash::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_picture);
+}
+
+void A_Splash::keepInFront() {
+    // Boxes opened while the start-up project opens must stay answerable.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+    raise();
+}
+
+void A_Splash::handOverTick() {
+    switch (m_handOver.tick(appState())) {
+    case HandOver::Wait:
+        return;
+    case HandOver::ShowPresentation:
+        ShowModuleWindow(PresentationModule);
+        break;
+    case HandOver::ShowExercise:
+        ShowModuleWindow(ExerciseModule);
+        break;
+    case HandOver::ShowLauncher:
+        ShowLauncher();
+        break;
+    }
+    Timer2->stop();
+    close();
+}
+
+void A_Splash::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        close();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void A_Splash::closeEvent(QCloseEvent* event) {
+    const bool allowed = SplashMayClose(appState());
+    // Granted or refused, a close request leaves both module windows
+    // loaded: a pending start-up project then opens in the presentation
+    // module.
+    EnableModuleWindow(PresentationModule, true);
+    EnableModuleWindow(ExerciseModule, true);
+    if (allowed) {
+        Timer1->stop();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+} // namespace vellumo::shell

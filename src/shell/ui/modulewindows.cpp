@@ -1,0 +1,78 @@
+#include "shell/ui/modulewindows.h"
+
+#include <QPointer>
+
+#include <array>
+
+namespace vellumo::shell {
+
+namespace {
+
+struct ModuleSlot {
+    ModuleWindowFactory factory;
+    QPointer<QWidget> window;
+};
+
+std::array<ModuleSlot, 3>& moduleSlots() {
+    static std::array<ModuleSlot, 3> table;
+    return table;
+}
+
+ModuleSlot* slotFor(int module) {
+    if (module != PresentationModule && module != ExerciseModule) return nullptr;
+    return &moduleSlots()[module];
+}
+
+std::function<QString()>& workFolderQuery() {
+    static std::function<QString()> query;
+    return query;
+}
+
+} // namespace
+
+void SetModuleWindowFactory(int module, ModuleWindowFactory factory) {
+    if (ModuleSlot* slot = slotFor(module)) slot->factory = std::move(factory);
+}
+
+QWidget* ModuleWindow(int module) {
+    ModuleSlot* slot = slotFor(module);
+    if (!slot) return nullptr;
+    if (!slot->window && slot->factory) slot->window = slot->factory();
+    return slot->window;
+}
+
+QWidget* ExistingModuleWindow(int module) {
+    const ModuleSlot* slot = slotFor(module);
+    return slot ? slot->window.data() : nullptr;
+}
+
+void ShowModuleWindow(int module) {
+    if (QWidget* window = ModuleWindow(module)) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void HideModuleWindow(int module) {
+    if (QWidget* window = ModuleWindow(module)) window->hide();
+}
+
+void EnableModuleWindow(int module, bool enabled) {
+    if (QWidget* window = ModuleWindow(module)) window->setEnabled(enabled);
+}
+
+void DestroyModuleWindows() {
+    for (ModuleSlot& slot : moduleSlots())
+        delete slot.window.data();
+}
+
+void SetPresentationWorkFolderQuery(std::function<QString()> query) {
+    workFolderQuery() = std::move(query);
+}
+
+QString PresentationWorkFolder() {
+    return workFolderQuery() ? workFolderQuery()() : QString();
+}
+
+} // namespace vellumo::shell

@@ -1,0 +1,155 @@
+#include "shell/ui/startupwidgets.h"
+
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
+
+// Resources of a static library are registered by name from outside any
+// namespace.
+static void registerStartupPictures() {
+    Q_INIT_RESOURCE(startup);
+}
+
+namespace vellumo::shell {
+
+namespace {
+
+// Outside the shape of a window picture; no drawing of ours uses it.
+const QColor kKeyColour(255, 0, 255);
+// The outline colour of the pictures; edge pixels are laid on it.
+const QColor kOutlineColour(125, 95, 49);
+
+QString resourcePath(const QString& name) {
+    static const bool registered = (registerStartupPictures(), true);
+    Q_UNUSED(registered);
+    return QStringLiteral(":/vellumo/") + name;
+}
+
+} // namespace
+
+QImage RenderPicture(const QString& name, const QSize& size) {
+    QSvgRenderer renderer(resourcePath(name));
+    if (!renderer.isValid() || size.isEmpty()) return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    return image;
+}
+
+QIcon PictureIcon(const QString& name) {
+    const QString path = resourcePath(name);
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+QIcon ProgramIcon() {
+    return PictureIcon(QStringLiteral("startup/logo.svg"));
+}
+
+QImage ShapedWindowPicture(const QString& background, const QSize& size, const QRect& logoRect) {
+    QImage picture = RenderPicture(background, size);
+    if (picture.isNull()) return {};
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawImage(logoRect.topLeft(),
+                          RenderPicture(QStringLiteral("startup/logo.svg"), logoRect.size()));
+    }
+    QImage shaped(size, QImage::Format_RGB32);
+    const QRgb key = kKeyColour.rgb();
+    const int outR = kOutlineColour.red(), outG = kOutlineColour.green(), outB = kOutlineColour.blue();
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        QRgb* out = reinterpret_cast<QRgb*>(shaped.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = qAlpha(in[x]);
+            if (a < 128) {
+                out[x] = key;
+                continue;
+            }
+            // Unpremultiplied colour laid on the outline colour.
+            const auto blend = [a](int c, int under) { return (c * a + under * (255 - a)) / 255; };
+            out[x] = qRgb(blend(qRed(in[x]), outR), blend(qGreen(in[x]), outG), blend(qBlue(in[x]), outB));
+        }
+    }
+    return shaped;
+}
+
+QFont TitleFont(double pointSize) {
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setStyleHint(QFont::Serif);
+    font.setPointSizeF(pointSize);
+    font.setBold(true);
+    return font;
+}
+
+QFont SmallFont(bool bold, bool underline) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setMouseTracking(true);
+}
+
+void ClickLabel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit clicked();
+    QLabel::mousePressEvent(event);
+}
+
+void ClickLabel::mouseMoveEvent(QMouseEvent* event) {
+    emit hovered();
+    QLabel::mouseMoveEvent(event);
+}
+
+PictureButton::PictureButton(const QString& caption, QWidget* parent) : QWidget(parent), m_caption(caption) {
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    setFont(SmallFont());
+    setAccessibleName(caption);
+}
+
+void PictureButton::setHovered(bool hovered) {
+    if (m_hovered == hovered) return;
+    m_hovered = hovered;
+    update();
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect frame = rect();
+    const QString name =
+        m_hovered ? QStringLiteral("startup/button_hover.svg") : QStringLiteral("startup/button.svg");
+    painter.drawImage(frame, RenderPicture(name, frame.size()));
+    painter.setPen(QColor(125, 95, 49));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    painter.setPen(QColor(40, 40, 40));
+    painter.drawText(frame, Qt::AlignCenter, m_caption);
+}
+
+void PictureButton::mouseMoveEvent(QMouseEvent* event) {
+    setHovered(true);
+    QWidget::mouseMoveEvent(event);
+}
+
+void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    // The picture goes back to normal before the action, which may hide the
+    // window.
+    setHovered(false);
+    emit clicked();
+}
+
+void PictureButton::leaveEvent(QEvent* event) {
+    setHovered(false);
+    QWidget::leaveEvent(event);
+}
+
+} // namespace vellumo::shell

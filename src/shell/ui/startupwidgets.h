@@ -1,0 +1,70 @@
+#pragma once
+// Small pieces the start-up windows are made of: their pictures (SVG drawn
+// for the program, rendered at the size asked), the picture shaped for a
+// borderless window, a label that reacts to clicks and hovering, and the
+// picture buttons of the launcher.
+
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+
+namespace vellumo::shell {
+
+// "startup/logo.svg", "stock/zone-create.svg", ... rendered with smooth
+// edges on a transparent picture; a null picture when the name is unknown.
+QImage RenderPicture(const QString& name, const QSize& size);
+QIcon PictureIcon(const QString& name);
+// The program's icon (the logo), for every window.
+QIcon ProgramIcon();
+
+// The picture of a shaped window: the background picture with the logo drawn
+// into the rectangle of its seal, on a key colour outside the shape. Edges are
+// made hard so the window's region follows the drawing without a halo.
+QImage ShapedWindowPicture(const QString& background, const QSize& size, const QRect& logoRect);
+
+// The fonts of the start-up windows, in the families the designs name.
+QFont TitleFont(double pointSize);
+QFont SmallFont(bool bold = false, bool underline = false);
+
+// A text label that reports clicks and the mouse moving over it.
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ClickLabel(const QString& text, QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+    void hovered();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+// A launcher button: a stretched picture with a single border and its
+// caption centred over it; the hovered picture while the mouse is over it.
+class PictureButton : public QWidget {
+    Q_OBJECT
+public:
+    PictureButton(const QString& caption, QWidget* parent = nullptr);
+    QString caption() const { return m_caption; }
+    bool hovered() const { return m_hovered; }
+    void setHovered(bool hovered);
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString m_caption;
+    bool m_hovered = false;
+};
+
+} // namespace vellumo::shell

@@ -1,0 +1,191 @@
+// The decisions of the program's start, the introduction files' checksum,
+// the window shape and the single instance, without windows.
+#include "shell/appstate.h"
+#include "shell/introduction.h"
+#include "shell/pictureregion.h"
+#include "shell/settingsfile.h"
+#include "shell/singleinstance.h"
+#include "shell/startup.h"
+#include "testutil.h"
+
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::shell;
+using vellumo::testing::binPath;
+
+TEST(Startup, CommandLineChoosesTheModuleByExtension) {
+    struct Case {
+        const char* commandLine;
+        int module;
+    };
+    const Case cases[] = {
+        {"a.vpb", StartupPresentation},
+        {"A.VPB", StartupPresentation},
+        {"a.vkb", StartupPresentation},
+        {"a.vpd", StartupExercise},
+        {"/home/prof/cours.VKD", StartupExercise},
+        {"\"/home/prof/mon cours.vpb\"", StartupLauncher}, // the quote ends the extension
+        {"readme", StartupLauncher},
+        {"image.png", StartupLauncher},
+        {"", StartupLauncher},
+    };
+    for (const Case& c : cases) {
+        const StartupRoute route = RouteCommandLine(QString::fromUtf8(c.commandLine));
+        EXPECT_EQ(route.module, c.module) << c.commandLine;
+        // Every non-empty command line stays as the project to open, untrimmed.
+        EXPECT_EQ(route.projectPath, QString::fromUtf8(c.commandLine)) << c.commandLine;
+    }
+    EXPECT_EQ(CommandLineText({"Vellumo", "/home/prof/mon", "cours.vpb"}),
+              QString("/home/prof/mon cours.vpb"));
+    EXPECT_EQ(CommandLineText({"Vellumo"}), QString());
+}
+
+TEST(Startup, DebugSwitchIsOnOnlyForTheNumberOne) {
+    const std::pair<const char*, bool> cases[] = {{"1", true},  {" 1", true},   {"1.0", true}, {"0", false},
+                                                  {"2", false}, {"oui", false}, {"", false},   {"1a", false}};
+    for (const auto& [value, on] : cases) {
+        ASSERT_NE(WriteIni("Debug", "ModeDebug", value), 0);
+        EXPECT_EQ(DebugSwitchOn(ReadIni("debug", "MODEDEBUG")), on) << value;
+    }
+    WriteIni("Debug", "ModeDebug", "0&");
+    EXPECT_FALSE(DebugSwitchOn(ReadIni("Debug", "ModeDebug")));
+}
+
+TEST(Startup, HandOverComesAtTheFifthTickOnceTheProjectHasOpened) {
+    struct Case {
+        int module;
+        int loadingUntilTick; // StartupProjectLoading stays up before this tick
+        int handOverTick;
+        HandOver::Step step;
+    };
+    const Case cases[] = {
+        {StartupLauncher, 0, 5, HandOver::ShowLauncher},
+        {StartupPresentation, 0, 5, HandOver::ShowPresentation},
+        {StartupExercise, 0, 5, HandOver::ShowExercise},
+        {StartupPresentation, 8, 8, HandOver::ShowPresentation},
+        {StartupExercise, 3, 5, HandOver::ShowExercise},
+    };
+    for (const Case& c : cases) {
+        AppState state;
+        state.StartupInProgress = true;
+        state.StartupModule = c.module;
+        HandOver handOver;
+        for (int tick = 1; tick <= 10; ++tick) {
+            state.StartupProjectLoading = tick < c.loadingUntilTick ? 1 : 0;
+            const HandOver::Step step = handOver.tick(state);
+            EXPECT_EQ(step, tick == c.handOverTick ? c.step : HandOver::Wait)
+                << "module " << c.module << " tick " << tick;
+            EXPECT_EQ(state.StartupInProgress, tick < c.handOverTick);
+        }
+    }
+    // An undecided module holds the hand-over.
+    AppState undecided;
+    undecided.StartupInProgress = true;
+    undecided.StartupModule = StartupUndecided;
+    HandOver handOver;
+    for (int tick = 1; tick <= 7; ++tick)
+        EXPECT_EQ(handOver.tick(undecided), HandOver::Wait);
+    undecided.StartupModule = StartupLauncher;
+    EXPECT_EQ(handOver.tick(undecided), HandOver::ShowLauncher);
+}
+
+TEST(Startup, SplashClosesOnlyAfterTheStart) {
+    AppState state;
+    state.StartupInProgress = true;
+    EXPECT_FALSE(SplashMayClose(state));
+    state.StartupInProgress = false;
+    state.StartupProjectLoading = 1;
+    EXPECT_FALSE(SplashMayClose(state));
+    state.StartupProjectLoading = 0;
+    EXPECT_TRUE(SplashMayClose(state));
+    EXPECT_EQ(EncoderLibraryFailureText("libpixquill.so"),
+              QStringLiteral("La bibiliothèque libpixquill.so\r\nne peut pas être chargée.\r\n\r\n"
+                             "L'enregistrement des images\r\nau format .png est impossible."));
+}
+
+TEST(Introduction, ShippedTextsPassTheirChecksumAndAChangedByteDoesNot) {
+    QTemporaryDir folder;
+    for (int module : {1, 2}) {
+        const QString name = IntroductionFileName(module);
+        ASSERT_TRUE(QFile::copy(binPath(name), folder.filePath(name))) << qPrintable(name);
+    }
+    SetIntroductionFolder(folder.path());
+    for (int module : {1, 2}) {
+        QFile file(folder.filePath(IntroductionFileName(module)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        EXPECT_EQ(TextChecksum(QString::fromLatin1(bytes)).toStdString(),
+                  ExpectedIntroductionChecksum(module).toStdString());
+        EXPECT_EQ(ReadIntroduction(module), bytes);
+
+        // One byte changed by one code, near the end where it weighs most and
+        // near the start where it weighs least.
+        for (qsizetype at : {bytes.size() - 3, qsizetype(20)}) {
+            QByteArray changed = bytes;
+            changed[at] = char(changed[at] + 1);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(changed);
+            file.close();
+            EXPECT_TRUE(ReadIntroduction(module).isEmpty()) << "module " << module << " byte " << at;
+        }
+    }
+    SetIntroductionFolder(folder.filePath("missing"));
+    EXPECT_TRUE(ReadIntroduction(1).isEmpty());
+    SetIntroductionFolder(QString());
+    EXPECT_EQ(TextChecksum(QString()), QString("1000000000000"));
+    EXPECT_TRUE(CheckString(QString(), "1000000000000"));
+}
+
+TEST(Introduction, ExerciseDescriptionQuotesThePageWidth) {
+    const QStringList lines = ModuleDescription(2, 850).split(u'\r');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1], QStringLiteral("Taille maximale conseillées des images : largeur 850."));
+    EXPECT_EQ(ModuleScriptLink(1), QString()); // the presentation pages use only our own scripts
+    EXPECT_FALSE(ModuleDescription(1, 700).contains(QStringLiteral(" de ")));
+}
+
+TEST(PictureRegion, RunsOfPixelsThatDifferFromTheTopLeftPixel) {
+    QImage flat(6, 4, QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    EXPECT_TRUE(RegionFromPicture(flat).isEmpty());
+
+    QImage picture = flat;
+    for (int y = 0; y < 4; ++y)
+        picture.setPixel(5, y, qRgb(0, 0, 0)); // right column on every row
+    picture.setPixel(1, 2, qRgb(0, 0, 0));
+    picture.setPixel(2, 2, qRgb(0, 0, 0));
+    const QRegion region = RegionFromPicture(picture);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(region.contains(QPoint(x, y)), picture.pixel(x, y) != qRgb(255, 255, 255))
+                << x << "," << y;
+
+    QImage lastOnly = flat;
+    lastOnly.setPixel(5, 3, qRgb(1, 1, 1));
+    EXPECT_EQ(RegionFromPicture(lastOnly), QRegion(5, 3, 1, 1));
+}
+
+TEST(SingleInstance, ASecondStartEndsAtOnceWithoutAWindow) {
+    SingleInstance first;
+    ASSERT_TRUE(first.acquire());
+    SingleInstance second;
+    EXPECT_FALSE(second.acquire());
+
+    // The program itself, started while the lock is held, ends by itself
+    // (a program that opened its windows would run until closed).
+    QProcess program;
+    program.start(binPath("Vellumo"), {});
+    ASSERT_TRUE(program.waitForStarted());
+    const bool ended = program.waitForFinished(30000);
+    if (!ended) program.kill();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardError().isEmpty());
+}

@@ -1,0 +1,213 @@
+// The start-up windows with stand-in module windows: the splash's library
+// message, its refused closes and hand-over, the launcher's buttons and its
+// end, the introduction box and the shared pictures.
+#include "startup_fixture.h"
+
+#include "shell/introduction.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/ui/A_Infos.h"
+#include "shell/ui/A_Main.h"
+#include "shell/ui/A_Splash.h"
+#include "shell/ui/Util_Stock.h"
+#include "shell/ui/modulewindows.h"
+#include "shell/ui/startupwidgets.h"
+#include "testutil.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::shell;
+using vellumo::testing::FakeModuleWindow;
+using vellumo::testing::StartupWindows;
+
+TEST_F(StartupWindows, OneCriticalMessageWhenTheEncoderLibraryCannotLoad) {
+    ScriptedMessages script;
+    ScopedMessageService use(&script);
+    int loads = 0;
+    A_Splash::setEncoderLoader([&] {
+        ++loads;
+        return A_Splash::EncoderLoad{false, QStringLiteral("libpixquill.so")};
+    });
+    auto* splash = new A_Splash();
+    splash->show();
+    QTest::qWait(1);
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(script.messages[0].icon, IconCritical);
+    EXPECT_EQ(script.messages[0].buttons, ButtonsOk);
+    EXPECT_EQ(script.messages[0].title, QStringLiteral("Vellumo - Erreur"));
+    EXPECT_EQ(script.messages[0].prompt, EncoderLibraryFailureText("libpixquill.so"));
+    EXPECT_TRUE(splash->isVisible()); // the start goes on
+
+    A_Splash::setEncoderLoader([] { return A_Splash::EncoderLoad{true, QString()}; });
+    auto* second = new A_Splash();
+    EXPECT_EQ(script.messages.size(), 1u);
+    appState().StartupInProgress = false;
+    splash->close();
+    second->close();
+}
+
+TEST_F(StartupWindows, SplashRefusesToCloseDuringTheStartAndLoadsBothModules) {
+    A_Main launcher;
+    launcher.Form_Load(QStringLiteral("/home/prof/notes.txt"));
+    auto splashes = QApplication::topLevelWidgets();
+    A_Splash* splash = nullptr;
+    for (QWidget* w : splashes)
+        if (auto* s = qobject_cast<A_Splash*>(w)) splash = s;
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(appState().StartupModule, StartupLauncher);
+    EXPECT_EQ(appState().StartupProjectPath, QStringLiteral("/home/prof/notes.txt"));
+    EXPECT_EQ(ExistingModuleWindow(1), nullptr);
+
+    QTest::keyClick(splash, Qt::Key_Escape);
+    EXPECT_TRUE(splash->isVisible());
+    // The refused close still loaded both module windows, hidden; the
+    // presentation window, loaded first, took the pending path.
+    ASSERT_NE(ExistingModuleWindow(1), nullptr);
+    ASSERT_NE(ExistingModuleWindow(2), nullptr);
+    EXPECT_FALSE(ExistingModuleWindow(1)->isVisible());
+    EXPECT_EQ(fake(1)->openedProject, QStringLiteral("/home/prof/notes.txt"));
+    EXPECT_TRUE(appState().StartupProjectPath.isEmpty());
+
+    for (int tick = 1; tick < 5; ++tick)
+        splash->handOverTick();
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_FALSE(launcher.isVisible());
+    QPointer<A_Splash> alive(splash);
+    splash->handOverTick();
+    EXPECT_TRUE(launcher.isVisible());
+    QTest::qWait(1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_FALSE(appState().StartupInProgress);
+}
+
+TEST_F(StartupWindows, ProjectOnTheCommandLineOpensHiddenBehindTheSplash) {
+    A_Main launcher;
+    launcher.Form_Load(QStringLiteral("/home/prof/repérage.VKD"));
+    EXPECT_EQ(appState().StartupModule, StartupExercise);
+    ASSERT_NE(ExistingModuleWindow(2), nullptr);
+    EXPECT_EQ(ExistingModuleWindow(1), nullptr);
+    EXPECT_EQ(fake(2)->openedProject, QStringLiteral("/home/prof/repérage.VKD"));
+    EXPECT_FALSE(ExistingModuleWindow(2)->isVisible());
+    EXPECT_EQ(appState().StartupProjectLoading, 0);
+}
+
+TEST_F(StartupWindows, LauncherButtonsShowTheModuleAndHideTheLauncher) {
+    for (int module : {1, 2}) {
+        A_Main launcher;
+        appState().StartupInProgress = false;
+        launcher.Form_Load(QString());
+        launcher.show();
+        QTest::mouseClick(launcher.startButton(module), Qt::LeftButton);
+        const int other = module == 1 ? 2 : 1;
+        ASSERT_NE(ExistingModuleWindow(module), nullptr);
+        ASSERT_NE(ExistingModuleWindow(other), nullptr) << "starting one module loads the other, hidden";
+        EXPECT_TRUE(ExistingModuleWindow(module)->isVisible());
+        EXPECT_FALSE(ExistingModuleWindow(other)->isVisible());
+        EXPECT_FALSE(launcher.isVisible());
+        EXPECT_FALSE(launcher.startButton(module)->hovered());
+
+        // Closing the module window brings the launcher back.
+        ExistingModuleWindow(module)->close();
+        EXPECT_TRUE(launcher.isVisible());
+        DestroyModuleWindows();
+    }
+}
+
+TEST_F(StartupWindows, IntroductionFromTheLauncherReturnsToIt) {
+    QTemporaryDir folder;
+    QFile::copy(vellumo::testing::binPath("readme2.rtf"), folder.filePath("readme2.rtf"));
+    SetIntroductionFolder(folder.path());
+    appState().ExercisePageWidth = 850;
+    A_Main launcher;
+    appState().StartupInProgress = false;
+    launcher.Form_Load(QString());
+    launcher.show();
+    QTest::mouseClick(launcher.introductionButton(2), Qt::LeftButton);
+    EXPECT_FALSE(launcher.isVisible());
+    A_Infos* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<A_Infos*>(w); b && b->isVisible()) box = b;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->module(), 2);
+    EXPECT_TRUE(box->showsIntroduction());
+    EXPECT_TRUE(box->description()->text().contains(QStringLiteral("largeur 850.")));
+    EXPECT_EQ(box->link()->text(), QStringLiteral("http://pep.briangonzalez.org"));
+    const int fullHeight = box->height();
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_TRUE(launcher.isVisible());
+
+    // A changed introduction file: the box keeps only its header and footer.
+    QFile file(folder.filePath("readme2.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(" ");
+    file.close();
+    appState().InfosFromLauncher = 0;
+    ModuleWindow(2)->setEnabled(false);
+    auto* shortBox = ShowIntroductionBox(QRect(0, 0, 800, 600));
+    EXPECT_FALSE(shortBox->showsIntroduction());
+    EXPECT_LT(shortBox->height(), fullHeight - 300);
+    // Opened from a module window, closing it enables that window again.
+    shortBox->close();
+    EXPECT_TRUE(ExistingModuleWindow(2)->isEnabled());
+    SetIntroductionFolder(QString());
+}
+
+TEST_F(StartupWindows, ClosePictureEndsTheProgramAtOnce) {
+    A_Main launcher;
+    appState().StartupInProgress = false;
+    launcher.Form_Load(QString());
+    launcher.show();
+    ModuleWindow(1);
+    ModuleWindow(2);
+    const QString leftover = GetTempFolder() + QStringLiteral("/~convert.tmp");
+    QFile(leftover).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::exists(leftover));
+    appState().SkipParametersCancelQuestion = false;
+
+    QTimer::singleShot(0, &launcher, [&] { QTest::mouseClick(launcher.closePicture(), Qt::LeftButton); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_TRUE(appState().SkipParametersCancelQuestion);
+    EXPECT_EQ(fake(1)->closeEvents, 0);
+    EXPECT_EQ(fake(2)->closeEvents, 0);
+}
+
+TEST(UtilStock, EveryPictureExistsAndCaptionsFindTheirs) {
+    Util_Stock& stock = Util_Stock::instance();
+    for (int index = 0; index < Util_Stock::kPicMenuCount; ++index)
+        EXPECT_FALSE(stock.PicMenu(index).pixmap(16, 16).isNull()) << "PicMenu " << index;
+    EXPECT_TRUE(stock.PicMenu(47).isNull());
+    for (int index : {0, 1}) {
+        EXPECT_FALSE(stock.ImgSound(index).pixmap(16, 16).isNull());
+        EXPECT_FALSE(stock.ImgVolOnOff(index).pixmap(16, 16).isNull());
+    }
+
+    const std::pair<const char*, int> captions[] = {
+        {"Sauvegarder le projet sous...", 17},
+        {"&Sauvegarder le projet\tCtrl+S", 1},
+        {"Sauvegarder un projet sous...", 17},
+        {"Exporter les textes en RTF", 21},
+        {"Exporter le texte", 30},
+        {"Fusionner cette zone avec ...", 13},
+        {"Quitter", -1},
+        {"", -1},
+    };
+    for (const auto& [caption, index] : captions)
+        EXPECT_EQ(MenuPictureIndex(caption), index) << caption;
+
+    QMenu* zones = stock.mnuList6();
+    ASSERT_NE(Util_Stock::menuEntry(zones, "Delete"), nullptr);
+    EXPECT_EQ(Util_Stock::menuEntry(zones, "Delete")->text(), QStringLiteral("Supprimer cette zone"));
+    EXPECT_FALSE(Util_Stock::menuEntry(zones, "Delete")->icon().isNull());
+    EXPECT_EQ(Util_Stock::menuEntry(stock.mnuTextImg(), "Undo")->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_Z));
+}
