@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -60,13 +61,16 @@ private:
     int m_count = 0;
 };
 
-// Median cut on a histogram of 5 bits a channel (Heckbert): start with the
-// box around every colour present; while there are fewer than 256 boxes,
-// split the most populous box that spans more than one cell, across its
-// longest side (red, then green, then blue on a tie), where half its pixels
-// lie on each side; shrink both halves to the cells they hold. Each box gives
-// one entry, the mean of its pixels' exact colours, and every pixel takes the
-// entry of the box its cell lies in. No dithering.
+// Median cut on a histogram of 5 bits a channel (Heckbert), refined by
+// k-means: start with the box around every colour present; while there are
+// fewer than 256 boxes, split the box of the largest pixel count times
+// longest side that spans more than one cell, across that side (red, then
+// green, then blue on a tie), where half its pixels lie on each side, and
+// shrink both halves to the cells they hold. The mean colour of each box's
+// pixels is an entry. Two rounds of k-means then move each entry to the mean
+// of the cells nearest to it, and every cell takes its nearest entry (the
+// lowest index on a tie). No dithering. Everything is integer arithmetic in
+// a fixed order, so the result depends only on the picture.
 class MedianCut {
 public:
     explicit MedianCut(const Picture& picture) : m_count(kCells), m_sum(kCells * 3) {
@@ -86,10 +90,15 @@ public:
         m_boxes.push_back(all);
         while (m_boxes.size() < 256) {
             int best = -1;
+            uint64_t bestScore = 0;
             for (size_t i = 0; i < m_boxes.size(); ++i) {
                 const Box& b = m_boxes[i];
                 if (b.lo == b.hi) continue;
-                if (best < 0 || b.population > m_boxes[best].population) best = static_cast<int>(i);
+                const uint64_t score = b.population * static_cast<uint64_t>(LongestSide(b) + 1);
+                if (best < 0 || score > bestScore) {
+                    best = static_cast<int>(i);
+                    bestScore = score;
+                }
             }
             if (best < 0) break;
             Box upper = Split(m_boxes[best]);
@@ -103,21 +112,40 @@ public:
 
     // Colour entries and the cell-to-index table.
     void Build(uint8_t* entries, std::vector<uint8_t>& lookup) const {
+        std::vector<std::array<int, 3>> palette;
+        for (const Box& b : m_boxes) {
+            Mean mean;
+            ForEachCell(b, [&](uint32_t cell) { mean.Add(*this, cell); });
+            if (mean.n > 0) palette.push_back(mean.Colour());
+        }
+        // Cells that hold pixels, with the mean colour of their pixels.
+        std::vector<uint32_t> cells;
+        std::vector<std::array<int, 3>> cellColour;
+        for (uint32_t cell = 0; cell < kCells; ++cell) {
+            if (m_count[cell] == 0) continue;
+            Mean mean;
+            mean.Add(*this, cell);
+            cells.push_back(cell);
+            cellColour.push_back(mean.Colour());
+        }
+        std::vector<uint8_t> nearest(cells.size());
+        for (int round = 0; round < 3; ++round) {
+            for (size_t i = 0; i < cells.size(); ++i)
+                nearest[i] = Nearest(palette, cellColour[i]);
+            if (round == 2) break;
+            std::vector<Mean> means(palette.size());
+            for (size_t i = 0; i < cells.size(); ++i)
+                means[nearest[i]].Add(*this, cells[i]);
+            for (size_t k = 0; k < palette.size(); ++k)
+                if (means[k].n > 0) palette[k] = means[k].Colour();
+        }
         lookup.assign(kCells, 0);
-        for (size_t i = 0; i < m_boxes.size(); ++i) {
-            const Box& b = m_boxes[i];
-            uint64_t n = 0, r = 0, g = 0, bl = 0;
-            ForEachCell(b, [&](uint32_t cell) {
-                lookup[cell] = static_cast<uint8_t>(i);
-                n += m_count[cell];
-                r += m_sum[cell * 3];
-                g += m_sum[cell * 3 + 1];
-                bl += m_sum[cell * 3 + 2];
-            });
-            if (n == 0) continue;
-            entries[i * 4] = static_cast<uint8_t>((bl + n / 2) / n);
-            entries[i * 4 + 1] = static_cast<uint8_t>((g + n / 2) / n);
-            entries[i * 4 + 2] = static_cast<uint8_t>((r + n / 2) / n);
+        for (size_t i = 0; i < cells.size(); ++i)
+            lookup[cells[i]] = nearest[i];
+        for (size_t k = 0; k < palette.size(); ++k) {
+            entries[k * 4] = static_cast<uint8_t>(palette[k][2]);
+            entries[k * 4 + 1] = static_cast<uint8_t>(palette[k][1]);
+            entries[k * 4 + 2] = static_cast<uint8_t>(palette[k][0]);
         }
     }
 
@@ -127,6 +155,38 @@ private:
         std::array<int, 3> lo, hi; // red, green, blue cell ranges, inclusive
         uint64_t population;
     };
+
+    struct Mean {
+        uint64_t n = 0, r = 0, g = 0, b = 0;
+        void Add(const MedianCut& cut, uint32_t cell) {
+            n += cut.m_count[cell];
+            r += cut.m_sum[cell * 3];
+            g += cut.m_sum[cell * 3 + 1];
+            b += cut.m_sum[cell * 3 + 2];
+        }
+        std::array<int, 3> Colour() const {
+            return {static_cast<int>((r + n / 2) / n), static_cast<int>((g + n / 2) / n),
+                    static_cast<int>((b + n / 2) / n)};
+        }
+    };
+
+    static uint8_t Nearest(const std::vector<std::array<int, 3>>& palette, const std::array<int, 3>& colour) {
+        int best = 0, bestDistance = INT32_MAX;
+        for (size_t k = 0; k < palette.size(); ++k) {
+            const int dr = palette[k][0] - colour[0], dg = palette[k][1] - colour[1],
+                      db = palette[k][2] - colour[2];
+            const int distance = dr * dr + dg * dg + db * db;
+            if (distance < bestDistance) {
+                best = static_cast<int>(k);
+                bestDistance = distance;
+            }
+        }
+        return static_cast<uint8_t>(best);
+    }
+
+    static int LongestSide(const Box& b) {
+        return std::max({b.hi[0] - b.lo[0], b.hi[1] - b.lo[1], b.hi[2] - b.lo[2]});
+    }
 
     template <typename F> static void ForEachCell(const Box& b, F f) {
         for (int r = b.lo[0]; r <= b.hi[0]; ++r)

@@ -13,7 +13,7 @@ namespace pixquill {
 //
 // A picture of at most 256 colours keeps them exactly, numbered in the order
 // they first appear (rows from the top, left to right). A picture of more
-// colours gets a median-cut palette (see palette.cpp). The fourth byte of a
+// colours gets a median-cut palette refined by k-means (see palette.cpp). The fourth byte of a
 // pixel is not a colour and is ignored. The same picture always gives the
 // same palette and indices.
 void CapturePaletted(const Picture& picture, bool upSideDown, uint8_t* out, int64_t rowLength,
