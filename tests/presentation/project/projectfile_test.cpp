@@ -7,6 +7,7 @@
 #include "shell/scrambler.h"
 #include "testutil.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -289,4 +290,46 @@ TEST_F(ProjectFile, DamagedInputNeverCrashesNorCorruptsTheState) {
             EXPECT_LE(messages.messages.size(), 1u);
         }
     }
+}
+
+TEST_F(ProjectFile, DriverReproducesASavedProjectByteForByte) {
+    const QString driver = vellumo::testing::binPath("vellumo_project");
+    auto run = [&](const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr) {
+        QProcess process;
+        process.start(driver, args);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        if (out) *out = process.readAllStandardOutput();
+        if (err) *err = process.readAllStandardError();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+
+    // The fixture's plain text packed by the driver is what the program itself writes.
+    const QString golden = vellumo::testing::dataPath("presentation/project/small_project.txt");
+    PresentationProject p;
+    fillSmallProject(p);
+    ASSERT_TRUE(WriteProjectFile(p, path("saved.vpb")).ok);
+    ASSERT_EQ(run({"--ansi", "pack", golden, path("packed.vpb")}), 0);
+    EXPECT_EQ(fileBytes(path("packed.vpb")), fileBytes(path("saved.vpb")));
+
+    QByteArray out;
+    ASSERT_EQ(run({"--ansi", "dump", path("saved.vpb")}, &out), 0);
+    EXPECT_EQ(out, fileBytes(golden));
+    ASSERT_EQ(run({"dump", path("saved.vpb")}, &out), 0);
+    EXPECT_EQ(QString::fromUtf8(out), SaveProjectText(p));
+
+    ASSERT_EQ(run({"roundtrip", path("saved.vpb"), path("again.vpb")}), 0);
+    EXPECT_EQ(fileBytes(path("again.vpb")), fileBytes(path("saved.vpb")));
+
+    // The older layout is converted; a refused file gives its message and no output file.
+    ASSERT_EQ(run({"roundtrip", vellumo::testing::dataPath("presentation/project/legacy_project.txt"),
+                   path("converted.vpb")}),
+              0);
+    PresentationProject converted;
+    ASSERT_TRUE(LoadProject(converted, path("converted.vpb")));
+    EXPECT_EQ(converted.Zones.size(), 3);
+    QByteArray err;
+    EXPECT_EQ(run({"roundtrip", path("saved.vpb").replace(".vpb", ".txt"), path("none.vpb")}, nullptr, &err),
+              1);
+    EXPECT_EQ(QString::fromUtf8(err).trimmed(), NotAProjectMessage());
+    EXPECT_FALSE(QFile::exists(path("none.vpb")));
 }
