@@ -157,37 +157,16 @@ QStringList SaveProjectLines(const PresentationProject& p) {
     for (const QString& picture : p.ListImg)
         pictures += picture + kItemSeparator;
 
-    return shell::EnvelopeLines(shell::kPresentationModuleLine, {p.OrigImageFile,
-                                                                 p.OrigBackgroundImage,
-                                                                 p.strFolderName,
-                                                                 p.PageWeb,
-                                                                 p.strTitre,
-                                                                 p.strContent,
-                                                                 p.strAffiche,
-                                                                 p.ImageFile,
-                                                                 p.ValLargeur,
-                                                                 p.ValHauteur,
-                                                                 p.strBackgroundImage,
-                                                                 xs,
-                                                                 ys,
-                                                                 names,
-                                                                 p.PictureFond,
-                                                                 p.BaloonSize,
-                                                                 p.BaloonTextColor,
-                                                                 p.FonBulle,
-                                                                 p.BaloonBold,
-                                                                 p.BaloonItalic,
-                                                                 p.BaloonUnderlined,
-                                                                 p.TitelPlacement,
-                                                                 p.TitelSize,
-                                                                 p.TitelColor,
-                                                                 p.TitelBold,
-                                                                 p.TitelItalic,
-                                                                 p.TitelUnderline,
-                                                                 zones,
-                                                                 p.ZoneTexte,
-                                                                 pictures,
-                                                                 p.LargeurBulle});
+    QStringList fields; // lines 4 to 34
+    fields << p.OrigImageFile << p.OrigBackgroundImage << p.strFolderName << p.PageWeb << p.strTitre
+           << p.strContent << p.strAffiche << p.ImageFile << p.ValLargeur << p.ValHauteur
+           << p.strBackgroundImage;
+    fields << xs << ys << names;
+    fields << p.PictureFond << p.BaloonSize << p.BaloonTextColor << p.FonBulle << p.BaloonBold
+           << p.BaloonItalic << p.BaloonUnderlined << p.TitelPlacement << p.TitelSize << p.TitelColor
+           << p.TitelBold << p.TitelItalic << p.TitelUnderline;
+    fields << zones << p.ZoneTexte << pictures << p.LargeurBulle;
+    return shell::EnvelopeLines(shell::kPresentationModuleLine, fields);
 }
 
 QString SaveProjectText(const PresentationProject& project) {
