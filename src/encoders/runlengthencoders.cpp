@@ -21,57 +21,70 @@ namespace pixquill {
 
 namespace {
 
-void EmitPcx(std::vector<uint8_t>& out, uint8_t value, int count) {
-    if (count == 1 && value < 0xC0) {
-        out.push_back(value);
-    } else {
-        out.push_back(static_cast<uint8_t>(0xC0 | count));
-        out.push_back(value);
+// Calls emit(first, count) for each run of at most `limit` equal items among
+// items 0 to count - 1; same(a, b) compares two items. A run that reaches
+// the limit is emitted at once and the next equal item starts a new one.
+template <typename Same, typename Emit> void ForEachRun(int32_t count, int limit, Same same, Emit emit) {
+    int32_t value = 0;
+    int run = 1;
+    for (int32_t i = 1; i < count; ++i) {
+        if (same(value, i)) {
+            if (++run == limit) {
+                emit(value, limit);
+                run = 0;
+            }
+        } else {
+            if (run > 0) emit(value, run);
+            value = i;
+            run = 1;
+        }
     }
+    if (run > 0) emit(value, run);
 }
 
 // One plane line: every fourth byte from first, width of them.
 void EncodePcxLine(const uint8_t* first, int32_t width, std::vector<uint8_t>& out) {
-    uint8_t value = first[0];
-    int run = 1;
-    for (int32_t x = 1; x < width; ++x) {
-        const uint8_t byte = first[x * 4];
-        if (byte == value) {
-            if (++run == 63) {
-                EmitPcx(out, value, 63);
-                run = 0;
+    ForEachRun(
+        width, 63, [&](int32_t a, int32_t b) { return first[a * 4] == first[b * 4]; },
+        [&](int32_t at, int count) {
+            const uint8_t value = first[at * 4];
+            if (count == 1 && value < 0xC0) {
+                out.push_back(value);
+            } else {
+                out.push_back(static_cast<uint8_t>(0xC0 | count));
+                out.push_back(value);
             }
-        } else {
-            if (run > 0) EmitPcx(out, value, run);
-            value = byte;
-            run = 1;
-        }
-    }
-    if (run > 0) EmitPcx(out, value, run);
-}
-
-void EmitTga(std::vector<uint8_t>& out, const uint8_t* pixel, int count) {
-    const uint8_t packet[4] = {static_cast<uint8_t>(0x80 | (count - 1)), pixel[0], pixel[1], pixel[2]};
-    out.insert(out.end(), packet, packet + 4);
+        });
 }
 
 void EncodeTgaRow(const uint8_t* row, int32_t width, std::vector<uint8_t>& out) {
-    const uint8_t* value = row;
-    int run = 1;
-    for (int32_t x = 1; x < width; ++x) {
-        const uint8_t* pixel = row + x * 4;
-        if (std::memcmp(pixel, value, 4) == 0) {
-            if (++run == 128) {
-                EmitTga(out, value, 128);
-                run = 0;
-            }
-        } else {
-            if (run > 0) EmitTga(out, value, run);
-            value = pixel;
-            run = 1;
-        }
+    ForEachRun(
+        width, 128, [&](int32_t a, int32_t b) { return std::memcmp(row + a * 4, row + b * 4, 4) == 0; },
+        [&](int32_t at, int count) {
+            const uint8_t* pixel = row + at * 4;
+            const uint8_t packet[4] = {static_cast<uint8_t>(0x80 | (count - 1)), pixel[0], pixel[1],
+                                       pixel[2]};
+            out.insert(out.end(), packet, packet + 4);
+        });
+}
+
+// Writes the header, then each captured row (4 bytes a pixel, in the order
+// captured) as encodeRow makes it, and puts the file in place.
+template <typename EncodeRow>
+Status WriteEncodedRows(const std::string& filename, const uint8_t* header, size_t headerSize, int32_t width,
+                        int32_t height, const std::vector<uint8_t>& bits, EncodeRow encodeRow) {
+    OutputFile file(filename);
+    Status status = file.Open();
+    if (!status.ok()) return status;
+    file.Write(header, headerSize);
+    std::vector<uint8_t> encoded;
+    encoded.reserve(static_cast<size_t>(width) * 6);
+    for (int32_t y = 0; y < height; ++y) {
+        encoded.clear();
+        encodeRow(bits.data() + static_cast<size_t>(y) * width * 4, encoded);
+        file.Write(encoded.data(), encoded.size());
     }
-    if (run > 0) EmitTga(out, value, run);
+    return file.Commit();
 }
 
 } // namespace
@@ -87,20 +100,11 @@ Status PCXEncoder::SavePicture(int32_t width, int32_t height, int32_t, std::vect
     header[65] = 3;
     PutLe16(header + 66, static_cast<uint32_t>(width));
 
-    OutputFile file(filename);
-    Status status = file.Open();
-    if (!status.ok()) return status;
-    file.Write(header, sizeof header);
-    std::vector<uint8_t> line;
-    line.reserve(static_cast<size_t>(width) * 6);
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* row = bits.data() + static_cast<size_t>(y) * width * 4;
-        line.clear();
-        for (int plane : {2, 1, 0})
-            EncodePcxLine(row + plane, width, line);
-        file.Write(line.data(), line.size());
-    }
-    return file.Commit();
+    return WriteEncodedRows(filename, header, sizeof header, width, height, bits,
+                            [width](const uint8_t* row, std::vector<uint8_t>& out) {
+                                for (int plane : {2, 1, 0})
+                                    EncodePcxLine(row + plane, width, out);
+                            });
 }
 
 Status TGAEncoder::SavePicture(int32_t width, int32_t height, int32_t, std::vector<uint8_t>& bits,
@@ -111,18 +115,9 @@ Status TGAEncoder::SavePicture(int32_t width, int32_t height, int32_t, std::vect
     PutLe16(header + 14, static_cast<uint32_t>(height));
     header[16] = 24;
 
-    OutputFile file(filename);
-    Status status = file.Open();
-    if (!status.ok()) return status;
-    file.Write(header, sizeof header);
-    std::vector<uint8_t> packets;
-    packets.reserve(static_cast<size_t>(width) * 4);
-    for (int32_t y = 0; y < height; ++y) {
-        packets.clear();
-        EncodeTgaRow(bits.data() + static_cast<size_t>(y) * width * 4, width, packets);
-        file.Write(packets.data(), packets.size());
-    }
-    return file.Commit();
+    return WriteEncodedRows(
+        filename, header, sizeof header, width, height, bits,
+        [width](const uint8_t* row, std::vector<uint8_t>& out) { EncodeTgaRow(row, width, out); });
 }
 
 } // namespace pixquill
