@@ -2,7 +2,7 @@
 
 #include "shell/appstate.h"
 #include "shell/paths.h"
-#include "shell/pictureregion.h"
+#include "shell/pictures.h"
 #include "shell/programinfo.h"
 #include "shell/settingsfile.h"
 #include "shell/startup.h"

@@ -2,7 +2,7 @@
 
 #include "shell/appstate.h"
 #include "shell/messages.h"
-#include "shell/pictureregion.h"
+#include "shell/pictures.h"
 #include "shell/programinfo.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/modulewindows.h"

@@ -1,8 +1,7 @@
-// The decisions of the program's start, the introduction files' checksum,
-// the window shape and the single instance, without windows.
+// The decisions of the program's start, the introduction files' checksum
+// and the single instance, without windows.
 #include "shell/appstate.h"
 #include "shell/introduction.h"
-#include "shell/pictureregion.h"
 #include "shell/settingsfile.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
@@ -148,27 +147,6 @@ TEST(Introduction, ExerciseDescriptionQuotesThePageWidth) {
     EXPECT_EQ(lines[1], QStringLiteral("Taille maximale conseillées des images : largeur 850."));
     EXPECT_EQ(ModuleScriptLink(1), QString()); // the presentation pages use only our own scripts
     EXPECT_FALSE(ModuleDescription(1, 700).contains(QStringLiteral(" de ")));
-}
-
-TEST(PictureRegion, RunsOfPixelsThatDifferFromTheTopLeftPixel) {
-    QImage flat(6, 4, QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    EXPECT_TRUE(RegionFromPicture(flat).isEmpty());
-
-    QImage picture = flat;
-    for (int y = 0; y < 4; ++y)
-        picture.setPixel(5, y, qRgb(0, 0, 0)); // right column on every row
-    picture.setPixel(1, 2, qRgb(0, 0, 0));
-    picture.setPixel(2, 2, qRgb(0, 0, 0));
-    const QRegion region = RegionFromPicture(picture);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(region.contains(QPoint(x, y)), picture.pixel(x, y) != qRgb(255, 255, 255))
-                << x << "," << y;
-
-    QImage lastOnly = flat;
-    lastOnly.setPixel(5, 3, qRgb(1, 1, 1));
-    EXPECT_EQ(RegionFromPicture(lastOnly), QRegion(5, 3, 1, 1));
 }
 
 TEST(SingleInstance, ASecondStartEndsAtOnceWithoutAWindow) {
