@@ -13,7 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     ffmpeg chromium xvfb xauth
     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-liberation adwaita-icon-theme
 )
 # Node.js may come from elsewhere than Debian; only ask for it when missing.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)

@@ -28,14 +28,7 @@ constexpr int kDescriptionWidth = 300;
 
 QLabel* addLabel(QWidget* parent, const QString& text, const QPoint& at, const QFont& font,
                  const QColor& colour) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    label->move(at);
-    label->adjustSize();
-    return label;
+    return PlaceLabel(new QLabel(text, parent), at, font, colour);
 }
 
 QFrame* addLine(QWidget* parent, int y, const QColor& colour) {
@@ -58,7 +51,6 @@ A_Infos::A_Infos(const QRect& ownerFrame)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowIcon(ProgramIcon());
     const AppState& state = appState();
     m_module = state.ActiveModule == ExerciseModule ? ExerciseModule : PresentationModule;
 

@@ -13,11 +13,9 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -39,23 +37,11 @@ A_Main* g_launcher = nullptr;
 // counter's new value as its index.
 int FrameLabelCount = 0;
 
-QLabel* addLabel(QWidget* parent, const QString& text, const QRect& place, const QFont& font,
-                 const QColor& colour, bool sizedToText) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    // The launcher moves with the mouse over its texts as over its picture.
+// The launcher moves with the mouse over its texts as over its picture.
+QLabel* addLabel(QWidget* parent, const QString& text, const QPoint& at, const QFont& font,
+                 const QColor& colour) {
+    QLabel* label = PlaceLabel(new QLabel(text, parent), at, font, colour);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (sizedToText) {
-        label->move(place.topLeft());
-        label->adjustSize();
-    } else {
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setGeometry(place);
-    }
     return label;
 }
 
@@ -97,15 +83,14 @@ A_Main::A_Main(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
     appState().StartupInProgress = true;
     appState().StartupModule = StartupUndecided;
 
-    setWindowIcon(ProgramIcon());
     setFixedSize(kLauncherSize);
     setMouseTracking(true);
     m_picture = ShapedWindowPicture(QStringLiteral("startup/launcher.svg"), kLauncherSize, kLogoRect);
 
     const QFont title = TitleFont(20.25);
-    addLabel(this, kProgramTitle, {194, 50, 0, 0}, title, QColor(171, 171, 171), true);
-    addLabel(this, kProgramTitle, {192, 48, 0, 0}, title, QColor(0, 128, 0), true);
-    addLabel(this, VersionLine(), {192, 88, 0, 0}, SmallFont(), QColor(128, 64, 0), true);
+    addLabel(this, kProgramTitle, {194, 50}, title, QColor(171, 171, 171));
+    addLabel(this, kProgramTitle, {192, 48}, title, QColor(0, 128, 0));
+    addLabel(this, VersionLine(), {192, 88}, SmallFont(), QColor(128, 64, 0));
 
     Image3 = new ClickLabel(QString(), this);
     Image3->setGeometry(370, 35, 13, 13);
@@ -116,15 +101,17 @@ A_Main::A_Main(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
 
     frModule1 = QRect(47, 144, 329, 100);
     frModule2 = QRect(47, 256, 329, 100);
-    addLabel(this,
-             QStringLiteral("Création de présentation interactive avec info-bulles, textes explicatifs, "
-                            "enregistrements audio et vidéos."),
-             {57, 158, 308, 34}, SmallFont(), QColor(0, 0, 0), false);
-    addLabel(
-        this,
+    const QString descriptions[] = {
+        QStringLiteral("Création de présentation interactive avec info-bulles, textes explicatifs, "
+                       "enregistrements audio et vidéos."),
         QStringLiteral("Création d'exercice de repérage. Positionnement d'objets par glisser-déplacer sur "
-                       "une image de fond."),
-        {57, 270, 308, 34}, SmallFont(), QColor(0, 0, 0), false);
+                       "une image de fond.")};
+    for (int module : {0, 1}) {
+        QLabel* label =
+            addLabel(this, descriptions[module], {57, 158 + 112 * module}, SmallFont(), QColor(0, 0, 0));
+        label->setWordWrap(true);
+        label->setFixedSize(308, 34);
+    }
 
     const auto button = [this](const QString& caption, const QRect& place) {
         auto* b = new PictureButton(caption, this);
@@ -155,9 +142,7 @@ QLabel* A_Main::closePicture() const {
 
 void A_Main::Form_Load(const QString& commandLine) {
     AppState& state = appState();
-    const QRect screen =
-        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
-    move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
+    move(CentredOnScreen(size()));
     setWindowTitle(TitleWithMajor() + QStringLiteral(" - Générateur de page Web interactive"));
 
     state.DebugMode = DebugSwitchOn(ReadIni(QStringLiteral("Debug"), QStringLiteral("ModeDebug")));

@@ -1,6 +1,7 @@
 #include "shell/ui/A_Splash.h"
 
 #include "shell/appstate.h"
+#include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 #include "shell/pictures.h"
 #include "shell/programinfo.h"
@@ -11,9 +12,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -32,19 +33,13 @@ A_Splash::EncoderLoader& encoderLoader() {
 
 A_Splash::EncoderLoad loadEncoderLibrary() {
     if (encoderLoader()) return encoderLoader()();
-    return {true, QString()};
+    const EncoderLibraryStatus& status = InitializeEncoderLibrary();
+    return {status.loaded, QFileInfo(status.fileName).fileName()};
 }
 
 ClickLabel* makeLabel(QWidget* parent, const QString& text, const QPoint& at, const QFont& font,
                       const QColor& colour) {
-    auto* label = new ClickLabel(text, parent);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    label->move(at);
-    label->adjustSize();
-    return label;
+    return PlaceLabel(new ClickLabel(text, parent), at, font, colour);
 }
 
 } // namespace
@@ -56,14 +51,10 @@ void A_Splash::setEncoderLoader(EncoderLoader loader) {
 A_Splash::A_Splash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowIcon(ProgramIcon());
     setFixedSize(kSplashSize);
     setFocusPolicy(Qt::StrongFocus);
 
-    const QRect screen =
-        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
-    const QRect frame(screen.x() + (screen.width() - width()) / 2,
-                      screen.y() + (screen.height() - height()) / 2, width(), height());
+    const QRect frame(CentredOnScreen(size()), size());
     // The library comes first, so its message is answered before the splash
     // shows.
     initializeEncoders(frame);

@@ -20,7 +20,6 @@ namespace vellumo::shell {
 ModuleWindowPlaceholder::ModuleWindowPlaceholder(int module, const QString& moduleName) : m_module(module) {
     // A closed module window is loaded anew the next time it is asked for.
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowIcon(ProgramIcon());
     setWindowTitle(TitleWithMajor() + QStringLiteral(" - ") + moduleName);
     appState().ActiveModule = module;
     buildWindow(moduleName);

@@ -1,8 +1,10 @@
 #include "shell/ui/startupwidgets.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSvgRenderer>
 
 // Resources of a static library are registered by name from outside any
@@ -76,6 +78,12 @@ QImage ShapedWindowPicture(const QString& background, const QSize& size, const Q
         }
     }
     return shaped;
+}
+
+QPoint CentredOnScreen(const QSize& size) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect();
+    return {area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2};
 }
 
 QFont TitleFont(double pointSize) {

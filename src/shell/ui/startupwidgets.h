@@ -24,6 +24,22 @@ QIcon ProgramIcon();
 // made hard so the window's region follows the drawing without a halo.
 QImage ShapedWindowPicture(const QString& background, const QSize& size, const QRect& logoRect);
 
+// The window's place when centred on the primary screen.
+QPoint CentredOnScreen(const QSize& size);
+
+// Gives a text label its font and colour, places it and sizes it to its
+// text; returns it.
+template <typename Label>
+Label* PlaceLabel(Label* label, const QPoint& at, const QFont& font, const QColor& colour) {
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
 // The fonts of the start-up windows, in the families the designs name.
 QFont TitleFont(double pointSize);
 QFont SmallFont(bool bold = false, bool underline = false);
