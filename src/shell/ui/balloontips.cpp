@@ -154,7 +154,12 @@ bool InstallBubbleHook(QWidget* mainWindow) {
     g_hook = new BubbleHook;
     qApp->installEventFilter(g_hook);
     g_maxWidth = INT_MAX;
-    if (mainWindow) QObject::connect(mainWindow, &QObject::destroyed, g_hook, [] { RemoveBubbleHook(); });
+    // Only this installation goes with the window: a hook removed earlier
+    // and waiting for deletion must not take a newer one away.
+    if (mainWindow)
+        QObject::connect(mainWindow, &QObject::destroyed, g_hook, [hook = g_hook.data()] {
+            if (g_hook == hook) RemoveBubbleHook();
+        });
     return true;
 }
 

@@ -103,6 +103,18 @@ TEST(BalloonTips, InstallOnceRemoveAlwaysAndShowOurBalloon) {
     label->setToolTip("x");
     QApplication::sendEvent(label, &help);
     EXPECT_EQ(CurrentBalloon(), nullptr);
+
+    // An installation goes with its window; an older window's end leaves a
+    // newer installation alone.
+    auto* other = new QWidget;
+    EXPECT_TRUE(InstallBubbleHook(other));
+    RemoveBubbleHook(other);
     EXPECT_TRUE(InstallBubbleHook(&window));
+    delete other;
+    EXPECT_TRUE(BubbleHookInstalled());
     RemoveBubbleHook();
+    auto* owner = new QWidget;
+    EXPECT_TRUE(InstallBubbleHook(owner));
+    delete owner;
+    EXPECT_FALSE(BubbleHookInstalled());
 }
