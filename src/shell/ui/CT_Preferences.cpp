@@ -66,8 +66,7 @@ QString programCaption() {
 } // namespace
 
 CT_Preferences::CT_Preferences(const std::array<QString*, 4>& colours, QWidget* editor)
-    : QDialog(editor, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_colours(colours) {
+    : QDialog(editor, BoxWindowFlags()), m_colours(colours) {
     setWindowTitle(programCaption() + QStringLiteral(" - Preferences"));
 
     auto* layout = new QVBoxLayout(this);

@@ -14,15 +14,11 @@ int Util_MessageBox::s_lastAnswer = AnswerCancel;
 
 Util_MessageBox::Util_MessageBox(const QString& prompt, int buttons, int icon, const QString& title,
                                  const QRect& caller, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, BoxWindowFlags()),
       m_answer(buttons >= ButtonsOk && buttons <= ButtonsYesNo ? PresetAnswer(buttons) : s_lastAnswer) {
     setWindowTitle(title);
 
-    auto* label = new QLabel(this);
-    label->setObjectName(QStringLiteral("lblPrompt"));
-    label->setTextFormat(Qt::PlainText);
-    label->setText(QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    label->adjustSize();
+    QLabel* label = AddPromptLabel(this, prompt);
 
     const BoxGeometry g =
         LayoutMessageBox(label->size(), WindowFrameHeight(parent), buttons, OwnerRect(caller));
@@ -54,10 +50,7 @@ Util_MessageBox::Util_MessageBox(const QString& prompt, int buttons, int icon, c
     if (icon >= IconInformation && icon <= IconCritical) {
         // The exclamation picture was designed a little narrower (585 twips).
         const QSize size(TwipsToPixels(icon == IconExclamation ? 585 : 600), TwipsToPixels(600));
-        auto* picture = new QLabel(this);
-        picture->setObjectName(QLatin1String(iconNames[icon - 1]));
-        picture->setPixmap(BoxIcon(icon, size));
-        picture->setGeometry(QRect(QPoint(TwipsToPixels(240), TwipsToPixels(240)), size));
+        AddIconLabel(this, icon, size, QLatin1String(iconNames[icon - 1]));
     }
 
     setFixedSize(g.client);

@@ -29,24 +29,17 @@ bool refusedInDigitsOnly(const QKeyEvent* key) {
 
 Util_PromptBox::Util_PromptBox(const QString& prompt, const QString& title, const QString& defaultText,
                                const QRect& caller, bool digitsOnly, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_input(new QLineEdit(this)), m_answer(defaultText), m_digitsOnly(digitsOnly) {
+    : QDialog(parent, BoxWindowFlags()), m_input(new QLineEdit(this)), m_answer(defaultText),
+      m_digitsOnly(digitsOnly) {
     setWindowTitle(title);
 
-    auto* label = new QLabel(this);
-    label->setObjectName(QStringLiteral("lblPrompt"));
-    label->setTextFormat(Qt::PlainText);
-    label->setText(QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    label->adjustSize();
+    QLabel* label = AddPromptLabel(this, prompt);
 
     const BoxGeometry g = LayoutPromptBox(label->size(), WindowFrameHeight(parent), OwnerRect(caller));
     label->move(g.label);
 
-    auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("imgQuestion"));
-    const QSize iconSize(TwipsToPixels(480), TwipsToPixels(480));
-    picture->setPixmap(BoxIcon(IconQuestion, iconSize));
-    picture->setGeometry(QRect(QPoint(TwipsToPixels(240), TwipsToPixels(240)), iconSize));
+    AddIconLabel(this, IconQuestion, QSize(TwipsToPixels(480), TwipsToPixels(480)),
+                 QStringLiteral("imgQuestion"));
 
     m_input->setObjectName(QStringLiteral("txtInput"));
     m_input->setText(defaultText);

@@ -1,11 +1,13 @@
 #include "shell/ui/messageboxes.h"
 
 #include "shell/messages.h"
+#include "shell/twips.h"
 #include "shell/ui/Util_MessageBox.h"
 #include "shell/ui/Util_PromptBox.h"
 #include "shell/ui/shellsvg.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QTranslator>
@@ -70,6 +72,27 @@ int WindowFrameHeight(const QWidget* window) {
     if (!window || !window->isVisible()) return 0;
     const QWidget* top = window->window();
     return std::max(0, top->frameGeometry().height() - top->geometry().height());
+}
+
+Qt::WindowFlags BoxWindowFlags() {
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
+
+QLabel* AddPromptLabel(QWidget* box, const QString& prompt) {
+    auto* label = new QLabel(box);
+    label->setObjectName(QStringLiteral("lblPrompt"));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    label->adjustSize();
+    return label;
+}
+
+QLabel* AddIconLabel(QWidget* box, int icon, QSize size, const QString& name) {
+    auto* picture = new QLabel(box);
+    picture->setObjectName(name);
+    picture->setPixmap(BoxIcon(icon, size));
+    picture->setGeometry(QRect(QPoint(TwipsToPixels(240), TwipsToPixels(240)), size));
+    return picture;
 }
 
 QRect OwnerRect(const QRect& caller) {

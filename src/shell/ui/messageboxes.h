@@ -5,7 +5,10 @@
 #include <QPixmap>
 #include <QRect>
 #include <QSize>
+#include <QString>
+#include <Qt>
 
+class QLabel;
 class QWidget;
 
 namespace vellumo::shell {
@@ -33,5 +36,14 @@ int WindowFrameHeight(const QWidget* window);
 
 // The rectangle to centre on: the caller's, or the screen's when it is empty.
 QRect OwnerRect(const QRect& caller);
+
+// Parts the boxes share. A fixed dialog window with a close box and no
+// minimise or maximise box.
+Qt::WindowFlags BoxWindowFlags();
+// The prompt label "lblPrompt", sized to its text; CR LF breaks lines and
+// markup is shown as typed.
+QLabel* AddPromptLabel(QWidget* box, const QString& prompt);
+// The icon picture at its designed place (240, 240 twips).
+QLabel* AddIconLabel(QWidget* box, int icon, QSize size, const QString& name);
 
 } // namespace vellumo::shell
