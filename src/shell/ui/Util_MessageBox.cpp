@@ -24,24 +24,24 @@ Util_MessageBox::Util_MessageBox(const QString& prompt, int buttons, int icon, c
         LayoutMessageBox(label->size(), WindowFrameHeight(parent), buttons, OwnerRect(caller));
     label->move(g.label);
 
-    struct ButtonSpec {
+    struct ButtonChoice {
         const char* name;
         QString caption;
         int answer;
     };
-    std::vector<ButtonSpec> specs;
+    std::vector<ButtonChoice> choices;
     if (buttons == ButtonsOk)
-        specs = {{"cmdOk", QStringLiteral("Ok"), AnswerOk}};
+        choices = {{"cmdOk", QStringLiteral("Ok"), AnswerOk}};
     else if (buttons == ButtonsOkCancel)
-        specs = {{"cmdOk", QStringLiteral("Ok"), AnswerOk},
-                 {"cmdCancel", QStringLiteral("Annuler"), AnswerCancel}};
+        choices = {{"cmdOk", QStringLiteral("Ok"), AnswerOk},
+                   {"cmdCancel", QStringLiteral("Annuler"), AnswerCancel}};
     else if (buttons == ButtonsYesNo)
-        specs = {{"cmdYes", QStringLiteral("Oui"), AnswerYes}, {"cmdNo", QStringLiteral("Non"), AnswerNo}};
-    for (size_t i = 0; i < specs.size() && i < g.buttons.size(); ++i) {
-        auto* button = new QPushButton(specs[i].caption, this);
-        button->setObjectName(QLatin1String(specs[i].name));
+        choices = {{"cmdYes", QStringLiteral("Oui"), AnswerYes}, {"cmdNo", QStringLiteral("Non"), AnswerNo}};
+    for (size_t i = 0; i < choices.size() && i < g.buttons.size(); ++i) {
+        auto* button = new QPushButton(choices[i].caption, this);
+        button->setObjectName(QLatin1String(choices[i].name));
         button->setGeometry(g.buttons[i]);
-        const int answer = specs[i].answer;
+        const int answer = choices[i].answer;
         connect(button, &QPushButton::clicked, this, [this, answer] { answerWith(answer); });
         if (i == 0) button->setFocus();
     }
