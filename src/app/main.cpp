@@ -5,6 +5,7 @@
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
 #include "shell/ui/A_Main.h"
+#include "shell/ui/messageboxes.h"
 #include "shell/ui/modulewindows.h"
 #include "shell/ui/startupwidgets.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(shell::kProgramTitle);
     QApplication::setWindowIcon(shell::ProgramIcon());
+    shell::InstallMessageBoxes();
     // Only the launcher ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -8,6 +8,7 @@
 #include "shell/startup.h"
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/A_Splash.h"
+#include "shell/ui/balloontips.h"
 #include "shell/ui/modulewindows.h"
 #include "shell/ui/startupwidgets.h"
 
@@ -246,6 +247,7 @@ void A_Main::showIntroduction(int module) {
 }
 
 void A_Main::Image3_Click() {
+    RemoveBubbleHook();
     appState().SkipParametersCancelQuestion = true;
     close();
 }

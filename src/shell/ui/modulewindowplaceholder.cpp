@@ -6,6 +6,7 @@
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/Util_Stock.h"
+#include "shell/ui/balloontips.h"
 #include "shell/ui/modulewindows.h"
 #include "shell/ui/startupwidgets.h"
 
@@ -22,6 +23,8 @@ ModuleWindowPlaceholder::ModuleWindowPlaceholder(int module, const QString& modu
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(TitleWithMajor() + QStringLiteral(" - ") + moduleName);
     appState().ActiveModule = module;
+    InstallBubbleHook(this);
+    SetBubbleMaxWidth(500);
     buildWindow(moduleName);
 }
 
@@ -90,6 +93,7 @@ void ModuleWindowPlaceholder::openIntroduction() {
 }
 
 void ModuleWindowPlaceholder::closeEvent(QCloseEvent* event) {
+    RemoveBubbleHook(this);
     appState().SkipParametersCancelQuestion = true;
     CleanTempFiles(PresentationWorkFolder());
     event->accept();
