@@ -53,6 +53,7 @@ A_Infos::A_Infos(const QRect& ownerFrame)
     setAttribute(Qt::WA_DeleteOnClose);
     const AppState& state = appState();
     m_module = state.ActiveModule == ExerciseModule ? ExerciseModule : PresentationModule;
+    m_fromLauncher = state.InfosFromLauncher != 0;
 
     setWindowTitle(TitleWithMajor() + QStringLiteral(" - Générateur de page Web interactive - Présentation"));
 
@@ -154,11 +155,13 @@ bool A_Infos::eventFilter(QObject* watched, QEvent* event) {
 void A_Infos::done(int result) {
     if (!m_closed) {
         m_closed = true;
-        const AppState& state = appState();
-        if (state.InfosFromLauncher != 0)
+        // The box goes back to where it was opened from, even when another
+        // window has changed the shared values meanwhile: re-enabling the
+        // wrong module window would leave the opener disabled for good.
+        if (m_fromLauncher)
             ShowLauncher();
-        else if (state.ActiveModule == PresentationModule || state.ActiveModule == ExerciseModule)
-            EnableModuleWindow(state.ActiveModule, true);
+        else
+            EnableModuleWindow(m_module, true);
     }
     QDialog::done(result);
 }

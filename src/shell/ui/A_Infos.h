@@ -37,6 +37,7 @@ private:
     void setIntroductionText(const QByteArray& rtf);
 
     int m_module = 1;
+    bool m_fromLauncher = false;
     bool m_closed = false;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;

@@ -155,7 +155,9 @@ TEST_F(StartupWindows, IntroductionFromTheLauncherReturnsToIt) {
     auto* shortBox = ShowIntroductionBox(QRect(0, 0, 800, 600));
     EXPECT_FALSE(shortBox->showsIntroduction());
     EXPECT_LT(shortBox->height(), fullHeight - 300);
-    // Opened from a module window, closing it enables that window again.
+    // Opened from a module window, closing it enables that window again,
+    // even when another window changed the active module meanwhile.
+    appState().ActiveModule = 1;
     shortBox->close();
     EXPECT_TRUE(ExistingModuleWindow(2)->isEnabled());
     SetIntroductionFolder(QString());
