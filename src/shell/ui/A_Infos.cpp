@@ -41,10 +41,6 @@ QFrame* addLine(QWidget* parent, int y, const QColor& colour) {
     return line;
 }
 
-QString htmlEscaped(const QString& text) {
-    return text.toHtmlEscaped();
-}
-
 } // namespace
 
 A_Infos::A_Infos(const QRect& ownerFrame)
@@ -80,14 +76,9 @@ A_Infos::A_Infos(const QRect& ownerFrame)
         label->setFixedWidth(kDescriptionWidth);
     }
 
-    labelLien = new ClickLabel(ModuleScriptLink(m_module), this);
-    labelLien->setFont(SmallFont(false, true));
-    QPalette linkPalette = labelLien->palette();
-    linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    labelLien->setPalette(linkPalette);
-    labelLien->setAlignment(Qt::AlignCenter);
+    labelLien = PlaceLabel(new ClickLabel(ModuleScriptLink(m_module), this), {}, SmallFont(false, true),
+                           QColor(0, 0, 255));
     labelLien->setCursor(Qt::PointingHandCursor);
-    labelLien->adjustSize();
     labelLien->move(descriptionLeft + kDescriptionWidth / 2 - labelLien->width() / 2,
                     Label2->y() + Label2->height());
     labelLien->setVisible(!labelLien->text().isEmpty());
@@ -113,14 +104,13 @@ A_Infos::A_Infos(const QRect& ownerFrame)
     Label6->setFont(SmallFont());
     Label6->setWordWrap(true);
     Label6->setTextFormat(Qt::RichText);
-    QString second = htmlEscaped(FooterNoteSecondLine());
-    second.replace(htmlEscaped(kContactEmail),
-                   QStringLiteral("<a href=\"mailto:%1\" style=\"color:#0000ff\">%1</a>")
-                       .arg(htmlEscaped(kContactEmail)));
-    second.replace(QStringLiteral("  ") + htmlEscaped(kProgramTitle) + QStringLiteral("  "),
-                   QStringLiteral("&nbsp;&nbsp;<b style=\"color:#008000\">%1</b>&nbsp;&nbsp;")
-                       .arg(htmlEscaped(kProgramTitle)));
-    Label6->setText(htmlEscaped(FooterNoteFirstLine()) + QStringLiteral("<br>") + second);
+    const QString email = kContactEmail.toHtmlEscaped();
+    const QString title = kProgramTitle.toHtmlEscaped();
+    QString second = FooterNoteSecondLine().toHtmlEscaped();
+    second.replace(email, QStringLiteral("<a href=\"mailto:%1\" style=\"color:#0000ff\">%1</a>").arg(email));
+    second.replace(QStringLiteral("  ") + title + QStringLiteral("  "),
+                   QStringLiteral("&nbsp;&nbsp;<b style=\"color:#008000\">%1</b>&nbsp;&nbsp;").arg(title));
+    Label6->setText(FooterNoteFirstLine().toHtmlEscaped() + QStringLiteral("<br>") + second);
     Label6->setOpenExternalLinks(true);
     const int footerTop = RichTextBox1->y() + RichTextBox1->height() + 4;
     const int footerHeight = Label6->heightForWidth(kWidth - 16);
