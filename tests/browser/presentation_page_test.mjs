@@ -91,6 +91,20 @@ test('hovering a zone shows its title in a tooltip and the highlighter draws ove
     assert.ok((await highlightAlpha(340, 150)) > 0);
     assert.equal(await highlightAlpha(120, 100), 0);
 
+    // The tip follows the mouse, and near the window's edge turns to stay inside it.
+    const before = await tip.boundingBox();
+    await moveTo(await onPicture(360, 170));
+    const moved = await tip.boundingBox();
+    assert.deepEqual([moved.x - before.x, moved.y - before.y], [20, 20]);
+    if (!mode.column) {
+        await page.setViewportSize({ width: 400, height: 300 });
+        await moveTo(await onPicture(380, 250));
+        const edge = await tip.boundingBox();
+        assert.ok(edge.x >= 0 && edge.x + edge.width <= 400, `tip at ${edge.x}+${edge.width}`);
+        assert.ok(edge.y >= 0 && edge.y + edge.height <= 300, `tip at ${edge.y}+${edge.height}`);
+        await page.setViewportSize({ width: 1000, height: 700 });
+    }
+
     await moveTo(await onPicture(460, 300));
     await tip.waitFor({ state: 'hidden' });
 });
