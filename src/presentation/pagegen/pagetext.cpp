@@ -65,12 +65,15 @@ QString scriptStringText(const QString& text) {
 
 } // namespace
 
+QString FindMediaFile(const QString& workFolder, const QString& mediaFileName) {
+    // Only a name: a stored media name never leads out of the media folder.
+    const QString bare = shell::BareFileName(mediaFileName);
+    if (workFolder.isEmpty() || bare.isEmpty()) return {};
+    return shell::FindFileAnyCase(workFolder + QStringLiteral("/media/") + bare);
+}
+
 MediaFileExists MediaFolderLookup(const QString& workFolder) {
-    return [workFolder](const QString& name) {
-        const QString bare = shell::BareFileName(name);
-        return !workFolder.isEmpty() && !bare.isEmpty() &&
-               shell::FileExists(workFolder + QStringLiteral("/media/") + bare);
-    };
+    return [workFolder](const QString& name) { return !FindMediaFile(workFolder, name).isEmpty(); };
 }
 
 int NumberValue(const QString& text) {

@@ -18,7 +18,12 @@ using MediaFileExists = std::function<bool(const QString& mediaFileName)>;
 // Turns a zone or point text (RTF) into the HTML the page shows.
 using TextConverter = std::function<QString(const QString& rtf)>;
 
-// The lookup of MediaFileExists in workFolder/media.
+// The file of that name in workFolder/media whatever the letter case of the
+// name (projects carried over from a case-blind file system), "" when none.
+// The page offers a variant exactly when this finds it, so the copy of the
+// media files should use it too.
+QString FindMediaFile(const QString& workFolder, const QString& mediaFileName);
+// MediaFileExists through FindMediaFile.
 MediaFileExists MediaFolderLookup(const QString& workFolder);
 
 // Values that place the page's parts, worked out once from the project.

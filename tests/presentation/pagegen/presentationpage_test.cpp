@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,24 @@ TEST(PresentationPage, MediaBlocksOfferTheVariantsThatExist) {
             c.lines.isEmpty() ? QString() : c.lines.join(QStringLiteral("\r\n")) + "\r\n";
         EXPECT_EQ(block, expected) << c.media.toStdString();
     }
+}
+
+TEST(PresentationPage, MediaVariantsAreFoundInTheMediaFolderWhateverTheirCase) {
+    QTemporaryDir work;
+    QDir(work.path()).mkpath(QStringLiteral("media"));
+    QFile ogg(work.path() + QStringLiteral("/media/CLIP.Ogg"));
+    ASSERT_TRUE(ogg.open(QIODevice::WriteOnly));
+    ogg.close();
+    const MediaFileExists exists = MediaFolderLookup(work.path());
+    EXPECT_TRUE(exists(QStringLiteral("Clip.ogg")));
+    EXPECT_FALSE(exists(QStringLiteral("Clip.mp3")));
+    // A name never leads out of the media folder.
+    QFile outside(work.path() + QStringLiteral("/notes.mp3"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.close();
+    EXPECT_FALSE(exists(QStringLiteral("../notes.mp3")));
+    EXPECT_FALSE(exists(QStringLiteral("..\\notes.mp3")));
+    EXPECT_TRUE(MediaBlock(QStringLiteral("Clip.MP3"), exists).contains(QLatin1String("media/clip.ogg")));
 }
 
 TEST(PresentationPage, LayoutFollowsTheZoneTextModeAndTheZones) {
