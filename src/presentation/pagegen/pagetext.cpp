@@ -236,6 +236,24 @@ QString MediaBlock(const QString& media, const MediaFileExists& exists) {
     return block + kCrLf;
 }
 
+QList<ElementFile> PageElementFiles(bool media) {
+    const QString img = QStringLiteral("img");
+    QList<ElementFile> files{{QStringLiteral("ptrouge.gif"), img},
+                             {QStringLiteral("trans.gif"), img},
+                             {QStringLiteral("trans.png"), img},
+                             {QStringLiteral("jquery_min.js"), {}},
+                             {QStringLiteral("wz_tooltip.js"), {}}};
+    if (media) {
+        for (const char* picture :
+             {"controls-wmp-bg.png", "background.png", "bigplay.png", "bigplay.svg", "controls.png",
+              "controls.svg", "controls-playlist.png", "controls-ted.png", "controls-wmp.png", "loading.gif"})
+            files.append({QString::fromLatin1(picture), img});
+        files.append({QStringLiteral("mediaelement.js"), {}});
+        files.append({QStringLiteral("mediaelement.css"), {}});
+    }
+    return files;
+}
+
 QByteArray PageFileBytes(const QString& text) {
     return platform::toAnsi(text + kCrLf);
 }

@@ -6,6 +6,7 @@
 #include "presentation/project/presentationproject.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -72,6 +73,15 @@ OutlineExtent ParseOutline(const QString& outline);
 
 // The players of a zone's media, each line ended by CR LF; "" without media.
 QString MediaBlock(const QString& media, const MediaFileExists& exists);
+
+// The files the page loads from the program's elements folder, in the order
+// they are copied: each name and the page folder's subfolder it goes to
+// ("img" or "" for the page's own folder). The player's files only with media.
+struct ElementFile {
+    QString name;
+    QString subfolder;
+};
+QList<ElementFile> PageElementFiles(bool media);
 
 // The bytes of a page or script file: the text plus the final line end, in
 // the page's one-byte code page.

@@ -30,10 +30,15 @@ using vellumo::shell::MakeSafeFileName;
 
 namespace {
 
-bool copyElement(const QString& name, const QString& target) {
-    const QString source = QCoreApplication::applicationDirPath() + QStringLiteral("/elements/") + name;
-    QFile::remove(target + u'/' + name);
-    if (QFile::copy(source, target + u'/' + name)) return true;
+// The published player lacks one of the pictures the page folder may hold;
+// the program skips it as well.
+bool copyElement(const ElementFile& file, const QString& folder) {
+    const QString source = QCoreApplication::applicationDirPath() + QStringLiteral("/elements/") + file.name;
+    const QString target =
+        (file.subfolder.isEmpty() ? folder : folder + u'/' + file.subfolder) + u'/' + file.name;
+    if (!QFile::exists(source)) return file.name == QLatin1String("controls-playlist.png");
+    QFile::remove(target);
+    if (QFile::copy(source, target)) return true;
     std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
     return false;
 }
@@ -120,18 +125,8 @@ int main(int argc, char** argv) {
 
     const PageLayout layout = ComputePageLayout(project);
     bool ok = true;
-    for (const char* name : {"ptrouge.gif", "trans.gif", "trans.png"})
-        ok = copyElement(name, img) && ok;
-    for (const char* name : {"jquery_min.js", "wz_tooltip.js"})
-        ok = copyElement(name, folder) && ok;
-    if (layout.media) {
-        for (const char* name :
-             {"controls-wmp-bg.png", "background.png", "bigplay.png", "bigplay.svg", "controls.png",
-              "controls.svg", "controls-ted.png", "controls-wmp.png", "loading.gif"})
-            ok = copyElement(name, img) && ok;
-        for (const char* name : {"mediaelement.js", "mediaelement.css"})
-            ok = copyElement(name, folder) && ok;
-    }
+    for (const ElementFile& file : PageElementFiles(layout.media))
+        ok = copyElement(file, folder) && ok;
 
     const QImage reference = referencePicture(layout.W, layout.H);
     ok = reference.save(img + u'/' + ReferencePngName(project.ImageFile)) && ok;
