@@ -1,0 +1,598 @@
+#include "presentation/pagegen/rtf2html.h"
+
+#include "platform/ansi.h"
+
+#include <QMutex>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace vellumo::presentation {
+
+namespace {
+
+bool isBrace(QChar c) {
+    return c == u'{' || c == u'}';
+}
+bool isTokenEnd(QChar c) {
+    return c == u'\\' || c == u'{' || c == u'}';
+}
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Spaces once from both ends, then line breaks from both ends until none is
+// left there.
+QStringView TrimLineBreaks(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
+    while (begin < end && isBreak(text[begin]))
+        ++begin;
+    while (end > begin && isBreak(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QStringView trimSpaces(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+// Cuts the group around the control word at pos out of text and returns it;
+// wordPos receives the word's position inside the group. The text's last
+// character is never taken, and a group opening at the text's first
+// character leaves that brace in the text.
+QString ExtractGroup(QString& text, qsizetype pos, qsizetype& wordPos) {
+    qsizetype start = 0;
+    qsizetype depth = 1;
+    for (qsizetype i = pos - 1; i >= 0; --i) {
+        if (text[i] == u'}') {
+            ++depth;
+        } else if (text[i] == u'{' && --depth == 0) {
+            start = i;
+            break;
+        }
+    }
+    const qsizetype last = text.size() - 1;
+    qsizetype end = last - 1;
+    depth = 1;
+    for (qsizetype i = pos; i < last; ++i) {
+        if (text[i] == u'{') {
+            ++depth;
+        } else if (text[i] == u'}' && --depth == 0) {
+            end = i;
+            break;
+        }
+    }
+    if (start == 0 && pos > 0) start = 1;
+    QString group = text.sliced(start, end - start + 1);
+    text.remove(start, end - start + 1);
+    if (text.contains(u"\r\n\r\n")) text.replace(QStringLiteral("\r\n\r\n"), QStringLiteral("\r\n"));
+    wordPos = pos - start;
+    return group;
+}
+
+// A colour value: the character at pos, then each of the next two that is a
+// digit. RTF colour components run from 0 to 255; anything else is brought
+// into that range so every table entry keeps its six hexadecimal digits.
+QString colorComponent(QStringView group, qsizetype pos) {
+    int value = 0;
+    if (pos >= 0 && pos < group.size() && isDigit(group[pos])) {
+        value = group[pos].unicode() - u'0';
+        for (qsizetype i = pos + 1; i <= pos + 2 && i < group.size(); ++i) {
+            if (isDigit(group[i])) value = value * 10 + (group[i].unicode() - u'0');
+        }
+    }
+    return QStringLiteral("%1").arg(std::min(value, 255), 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// The number after a control word's letters ("\cf" 2), taken to the nearest
+// integer (halves to even); nothing when the rest is not a number.
+std::optional<qint64> numberAfter(QStringView word, qsizetype letters) {
+    QStringView rest = word.sliced(letters);
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < rest.size() && (rest[i] == u'-' || rest[i] == u'+')) negative = rest[i++] == u'-';
+    double value = 0;
+    int digits = 0;
+    for (; i < rest.size() && isDigit(rest[i]); ++i, ++digits) {
+        if (value < 1e15) value = value * 10 + (rest[i].unicode() - u'0');
+    }
+    if (i < rest.size() && rest[i] == u'.') {
+        double scale = 0.1;
+        for (++i; i < rest.size() && isDigit(rest[i]); ++i, ++digits, scale /= 10) {
+            value += scale * (rest[i].unicode() - u'0');
+        }
+    }
+    if (digits == 0 || i != rest.size()) return std::nullopt;
+    double rounded = std::floor(value);
+    const double fraction = value - rounded;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0)) rounded += 1;
+    return qint64(negative ? -rounded : rounded);
+}
+
+int hexDigit(QChar c) {
+    if (isDigit(c)) return c.unicode() - u'0';
+    const char16_t lower = c.unicode() | 0x20;
+    if (lower >= u'a' && lower <= u'f') return lower - u'a' + 10;
+    return -1;
+}
+
+// HTML 4 entity names of the ISO 8859-1 characters 0xA1 to 0xFF.
+constexpr std::array<const char*, 95> kEntityNames = {
+    "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",   "ordf",
+    "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",   "acute",
+    "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34",
+    "iquest", "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave",
+    "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve",
+    "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",
+    "Yacute", "THORN",  "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",
+    "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
+    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave", "uacute",
+    "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+
+// What a "\'" escape stands for in the page. Hex digits are read in either
+// case. Codes 0x80 to 0x9F are the code page's own characters (the page is
+// written in it); below 0x80 nothing is written.
+QString escapedCharacter(QStringView key) {
+    if (key.size() != 2) return {};
+    const int high = hexDigit(key[0]);
+    const int low = hexDigit(key[1]);
+    if (high < 0 || low < 0) return {};
+    const int code = high * 16 + low;
+    if (code == 0xA0) return QStringLiteral("&nbsp;");
+    if (code > 0xA0) return u'&' + QLatin1StringView(kEntityNames[code - 0xA1]) + u';';
+    if (code == 0x85) return QStringLiteral("...");
+    if (code < 0x80) return {};
+    const QChar c = platform::ansiChar(uchar(code));
+    if (c.unicode() >= 0x80 && c.unicode() < 0xA0) return {}; // no character at this code
+    return QString(c);
+}
+
+// Removes the quotation marks around "#RRGGBB" after "font color=". A colour
+// after a face keeps them, as do alignments and faces; so does text that
+// only looks like a colour attribute.
+QString UnquoteColors(const QString& html) {
+    const QStringView marker = u"font color=\"";
+    qsizetype found = html.indexOf(marker);
+    if (found < 0) return html;
+    QString result;
+    result.reserve(html.size());
+    qsizetype from = 0;
+    while (found >= 0) {
+        const qsizetype open = found + marker.size() - 1;
+        const qsizetype close = open + 8;
+        if (close < html.size() && html[close] == u'"') {
+            result += QStringView(html).sliced(from, open - from);
+            result += QStringView(html).sliced(open + 1, close - open - 1);
+            from = close + 1;
+        } else {
+            result += QStringView(html).sliced(from, open + 1 - from);
+            from = open + 1;
+        }
+        found = html.indexOf(marker, from);
+    }
+    result += QStringView(html).sliced(from);
+    return result;
+}
+
+// Text of the RTF is text to the reader, not markup: its "<", ">" and "&"
+// are written as entities.
+void appendEscaped(QString& out, QStringView text) {
+    for (QChar c : text) {
+        if (c == u'<') {
+            out += QStringLiteral("&lt;");
+        } else if (c == u'>') {
+            out += QStringLiteral("&gt;");
+        } else if (c == u'&') {
+            out += QStringLiteral("&amp;");
+        } else {
+            out += c;
+        }
+    }
+}
+
+bool needsEscaping(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'<' || c == u'>' || c == u'&'; });
+}
+
+const QString kListItemOpening = QStringLiteral("<li>");
+
+} // namespace
+
+QString RtfToHtmlConverter::RtfToHtml(const QString& rtf, const QString& options) {
+    m_tags.ClearTags();
+    m_tags.SpacesAsNbsp = true;
+    m_tags.ParagraphStart = false;
+    readOptions(options);
+
+    QStringView trimmed = TrimLineBreaks(rtf);
+    if (trimmed.size() >= 2 && trimmed.startsWith(u'{') && trimmed.endsWith(u'}')) {
+        trimmed = trimmed.sliced(1, trimmed.size() - 2);
+    }
+    QString text = trimmed.toString();
+    HasListTable = text.contains(u"\\list\\");
+
+    qsizetype wordPos = 0;
+    if (const qsizetype pos = text.indexOf(u"\\colortbl"); pos >= 0) {
+        const QString group = ExtractGroup(text, pos, wordPos);
+        readColorTable(group, wordPos);
+    }
+    if (const qsizetype pos = text.indexOf(u"\\fonttbl"); pos >= 0) {
+        const QString group = ExtractGroup(text, pos, wordPos);
+        readFontTable(group, wordPos);
+    }
+    for (QStringView word : {u"\\stylesheet", u"\\info", u"\\listtable", u"\\listoverridetable"}) {
+        if (const qsizetype pos = text.indexOf(word); pos >= 0) ExtractGroup(text, pos, wordPos);
+    }
+
+    SkipDepth = 0;
+    QStringView rest = text;
+    while (!rest.isEmpty()) {
+        const qsizetype lineEnd = rest.indexOf(u"\r\n");
+        QStringView line = lineEnd < 0 ? rest : rest.first(lineEnd);
+        rest = lineEnd < 0 ? QStringView() : rest.sliced(lineEnd + 2);
+        convertLine(TrimLineBreaks(line));
+        rest = TrimLineBreaks(rest);
+    }
+    m_line = QStringView();
+    m_pos = 0;
+    return UnquoteColors(m_tags.FinishOutput());
+}
+
+void RtfToHtmlConverter::readOptions(const QString& options) {
+    m_tags.LineEnd = options.contains(u"+CR") ? QStringLiteral("\r\n") : QString();
+    if (const qsizetype f = options.indexOf(u"+F="); f >= 0) {
+        int size = 0;
+        for (qsizetype i = f + 3; i < options.size() && isDigit(options[i]); ++i) {
+            size = std::min(32767, size * 10 + (options[i].unicode() - u'0'));
+        }
+        m_tags.DefaultFontSize = size;
+    }
+    FacesEnabled = !options.contains(u"-FF");
+}
+
+void RtfToHtmlConverter::readColorTable(QStringView group, qsizetype wordPos) {
+    ColorTable.clear();
+    // The first entry, the automatic colour, is skipped whatever it holds.
+    const qsizetype first = group.indexOf(u';', wordPos);
+    if (first < 0) return;
+    const qsizetype end = group.indexOf(u";}", first + 1);
+    if (end < 0) return;
+    bool haveGreen = true;
+    bool haveBlue = true;
+    qsizetype from = first;
+    for (;;) {
+        const qsizetype red = group.indexOf(u"\\red", from);
+        if (red < 0 || red >= end) break;
+        // Once a search has failed no later one can succeed: not repeating
+        // it keeps a table of many broken entries linear.
+        qsizetype green = -1;
+        qsizetype blue = -1;
+        if (haveGreen) {
+            green = group.indexOf(u"\\green", red);
+            haveGreen = green >= 0;
+        }
+        if (haveGreen && haveBlue) {
+            blue = group.indexOf(u"\\blue", green);
+            haveBlue = blue >= 0;
+        }
+        ColorTable.append(colorComponent(group, red + 4) + colorComponent(group, green < 0 ? -1 : green + 6) +
+                          colorComponent(group, blue < 0 ? -1 : blue + 5));
+        from = std::max({red + 4, green, blue});
+    }
+}
+
+void RtfToHtmlConverter::readFontTable(QStringView group, qsizetype wordPos) {
+    FontTable.clear();
+    const qsizetype end = group.indexOf(u";}}", wordPos);
+    if (end < 0) return;
+    const QStringView table = group.first(end + 1);
+    qsizetype pos = table.indexOf(u"\\f0", wordPos);
+    for (int number = 1; pos >= 0; ++number) {
+        // The name follows the first space outside a nested group; the brace
+        // closing such a group counts as that space.
+        qsizetype start = -1;
+        qsizetype depth = 0;
+        for (qsizetype i = pos; i < table.size() && start < 0; ++i) {
+            const QChar c = table[i];
+            if (c == u'{') {
+                ++depth;
+            } else if (c == u'}') {
+                if (depth > 0 && --depth == 0) start = i + 1;
+            } else if (c == u' ' && depth == 0) {
+                start = i + 1;
+            }
+        }
+        if (start < 0) break;
+        const qsizetype semicolon = table.indexOf(u';', start);
+        if (semicolon < 0) break;
+        FontTable.append(table.sliced(start, semicolon - start).toString());
+        pos = table.indexOf(QStringLiteral("\\f") + QString::number(number), semicolon);
+    }
+}
+
+void RtfToHtmlConverter::convertLine(QStringView line) {
+    m_line = line;
+    m_pos = 0;
+    while (m_pos < m_line.size() || !m_putBack.isEmpty()) {
+        const Token token = NextToken();
+        const QStringView t = token.text;
+        if (SkipDepth > 0) {
+            if (t == u"{") {
+                ++SkipDepth;
+            } else if (t == u"}") {
+                --SkipDepth;
+            }
+            continue;
+        }
+        if (t == u"\\pict" || t == u"\\*") {
+            SkipDepth = 1;
+            continue;
+        }
+        if (t == u"\\pntext") SkipDepth = 1;
+        HandleToken(token);
+    }
+}
+
+RtfToHtmlConverter::Token RtfToHtmlConverter::NextToken() {
+    const QStringView rest = m_line.sliced(m_pos);
+    if (!m_putBack.isEmpty()) {
+        // What was put back is text (an entity or a tab, never a backslash
+        // or a brace), so the token runs on into the line as text does. The
+        // line's last character is never tested, as below.
+        qsizetype end = rest.size();
+        for (qsizetype j = 0; j + 1 < rest.size(); ++j) {
+            if (isTokenEnd(rest[j])) {
+                end = j;
+                break;
+            }
+        }
+        while (end > 0 && isBrace(rest[end - 1]))
+            --end;
+        m_tokenBuffer = m_putBack;
+        m_tokenBuffer += rest.first(end);
+        const qsizetype own = m_putBack.size();
+        m_putBack.clear();
+        m_pos += end;
+        return {m_tokenBuffer, own};
+    }
+
+    const qsizetype n = rest.size();
+    const QChar first = rest[0];
+    qsizetype length = n;
+    qsizetype consumed = n;
+    if (isBrace(first)) {
+        length = consumed = 1;
+    } else if (first == u'\\' && n >= 2 && rest[1] == u'\'') {
+        length = consumed = std::min<qsizetype>(4, n);
+    } else if (first == u'\\' && n >= 2 && isTokenEnd(rest[1])) {
+        length = consumed = 2;
+    } else {
+        // A text token keeps its spaces; a control token also ends before a
+        // space, which it takes along. The last character is never tested:
+        // without an end before it the token runs to the end of the line,
+        // giving back any braces it ends with.
+        const bool control = first == u'\\';
+        bool found = false;
+        for (qsizetype i = 1; i + 1 < n; ++i) {
+            const QChar c = rest[i];
+            if (isTokenEnd(c)) {
+                length = consumed = i;
+                found = true;
+                break;
+            }
+            if (control && c == u' ') {
+                length = i;
+                consumed = i + 1;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            while (length > 0 && isBrace(rest[length - 1]))
+                --length;
+            consumed = length;
+        }
+    }
+    m_pos += consumed;
+    return {rest.first(length), 0};
+}
+
+void RtfToHtmlConverter::HandleToken(const Token& token) {
+    if (SkipCount > 0) {
+        --SkipCount;
+        return;
+    }
+    const QStringView t = token.text;
+    const bool escapedSymbol = t.size() == 2 && t[0] == u'\\' && isTokenEnd(t[1]);
+    if (token.ownLength == 0 && !escapedSymbol && (t[0] == u'\\' || isBrace(t[0]))) {
+        handleControl(trimSpaces(t));
+        return;
+    }
+    handleText(token);
+}
+
+void RtfToHtmlConverter::handleText(const Token& token) {
+    QStringView text = token.text;
+    if (token.ownLength == 0 && text.size() == 2 && text[0] == u'\\') text = text.sliced(1);
+
+    const QStringView source = text.sliced(token.ownLength);
+    if (token.ownLength > 0 || needsEscaping(source)) {
+        m_textBuffer.clear();
+        m_textBuffer += text.first(token.ownLength);
+        appendEscaped(m_textBuffer, source);
+        text = m_textBuffer;
+    }
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; })) {
+        m_tags.WriteBlank(text);
+    } else {
+        m_tags.WriteText(text);
+    }
+}
+
+void RtfToHtmlConverter::handleControl(QStringView word) {
+    if (word == u"}") {
+        m_tags.MarkAllButOpenParagraphs();
+        m_tags.TrimQueue(RtfTag::ListItem);
+        m_tags.ResetFormat();
+    } else if (word.startsWith(u"\\'")) {
+        m_putBack = escapedCharacter(word.sliced(2)) + m_putBack;
+    } else if (word == u"\\b") {
+        switchOn(RtfTag::Bold, QStringLiteral("<b>"));
+    } else if (word == u"\\b0") {
+        switchOff(RtfTag::Bold);
+    } else if (word == u"\\bullet") {
+        m_tags.Queue(RtfTag::ListItem, kListItemOpening);
+    } else if (word == u"\\cf0") {
+        m_tags.FontColor.clear();
+        m_tags.FontTag = m_tags.BuildFontTag();
+    } else if (word == u"\\i") {
+        switchOn(RtfTag::Italic, QStringLiteral("<i>"));
+    } else if (word == u"\\i0") {
+        switchOff(RtfTag::Italic);
+    } else if (word == u"\\nosupersub") {
+        switchOff(RtfTag::Sub);
+        switchOff(RtfTag::Super);
+    } else if (word == u"\\par") {
+        paragraphEnd();
+    } else if (word == u"\\pard") {
+        paragraphReset();
+    } else if (word == u"\\plain") {
+        m_tags.MarkAllButOpenParagraphs();
+        m_tags.ResetFormat();
+    } else if (word == u"\\pnlvlblt") {
+        if (!m_tags.IsQueued(RtfTag::ListItem)) m_tags.Queue(RtfTag::ListItem, kListItemOpening);
+    } else if (word == u"\\pntext") {
+        listItem();
+    } else if (word == u"\\pntxta" || word == u"\\pntxtb") {
+        SkipCount = 1;
+    } else if (word == u"\\qc") {
+        alignment(QLatin1StringView("center"));
+    } else if (word == u"\\qr") {
+        alignment(QLatin1StringView("right"));
+    } else if (word == u"\\strike") {
+        switchOnUnlessOutermost(RtfTag::Strike, QStringLiteral("<s>"));
+    } else if (word == u"\\strike0") {
+        switchOff(RtfTag::Strike);
+    } else if (word == u"\\sub") {
+        switchOnUnlessOutermost(RtfTag::Sub, QStringLiteral("<sub>"));
+    } else if (word == u"\\super") {
+        switchOnUnlessOutermost(RtfTag::Super, QStringLiteral("<sup>"));
+    } else if (word == u"\\tab") {
+        m_putBack.prepend(u'\t');
+    } else if (word == u"\\ul") {
+        switchOn(RtfTag::Underline, QStringLiteral("<u>"));
+    } else if (word == u"\\ulnone") {
+        switchOff(RtfTag::Underline);
+    } else if (word.startsWith(u"\\cf")) {
+        if (const auto n = numberAfter(word, 3)) changeColor(*n);
+    } else if (word.startsWith(u"\\fs")) {
+        if (const auto n = numberAfter(word, 3)) changeSize(*n);
+    } else if (word.startsWith(u"\\f")) {
+        if (const auto n = numberAfter(word, 2)) changeFace(*n);
+    }
+    // Any other control word, "{" among them, is ignored.
+}
+
+void RtfToHtmlConverter::switchOn(RtfTag tag, const QString& opening) {
+    if (!m_tags.IsOnStack(tag, true)) m_tags.Queue(tag, opening);
+}
+
+void RtfToHtmlConverter::switchOff(RtfTag tag) {
+    if (m_tags.IsOnStack(tag, false)) {
+        m_tags.RequeueInside(tag);
+        m_tags.MarkForClose(tag);
+    }
+    if (m_tags.IsQueued(tag)) m_tags.Unqueue(tag);
+}
+
+void RtfToHtmlConverter::switchOnUnlessOutermost(RtfTag tag, const QString& opening) {
+    if (!m_tags.IsOutermost(tag)) m_tags.Queue(tag, opening);
+}
+
+void RtfToHtmlConverter::changeColor(qint64 number) {
+    if (number >= 1 && number <= ColorTable.size()) m_tags.FontColor = u'#' + ColorTable[number - 1];
+    m_tags.FontTag = m_tags.BuildFontTag();
+    if (m_tags.IsQueued(RtfTag::Font)) {
+        m_tags.SetQueuedOpening(RtfTag::Font, m_tags.FontTag);
+    } else if (m_tags.IsOnStack(RtfTag::Font, false)) {
+        m_tags.Queue(RtfTag::Font, m_tags.FontTag);
+        m_tags.MarkForClose(RtfTag::Font);
+    } else {
+        m_tags.Queue(RtfTag::Font, m_tags.FontTag);
+    }
+}
+
+void RtfToHtmlConverter::changeSize(qint64 halfPoints) {
+    // Half points to the HTML sizes 1 to 8: 20 gives 2, 24 gives 3.
+    const qint64 number = std::clamp<qint64>(halfPoints < 0 ? 0 : halfPoints / 7, 1, 8);
+    m_tags.FontSizeNumber = int(number);
+    m_tags.FontSize = number == m_tags.DefaultFontSize ? QString() : QString::number(number);
+    m_tags.FontTag = m_tags.BuildFontTag();
+}
+
+void RtfToHtmlConverter::changeFace(qint64 number) {
+    if (!FacesEnabled) return;
+    // A number the font table does not hold keeps the current face.
+    if (number >= 0 && number < FontTable.size()) m_tags.FontFace = FontTable[number];
+    m_tags.FontTag = m_tags.BuildFontTag();
+}
+
+void RtfToHtmlConverter::paragraphEnd() {
+    // In a list item the end of the item stands for the line break.
+    if (m_tags.IsOnStack(RtfTag::ListItem, false)) {
+        m_tags.MarkForClose(RtfTag::ListItem);
+        m_tags.Unqueue(RtfTag::ListItem);
+    } else {
+        m_tags.BreakBuffer += QStringLiteral("<br>") + m_tags.LineEnd;
+    }
+    m_tags.SpacesAsNbsp = true;
+    m_tags.ParagraphStart = true;
+}
+
+void RtfToHtmlConverter::paragraphReset() {
+    m_tags.MarkParagraphLevelForClose();
+    if (!HasListTable && m_tags.IsOnStack(RtfTag::ListItem, false)) {
+        m_tags.MarkForClose(RtfTag::ListItem);
+        m_tags.Unqueue(RtfTag::ListItem);
+    }
+    m_tags.ParagraphStart = true;
+}
+
+void RtfToHtmlConverter::listItem() {
+    if (m_tags.IsQueued(RtfTag::ListItem)) return;
+    m_tags.Queue(RtfTag::ListItem, kListItemOpening);
+    m_tags.RequeueAllAndClose();
+}
+
+void RtfToHtmlConverter::alignment(QLatin1StringView value) {
+    m_tags.AlignTag = QStringLiteral("<table width=100%><tr><td align=\"") + value + QStringLiteral("\">");
+    // The last alignment given before the text wins.
+    if (m_tags.IsQueued(RtfTag::Align)) {
+        m_tags.SetQueuedOpening(RtfTag::Align, m_tags.AlignTag);
+    } else {
+        m_tags.Queue(RtfTag::Align, m_tags.AlignTag);
+    }
+}
+
+QString RtfToHtml(const QString& rtf, const QString& options) {
+    static QMutex mutex;
+    static RtfToHtmlConverter converter;
+    QMutexLocker lock(&mutex);
+    return converter.RtfToHtml(rtf, options);
+}
+
+} // namespace vellumo::presentation
