@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace vellumo::presentation {
 
@@ -204,11 +206,76 @@ void appendEscaped(QString& out, QStringView text) {
     }
 }
 
+// A font name goes between quotation marks in the face attribute.
+QString attributeValue(QStringView text) {
+    QString value;
+    appendEscaped(value, text);
+    return value.replace(u'"', QStringLiteral("&quot;"));
+}
+
 bool needsEscaping(QStringView text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'<' || c == u'>' || c == u'&'; });
 }
 
 const QString kListItemOpening = QStringLiteral("<li>");
+
+enum class ControlWord {
+    GroupEnd,
+    Bold,
+    BoldOff,
+    Bullet,
+    ColorOff,
+    Italic,
+    ItalicOff,
+    NoSuperSub,
+    ParagraphEnd,
+    ParagraphReset,
+    Plain,
+    BulletLevel,
+    ListText,
+    ListTextAround,
+    Centre,
+    Right,
+    Strike,
+    StrikeOff,
+    Sub,
+    Super,
+    Tab,
+    Underline,
+    UnderlineOff,
+};
+
+// The control words known by their whole token; "\'", "\cf", "\fs" and
+// "\f" with a number are recognised by their start.
+const std::unordered_map<std::u16string_view, ControlWord>& controlWords() {
+    static const std::unordered_map<std::u16string_view, ControlWord> words = {
+        {u"}", ControlWord::GroupEnd},
+        {u"\\b", ControlWord::Bold},
+        {u"\\b0", ControlWord::BoldOff},
+        {u"\\bullet", ControlWord::Bullet},
+        {u"\\cf0", ControlWord::ColorOff},
+        {u"\\i", ControlWord::Italic},
+        {u"\\i0", ControlWord::ItalicOff},
+        {u"\\nosupersub", ControlWord::NoSuperSub},
+        {u"\\par", ControlWord::ParagraphEnd},
+        {u"\\pard", ControlWord::ParagraphReset},
+        {u"\\plain", ControlWord::Plain},
+        {u"\\pnlvlblt", ControlWord::BulletLevel},
+        {u"\\pntext", ControlWord::ListText},
+        {u"\\pntxta", ControlWord::ListTextAround},
+        {u"\\pntxtb", ControlWord::ListTextAround},
+        {u"\\qc", ControlWord::Centre},
+        {u"\\qr", ControlWord::Right},
+        {u"\\strike", ControlWord::Strike},
+        {u"\\strike0", ControlWord::StrikeOff},
+        {u"\\sub", ControlWord::Sub},
+        {u"\\super", ControlWord::Super},
+        {u"\\tab", ControlWord::Tab},
+        {u"\\ul", ControlWord::Underline},
+        {u"\\ulnone", ControlWord::UnderlineOff},
+    };
+    return words;
+}
 
 } // namespace
 
@@ -319,7 +386,7 @@ void RtfToHtmlConverter::readFontTable(QStringView group, qsizetype wordPos) {
         if (start < 0) break;
         const qsizetype semicolon = table.indexOf(u';', start);
         if (semicolon < 0) break;
-        FontTable.append(table.sliced(start, semicolon - start).toString());
+        FontTable.append(attributeValue(table.sliced(start, semicolon - start)));
         pos = table.indexOf(QStringLiteral("\\f") + QString::number(number), semicolon);
     }
 }
@@ -444,67 +511,98 @@ void RtfToHtmlConverter::handleText(const Token& token) {
 }
 
 void RtfToHtmlConverter::handleControl(QStringView word) {
-    if (word == u"}") {
+    if (word.startsWith(u"\\'")) {
+        m_putBack = escapedCharacter(word.sliced(2)) + m_putBack;
+        return;
+    }
+    const auto& words = controlWords();
+    const auto found = words.find(std::u16string_view(word.utf16(), size_t(word.size())));
+    if (found == words.end()) {
+        if (word.startsWith(u"\\cf")) {
+            if (const auto n = numberAfter(word, 3)) changeColor(*n);
+        } else if (word.startsWith(u"\\fs")) {
+            if (const auto n = numberAfter(word, 3)) changeSize(*n);
+        } else if (word.startsWith(u"\\f")) {
+            if (const auto n = numberAfter(word, 2)) changeFace(*n);
+        }
+        return; // any other control word, "{" among them, is ignored
+    }
+    switch (found->second) {
+    case ControlWord::GroupEnd:
         m_tags.MarkAllButOpenParagraphs();
         m_tags.TrimQueue(RtfTag::ListItem);
         m_tags.ResetFormat();
-    } else if (word.startsWith(u"\\'")) {
-        m_putBack = escapedCharacter(word.sliced(2)) + m_putBack;
-    } else if (word == u"\\b") {
+        break;
+    case ControlWord::Bold:
         switchOn(RtfTag::Bold, QStringLiteral("<b>"));
-    } else if (word == u"\\b0") {
+        break;
+    case ControlWord::BoldOff:
         switchOff(RtfTag::Bold);
-    } else if (word == u"\\bullet") {
+        break;
+    case ControlWord::Bullet:
         m_tags.Queue(RtfTag::ListItem, kListItemOpening);
-    } else if (word == u"\\cf0") {
+        break;
+    case ControlWord::ColorOff:
         m_tags.FontColor.clear();
         m_tags.FontTag = m_tags.BuildFontTag();
-    } else if (word == u"\\i") {
+        break;
+    case ControlWord::Italic:
         switchOn(RtfTag::Italic, QStringLiteral("<i>"));
-    } else if (word == u"\\i0") {
+        break;
+    case ControlWord::ItalicOff:
         switchOff(RtfTag::Italic);
-    } else if (word == u"\\nosupersub") {
+        break;
+    case ControlWord::NoSuperSub:
         switchOff(RtfTag::Sub);
         switchOff(RtfTag::Super);
-    } else if (word == u"\\par") {
+        break;
+    case ControlWord::ParagraphEnd:
         paragraphEnd();
-    } else if (word == u"\\pard") {
+        break;
+    case ControlWord::ParagraphReset:
         paragraphReset();
-    } else if (word == u"\\plain") {
+        break;
+    case ControlWord::Plain:
         m_tags.MarkAllButOpenParagraphs();
         m_tags.ResetFormat();
-    } else if (word == u"\\pnlvlblt") {
+        break;
+    case ControlWord::BulletLevel:
         if (!m_tags.IsQueued(RtfTag::ListItem)) m_tags.Queue(RtfTag::ListItem, kListItemOpening);
-    } else if (word == u"\\pntext") {
+        break;
+    case ControlWord::ListText:
         listItem();
-    } else if (word == u"\\pntxta" || word == u"\\pntxtb") {
+        break;
+    case ControlWord::ListTextAround:
         SkipCount = 1;
-    } else if (word == u"\\qc") {
+        break;
+    case ControlWord::Centre:
         alignment(QLatin1StringView("center"));
-    } else if (word == u"\\qr") {
+        break;
+    case ControlWord::Right:
         alignment(QLatin1StringView("right"));
-    } else if (word == u"\\strike") {
+        break;
+    case ControlWord::Strike:
         switchOnUnlessOutermost(RtfTag::Strike, QStringLiteral("<s>"));
-    } else if (word == u"\\strike0") {
+        break;
+    case ControlWord::StrikeOff:
         switchOff(RtfTag::Strike);
-    } else if (word == u"\\sub") {
+        break;
+    case ControlWord::Sub:
         switchOnUnlessOutermost(RtfTag::Sub, QStringLiteral("<sub>"));
-    } else if (word == u"\\super") {
+        break;
+    case ControlWord::Super:
         switchOnUnlessOutermost(RtfTag::Super, QStringLiteral("<sup>"));
-    } else if (word == u"\\tab") {
+        break;
+    case ControlWord::Tab:
         m_putBack.prepend(u'\t');
-    } else if (word == u"\\ul") {
+        break;
+    case ControlWord::Underline:
         switchOn(RtfTag::Underline, QStringLiteral("<u>"));
-    } else if (word == u"\\ulnone") {
+        break;
+    case ControlWord::UnderlineOff:
         switchOff(RtfTag::Underline);
-    } else if (word.startsWith(u"\\cf")) {
-        if (const auto n = numberAfter(word, 3)) changeColor(*n);
-    } else if (word.startsWith(u"\\fs")) {
-        if (const auto n = numberAfter(word, 3)) changeSize(*n);
-    } else if (word.startsWith(u"\\f")) {
-        if (const auto n = numberAfter(word, 2)) changeFace(*n);
+        break;
     }
-    // Any other control word, "{" among them, is ignored.
 }
 
 void RtfToHtmlConverter::switchOn(RtfTag tag, const QString& opening) {

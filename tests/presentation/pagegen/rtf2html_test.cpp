@@ -92,6 +92,8 @@ TEST(RtfToHtml, KeepsTheAuthorsCharacters) {
         // Colour components beyond 255 would break the six-digit colour.
         {"colour out of range", "{\\rtf1{\\colortbl ;\\red999\\green12\\blue3;}\\pard\\cf1 x}",
          "<font color=#FF0C03>x</font>"},
+        {"font name with markup", "{\\rtf1{\\fonttbl{\\f0\\fnil A\"r<i>al;}}\\pard\\f0\\fs20 x}",
+         "<font face=\"A&quot;r&lt;i&gt;al\" size=2>x</font>", "+F=X"},
         {"text that looks like a colour", stored("font color=\"abc\" ok"),
          "<font size=2>font color=\"abc\" ok</font>"},
     });
