@@ -34,8 +34,6 @@ private:
     };
 
     void readOptions(const QString& options);
-    void readColorTable(QStringView group, qsizetype wordPos);
-    void readFontTable(QStringView group, qsizetype wordPos);
     void convertLine(QStringView line);
     Token NextToken();
     void HandleToken(const Token& token);
