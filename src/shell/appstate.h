@@ -27,13 +27,16 @@ struct AppState {
     QString RestoreChoice;
     QString RestoreVersionText;
     bool SkipParametersCancelQuestion = true;
-    bool ParametersSaved = true;
+    bool ParametersSaved = false; // a first save in place still asks for the file name
     int MeasuredWidth = 0;
     int MeasuredHeight = 0;
 
     // Exercise module values that shared services read
     QString ProjectSnapshotName; // exercise project file name + "~", "" before any load
     int ExercisePageWidth = 700;
+
+    // Presentation editor values that shared windows read
+    int CanvasOffsetX = 0; // pixels from the editor's outer edge to its canvas, set when it loads
 };
 
 AppState& appState();
