@@ -200,37 +200,30 @@ void RtfTagStack::MergeQueue() {
     TagQueue.clear();
 }
 
-QString RtfTagStack::OpenAtParagraphStart() {
+QString RtfTagStack::openFrom(size_t first) {
+    // Outermost first, so the tags nest as the stack does.
     QString result;
-    for (Entry& e : TagStack) {
-        if (e.status == Status::P) {
+    for (size_t i = first; i < TagStack.size(); ++i) {
+        Entry& e = TagStack[i];
+        if (e.status == Status::P || e.status == Status::PG) {
             result += e.opening;
-            e.status = Status::A;
-        } else if (e.status == Status::PG) {
-            result += e.opening;
-            e.status = Status::G;
+            e.status = e.status == Status::P ? Status::A : Status::G;
         }
     }
     return result;
 }
 
+QString RtfTagStack::OpenAtParagraphStart() {
+    return openFrom(0);
+}
+
 QString RtfTagStack::OpenInParagraph() {
     // An alignment opens only at a paragraph start: it and what lies outside
     // it keep waiting.
-    auto first = TagStack.end();
-    while (first != TagStack.begin() && std::prev(first)->tag != RtfTag::Align)
+    size_t first = TagStack.size();
+    while (first > 0 && TagStack[first - 1].tag != RtfTag::Align)
         --first;
-    QString result;
-    for (auto it = first; it != TagStack.end(); ++it) {
-        if (it->status == Status::P) {
-            result += it->opening;
-            it->status = Status::A;
-        } else if (it->status == Status::PG) {
-            result += it->opening;
-            it->status = Status::G;
-        }
-    }
-    return result;
+    return openFrom(first);
 }
 
 void RtfTagStack::DropClosed() {

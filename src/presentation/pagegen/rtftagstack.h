@@ -87,6 +87,7 @@ private:
     bool hasRoom() const;
     QString CloseMarked();
     void MergeQueue();
+    QString openFrom(size_t first);
     QString OpenAtParagraphStart();
     QString OpenInParagraph();
     void DropClosed();

@@ -63,27 +63,24 @@ bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-QStringView TrimLineBreaks(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == u' ')
-        ++begin;
-    while (end > begin && text[end - 1] == u' ')
-        --end;
-    auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
-    while (begin < end && isBreak(text[begin]))
-        ++begin;
-    while (end > begin && isBreak(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 QStringView trimSpaces(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text[begin] == u' ')
         ++begin;
     while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QStringView TrimLineBreaks(QStringView text) {
+    text = trimSpaces(text);
+    auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBreak(text[begin]))
+        ++begin;
+    while (end > begin && isBreak(text[end - 1]))
         --end;
     return text.sliced(begin, end - begin);
 }
