@@ -1,5 +1,7 @@
 #include "presentation/pagegen/presentationpage.h"
 
+#include "presentation/pagegen/rtf2html.h"
+#include "shell/appstate.h"
 #include "shell/paths.h"
 
 namespace vellumo::presentation {
@@ -274,6 +276,12 @@ private:
 };
 
 } // namespace
+
+PageSources ProgramPageSources(const PresentationProject& project) {
+    return PageSources{MediaFolderLookup(project.strFolderName),
+                       [](const QString& rtf) { return RtfToHtml(rtf, QStringLiteral("+F=X-FF")); },
+                       shell::kProgramTitle};
+}
 
 QString BuildPresentationPage(const PresentationProject& project, const PageSources& sources) {
     return PageWriter(project, sources).build();

@@ -16,6 +16,11 @@ struct PageSources {
     QString programTitle;        // shown in the generator line
 };
 
+// What the program builds its pages with: the media folder of the project's
+// working folder, the program's RTF converter with the page's options, and
+// the program title.
+PageSources ProgramPageSources(const PresentationProject& project);
+
 // The page text, every line ended by CR LF (the file adds one more line end:
 // see WritePageFile).
 QString BuildPresentationPage(const PresentationProject& project, const PageSources& sources);

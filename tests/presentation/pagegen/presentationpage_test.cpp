@@ -149,6 +149,32 @@ TEST(PresentationPage, MediaBlocksOfferTheVariantsThatExist) {
     }
 }
 
+TEST(PresentationPage, ZoneAndPointTextsAreConvertedFromRtf) {
+    const QString rtf =
+        QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl ;\\red255"
+                       "\\green0\\blue0;}\\f0\\fs20 L'\\'e9glise \\b \"roman\"\\b0  \\cf1 rouge\\cf0\\par}");
+    for (const char* mode : {"", "G"}) {
+        PresentationProject project;
+        vellumo::testing::FillPageFixture(project, QStringLiteral("infobulles"));
+        project.ZoneTexte = QString::fromLatin1(mode);
+        project.Zones[0].Text = rtf;
+        project.Points[1].Text = rtf;
+        const QString page = BuildPresentationPage(project, ProgramPageSources(project));
+        // The size tags go, the colour stays; quotes and end tags as each place needs them.
+        EXPECT_TRUE(page.contains(QStringLiteral("\"L\\'autel<br/>L\\'&eacute;glise <b>&quot;roman&quot; "
+                                                 "<\\/b><font color=#FF0000 size=2>rouge\",")))
+            << mode;
+        if (*mode)
+            EXPECT_TRUE(
+                page.contains(QStringLiteral("        </audio>\r\nL'&eacute;glise <b>&quot;roman&quot; "
+                                             "</b><font color=#FF0000 size=2>rouge\r\n")));
+        else
+            EXPECT_TRUE(page.contains(QStringLiteral(
+                "<td valign=\\'top\\'>L\\'&eacute;glise <b>&quot;roman&quot; <\\/b><font color=#FF0000 "
+                "size=2>rouge</td>")));
+    }
+}
+
 TEST(PresentationPage, MediaVariantsAreFoundInTheMediaFolderWhateverTheirCase) {
     QTemporaryDir work;
     QDir(work.path()).mkpath(QStringLiteral("media"));
