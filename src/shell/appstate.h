@@ -27,7 +27,7 @@ struct AppState {
     QString RestoreChoice;
     QString RestoreVersionText;
     bool SkipParametersCancelQuestion = true;
-    bool ParametersSaved = true;
+    bool ParametersSaved = false; // a first save in place still asks for the file name
     int MeasuredWidth = 0;
     int MeasuredHeight = 0;
 

@@ -1,0 +1,185 @@
+#pragma once
+// The whole state of the presentation module: page parameters, zones, points,
+// pictures used in texts, the identity of the project file, flags, the
+// dialog memory and the editor's drawing colours. The program keeps one
+// (currentPresentation()); windows read and write it in place and never keep
+// a copy of their own. Every operation also takes the project by reference,
+// so tests work on their own instances.
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace vellumo::presentation {
+
+// A presentation holds zones 0..50 and points 0..100.
+inline constexpr int kMaxZones = 51;
+inline constexpr int kMaxPoints = 101;
+
+// One reactive zone of the reference picture.
+struct PresentationZone {
+    QString Title;   // as shown in the editor's zone list
+    QString Outline; // x,y of every vertex in picture pixels, first vertex repeated at the end
+    QString Picture; // zone picture file name in the WorkFolder's img folder, "" = none
+    QString Text;    // RTF without CR and LF, "" = none
+    QString Media;   // audio or video file name in the WorkFolder's media folder, "" = none
+
+    bool operator==(const PresentationZone&) const = default;
+};
+
+// One named point of the reference picture.
+struct PresentationPoint {
+    QString Name;
+    QString X; // decimal integer text, picture pixels
+    QString Y;
+    QString Text; // RTF without CR and LF, "" = none
+
+    bool operator==(const PresentationPoint&) const = default;
+};
+
+// A row table that never grows past Max rows: adding to a full table is
+// refused (the caller tells the author), so no row exists without storage.
+template <typename T, int Max> class LimitedTable {
+public:
+    static constexpr int kMax = Max;
+
+    int size() const { return static_cast<int>(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    bool isFull() const { return size() >= Max; }
+
+    T& operator[](int index) { return m_rows[static_cast<std::size_t>(index)]; }
+    const T& operator[](int index) const { return m_rows[static_cast<std::size_t>(index)]; }
+
+    // False (and nothing added) when the table is full.
+    bool append(T row) {
+        if (isFull()) return false;
+        m_rows.push_back(std::move(row));
+        return true;
+    }
+    // False when full or when index is not in 0..size().
+    bool insert(int index, T row) {
+        if (isFull() || index < 0 || index > size()) return false;
+        m_rows.insert(m_rows.begin() + index, std::move(row));
+        return true;
+    }
+    void removeAt(int index) {
+        if (index >= 0 && index < size()) m_rows.erase(m_rows.begin() + index);
+    }
+    // Moves one row to another place, the others keeping their order.
+    void move(int from, int to) {
+        if (from < 0 || from >= size() || to < 0 || to >= size() || from == to) return;
+        T row = std::move(m_rows[static_cast<std::size_t>(from)]);
+        m_rows.erase(m_rows.begin() + from);
+        m_rows.insert(m_rows.begin() + to, std::move(row));
+    }
+    void clear() { m_rows.clear(); }
+
+    auto begin() { return m_rows.begin(); }
+    auto end() { return m_rows.end(); }
+    auto begin() const { return m_rows.begin(); }
+    auto end() const { return m_rows.end(); }
+    const std::vector<T>& rows() const { return m_rows; }
+
+    bool operator==(const LimitedTable&) const = default;
+
+private:
+    std::vector<T> m_rows;
+};
+
+using ZoneTable = LimitedTable<PresentationZone, kMaxZones>;
+using PointTable = LimitedTable<PresentationPoint, kMaxPoints>;
+
+// What the reset asks of the window that shows a project. The window installs
+// itself on the project it shows; a project without a view (tests, drivers)
+// simply skips these steps.
+class PresentationEditorView {
+public:
+    virtual ~PresentationEditorView() = default;
+    // Empty canvas and reference picture, the caption "<title> <major> ",
+    // import disabled, scroll bars at 0.
+    virtual void clearEditorView() = 0;
+    // Rewrites the window and the parameters dialog from the state.
+    virtual void refreshEditor() = 0;
+    // Frame that message boxes about this project centre on.
+    virtual QRect editorFrame() const = 0;
+};
+
+class PresentationProject {
+public:
+    PresentationProject() = default;
+    // The state is one object for the life of the program: never copied.
+    PresentationProject(const PresentationProject&) = delete;
+    PresentationProject& operator=(const PresentationProject&) = delete;
+
+    // Page parameters, all kept as the text the file and the page use.
+    QString OrigImageFile;       // full path of the reference picture as chosen
+    QString OrigBackgroundImage; // full path of the background picture as chosen, "" = plain colour
+    QString strFolderName;       // the WorkFolder, no trailing separator
+    QString PageWeb;             // full path of the page file
+    QString strTitre;            // browser title
+    QString strContent;          // page description
+    QString strAffiche;          // title shown on the page
+    QString ImageFile;           // work image file name in the WorkFolder's img folder
+    QString ValLargeur;          // reference picture width in pixels
+    QString ValHauteur;          // reference picture height in pixels
+    QString strBackgroundImage;  // background picture file name in the img folder
+    QString PictureFond;         // page background colour RRGGBB
+    QString BaloonSize;          // tooltip font size in points
+    QString BaloonTextColor;
+    QString FonBulle;         // tooltip and text column background
+    QString BaloonBold;       // "font-weight:bold;" or ""
+    QString BaloonItalic;     // "font-style:italic;" or ""
+    QString BaloonUnderlined; // "text-decoration:underline;" or ""
+    QString TitelPlacement;   // "left", "center" or "right"
+    QString TitelSize;
+    QString TitelColor;
+    QString TitelBold;
+    QString TitelItalic;
+    QString TitelUnderline;
+    QString ZoneTexte;    // "" tooltip, "G" column on the left, "D" column on the right
+    QString LargeurBulle; // tooltip width in pixels
+
+    ZoneTable Zones;
+    PointTable Points;
+    QStringList ListImg; // pictures used in texts, in order of insertion, repeats kept
+
+    // Vertices of the zone being traced, in picture pixels (the editor's
+    // hidden lists List4 and List5).
+    QStringList TraceX;
+    QStringList TraceY;
+
+    // Identity of the project file (not stored in it).
+    QString ProjectPath; // folder
+    QString ProjectName; // file name with extension
+
+    // Flags. ParametersSaved is program-wide (shell::AppState).
+    bool Saved = false;
+    bool WorkImageReady = false;
+    bool ZoneTracing = false;
+
+    // Dialog memory, from section Module1 of the settings file.
+    QString ImgPath;
+    QString ImgFilter;
+    QString MediaPath;
+    QString MediaFilter;
+
+    // Drawing colours of the editor, from section Preferences.
+    QString ZLNormalColor;
+    QString ZLHighlightColor;
+    QString PtNormalColor;
+    QString PtHighlightColor;
+
+    PresentationEditorView* editorView() const { return m_editorView; }
+    void setEditorView(PresentationEditorView* view) { m_editorView = view; }
+
+private:
+    PresentationEditorView* m_editorView = nullptr;
+};
+
+// The presentation the program's windows show and edit.
+PresentationProject& currentPresentation();
+
+} // namespace vellumo::presentation

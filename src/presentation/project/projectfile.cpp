@@ -1,0 +1,262 @@
+// The presentation project file: the text of the current layout, its reader,
+// and the reader of the older plain layout.
+
+#include "presentation/project/ct_declarations.h"
+
+#include "platform/ansi.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace vellumo::presentation::CT_Declarations {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Every piece of a separated list but the last: each item ends with its
+// separator, so the last piece is what follows the final one.
+QStringList listItems(const QString& line, const QString& separator) {
+    QStringList pieces = line.split(separator);
+    pieces.removeLast();
+    return pieces;
+}
+
+// Line i of the file, or nothing when the file ends before it.
+struct Lines {
+    const QStringList& lines;
+    template <typename Apply> void take(int index, Apply apply) const {
+        if (index < lines.size()) apply(lines[index]);
+    }
+    void into(int index, QString& field) const {
+        take(index, [&](const QString& value) { field = value; });
+    }
+    QString at(int index) const { return index < lines.size() ? lines[index] : QString(); }
+};
+
+// The scalar fields that both layouts keep on the same lines.
+void readCommonFields(PresentationProject& p, const Lines& in) {
+    in.into(4, p.OrigImageFile);
+    in.into(5, p.OrigBackgroundImage);
+    in.into(6, p.strFolderName);
+    in.into(7, p.PageWeb);
+    in.into(8, p.strTitre);
+    in.into(9, p.strContent);
+    in.into(10, p.strAffiche);
+    in.take(11, [&](const QString& v) { p.ImageFile = shell::BareFileName(v); });
+    in.into(12, p.ValLargeur);
+    in.into(13, p.ValHauteur);
+    in.take(14, [&](const QString& v) { p.strBackgroundImage = shell::BareFileName(v); });
+    in.into(18, p.PictureFond);
+    in.into(19, p.BaloonSize);
+    in.into(20, p.BaloonTextColor);
+    in.into(21, p.FonBulle);
+    in.into(22, p.BaloonBold);
+    in.into(23, p.BaloonItalic);
+    in.into(24, p.BaloonUnderlined);
+    in.into(25, p.TitelPlacement);
+    in.into(26, p.TitelSize);
+    in.into(27, p.TitelColor);
+    in.into(28, p.TitelBold);
+    in.into(29, p.TitelItalic);
+    in.into(30, p.TitelUnderline);
+    in.into(32, p.ZoneTexte);
+}
+
+// Builds the point table from the three parallel lists of a file. Lists of
+// unequal length (a damaged file) leave the missing values empty rather
+// than dropping what is there. Returns false when rows were left out.
+bool fillPoints(PresentationProject& p, const QStringList& xs, const QStringList& ys,
+                const QStringList& names, const QStringList& texts) {
+    const qsizetype count = std::max({xs.size(), ys.size(), names.size()});
+    for (qsizetype i = 0; i < count && !p.Points.isFull(); ++i)
+        p.Points.append({names.value(i), xs.value(i), ys.value(i), texts.value(i)});
+    return count <= kMaxPoints;
+}
+
+bool fillZones(PresentationProject& p, const QList<QStringList>& records) {
+    for (const QStringList& fields : records) {
+        if (!p.Zones.append(ZoneFromFields(fields))) return false;
+    }
+    return true;
+}
+
+QRect messageFrame(const PresentationProject& p) {
+    const PresentationEditorView* view = p.editorView();
+    return view ? view->editorFrame() : QRect();
+}
+
+void tell(const PresentationProject& p, const QString& text) {
+    shell::ShowMessage(text, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, messageFrame(p));
+}
+
+bool refuse(const PresentationProject& p, const QString& text) {
+    tell(p, text);
+    shell::appState().ProjectLoaded = false;
+    return false;
+}
+
+// Zone records of the older layout's zone line. Its field separator ":|"
+// and record separator "||" run together when the last field of a record is
+// empty (":|||"); splitting at the first "||" would then cut the field
+// separator in half and spill a "|" into the next record. So a ":" followed
+// by an odd number of "|" is a field separator followed by record
+// separators, by an even number a plain ":" followed by record separators.
+// Text after the final record separator is not a record.
+QList<QStringList> legacyZoneRecords(const QString& line) {
+    QList<QStringList> records;
+    QStringList fields;
+    QString current;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = line[i];
+        if (c == u':' && i + 1 < n && line[i + 1] == u'|') {
+            qsizetype bars = 0;
+            while (i + 1 + bars < n && line[i + 1 + bars] == u'|')
+                ++bars;
+            if (bars % 2 == 1) {
+                fields << current;
+                current.clear();
+                i += 2;
+            } else {
+                current += c;
+                i += 1;
+            }
+            continue;
+        }
+        if (c == u'|' && i + 1 < n && line[i + 1] == u'|') {
+            fields << current;
+            records << fields;
+            fields.clear();
+            current.clear();
+            i += 2;
+            continue;
+        }
+        current += c;
+        ++i;
+    }
+    return records;
+}
+
+} // namespace
+
+QStringList SaveProjectLines(const PresentationProject& p) {
+    QString xs, ys, names, zones, pictures;
+    for (const PresentationPoint& point : p.Points) {
+        xs += point.X + kItemSeparator;
+        ys += point.Y + kItemSeparator;
+        names += point.Name + kTextSeparator + point.Text + kItemSeparator;
+    }
+    for (const PresentationZone& zone : p.Zones)
+        zones += ZoneRecord(zone) + kRecordSeparator;
+    for (const QString& picture : p.ListImg)
+        pictures += picture + kItemSeparator;
+
+    QStringList fields; // lines 4 to 34
+    fields << p.OrigImageFile << p.OrigBackgroundImage << p.strFolderName << p.PageWeb << p.strTitre
+           << p.strContent << p.strAffiche << p.ImageFile << p.ValLargeur << p.ValHauteur
+           << p.strBackgroundImage;
+    fields << xs << ys << names;
+    fields << p.PictureFond << p.BaloonSize << p.BaloonTextColor << p.FonBulle << p.BaloonBold
+           << p.BaloonItalic << p.BaloonUnderlined << p.TitelPlacement << p.TitelSize << p.TitelColor
+           << p.TitelBold << p.TitelItalic << p.TitelUnderline;
+    fields << zones << p.ZoneTexte << pictures << p.LargeurBulle;
+    return shell::EnvelopeLines(shell::kPresentationModuleLine, fields);
+}
+
+QString SaveProjectText(const PresentationProject& project) {
+    return SaveProjectLines(project).join(kCrLf);
+}
+
+shell::FileWriteResult WriteProjectFile(const PresentationProject& project, const QString& path) {
+    return shell::WriteScrambledFile(path, SaveProjectText(project));
+}
+
+QString NotAProjectMessage() {
+    return QStringLiteral("Ce fichier ne semble pas être un document ") + shell::kProgramTitle;
+}
+
+QString OtherModuleMessage() {
+    return QStringLiteral(
+        "Ce fichier ne semble pas avoir été enregistré\rpar Le module que vous avez lancé.");
+}
+
+QString SurplusRowsMessage() {
+    return QStringLiteral("Ce projet contient plus de %1 zones ou plus de %2 points.\r\n"
+                          "Les zones et les points au-delà de ces limites n'ont pas été chargés.")
+        .arg(kMaxZones)
+        .arg(kMaxPoints);
+}
+
+bool LoadProject(PresentationProject& p, const QString& path) {
+    shell::appState().ProjectLoaded = true;
+    const QStringList lines = shell::ReadEnvelope(path).value_or(QStringList());
+    if (lines.value(0) != shell::kEnvelopeGenerator) return refuse(p, NotAProjectMessage());
+    if (lines.value(1) != shell::kPresentationModuleLine) return refuse(p, OtherModuleMessage());
+
+    ResetProject(p);
+    const Lines in{lines};
+    readCommonFields(p, in);
+    in.into(34, p.LargeurBulle);
+    if (p.LargeurBulle.isEmpty()) p.LargeurBulle = QStringLiteral("360");
+
+    QStringList names, texts;
+    for (const QString& item : listItems(in.at(17), kItemSeparator)) {
+        const QStringList parts = item.split(kTextSeparator);
+        names << parts[0];
+        texts << parts.value(1);
+    }
+    bool complete = fillPoints(p, listItems(in.at(15), kItemSeparator), listItems(in.at(16), kItemSeparator),
+                               names, texts);
+    QList<QStringList> records;
+    for (const QString& record : listItems(in.at(31), kRecordSeparator))
+        records << record.split(kFieldSeparator);
+    complete = fillZones(p, records) && complete;
+    for (const QString& picture : listItems(in.at(33), kItemSeparator))
+        p.ListImg << shell::BareFileName(picture);
+
+    if (!complete) tell(p, SurplusRowsMessage());
+    return true;
+}
+
+bool LoadLegacyProject(PresentationProject& p, const QString& path) {
+    shell::appState().ProjectLoaded = true;
+    QString text;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) text = platform::fromAnsi(file.readAll());
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = text.split(lineEnd);
+    if (!lines.value(0).startsWith(kLegacyGeneratorPrefix)) return refuse(p, NotAProjectMessage());
+    if (lines.value(1) != shell::kPresentationModuleLine) return refuse(p, OtherModuleMessage());
+
+    ResetProject(p);
+    const Lines in{lines};
+    readCommonFields(p, in);
+    const QString comma = QStringLiteral(",");
+    bool complete = fillPoints(p, listItems(in.at(15), comma), listItems(in.at(16), comma),
+                               listItems(in.at(17), comma), {});
+    // The older layout had no media: a fifth part of a record is not read.
+    QList<QStringList> records = legacyZoneRecords(in.at(31));
+    for (QStringList& fields : records)
+        fields = fields.mid(0, 4);
+    complete = fillZones(p, records) && complete;
+
+    if (!complete) tell(p, SurplusRowsMessage());
+    return true;
+}
+
+bool IsCurrentLayoutPath(const QString& path) {
+    const QString extension = shell::GetFileExtension(path);
+    return extension == QLatin1String("vpb") || extension == QLatin1String("vkb");
+}
+
+bool LoadProjectFile(PresentationProject& project, const QString& path) {
+    return IsCurrentLayoutPath(path) ? LoadProject(project, path) : LoadLegacyProject(project, path);
+}
+
+} // namespace vellumo::presentation::CT_Declarations

@@ -1,0 +1,108 @@
+#include "shell/pictures.h"
+
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+
+#include <QImageReader>
+#include <QPainter>
+
+#include <cmath>
+#include <vector>
+
+namespace vellumo::shell {
+
+std::optional<QImage> LoadImageGdiPlus(const QString& path, bool whiteBackground) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull()) return std::nullopt;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    if (whiteBackground) {
+        QImage flat(image.size(), QImage::Format_ARGB32);
+        flat.fill(Qt::white);
+        QPainter p(&flat);
+        p.drawImage(0, 0, image);
+        return flat;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) == 0) line[x] = 0;
+    }
+    return image;
+}
+
+QSize GetBitmapSize(const QImage& picture) { return picture.isNull() ? QSize(0, 0) : picture.size(); }
+
+QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFile) {
+    QImageReader reader(path);
+    QSize size = reader.canRead() ? reader.size() : QSize();
+    if (!size.isValid() || size.isEmpty()) {
+        const QImage image = reader.read();
+        size = image.isNull() ? QSize(0, 0) : image.size();
+    }
+    if (size.width() <= 0 || size.height() <= 0) size = QSize(0, 0);
+    appState().MeasuredWidth = size.width();
+    appState().MeasuredHeight = size.height();
+    if (!size.isEmpty()) return size;
+    const QString title =
+        kProgramTitle + (path == exerciseOrigImageFile ? QStringLiteral(" [Info]") : QStringLiteral(" [Info.]"));
+    const QString crlf = QStringLiteral("\r\n");
+    const QString text = FileExists(path)
+                             ? QStringLiteral("Fichier image") + crlf + path + crlf + QStringLiteral(" invalide ou corrompu !")
+                             : QStringLiteral("Fichier image d'origine :") + crlf + path + crlf +
+                                   QStringLiteral(" introuvable !");
+    ShowMessage(text, ButtonsOk, IconCritical, title);
+    return size;
+}
+
+QImage FillGradient(QSize size, QColor start, QColor end, bool leftToRight) {
+    QImage out(size, QImage::Format_RGB32);
+    if (size.isEmpty()) return out;
+    const int n = leftToRight ? size.width() : size.height();
+    double r = start.red(), g = start.green(), b = start.blue();
+    const double dr = double(end.red() - start.red()) / n, dg = double(end.green() - start.green()) / n,
+                 db = double(end.blue() - start.blue()) / n;
+    std::vector<QRgb> colours(n);
+    for (int k = 0; k < n; ++k) {
+        r += dr, g += dg, b += db;
+        // nearbyint rounds halves to even, as the gradients were always drawn.
+        colours[k] = qRgb(int(std::nearbyint(r)), int(std::nearbyint(g)), int(std::nearbyint(b)));
+    }
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        if (leftToRight)
+            std::copy(colours.begin(), colours.end(), line);
+        else
+            std::fill(line, line + size.width(), colours[y]);
+    }
+    return out;
+}
+
+QRegion RegionFromPicture(const QImage& picture) {
+    if (picture.isNull()) return {};
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = image.pixel(0, 0);
+    std::vector<QRect> rects;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int runStart = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] != key) {
+                if (runStart < 0) runStart = x;
+            } else if (runStart >= 0) {
+                rects.emplace_back(runStart, y, x - runStart, 1);
+                runStart = -1;
+            }
+        }
+        if (runStart >= 0) rects.emplace_back(runStart, y, image.width() - runStart, 1);
+    }
+    // Runs are sorted by row then column and never touch: setRects takes
+    // them at once, where joining them one by one would be quadratic.
+    QRegion region;
+    if (!rects.empty()) region.setRects(rects.data(), int(rects.size()));
+    return region;
+}
+
+} // namespace vellumo::shell

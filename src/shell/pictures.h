@@ -1,0 +1,38 @@
+#pragma once
+// Picture functions shared by every window: loading with alpha, measuring,
+// gradients and window shapes. Pixels are QImage (ARGB32) in the core.
+
+#include <QColor>
+#include <QImage>
+#include <QRegion>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace vellumo::shell {
+
+// Loads a picture with its alpha channel. With whiteBackground, transparent
+// parts are laid on opaque white; otherwise they stay transparent (fully
+// transparent pixels become transparent black). nullopt when unreadable.
+std::optional<QImage> LoadImageGdiPlus(const QString& path, bool whiteBackground);
+
+// Size in pixels of a picture; 0 x 0 for an empty one.
+QSize GetBitmapSize(const QImage& picture);
+
+// Measures a picture file into appState().MeasuredWidth / MeasuredHeight and
+// returns the size (0 x 0 when unreadable). When it cannot be read, tells
+// the author; the title ends with " [Info]" when the path is the exercise's
+// reference picture source (exerciseOrigImageFile), " [Info.]" otherwise.
+QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFile = {});
+
+// A two-colour gradient of the given size: one line per pixel across the
+// whole picture, each line one step further from start; the last line has
+// the end colour. leftToRight false draws rows from top to bottom.
+QImage FillGradient(QSize size, QColor start, QColor end, bool leftToRight);
+
+// The window shape of a picture: every pixel whose colour differs from the
+// top-left pixel. An empty region (the whole window) when there is none.
+QRegion RegionFromPicture(const QImage& picture);
+
+} // namespace vellumo::shell

@@ -1,0 +1,83 @@
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/pictures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::shell;
+
+namespace {
+
+// Builds a picture from rows of '.' (key colour) and '#' (anything else).
+QImage pictureOf(std::initializer_list<const char*> rows) {
+    const int w = int(strlen(*rows.begin())), h = int(rows.size());
+    QImage image(w, h, QImage::Format_ARGB32);
+    int y = 0;
+    for (const char* row : rows) {
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, row[x] == '.' ? qRgb(255, 0, 255) : qRgb(10, 20, 30));
+        ++y;
+    }
+    return image;
+}
+
+} // namespace
+
+TEST(Pictures, RegionFromPictureRuns) {
+    const QRegion r = RegionFromPicture(pictureOf({".##.#", "....#", ".....", ".####"}));
+    EXPECT_EQ(r, QRegion(1, 0, 2, 1) + QRegion(4, 0, 1, 1) + QRegion(4, 1, 1, 1) + QRegion(1, 3, 4, 1));
+    EXPECT_TRUE(RegionFromPicture(pictureOf({"...", "..."})).isEmpty());
+    EXPECT_TRUE(RegionFromPicture(QImage()).isEmpty());
+}
+
+TEST(Pictures, GradientSteps) {
+    const QImage g = FillGradient(QSize(3, 10), QColor(250, 250, 250), QColor(180, 180, 180), false);
+    EXPECT_EQ(g.pixel(2, 0), qRgb(243, 243, 243));
+    EXPECT_EQ(g.pixel(0, 9), qRgb(180, 180, 180));
+    const QImage h = FillGradient(QSize(4, 2), QColor(0, 0, 0), QColor(2, 6, 10), true);
+    // Steps of 0.5, 1.5 and 2.5: halves round to even.
+    EXPECT_EQ(h.pixel(0, 1), qRgb(0, 2, 2));
+    EXPECT_EQ(h.pixel(1, 1), qRgb(1, 3, 5));
+    EXPECT_EQ(h.pixel(3, 0), qRgb(2, 6, 10));
+}
+
+TEST(Pictures, LoadKeepsOrFlattensAlpha) {
+    QTemporaryDir dir;
+    QImage src(2, 1, QImage::Format_ARGB32);
+    src.setPixel(0, 0, qRgba(0, 0, 255, 0));
+    src.setPixel(1, 0, qRgba(255, 0, 0, 255));
+    ASSERT_TRUE(src.save(dir.filePath("a.png")));
+    const auto kept = LoadImageGdiPlus(dir.filePath("a.png"), false);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->pixel(0, 0), 0u);
+    EXPECT_EQ(kept->pixel(1, 0), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(LoadImageGdiPlus(dir.filePath("a.png"), true)->pixel(0, 0), qRgba(255, 255, 255, 255));
+    EXPECT_FALSE(LoadImageGdiPlus(dir.filePath("none.png"), false).has_value());
+}
+
+TEST(Pictures, MeasureReportsMissingAndDamagedFiles) {
+    ScriptedMessages script;
+    ScopedMessageService use(&script);
+    QTemporaryDir dir;
+    ASSERT_TRUE(QImage(7, 5, QImage::Format_RGB32).save(dir.filePath("ok.jpg")));
+    QFile bad(dir.filePath("bad.png"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+
+    EXPECT_EQ(MeasurePictureFile(dir.filePath("ok.jpg")), QSize(7, 5));
+    EXPECT_EQ(appState().MeasuredWidth, 7);
+    EXPECT_TRUE(script.messages.empty());
+
+    EXPECT_EQ(MeasurePictureFile(dir.filePath("missing.png")), QSize(0, 0));
+    EXPECT_EQ(appState().MeasuredHeight, 0);
+    MeasurePictureFile(dir.filePath("bad.png"), dir.filePath("bad.png"));
+    ASSERT_EQ(script.messages.size(), 2u);
+    EXPECT_TRUE(script.messages[0].prompt.endsWith(" introuvable !"));
+    EXPECT_EQ(script.messages[0].title, "Vellumo [Info.]");
+    EXPECT_EQ(script.messages[0].icon, IconCritical);
+    EXPECT_EQ(script.messages[1].prompt, "Fichier image\r\n" + dir.filePath("bad.png") + "\r\n invalide ou corrompu !");
+    EXPECT_EQ(script.messages[1].title, "Vellumo [Info]");
+}
