@@ -348,7 +348,6 @@ private:
             return;
         }
         ++m_pos;
-        const bool star = m_starPending;
         m_starPending = false;
         switch (c) {
         case '\'': {
@@ -381,8 +380,7 @@ private:
             if (consumeSkip()) return;
             if (top().dest == Dest::Text) endParagraph();
             return;
-        default:
-            (void)star;
+        default: // \: \| and the like mark nothing kept here
             return;
         }
     }

@@ -326,3 +326,16 @@ TEST(Rtf, LibreOfficeReadsTheWriterOutput) {
         EXPECT_EQ(withoutMarks(describe(back)), withoutMarks(expected[n]));
     }
 }
+
+TEST(Rtf, ConverterDriverPrintsTheWriterForm) {
+    QProcess run;
+    run.start(vellumo::testing::binPath(QStringLiteral("rtfconv")), {dataPath("platform/richedit.rtf")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitCode(), 0);
+    const QByteArray out = run.readAllStandardOutput();
+    EXPECT_TRUE(out.startsWith("{\\rtf1\\ansi\\ansicpg1252")) << out.constData();
+    EXPECT_NE(out.indexOf("\\qc\\f0\\fs20 Bonjour \\b le\\b0  \\cf1 monde\\par"), -1) << out.constData();
+    run.start(vellumo::testing::binPath(QStringLiteral("rtfconv")), {dataPath("platform/missing.rtf")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitCode(), 1);
+}
