@@ -263,6 +263,18 @@ class Reader {
 public:
     Reader(const QByteArray& in, QTextDocument* document) : m_in(in), m_cursor(document) {}
 
+    // The old content goes in the same edit as the new one comes in, so a
+    // box showing the document reports one change (and one undo step).
+    void replaceContent() {
+        m_cursor.beginEditBlock();
+        m_cursor.select(QTextCursor::Document);
+        m_cursor.removeSelectedText();
+        m_cursor.setBlockFormat(QTextBlockFormat());
+        m_cursor.setBlockCharFormat(QTextCharFormat());
+        run();
+        m_cursor.endEditBlock();
+    }
+
     void run() {
         m_pos = m_in.indexOf('{'); // only blanks come before it (IsRtf)
         m_cursor.beginEditBlock();
@@ -812,11 +824,7 @@ bool IsRtf(const QByteArray& rtf) {
 
 bool ReadRtf(const QByteArray& rtf, QTextDocument* document) {
     if (!document || !IsRtf(rtf)) return false;
-    const bool undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
-    document->clear();
-    Reader(rtf, document).run();
-    document->setUndoRedoEnabled(undo);
+    Reader(rtf, document).replaceContent();
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using vellumo::platform::RichTextBox;
@@ -161,4 +162,27 @@ TEST(RichTextBox, PastedTextKeepsOnlyWhatRtfHolds) {
         describe(*box.document()).section(u'\n', 1),
         "L {Arial 10}suite{Arial 10 b}le{MS Sans Serif 8.5}x{MS Sans Serif 8.5 b}y{MS Sans Serif 8.5}z");
     EXPECT_EQ(box.document()->toRawText().count(QChar::ObjectReplacementCharacter), 0);
+}
+
+TEST(RichTextBox, EachTextChangeIsReportedOnce) {
+    // The editor keeps one undo entry per reported change.
+    Box box;
+    int changes = 0;
+    QObject::connect(&box, &QTextEdit::textChanged, [&] { ++changes; });
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"rtf text", [&] { box.setTextRTF(kSample); }},
+        {"plain text", [&] { box.setTextRTF(QStringLiteral("a\r\nb")); }},
+        {"rtf inserted", [&] { box.setSelText(kSample); }},
+        {"plain inserted", [&] { box.setSelText(QStringLiteral("<img border=0 src=img/a.png width=9 />")); }},
+        {"bullets",
+         [&] {
+             box.select(0, 100);
+             box.setSelBullet(true);
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        changes = 0;
+        edit();
+        EXPECT_EQ(changes, 1) << name;
+    }
 }

@@ -234,6 +234,7 @@ bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const {
 // not selected where it came from.
 void RichTextBox::insertFromMimeData(const QMimeData* source) {
     QTextDocument pasted;
+    pasted.setUndoRedoEnabled(false);
     pasted.setDefaultFont(document()->defaultFont());
     bool rich = false;
     for (const char* type : kRtfTypes)
