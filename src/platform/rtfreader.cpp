@@ -1,10 +1,10 @@
 #include "platform/rtf.h"
 
 #include "platform/ansi.h"
+#include "platform/rtfcodepage.h"
 #include "platform/rtfparagraph.h"
 
 #include <QHash>
-#include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -197,66 +197,6 @@ const QHash<QByteArray, Word>& words() {
         return t;
     }();
     return table;
-}
-
-int codePageOfCharset(int charset, int fallback) {
-    switch (charset) {
-    case 0:
-        return 1252;
-    case 77:
-        return 10000;
-    case 128:
-        return 932;
-    case 129:
-        return 949;
-    case 134:
-        return 936;
-    case 136:
-        return 950;
-    case 161:
-        return 1253;
-    case 162:
-        return 1254;
-    case 163:
-        return 1258;
-    case 177:
-        return 1255;
-    case 178:
-        return 1256;
-    case 186:
-        return 1257;
-    case 204:
-        return 1251;
-    case 222:
-        return 874;
-    case 238:
-        return 1250;
-    case 255:
-        return 437;
-    default:
-        return fallback; // 1 (default), 2 (symbol) and unknown sets
-    }
-}
-
-QByteArray encodingName(int codePage) {
-    switch (codePage) {
-    case 932:
-        return "Shift_JIS";
-    case 936:
-        return "GBK";
-    case 949:
-        return "windows-949";
-    case 950:
-        return "Big5";
-    case 437:
-        return "IBM437";
-    case 850:
-        return "IBM850";
-    case 10000:
-        return "macintosh";
-    default:
-        return "windows-" + QByteArray::number(codePage);
-    }
 }
 
 class Reader {
@@ -456,20 +396,12 @@ private:
 
     int codePage() {
         Group& g = top();
-        if (g.dest == Dest::FontTable) return codePageOfCharset(m_fontCharset, m_codePage);
+        if (g.dest == Dest::FontTable) return CodePageOfCharset(m_fontCharset, m_codePage);
         const auto it = m_fonts.find(g.chr.font < 0 ? m_defFont : g.chr.font);
-        return it == m_fonts.end() ? m_codePage : codePageOfCharset(it->second.charset, m_codePage);
+        return it == m_fonts.end() ? m_codePage : CodePageOfCharset(it->second.charset, m_codePage);
     }
 
-    QString decode(const QByteArray& bytes) {
-        const int cp = codePage();
-        if (cp == 1252) return fromAnsi(bytes);
-        auto& decoder = m_decoders[cp];
-        if (!decoder) decoder = std::make_unique<QStringDecoder>(encodingName(cp).constData());
-        if (!decoder->isValid()) return fromAnsi(bytes);
-        QString text = decoder->decode(bytes);
-        return decoder->hasError() ? fromAnsi(bytes) : text;
-    }
+    QString decode(const QByteArray& bytes) { return m_decoder.decode(codePage(), bytes); }
 
     void flushBytes() {
         if (m_bytes.isEmpty()) return;
@@ -810,7 +742,7 @@ private:
     std::map<int, int> m_listNfc;   // list id -> number format of its first level
     std::map<int, int> m_overrides; // \ls number -> list id
     int m_overrideId = 0;
-    std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
+    CodePageDecoder m_decoder;
 };
 
 } // namespace

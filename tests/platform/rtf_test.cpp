@@ -220,6 +220,7 @@ TEST(Rtf, CodePagesAndEscapes) {
         {R"({\rtf1\ansi\ansicpg1252 caf\'e9 \'80 \'9c})", QStringLiteral("café € œ")},
         {R"({\rtf1\ansi\ansicpg1251 \'cf\'f0\'e8})", QStringLiteral("При")},
         {R"({\rtf1\ansi{\fonttbl{\f0\fcharset238 Arial CE;}}\f0 \'b9\'e6})", QStringLiteral("ąć")},
+        {R"({\rtf1\ansi\ansicpg932 \'93\'fa\'96\'7b})", QStringLiteral("日本")},
         {R"({\rtf1 \uc2\u937\'3f\'3fx\uc0\u8364 y})", QStringLiteral("Ωx€y")},
         {R"({\rtf1 \u-10179\'3f\u-8704\'3f!})", QString::fromUtf8("😀!")},
         {R"({\rtf1 a\~b\-c\_d\{\}\\})", QString::fromUtf8("a\u00A0b\u00ADc\u2011d{}\\")},
