@@ -319,13 +319,13 @@ private:
             m_starPending = true;
             return;
         case '~':
-            special(QChar(0x00A0));
+            appendSymbol(QChar(0x00A0));
             return;
         case '_':
-            special(QChar(0x2011));
+            appendSymbol(QChar(0x2011));
             return;
         case '-':
-            special(QChar(0x00AD));
+            appendSymbol(QChar(0x00AD));
             return;
         case '\r':
         case '\n':
@@ -376,7 +376,7 @@ private:
         }
     }
 
-    void special(QChar ch) {
+    void appendSymbol(QChar ch) {
         if (consumeSkip()) return;
         appendText(QString(ch));
     }
