@@ -1,6 +1,7 @@
 #include "platform/ui/richtextbox.h"
 
 #include "rtfdescribe.h"
+#include "testutil.h"
 
 #include <QMimeData>
 
@@ -139,6 +140,10 @@ TEST(RichTextBox, BulletsOnMixedParagraphsAndOff) {
     EXPECT_EQ(box.document()->begin().textList(), box.document()->lastBlock().textList()); // one list
     box.select(0, 100);
     EXPECT_EQ(box.SelBullet(), true);
+    box.select(0, 0);
+    box.resize(300, 120);
+    box.grab().save(vellumo::testing::outputDir(QStringLiteral("platform")) + QStringLiteral("/bullets.png"));
+    box.select(0, 100);
     box.setSelBullet(false);
     EXPECT_EQ(box.SelBullet(), false);
     EXPECT_EQ(box.TextRTF().indexOf(QLatin1String("pntext")), -1);
