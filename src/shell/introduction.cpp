@@ -48,9 +48,9 @@ QString IntroductionFileName(int module) {
 QString ExpectedIntroductionChecksum(int module) {
     switch (module) {
     case 1:
-        return QStringLiteral("4692565669255");
+        return QStringLiteral("4547381654535");
     case 2:
-        return QStringLiteral("3736773762384");
+        return QStringLiteral("3619929632377");
     default:
         return QString();
     }

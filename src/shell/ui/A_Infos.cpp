@@ -1,5 +1,7 @@
 #include "shell/ui/A_Infos.h"
 
+#include "platform/ansi.h"
+#include "platform/ui/richtextbox.h"
 #include "shell/appstate.h"
 #include "shell/introduction.h"
 #include "shell/programinfo.h"
@@ -13,7 +15,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextEdit>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace vellumo::shell {
@@ -91,7 +93,7 @@ A_Infos::A_Infos(const QRect& ownerFrame)
     Command1->installEventFilter(this);
     connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
 
-    RichTextBox1 = new QTextEdit(this);
+    RichTextBox1 = new platform::RichTextBox(this);
     RichTextBox1->setReadOnly(true);
     RichTextBox1->setGeometry(8, kTextTop, kWidth - 16, 0);
     RichTextBox1->hide();
@@ -122,7 +124,8 @@ A_Infos::A_Infos(const QRect& ownerFrame)
 }
 
 void A_Infos::setIntroductionText(const QByteArray& rtf) {
-    Q_UNUSED(rtf);
+    RichTextBox1->setTextRTF(platform::fromAnsi(rtf));
+    RichTextBox1->document()->setDocumentMargin(10);
     RichTextBox1->setFixedHeight(kTextHeight);
     RichTextBox1->show();
 }

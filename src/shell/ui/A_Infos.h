@@ -10,7 +10,10 @@
 
 class QLabel;
 class QPushButton;
-class QTextEdit;
+
+namespace vellumo::platform {
+class RichTextBox;
+}
 
 namespace vellumo::shell {
 
@@ -24,7 +27,7 @@ public:
 
     int module() const { return m_module; }
     bool showsIntroduction() const;
-    QTextEdit* introduction() const { return RichTextBox1; }
+    platform::RichTextBox* introduction() const { return RichTextBox1; }
     QLabel* description() const { return Label2; }
     QLabel* link() const;
 
@@ -43,7 +46,7 @@ private:
     QLabel* Label3 = nullptr;
     ClickLabel* labelLien = nullptr;
     QPushButton* Command1 = nullptr;
-    QTextEdit* RichTextBox1 = nullptr;
+    platform::RichTextBox* RichTextBox1 = nullptr;
 };
 
 // Opens the introduction box of ActiveModule, not modal; the opener has set

@@ -121,7 +121,7 @@ TEST(Introduction, ShippedTextsPassTheirChecksumAndAChangedByteDoesNot) {
         file.close();
         EXPECT_EQ(TextChecksum(QString::fromLatin1(bytes)).toStdString(),
                   ExpectedIntroductionChecksum(module).toStdString());
-        EXPECT_EQ(ReadIntroduction(module), bytes);
+        EXPECT_TRUE(ReadIntroduction(module) == bytes);
 
         // One byte changed by one code, near the end where it weighs most and
         // near the start where it weighs least.
