@@ -40,10 +40,16 @@ function(vellumo_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    # The output folder reaches the tests as a compile definition: a list
+    # value in PROPERTIES would be split on its ";".
+    target_compile_definitions(${name} PRIVATE VELLUMO_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+    set(props ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_LABELS)
+        list(APPEND props LABELS ${ARG_LABELS})
+    endif()
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELLUMO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
-                   TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
+        PROPERTIES ${props}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 

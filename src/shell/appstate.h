@@ -34,6 +34,9 @@ struct AppState {
     // Exercise module values that shared services read
     QString ProjectSnapshotName; // exercise project file name + "~", "" before any load
     int ExercisePageWidth = 700;
+
+    // Presentation editor values that shared windows read
+    int CanvasOffsetX = 0; // pixels from the editor's outer edge to its canvas, set when it loads
 };
 
 AppState& appState();

@@ -13,6 +13,9 @@ inline QString binPath(const QString& name) { return QStringLiteral(VELLUMO_BIN_
 // Folder where tests leave what a reviewer may want to look at (screenshots).
 inline QString outputDir(const QString& area) {
     QString root = qEnvironmentVariable("VELLUMO_TEST_OUTPUT");
+#ifdef VELLUMO_OUTPUT_DIR
+    if (root.isEmpty()) root = QStringLiteral(VELLUMO_OUTPUT_DIR);
+#endif
     if (root.isEmpty()) root = QDir::currentPath() + QStringLiteral("/test-output");
     const QString dir = root + u'/' + area;
     QDir().mkpath(dir);

@@ -1,0 +1,147 @@
+#include "shell/encoderlibrary.h"
+
+#include "encoders/pixquill.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QLibrary>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <mutex>
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
+              "QImage's 32-bit pixels are handed to Pixquill as bytes B, G, R, A");
+
+namespace vellumo::shell {
+
+namespace {
+
+constexpr char kLibraryFile[] = "libpixquill.so";
+
+struct EncoderLibrary {
+    std::mutex mutex; // the Encoders object serves one thread at a time
+    EncoderLibraryStatus status;
+    QLibrary* library = nullptr; // kept loaded until the program ends
+    pixquill::Encoders* encoders = nullptr;
+};
+
+EncoderLibrary& encoderLibrary() {
+    static EncoderLibrary instance;
+    return instance;
+}
+
+// The host's own save: a BMP file, whatever the name says.
+bool SaveBitmap(const QImage& picture, const QString& path, QString* error) {
+    if (picture.isNull()) {
+        if (error) *error = QStringLiteral("L'image est vide : rien n'a été enregistré.");
+        return false;
+    }
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok) {
+        QImageWriter writer(&file, "bmp");
+        ok = writer.write(picture) && file.commit();
+    }
+    if (!ok && error)
+        *error = QStringLiteral("Le fichier « %1 » ne peut pas être enregistré.")
+                     .arg(QDir::toNativeSeparators(path));
+    return ok;
+}
+
+// 0: written; 1: no encoder claims the name; -1: failed.
+int EncodeThroughLibrary(EncoderLibrary& lib, const QImage& picture, const QString& path, QString* error) {
+    QImage pixels = picture;
+    if (pixels.format() != QImage::Format_RGB32 && pixels.format() != QImage::Format_ARGB32 &&
+        !pixels.isNull())
+        pixels = pixels.convertToFormat(QImage::Format_ARGB32);
+    pixquill::Picture description;
+    if (!pixels.isNull()) {
+        description.width = pixels.width();
+        description.height = pixels.height();
+        description.stride = static_cast<int32_t>(pixels.bytesPerLine());
+        description.pixels = pixels.constBits();
+    }
+    const QByteArray name = QFile::encodeName(path);
+    pixquill::Status status;
+    {
+        std::lock_guard lock(lib.mutex);
+        status = lib.encoders->Encode(description, name.constData());
+    }
+    if (status.ok()) return 0;
+    if (status.code == pixquill::StatusCode::NoEncoder) return 1;
+    if (error) *error = QString::fromUtf8(status.message);
+    return -1;
+}
+
+} // namespace
+
+const EncoderLibraryStatus& EncoderLibraryState() {
+    return encoderLibrary().status;
+}
+
+const EncoderLibraryStatus& InitializeEncoderLibrary(const QString& folder) {
+    EncoderLibrary& lib = encoderLibrary();
+    std::lock_guard lock(lib.mutex);
+    if (lib.status.loaded) return lib.status;
+
+    const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+    EncoderLibraryStatus status;
+    status.fileName = QDir(dir).absoluteFilePath(QString::fromLatin1(kLibraryFile));
+    if (!QFileInfo(status.fileName).isFile()) {
+        status.error = QStringLiteral("La bibliothèque « %1 » est introuvable.").arg(status.fileName);
+        return lib.status = status;
+    }
+    if (lib.library == nullptr || lib.library->fileName() != status.fileName) {
+        auto* library = new QLibrary(status.fileName);
+        if (!library->load()) {
+            status.error = QStringLiteral("La bibliothèque « %1 » ne peut pas être chargée : %2")
+                               .arg(status.fileName, library->errorString());
+            delete library;
+            return lib.status = status;
+        }
+        const auto create = reinterpret_cast<pixquill::CreateEncodersFunction>(
+            library->resolve(pixquill::kCreateEncodersSymbol));
+        pixquill::Encoders* encoders = create ? create() : nullptr;
+        if (encoders == nullptr) {
+            status.error = QStringLiteral("La bibliothèque « %1 » ne fournit pas l'objet Encoders.")
+                               .arg(status.fileName);
+            library->unload();
+            delete library;
+            return lib.status = status;
+        }
+        lib.library = library;
+        lib.encoders = encoders;
+    }
+    const pixquill::Status initialized = lib.encoders->Initialize();
+    if (!initialized.ok()) {
+        status.error = QString::fromUtf8(initialized.message);
+        return lib.status = status;
+    }
+    status.loaded = true;
+    return lib.status = status;
+}
+
+bool EncodePicture(const QImage& picture, const QString& path, QString* error) {
+    EncoderLibrary& lib = encoderLibrary();
+    if (!lib.status.loaded) {
+        if (error)
+            *error =
+                QStringLiteral("La bibliothèque Pixquill n'est pas chargée : « %1 » n'a pas été enregistré.")
+                    .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    const int result = EncodeThroughLibrary(lib, picture, path, error);
+    if (result == 1) return SaveBitmap(picture, path, error);
+    return result == 0;
+}
+
+bool SavePicture(const QImage& picture, const QString& path, QString* error) {
+    if (!encoderLibrary().status.loaded) return SaveBitmap(picture, path, error);
+    return EncodePicture(picture, path, error);
+}
+
+} // namespace vellumo::shell

@@ -1,0 +1,35 @@
+#pragma once
+// The window-free half of the open and save dialogs: the filter texts
+// "description|pattern|description|pattern..." that callers pass, turned
+// into Qt's name filters; the filter preselected by the default extension;
+// the save dialog's debug log entry and its replace question.
+
+#include <QString>
+#include <QStringList>
+
+namespace vellumo::shell {
+
+// One Qt name filter per (description, pattern) pair, as "Fichiers images
+// (*.gif *.jpg)". Patterns separated by ";" become one list; "*.*" becomes
+// "*" so that "Tous" shows every file here too, as does an empty pattern. A
+// description's own "(...)" is replaced by the real patterns; a last
+// description without its pattern is dropped.
+QStringList ConvertDialogFilter(const QString& filter);
+
+// The entry (counted from 1) whose pattern, without its "*.", equals the
+// default extension exactly; the last such entry of the first 21, 0 when none.
+// A pattern naming several extensions never matches.
+int DialogFilterIndex(const QString& filter, const QString& defaultExt);
+
+// Appends the save dialog's entry to the debug log while the debug switch is
+// on: the time line followed by a space and the caller tag, then the five
+// arguments on labelled lines.
+void LogSaveDialog(const QString& initDir, const QString& defaultExt, const QString& filter,
+                   const QString& title, const QString& fileName, const QString& callerTag);
+
+// Saving a project over its own file needs no question: the project save
+// keeps a dated copy of the file it replaces. Every export asks first.
+bool SaveDialogAsksBeforeReplacing(const QString& callerTag);
+QString ReplaceFileQuestion(const QString& path);
+
+} // namespace vellumo::shell

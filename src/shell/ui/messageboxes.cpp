@@ -1,0 +1,104 @@
+#include "shell/ui/messageboxes.h"
+
+#include "shell/messages.h"
+#include "shell/twips.h"
+#include "shell/ui/Util_MessageBox.h"
+#include "shell/ui/Util_PromptBox.h"
+#include "shell/ui/shellsvg.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QScreen>
+#include <QTranslator>
+#include <QWidget>
+
+namespace vellumo::shell {
+
+namespace {
+
+class BoxMessages : public MessageService {
+public:
+    int showMessage(const QString& prompt, int buttons, int icon, const QString& title,
+                    const QRect& caller) override {
+        Util_MessageBox box(prompt, buttons, icon, title, caller, BoxParent());
+        box.exec();
+        return box.answer();
+    }
+    QString showPrompt(const QString& prompt, const QString& title, const QString& defaultText,
+                       const QRect& caller, bool digitsOnly) override {
+        Util_PromptBox box(prompt, title, defaultText, caller, digitsOnly, BoxParent());
+        box.exec();
+        return box.answer();
+    }
+};
+
+void installFrenchQtTexts() {
+    static bool done = false;
+    if (done || !qApp) return;
+    done = true;
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace
+
+void InstallMessageBoxes() {
+    static BoxMessages boxes;
+    SetMessageService(&boxes);
+    installFrenchQtTexts();
+}
+
+QRect CallerRect(const QWidget* widget) {
+    return widget ? widget->window()->frameGeometry() : QRect();
+}
+
+QPixmap BoxIcon(int icon, QSize size) {
+    static const char* const names[] = {"information", "question", "exclamation", "critical"};
+    if (icon < IconInformation || icon > IconCritical) return {};
+    return ShellSvgPicture(QLatin1String(names[icon - 1]), size);
+}
+
+QWidget* BoxParent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
+int WindowFrameHeight(const QWidget* window) {
+    if (!window || !window->isVisible()) return 0;
+    const QWidget* top = window->window();
+    return std::max(0, top->frameGeometry().height() - top->geometry().height());
+}
+
+Qt::WindowFlags BoxWindowFlags() {
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
+
+QLabel* AddPromptLabel(QWidget* box, const QString& prompt) {
+    auto* label = new QLabel(box);
+    label->setObjectName(QStringLiteral("lblPrompt"));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    label->adjustSize();
+    return label;
+}
+
+QLabel* AddIconLabel(QWidget* box, int icon, QSize size, const QString& name) {
+    auto* picture = new QLabel(box);
+    picture->setObjectName(name);
+    picture->setPixmap(BoxIcon(icon, size));
+    picture->setGeometry(QRect(QPoint(TwipsToPixels(240), TwipsToPixels(240)), size));
+    return picture;
+}
+
+QRect OwnerRect(const QRect& caller) {
+    if (!caller.isEmpty()) return caller;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace vellumo::shell

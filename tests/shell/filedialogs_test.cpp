@@ -1,0 +1,86 @@
+#include "shell/appstate.h"
+#include "shell/debuglog.h"
+#include "shell/filedialogs.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::shell;
+
+TEST(FileDialogs, DefaultExtensionPreselectsItsFilter) {
+    const QString pngGif = QStringLiteral("Fichiers png (*.png)|*.png|Fichiers gif (*.gif)|*.gif");
+    const QString images =
+        QStringLiteral("Fichiers jpeg (*.jpg)|*.jpg|Fichiers bitmap (*.bmp)|*.bmp|"
+                       "Fichiers png (*.png)|*.png|Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*");
+    QString many;
+    for (int i = 1; i <= 23; ++i)
+        many += QStringLiteral("F%1|*.x%1|").arg(i);
+    const struct {
+        QString filter;
+        const char* ext;
+        int index;
+    } cases[] = {
+        {pngGif, "gif", 2},
+        {pngGif, "GIF", 0},
+        {pngGif, "bmp", 0},
+        {images, "png", 3},
+        {QStringLiteral("Images|*.gif;*.jpg;*.png|Tous|*.*"), "gif", 0},
+        {QStringLiteral("A|*.rtf|B|*.txt|C|*.rtf"), "rtf", 3},
+        {many, "x21", 21},
+        {many, "x22", 0},
+        {QString(), "gif", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DialogFilterIndex(c.filter, c.ext), c.index) << c.filter.toStdString();
+}
+
+TEST(FileDialogs, FilterTextsBecomeQtNameFilters) {
+    EXPECT_EQ(ConvertDialogFilter("Fichiers de zone (*.vpz)|*.vpz|Tous (*.*)|*.*"),
+              QStringList({"Fichiers de zone (*.vpz)", "Tous (*)"}));
+    EXPECT_EQ(
+        ConvertDialogFilter("Fichiers images (*.gif;*.jpg;*.png)|*.gif;*.jpg;*.png|Fichiers audio|*.mp3"),
+        QStringList({"Fichiers images (*.gif *.jpg *.png)", "Fichiers audio (*.mp3)"}));
+    // A description that misnames its pattern shows the real one; an entry
+    // without pattern keeps its place; a last lone description is dropped.
+    EXPECT_EQ(ConvertDialogFilter("Word (*.doc)|*.rtf|Vide||Seul"),
+              QStringList({"Word (*.rtf)", "Vide (*)"}));
+    EXPECT_TRUE(ConvertDialogFilter(QString()).isEmpty());
+}
+
+TEST(FileDialogs, SaveDialogLogEntryOnlyWithTheDebugSwitch) {
+    QFile::remove(DebugLogPath());
+    appState().DebugMode = false;
+    LogSaveDialog("/d", "vpz", "Z|*.vpz", "T", "n", " [CT_Main_mnuExport_Click]");
+    EXPECT_FALSE(QFile::exists(DebugLogPath()));
+
+    appState().DebugMode = true;
+    LogSaveDialog(QStringLiteral("/home/élève"), "vpz", "Fichiers de zone (*.vpz)|*.vpz|Tous (*.*)|*.*",
+                  "Vellumo 1 - Fichier de paramètres de zone", "zone", " [CT_Main_mnuExport_Click]");
+    appState().DebugMode = false;
+    QFile log(DebugLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 8); // seven lines and the split's empty tail
+    // The time line, a space, then the tag with its own leading space.
+    const QRegularExpression timeLine(
+        QStringLiteral("^\\S+ \\d\\d \\S+ \\d{4}, \\d\\d:\\d\\d:\\d\\d  \\[CT_Main_mnuExport_Click\\]\r$"));
+    EXPECT_TRUE(timeLine.match(QString::fromLatin1(lines[0])).hasMatch()) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QByteArray("    strInitDir :     /home/\xE9l\xE8ve\r"));
+    EXPECT_EQ(lines[2], QByteArray("    strDefaultExt :  vpz\r"));
+    EXPECT_EQ(lines[3], QByteArray("    strFilter :      Fichiers de zone (*.vpz)|*.vpz|Tous (*.*)|*.*\r"));
+    EXPECT_EQ(lines[4], QByteArray("    strDialogTitle : Vellumo 1 - Fichier de param\xE8tres de zone\r"));
+    EXPECT_EQ(lines[5], QByteArray("    strFilename :    zone\r"));
+    EXPECT_EQ(lines[6], QByteArray("\r"));
+}
+
+TEST(FileDialogs, OnlyProjectSavesReplaceWithoutAsking) {
+    EXPECT_FALSE(SaveDialogAsksBeforeReplacing(" [CT_Declarations_SaveProject]"));
+    EXPECT_FALSE(SaveDialogAsksBeforeReplacing(" [DD_Declarations_INT_SaveProject]"));
+    for (const char* tag : {" [CT_Main_mnuExport_Click]", " [CT_Main_mnuExportRTF_Click]",
+                            " [CT_ImgComment_cmdExport_Click]", ""})
+        EXPECT_TRUE(SaveDialogAsksBeforeReplacing(tag)) << tag;
+    EXPECT_EQ(ReplaceFileQuestion("/a/b/zone.vpz"),
+              QStringLiteral("Le fichier \"zone.vpz\" existe déjà.\r\nSouhaitez-vous le remplacer ?"));
+}
