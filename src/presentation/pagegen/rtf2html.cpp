@@ -238,7 +238,7 @@ void RtfToHtmlConverter::handleText(const Token& token) {
     if (token.ownLength > 0 || needsEscaping(source)) {
         m_textBuffer.clear();
         m_textBuffer += text.first(token.ownLength);
-        appendEscaped(m_textBuffer, source);
+        appendTextEscaped(m_textBuffer, source);
         text = m_textBuffer;
     }
     if (std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; })) {

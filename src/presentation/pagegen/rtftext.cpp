@@ -2,6 +2,8 @@
 
 #include "platform/ansi.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -196,6 +198,29 @@ void appendEscaped(QString& out, QStringView text) {
             out += c;
         }
     }
+}
+
+qsizetype pictureTagLength(QStringView text) {
+    // The tag the text editor types for a picture inserted into a text:
+    // "<img border=0 src=img/" + safe file name + " width=" + digits + " />".
+    static const QRegularExpression tag(QStringLiteral("<img border=0 src=img/[A-Za-z0-9._~()+,;=@$%#\\[\\]-]+"
+                                                       " width=[0-9]{1,4} />"));
+    const auto match = tag.match(text, 0, QRegularExpression::NormalMatch,
+                                     QRegularExpression::AnchorAtOffsetMatchOption);
+    return match.hasMatch() ? match.capturedLength() : 0;
+}
+
+void appendTextEscaped(QString& out, QStringView text) {
+    qsizetype done = 0;
+    for (qsizetype lt = text.indexOf(u'<'); lt >= 0; lt = text.indexOf(u'<', lt + 1)) {
+        const qsizetype length = pictureTagLength(text.sliced(lt));
+        if (length == 0) continue;
+        appendEscaped(out, text.sliced(done, lt - done));
+        out += text.sliced(lt, length);
+        done = lt + length;
+        lt = done - 1;
+    }
+    appendEscaped(out, text.sliced(done));
 }
 
 bool needsEscaping(QStringView text) {

@@ -48,6 +48,9 @@ QString UnquoteColors(const QString& html);
 // Text of the RTF is text to the reader, not markup: its "<", ">" and "&"
 // are written as entities.
 void appendEscaped(QString& out, QStringView text);
+// As appendEscaped, but the picture tags that the text editor types into a
+// text stay markup, so the page shows the picture.
+void appendTextEscaped(QString& out, QStringView text);
 bool needsEscaping(QStringView text);
 
 } // namespace vellumo::presentation::rtftext

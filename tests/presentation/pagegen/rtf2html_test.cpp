@@ -89,6 +89,12 @@ TEST(RtfToHtml, KeepsTheAuthorsCharacters) {
         // Text is shown as typed, never taken as markup.
         {"markup characters", stored("a < b & c > d <script>"),
          "<font size=2>a &lt; b &amp; c &gt; d &lt;script&gt;</font>"},
+        // ...except the picture tag the text editor types, which shows the picture.
+        {"picture tag", stored("vue <img border=0 src=img/tour_1.png width=120 /> & <img src=x onerror=a()>"),
+         "<font size=2>vue <img border=0 src=img/tour_1.png width=120 /> &amp; &lt;img src=x "
+         "onerror=a()&gt;</font>"},
+        {"picture tag with a blank in its name", stored("<img border=0 src=img/a b.png width=1 />"),
+         "<font size=2>&lt;img border=0 src=img/a b.png width=1 /&gt;</font>"},
         // Colour components beyond 255 would break the six-digit colour.
         {"colour out of range", "{\\rtf1{\\colortbl ;\\red999\\green12\\blue3;}\\pard\\cf1 x}",
          "<font color=#FF0C03>x</font>"},

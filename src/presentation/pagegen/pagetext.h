@@ -1,0 +1,92 @@
+#pragma once
+// Text pieces shared by the presentation page and script writers: the page
+// layout values, the escapings of project texts for each place they land in,
+// and the media block of a zone. Pure functions of their arguments.
+
+#include "presentation/project/presentationproject.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace vellumo::presentation {
+
+// Tells whether a file of that name exists in the working folder's media
+// folder. The page offers only the media variants that exist.
+using MediaFileExists = std::function<bool(const QString& mediaFileName)>;
+// Turns a zone or point text (RTF) into the HTML the page shows.
+using TextConverter = std::function<QString(const QString& rtf)>;
+
+// The file of that name in workFolder/media whatever the letter case of the
+// name (projects carried over from a case-blind file system), "" when none.
+// The page offers a variant exactly when this finds it, so the copy of the
+// media files should use it too.
+QString FindMediaFile(const QString& workFolder, const QString& mediaFileName);
+// MediaFileExists through FindMediaFile.
+MediaFileExists MediaFolderLookup(const QString& workFolder);
+
+// Values that place the page's parts, worked out once from the project.
+struct PageLayout {
+    int L = 4;               // left edge of the picture on the page
+    int T = 40;              // top of the area below the title band
+    int W = 0;               // picture width and height, as numbers for
+    int H = 0;               // the places where they become script code
+    int zoneCount = 0;       //
+    bool media = false;      // at least one zone has media
+    bool columnMode = false; // a text column beside the picture
+    bool tooltipMode = false;
+};
+PageLayout ComputePageLayout(const PresentationProject& project);
+
+// The number a stored decimal text reads as: blanks, an optional sign and
+// the digits that follow; anything else reads as 0 from where it starts.
+int NumberValue(const QString& text);
+
+// Name of the page and script files (without ".htm" / ".js"): the safe form
+// of the page file's own name with every ".htm" removed.
+QString PresentationPageName(const PresentationProject& project);
+// File name of the reference picture's PNG: the safe form of ImageFile with
+// every occurrence of its extension's text replaced by "png".
+QString ReferencePngName(const QString& imageFile);
+
+// Escapings of project texts, one per place. Every one that lands inside a
+// script string also escapes the backslash, line ends and "</", so no text
+// can end the string or the script early; those inside an HTML attribute
+// also keep character references from turning into quotes or backslashes
+// once the attribute is read.
+QString TooltipTitle(const QString& title);       // zone title in a Tip call
+QString PopupText(const QString& html);           // converted zone text in a Tip call
+QString ColumnText(const QString& html);          // converted zone text in the column
+QString PointNameEntry(const QString& name);      // point name in the names table
+QString PointTextEntry(const QString& html);      // converted point text in the names table
+QString AttributeScriptText(const QString& text); // any other text in a Tip call
+
+// Minimum and maximum x and y of a zone outline, and the outline rewritten
+// from its validated integers ("" when any value is not an integer).
+struct OutlineExtent {
+    QString coords;
+    int xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+};
+OutlineExtent ParseOutline(const QString& outline);
+
+// The players of a zone's media, each line ended by CR LF; "" without media.
+QString MediaBlock(const QString& media, const MediaFileExists& exists);
+
+// The files the page loads from the program's elements folder, in the order
+// they are copied: each name and the page folder's subfolder it goes to
+// ("img" or "" for the page's own folder). The player's files only with media.
+struct ElementFile {
+    QString name;
+    QString subfolder;
+};
+QList<ElementFile> PageElementFiles(bool media);
+
+// The bytes of a page or script file: the text plus the final line end, in
+// the page's one-byte code page.
+QByteArray PageFileBytes(const QString& text);
+// Writes them whole to path; false when the file could not be written.
+bool WritePageFile(const QString& path, const QString& text);
+
+} // namespace vellumo::presentation

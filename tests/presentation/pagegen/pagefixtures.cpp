@@ -1,0 +1,106 @@
+#include "pagefixtures.h"
+
+namespace vellumo::testing {
+
+using presentation::PresentationPoint;
+using presentation::PresentationProject;
+using presentation::PresentationZone;
+
+namespace {
+
+void commonParameters(PresentationProject& p) {
+    p.strFolderName = QStringLiteral("/home/prof/Visites");
+    p.strTitre = QStringLiteral("Visite de l'église");
+    p.strContent = QStringLiteral("Visite de l'église");
+    p.strAffiche = QStringLiteral("L'église Saint-Jean");
+    p.ImageFile = QStringLiteral("IMG_0001.JPG");
+    p.ValLargeur = QStringLiteral("480");
+    p.ValHauteur = QStringLiteral("320");
+    p.PictureFond = QStringLiteral("FFFFEE");
+    p.BaloonSize = QStringLiteral("14");
+    p.BaloonTextColor = QStringLiteral("000080");
+    p.FonBulle = QStringLiteral("FFFFE1");
+    p.BaloonBold = QStringLiteral("font-weight:bold;");
+    p.TitelPlacement = QStringLiteral("center");
+    p.TitelSize = QStringLiteral("24");
+    p.TitelColor = QStringLiteral("663300");
+    p.TitelBold = QStringLiteral("font-weight:bold;");
+    p.TitelItalic = QStringLiteral("font-style:italic;");
+    p.LargeurBulle = QStringLiteral("250");
+}
+
+// Texts stand here as the HTML the converter makes of them, with the quotes,
+// font tags and end tags that the escapings deal with.
+PresentationZone churchZone(const QString& media) {
+    return PresentationZone{
+        QStringLiteral("L'église"), QStringLiteral("40,40,200,40,200,160,40,160,40,40"),
+        QStringLiteral("Zone Église.png"),
+        QStringLiteral("<b>Le chœur</b> <font size=2>date du</font> XII<sup>e</sup> siècle, dit \"roman\"."),
+        media};
+}
+
+PresentationZone towerZone() {
+    return PresentationZone{QStringLiteral("Tour nord\r\net \"sud\" \\ 1150"),
+                            QStringLiteral("260,60,420,60,420,280,260,280,260,60"), QString(), QString(),
+                            QString()};
+}
+
+void addPoint(PresentationProject& p, const char* name, int x, int y, const char* text) {
+    p.Points.append(PresentationPoint{QString::fromUtf8(name), QString::number(x), QString::number(y),
+                                      QString::fromUtf8(text)});
+}
+
+} // namespace
+
+QStringList PageFixtureNames() {
+    return {QStringLiteral("infobulles"), QStringLiteral("colonne-g"), QStringLiteral("colonne-d"),
+            QStringLiteral("sans-zones")};
+}
+
+bool FillPageFixture(PresentationProject& p, const QString& name) {
+    commonParameters(p);
+    if (name == QLatin1String("infobulles")) {
+        p.PageWeb = QStringLiteral("/home/prof/Visites/Visite Guidée.htm");
+        p.ZoneTexte.clear();
+        p.Zones.append(churchZone(QStringLiteral("Clip.wav")));
+        p.Zones.append(towerZone());
+        addPoint(p, "Puits \\ citerne", 300, 200, "Eau <i>potable</i> (\"source\")");
+        addPoint(p, "L'autel", 100, 250, "");
+        return true;
+    }
+    if (name == QLatin1String("colonne-g")) {
+        p.PageWeb = QStringLiteral("C:\\Cours\\Plan G.htm");
+        p.ZoneTexte = QStringLiteral("G");
+        p.strBackgroundImage = QStringLiteral("Fond Bleu.JPG");
+        p.Zones.append(churchZone(QStringLiteral("Son.wav")));
+        p.Zones.append(towerZone());
+        addPoint(p, "L'autel", 100, 250, "");
+        // Right of x2 = W on the page when the column is on the left.
+        addPoint(p, "Clocher", 400, 100, "<b>XII<sup>e</sup></b> siècle");
+        return true;
+    }
+    if (name == QLatin1String("colonne-d")) {
+        p.PageWeb = QStringLiteral("plan-d.htm");
+        p.ZoneTexte = QStringLiteral("D");
+        p.Zones.append(churchZone(QStringLiteral("Film.flv")));
+        p.Zones.append(towerZone());
+        addPoint(p, "Puits", 300, 200, "");
+        return true;
+    }
+    if (name == QLatin1String("sans-zones")) {
+        p.PageWeb = QStringLiteral("Vide.htm");
+        p.ZoneTexte = QStringLiteral("D");
+        p.strBackgroundImage = QStringLiteral("Fond Bleu.JPG");
+        return true;
+    }
+    return false;
+}
+
+QSet<QString> PageFixtureMediaFiles(const QString& name) {
+    if (name == QLatin1String("infobulles")) return {QStringLiteral("Clip.wav")};
+    if (name == QLatin1String("colonne-g")) return {QStringLiteral("Son.wav")};
+    if (name == QLatin1String("colonne-d")) return {QStringLiteral("Film.flv")};
+    return {};
+}
+
+} // namespace vellumo::testing
