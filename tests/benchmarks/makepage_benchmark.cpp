@@ -136,8 +136,8 @@ void BM_EncodeAndCopyFloor(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_CreateWebPage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeAndCopyFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateWebPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EncodeAndCopyFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -164,6 +164,7 @@ protected:
         ASSERT_TRUE(QFile::exists(elementsFolder() + "/bigplay.png")) << "the elements folder is not built";
         ASSERT_TRUE(QFile::exists(f.work + "/media/Son Clip.ogg")) << "ffmpeg made no sound";
         ASSERT_TRUE(CT_Declarations::LoadProjectFile(project, f.projectFile));
+        project.setEditorView(&view);
     }
 
     WebPageResult run(std::deque<int> answers) {
@@ -184,8 +185,19 @@ protected:
         return list;
     }
 
+    // The editor's side: its layout, refresh and settings-check hooks.
+    struct EditorView : PresentationEditorView {
+        QStringList calls;
+        void clearEditorView() override { calls << "clear"; }
+        void refreshEditor() override { calls << "refresh"; }
+        QRect editorFrame() const override { return {}; }
+        void layoutEditor() override { calls << "layout"; }
+        void pageConditionsChecked(int missing) override { calls << QString::number(missing); }
+    };
+
     Fixture f;
     PresentationProject project;
+    EditorView view;
     ScriptedMessages script;
     QStringList opened;
 };
@@ -204,6 +216,7 @@ TEST_F(CreateWebPageTest, WritesTheWholePageFolder) {
                                                            " a été créée.\rVoulez-vous lancer le navigateur "
                                                            "pour voir la page ?"}));
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(view.calls, QStringList({"layout", "refresh", "-1"}));
     EXPECT_EQ(project.ValLargeur, "64");
     EXPECT_EQ(project.ValHauteur, "48");
 
@@ -279,6 +292,7 @@ TEST_F(CreateWebPageTest, MissingSettingLeavesTheCopiesAndWritesNoPage) {
 
     EXPECT_EQ(result.outcome, WebPageResult::Outcome::MissingSetting);
     EXPECT_EQ(prompts(), QStringList{"Le titre à afficher sur la page Web n'est pas défini !"});
+    EXPECT_EQ(view.calls, QStringList({"layout", "refresh", "3"}));
     EXPECT_EQ(f.listing(), expectedListing(false, {"img/fond_bleu.jpg", "img/zone_tour.png",
                                                    "img/zone_porte.png", "img/Photo 1.png", "img/" + kPng}));
     EXPECT_TRUE(QDir(f.html() + "/media").exists());
@@ -295,24 +309,36 @@ TEST_F(CreateWebPageTest, WithoutWorkingFolderNothingIsWritten) {
 
     EXPECT_EQ(result.outcome, WebPageResult::Outcome::MissingSetting);
     EXPECT_EQ(prompts(), QStringList{"Le dossier de travail n'est pas défini."});
+    EXPECT_EQ(view.calls, QStringList{"0"});
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
     EXPECT_FALSE(QDir(f.html()).exists());
 }
 
-TEST_F(CreateWebPageTest, APageThatCannotBeWrittenIsReported) {
-    const QString page = f.html() + "/" + kPage + ".htm";
-    ASSERT_TRUE(QDir().mkpath(page)); // a folder where the page file goes
+TEST_F(CreateWebPageTest, AFileThatCannotBeWrittenIsReported) {
+    // A folder stands where the file goes; the other files are still written.
+    for (const QString& name : {kPage + ".htm", kPage + ".js", "img/" + kPng}) {
+        SCOPED_TRACE(qPrintable(name));
+        const QString blocked = f.html() + "/" + name;
+        QFile::remove(blocked); // written by the case before
+        ASSERT_TRUE(QDir().mkpath(blocked));
+        opened.clear();
 
-    const WebPageResult result = run({shell::AnswerNo, shell::AnswerYes});
+        const WebPageResult result = run({shell::AnswerNo, shell::AnswerYes});
 
-    EXPECT_EQ(result.outcome, WebPageResult::Outcome::WriteFailed);
-    EXPECT_EQ(result.unwritten, QStringList{page});
-    ASSERT_EQ(script.messages.size(), 2u);
-    EXPECT_EQ(script.messages[1].icon, shell::IconCritical);
-    EXPECT_TRUE(script.messages[1].prompt.endsWith(page)) << qPrintable(script.messages[1].prompt);
-    EXPECT_FALSE(script.messages[1].prompt.contains("a été créée"));
-    EXPECT_TRUE(opened.isEmpty());
-    EXPECT_TRUE(QFile::exists(result.scriptPath));
+        EXPECT_EQ(result.outcome, WebPageResult::Outcome::WriteFailed);
+        EXPECT_EQ(result.unwritten, QStringList{blocked});
+        ASSERT_EQ(script.messages.size(), 2u);
+        EXPECT_EQ(script.messages[1].icon, shell::IconCritical);
+        EXPECT_TRUE(script.messages[1].prompt.endsWith("\r\n" + blocked))
+            << qPrintable(script.messages[1].prompt);
+        EXPECT_FALSE(script.messages[1].prompt.contains("a été créée"));
+        EXPECT_TRUE(opened.isEmpty());
+        for (const QString& written : {result.pagePath, result.scriptPath, result.pngPath}) {
+            if (written == blocked) continue;
+            EXPECT_TRUE(QFileInfo(written).isFile()) << qPrintable(written);
+        }
+        QDir(blocked).removeRecursively();
+    }
 }
 
 TEST(MakePageDriver, WritesThePageOrSaysWhatIsMissing) {
