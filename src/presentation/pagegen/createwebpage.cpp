@@ -149,8 +149,12 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
         picture = pagePicture(workImage, project, size);
         result.pointsDrawn = true;
     }
-    result.pngPath = htmlImg + kSlash + ReferencePngName(imageFile);
-    if (!shell::EncodePicture(picture, result.pngPath)) result.unwritten << result.pngPath;
+    // Without a work image name (the check below reports it) there is no PNG to write.
+    const QString pngName = ReferencePngName(imageFile);
+    if (!pngName.isEmpty()) {
+        result.pngPath = htmlImg + kSlash + pngName;
+        if (!shell::EncodePicture(picture, result.pngPath)) result.unwritten << result.pngPath;
+    }
     if (PresentationEditorView* view = project.editorView()) {
         view->layoutEditor();
         view->refreshEditor();
