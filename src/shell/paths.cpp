@@ -19,11 +19,6 @@ qsizetype lastSeparator(const QString& path) {
     return std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
 }
 
-bool copyFileOver(const QString& from, const QString& to) {
-    if (QFileInfo(to).isFile()) QFile::remove(to);
-    return QFile::copy(from, to);
-}
-
 bool copyContent(const QDir& source, const QString& destination) {
     if (!QDir().mkpath(destination)) return false;
     bool ok = true;
@@ -34,7 +29,7 @@ bool copyContent(const QDir& source, const QString& destination) {
         if (entry.isDir())
             ok = copyContent(QDir(entry.absoluteFilePath()), target) && ok;
         else
-            ok = copyFileOver(entry.absoluteFilePath(), target) && ok;
+            ok = CopyFileOver(entry.absoluteFilePath(), target) && ok;
     }
     return ok;
 }
@@ -107,6 +102,12 @@ bool DeleteFolder(const QString& folder) {
     QDir dir(info.canonicalFilePath());
     if (dir.isRoot()) return false;
     return dir.removeRecursively();
+}
+
+bool CopyFileOver(const QString& from, const QString& to) {
+    if (!QFileInfo(from).isFile()) return false;
+    if (QFileInfo(to).isFile()) QFile::remove(to);
+    return QFile::copy(from, to);
 }
 
 bool CopyFolder(const QString& source, const QString& destination) {

@@ -29,6 +29,9 @@ QString GetTempFolder();
 // Deletes the folder and all it holds. Refuses the empty path and a
 // file-system root. Returns whether the folder is gone.
 bool DeleteFolder(const QString& folder);
+// Copies a file, replacing a file already at to. False, and nothing
+// changed, when from is not a file.
+bool CopyFileOver(const QString& from, const QString& to);
 // Copies the folder's content into destination (created when missing),
 // overwriting files there. A destination ending with a separator receives the
 // folder itself instead. Returns false when any file could not be copied.

@@ -1,9 +1,10 @@
-// A learner on a generated presentation page: node presentation_page_test.mjs FIXTURE
+// A learner on a generated presentation page: node presentation_page_test.mjs FIXTURE [makepage]
 //
 // The page of one fixture project (presentation_page_fixture) is opened from
 // file:// in headless Chromium; the test hovers, clicks and zooms as a learner
 // would and checks what the page shows. A screenshot per fixture lands in
-// test-output/browser.
+// test-output/browser. With "makepage" the page is made as the program makes
+// it: the fixture's working folder and project file, then vellumo_makepage.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -11,6 +12,7 @@ import { after, before, test } from 'node:test';
 import { launchBrowser, openPage, outputDir, runDriver, tempFolder } from './harness.mjs';
 
 const fixture = process.argv[2];
+const makepage = process.argv[3] === 'makepage';
 const modes = {
     infobulles: { zones: true, column: false, media: true, point: 'Puits \\ citerne' },
     'colonne-g': { zones: true, column: true, media: true, point: "L'autel", farPoint: 'Clocher' },
@@ -23,12 +25,14 @@ if (!mode) {
     process.exit(2);
 }
 
-const screenshots = outputDir('browser');
+const screenshots = outputDir(makepage ? 'browser/makepage' : 'browser');
 let folder, browser, page, errors;
 
 before(async () => {
     folder = tempFolder(`vellumo-page-${fixture}-`);
-    const file = runDriver('presentation_page_fixture', [fixture, folder]);
+    const file = makepage
+        ? runDriver('vellumo_makepage', [runDriver('presentation_page_fixture', [fixture, folder, '--project'])])
+        : runDriver('presentation_page_fixture', [fixture, folder]);
     browser = await launchBrowser();
     ({ page, errors } = await openPage(browser.context, file));
 });
@@ -87,7 +91,8 @@ test('hovering a zone shows its title in a tooltip and the highlighter draws ove
     // A title with quotes, a backslash and a line end reaches the tooltip whole.
     await moveTo(await onPicture(340, 150));
     await page.waitForFunction(() => /Tour nord/.test(document.getElementById('WzTtDiV').innerText));
-    assert.equal((await tip.innerText()).trim(), 'Tour nord\net "sud" \\ 1150');
+    // (A project file keeps no line end in a title: the page generation gets a blank.)
+    assert.equal((await tip.innerText()).trim(), makepage ? 'Tour nord et "sud" \\ 1150' : 'Tour nord\net "sud" \\ 1150');
     assert.ok((await highlightAlpha(340, 150)) > 0);
     assert.equal(await highlightAlpha(120, 100), 0);
 

@@ -105,6 +105,13 @@ public:
     virtual void refreshEditor() = 0;
     // Frame that message boxes about this project centre on.
     virtual QRect editorFrame() const = 0;
+    // Lays the window out again for its size (after the canvas changed).
+    virtual void layoutEditor() {}
+    // The window's side of the page-settings check: missing is the index of
+    // the first missing setting (see TestConditions), -1 when all are set.
+    // On a miss the window disables zone import, ends a zone creation, shows
+    // the setting's tab in the parameters dialog and blinks its marker.
+    virtual void pageConditionsChecked(int missing) { (void)missing; }
 };
 
 class PresentationProject {

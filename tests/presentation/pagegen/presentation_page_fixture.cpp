@@ -1,4 +1,4 @@
-// presentation_page_fixture FIXTURE FOLDER
+// presentation_page_fixture FIXTURE FOLDER [--project]
 //
 // Writes the page of one fixture project into FOLDER as the program lays out
 // its html folder: the page and script files, the element files from the
@@ -6,12 +6,18 @@
 // pictures (cut-outs of the reference picture), the background and the
 // media. Prints the page's path. The fixtures are "infobulles", "colonne-g",
 // "colonne-d" and "sans-zones".
+//
+// With --project, FOLDER becomes the fixture's working folder instead: the
+// pictures and media under the names the project gives them and the project
+// file FIXTURE.vpb, whose path is printed, for vellumo_makepage to turn into
+// the page as the program does.
 
 #include "pagefixtures.h"
 
 #include "presentation/pagegen/pagetext.h"
 #include "presentation/pagegen/presentationpage.h"
 #include "presentation/pagegen/presentationscript.h"
+#include "presentation/project/ct_declarations.h"
 #include "shell/paths.h"
 
 #include <QDataStream>
@@ -22,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -105,15 +112,63 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// The fixture's HTML text as the RTF the text editor stores.
+QString storedRtf(QString html) {
+    if (html.isEmpty()) return html;
+    static const QRegularExpression font(QStringLiteral("</?font[^>]*>"));
+    html.remove(font);
+    const std::pair<const char*, const char*> tags[] = {{"<b>", "{\\b "},       {"</b>", "}"},
+                                                        {"<i>", "{\\i "},       {"</i>", "}"},
+                                                        {"<sup>", "{\\super "}, {"</sup>", "}"}};
+    for (const auto& [tag, rtf] : tags)
+        html.replace(QLatin1String(tag), QLatin1String(rtf));
+    return QStringLiteral("{\\rtf1\\ansi ") + html + QStringLiteral("\\par }");
+}
+
+// Lays out the fixture's working folder and writes its project file.
+int writeWorkingFolder(PresentationProject& project, const QString& fixture, const QString& folder) {
+    const QString img = folder + QStringLiteral("/img/");
+    const QString media = folder + QStringLiteral("/media/");
+    const PageLayout layout = ComputePageLayout(project);
+    const QImage reference = referencePicture(layout.W, layout.H);
+    bool ok = reference.save(img + project.ImageFile);
+    for (const PresentationZone& zone : project.Zones)
+        if (!zone.Picture.isEmpty()) ok = zonePicture(reference, zone.Outline).save(img + zone.Picture) && ok;
+    if (!project.strBackgroundImage.isEmpty()) {
+        QImage background(64, 64, QImage::Format_RGB32);
+        background.fill(QColor(0x30, 0x50, 0x90));
+        ok = background.save(img + project.strBackgroundImage) && ok;
+    }
+    for (const QString& name : vellumo::testing::PageFixtureMediaFiles(fixture)) {
+        const bool wave = vellumo::shell::GetFileExtension(name) == QLatin1String("wav");
+        ok = writeBytes(media + name, wave ? silentWave() : QByteArray("media")) && ok;
+    }
+    // A project file holds each zone on one line: a title keeps no line end.
+    for (PresentationZone& zone : project.Zones) {
+        zone.Title.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        zone.Text = storedRtf(zone.Text);
+    }
+    for (PresentationPoint& point : project.Points)
+        point.Text = storedRtf(point.Text);
+    project.strFolderName = folder;
+    project.OrigImageFile = img + project.ImageFile;
+    const QString projectFile = folder + u'/' + fixture + QStringLiteral(".vpb");
+    ok = CT_Declarations::WriteProjectFile(project, projectFile).ok && ok;
+    if (!ok) return 1;
+    std::printf("%s\n", qPrintable(projectFile));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool projectOnly = args.removeAll(QStringLiteral("--project")) > 0;
     PresentationProject project;
     if (args.size() != 3 || !vellumo::testing::FillPageFixture(project, args[1])) {
-        std::fprintf(stderr, "usage: presentation_page_fixture {%s} FOLDER\n",
+        std::fprintf(stderr, "usage: presentation_page_fixture {%s} FOLDER [--project]\n",
                      qPrintable(vellumo::testing::PageFixtureNames().join(u'|')));
         return 2;
     }
@@ -122,6 +177,7 @@ int main(int argc, char** argv) {
     const QString img = folder + QStringLiteral("/img");
     const QString media = folder + QStringLiteral("/media");
     if (!QDir().mkpath(img) || !QDir().mkpath(media)) return 1;
+    if (projectOnly) return writeWorkingFolder(project, fixture, folder);
 
     const PageLayout layout = ComputePageLayout(project);
     bool ok = true;

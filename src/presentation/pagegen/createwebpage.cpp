@@ -1,0 +1,201 @@
+#include "presentation/pagegen/createwebpage.h"
+
+#include "presentation/pagegen/pagetext.h"
+#include "presentation/pagegen/presentationpage.h"
+#include "presentation/pagegen/presentationscript.h"
+#include "presentation/project/measureimagefile.h"
+#include "presentation/project/testconditions.h"
+#include "shell/appstate.h"
+#include "shell/colors.h"
+#include "shell/encoderlibrary.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QPainter>
+#include <QUrl>
+
+namespace vellumo::presentation {
+
+namespace {
+
+const QString kSlash = QStringLiteral("/");
+
+const QString kFlashPlayer = QStringLiteral("player.swf");
+
+// A point of the picture is marked by a circle of 80 twips, 5 pixels.
+constexpr int kPointRadius = 5;
+
+// A name up to and with its last ".", "" when it has none.
+QString stem(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.left(dot + 1);
+}
+
+QRect messageFrame(const PresentationProject& project) {
+    const PresentationEditorView* view = project.editorView();
+    return view ? view->editorFrame() : QRect();
+}
+
+// Copies the element files into the page folder, under the same names; a
+// file the elements folder lacks is simply not copied.
+void copyElements(const QString& elements, const QString& html, bool withMedia) {
+    for (const ElementFile& file : PageElementFiles(withMedia)) {
+        const QString folder = file.subfolder.isEmpty() ? html : html + kSlash + file.subfolder;
+        shell::CopyFileOver(elements + kSlash + file.name, folder + kSlash + file.name);
+    }
+}
+
+// The reference picture as the page shows it: the work image, with the
+// points drawn in when the author asks for them.
+QImage pagePicture(const QImage& workImage, const PresentationProject& project, QSize size) {
+    if (size.isEmpty()) size = workImage.size();
+    if (size.isEmpty()) return workImage;
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::black); // beyond the work image: transparent on the page
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, workImage);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(shell::ColorValueToQColor(shell::HtmlToColor(project.PtNormalColor)), 0));
+    painter.setBrush(Qt::NoBrush);
+    for (const PresentationPoint& point : project.Points)
+        painter.drawEllipse(QPoint(NumberValue(point.X), NumberValue(point.Y)), kPointRadius, kPointRadius);
+    painter.end();
+    return picture;
+}
+
+} // namespace
+
+QString VariantName(const QString& media, const QString& extension) {
+    return shell::GetFileExtension(media) == extension ? media : stem(media) + extension;
+}
+
+QString SafeVariantName(const QString& media, const QString& extension) {
+    return stem(shell::MakeSafeFileName(media)) + extension;
+}
+
+WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImage,
+                            const WebPageOptions& options) {
+    WebPageResult result;
+    const QString work = project.strFolderName;
+    // Without a working folder there is nowhere to write: say so before any
+    // file is touched.
+    if (work.isEmpty()) {
+        TestConditions(project);
+        result.message = MissingConditionMessage(ConditionWorkFolder);
+        return result;
+    }
+    const QString elements = options.elementsFolder.isEmpty()
+                                 ? QCoreApplication::applicationDirPath() + QStringLiteral("/elements")
+                                 : options.elementsFolder;
+    const QString img = work + QStringLiteral("/img");
+    const QString html = work + QStringLiteral("/html");
+    const QString htmlImg = html + QStringLiteral("/img");
+    const QString htmlMedia = html + QStringLiteral("/media");
+    const bool withMedia = ComputePageLayout(project).media;
+
+    // Folders: what earlier runs left in them stays.
+    QDir(work).mkdir(QStringLiteral("html"));
+    QDir(html).mkdir(QStringLiteral("img"));
+    QDir(html).mkdir(QStringLiteral("media"));
+
+    copyElements(elements, html, withMedia);
+
+    // Names from the project are reduced to bare file names, so no copy
+    // reads or writes outside the working folder.
+    const QString background = shell::BareFileName(project.strBackgroundImage);
+    if (!background.isEmpty())
+        shell::CopyFileOver(img + kSlash + background,
+                            htmlImg + kSlash + shell::MakeSafeFileName(background));
+
+    for (const PresentationZone& zone : project.Zones) {
+        const QString picture = shell::BareFileName(zone.Picture);
+        if (!picture.isEmpty())
+            shell::CopyFileOver(img + kSlash + picture, htmlImg + kSlash + shell::MakeSafeFileName(picture));
+        const QString file = shell::BareFileName(zone.Media);
+        if (file.isEmpty()) continue;
+        for (const QString& extension : shell::MediaExtensions()) {
+            if (extension.isEmpty()) continue;
+            // Found as the page finds it, whatever the letter case.
+            const QString variant = FindMediaFile(work, VariantName(file, extension));
+            if (!variant.isEmpty())
+                shell::CopyFileOver(variant, htmlMedia + kSlash + SafeVariantName(file, extension));
+        }
+    }
+    for (const QString& row : project.ListImg) {
+        const QString picture = shell::BareFileName(row);
+        if (!picture.isEmpty()) shell::CopyFileOver(img + kSlash + picture, htmlImg + kSlash + picture);
+    }
+    if (withMedia) shell::CopyFileOver(elements + kSlash + kFlashPlayer, html + kSlash + kFlashPlayer);
+
+    // Picture size: a size that reads as 0 takes the measured one.
+    const QString imageFile = shell::BareFileName(project.ImageFile);
+    const QSize measured = CT_Declarations::MeasureImageFile(project, img + kSlash + imageFile);
+    if (NumberValue(project.ValLargeur) == 0 || NumberValue(project.ValHauteur) == 0) {
+        project.ValLargeur = QString::number(measured.width());
+        project.ValHauteur = QString::number(measured.height());
+    }
+
+    QImage picture = workImage;
+    if (!project.Points.isEmpty() &&
+        shell::ShowMessage(QStringLiteral("Souhaitez-vous intégrer les points dans l'image ?"),
+                           shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
+                           messageFrame(project)) == shell::AnswerYes) {
+        const QSize size(NumberValue(project.ValLargeur), NumberValue(project.ValHauteur));
+        picture = pagePicture(workImage, project, size);
+        result.pointsDrawn = true;
+    }
+    // Without a work image name (the check below reports it) there is no PNG to write.
+    const QString pngName = ReferencePngName(imageFile);
+    if (!pngName.isEmpty()) {
+        result.pngPath = htmlImg + kSlash + pngName;
+        if (!shell::EncodePicture(picture, result.pngPath)) result.unwritten << result.pngPath;
+    }
+    if (PresentationEditorView* view = project.editorView()) {
+        view->layoutEditor();
+        view->refreshEditor();
+    }
+
+    const QString pageName = PresentationPageName(project);
+    result.pagePath = html + kSlash + pageName + QStringLiteral(".htm");
+    result.scriptPath = html + kSlash + pageName + QStringLiteral(".js");
+    if (!TestConditions(project)) {
+        result.message = MissingConditionMessage(FirstMissingCondition(project));
+        return result;
+    }
+
+    if (!WritePageFile(result.pagePath, BuildPresentationPage(project, ProgramPageSources(project))))
+        result.unwritten << result.pagePath;
+    if (!WritePageFile(result.scriptPath, BuildPresentationScript(project)))
+        result.unwritten << result.scriptPath;
+
+    const QString cr = QStringLiteral("\r");
+    const QString crlf = QStringLiteral("\r\n");
+    if (!result.unwritten.isEmpty()) {
+        result.outcome = WebPageResult::Outcome::WriteFailed;
+        result.message = QStringLiteral("La page Web n'a pas pu être créée entièrement. "
+                                        "Ces fichiers n'ont pas pu être écrits :") +
+                         crlf + QDir::toNativeSeparators(result.unwritten.join(crlf));
+        shell::ShowMessage(result.message, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
+                           messageFrame(project));
+        return result;
+    }
+    result.outcome = WebPageResult::Outcome::Written;
+    result.message = QStringLiteral("La page Web ") + QDir::toNativeSeparators(result.pagePath) +
+                     QStringLiteral(" a été créée.") + cr +
+                     QStringLiteral("Voulez-vous lancer le navigateur pour voir la page ?");
+    if (shell::ShowMessage(result.message, shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
+                           messageFrame(project)) == shell::AnswerYes) {
+        if (options.openPage)
+            options.openPage(result.pagePath);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(result.pagePath));
+    }
+    return result;
+}
+
+} // namespace vellumo::presentation
