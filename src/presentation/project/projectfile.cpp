@@ -166,6 +166,10 @@ QStringList SaveProjectLines(const PresentationProject& p) {
            << p.BaloonItalic << p.BaloonUnderlined << p.TitelPlacement << p.TitelSize << p.TitelColor
            << p.TitelBold << p.TitelItalic << p.TitelUnderline;
     fields << zones << p.ZoneTexte << pictures << p.LargeurBulle;
+    // A line break inside a field would split its line and shift every line
+    // after it: the whole project would be lost at the next opening.
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    for (QString& field : fields) field.replace(lineBreak, QStringLiteral(" "));
     return shell::EnvelopeLines(shell::kPresentationModuleLine, fields);
 }
 

@@ -97,6 +97,14 @@ TEST_F(ProjectFile, EmptyListsAreEmptyLinesAndEveryItemEndsWithItsSeparator) {
     EXPECT_TRUE(SaveProjectText(p).endsWith("|:|\r\n\r\n\r\n"));
     p.LargeurBulle = "360";
     EXPECT_TRUE(SaveProjectText(p).endsWith("\r\n360"));
+
+    // A line break in a field never splits its line.
+    p.Zones[0].Title = "Deux\r\nlignes";
+    p.strContent = "a\nb\rc";
+    lines = SaveProjectLines(p);
+    EXPECT_EQ(SaveProjectText(p).count(kCrLf), kProjectFileLineCount - 1);
+    EXPECT_TRUE(lines[31].startsWith("Deux lignes\\:\\"));
+    EXPECT_EQ(lines[9], "a b c");
 }
 
 TEST_F(ProjectFile, GoldenPlainTextOfASmallProject) {
