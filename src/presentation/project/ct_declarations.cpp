@@ -1,16 +1,11 @@
 #include "presentation/project/ct_declarations.h"
 
+#include "shell/colors.h"
 #include "shell/settingsfile.h"
 
+#include <array>
+
 namespace vellumo::presentation::CT_Declarations {
-
-namespace {
-
-void defaultIfEmpty(QString& colour, const char* fallback) {
-    if (colour.isEmpty()) colour = QString::fromLatin1(fallback);
-}
-
-} // namespace
 
 void ResetProject(PresentationProject& p) {
     p.Zones.clear();
@@ -50,23 +45,23 @@ void ResetProject(PresentationProject& p) {
     p.ProjectPath.clear();
     p.ProjectName.clear();
 
-    // Without a settings file the memory and colours keep what they held.
-    if (shell::SettingsFileExists()) {
+    // Without a settings file the dialog memory and the colours keep what
+    // they held; an empty colour takes its default.
+    const bool settings = shell::SettingsFileExists();
+    if (settings) {
         const QString module = QStringLiteral("Module1");
         p.ImgPath = shell::ReadIni(module, QStringLiteral("ImgPath"));
         p.ImgFilter = shell::ReadIni(module, QStringLiteral("ImgFilter"));
         p.MediaPath = shell::ReadIni(module, QStringLiteral("MediaPath"));
         p.MediaFilter = shell::ReadIni(module, QStringLiteral("MediaFilter"));
-        const QString prefs = QStringLiteral("Preferences");
-        p.ZLNormalColor = shell::ReadIni(prefs, QStringLiteral("ZLNormalColor"));
-        p.ZLHighlightColor = shell::ReadIni(prefs, QStringLiteral("ZLHighlightColor"));
-        p.PtNormalColor = shell::ReadIni(prefs, QStringLiteral("PtNormalColor"));
-        p.PtHighlightColor = shell::ReadIni(prefs, QStringLiteral("PtHighlightColor"));
     }
-    defaultIfEmpty(p.PtNormalColor, "FF0000");
-    defaultIfEmpty(p.PtHighlightColor, "00FF00");
-    defaultIfEmpty(p.ZLNormalColor, "000000");
-    defaultIfEmpty(p.ZLHighlightColor, "00FF00");
+    // Same order as the preference keys: points, then zone outlines.
+    const std::array<QString*, 4> colours = {&p.PtNormalColor, &p.PtHighlightColor, &p.ZLNormalColor,
+                                             &p.ZLHighlightColor};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        if (settings) *colours[i] = shell::ReadIni(shell::kPreferencesSection, shell::kPreferenceColorKeys[i]);
+        if (colours[i]->isEmpty()) *colours[i] = shell::kPreferenceColorDefaults[i];
+    }
 
     if (PresentationEditorView* view = p.editorView()) {
         view->clearEditorView();

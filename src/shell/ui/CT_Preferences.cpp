@@ -2,6 +2,7 @@
 
 #include "shell/appstate.h"
 #include "shell/colors.h"
+#include "shell/programinfo.h"
 #include "shell/settingsfile.h"
 #include "shell/twips.h"
 #include "shell/ui/dialogs.h"
@@ -56,18 +57,9 @@ private:
     QColor m_colour;
 };
 
-namespace {
-
-QString programCaption() {
-    // The program title and its major version, as every window caption.
-    return kProgramTitle + QStringLiteral(" 1");
-}
-
-} // namespace
-
 CT_Preferences::CT_Preferences(const std::array<QString*, 4>& colours, QWidget* editor)
     : QDialog(editor, BoxWindowFlags()), m_colours(colours) {
-    setWindowTitle(programCaption() + QStringLiteral(" - Preferences"));
+    setWindowTitle(TitleWithMajor() + QStringLiteral(" - Preferences"));
 
     auto* layout = new QVBoxLayout(this);
     const QString normal = QStringLiteral("Couleur normale :");
