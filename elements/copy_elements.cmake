@@ -19,6 +19,15 @@ file(READ ${player}/mediaelementplayer.css css)
 file(READ ${player}/mejs-skins.css skins)
 string(APPEND css "\n" "${skins}")
 string(REGEX REPLACE "url\\(([\"']?)([^\"')/]+)([\"']?)\\)" "url(\\1img/\\2\\3)" css "${css}")
+# The pages ask for audio players 16 pixels high, but the control bar is 30
+# pixels high and would cover the text around the player. A player made while
+# its pop-up is hidden measures its progress rail as if it had no width: the
+# rail takes what the play button leaves instead.
+string(APPEND css "
+.mejs-container.mejs-audio { height: 30px !important; overflow: hidden; }
+.mejs-audio .mejs-controls .mejs-time-rail { width: calc(100% - 36px) !important; }
+.mejs-audio .mejs-controls .mejs-time-rail .mejs-time-total { width: calc(100% - 10px) !important; }
+")
 file(WRITE ${TARGET_DIR}/mediaelement.css "${css}")
 
 foreach(f ${PLAYER_PICTURES})
