@@ -82,9 +82,12 @@ int NumberValue(const QString& text) {
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    // Held at a billion, far beyond any picture, so that the offsets the page
+    // adds to a stored number can never overflow.
+    constexpr long long kLimit = 1'000'000'000;
     long long value = 0;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        value = std::min<long long>(value * 10 + (text[i].unicode() - u'0'), INT_MAX);
+        value = std::min<long long>(value * 10 + (text[i].unicode() - u'0'), kLimit);
     return static_cast<int>(negative ? -value : value);
 }
 

@@ -42,6 +42,7 @@ PageLayout ComputePageLayout(const PresentationProject& project);
 
 // The number a stored decimal text reads as: blanks, an optional sign and
 // the digits that follow; anything else reads as 0 from where it starts.
+// Beyond a billion either way it reads as a billion.
 int NumberValue(const QString& text);
 
 // Name of the page and script files (without ".htm" / ".js"): the safe form

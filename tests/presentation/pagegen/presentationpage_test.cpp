@@ -219,6 +219,9 @@ TEST(PresentationPage, OnlyNumbersReachScriptCodeAndCoordinates) {
     project.LargeurBulle = QStringLiteral("250);alert(1");
     project.ValLargeur = QStringLiteral("480;alert(2)");
     project.Zones[0].Outline = QStringLiteral("1,2,3,4);alert(3");
+    // Stored numbers of any length: the offsets added to them stay exact.
+    project.Points[0].X = QStringLiteral("99999999999999999999");
+    project.Points[0].Y = QStringLiteral("-99999999999999999999");
     const PageSources sources = fixtureSources(QStringLiteral("infobulles"));
     const QString page = BuildPresentationPage(project, sources);
     const QString script = BuildPresentationScript(project);
@@ -227,6 +230,8 @@ TEST(PresentationPage, OnlyNumbersReachScriptCodeAndCoordinates) {
     EXPECT_TRUE(page.contains(QLatin1String("var x2=484;")));
     EXPECT_FALSE(script.contains(QLatin1String("alert(2)")));
     EXPECT_TRUE(page.contains(QLatin1String(R"~(shape="polygon" coords="">)~")));
+    EXPECT_TRUE(page.contains(QLatin1String("var coordx= new Array (1000000004,")));
+    EXPECT_TRUE(page.contains(QLatin1String("var coordy= new Array (-999999960,")));
 
     const OutlineExtent extent = ParseOutline(QStringLiteral("40,40,200,30, 210,160,40,160,40,40"));
     EXPECT_EQ(extent.coords, QStringLiteral("40,40,200,30,210,160,40,160,40,40"));
