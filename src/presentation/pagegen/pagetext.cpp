@@ -154,6 +154,12 @@ OutlineExtent ParseOutline(const QString& outline) {
     QStringList values;
     int xmin = INT_MAX, xmax = INT_MIN, ymin = INT_MAX, ymax = INT_MIN;
     for (qsizetype i = 0; i < parts.size(); ++i) {
+        // An empty item stays empty: a zone made from its cut-out before its
+        // outline was traced has the outline ",".
+        if (parts[i].isEmpty()) {
+            values << QString();
+            continue;
+        }
         bool ok = false;
         const int v = parts[i].trimmed().toInt(&ok);
         // Coordinates become part of the page's markup: only numbers pass.

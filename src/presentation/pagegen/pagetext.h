@@ -65,7 +65,8 @@ QString PointTextEntry(const QString& html);      // converted point text in the
 QString AttributeScriptText(const QString& text); // any other text in a Tip call
 
 // Minimum and maximum x and y of a zone outline, and the outline rewritten
-// from its validated integers ("" when any value is not an integer).
+// from its validated integers ("" when any value is not an integer; empty
+// items stay empty and count for no extent).
 struct OutlineExtent {
     QString coords;
     int xmin = 0, xmax = 0, ymin = 0, ymax = 0;

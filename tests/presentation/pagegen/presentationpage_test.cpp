@@ -237,4 +237,9 @@ TEST(PresentationPage, OnlyNumbersReachScriptCodeAndCoordinates) {
     EXPECT_EQ(extent.coords, QStringLiteral("40,40,200,30,210,160,40,160,40,40"));
     EXPECT_EQ(std::make_tuple(extent.xmin, extent.xmax, extent.ymin, extent.ymax),
               std::make_tuple(40, 210, 30, 160));
+    // A zone whose outline is not traced yet keeps its stored outline.
+    const OutlineExtent untraced = ParseOutline(QStringLiteral(","));
+    EXPECT_EQ(untraced.coords, QStringLiteral(","));
+    EXPECT_EQ(std::make_tuple(untraced.xmin, untraced.xmax, untraced.ymin, untraced.ymax),
+              std::make_tuple(0, 0, 0, 0));
 }
