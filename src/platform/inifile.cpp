@@ -134,7 +134,12 @@ bool IniFile::update(const std::function<void(IniDocument&)>& edit) const {
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(30000);
     if (!lock.tryLock(10000)) return false;
-    IniDocument doc = read();
+    // A file that is there but cannot be read must not be rewritten with
+    // only the new key: everything else in it would be lost.
+    QFile current(m_path);
+    if (current.exists() && !current.open(QIODevice::ReadOnly)) return false;
+    IniDocument doc = IniDocument::fromBytes(current.isOpen() ? current.readAll() : QByteArray());
+    current.close();
     edit(doc);
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly)) return false;

@@ -105,8 +105,13 @@ bool DeleteFolder(const QString& folder) {
 }
 
 bool CopyFileOver(const QString& from, const QString& to) {
-    if (!QFileInfo(from).isFile()) return false;
-    if (QFileInfo(to).isFile()) QFile::remove(to);
+    const QFileInfo source(from);
+    if (!source.isFile()) return false;
+    const QFileInfo target(to);
+    // Both names may reach the same file (another spelling, a link): removing
+    // the target first would then remove the only copy.
+    if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath()) return true;
+    if (target.isFile()) QFile::remove(to);
     return QFile::copy(from, to);
 }
 

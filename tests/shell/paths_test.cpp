@@ -83,6 +83,17 @@ TEST(Paths, FilesAndFolders) {
     EXPECT_TRUE(CopyFolder(dir.filePath("src"), dir.filePath("into/")));
     EXPECT_TRUE(FileExists(dir.filePath("into/src/a.txt")));
 
+    // Copying a file, or a folder, onto itself keeps what is there.
+    const QString a = dir.filePath("src/a.txt");
+    EXPECT_TRUE(CopyFileOver(a, dir.filePath("src/sub/../a.txt")));
+    EXPECT_TRUE(QFile::link(a, dir.filePath("link.txt")));
+    EXPECT_TRUE(CopyFileOver(a, dir.filePath("link.txt")));
+    EXPECT_TRUE(CopyFolder(dir.filePath("src"), dir.filePath("src")));
+    QFile copied(a);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "x");
+    EXPECT_TRUE(FileExists(dir.filePath("src/sub/b.txt")));
+
     EXPECT_FALSE(DeleteFolder(""));
     EXPECT_FALSE(DeleteFolder("/"));
     EXPECT_FALSE(DeleteFolder(dir.filePath("src/a.txt")));
