@@ -167,9 +167,11 @@ QStringList SaveProjectLines(const PresentationProject& p) {
            << p.TitelBold << p.TitelItalic << p.TitelUnderline;
     fields << zones << p.ZoneTexte << pictures << p.LargeurBulle;
     // A line break inside a field would split its line and shift every line
-    // after it: the whole project would be lost at the next opening.
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    for (QString& field : fields) field.replace(lineBreak, QStringLiteral(" "));
+    // after it: the whole project would be lost at the next opening. Other
+    // control characters (from a hand-made or damaged file) would make every
+    // save fail, so they become blanks too; tabs stay.
+    static const QRegularExpression controls(QStringLiteral("\r\n|[\\x{0}-\\x{8}\\x{a}-\\x{1f}]"));
+    for (QString& field : fields) field.replace(controls, QStringLiteral(" "));
     return shell::EnvelopeLines(shell::kPresentationModuleLine, fields);
 }
 

@@ -101,10 +101,14 @@ TEST_F(ProjectFile, EmptyListsAreEmptyLinesAndEveryItemEndsWithItsSeparator) {
     // A line break in a field never splits its line.
     p.Zones[0].Title = "Deux\r\nlignes";
     p.strContent = "a\nb\rc";
+    p.strTitre = QString("x") + QChar(1) + "y\tz";
     lines = SaveProjectLines(p);
     EXPECT_EQ(SaveProjectText(p).count(kCrLf), kProjectFileLineCount - 1);
     EXPECT_TRUE(lines[31].startsWith("Deux lignes\\:\\"));
     EXPECT_EQ(lines[9], "a b c");
+    // Other control characters would make every save fail; tabs stay.
+    EXPECT_EQ(lines[8], "x y\tz");
+    EXPECT_TRUE(WriteProjectFile(p, path("ctl.vpb")).ok);
 }
 
 TEST_F(ProjectFile, GoldenPlainTextOfASmallProject) {
