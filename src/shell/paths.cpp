@@ -140,6 +140,29 @@ QString BareFileName(const QString& stored) {
     return name;
 }
 
+QString SiblingName(const QString& path, const QString& ext) {
+    const QString name = GetFileName(path);
+    const QString folder = path.left(path.size() - name.size());
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString base = dot > 0 ? name.left(dot) : name;
+    return folder + base + u'.' + ext;
+}
+
+QString TitleFileNameError(const QString& title) {
+    if (title.trimmed().isEmpty()) return QStringLiteral("Le titre ne peut pas être vide.");
+    for (const QChar c : title) {
+        if (c == u'/' || c == u'\\' || c == u':')
+            return QStringLiteral("Le titre ne peut pas contenir les caractères « / », « \\ » ni « : ».");
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral("Le titre ne peut pas contenir de caractère de contrôle.");
+    }
+    if (title.contains(QLatin1String("..")))
+        return QStringLiteral("Le titre ne peut pas contenir « .. ».");
+    if (title.startsWith(u'~') || title.startsWith(u'.'))
+        return QStringLiteral("Le titre ne peut pas commencer par « ~ » ni par « . ».");
+    return {};
+}
+
 const QStringList& MediaExtensions() {
     static const QStringList table{"mp3", "ogg", "wav", "webm", "mp4", "ogv", "flv", ""};
     return table;

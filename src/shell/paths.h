@@ -48,6 +48,20 @@ QString BareFileName(const QString& stored);
 
 // The media formats of the generated pages: eight slots, the last empty.
 // Indices 0..2 audio, 3..5 video, 6 Flash video.
+// The file beside path with the same name and another extension: only the
+// final extension of the file name is replaced, whatever its letter case
+// ("CLIP.MP4", "ogv" gives "CLIP.ogv"); a name without one gets ".ext". The
+// folder part is kept as it is, even when it holds a dot. Every place that
+// looks for or writes a media variant goes through it.
+QString SiblingName(const QString& path, const QString& ext);
+
+// Why a title cannot name a file of its own inside a project folder (zone
+// titles become "<title>.png", "~<title>.png"): "" when it can. Refused: the
+// empty title, "/", "\", ":", control characters, "..", and a leading "~" or
+// "." (the temporary-file cleaners delete "~" names). The text is French and
+// can be shown as it is.
+QString TitleFileNameError(const QString& title);
+
 const QStringList& MediaExtensions();
 const QStringList& MediaTypeSuffixes();
 QString InitMediaTypes();

@@ -62,6 +62,25 @@ TEST(Paths, SafeFileNames) {
     EXPECT_EQ(BareFileName(".."), "");
 }
 
+TEST(Paths, SiblingNames) {
+    const struct { const char* path; const char* ext; const char* sibling; } cases[] = {
+        {"clip.mp4", "ogv", "clip.ogv"},
+        {"CLIP.MP4", "ogv", "CLIP.ogv"},
+        {"/w/media.mp4/son.mp3", "ogg", "/w/media.mp4/son.ogg"},
+        {"C:\\a.b\\x.y.mp4", "webm", "C:\\a.b\\x.y.webm"},
+        {"/w/readme", "ogg", "/w/readme.ogg"},
+        {"a.mp4.b.mp4", "ogv", "a.mp4.b.ogv"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SiblingName(c.path, c.ext), QString(c.sibling)) << c.path;
+}
+
+TEST(Paths, TitlesThatCanNameAFile) {
+    for (const char* good : {"Zone 1", "Église", "a.b", "x~"})
+        EXPECT_EQ(TitleFileNameError(QString::fromUtf8(good)), QString()) << good;
+    for (const char* bad : {"", "  ", "a/b", "a\\b", "c:", "a..b", "..", "~a", ".cache", "a\tb", "a\nb"})
+        EXPECT_NE(TitleFileNameError(QString::fromUtf8(bad)), QString()) << bad;
+}
+
 TEST(Paths, MediaTables) {
     EXPECT_EQ(InitMediaTypes(), QString());
     EXPECT_EQ(MediaExtensions(), (QStringList{"mp3", "ogg", "wav", "webm", "mp4", "ogv", "flv", ""}));
