@@ -88,7 +88,9 @@ bool restoreArchive(const RestoreModule& module, const BackupVersion& version, c
     // The archive's project file replaces the one in the working folder.
     const QStringList top = QDir(extracted.tree).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : top)
-        if (!keepDatedCopy(module, module.workFolder + u'/' + name, now)) return false;
+        if (name.compare(module.projectName, Qt::CaseInsensitive) == 0 &&
+            !keepDatedCopy(module, module.workFolder + u'/' + name, now))
+            return false;
     if (!CopyFolder(extracted.tree, module.workFolder)) {
         report(QStringLiteral("Certains fichiers de l'archive ") + version.fileName +
                QStringLiteral(" n'ont pas pu être copiés dans le dossier de travail ") + module.workFolder +
@@ -149,6 +151,7 @@ QString RestoredMessage(const QString& projectFileName, const QString& moduleExt
 bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, const QDateTime& now) {
     AppState& state = appState();
     state.RestoreChoice.clear();
+    if (!module.canRestore() || module.projectPath.isEmpty()) return false;
     const bool restored =
         version.archive ? restoreArchive(module, version, now) : restorePlainVersion(module, version, now);
     if (!restored) return false;

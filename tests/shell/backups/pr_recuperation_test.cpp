@@ -115,3 +115,19 @@ TEST(RestoreWindow, DriverArchivesListsAndRestores) {
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 1);
 }
+
+TEST(RestoreWindow, NothingForAnUnsavedProjectAndAMessageWhenNoVersionExists) {
+    DemoProject demo;
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scoped(&messages);
+    auto module = presentation::RestoreModuleOf(demo.project, {});
+    module.projectName.clear();
+    shell::OpenRestoreWindow(module, nullptr); // would block on a modal window
+    EXPECT_TRUE(messages.messages.empty());
+
+    shell::OpenRestoreWindow(presentation::RestoreModuleOf(demo.project, {}), nullptr);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, QStringLiteral("Aucune version antérieure n'a été trouvée !"));
+    EXPECT_EQ(messages.messages[0].icon, shell::IconInformation);
+    EXPECT_EQ(shell::appState().ActiveModule, 1);
+}
