@@ -2,6 +2,7 @@
 
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
+#include "presentation/project/projectbackup.h"
 #include "presentation/project/testconditions.h"
 #include "presentation/project/workimage.h"
 #include "shell/appstate.h"
@@ -43,6 +44,13 @@ void PresentationEditor::installBuiltInCommands() {
     m_handlers[EditorCommand::ExportZone] = [this] { exportZone(); };
     m_handlers[EditorCommand::ImportZone] = [this] { importZone(); };
     m_handlers[EditorCommand::FitToPicture] = [this] { emit fitRequested(); };
+    m_archiveMaker = [this] {
+        return BackupProjectToTemp(m_project, m_io.now ? m_io.now() : QDateTime::currentDateTime()).ok;
+    };
+}
+
+void PresentationEditor::reopenProject() {
+    if (OpenProject(m_project, m_io)) emit fitRequested();
 }
 
 // ---- Opening and closing

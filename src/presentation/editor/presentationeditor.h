@@ -187,6 +187,7 @@ public:
 
     // The built-in commands, also callable directly.
     bool loadProject();         // asks about unsaved changes first
+    void reopenProject();       // the project file again, after a restore
     bool saveProject(int mode); // the save as the commands run it, with its question
     void reinitialise();
     void refresh();

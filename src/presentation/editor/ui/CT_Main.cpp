@@ -2,6 +2,7 @@
 
 #include "presentation/editor/conditionblinker.h"
 #include "presentation/editor/ui/presentationcanvas.h"
+#include "presentation/project/projectbackup.h"
 #include "presentation/project/testconditions.h"
 #include "presentation/project/workimage.h"
 #include "shell/appstate.h"
@@ -10,6 +11,7 @@
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/CT_Preferences.h"
+#include "shell/ui/Pr_Recuperation.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/balloontips.h"
 #include "shell/ui/dialogs.h"
@@ -231,6 +233,11 @@ void CT_Main::installWindowCommands() {
             {&p.PtNormalColor, &p.PtHighlightColor, &p.ZLNormalColor, &p.ZLHighlightColor}, this);
         dialog.exec();
         m_canvas->update();
+    });
+    e.setCommandHandler(EditorCommand::RestoreVersion, [this] {
+        m_editor->clearSelection();
+        shell::OpenRestoreWindow(RestoreModuleOf(m_editor->project(), [this] { m_editor->reopenProject(); }),
+                                 this);
     });
     auto introduction = [this] {
         setEnabled(false);
