@@ -140,7 +140,6 @@ QString PointNameEntry(const QString& name) {
 }
 
 QString PointTextEntry(const QString& html) {
-    if (html.isEmpty()) return {};
     return QStringLiteral("<br/>") + scriptStringText(removeFontTags(html));
 }
 

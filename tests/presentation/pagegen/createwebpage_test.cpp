@@ -366,4 +366,11 @@ TEST(MakePageDriver, WritesThePageOrSaysWhatIsMissing) {
               "Le titre à afficher sur la page Web n'est pas défini !\n");
     EXPECT_TRUE(driver.readAllStandardOutput().isEmpty());
     EXPECT_FALSE(QFile::exists(page));
+    // A project file that is not there is named as missing.
+    const QString missing = f.work + "/absent.vpb";
+    driver.start(vellumo::testing::binPath("vellumo_makepage"), {missing});
+    ASSERT_TRUE(driver.waitForFinished(60000));
+    EXPECT_EQ(driver.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(driver.readAllStandardError())
+                    .contains(QString::fromUtf8("Le fichier « %1 » n'existe pas.").arg(missing)));
 }
