@@ -2,6 +2,7 @@
 // projects (one per page mode), the escapings of project texts, the media
 // blocks and the page layout values.
 
+#include "fulldisk.h"
 #include "pagefixtures.h"
 #include "testutil.h"
 
@@ -257,4 +258,16 @@ TEST(PresentationPage, OnlyNumbersReachScriptCodeAndCoordinates) {
     EXPECT_EQ(untraced.coords, QStringLiteral(","));
     EXPECT_EQ(std::make_tuple(untraced.xmin, untraced.xmax, untraced.ymin, untraced.ymax),
               std::make_tuple(0, 0, 0, 0));
+}
+
+TEST(PresentationPage, PageFileOnAFullDiskKeepsTheOldPage) {
+    for (const bool mount : {true, false}) {
+        vellumo::testing::FullDisk disk(mount);
+        const QString page = disk.path() + "/visite.htm";
+        ASSERT_TRUE(WritePageFile(page, "ancienne page"));
+        disk.fill();
+        EXPECT_FALSE(WritePageFile(page, QString(12000, u'x')));
+        vellumo::platform::testing::InjectWriteFailure(0);
+        EXPECT_EQ(readFile(page), "ancienne page\r\n");
+    }
 }
