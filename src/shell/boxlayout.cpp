@@ -81,4 +81,12 @@ BoxGeometry LayoutPromptBox(QSize label, int frameHeight, const QRect& owner) {
     return g;
 }
 
+QRect KeptInside(const QRect& frame, const QRect& area) {
+    if (area.isEmpty()) return frame;
+    QRect kept(frame.topLeft(), frame.size().boundedTo(area.size()));
+    kept.moveLeft(std::clamp(kept.left(), area.left(), area.right() - kept.width() + 1));
+    kept.moveTop(std::clamp(kept.top(), area.top(), area.bottom() - kept.height() + 1));
+    return kept;
+}
+
 } // namespace vellumo::shell

@@ -4,6 +4,7 @@
 #include "shell/messages.h"
 #include "shell/twips.h"
 #include "shell/ui/messageboxes.h"
+#include "shell/ui/startupwidgets.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -58,7 +59,7 @@ Util_MessageBox::Util_MessageBox(const QString& prompt, int buttons, int icon, c
     }
 
     setFixedSize(g.client);
-    move(g.frame.topLeft());
+    move(InsideScreen(this, g.frame.topLeft()));
 }
 
 void Util_MessageBox::answerWith(int answer) {
