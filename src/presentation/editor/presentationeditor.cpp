@@ -449,10 +449,6 @@ void PresentationEditor::createPage() {
 }
 
 void PresentationEditor::convertMedia() {
-    if (!m_media.startConverter) {
-        notAvailable();
-        return;
-    }
     auto busy = [this](const QString& reason) {
         shell::ShowMessage(QStringLiteral("Opération impossible !") + kCrLf + kCrLf + reason,
                            shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, frame());
@@ -469,6 +465,10 @@ void PresentationEditor::convertMedia() {
     if (waiting.isEmpty()) {
         shell::ShowMessage(QStringLiteral("Il n'y a pas de fichier en attente de conversion"),
                            shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, frame());
+        return;
+    }
+    if (!m_media.startConverter) {
+        notAvailable();
         return;
     }
     shell::appState().ActiveModule = 1;

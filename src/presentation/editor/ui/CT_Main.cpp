@@ -1,5 +1,7 @@
 #include "presentation/editor/ui/CT_Main.h"
 
+#include "media/presence.h"
+#include "media/waitlist.h"
 #include "presentation/editor/conditionblinker.h"
 #include "presentation/editor/ui/presentationcanvas.h"
 #include "presentation/project/projectbackup.h"
@@ -72,6 +74,7 @@ CT_Main::CT_Main(PresentationProject& project) {
     qApp->installEventFilter(this);
 
     m_editor->openWindow();
+    media::LoadWaitList();
     updateStates();
 }
 
@@ -184,6 +187,11 @@ void CT_Main::wireEditor() {
     io.openDialog = &shell::ShowOpenDialog;
     io.saveDialog = &shell::ShowSaveDialog;
     e.setProjectIoServices(std::move(io));
+    MediaConversionHooks conversion;
+    conversion.converterProgramRunning = &media::IsConverterRunning;
+    conversion.converterWindowBusy = &media::IsConverterWindowOpen;
+    conversion.waitList = [] { return media::MainWaitList().rows(); };
+    e.setMediaConversionHooks(std::move(conversion));
     e.setWorkImageRunner(
         [this](const QString& source, const QString& target) { return runWorkImage(source, target); });
 
