@@ -124,7 +124,10 @@ void PresentationEditor::clearEditorView() {
 }
 
 void PresentationEditor::refreshEditor() {
-    if (!m_pointSelected) ApplyPageDefaults(m_project);
+    if (!m_pointSelected) {
+        ApplyPageDefaults(m_project);
+        emit pageParametersRefreshed();
+    }
     // A full redraw draws every mark in its normal colour.
     m_highlight = {};
     emit projectShown();

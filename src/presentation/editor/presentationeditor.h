@@ -211,6 +211,9 @@ public:
 signals:
     // The project was redrawn: lists, caption and canvas follow.
     void projectShown();
+    // The page parameters were brought up to date (not while a point is
+    // selected): the parameters dialog rewrites its controls from them.
+    void pageParametersRefreshed();
     void canvasChanged();
     void statesChanged();
     void captionChanged(const QString& caption);
