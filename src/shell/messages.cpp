@@ -25,6 +25,7 @@ MessageService* g_service = nullptr;
 int PresetAnswer(int buttons) {
     switch (buttons) {
     case ButtonsOkCancel:
+    case ButtonsYesNoCancel:
         return AnswerCancel;
     case ButtonsYesNo:
         return AnswerNo;
