@@ -79,7 +79,7 @@ TEST_F(ConverterWindows, ConvertCommandDecision) {
     appState().ConverterBusy = false;
     EXPECT_FALSE(ConvertWaitingMediaDecision(1, module));
     ConversionWaitList vellumo;
-    vellumo.add(QStringLiteral("*"));
+    vellumo.add(makeFile(dir, "x.mp4") + "|flac");
     EXPECT_FALSE(ConvertWaitingMediaDecision(1, module)); // nothing convertible waits
     const QString request = makeFile(dir, "a.mp3") + "|ogg";
     vellumo.add(request);
