@@ -10,16 +10,24 @@
 
 namespace vellumo::media {
 
+namespace {
+const QString kImpossible = QStringLiteral("Opération impossible !\r\n\r\n");
+}
+
+void ShowConverterRunningRefusal(const QRect& caller) {
+    shell::ShowMessage(kImpossible +
+                           QStringLiteral("Le module de conversion est en cours de fonctionnement."),
+                       shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, caller);
+}
+
 bool ConvertWaitingMediaDecision(int module, const QRect& caller) {
     using namespace shell;
-    const QString impossible = QStringLiteral("Opération impossible !\r\n\r\n");
     if (IsConverterRunning()) {
-        ShowMessage(impossible + QStringLiteral("Le module de conversion est en cours de fonctionnement."),
-                    ButtonsOk, IconInformation, kProgramTitle, caller);
+        ShowConverterRunningRefusal(caller);
         return false;
     }
     if (appState().ConverterBusy) {
-        ShowMessage(impossible + QStringLiteral("Un fichier est en cours de conversion."), ButtonsOk,
+        ShowMessage(kImpossible + QStringLiteral("Un fichier est en cours de conversion."), ButtonsOk,
                     IconInformation, kProgramTitle, caller);
         return false;
     }

@@ -18,6 +18,9 @@ class ConversionWaitList;
 // converter window (ShowConverterWindow). caller: the module window's frame.
 bool ConvertWaitingMediaDecision(int module, const QRect& caller);
 
+// The refusal shown while Mutaflux runs.
+void ShowConverterRunningRefusal(const QRect& caller);
+
 // Whether a request may open the converter window: a "path|formats" text
 // naming at least one target format. "*" and other leftovers never do.
 bool IsConvertibleRequest(const QString& request);

@@ -93,6 +93,13 @@ Pr_MediaConvert* ShowConverterWindow(QWidget* moduleWindow, int module) {
     if (g_current) return nullptr;
     shell::appState().ActiveModule = module;
     auto* window = new Pr_MediaConvert();
+    // Mutaflux may have started since the command looked: with the window's
+    // lock now held, one of the two programs is sure to see the other.
+    if (IsConverterRunning()) {
+        delete window;
+        ShowConverterRunningRefusal(moduleWindow ? moduleWindow->frameGeometry() : QRect());
+        return nullptr;
+    }
     window->Form_Load(request, moduleWindow ? moduleWindow->frameGeometry() : QRect());
     window->show();
     return window;

@@ -98,6 +98,16 @@ TEST_F(ConverterWindows, ConvertCommandDecision) {
         EXPECT_EQ(messages.messages[i].title, QStringLiteral("Vellumo"));
     }
 
+    // Mutaflux started after the command looked: the window does not stay.
+    {
+        PresenceLock mutaflux(ConverterProgramLockPath());
+        ASSERT_TRUE(mutaflux.acquire());
+        EXPECT_EQ(ShowConverterWindow(nullptr, 2), nullptr);
+        EXPECT_EQ(messages.messages.back().prompt, prompts[0]);
+        EXPECT_FALSE(appState().ConverterBusy);
+        EXPECT_FALSE(IsConverterWindowOpen());
+    }
+
     // A leftover request never opens the window.
     appState().ConversionRequest = QStringLiteral("*");
     EXPECT_EQ(ShowConverterWindow(nullptr, 1), nullptr);
