@@ -76,7 +76,7 @@ bool ConverterEngine::SetUpCurrentItem() {
     if (!m_log.isEmpty()) appendLog(QStringLiteral("\n") + QString(28, u'=') + QStringLiteral("\n"));
     appendLog(QStringLiteral("Fichier à convertir : ") + m_source + QStringLiteral("\nFormats de sortie : ") +
               m_formats);
-    prepareTargets(parts);
+    PrepareTargets(parts);
     if (parts) {
         for (const QString& word : parts->unconvertible)
             appendLog(QStringLiteral("\n") + word + QStringLiteral(" : non convertible"));
@@ -89,12 +89,12 @@ bool ConverterEngine::SetUpCurrentItem() {
         emit changed();
         return false;
     }
-    probeMedia();
+    ProbeMedia();
     emit changed();
     return true;
 }
 
-void ConverterEngine::prepareTargets(const std::optional<ConversionRequestParts>& parts) {
+void ConverterEngine::PrepareTargets(const std::optional<ConversionRequestParts>& parts) {
     for (int i = 0; i < kTargetCount; ++i) {
         Row& row = m_rows[i];
         row = Row{};
@@ -113,7 +113,7 @@ void ConverterEngine::prepareTargets(const std::optional<ConversionRequestParts>
     m_buttons.start = m_buttons.cancel = true;
 }
 
-void ConverterEngine::probeMedia() {
+void ConverterEngine::ProbeMedia() {
     m_probe.reset();
     m_durationText.clear();
     m_totalSeconds = 0;
