@@ -16,7 +16,9 @@ namespace {
 constexpr int kStartShift = 3;
 constexpr std::array<int, 5> kCycle = {2, 5, 1, 4, 3};
 
-int shiftAt(qsizetype position) { return position == 0 ? kStartShift : kCycle[(position - 1) % 5]; }
+int shiftAt(qsizetype position) {
+    return position == 0 ? kStartShift : kCycle[(position - 1) % 5];
+}
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -75,6 +77,12 @@ std::optional<QStringList> ReadEnvelope(const QString& path) {
 
 bool EnvelopeHeaderMatches(const QStringList& lines, const QString& moduleLine) {
     return lines.size() >= 2 && lines[0] == kEnvelopeGenerator && lines[1] == moduleLine;
+}
+
+QStringList ListRows(const QString& line, const QString& separator) {
+    QStringList pieces = line.split(separator);
+    pieces.removeLast();
+    return pieces;
 }
 
 } // namespace vellumo::shell

@@ -1,6 +1,7 @@
 #include "exercise/pagegen/exercisepagetext.h"
 
 #include "exercise/project/projectnumbers.h"
+#include "presentation/pagegen/pagetext.h"
 #include "shell/paths.h"
 
 #include <QRegularExpression>
@@ -74,10 +75,7 @@ bool ExerciseMediaFlag(const ExerciseProject& p) {
 }
 
 QString ExercisePageBase(const ExerciseProject& p) {
-    // Only the page file's own name: the page never leads out of html.
-    QString name = shell::GetFileName(p.PageWeb);
-    name.remove(QLatin1String(".htm"));
-    return shell::MakeSafeFileName(name);
+    return presentation::PageBaseName(p.PageWeb);
 }
 
 QString PageFileName(const QString& stored) {

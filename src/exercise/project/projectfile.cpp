@@ -100,6 +100,18 @@ QString NoProjectMessage() {
     return QStringLiteral("Aucun projet en cours !");
 }
 
+void RecordProjectFile(ExerciseProject& p, const QString& path) {
+    shell::AppState& state = shell::appState();
+    p.ProjectPath = shell::GetParentFolder(path);
+    p.ProjectName = shell::GetFileName(path);
+    state.LastProjectFolder = p.ProjectPath;
+    state.LastProjectFile = p.ProjectName;
+    const QString module = QStringLiteral("Module2");
+    shell::WriteIni(module, QStringLiteral("FolderName"), p.strFolderName);
+    shell::WriteIni(module, QStringLiteral("ProjectPath"), p.ProjectPath);
+    shell::WriteIni(module, QStringLiteral("ProjectName"), p.ProjectName);
+}
+
 bool INT_SaveProject(ExerciseProject& p, int mode) {
     shell::AppState& state = shell::appState();
     const ExerciseServices& services = exerciseServices();
@@ -156,14 +168,7 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
         return false;
     }
 
-    p.ProjectPath = shell::GetParentFolder(target);
-    p.ProjectName = shell::GetFileName(target);
-    state.LastProjectFolder = p.ProjectPath;
-    state.LastProjectFile = p.ProjectName;
-    const QString module = QStringLiteral("Module2");
-    shell::WriteIni(module, QStringLiteral("FolderName"), p.strFolderName);
-    shell::WriteIni(module, QStringLiteral("ProjectPath"), p.ProjectPath);
-    shell::WriteIni(module, QStringLiteral("ProjectName"), p.ProjectName);
+    RecordProjectFile(p, target);
     if (ExerciseEditorView* view = p.editorView())
         view->setEditorCaption(shell::TitleWithMajor() + QStringLiteral("  - ") + target);
     state.ProjectSnapshotName = p.ProjectName + u'~';
