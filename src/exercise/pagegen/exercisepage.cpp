@@ -374,7 +374,7 @@ QStringList textObjectParts(const QString& spec) {
 } // namespace
 
 QString BuildExercisePage(const ExerciseProject& project, const ExercisePageInputs& inputs) {
-    return PageWriter(project, inputs).build();
+    return AnsiCharacterReferences(PageWriter(project, inputs).build());
 }
 
 QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& in) {
@@ -459,7 +459,7 @@ QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInpu
     QStringList entries;
     for (int i = 0; i < project.MobileObjects.size(); ++i)
         entries << ObjectEntry(project, i, inputs);
-    return entries.join(u',');
+    return AnsiCharacterReferences(entries.join(u','));
 }
 
 QString TextObjectPageName(const QString& objectName) {
@@ -486,7 +486,7 @@ QString BuildTextObjectPage(const QString& spec) {
     line(QStringLiteral("<p>") + EditorMarkupText(parts.value(0)) + QStringLiteral("</p>"));
     line(QStringLiteral("</body>"));
     line(QStringLiteral("</html>"));
-    return page;
+    return AnsiCharacterReferences(page);
 }
 
 } // namespace vellumo::exercise

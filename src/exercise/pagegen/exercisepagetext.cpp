@@ -1,6 +1,7 @@
 #include "exercise/pagegen/exercisepagetext.h"
 
 #include "exercise/project/projectnumbers.h"
+#include "platform/ansi.h"
 #include "presentation/pagegen/pagetext.h"
 #include "shell/paths.h"
 
@@ -92,6 +93,23 @@ QList<int> ExistingMediaRows(const QString& file, bool video, const ExercisePage
     for (int row = video ? 3 : 0; row < (video ? 6 : 3); ++row)
         if (inputs.mediaExists && inputs.mediaExists(base + shell::MediaExtensions()[row])) rows << row;
     return rows;
+}
+
+QString AnsiCharacterReferences(const QString& markup) {
+    QString out;
+    out.reserve(markup.size());
+    for (qsizetype i = 0; i < markup.size(); ++i) {
+        const QChar c = markup[i];
+        if (platform::ansiCode(c) >= 0) {
+            out += c;
+            continue;
+        }
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < markup.size() && markup[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, markup[++i]);
+        out += QStringLiteral("&#%1;").arg(static_cast<uint>(code));
+    }
+    return out;
 }
 
 QString HtmlText(const QString& text) {

@@ -54,6 +54,8 @@ QString DottedBase(const QString& name);
 // in media: rows 0..2 for audio, 3..5 for video.
 QList<int> ExistingMediaRows(const QString& file, bool video, const ExercisePageInputs& inputs);
 
+// Characters the page's one-byte code page lacks, as character references.
+QString AnsiCharacterReferences(const QString& markup);
 // Plain text in HTML: "&", "<", ">" and the double quote as references.
 QString HtmlText(const QString& text);
 // Text that may hold the markup the editor itself writes (line breaks and

@@ -109,6 +109,13 @@ TEST(ExercisePage, FullAndMinimalPagesMatchTheirGoldens) {
         vellumo::presentation::PageFileBytes(BuildTextObjectPage(full.MobileObjects[1].File));
     EXPECT_EQ(text, golden("full_textobject.htm", text));
     EXPECT_TRUE(text.endsWith("</html>\r\n\r\n"));
+    // The page, its script and its text page for a reviewer to open.
+    const QString review = vellumo::testing::outputDir("exercise/full");
+    vellumo::testing::writeBytes(review + "/" + in.pageBase + ".htm", page);
+    vellumo::testing::writeBytes(review + "/" + TextObjectPageName(full.MobileObjects[1].Name), text);
+    vellumo::testing::writeBytes(
+        review + "/" + in.pageBase + ".js",
+        vellumo::presentation::PageFileBytes(BuildExerciseScript(full, BuildParamObjList(full, in))));
 
     ExerciseProject minimal;
     DD_Declarations::ResetProject(minimal);
@@ -223,7 +230,7 @@ TEST(ExercisePage, HostileTextsStayText) {
     ExerciseProject p;
     fillFullExercise(p);
     const QString hostile = R"(a'b"c\d</script><img src=x onerror=alert(1)>&#39;)";
-    p.strTitre = "</title><script>alert(1)</script>";
+    p.strTitre = "</title><script>alert(1)</script> \u0152\u4E2D\U0001F600";
     p.strAffiche = hostile;
     p.strConsigne = "ligne<br><b>gras</b><script>alert(1)</script>";
     p.TexteBouton = hostile;
@@ -236,7 +243,8 @@ TEST(ExercisePage, HostileTextsStayText) {
     const QString page = BuildExercisePage(p, in);
     EXPECT_FALSE(page.contains("<script>alert"));
     EXPECT_FALSE(page.contains("<img src=x"));
-    EXPECT_TRUE(page.contains("<title>&lt;/title&gt;&lt;script&gt;alert(1)&lt;/script&gt;</title>"));
+    EXPECT_TRUE(page.contains(
+        "<title>&lt;/title&gt;&lt;script&gt;alert(1)&lt;/script&gt; \u0152&#20013;&#128512;</title>"));
     EXPECT_TRUE(page.contains("ligne<br><b>gras</b>&lt;script&gt;"));
     EXPECT_TRUE(page.contains("color:#800000;"));
     EXPECT_FALSE(page.contains("');alert(1)"));
