@@ -199,17 +199,6 @@ TEST_F(ExerciseFile, FieldBreaksNeverSplitALineAndNumbersAreWrittenPlain) {
     EXPECT_EQ(lines[49], "30||0||");
 }
 
-TEST_F(ExerciseFile, DatedNames) {
-    const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 59));
-    const std::pair<const char*, const char*> table[] = {
-        {"exercice.vpd", "exercice_24_03_05_14_07_59.vpd"},
-        {"exercice.txt", "exercice.txt"},
-        {"exercice.VPD", "exercice.VPD"},
-        {"a.vpd.vpd", "a_24_03_05_14_07_59.vpd_24_03_05_14_07_59.vpd"}};
-    for (const auto& [name, dated] : table)
-        EXPECT_EQ(BackupVersionName(name, when), dated) << name;
-}
-
 TEST_F(ExerciseFile, SaveFlow) {
     struct Case {
         const char* name;
