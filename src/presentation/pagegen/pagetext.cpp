@@ -142,11 +142,15 @@ PageLayout ComputePageLayout(const PresentationProject& project) {
     return layout;
 }
 
-QString PresentationPageName(const PresentationProject& project) {
+QString PageBaseName(const QString& pageWeb) {
     // Only the file's own name: a page path never leads out of html.
-    QString name = shell::GetFileName(project.PageWeb);
+    QString name = shell::GetFileName(pageWeb);
     name.remove(QLatin1String(".htm"));
     return shell::MakeSafeFileName(name);
+}
+
+QString PresentationPageName(const PresentationProject& project) {
+    return PageBaseName(project.PageWeb);
 }
 
 QString ReferencePngName(const QString& imageFile) {
