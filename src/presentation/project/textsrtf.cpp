@@ -1,0 +1,97 @@
+#include "presentation/project/textsrtf.h"
+
+#include "platform/rtf.h"
+
+#include <QDir>
+
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace vellumo::presentation::CT_Declarations {
+
+namespace {
+
+// The font a rich-text box writes in when the text chooses none.
+QFont boxFont() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.5);
+    return font;
+}
+
+// One item as the RTF a box holding it alone writes: a text that is not RTF
+// counts as plain text; a title gets the title format over all of it.
+QByteArray itemRtf(const QString& text, bool title) {
+    QTextDocument item;
+    item.setUndoRedoEnabled(false);
+    item.setDefaultFont(boxFont());
+    if (!platform::ReadRtf(platform::RtfBytes(text), &item))
+        item.setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    if (title) {
+        QTextCursor all(&item);
+        all.select(QTextCursor::Document);
+        QTextCharFormat format;
+        format.setFontFamilies({QStringLiteral("Arial")});
+        format.setFontPointSize(10);
+        format.setForeground(QColor(Qt::black));
+        format.setFontWeight(QFont::Bold);
+        format.setFontItalic(false);
+        format.setFontUnderline(false);
+        all.mergeCharFormat(format);
+        all.mergeBlockCharFormat(format);
+        QTextBlockFormat left;
+        left.setAlignment(Qt::AlignLeft);
+        all.mergeBlockFormat(left);
+    }
+    return platform::WriteRtf(item);
+}
+
+} // namespace
+
+QByteArray AllTextsRtf(const PresentationProject& project) {
+    QTextDocument all;
+    all.setUndoRedoEnabled(false);
+    all.setDefaultFont(boxFont());
+    QTextCursor cursor(&all);
+    const auto append = [&](const QString& text, bool title) {
+        QByteArray rtf = itemRtf(text, title);
+        platform::InsertRtf(cursor, rtf);
+    };
+    const QString lineEnd = QStringLiteral("\r\n");
+    for (const PresentationPoint& point : project.Points) {
+        append(point.Name + lineEnd, true);
+        append(point.Text, false);
+    }
+    for (const PresentationZone& zone : project.Zones) {
+        append(zone.Title + lineEnd, true);
+        append(zone.Text, false);
+    }
+    return platform::WriteRtf(all);
+}
+
+QString TextsRtfProposedName(const QString& pageWeb) {
+    // Cut in the file name only: a dot in a folder name is not an extension.
+    const qsizetype separator = std::max(pageWeb.lastIndexOf(u'/'), pageWeb.lastIndexOf(u'\\'));
+    const qsizetype dot = pageWeb.indexOf(u'.', separator + 1);
+    return dot < 0 ? pageWeb : pageWeb.left(dot);
+}
+
+shell::FileWriteResult WriteRtfFile(const QString& path, const QByteArray& rtf) {
+    const auto failed = [&](const QString& reason) {
+        return shell::FileWriteResult{false, QStringLiteral("Impossible d'écrire le fichier ") +
+                                                 QDir::toNativeSeparators(path) + QStringLiteral(" : ") +
+                                                 reason};
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
+    if (file.write(rtf) != rtf.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return failed(reason);
+    }
+    if (!file.commit()) return failed(file.errorString());
+    return {true, {}};
+}
+
+} // namespace vellumo::presentation::CT_Declarations
