@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include <QSaveFile>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -55,17 +56,22 @@ QByteArray AllTextsRtf(const PresentationProject& project) {
     all.setDefaultFont(boxFont());
     QTextCursor cursor(&all);
     const auto append = [&](const QString& text, bool title) {
-        QByteArray rtf = itemRtf(text, title);
-        platform::InsertRtf(cursor, rtf);
+        platform::InsertRtf(cursor, itemRtf(text, title));
     };
-    const QString lineEnd = QStringLiteral("\r\n");
+    // A title is one paragraph; an empty text adds nothing.
     for (const PresentationPoint& point : project.Points) {
-        append(point.Name + lineEnd, true);
-        append(point.Text, false);
+        append(point.Name, true);
+        if (!point.Text.isEmpty()) append(point.Text, false);
     }
     for (const PresentationZone& zone : project.Zones) {
-        append(zone.Title + lineEnd, true);
-        append(zone.Text, false);
+        append(zone.Title, true);
+        if (!zone.Text.isEmpty()) append(zone.Text, false);
+    }
+    // Each item brings its paragraph end: the empty paragraph left after the
+    // last one is not part of the document.
+    if (all.blockCount() > 1 && all.lastBlock().length() <= 1) {
+        cursor.movePosition(QTextCursor::End);
+        cursor.deletePreviousChar();
     }
     return platform::WriteRtf(all);
 }
