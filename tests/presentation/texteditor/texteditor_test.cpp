@@ -2,6 +2,7 @@
 #include "presentation/texteditor/textundohistory.h"
 #include "presentation/texteditor/ui/CT_ImgComment.h"
 
+#include "modaldriver.h"
 #include "platform/rtf.h"
 #include "platform/ui/richtextbox.h"
 #include "rtfdescribe.h"
@@ -9,6 +10,7 @@
 #include "testutil.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -219,4 +221,27 @@ TEST(TextEditor, ExportThenImportGivesTheSameBytes) {
     EXPECT_FALSE(other.importText(dir.filePath(QStringLiteral("missing.rtf"))));
     EXPECT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(plainText(other), QStringLiteral("Un texte été €"));
+}
+
+TEST(TextEditor, ACancelledColourDialogChangesNothing) {
+    PresentationProject project;
+    CT_ImgComment editor(project, QStringLiteral("Zone"), stored(kText));
+    RichTextBox* box = editor.textBox();
+    select(box, 0, 2);
+    const QString before = box->TextRTF();
+    {
+        vellumo::testing::ModalDriver driver({[](QWidget* w) { static_cast<QDialog*>(w)->reject(); }});
+        editor.BTcolor_Click();
+        EXPECT_TRUE(driver.done());
+    }
+    EXPECT_EQ(box->TextRTF(), before);
+    EXPECT_EQ(editor.undoHistory().size(), 0);
+    vellumo::testing::ModalDriver driver({[](QWidget* w) {
+        auto* dialog = qobject_cast<QColorDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setCurrentColor(QColor(0, 0, 255));
+        dialog->accept();
+    }});
+    editor.BTcolor_Click();
+    EXPECT_EQ(box->SelColor(), QColor(0, 0, 255));
 }
