@@ -2,6 +2,7 @@
 #include "presentation/texteditor/ui/CT_ImgComment.h"
 
 #include "platform/ui/richtextbox.h"
+#include "presentation/pagegen/rtf2html.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 #include "shell/settingsfile.h"
@@ -146,6 +147,10 @@ TEST_F(TextPictures, TheEditorTypesTheTagAtTheCaretAndShowsFormattedText) {
         box->toPlainText().contains(QLatin1String("Donjon <img border=0 src=img/donjon.png width=180 />")));
     EXPECT_FALSE(box->toPlainText().contains(QLatin1String("XXX")));
     EXPECT_EQ(project.ListImg, QStringList{QStringLiteral("donjon.png")});
+    // The page shows the tag as the picture.
+    RtfToHtmlConverter page;
+    EXPECT_TRUE(page.RtfToHtml(box->TextRTF(), {})
+                    .contains(QLatin1String("Donjon <img border=0 src=img/donjon.png width=180 />")));
 
     editor.resize(720, 360);
     editor.show();
