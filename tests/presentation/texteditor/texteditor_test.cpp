@@ -245,3 +245,30 @@ TEST(TextEditor, ACancelledColourDialogChangesNothing) {
     editor.BTcolor_Click();
     EXPECT_EQ(box->SelColor(), QColor(0, 0, 255));
 }
+
+TEST(TextEditor, TheOpenerStoresTheReturnedTextOfTheRow) {
+    PresentationProject project;
+    project.Points.append({QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("1"), QString()});
+    project.Zones.append({QStringLiteral("Cour"), {}, {}, stored(kText), {}});
+    project.Saved = true;
+    const auto typeAndValidate = [](QWidget* w) {
+        auto* editor = qobject_cast<CT_ImgComment*>(w);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor->textBox(), QStringLiteral("Puits"));
+        editor->cmdValid_Click();
+    };
+    {
+        vellumo::testing::ModalDriver driver({typeAndValidate});
+        EXPECT_TRUE(EditItemText(nullptr, project, TextItemKind::Point, 0));
+    }
+    EXPECT_TRUE(project.Points[0].Text.startsWith(QLatin1String("{\\rtf1")));
+    EXPECT_FALSE(project.Points[0].Text.contains(u'\n'));
+    EXPECT_TRUE(project.Points[0].Text.contains(QLatin1String("Puits")));
+    EXPECT_FALSE(project.Saved);
+    {
+        vellumo::testing::ModalDriver driver({[](QWidget* w) { static_cast<QDialog*>(w)->reject(); }});
+        EXPECT_FALSE(EditItemText(nullptr, project, TextItemKind::Zone, 0));
+    }
+    EXPECT_EQ(project.Zones[0].Text, stored(kText));
+    EXPECT_FALSE(EditItemText(nullptr, project, TextItemKind::Zone, 1)) << "no such row";
+}
