@@ -513,10 +513,10 @@ bool CT_ImgComment::insertPicture(const QString& path) {
 
 // ---- Openers
 
-QString EditRichText(QWidget* parent, PresentationProject& project, const QString& itemName,
-                     const QString& text) {
+std::optional<QString> EditRichText(QWidget* parent, PresentationProject& project, const QString& itemName,
+                                    const QString& text) {
     CT_ImgComment editor(project, itemName, text, parent);
-    editor.exec();
+    if (editor.exec() != QDialog::Accepted) return std::nullopt;
     return editor.ItemTextBuffer();
 }
 

@@ -102,11 +102,11 @@ private:
 
 enum class TextItemKind { Zone, Point };
 
-// Opens the editor on any text (a new item's empty one) and returns
-// ItemTextBuffer: the edited RTF after "Valider", the text as given after a
-// cancel.
-QString EditRichText(QWidget* parent, PresentationProject& project, const QString& itemName,
-                     const QString& text);
+// Opens the editor on any text (a new item's empty one): the edited RTF
+// after "Valider", nothing after a cancel. The presentation window's text
+// editor.
+std::optional<QString> EditRichText(QWidget* parent, PresentationProject& project, const QString& itemName,
+                                    const QString& text);
 
 // Opens the editor on the text of zone or point row and stores what it
 // returns without line breaks; true after "Valider".
