@@ -1,10 +1,8 @@
 #include "presentation/project/textsrtf.h"
 
+#include "platform/filewrite.h"
 #include "platform/rtf.h"
 
-#include <QDir>
-
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -84,19 +82,8 @@ QString TextsRtfProposedName(const QString& pageWeb) {
 }
 
 shell::FileWriteResult WriteRtfFile(const QString& path, const QByteArray& rtf) {
-    const auto failed = [&](const QString& reason) {
-        return shell::FileWriteResult{false, QStringLiteral("Impossible d'écrire le fichier ") +
-                                                 QDir::toNativeSeparators(path) + QStringLiteral(" : ") +
-                                                 reason};
-    };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-    if (file.write(rtf) != rtf.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failed(reason);
-    }
-    if (!file.commit()) return failed(file.errorString());
+    QString error;
+    if (!platform::WriteFileWhole(path, rtf, &error)) return {false, error};
     return {true, {}};
 }
 

@@ -77,7 +77,7 @@ TEST(TextsRtf, ProposedNameAndWriteFailure) {
     QTemporaryDir dir;
     const auto failed = CT_Declarations::WriteRtfFile(dir.path(), "{\\rtf1 x}"); // a folder, not a file
     EXPECT_FALSE(failed.ok);
-    EXPECT_TRUE(failed.error.startsWith(QStringLiteral("Impossible d'écrire le fichier")))
+    EXPECT_TRUE(failed.error.startsWith(QStringLiteral("Le fichier")))
         << failed.error.toStdString();
 }
 
