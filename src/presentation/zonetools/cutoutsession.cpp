@@ -273,7 +273,7 @@ void CutoutSession::move(QPointF pos, Qt::MouseButtons held) {
     }
     cutoutShared().LoupeX = pos.x();
     cutoutShared().LoupeY = int(std::nearbyint(pos.y()));
-    emit stateChanged();
+    emit pointerMoved();
 }
 
 void CutoutSession::release(Qt::MouseButton button, QPointF pos) {

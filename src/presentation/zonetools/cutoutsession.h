@@ -159,6 +159,7 @@ public:
 signals:
     void displayChanged(const QRect& dirty); // empty rectangle: the whole picture
     void stateChanged();                     // modes, commands, progress, colour
+    void pointerMoved();                     // the pointer, the eraser outline, the magnifier's centre
     void closeRequested();                   // "Oui" to the question after a save
 
 private:
