@@ -231,11 +231,6 @@ void CutoutSession::pushUndo() {
     m_undoEnabled = true;
 }
 
-bool CutoutSession::onCheckerboard(QPoint pixel) const {
-    if (!m_shape.rect().contains(pixel)) return false;
-    return IsBlackPixel(m_shape.pixel(pixel));
-}
-
 // ---- pointer and keys ----
 
 void CutoutSession::stamp(QPointF pos) {
@@ -248,7 +243,6 @@ void CutoutSession::press(Qt::MouseButton button, QPointF pos) {
     if (m_running) return;
     const QPoint pixel = Nearest(pos);
     m_cursor = pixel;
-    const bool checker = onCheckerboard(pixel);
     if (m_eraser) {
         pushUndo();
         m_eraserCursorVisible = true;
@@ -256,10 +250,11 @@ void CutoutSession::press(Qt::MouseButton button, QPointF pos) {
     }
     cutoutShared().LoupeX = pos.x();
     cutoutShared().LoupeY = int(std::nearbyint(pos.y()));
-    if (!checker && !m_contiguous && button == Qt::LeftButton && !m_eraser &&
-        m_working.rect().contains(pixel))
+    // The one surface takes every event, also where the preview shows the
+    // checkerboard: the tools read the working picture there, so a second
+    // region can be kept with a click.
+    if (!m_contiguous && button == Qt::LeftButton && !m_eraser && m_working.rect().contains(pixel))
         pickColour(m_working.pixel(pixel));
-    m_pressOnPicture = !checker;
     emit stateChanged();
 }
 
@@ -268,7 +263,7 @@ void CutoutSession::move(QPointF pos, Qt::MouseButtons held) {
     m_cursor = Nearest(pos);
     const bool down = held & (Qt::LeftButton | Qt::RightButton);
     if (m_eraser) {
-        if (down || !onCheckerboard(m_cursor)) m_eraserCursorVisible = true;
+        m_eraserCursorVisible = true;
         if (down) stamp(pos);
     }
     cutoutShared().LoupeX = pos.x();
@@ -278,9 +273,6 @@ void CutoutSession::move(QPointF pos, Qt::MouseButtons held) {
 
 void CutoutSession::release(Qt::MouseButton button, QPointF pos) {
     if (m_running) return;
-    // The release belongs to where the press was, as a captured pointer does.
-    const bool pressedOnPicture = m_pressOnPicture;
-    m_pressOnPicture = false;
     m_eraserCursorVisible = false;
     if (m_eraser) commitDisplayToWorking();
     if (button == Qt::RightButton) {
@@ -290,8 +282,7 @@ void CutoutSession::release(Qt::MouseButton button, QPointF pos) {
     cutoutShared().LoupeX = pos.x();
     cutoutShared().LoupeY = int(std::nearbyint(pos.y()));
     const QPoint seed = Nearest(pos);
-    if (pressedOnPicture && m_contiguous && button == Qt::LeftButton && !m_eraser &&
-        m_working.rect().contains(seed)) {
+    if (m_contiguous && button == Qt::LeftButton && !m_eraser && m_working.rect().contains(seed)) {
         pickColour(m_working.pixel(seed));
         if (!m_keep) adoptKeptResult();
         pushUndo();

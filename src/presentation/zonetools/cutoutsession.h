@@ -115,13 +115,10 @@ public:
     // The colour dialog's answer: a cancel (nothing) changes nothing.
     void colourChosen(std::optional<QRgb> colour);
 
-    // Pointer on the surface, in picture pixels. The surface is the display
-    // where it shows the picture and the checkerboard where the preview cut
-    // it away: pointer events there neither pick colours nor fill.
+    // Pointer on the surface, in picture pixels.
     void press(Qt::MouseButton button, QPointF pos);
     void move(QPointF pos, Qt::MouseButtons held);
     void release(Qt::MouseButton button, QPointF pos);
-    bool onCheckerboard(QPoint pixel) const;
 
     // The keyboard's virtual pointer: arrows move it one pixel, F6 clicks.
     QPoint virtualCursor() const { return m_cursor; }
@@ -201,7 +198,6 @@ private:
 
     QPoint m_cursor;
     bool m_eraserCursorVisible = false;
-    bool m_pressOnPicture = false; // the last press was on the picture, not on the checkerboard
 
     bool m_saved = false;
     bool m_creationCancelled = false;
