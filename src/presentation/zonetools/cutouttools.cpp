@@ -42,11 +42,9 @@ bool SpanFill(int w, int h, QPoint seed, Inside inside, Mark mark, const CutoutR
     if (seed.x() > 0) stack.push_back({seed.x() - 1, seed.x() - 1, seed.y()});
     if (seed.x() + 1 < w) stack.push_back({seed.x() + 1, seed.x() + 1, seed.y()});
     pushAround(seed.x(), seed.x(), seed.y());
-    std::size_t peak = 0;
     qint64 pops = 0;
     const qint64 total = qint64(w) * h;
     while (!stack.empty()) {
-        peak = std::max(peak, stack.size());
         const Span s = stack.back();
         stack.pop_back();
         if ((++pops & 1023) == 0) {
@@ -72,7 +70,6 @@ bool SpanFill(int w, int h, QPoint seed, Inside inside, Mark mark, const CutoutR
         }
     }
     workBytes = qint64(stack.capacity() * sizeof(Span));
-    (void)peak;
     return !run.cancelled();
 }
 
@@ -105,11 +102,14 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
         const qsizetype n = qsizetype(w) * h;
         if (keepMask.size() != n) keepMask = QByteArray(n, '\0');
         uchar* mask = reinterpret_cast<uchar*>(keepMask.data());
-        const auto inside = [&](int x, int y) {
+        const uchar* bits = src.constBits();
+        const qsizetype bpl = src.bytesPerLine();
+        const auto inside = [=](int x, int y) {
             const qsizetype i = qsizetype(y) * w + x;
-            return !mask[i] && ColourMatches(Line(src, y)[x], seedColour, tolerance);
+            return !mask[i] &&
+                   ColourMatches(reinterpret_cast<const QRgb*>(bits + y * bpl)[x], seedColour, tolerance);
         };
-        const auto mark = [&](int x1, int x2, int y) {
+        const auto mark = [=](int x1, int x2, int y) {
             std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
         };
         if (!SpanFill(w, h, seed, inside, mark, run, result.workBytes, result.taken)) return std::nullopt;
@@ -119,12 +119,14 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
         // Taken pixels become black at once, and black pixels stop the fill:
         // the picture is its own record of what was taken.
         QImage out = src.copy();
-        const auto inside = [&](int x, int y) {
-            const QRgb p = Line(out, y)[x];
+        uchar* bits = out.bits();
+        const qsizetype bpl = out.bytesPerLine();
+        const auto inside = [=](int x, int y) {
+            const QRgb p = reinterpret_cast<const QRgb*>(bits + y * bpl)[x];
             return !IsBlackPixel(p) && ColourMatches(p, seedColour, tolerance);
         };
-        const auto mark = [&](int x1, int x2, int y) {
-            QRgb* line = Line(out, y);
+        const auto mark = [=](int x1, int x2, int y) {
+            QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
             std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
         };
         if (!SpanFill(w, h, seed, inside, mark, run, result.workBytes, result.taken)) return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include <QLocale>
 #include <QPainterPath>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -334,4 +335,39 @@ TEST(CutoutLoupe, GeometryTable) {
     EXPECT_EQ(LoupeZoomText(2.5), QStringLiteral("2,5"));
     EXPECT_EQ(LoupeZoomText(6.0), QStringLiteral("6"));
     QLocale::setDefault(QLocale::c());
+}
+
+TEST(CutoutToolDriver, WritesWhatTheToolsMake) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.png")), out = dir.filePath(QStringLiteral("out.png"));
+    struct Case {
+        QImage source;
+        QStringList args;
+        std::vector<std::string> black;
+    } cases[] = {
+        {picture({"rrbr", "rsbr", "bbbr"}), {"fill", "0", "0", "30", "keep"}, {"..##", "..##", "####"}},
+        {picture({"rrbr", "rsbr", "bbbr"}), {"fill", "3", "0", "0", "erase"}, {"...#", "...#", "...#"}},
+        {picture({"rsbw", "gkng"}), {"colour", "C80000", "10", "erase"}, {"##..", ".#.."}},
+        {picture({"gggg", "gggg", "gggg", "gggg"}),
+         {"polygon", "0,0,4,0,4,4"},
+         {"....", "#...", "##..", "###."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.args.join(u' ')));
+        ASSERT_TRUE(c.source.save(in));
+        QFile::remove(out);
+        QProcess tool;
+        tool.start(QStringLiteral(VELLUMO_BIN_DIR "/cutout_tool"),
+                   QStringList{c.args[0], in, out} + c.args.mid(1));
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+        EXPECT_TRUE(tool.readAllStandardOutput().contains(" ms"));
+        const QImage result(out);
+        ASSERT_FALSE(result.isNull());
+        EXPECT_EQ(blackMap(result.convertToFormat(QImage::Format_RGB32)), c.black);
+    }
+    QProcess bad;
+    bad.start(QStringLiteral(VELLUMO_BIN_DIR "/cutout_tool"), {QStringLiteral("fill"), in, out});
+    ASSERT_TRUE(bad.waitForFinished(30000));
+    EXPECT_NE(bad.exitCode(), 0);
 }
