@@ -371,3 +371,22 @@ TEST(CutoutToolDriver, WritesWhatTheToolsMake) {
     ASSERT_TRUE(bad.waitForFinished(30000));
     EXPECT_NE(bad.exitCode(), 0);
 }
+
+TEST(CutoutUndo, LeavingDuringARunWaitsForTheToolAndSaysNothingMore) {
+    cutoutShared() = CutoutSharedState();
+    shell::ScriptedMessages script;
+    shell::ScopedMessageService use(&script);
+    CutoutOpening opening;
+    opening.reference = QImage(3000, 2000, QImage::Format_RGB32);
+    opening.reference.fill(qRgb(40, 80, 120));
+    auto s = std::make_unique<CutoutSession>(opening);
+    s->colourChosen(qRgb(40, 80, 120));
+    s->go();
+    ASSERT_TRUE(s->running());
+    script.answers = {shell::AnswerYes};
+    EXPECT_TRUE(s->leave());
+    EXPECT_FALSE(s->running());
+    ASSERT_EQ(script.messages.size(), 1u); // the leave question only
+    EXPECT_TRUE(s->creationCancelled());
+    s.reset(); // nothing left running after the window goes
+}
