@@ -44,21 +44,18 @@ QIcon Pic(int index) {
     return shell::Util_Stock::instance().PicMenu(index);
 }
 
-QToolButton* ToolButton(QWidget* parent, QAction* action) {
-    auto* button = new QToolButton(parent);
-    button->setDefaultAction(action);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(18, 18));
-    button->setFixedSize(TwipsToPixels(360), TwipsToPixels(360));
-    return button;
-}
-
 QToolButton* IconButton(QWidget* parent, const QIcon& icon) {
     auto* button = new QToolButton(parent);
     button->setIcon(icon);
     button->setAutoRaise(true);
     button->setIconSize(QSize(18, 18));
     button->setFixedSize(TwipsToPixels(360), TwipsToPixels(360));
+    return button;
+}
+
+QToolButton* ToolButton(QWidget* parent, QAction* action) {
+    QToolButton* button = IconButton(parent, QIcon());
+    button->setDefaultAction(action);
     return button;
 }
 
@@ -247,8 +244,10 @@ QWidget* CT_Detourage::buildToolbar() {
     connect(lblcouleur, &QToolButton::clicked, this, &CT_Detourage::chooseColour);
     row->addWidget(lblcouleur);
     const auto add = [&](QAction* action, const QString& tip) {
+        // The balloon text lives on the action: a button takes its tip from
+        // its action again whenever the action changes.
+        if (!tip.isEmpty()) action->setToolTip(tip);
         QToolButton* b = ToolButton(bar, action);
-        b->setToolTip(tip);
         row->addWidget(b);
         return b;
     };
