@@ -68,9 +68,15 @@ TEST_F(CutoutSessionTest, ExistingZonePictureOpensAsWorkCopyWithTransparencyBlac
     zone.setPixel(1, 1, qRgba(10, 200, 10, 255));
     zone.setPixel(2, 1, qRgba(200, 100, 0, 255));
     ASSERT_TRUE(zone.save(img("Lac.png")));
+    // Another zone's work copy (the tracer may be reading it) stays; this
+    // zone's leftover encoder output goes.
+    ASSERT_TRUE(zone.save(img("~Autre.png")));
+    ASSERT_TRUE(zone.save(img("~~Lac.png")));
 
     CutoutSession session(opening(QStringLiteral("Lac"), QStringLiteral("Lac.png")));
     EXPECT_TRUE(QFileInfo(img("~Lac.png")).isFile());
+    EXPECT_TRUE(QFile::exists(img("~Autre.png")));
+    EXPECT_FALSE(QFile::exists(img("~~Lac.png")));
     EXPECT_EQ(session.display().pixel(1, 1), qRgb(10, 200, 10));
     EXPECT_EQ(session.display().pixel(2, 1), qRgb(200, 100, 0));
     EXPECT_EQ(session.display().pixel(0, 0), kBlack);
