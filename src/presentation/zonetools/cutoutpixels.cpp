@@ -2,8 +2,13 @@
 
 #include <QString>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vellumo::presentation::zonetools {
 
@@ -35,6 +40,53 @@ QImage ToCutoutPicture(const QImage& picture) {
             line[x] |= 0xff000000u;
     }
     return out.convertToFormat(QImage::Format_RGB32);
+}
+
+namespace {
+
+#ifdef __linux__
+struct Mapping {
+    void* address;
+    size_t length;
+};
+
+void Unmap(void* info) {
+    auto* mapping = static_cast<Mapping*>(info);
+    munmap(mapping->address, mapping->length);
+    delete mapping;
+}
+#endif
+
+} // namespace
+
+QImage NewPicture(QSize size) {
+#ifdef __linux__
+    constexpr size_t kLargePage = size_t(2) << 20;
+    const size_t bytes = size_t(std::max(size.width(), 0)) * 4 * size_t(std::max(size.height(), 0));
+    if (bytes >= 2 * kLargePage) {
+        const size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (address != MAP_FAILED) {
+            madvise(address, length, MADV_HUGEPAGE);
+            QImage image(static_cast<uchar*>(address), size.width(), size.height(),
+                         qsizetype(size.width()) * 4, QImage::Format_RGB32, Unmap,
+                         new Mapping{address, length});
+            if (!image.isNull()) return image;
+        }
+    }
+#endif
+    return QImage(size, QImage::Format_RGB32);
+}
+
+QImage CopyPicture(const QImage& picture) {
+    const QImage src =
+        picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    if (src.isNull()) return {};
+    QImage out = NewPicture(src.size());
+    const size_t rowBytes = size_t(src.width()) * 4;
+    for (int y = 0; y < src.height(); ++y)
+        std::memcpy(out.scanLine(y), src.constScanLine(y), rowBytes);
+    return out;
 }
 
 QImage Checkerboard(QSize size) {

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <cstdlib>
+
 namespace vellumo::presentation::zonetools {
 
 inline bool IsBlackPixel(QRgb pixel) {
@@ -17,9 +19,11 @@ inline bool IsBlackPixel(QRgb pixel) {
 // True when every one of red, green and blue lies within tolerance of the
 // reference's (the bound is inclusive); 256 matches every colour.
 inline bool ColourMatches(QRgb pixel, QRgb reference, int tolerance) {
-    const auto near = [tolerance](int a, int b) { return (a > b ? a - b : b - a) <= tolerance; };
-    return near(qRed(pixel), qRed(reference)) && near(qGreen(pixel), qGreen(reference)) &&
-           near(qBlue(pixel), qBlue(reference));
+    // Without branches, so that whole-picture passes vectorise.
+    const int dr = std::abs(qRed(pixel) - qRed(reference));
+    const int dg = std::abs(qGreen(pixel) - qGreen(reference));
+    const int db = std::abs(qBlue(pixel) - qBlue(reference));
+    return (dr <= tolerance) & (dg <= tolerance) & (db <= tolerance);
 }
 
 // Tolerance slider: percent 0..100 to the tolerance floor(p / 100 * 256),
@@ -35,6 +39,13 @@ int ToleranceFromText(const QString& text);
 // A picture as the cut-out editor works on it: RGB32, partly transparent
 // pixels blended with black and fully transparent ones pure black.
 QImage ToCutoutPicture(const QImage& picture);
+
+// A new RGB32 picture (uninitialised). Large ones get memory the kernel may
+// back with large pages: every tool run makes a picture of millions of
+// pixels, and with small pages its first touch costs more than the tool.
+QImage NewPicture(QSize size);
+// A copy of an RGB32 picture in such memory.
+QImage CopyPicture(const QImage& picture);
 
 // The light grey and white checkerboard shown through black pixels.
 QImage Checkerboard(QSize size);

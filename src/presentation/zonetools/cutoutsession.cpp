@@ -245,6 +245,9 @@ void CutoutSession::press(Qt::MouseButton button, QPointF pos) {
     m_cursor = pixel;
     if (m_eraser) {
         pushUndo();
+        // The stroke draws on its own copy; the working picture and the undo
+        // level keep theirs.
+        m_display = CopyPicture(m_display);
         m_eraserCursorVisible = true;
         if (button == Qt::LeftButton || button == Qt::RightButton) stamp(pos);
     }

@@ -76,13 +76,15 @@ bool SpanFill(int w, int h, QPoint seed, Inside inside, Mark mark, const CutoutR
 } // namespace
 
 QImage ApplyKeepMask(const QImage& source, const QByteArray& mask) {
-    QImage out = AsRgb32(source).copy();
-    const int w = out.width();
-    for (int y = 0; y < out.height(); ++y) {
+    const QImage src = AsRgb32(source);
+    QImage out = NewPicture(src.size());
+    const int w = src.width();
+    for (int y = 0; y < src.height(); ++y) {
+        const QRgb* in = Line(src, y);
         QRgb* line = Line(out, y);
         const auto* m = reinterpret_cast<const uchar*>(mask.constData()) + qsizetype(y) * w;
         for (int x = 0; x < w; ++x)
-            if (!m[x]) line[x] = qRgb(0, 0, 0);
+            line[x] = m[x] ? in[x] : qRgb(0, 0, 0);
     }
     return out;
 }
@@ -118,7 +120,7 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
     } else {
         // Taken pixels become black at once, and black pixels stop the fill:
         // the picture is its own record of what was taken.
-        QImage out = src.copy();
+        QImage out = CopyPicture(src);
         uchar* bits = out.bits();
         const qsizetype bpl = out.bytesPerLine();
         const auto inside = [=](int x, int y) {
@@ -138,16 +140,18 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
 
 std::optional<QImage> ColourCutout(const QImage& source, QRgb colour, int tolerance, bool keep,
                                    const CutoutRun& run) {
-    QImage out = AsRgb32(source).copy();
-    const int w = out.width(), h = out.height();
+    const QImage src = AsRgb32(source);
+    QImage out = NewPicture(src.size());
+    const int w = src.width(), h = src.height();
     for (int y = 0; y < h; ++y) {
         if ((y & 15) == 0) {
             if (run.cancelled()) return std::nullopt;
             run.report(int(qint64(y) * 1000 / h));
         }
+        const QRgb* in = Line(src, y);
         QRgb* line = Line(out, y);
         for (int x = 0; x < w; ++x)
-            if (ColourMatches(line[x], colour, tolerance) != keep) line[x] = qRgb(0, 0, 0);
+            line[x] = ColourMatches(in[x], colour, tolerance) != keep ? qRgb(0, 0, 0) : in[x];
     }
     if (run.cancelled()) return std::nullopt;
     run.report(1000);

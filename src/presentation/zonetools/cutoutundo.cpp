@@ -1,5 +1,7 @@
 #include "presentation/zonetools/cutoutundo.h"
 
+#include "presentation/zonetools/cutoutpixels.h"
+
 #include <QByteArray>
 #include <QThreadPool>
 
@@ -46,7 +48,7 @@ struct CutoutUndoStack::Level {
         if (!done) return raw;
         const QByteArray rgb = qUncompress(packed);
         lock.unlock();
-        QImage image(size, QImage::Format_RGB32);
+        QImage image = NewPicture(size);
         const char* in = rgb.constData();
         if (rgb.size() != qsizetype(size.width()) * size.height() * 3) return {};
         for (int y = 0; y < size.height(); ++y) {

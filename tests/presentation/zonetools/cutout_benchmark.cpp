@@ -59,11 +59,11 @@ void BM_Floor_ReadWritePass(benchmark::State& state) {
     }
 }
 
-// The same pass into a freshly allocated picture, as every tool's result is.
+// The same pass into a new picture, as every tool's result is.
 void BM_Floor_ReadWritePassNewPicture(benchmark::State& state) {
     const QImage& src = photo();
     for (auto _ : state) {
-        QImage out(kSize, QImage::Format_RGB32);
+        QImage out = NewPicture(kSize);
         for (int y = 0; y < kSize.height(); ++y)
             std::memcpy(out.scanLine(y), src.constScanLine(y), size_t(kSize.width()) * 4);
         benchmark::DoNotOptimize(out.constBits());
