@@ -493,7 +493,14 @@ void CutoutSession::startTool(Job job, std::function<void(QImage)> apply) {
     };
     m_worker =
         QThread::create([this, job = std::move(job), progress] { m_toolResult = job(m_cancel, progress); });
-    connect(m_worker, &QThread::finished, this, &CutoutSession::toolFinished, Qt::QueuedConnection);
+    // A run already finished by waitForTool must not finish a later one.
+    const quint64 run = ++m_runId;
+    connect(
+        m_worker, &QThread::finished, this,
+        [this, run] {
+            if (run == m_runId) toolFinished();
+        },
+        Qt::QueuedConnection);
     m_worker->start();
     emit stateChanged();
 }

@@ -208,6 +208,7 @@ private:
     std::atomic<bool> m_cancel{false};
     std::atomic<int> m_workerProgress{0};
     QThread* m_worker = nullptr;
+    quint64 m_runId = 0;
     std::optional<QImage> m_toolResult;
     std::function<void(QImage)> m_apply;
     bool m_closing = false;

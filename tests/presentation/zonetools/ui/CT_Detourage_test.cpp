@@ -67,8 +67,11 @@ TEST_F(CutoutWindowTest, CheckerboardShowsThroughBlackAndScreenshots) {
     // Keep the sun: a keep-mode click on it.
     s.press(Qt::LeftButton, QPointF(320, 70));
     s.release(Qt::LeftButton, QPointF(320, 70));
-    s.waitForTool();
-    QApplication::processEvents();
+    EXPECT_FALSE(editor.mnuAuto->isEnabled()); // the tools wait while one runs
+    // The result arrives through the event loop, as in the running program.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.running(); }, 10000));
+    EXPECT_TRUE(editor.mnuAuto->isEnabled());
+    EXPECT_TRUE(editor.mnuCancel->isEnabled());
     const QImage shot = editor.surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shot.size(), QSize(420, 260));
     EXPECT_EQ(shot.pixel(335, 85), qRgb(250, 210, 40));
