@@ -79,7 +79,9 @@ TEST(RealConversion, QueueOfOddNamesAndABrokenFile) {
     EXPECT_EQ(reread.rows(), QStringList{bad + QStringLiteral("|webm")});
 
     EXPECT_EQ(leftovers(dir.path()), QStringList());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 7); // 3 sources, 3 outputs, settings
+    QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    files.removeAll(list.settingsPath().section(u'/', -1) + QStringLiteral(".lock")); // the writers' lock
+    EXPECT_EQ(files.size(), 7); // 3 sources, 3 outputs, settings
     EXPECT_EQ(leftovers(engine.privateFolder()), QStringList());
 }
 
