@@ -1,0 +1,96 @@
+#pragma once
+// The exercise module's project operations: reset, the project file and its
+// dated copies, loading, opening (also from the older plain layout), the
+// unchanged-test and the check messages. Each takes the project it works on;
+// the windows pass currentExercise().
+
+#include "exercise/project/exerciseproject.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace vellumo::exercise::DD_Declarations {
+
+// Lines of the project file, header included.
+inline constexpr int kProjectFileLineCount = 51;
+inline const QString kExerciseExtension = QStringLiteral("vpd");
+
+// Gives the project the values of a new exercise. The page width, the
+// language, the check messages and the module values stay; the dialog
+// memory is read again from the settings file when it exists.
+void ResetProject(ExerciseProject& project);
+
+// ---- Project file
+
+// The 51 lines of the project file from the state, without changing it: the
+// instruction's line breaks become "<br>", and any other line break or
+// control character inside a field becomes a blank so that no field can
+// split its line.
+QStringList ProjectFileLines(const ExerciseProject& project);
+// The lines joined by CR LF, none after the last.
+QString ProjectFileText(const ExerciseProject& project);
+
+// The dated name a replaced project file is kept under in bak: every ".vpd"
+// becomes "_yy_MM_dd_hh_mm_ss.vpd"; other names stay as they are.
+QString BackupVersionName(const QString& fileName, const QDateTime& when);
+
+// The open and save dialogs' filter and title.
+QString ProjectFileFilter();
+QString ProjectDialogTitle();
+
+// Saves the project. Mode 0 always asks for the file; mode -1 writes again
+// without a dialog only to the project's own ".vpd"/".vkd" file. The file
+// replaced is first kept under its dated name in the working folder's bak
+// (an existing dated copy is never replaced). True when the file was
+// written; then the project, the settings, the caption and the snapshot
+// name it. A failed write is reported and changes none of those.
+bool INT_SaveProject(ExerciseProject& project, int mode);
+
+// ---- Reading
+
+// Messages of the readers.
+QString NotAProjectMessage();       // current layout: with the major version
+QString NotAProjectMessageLegacy(); // older layout: without it
+QString OtherModuleMessage();       // saved by the other module
+QString SurplusRowsMessage();       // more objects than an exercise holds
+QString NoProjectMessage();         // "Aucun projet en cours !"
+
+// Reads a file of the current layout. A refused file is reported and leaves
+// the project and the snapshot as they were. Otherwise the project is reset
+// and filled (missing lines keep their reset values, rows past 24 are left
+// out and reported once), the snapshot copy is taken, and the copies the file
+// only names are made again in the working folder. File names read from the
+// file are reduced to bare names. Sets AppState::ProjectLoaded.
+bool LoadProject(ExerciseProject& project, const QString& path);
+// The same for the older plain layout (no page width, places, check,
+// soundtrack or fixed objects; no snapshot).
+bool LoadLegacyProject(ExerciseProject& project, const QString& path);
+
+enum class ProjectReader { Current, Legacy };
+// "vpd" and "vkd" (any case) take the current reader; any other file takes
+// it too when its content is the current layout, else the older reader.
+ProjectReader ChooseProjectReader(const QString& path);
+
+// Opens a project: the restored file, the start-up file or one chosen in the
+// open dialog; on success records it, refreshes the window, verifies the
+// working folder and names the file in the caption. Returns ProjectLoaded.
+bool OpenProject(ExerciseProject& project);
+
+// True when the project equals the file last read or written (true when
+// there is none); the instruction's line-break form does not count. A
+// snapshot that cannot be read counts as a change.
+bool IsProjectUnchanged(const ExerciseProject& project);
+
+// ---- Check messages
+
+// The texts of a language ("Français", "Anglais", "Allemand", exact case);
+// nullptr for any other text.
+const CheckMessages* CheckMessagesFor(const QString& language);
+// The preview of a complete success, backslashes removed.
+QString CheckPreviewText(const CheckMessages& messages);
+// Sets project.Messages from project.Langue when it names a language (else
+// they stay) and shows the preview.
+void SetCheckLanguage(ExerciseProject& project);
+
+} // namespace vellumo::exercise::DD_Declarations

@@ -1,0 +1,58 @@
+#include "exercise/project/exerciseservices.h"
+
+#include "exercise/project/exerciseproject.h"
+#include "shell/appstate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace vellumo::exercise {
+
+namespace {
+
+ExerciseServices defaults() {
+    ExerciseServices s;
+    s.openDialog = [](const QString&, const QString&, const QString&, const QString&, const QString&) {
+        return QStringLiteral("0");
+    };
+    s.saveDialog = [](const QString&, const QString&, const QString&, const QString&, const QString&,
+                      const QString&) { return QStringLiteral("0"); };
+    s.clock = [] { return QDateTime::currentDateTime(); };
+    s.createProjectFolders = [](ExerciseProject& project) { MakeProjectSubfolders(project); };
+    s.verifyProjectFiles = [](ExerciseProject& project) {
+        MakeProjectSubfolders(project);
+        shell::appState().StartupProjectLoading = 0;
+    };
+    return s;
+}
+
+} // namespace
+
+ExerciseServices& exerciseServices() {
+    static ExerciseServices services = defaults();
+    return services;
+}
+
+void ResetExerciseServices() {
+    exerciseServices() = defaults();
+}
+
+void MakeProjectSubfolders(const ExerciseProject& project) {
+    // Without a working folder the sub-folders would land at the root.
+    if (project.strFolderName.isEmpty()) return;
+    QDir work(project.strFolderName);
+    for (const char* sub : {"img", "media", "bak"})
+        work.mkpath(QString::fromLatin1(sub));
+}
+
+QString ProgramFolder() {
+    const QString& folder = exerciseServices().programFolder;
+    return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+}
+
+ExerciseProject& currentExercise() {
+    static ExerciseProject project;
+    return project;
+}
+
+} // namespace vellumo::exercise

@@ -1,0 +1,55 @@
+#pragma once
+// What the exercise project operations need from outside the core: the file
+// dialogs, the clock, the program folder and the working-tree steps of
+// opening. The window layer installs the real ones; tests install their own.
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace vellumo::exercise {
+
+class ExerciseProject;
+
+struct ExerciseServices {
+    // Arguments as shell::ShowOpenDialog / ShowSaveDialog; "0" when cancelled.
+    std::function<QString(const QString& initDir, const QString& defaultExt, const QString& filter,
+                          const QString& title, const QString& fileName)>
+        openDialog;
+    std::function<QString(const QString& initDir, const QString& defaultExt, const QString& filter,
+                          const QString& title, const QString& fileName, const QString& callerTag)>
+        saveDialog;
+    std::function<QDateTime()> clock;
+    // The folder the program runs from ("" asks Qt).
+    QString programFolder;
+    // Makes the working folder's sub-folders before files are copied into it.
+    std::function<void(ExerciseProject&)> createProjectFolders;
+    // Checks the working folder after an opening; ends the start-up loading.
+    std::function<void(ExerciseProject&)> verifyProjectFiles;
+    // Whether reading a project makes its working-folder copies again (tools
+    // that only look into a file turn it off).
+    bool restoreWorkCopies = true;
+};
+
+// The services in use. Until something is installed: dialogs that cancel,
+// the system clock, and working-tree steps that only make the sub-folders
+// and end the start-up loading.
+ExerciseServices& exerciseServices();
+// Puts the defaults back.
+void ResetExerciseServices();
+
+// Installs services for the lifetime of this object (tests, drivers).
+class ScopedExerciseServices {
+public:
+    explicit ScopedExerciseServices(ExerciseServices services) { exerciseServices() = std::move(services); }
+    ~ScopedExerciseServices() { ResetExerciseServices(); }
+    ScopedExerciseServices(const ScopedExerciseServices&) = delete;
+    ScopedExerciseServices& operator=(const ScopedExerciseServices&) = delete;
+};
+
+// Default steps, usable by installed services too.
+void MakeProjectSubfolders(const ExerciseProject& project);
+QString ProgramFolder();
+
+} // namespace vellumo::exercise

@@ -1,0 +1,364 @@
+// Reading exercise project files (current and older layout) and the
+// unchanged-test against the snapshot.
+
+#include "exercise/project/dd_declarations.h"
+#include "exercise/project/exerciseservices.h"
+#include "exercise/project/projectnumbers.h"
+
+#include "platform/ansi.h"
+#include "shell/appstate.h"
+#include "shell/encoderlibrary.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/pictures.h"
+#include "shell/programinfo.h"
+#include "shell/scrambler.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace vellumo::exercise::DD_Declarations {
+
+namespace {
+
+const QString kItemSeparator = QStringLiteral("||");
+const QString kLegacyGeneratorPrefix = QStringLiteral("<Généré par ");
+
+// Every piece of a separated list but the last: each row ends with its
+// separator, so the last piece is what follows the final one.
+QStringList listItems(const QString& line, const QString& separator) {
+    QStringList pieces = line.split(separator);
+    pieces.removeLast();
+    return pieces;
+}
+
+struct Lines {
+    const QStringList& lines;
+    bool has(int index) const { return index < lines.size(); }
+    QString at(int index) const { return lines.value(index); }
+    void into(int index, QString& field) const {
+        if (has(index)) field = lines[index];
+    }
+    void bareInto(int index, QString& field) const {
+        if (has(index)) field = shell::BareFileName(lines[index]);
+    }
+};
+
+QRect messageFrame(const ExerciseProject& p) {
+    const ExerciseEditorView* view = p.editorView();
+    return view ? view->editorFrame() : QRect();
+}
+
+bool refuse(const ExerciseProject& p, const QString& text, int icon) {
+    shell::ShowMessage(text, shell::ButtonsOk, icon, shell::kProgramTitle, messageFrame(p));
+    shell::appState().ProjectLoaded = false;
+    return false;
+}
+
+bool isTextObject(const QString& file) {
+    return shell::GetFileExtension(file) == QLatin1String("htm");
+}
+
+bool isMediaObject(const QString& file) {
+    const QString e = shell::GetFileExtension(file);
+    return e == QLatin1String("mp3") || e == QLatin1String("flv") || e == QLatin1String("mp4");
+}
+
+// The name of an object without one: its file name up to the first ".".
+QString nameFromFile(const QString& file) {
+    return file.section(u'.', 0, 0);
+}
+
+// Fills the movable objects from the three list lines; names come from the
+// files when the name line is empty. A picture or media file name is only
+// ever a bare name; a text object's row is its spec and stays whole. Returns
+// false when rows were left out.
+bool fillMobileObjects(ExerciseProject& p, const QStringList& sources, const QStringList& files,
+                       const QStringList& names, bool namesGiven) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString file = isTextObject(files[i]) ? files[i] : shell::BareFileName(files[i]);
+        const QString name = namesGiven ? names.value(i) : nameFromFile(files[i]);
+        if (!p.MobileObjects.append({sources.value(i), file, name})) return false;
+    }
+    return true;
+}
+
+QString workPath(const ExerciseProject& p, const QString& sub, const QString& name) {
+    QString path = p.strFolderName;
+    if (!sub.isEmpty()) path += u'/' + sub;
+    return path + u'/' + name;
+}
+
+// Copies a source into the working folder under a bare name. Nothing
+// happens without a working folder or a name: the copy would otherwise land
+// at the file-system root or outside the folder.
+void copyIntoWork(const ExerciseProject& p, const QString& source, const QString& sub, const QString& name,
+                  bool onlyWhenMissing) {
+    const QString bare = shell::BareFileName(name);
+    if (!exerciseServices().restoreWorkCopies) return;
+    if (p.strFolderName.isEmpty() || bare.isEmpty() || source.isEmpty()) return;
+    const QString target = workPath(p, sub, bare);
+    if (onlyWhenMissing && shell::FileExists(target)) return;
+    shell::CopyFileOver(source, target);
+}
+
+// Picture objects get their work copy again from their source; text rows
+// name no file and media objects live in media, so both are left alone.
+void copyPictureObjects(const ExerciseProject& p) {
+    for (const MobileObject& object : p.MobileObjects) {
+        if (isTextObject(object.File) || isMediaObject(object.File)) continue;
+        copyIntoWork(p, object.Source, QStringLiteral("img"), object.File, false);
+    }
+}
+
+void copyHelpDocument(const ExerciseProject& p) {
+    if (p.Bouton == QLatin1String("Vrai") && !p.DocumentBouton.isEmpty() && !p.DocumentOrigBouton.isEmpty())
+        copyIntoWork(p, p.DocumentBouton, QString(), p.DocumentOrigBouton, false);
+}
+
+void showReference(const ExerciseProject& p) {
+    if (ExerciseEditorView* view = p.editorView())
+        if (!p.strFolderName.isEmpty() && !p.ImageFile.isEmpty())
+            view->showReferencePicture(workPath(p, QStringLiteral("img"), p.ImageFile));
+}
+
+// The reference picture's copies in img: the source under its own name, and
+// the work copy. A PNG or JPEG source gives a bitmap work copy, named after
+// the source with ".bmp", so that the stored name and the file agree.
+void restoreReferencePicture(ExerciseProject& p) {
+    if (p.strFolderName.isEmpty() || !exerciseServices().restoreWorkCopies) return;
+    const QString img = QStringLiteral("img");
+    copyIntoWork(p, p.OrigImageFile, img, shell::GetFileName(p.OrigImageFile), true);
+    if (!p.ImageFile.isEmpty() && !shell::FileExists(workPath(p, img, p.ImageFile))) {
+        const QString extension = shell::GetFileExtension(p.OrigImageFile);
+        if (extension == QLatin1String("png") || extension == QLatin1String("jpg") ||
+            extension == QLatin1String("jpeg")) {
+            if (const auto picture = shell::LoadImageGdiPlus(p.OrigImageFile, false)) {
+                QString name = shell::GetFileName(p.OrigImageFile);
+                name = shell::SiblingName(name, QStringLiteral("bmp"));
+                if (shell::SavePicture(*picture, workPath(p, img, name))) p.ImageFile = name;
+            }
+        } else {
+            copyIntoWork(p, p.OrigImageFile, img, p.ImageFile, false);
+        }
+    }
+    showReference(p);
+}
+
+QStringList splitLines(const QString& text) {
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    return text.split(lineEnd);
+}
+
+// A line of the file normalised for the unchanged-test: the instruction's
+// line-break forms do not count, nor do blanks at the ends.
+QString comparable(QString line) {
+    line.remove(u'\r').remove(u'\n');
+    line.remove(QStringLiteral("<br />")).remove(QStringLiteral("<br/>")).remove(QStringLiteral("<br>"));
+    return line.trimmed();
+}
+
+} // namespace
+
+QString NotAProjectMessage() {
+    return NotAProjectMessageLegacy() + u' ' + QString::number(shell::kVersionMajor);
+}
+
+QString NotAProjectMessageLegacy() {
+    return QStringLiteral("Ce fichier ne semble pas être un document ") + shell::kProgramTitle;
+}
+
+QString OtherModuleMessage() {
+    return QStringLiteral(
+        "Ce fichier ne semble pas avoir été enregistré\rpar Le module que vous avez lancé.");
+}
+
+QString SurplusRowsMessage() {
+    return QStringLiteral("Ce projet contient plus de %1 objets mobiles ou plus de %1 objets fixes.\r\n"
+                          "Les objets au-delà de cette limite n'ont pas été chargés.")
+        .arg(kMaxObjects);
+}
+
+bool LoadProject(ExerciseProject& p, const QString& path) {
+    shell::AppState& state = shell::appState();
+    state.ProjectLoaded = true;
+    const auto text = shell::ReadScrambledFile(path);
+    const QStringList lines = text && !text->isEmpty() ? text->split(QStringLiteral("\r\n")) : QStringList();
+    if (!lines.isEmpty() && lines[0] != shell::kEnvelopeGenerator)
+        return refuse(p, NotAProjectMessage(), shell::IconCritical);
+    if (lines.value(1) != shell::kExerciseModuleLine)
+        return refuse(p, OtherModuleMessage(), shell::IconCritical);
+
+    // Only an accepted file becomes the snapshot: the close test compares
+    // the project with it.
+    state.ProjectSnapshotName = shell::GetFileName(path) + u'~';
+    shell::CopyFileOver(path, shell::GetTempFolder() + u'/' + state.ProjectSnapshotName);
+
+    ResetProject(p);
+    const Lines in{lines};
+    in.into(5, p.OrigBackgroundImage);
+    in.into(6, p.strFolderName);
+    in.into(7, p.PageWeb);
+    in.into(8, p.strTitre);
+    in.into(9, p.strConsigne);
+    in.into(10, p.strAffiche);
+    in.bareInto(11, p.ImageFile);
+    in.into(12, p.ValLargeur);
+    in.into(13, p.ValHauteur);
+    in.bareInto(14, p.strBackgroundImage);
+    QString* const styles[] = {&p.PictureFond,    &p.TextSize,     &p.TextColor,      &p.FonTexte,
+                               &p.TextBold,       &p.TextItalic,   &p.TextUnderlined, &p.ScriptPlacement,
+                               &p.TitelSize,      &p.TitelColor,   &p.TitelBold,      &p.TitelItalic,
+                               &p.TitelUnderline, &p.PictureTable, &p.Transparence};
+    for (int i = 0; i < 15; ++i)
+        in.into(15 + i, *styles[i]);
+    in.into(32, p.ImgAlt);
+    in.into(33, p.ImgTransparent);
+    in.into(35, p.Bouton);
+    in.into(36, p.DocumentBouton);
+    in.bareInto(37, p.DocumentOrigBouton);
+    in.into(38, p.TexteBouton);
+    in.into(39, p.PlacesX);
+    in.into(40, p.PlacesY);
+    in.into(42, p.AudioFileOrig);
+    in.bareInto(43, p.AudioFile);
+    in.into(44, p.Placement);
+    if (in.has(45)) p.FixedWidth = LeadingInt16(in.at(45)).value_or(0);
+    if (in.has(46)) p.FixedHeight = LeadingInt16(in.at(46)).value_or(0);
+
+    if (in.has(4)) {
+        const QString line = in.at(4);
+        const qsizetype comma = line.lastIndexOf(u',');
+        if (comma < 0) {
+            p.OrigImageFile = line;
+            p.PageWidth = 700;
+        } else {
+            p.OrigImageFile = line.left(comma);
+            if (const auto width = LeadingInt16(line.mid(comma + 1))) p.PageWidth = *width;
+        }
+    }
+    if (in.has(41)) {
+        const QStringList parts = in.at(41).split(u',');
+        p.Verif = parts[0];
+        p.Langue = parts.size() > 1 ? parts[1] : QStringLiteral("Français");
+    }
+    p.strConsigne.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
+
+    if (exerciseServices().restoreWorkCopies) exerciseServices().createProjectFolders(p);
+    restoreReferencePicture(p);
+    const QString img = QStringLiteral("img");
+    copyIntoWork(p, p.OrigBackgroundImage, img, p.strBackgroundImage, true);
+    if (ExerciseEditorView* view = p.editorView())
+        view->showBackgroundMarker(!p.strBackgroundImage.isEmpty());
+
+    const QString names = in.at(34);
+    bool complete =
+        fillMobileObjects(p, listItems(in.at(30), kItemSeparator), listItems(in.at(31), kItemSeparator),
+                          listItems(names, kItemSeparator), !names.isEmpty());
+    if (!in.at(47).isEmpty()) {
+        const QStringList contents = listItems(in.at(47), kItemSeparator);
+        const QStringList xs = listItems(in.at(48), kItemSeparator);
+        const QStringList ys = listItems(in.at(49), kItemSeparator);
+        const QStringList kinds = listItems(in.at(50), kItemSeparator);
+        for (qsizetype k = 0; k < contents.size() && complete; ++k) {
+            const QString kind = kinds.value(k);
+            const QString content =
+                kind == QLatin1String("txt") ? contents[k] : shell::BareFileName(contents[k]);
+            complete =
+                p.FixedObjects.append({content, PlainDecimal(xs.value(k)), PlainDecimal(ys.value(k)), kind});
+        }
+    }
+    copyPictureObjects(p);
+    copyHelpDocument(p);
+    if (!p.AudioFileOrig.isEmpty())
+        copyIntoWork(p, p.AudioFileOrig, QStringLiteral("media"), p.AudioFile, false);
+
+    if (!complete)
+        shell::ShowMessage(SurplusRowsMessage(), shell::ButtonsOk, shell::IconExclamation,
+                           shell::kProgramTitle, messageFrame(p));
+    return true;
+}
+
+bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
+    shell::appState().ProjectLoaded = true;
+    QString text;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) text = platform::fromAnsi(file.readAll());
+    const QStringList lines = splitLines(text);
+    if (!lines.value(0).startsWith(kLegacyGeneratorPrefix))
+        return refuse(p, NotAProjectMessageLegacy(), shell::IconExclamation);
+    if (lines.value(1) != shell::kExerciseModuleLine)
+        return refuse(p, OtherModuleMessage(), shell::IconExclamation);
+
+    ResetProject(p);
+    const Lines in{lines};
+    in.into(4, p.OrigImageFile);
+    in.into(5, p.OrigBackgroundImage);
+    in.into(6, p.strFolderName);
+    in.into(7, p.PageWeb);
+    in.into(8, p.strTitre);
+    in.into(9, p.strConsigne);
+    in.into(10, p.strAffiche);
+    in.bareInto(11, p.ImageFile);
+    in.into(12, p.ValLargeur);
+    in.into(13, p.ValHauteur);
+    in.bareInto(14, p.strBackgroundImage);
+    QString* const styles[] = {&p.PictureFond,    &p.TextSize,     &p.TextColor,      &p.FonTexte,
+                               &p.TextBold,       &p.TextItalic,   &p.TextUnderlined, &p.ScriptPlacement,
+                               &p.TitelSize,      &p.TitelColor,   &p.TitelBold,      &p.TitelItalic,
+                               &p.TitelUnderline, &p.PictureTable, &p.Transparence};
+    for (int i = 0; i < 15; ++i)
+        in.into(15 + i, *styles[i]);
+    in.into(32, p.ImgAlt);
+    in.into(33, p.ImgTransparent);
+    in.into(35, p.Bouton);
+    in.into(36, p.DocumentBouton);
+    in.bareInto(37, p.DocumentOrigBouton);
+    in.into(38, p.TexteBouton);
+    p.strConsigne.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
+
+    if (exerciseServices().restoreWorkCopies) exerciseServices().createProjectFolders(p);
+    const QString img = QStringLiteral("img");
+    copyIntoWork(p, p.OrigImageFile, img, p.ImageFile, false);
+    showReference(p);
+    copyIntoWork(p, p.OrigBackgroundImage, img, p.strBackgroundImage, false);
+
+    const QString comma = QStringLiteral(",");
+    const QString names = in.at(34);
+    const bool complete = fillMobileObjects(p, listItems(in.at(30), comma), listItems(in.at(31), comma),
+                                            listItems(names, comma), !names.isEmpty());
+    copyPictureObjects(p);
+    copyHelpDocument(p);
+    if (!complete)
+        shell::ShowMessage(SurplusRowsMessage(), shell::ButtonsOk, shell::IconExclamation,
+                           shell::kProgramTitle, messageFrame(p));
+    return true;
+}
+
+ProjectReader ChooseProjectReader(const QString& path) {
+    const QString extension = shell::GetFileExtension(path);
+    if (extension == QLatin1String("vpd") || extension == QLatin1String("vkd")) return ProjectReader::Current;
+    // A project saved under another name (the save dialog offers ".txt")
+    // is still the current layout: its content tells.
+    const auto lines = shell::ReadEnvelope(path);
+    return lines && lines->value(0) == shell::kEnvelopeGenerator ? ProjectReader::Current
+                                                                 : ProjectReader::Legacy;
+}
+
+bool IsProjectUnchanged(const ExerciseProject& p) {
+    const QString& snapshot = shell::appState().ProjectSnapshotName;
+    if (snapshot.isEmpty()) return true;
+    const auto stored =
+        shell::ReadScrambledFile(shell::GetTempFolder() + u'/' + shell::BareFileName(snapshot));
+    if (!stored) return false;
+    // Line by line, so that text moved from one field to the next is a change.
+    const QStringList now = ProjectFileLines(p);
+    const QStringList then = stored->split(QStringLiteral("\r\n"));
+    if (now.size() != then.size()) return false;
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if (comparable(now[i]) != comparable(then[i])) return false;
+    return true;
+}
+
+} // namespace vellumo::exercise::DD_Declarations

@@ -1,0 +1,84 @@
+// Opening an exercise project: choosing the file, the reader, and what a
+// successful opening records.
+
+#include "exercise/project/dd_declarations.h"
+#include "exercise/project/exerciseservices.h"
+
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/programinfo.h"
+#include "shell/settingsfile.h"
+
+namespace vellumo::exercise::DD_Declarations {
+
+bool OpenProject(ExerciseProject& p) {
+    shell::AppState& state = shell::appState();
+    const ExerciseServices& services = exerciseServices();
+
+    QString path;
+    bool fromStartup = false;
+    if (!state.RestoreChoice.isEmpty()) {
+        path = p.ProjectPath + u'/' + p.ProjectName;
+    } else if (!state.StartupProjectPath.isEmpty()) {
+        path = state.StartupProjectPath;
+        fromStartup = true;
+        state.LastProjectFile = shell::GetFileName(path);
+        state.LastProjectFolder = shell::GetParentFolder(path);
+        state.StartupProjectPath.clear();
+    } else {
+        QString fileName;
+        if (!state.LastProjectFolder.isEmpty() && state.LastProjectFile.endsWith(QLatin1String("vpd"))) {
+            state.DialogStartFolder = state.LastProjectFolder;
+            fileName = state.LastProjectFile;
+        } else {
+            state.DialogStartFolder = !p.ProjectPath.isEmpty()     ? p.ProjectPath
+                                      : !p.strFolderName.isEmpty() ? p.strFolderName
+                                                                   : ProgramFolder();
+        }
+        path = services.openDialog(state.DialogStartFolder, kExerciseExtension, ProjectFileFilter(),
+                                   ProjectDialogTitle(), fileName);
+        if (path == QLatin1String("0")) path.clear();
+    }
+
+    if (path.isEmpty()) {
+        state.ProjectLoaded = false;
+    } else if (ChooseProjectReader(path) == ProjectReader::Current) {
+        LoadProject(p, path);
+    } else {
+        LoadLegacyProject(p, path);
+    }
+
+    if (state.ProjectLoaded && !path.isEmpty()) {
+        p.ReloadSoundtrack = true;
+        if (p.ImgPath.isEmpty()) p.ImgPath = shell::GetParentFolder(p.OrigImageFile);
+        if (!state.RestoreChoice.isEmpty()) {
+            QString name = state.LastProjectFile;
+            name.remove(QStringLiteral(".vpd"));
+            shell::ShowMessage(QStringLiteral("Le projet ") + name +
+                                   QStringLiteral("\r\na été restauré dans sa ") + state.RestoreVersionText,
+                               shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle);
+        }
+        p.ProjectPath = shell::GetParentFolder(path);
+        p.ProjectName = shell::GetFileName(path);
+        state.LastProjectFolder = p.ProjectPath;
+        state.LastProjectFile = p.ProjectName;
+        const QString module = QStringLiteral("Module2");
+        shell::WriteIni(module, QStringLiteral("FolderName"), p.strFolderName);
+        shell::WriteIni(module, QStringLiteral("ProjectPath"), p.ProjectPath);
+        shell::WriteIni(module, QStringLiteral("ProjectName"), p.ProjectName);
+        shell::WriteIni(module, QStringLiteral("ImgPath"), p.ImgPath);
+        shell::WriteIni(module, QStringLiteral("ImgFilter"), p.ImgFilter);
+        ExerciseEditorView* view = p.editorView();
+        if (view) view->refreshEditor();
+        services.verifyProjectFiles(p);
+        if (view) view->setEditorCaption(shell::TitleWithMajor() + QStringLiteral("  - ") + path);
+    } else {
+        state.ProjectLoaded = false;
+        if (fromStartup) state.StartupProjectLoading = 0;
+    }
+    state.RestoreChoice.clear();
+    return state.ProjectLoaded;
+}
+
+} // namespace vellumo::exercise::DD_Declarations

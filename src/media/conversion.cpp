@@ -1,0 +1,162 @@
+#include "media/conversion.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace vellumo::media {
+
+const std::array<ConversionTarget, kTargetCount>& ConversionTargets() {
+    static const std::array<ConversionTarget, kTargetCount> targets{{
+        {QStringLiteral("mp3 :"),
+         QStringLiteral("mp3"),
+         {QStringLiteral("-acodec"), QStringLiteral("libmp3lame")}},
+        {QStringLiteral("ogg :"),
+         QStringLiteral("ogg"),
+         {QStringLiteral("-acodec"), QStringLiteral("libvorbis")}},
+        {QStringLiteral("mp4 :"),
+         QStringLiteral("mp4"),
+         {QStringLiteral("-vcodec"), QStringLiteral("libx264")}},
+        {QStringLiteral("ogv :"),
+         QStringLiteral("ogv"),
+         {QStringLiteral("-vcodec"), QStringLiteral("libtheora"), QStringLiteral("-b:v"),
+          QStringLiteral("900k"), QStringLiteral("-b:a"), QStringLiteral("128k")}},
+        {QStringLiteral("webm :"), QStringLiteral("webm"), {QStringLiteral("-b"), QStringLiteral("1000k")}},
+    }};
+    return targets;
+}
+
+int TargetRow(const QString& extension) {
+    for (int i = 0; i < kTargetCount; ++i)
+        if (ConversionTargets()[i].extension == extension) return i;
+    return -1;
+}
+
+bool ConversionRequestParts::anyTarget() const {
+    for (bool r : rows)
+        if (r) return true;
+    return false;
+}
+
+namespace {
+
+bool hasControl(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<ConversionRequestParts> ParseConversionRequest(const QString& request) {
+    if (hasControl(request) || request.count(u'|') != 1) return std::nullopt;
+    const qsizetype bar = request.indexOf(u'|');
+    ConversionRequestParts parts;
+    parts.source = request.left(bar);
+    parts.formats = request.mid(bar + 1);
+    if (parts.source.trimmed().isEmpty()) return std::nullopt;
+    static const QRegularExpression separators(QStringLiteral("[,; ]+"));
+    for (const QString& word : parts.formats.split(separators, Qt::SkipEmptyParts)) {
+        const int row = TargetRow(word);
+        if (row >= 0)
+            parts.rows[row] = true;
+        else if (!parts.unconvertible.contains(word))
+            parts.unconvertible << word;
+    }
+    return parts;
+}
+
+QString MakeConversionRequest(const QString& source, const QStringList& formats) {
+    if (source.isEmpty() || source.contains(u'|') || hasControl(source)) return QString();
+    return source + u'|' + formats.join(u',');
+}
+
+ProgressState ParseProgress(const QByteArray& text) {
+    ProgressState state;
+    const qsizetype complete = text.lastIndexOf('\n');
+    if (complete < 0) return state;
+    const QList<QByteArray> lines = text.left(complete).split('\n');
+    for (QByteArray line : lines) {
+        line = line.trimmed();
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0) continue;
+        const QByteArray key = line.left(eq);
+        const QByteArray value = line.mid(eq + 1).trimmed();
+        if (key == "progress") {
+            state.ended = value == "end";
+        } else if (key == "out_time_us") {
+            bool ok = false;
+            const qint64 us = value.toLongLong(&ok);
+            if (!ok) continue; // "N/A"
+            state.elapsedSeconds = us > 0 ? us / 1'000'000 : 0;
+            state.hasTime = true;
+        } else if (key == "out_time") {
+            // HH:MM:SS.ffffff, possibly negative at the very start
+            const QList<QByteArray> parts = value.split(':');
+            if (parts.size() != 3) continue;
+            bool okH = false, okM = false, okS = false;
+            const qint64 h = parts[0].toLongLong(&okH);
+            const qint64 m = parts[1].toLongLong(&okM);
+            const double s = parts[2].toDouble(&okS);
+            if (!okH || !okM || !okS) continue;
+            const bool negative = value.startsWith('-');
+            state.elapsedSeconds = negative ? 0 : h * 3600 + m * 60 + qint64(std::floor(s));
+            state.hasTime = true;
+        }
+    }
+    return state;
+}
+
+int ProgressPercent(qint64 elapsedSeconds, double totalSeconds) {
+    if (totalSeconds <= 0) return 0;
+    return int(std::floor(double(elapsedSeconds) * 100.0 / totalSeconds + 0.5));
+}
+
+ProbeReport ParseProbeReport(const QString& text) {
+    ProbeReport report;
+    bool secondStream = false;
+    bool formatSection = false;
+    const QStringList lines =
+        QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        const QString key = eq < 0 ? line : line.left(eq);
+        QString value;
+        if (eq >= 0) {
+            const qsizetype next = line.indexOf(u'=', eq + 1);
+            value = next < 0 ? line.mid(eq + 1) : line.mid(eq + 1, next - eq - 1);
+        }
+        if (key == QLatin1String("index") && value == QLatin1String("1")) secondStream = true;
+        if (line == QLatin1String("[FORMAT]")) formatSection = true;
+        if (key == QLatin1String("width"))
+            report.logLines << QStringLiteral("  Largeur : ") + value;
+        else if (key == QLatin1String("height"))
+            report.logLines << QStringLiteral("  Hauteur : ") + value;
+        else if (key == QLatin1String("display_aspect_ratio"))
+            report.logLines << QStringLiteral("  Format d'image : ") + value;
+        else if (key == QLatin1String("filename"))
+            report.logLines << QStringLiteral("  Nom DOS : ") + value;
+        else if (key == QLatin1String("size"))
+            report.logLines << QStringLiteral("  Taille : ") + value + QStringLiteral(" octets");
+        else if (key == QLatin1String("codec_long_name") && !secondStream)
+            report.logLines << QStringLiteral("  Type : ") + value;
+        if (formatSection && line.startsWith(QLatin1String("duration="))) report.duration = line.mid(9);
+    }
+    return report;
+}
+
+double WholeSeconds(const QString& duration) {
+    bool ok = false;
+    const double value = QLocale::c().toDouble(duration.trimmed(), &ok);
+    if (!ok || !std::isfinite(value) || value < 0) return 0;
+    return std::floor(value);
+}
+
+QString FormatDuration(double totalSeconds) {
+    const qint64 total = qint64(totalSeconds);
+    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return two(total / 3600) + u':' + two(total % 3600 / 60) + u':' + two(total % 60);
+}
+
+} // namespace vellumo::media

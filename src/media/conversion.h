@@ -1,0 +1,66 @@
+#pragma once
+// What the converter works with, free of processes: the five target
+// formats, the request text "path|formats", and the readers of what ffprobe
+// and ffmpeg write.
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace vellumo::media {
+
+struct ConversionTarget {
+    QString caption;     // "ogg :"
+    QString extension;   // "ogg"
+    QStringList options; // ffmpeg arguments that pick the codecs
+};
+inline constexpr int kTargetCount = 5;
+// mp3, ogg, mp4, ogv, webm: row i of the converter windows.
+const std::array<ConversionTarget, kTargetCount>& ConversionTargets();
+int TargetRow(const QString& extension); // -1 for none
+
+// A request split into its parts. Only the five targets are converted;
+// "wav" (expected beside mp3 files, produced by no target) and unknown
+// words are kept apart so they can be reported.
+struct ConversionRequestParts {
+    QString source;
+    QString formats;                       // the text after "|"
+    std::array<bool, kTargetCount> rows{}; // requested targets
+    QStringList unconvertible;             // named but not one of the five
+    bool anyTarget() const;
+};
+// nullopt for a text that is no request: no "|", more than one "|", an
+// empty source or a control character (a name with a line break or "|"
+// could forge or split requests).
+std::optional<ConversionRequestParts> ParseConversionRequest(const QString& request);
+// "path|fmt,fmt", or "" when the path cannot be part of a request.
+QString MakeConversionRequest(const QString& source, const QStringList& formats);
+
+// The newest progress that ffmpeg's -progress file shows.
+struct ProgressState {
+    qint64 elapsedSeconds = 0; // whole seconds of the newest complete time
+    bool hasTime = false;
+    bool ended = false; // "progress=end" seen
+};
+// Read by key from complete lines only, so a half-written last line and
+// extra keys ("speed=") change nothing; "N/A" times are skipped and a
+// negative time counts as 0.
+ProgressState ParseProgress(const QByteArray& text);
+// Percent of the whole, to the nearest unit, halves up; not bounded.
+int ProgressPercent(qint64 elapsedSeconds, double totalSeconds);
+
+// What the converter logs of ffprobe's -show_format -show_streams report.
+struct ProbeReport {
+    QStringList logLines; // "  Largeur : 160", ... in the report's order
+    QString duration;     // the format section's duration value, "" when none
+};
+ProbeReport ParseProbeReport(const QString& text);
+// Whole seconds of a duration text read with "." as decimal point; 0 when
+// it is no number.
+double WholeSeconds(const QString& duration);
+// "hh:mm:ss", each at least two digits.
+QString FormatDuration(double totalSeconds);
+
+} // namespace vellumo::media

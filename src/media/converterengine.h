@@ -1,0 +1,148 @@
+#pragma once
+// The converter shared by Vellumo's converter window and Mutaflux: it sets
+// up one request "path|formats", asks ffprobe for the file's properties,
+// runs one ffmpeg per missing format in parallel, follows each one's
+// progress file, finishes each row when its process ends, and then moves to
+// the next request of the wait list. The windows only show its state and
+// forward their buttons.
+//
+// A converted file is written under a partial name beside its source and
+// renamed to its final name only when ffmpeg ended well and wrote something;
+// a failed or cancelled format leaves nothing behind and its request stays
+// queued. Report, progress and error files live in a private folder of this
+// engine, which nothing else cleans.
+
+#include "media/conversion.h"
+#include "media/processrunner.h"
+
+#include <QObject>
+#include <QRect>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+namespace vellumo::media {
+
+class ConversionWaitList;
+
+class ConverterEngine : public QObject {
+    Q_OBJECT
+public:
+    enum class RowState { NotRequested, Pending, Done, Failed };
+    struct Row {
+        RowState state = RowState::NotRequested;
+        int percent = 0;     // shown as "<percent>%"
+        double fraction = 0; // part of the bar's full width, not bounded
+        bool barVisible = false;
+    };
+    struct Buttons {
+        bool start = false;     // "Lancer la conversion"
+        bool cancel = false;    // "Annuler"
+        bool terminate = false; // "Terminer"
+    };
+
+    explicit ConverterEngine(ConversionWaitList& waitList, std::shared_ptr<ProcessRunner> runner = {},
+                             QObject* parent = nullptr);
+    ~ConverterEngine() override;
+
+    // Title of the questions and messages ("Vellumo", "VellumoConvert").
+    void setTitle(const QString& title) { m_title = title; }
+    void setProbeTimeout(int ms) { m_probeTimeout = ms; }
+    void setPollInterval(int ms) { m_poll.setInterval(ms); }
+
+    // The request being worked on; "" when none.
+    const QString& conversionRequest() const { return m_request; }
+    void setConversionRequest(const QString& request) { m_request = request; }
+    // 0 not chosen, 1 one file at a time, 2 automatic.
+    int conversionMode() const { return m_mode; }
+    void setConversionMode(int mode) { m_mode = mode; }
+
+    // Sets up the current request: logs it, marks its rows, starts the
+    // probe. False (logged) when the request names no file or no target.
+    bool SetUpCurrentItem();
+    // Starts one ffmpeg per pending row once the probe has ended. Refused
+    // while this file converts; after "Annuler" the request is set up again
+    // first.
+    bool StartConversions();
+    // Removes the finished request from the wait list and sets up the next
+    // one (started at once in automatic mode).
+    void NextQueueItem();
+
+    // "Lancer la conversion": asks once for the automatic mode when several
+    // files wait, then starts.
+    void launch(const QRect& caller = {});
+    // "Annuler": stops this file's processes and resets its rows; the
+    // request stays current and queued.
+    void cancel();
+    // "Terminer" and closing: stops everything and removes the partial and
+    // temporary files.
+    void stop();
+
+    bool isConverting() const { return m_converting; }
+    bool isProbing() const { return static_cast<bool>(m_probe); }
+    const QString& sourcePath() const { return m_source; }
+    const QString& targetFormats() const { return m_formats; }
+    const QString& durationText() const { return m_durationText; }
+    double totalSeconds() const { return m_totalSeconds; }
+    const QString& log() const { return m_log; }
+    const Row& row(int i) const { return m_rows[i]; }
+    const Buttons& buttons() const { return m_buttons; }
+    QString privateFolder() const { return m_temp.path(); }
+    QString progressPath(int row) const;
+    ConversionWaitList& waitList() { return m_waitList; }
+
+    // One poll of the progress files (the 500 ms timer).
+    void PollProgress();
+
+signals:
+    void changed();
+    void logAppended(const QString& text);
+    void fileEnded(bool success);
+    // Nothing further to set up: the wait list holds no request left to try.
+    void queueFinished();
+
+private:
+    void appendLog(const QString& text);
+    void prepareTargets(const std::optional<ConversionRequestParts>& parts);
+    void probeMedia();
+    void probeEnded(bool timedOut);
+    void startProcesses();
+    void rowFinished(int row, int exitCode, bool normalExit);
+    void endFile();
+    void nextItem(bool removeCurrent);
+    void killAll();
+    void removeRowFiles(int row);
+    QString partialPath(int row) const;
+    QString errorLogPath(int row) const;
+
+    ConversionWaitList& m_waitList;
+    std::shared_ptr<ProcessRunner> m_runner;
+    QString m_title;
+    QTemporaryDir m_temp;
+    QTimer m_poll;
+    QTimer m_probeTimer;
+    int m_probeTimeout = 15000;
+
+    QString m_request;
+    QString m_source;
+    QString m_formats;
+    bool m_valid = false;
+    int m_mode = 0;
+    QString m_durationText;
+    double m_totalSeconds = 0;
+    int m_pollTicks = 0;
+    QString m_log;
+    std::array<Row, kTargetCount> m_rows{};
+    std::array<std::unique_ptr<MediaProcess>, kTargetCount> m_processes;
+    std::unique_ptr<MediaProcess> m_probe;
+    Buttons m_buttons;
+    bool m_converting = false;
+    bool m_startAfterProbe = false;
+    bool m_needsSetUp = false;
+    QSet<QString> m_failed; // requests that failed in this run, kept queued
+};
+
+} // namespace vellumo::media

@@ -1,0 +1,49 @@
+#pragma once
+// The seam between the converter and the outside programs ffprobe and
+// ffmpeg: the engine asks a runner to start a program with an argument list
+// (never a shell line) and hears when it ends. Tests give the engine a
+// runner of their own that scripts what the programs do.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace vellumo::media {
+
+struct ProcessSpec {
+    QString program; // full path of the program
+    QStringList arguments;
+    QString errorLogPath;       // standard error goes there ("" : discarded)
+    bool captureOutput = false; // keep standard output for output()
+};
+
+class MediaProcess : public QObject {
+    Q_OBJECT
+public:
+    virtual bool isRunning() const = 0;
+    // Stops the program at once; no finished() follows.
+    virtual void kill() = 0;
+    virtual QByteArray output() const = 0;
+
+signals:
+    // Also sent, with normalExit false, when the program could not start.
+    void finished(int exitCode, bool normalExit);
+};
+
+class ProcessRunner {
+public:
+    virtual ~ProcessRunner() = default;
+    virtual std::unique_ptr<MediaProcess> start(const ProcessSpec& spec) = 0;
+    // Full path of "ffmpeg" or "ffprobe".
+    virtual QString toolPath(const QString& name) const;
+};
+
+// Runs the programs with QProcess, standard input from the null device.
+std::shared_ptr<ProcessRunner> DefaultProcessRunner();
+// The tool beside the running program when present, else the one on PATH,
+// else the bare name.
+QString FindMediaTool(const QString& name);
+
+} // namespace vellumo::media

@@ -1,0 +1,118 @@
+#include "media/waitlist.h"
+
+#include "platform/ansi.h"
+#include "platform/inifile.h"
+#include "shell/settingsfile.h"
+
+namespace vellumo::media {
+
+using platform::IniDocument;
+using platform::IniFile;
+
+namespace {
+
+const QString kCountKey = QStringLiteral("WaitList");
+
+// The number a text begins with, leading blanks skipped; 0 for none.
+qint64 leadingNumber(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    qint64 n = 0;
+    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i) {
+        n = n * 10 + (text[i].unicode() - '0');
+        if (n > 1'000'000'000) break;
+    }
+    return n;
+}
+
+void writeRows(IniDocument& doc, const QStringList& rows, bool deleteNext) {
+    doc.setValue(kConversionSection, kCountKey, QString::number(rows.size()));
+    for (int i = 0; i < rows.size(); ++i)
+        doc.setValue(kConversionSection, QString::number(i), rows[i]);
+    if (deleteNext) doc.removeKey(kConversionSection, QString::number(rows.size()));
+}
+
+} // namespace
+
+ConversionWaitList::ConversionWaitList(QString settingsPath) : m_path(std::move(settingsPath)) {}
+
+QString ConversionWaitList::settingsPath() const {
+    return m_path.isEmpty() ? shell::SettingsFilePath() : m_path;
+}
+
+QStringList ConversionWaitList::readRows(const IniDocument& doc) {
+    const qint64 stated = leadingNumber(doc.value(kConversionSection, kCountKey).value_or(QString()));
+    qint64 present = 0;
+    for (const QString& key : doc.keys(kConversionSection)) {
+        bool ok = false;
+        const qint64 index = key.toLongLong(&ok);
+        if (ok && index >= 0 && index < stated && index + 1 > present) present = index + 1;
+    }
+    QStringList rows;
+    for (qint64 i = 0; i < present; ++i)
+        rows << doc.value(kConversionSection, QString::number(i)).value_or(QString());
+    return rows;
+}
+
+bool ConversionWaitList::storable(const QString& request) {
+    for (const QChar c : request)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    // Surrounding blanks are dropped when the file is read back.
+    if (request != request.trimmed()) return false;
+    return platform::fromAnsi(platform::toAnsi(request)) == request;
+}
+
+void ConversionWaitList::load() {
+    m_rows = readRows(IniFile(settingsPath()).read());
+}
+
+bool ConversionWaitList::add(const QString& request) {
+    if (!storable(request)) return false;
+    QStringList rows;
+    const bool written = IniFile(settingsPath()).update([&](IniDocument& doc) {
+        rows = readRows(doc);
+        rows << request;
+        writeRows(doc, rows, false);
+    });
+    if (!written) {
+        // The file could not be changed: the program goes on with its own copy.
+        rows = m_rows;
+        rows << request;
+    }
+    m_rows = rows;
+    return true;
+}
+
+void ConversionWaitList::remove(QString& request) {
+    const QString gone = request;
+    QStringList rows;
+    const bool written = IniFile(settingsPath()).update([&](IniDocument& doc) {
+        rows = readRows(doc);
+        rows.removeAll(gone);
+        writeRows(doc, rows, true);
+    });
+    if (!written) {
+        rows = m_rows;
+        rows.removeAll(gone);
+    }
+    m_rows = rows;
+    request.clear();
+}
+
+ConversionWaitList& MainWaitList() {
+    static ConversionWaitList list;
+    return list;
+}
+
+void LoadWaitList() {
+    MainWaitList().load();
+}
+bool AddToWaitList(const QString& request) {
+    return MainWaitList().add(request);
+}
+void RemoveFromWaitList(QString& request) {
+    MainWaitList().remove(request);
+}
+
+} // namespace vellumo::media

@@ -1,0 +1,57 @@
+#pragma once
+// The persistent queue of media files waiting for their conversion: keys
+// "WaitList" (the count) and "0".."n-1" of section "Conversion" of the
+// settings file that Vellumo and Mutaflux share. Both programs change it at
+// any time, so every change takes the file's lock, reads the section again,
+// applies only its own change (append, or remove the equal rows) and writes
+// the file whole: a request queued or removed by the other program is never
+// lost nor brought back. The rows kept in memory are what the last read or
+// change found.
+
+#include <QString>
+#include <QStringList>
+
+namespace vellumo::platform {
+class IniDocument;
+}
+
+namespace vellumo::media {
+
+inline const QString kConversionSection = QStringLiteral("Conversion");
+
+class ConversionWaitList {
+public:
+    // settingsPath "" means the shared settings file.
+    explicit ConversionWaitList(QString settingsPath = QString());
+
+    // Replaces the rows in memory by the file's list.
+    void load();
+    // Appends the request (duplicates allowed). Refused, and nothing
+    // changed, when the text holds a control character or a character the
+    // settings file cannot store: it would come back altered.
+    bool add(const QString& request);
+    // Removes every row exactly equal to the request, then empties it.
+    void remove(QString& request);
+
+    const QStringList& rows() const { return m_rows; }
+    int count() const { return int(m_rows.size()); }
+    QString settingsPath() const;
+
+    // The list a settings document holds; the count is bounded by the
+    // numbered keys present, so a damaged count cannot make it huge.
+    static QStringList readRows(const platform::IniDocument& doc);
+    // Whether a text can be stored as a row and read back unchanged.
+    static bool storable(const QString& request);
+
+private:
+    QString m_path;
+    QStringList m_rows;
+};
+
+// The main program's list, shared by its windows.
+ConversionWaitList& MainWaitList();
+void LoadWaitList();
+bool AddToWaitList(const QString& request);
+void RemoveFromWaitList(QString& request);
+
+} // namespace vellumo::media

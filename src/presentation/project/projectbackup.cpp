@@ -1,0 +1,63 @@
+#include "presentation/project/projectbackup.h"
+
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+
+namespace vellumo::presentation {
+
+namespace {
+
+const QString kImg = QStringLiteral("img");
+const QString kMedia = QStringLiteral("media");
+
+} // namespace
+
+std::vector<shell::BackupFile> BackupProjectFiles(const PresentationProject& project) {
+    std::vector<shell::BackupFile> files;
+    const QString work = project.strFolderName;
+    auto add = [&](const QString& folder, const QString& stored) {
+        const QString name = shell::BareFileName(stored);
+        if (name.isEmpty()) return;
+        files.push_back({work + u'/' + (folder.isEmpty() ? QString() : folder + u'/') + name, folder});
+    };
+    add(kImg, project.ImageFile);
+    add(kImg, project.strBackgroundImage);
+    // Only a ".vpb" file is taken: an archive restores the project file it
+    // holds over the working folder's, under the same name.
+    if (project.ProjectName.endsWith(QLatin1String(".vpb"), Qt::CaseInsensitive))
+        add(QString(), project.ProjectName);
+    for (const PresentationZone& zone : project.Zones) {
+        add(kImg, zone.Picture);
+        const QString media = shell::BareFileName(zone.Media);
+        if (media.isEmpty()) continue;
+        for (const QString& ext : shell::MediaExtensions()) {
+            if (ext.isEmpty()) continue;
+            const QString variant = shell::SiblingName(media, ext);
+            if (shell::FileExists(work + u'/' + kMedia + u'/' + variant)) add(kMedia, variant);
+        }
+    }
+    for (const QString& picture : project.ListImg)
+        add(kImg, picture);
+    return files;
+}
+
+shell::ArchiveResult BackupProjectToTemp(const PresentationProject& project, const QDateTime& when) {
+    if (project.ProjectName.isEmpty() || project.strFolderName.isEmpty()) return {};
+    const QString name = shell::BackupArchiveName(shell::BareFileName(project.ProjectName),
+                                                  shell::kPresentationArchiveExtension, when);
+    shell::ArchiveResult result = shell::MakeBackupArchive(
+        BackupProjectFiles(project), project.strFolderName + QStringLiteral("/bak"), name);
+    if (!result.ok) {
+        const QRect frame = project.editorView() ? project.editorView()->editorFrame() : QRect();
+        shell::ShowMessage(result.message, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                           frame);
+    }
+    return result;
+}
+
+shell::RestoreModule RestoreModuleOf(const PresentationProject& project, std::function<void()> reopen) {
+    return {1, project.strFolderName, project.ProjectPath, project.ProjectName, std::move(reopen)};
+}
+
+} // namespace vellumo::presentation

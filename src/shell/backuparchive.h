@@ -1,0 +1,52 @@
+#pragma once
+// The zip archive of a whole project, kept in the working folder's bak
+// folder, and its safe extraction. Both modules use it: each gives its own
+// list of files, and each restores its archives through RestoreArchive.
+//
+// Inside an archive every member lies under "~Vellumo_tmp/" ("img/", "media/"
+// or directly there), the layout of the working folder. The tree is built in
+// a fresh private folder for each archive and each restore, so nothing left
+// by an interrupted run is ever packed or restored.
+
+#include <QString>
+
+#include <vector>
+
+namespace vellumo::shell {
+
+inline const QString kArchiveTreeName = QStringLiteral("~Vellumo_tmp");
+
+// One file of a full backup: the file to copy and the folder of the tree
+// that receives it ("img", "media", or "" for the top of the tree).
+struct BackupFile {
+    QString source;
+    QString folder;
+};
+
+struct ArchiveResult {
+    bool ok = false;
+    QString path;    // the archive in bak when ok
+    QString message; // French, for a message box, when not ok
+};
+
+// Copies the files into a fresh tree (a missing source is skipped; a later
+// file of the same name replaces an earlier one), packs every file of the
+// tree into a zip archive and writes it whole as bakFolder/archiveName
+// (bak is created when missing). The tree is removed in every case. On
+// failure no archive is left in bak and the result says why.
+ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QString& bakFolder,
+                                const QString& archiveName);
+
+struct ExtractResult {
+    bool ok = false;
+    QString message; // French, when not ok
+    QString tree;    // the extracted "~Vellumo_tmp" folder when ok
+};
+
+// Extracts the archive into destination, an existing empty folder. Every
+// member must lie under "~Vellumo_tmp/", be relative, hold no ".." and not
+// be a symbolic link; one member that breaks this refuses the whole archive
+// before anything is written. Nothing is ever written outside destination.
+ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& destination);
+
+} // namespace vellumo::shell

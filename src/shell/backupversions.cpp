@@ -1,0 +1,174 @@
+#include "shell/backupversions.h"
+
+#include "shell/appstate.h"
+#include "shell/backuparchive.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+namespace vellumo::shell {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kSuffixLength = 22; // the stamp, "." and a three-letter extension
+
+QString withoutExtension(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
+// "Version du dd/mm/yy hh:mm:ss" from the stamp that follows the base name.
+QString versionText(const QString& fileName, qsizetype baseLength, bool archive) {
+    const QString stamp = fileName.mid(baseLength, 18);
+    auto field = [&](int n) { return stamp.mid(1 + 3 * n, 2); };
+    return QStringLiteral("Version du ") + field(2) + u'/' + field(1) + u'/' + field(0) + u' ' + field(3) +
+           u':' + field(4) + u':' + field(5) +
+           (archive ? QStringLiteral("  complète") : QStringLiteral("  paramètres"));
+}
+
+void report(const QString& text) {
+    ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle);
+}
+
+QString notRestored() {
+    return kCrLf + QStringLiteral("Le projet n'a pas été restauré.");
+}
+
+// Keeps the file about to be replaced under its dated name in bak.
+bool keepDatedCopy(const RestoreModule& module, const QString& file, const QDateTime& now) {
+    if (!FileExists(file)) return true;
+    const QString bak = module.bakFolder();
+    if (!QDir().mkpath(bak) || !CopyFileOver(file, bak + u'/' + BackupVersionName(GetFileName(file), now))) {
+        report(QStringLiteral("Une copie datée de ") + file + QStringLiteral(" n'a pas pu être faite dans ") +
+               bak + u'.' + notRestored());
+        return false;
+    }
+    return true;
+}
+
+bool restorePlainVersion(const RestoreModule& module, const BackupVersion& version, const QDateTime& now) {
+    const QString source = module.bakFolder() + u'/' + version.fileName;
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        report(QStringLiteral("La version ") + version.fileName + QStringLiteral(" n'a pas pu être lue.") +
+               notRestored());
+        return false;
+    }
+    // Read before the dated copy is made: both may carry the same name.
+    const QByteArray content = file.readAll();
+    file.close();
+    const QString target = module.projectFile();
+    if (!keepDatedCopy(module, target, now)) return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) {
+        report(QStringLiteral("Le fichier ") + target + QStringLiteral(" n'a pas pu être remplacé : ") +
+               out.errorString() + notRestored());
+        return false;
+    }
+    return true;
+}
+
+bool restoreArchive(const RestoreModule& module, const BackupVersion& version, const QDateTime& now) {
+    QTemporaryDir scratch(GetTempFolder() + QStringLiteral("/restore-XXXXXX"));
+    if (!scratch.isValid()) {
+        report(QStringLiteral("Le dossier temporaire n'a pas pu être créé.") + notRestored());
+        return false;
+    }
+    const ExtractResult extracted =
+        ExtractBackupArchive(module.bakFolder() + u'/' + version.fileName, scratch.path());
+    if (!extracted.ok) {
+        report(extracted.message + notRestored());
+        return false;
+    }
+    // The archive's project file replaces the one in the working folder.
+    const QStringList top = QDir(extracted.tree).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : top)
+        if (name.compare(module.projectName, Qt::CaseInsensitive) == 0 &&
+            !keepDatedCopy(module, module.workFolder + u'/' + name, now))
+            return false;
+    if (!CopyFolder(extracted.tree, module.workFolder)) {
+        report(QStringLiteral("Certains fichiers de l'archive ") + version.fileName +
+               QStringLiteral(" n'ont pas pu être copiés dans le dossier de travail ") + module.workFolder +
+               u'.');
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString VersionStamp(const QDateTime& when) {
+    return when.toString(QStringLiteral("_yy_MM_dd_HH_mm_ss"));
+}
+
+QString BackupVersionName(const QString& projectFileName, const QDateTime& when) {
+    const qsizetype dot = projectFileName.lastIndexOf(u'.');
+    if (dot <= 0) return projectFileName + VersionStamp(when);
+    return projectFileName.left(dot) + VersionStamp(when) + projectFileName.mid(dot);
+}
+
+QString BackupArchiveName(const QString& projectFileName, const QString& archiveExtension,
+                          const QDateTime& when) {
+    return withoutExtension(projectFileName) + VersionStamp(when) + u'.' + archiveExtension;
+}
+
+BackupVersionList ListBackupVersions(const QString& path) {
+    BackupVersionList list;
+    list.folder = GetParentFolder(path);
+    if (!list.folder.endsWith(u'/') && !list.folder.endsWith(u'\\')) list.folder += u'/';
+    const QString extension = GetFileExtension(path);
+    const QString name = GetFileName(path);
+    const QString base = name.left(name.size() - extension.size() - 1).toLower();
+    list.caption = QStringLiteral("Projet : ") + base;
+
+    QStringList names = QDir(list.folder).entryList(QDir::Files, QDir::Name);
+    names.sort(); // by name whatever order the file system gives
+    for (const QString& file : names) {
+        if (file.size() <= kSuffixLength) continue;
+        const QString fileExtension = GetFileExtension(file);
+        const QString head =
+            file.left(file.size() - fileExtension.size() - 1).toLower().left(file.size() - kSuffixLength);
+        const bool archive =
+            fileExtension == kPresentationArchiveExtension || fileExtension == kExerciseArchiveExtension;
+        if (head != base || (fileExtension != extension && !archive)) continue;
+        list.versions.push_back({file, versionText(file, base.size(), archive), archive});
+    }
+    return list;
+}
+
+QString RestoredMessage(const QString& projectFileName, const QString& moduleExtension) {
+    QString name = projectFileName;
+    name.remove(u'.' + moduleExtension);
+    return QStringLiteral("Le projet ") + name + kCrLf + QStringLiteral("a été restauré dans sa ") +
+           appState().RestoreVersionText;
+}
+
+bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, const QDateTime& now) {
+    AppState& state = appState();
+    state.RestoreChoice.clear();
+    if (!module.canRestore() || module.projectPath.isEmpty()) return false;
+    const bool restored =
+        version.archive ? restoreArchive(module, version, now) : restorePlainVersion(module, version, now);
+    if (!restored) return false;
+    state.RestoreChoice = version.fileName;
+    state.RestoreVersionText = version.text;
+    if (module.reopen) module.reopen();
+    state.RestoreChoice.clear();
+    return true;
+}
+
+QStringList RemoveBackupVersions(const QString& bakFolder, const QStringList& fileNames) {
+    QStringList removed;
+    for (const QString& name : fileNames) {
+        const QString bare = BareFileName(name);
+        if (!bare.isEmpty() && QFile::remove(bakFolder + u'/' + bare)) removed << name;
+    }
+    return removed;
+}
+
+} // namespace vellumo::shell

@@ -1,0 +1,83 @@
+#pragma once
+// Earlier states of a project kept in its working folder's bak folder: the
+// dated copies of the project file and the full archives. Their names, their
+// list as the restore window shows it, and the rules of restoring, deleting
+// and purging them, for either module. The restore window only wires these.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace vellumo::shell {
+
+// Extensions of the full archives of the presentation and exercise modules.
+inline const QString kPresentationArchiveExtension = QStringLiteral("vzb");
+inline const QString kExerciseArchiveExtension = QStringLiteral("vzd");
+
+// "_yy_mm_dd_hh_mm_ss": the 18 characters that date a version.
+QString VersionStamp(const QDateTime& when);
+// The name of the dated copy of a project file: the stamp goes before the
+// file's last extension, whatever its letter case ("Cours.VPB" gives
+// "Cours_26_12_13_14_05_09.VPB").
+QString BackupVersionName(const QString& projectFileName, const QDateTime& when);
+// The name of a full archive: the project file name without its extension,
+// the stamp, "." and the archive extension ("Demo.vpb" gives
+// "Demo_24_03_15_14_05_09.vzb").
+QString BackupArchiveName(const QString& projectFileName, const QString& archiveExtension,
+                          const QDateTime& when);
+
+struct BackupVersion {
+    QString fileName; // in the bak folder
+    QString text;     // "Version du dd/mm/yy hh:mm:ss  complète" or "...  paramètres"
+    bool archive = false;
+};
+
+struct BackupVersionList {
+    QString caption;                     // "Projet : " + base name in lower case
+    QString folder;                      // the bak folder, with a trailing separator
+    std::vector<BackupVersion> versions; // by file name, so oldest first
+};
+
+// The versions of the project whose file name in the bak folder is path
+// (working folder + "/bak/" + project file name): files of that folder whose
+// name is the project's base name (any letter case) followed by 18
+// characters and the project's extension, "vzb" or "vzd".
+BackupVersionList ListBackupVersions(const QString& path);
+
+// What a module gives the restore: where its project lives and how it opens
+// it again. reopen is the module's OpenProject, which reopens the project
+// file in place while AppState::RestoreChoice is set, shows RestoredMessage
+// and empties RestoreChoice.
+struct RestoreModule {
+    int module = 0; // 1 presentation, 2 exercise (AppState::ActiveModule)
+    QString workFolder;
+    QString projectPath; // folder of the project file
+    QString projectName; // file name with extension
+    std::function<void()> reopen;
+
+    // The restore window is offered only for a project with both.
+    bool canRestore() const { return !workFolder.isEmpty() && !projectName.isEmpty(); }
+    QString bakFolder() const { return workFolder + QStringLiteral("/bak"); }
+    QString projectFile() const { return projectPath + u'/' + projectName; }
+};
+
+// "Le projet <name without its module extension>\r\na été restauré dans sa
+// <RestoreVersionText>", shown by a module's OpenProject after a restore.
+QString RestoredMessage(const QString& projectFileName, const QString& moduleExtension);
+
+// Puts a version back: a dated copy of the project file over the project
+// file, an archive over the working folder. The project file as it stands is
+// first kept in bak under its dated name, so the last saved state is never
+// lost. On success RestoreChoice and RestoreVersionText are set and the
+// module reopens its project; on failure the author is told why, nothing of
+// the project is changed and RestoreChoice is empty. Returns the success.
+bool RestoreVersion(const RestoreModule& module, const BackupVersion& version,
+                    const QDateTime& now = QDateTime::currentDateTime());
+
+// Deletes these versions from the bak folder; returns the names deleted.
+QStringList RemoveBackupVersions(const QString& bakFolder, const QStringList& fileNames);
+
+} // namespace vellumo::shell

@@ -1,0 +1,5 @@
+# The converter engine against the same ffmpeg commands run by hand.
+add_executable(convert_benchmark convert_benchmark.cpp)
+set_target_properties(convert_benchmark PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
+target_link_libraries(convert_benchmark PRIVATE benchmark::benchmark vellumo_media_core)
+vellumo_warnings(convert_benchmark)

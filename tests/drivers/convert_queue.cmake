@@ -1,0 +1,3 @@
+# convert_queue add FILE FORMATS | remove REQUEST... | list | run: the
+# conversion wait list and the converter engine, headless.
+vellumo_add_driver(convert_queue SOURCES ../media/convert_queue.cpp LIBS vellumo_media_core)

@@ -1,0 +1,6 @@
+# vellumo_exercise: shows and converts exercise project files.
+vellumo_add_driver(vellumo_exercise SOURCES ${CMAKE_CURRENT_LIST_DIR}/../exercise/project/vellumo_exercise.cpp
+    LIBS vellumo_exercise_project_core)
+if(TARGET exercise_project_tests)
+    add_dependencies(exercise_project_tests vellumo_exercise)
+endif()

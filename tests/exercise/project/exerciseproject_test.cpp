@@ -1,0 +1,641 @@
+#include "exercise/project/dd_declarations.h"
+#include "exercise/project/exerciseservices.h"
+#include "exercisesamples.h"
+
+#include "platform/ansi.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/scrambler.h"
+#include "shell/settingsfile.h"
+#include "testutil.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::exercise;
+using namespace vellumo::exercise::DD_Declarations;
+using namespace vellumo::exercise::samples;
+using vellumo::shell::appState;
+using vellumo::shell::ScopedMessageService;
+using vellumo::shell::ScriptedMessages;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The stored form read back without the program's reader: each byte moved
+// up by its position's shift (3, then 2, 5, 1, 4, 3 over and over).
+QString unscrambleBytes(const QByteArray& bytes) {
+    static const int cycle[] = {2, 5, 1, 4, 3};
+    QByteArray plain(bytes.size(), '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        plain[i] =
+            static_cast<char>(static_cast<unsigned char>(bytes[i]) + (i == 0 ? 3 : cycle[(i - 1) % 5]));
+    return vellumo::platform::fromAnsi(plain);
+}
+
+struct RecordingView : ExerciseEditorView {
+    QStringList captions;
+    int clears = 0, refreshes = 0;
+    QString preview, button;
+    void clearEditorView() override { ++clears; }
+    void setEditorCaption(const QString& c) override { captions << c; }
+    void refreshEditor() override { ++refreshes; }
+    QRect editorFrame() const override { return {}; }
+    void showCheckPreview(const QString& r, const QString& b) override { preview = r, button = b; }
+};
+
+class ExerciseFile : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ScriptedMessages messages;
+    ScopedMessageService service{&messages};
+    QStringList dialogCalls; // the proposed file name of every dialog shown
+    QString dialogAnswer = QStringLiteral("0");
+    ScopedExerciseServices services{makeServices()};
+
+    ExerciseServices makeServices() {
+        ExerciseServices s = exerciseServices();
+        s.saveDialog = [this](const QString&, const QString&, const QString&, const QString&,
+                              const QString& fileName, const QString&) {
+            dialogCalls << fileName;
+            return dialogAnswer;
+        };
+        s.openDialog = [this](const QString&, const QString&, const QString&, const QString&,
+                              const QString& fileName) {
+            dialogCalls << fileName;
+            return dialogAnswer;
+        };
+        s.clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 59)); };
+        s.programFolder = QStringLiteral("/opt/vellumo");
+        return s;
+    }
+
+    void SetUp() override {
+        appState() = {};
+        QFile::remove(vellumo::shell::SettingsFilePath());
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString work() const { return dir.filePath(QStringLiteral("work")); }
+
+    QString envelopeFile(const QString& name, const QStringList& lines) const {
+        const QString p = path(name);
+        EXPECT_TRUE(vellumo::shell::WriteScrambledFile(p, lines.join(kCrLf)).ok);
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(ExerciseFile, ResetGivesTheDefaultsAndKeepsWidthLanguageAndMessages) {
+    ExerciseProject p;
+    fillSmallExercise(p);
+    RecordingView view;
+    p.setEditorView(&view);
+    p.ProjectPath = "x";
+    p.ProjectName = "x.vpd";
+    p.Langue = "Allemand";
+    p.Messages.ButtonCaption = "Prüfen";
+    p.PageWidth = 900;
+    p.ImgPath = "/kept";
+    ResetProject(p); // no settings file: the remembered folders stay
+
+    const std::pair<const QString*, const char*> table[] = {{&p.PictureFond, "FFE2B2"},
+                                                            {&p.TextColor, "800000"},
+                                                            {&p.FonTexte, "D9EBD1"},
+                                                            {&p.TitelColor, "008000"},
+                                                            {&p.PictureTable, "FFFFD2"},
+                                                            {&p.TextSize, "14"},
+                                                            {&p.TitelSize, "22"},
+                                                            {&p.TexteBouton, "Aide"},
+                                                            {&p.Transparence, "Faux"},
+                                                            {&p.ImgAlt, "Faux"},
+                                                            {&p.ImgTransparent, "Faux"},
+                                                            {&p.Bouton, "Faux"},
+                                                            {&p.Verif, "Faux"},
+                                                            {&p.Placement, "Faux"},
+                                                            {&p.ScriptPlacement, "centré"},
+                                                            {&p.strFolderName, ""},
+                                                            {&p.PlacesX, ""},
+                                                            {&p.AudioFile, ""},
+                                                            {&p.ProjectPath, ""},
+                                                            {&p.ProjectName, ""},
+                                                            {&p.ImgPath, "/kept"},
+                                                            {&p.Langue, "Allemand"}};
+    for (const auto& [field, expected] : table)
+        EXPECT_EQ(*field, QString::fromUtf8(expected));
+    EXPECT_TRUE(p.MobileObjects.isEmpty());
+    EXPECT_TRUE(p.FixedObjects.isEmpty());
+    EXPECT_EQ(p.FixedWidth, 0);
+    EXPECT_EQ(p.PageWidth, 900);
+    EXPECT_EQ(p.Messages.ButtonCaption, "Prüfen");
+    EXPECT_EQ(view.captions.last(), "Vellumo 1 ");
+    EXPECT_EQ(view.clears, 1);
+
+    // A settings file without the keys empties the remembered folders.
+    vellumo::shell::WriteIni("Module2", "FolderName", "/w");
+    ResetProject(p);
+    EXPECT_EQ(p.ImgPath, "");
+}
+
+TEST_F(ExerciseFile, TablesKeepTheirColumnsAndStopAt24Rows) {
+    MobileObjectTable table;
+    for (int i = 0; i < 30; ++i)
+        table.append({QString::number(i), QString::number(i), QString::number(i)});
+    EXPECT_EQ(table.size(), 24);
+    table.removeAt(0);
+    EXPECT_TRUE(table.insert(0, {"s", "f", "n"}));
+    EXPECT_FALSE(table.insert(0, {"s", "f", "n"}));
+    EXPECT_EQ(table[0], (MobileObject{"s", "f", "n"}));
+}
+
+TEST_F(ExerciseFile, WritesTheGoldenLayoutInTheEnvelope) {
+    ExerciseProject p;
+    fillSmallExercise(p, work());
+    QDir().mkpath(work() + "/bak");
+    dialogAnswer = path("exercice.vpd");
+    ASSERT_TRUE(INT_SaveProject(p, 0));
+
+    const QString text = unscrambleBytes(fileBytes(path("exercice.vpd")));
+    EXPECT_FALSE(text.endsWith(kCrLf));
+    const QStringList lines = text.split(kCrLf);
+    ASSERT_EQ(lines.size(), 51);
+    EXPECT_EQ(lines, smallExerciseLines(work()));
+    // The instruction keeps "<br>" after a save.
+    EXPECT_EQ(p.strConsigne, "Place les noms.<br>Bon travail !");
+
+    // No objects: the list lines are empty and the file still has 51 lines.
+    ExerciseProject empty;
+    ResetProject(empty);
+    const QStringList emptyLines = ProjectFileLines(empty);
+    ASSERT_EQ(emptyLines.size(), 51);
+    for (int line : {30, 31, 34, 47, 48, 49, 50})
+        EXPECT_EQ(emptyLines[line], "") << line;
+    EXPECT_EQ(emptyLines[4], ",700");
+    EXPECT_EQ(emptyLines[41], "Faux,Français");
+}
+
+TEST_F(ExerciseFile, FieldBreaksNeverSplitALineAndNumbersAreWrittenPlain) {
+    ExerciseProject p;
+    fillSmallExercise(p);
+    p.strTitre = "deux\r\nlignes";
+    p.MobileObjects[0].Name = "nom\ncoupé";
+    p.FixedObjects[0].X = " 12.50";
+    p.FixedObjects[1].Y = "abc";
+    const QStringList lines = ProjectFileLines(p);
+    ASSERT_EQ(lines.size(), 51);
+    EXPECT_EQ(lines[8], "deux lignes");
+    EXPECT_EQ(lines[34], "nom coupé||Salut||");
+    EXPECT_EQ(lines[48], "12.5||200||");
+    EXPECT_EQ(lines[49], "30||0||");
+}
+
+TEST_F(ExerciseFile, DatedNames) {
+    const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 59));
+    const std::pair<const char*, const char*> table[] = {
+        {"exercice.vpd", "exercice_24_03_05_14_07_59.vpd"},
+        {"exercice.txt", "exercice.txt"},
+        {"exercice.VPD", "exercice.VPD"},
+        {"a.vpd.vpd", "a_24_03_05_14_07_59.vpd_24_03_05_14_07_59.vpd"}};
+    for (const auto& [name, dated] : table)
+        EXPECT_EQ(BackupVersionName(name, when), dated) << name;
+}
+
+TEST_F(ExerciseFile, SaveFlow) {
+    struct Case {
+        const char* name;
+        int mode;
+        const char* projectName; // the project's own file, "" for a new project
+        const char* answer;      // what the dialog returns
+        bool dialog;
+        bool written;
+    } cases[] = {
+        {"mode -1 with its own file", -1, "mine.vpd", "", false, true},
+        {"mode 0 asks", 0, "mine.vpd", "other.vpd", true, true},
+        {"new project asks", -1, "", "new.vpd", true, true},
+        {"own file not a project file asks", -1, "work", "mine.vpd", true, true},
+        {"cancelled", 0, "", "0", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ExerciseProject p;
+        fillSmallExercise(p, folder.path());
+        p.ProjectPath = *c.projectName ? folder.path() : QString();
+        p.ProjectName = QString::fromUtf8(c.projectName);
+        dialogCalls.clear();
+        dialogAnswer =
+            *c.answer && QByteArray(c.answer) != "0" ? folder.filePath(c.answer) : QString(c.answer);
+        EXPECT_EQ(INT_SaveProject(p, c.mode), c.written);
+        EXPECT_EQ(dialogCalls.size(), c.dialog ? 1 : 0);
+        const QString target = c.dialog ? dialogAnswer : folder.filePath(c.projectName);
+        EXPECT_EQ(QFile::exists(target), c.written);
+        if (c.written) {
+            EXPECT_EQ(p.ProjectName, vellumo::shell::GetFileName(target));
+            EXPECT_EQ(appState().ProjectSnapshotName, p.ProjectName + "~");
+            EXPECT_EQ(vellumo::shell::ReadIni("Module2", "ProjectName"), p.ProjectName);
+        }
+    }
+
+    // A new project proposes its page name, in the working folder.
+    ExerciseProject p;
+    fillSmallExercise(p, work());
+    dialogCalls.clear();
+    dialogAnswer = "0";
+    appState() = {};
+    INT_SaveProject(p, 0);
+    EXPECT_EQ(dialogCalls.value(0), work() + "/exercice.vpd");
+    // The last exercise file of either module is proposed instead.
+    appState().LastProjectFolder = "/last";
+    appState().LastProjectFile = "autre.vpd";
+    dialogCalls.clear();
+    INT_SaveProject(p, 0);
+    EXPECT_EQ(dialogCalls.value(0), "/last/autre.vpd");
+
+    // No page name: told, nothing written, no dialog.
+    p.PageWeb = "/x/.htm";
+    dialogCalls.clear();
+    EXPECT_FALSE(INT_SaveProject(p, 0));
+    EXPECT_TRUE(dialogCalls.isEmpty());
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back().prompt, "Aucun projet en cours !");
+}
+
+TEST_F(ExerciseFile, SavingOverAFileKeepsTheOldOneDatedOnce) {
+    ExerciseProject p;
+    fillSmallExercise(p, work());
+    QDir().mkpath(work() + "/bak");
+    p.ProjectPath = work();
+    p.ProjectName = "ex.vpd";
+    ASSERT_TRUE(writeBytes(work() + "/ex.vpd", "old"));
+    ASSERT_TRUE(INT_SaveProject(p, -1));
+    const QString dated = work() + "/bak/ex_24_03_05_14_07_59.vpd";
+    EXPECT_EQ(fileBytes(dated), "old");
+    // A second save in the same second keeps the older dated copy.
+    ASSERT_TRUE(INT_SaveProject(p, -1));
+    EXPECT_EQ(fileBytes(dated), "old");
+    // The snapshot equals the new content.
+    EXPECT_EQ(fileBytes(vellumo::shell::GetTempFolder() + "/ex.vpd~"), fileBytes(work() + "/ex.vpd"));
+}
+
+TEST_F(ExerciseFile, AFailedWriteIsToldAndChangesNothing) {
+    ExerciseProject p;
+    RecordingView view;
+    p.setEditorView(&view);
+    fillSmallExercise(p, work());
+    appState().ProjectSnapshotName = "before.vpd~";
+    dialogAnswer = path("missing/folder/ex.vpd");
+    EXPECT_FALSE(INT_SaveProject(p, 0));
+    EXPECT_EQ(p.ProjectName, "");
+    EXPECT_EQ(p.ProjectPath, "");
+    EXPECT_EQ(appState().ProjectSnapshotName, "before.vpd~");
+    EXPECT_EQ(appState().LastProjectFile, "");
+    EXPECT_TRUE(view.captions.filter("ex.vpd").isEmpty());
+    EXPECT_EQ(vellumo::shell::ReadIni("Module2", "ProjectName"), "");
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].icon, vellumo::shell::IconCritical);
+}
+
+TEST_F(ExerciseFile, LoadsTheTwoValueLines) {
+    struct Case {
+        const char* line4;
+        const char* line41;
+        const char* image;
+        int width;
+        const char* verif;
+        const char* language;
+    } cases[] = {
+        {"C:\\img\\ref.png,900", "Vrai,Anglais", "C:\\img\\ref.png", 900, "Vrai", "Anglais"},
+        {"C:\\img\\ref.png", "Vrai", "C:\\img\\ref.png", 700, "Vrai", "Français"},
+        {"C:\\a,b\\ref.png,800", "Faux,Allemand,x", "C:\\a,b\\ref.png", 800, "Faux", "Allemand"},
+        {"ref.png,99999", "Vrai,", "ref.png", 640, "Vrai", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line4);
+        QStringList lines = smallExerciseLines();
+        lines[4] = QString::fromUtf8(c.line4);
+        lines[41] = QString::fromUtf8(c.line41);
+        ExerciseProject p;
+        p.PageWidth = 640;
+        ASSERT_TRUE(LoadProject(p, envelopeFile("lines.vpd", lines)));
+        EXPECT_EQ(p.OrigImageFile, QString::fromUtf8(c.image));
+        EXPECT_EQ(p.PageWidth, c.width);
+        EXPECT_EQ(p.Verif, QString::fromUtf8(c.verif));
+        EXPECT_EQ(p.Langue, QString::fromUtf8(c.language));
+    }
+}
+
+TEST_F(ExerciseFile, ATruncatedFileKeepsTheResetValuesOfTheMissingLines) {
+    const QStringList lines = smallExerciseLines().mid(0, 39);
+    ExerciseProject p;
+    ASSERT_TRUE(LoadProject(p, envelopeFile("short.vpd", lines)));
+    EXPECT_EQ(p.strTitre, "Les régions");
+    EXPECT_EQ(p.strConsigne, "Place les noms.\r\nBon travail !");
+    EXPECT_EQ(p.MobileObjects.size(), 2);
+    EXPECT_EQ(p.TexteBouton, "Aide");
+    EXPECT_EQ(p.PlacesX, "");
+    EXPECT_EQ(p.PlacesY, "");
+    EXPECT_EQ(p.AudioFile, "");
+    EXPECT_EQ(p.Verif, "Faux");
+    EXPECT_EQ(p.Langue, "Français");
+    EXPECT_TRUE(p.FixedObjects.isEmpty());
+    EXPECT_EQ(p.FixedWidth, 0);
+    EXPECT_EQ(p.FixedHeight, 0);
+}
+
+TEST_F(ExerciseFile, WrongHeadersAreRefusedAndChangeNothing) {
+    QStringList other = smallExerciseLines();
+    other[1] = "<Module Interact>";
+    QStringList foreign = smallExerciseLines();
+    foreign[0] = "<Généré par Autre>";
+    struct Case {
+        const char* name;
+        QString file;
+        QString message;
+    } cases[] = {
+        {"other module", envelopeFile("other.vpd", other), OtherModuleMessage()},
+        {"another kind of file", envelopeFile("foreign.vpd", foreign),
+         "Ce fichier ne semble pas être un document Vellumo 1"},
+        {"one line", envelopeFile("one.vpd", {"<Généré par OskeltTool>"}), OtherModuleMessage()},
+        {"empty", path("empty.vpd"), OtherModuleMessage()},
+    };
+    writeBytes(path("empty.vpd"), {});
+    EXPECT_EQ(OtherModuleMessage(),
+              "Ce fichier ne semble pas avoir été enregistré\rpar Le module que vous avez lancé.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.messages.clear();
+        ExerciseProject p;
+        fillSmallExercise(p);
+        appState().ProjectSnapshotName = "keep.vpd~";
+        EXPECT_FALSE(LoadProject(p, c.file));
+        EXPECT_FALSE(appState().ProjectLoaded);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].prompt, c.message);
+        EXPECT_EQ(messages.messages[0].icon, vellumo::shell::IconCritical);
+        EXPECT_EQ(ProjectFileLines(p), smallExerciseLines());
+        EXPECT_EQ(appState().ProjectSnapshotName, "keep.vpd~");
+    }
+}
+
+TEST_F(ExerciseFile, SaveLoadAndTheUnchangedTest) {
+    ExerciseProject p;
+    fillSmallExercise(p, work());
+    EXPECT_TRUE(IsProjectUnchanged(p)); // no snapshot yet
+    dialogAnswer = path("ex.vpd");
+    ASSERT_TRUE(INT_SaveProject(p, 0));
+    EXPECT_TRUE(IsProjectUnchanged(p));
+
+    ExerciseProject back;
+    ASSERT_TRUE(LoadProject(back, path("ex.vpd")));
+    EXPECT_EQ(back.strConsigne, "Place les noms.\r\nBon travail !"); // CR LF again in memory
+    EXPECT_TRUE(IsProjectUnchanged(back));
+    EXPECT_EQ(back.MobileObjects.rows(), p.MobileObjects.rows());
+    EXPECT_EQ(back.FixedObjects.rows(), p.FixedObjects.rows());
+    back.ProjectName = p.ProjectName;
+    back.ProjectPath = p.ProjectPath;
+    EXPECT_EQ(ProjectFileText(back), ProjectFileText(p));
+
+    back.TitelColor = "000000";
+    EXPECT_FALSE(IsProjectUnchanged(back));
+    back.TitelColor = p.TitelColor;
+    // Text moved from the end of one field to the start of the next is a change.
+    back.strTitre = "Les région";
+    back.strConsigne = "sPlace les noms.\r\nBon travail !";
+    EXPECT_FALSE(IsProjectUnchanged(back));
+
+    QFile::remove(vellumo::shell::GetTempFolder() + "/ex.vpd~");
+    EXPECT_FALSE(IsProjectUnchanged(p));
+}
+
+TEST_F(ExerciseFile, NamesFromAFileAreBareAndSurplusRowsAreToldOnce) {
+    QStringList lines = smallExerciseLines(work());
+    lines[11] = "../../evil.bmp";
+    lines[37] = "C:\\docs\\..\\aide.pdf";
+    lines[43] = "/etc/chant.mp3";
+    QString sources, files, names;
+    for (int i = 0; i < 30; ++i) {
+        sources += QStringLiteral("/src/o%1.png||").arg(i);
+        files += QStringLiteral("../o%1.png||").arg(i);
+        names += QStringLiteral("o%1||").arg(i);
+    }
+    lines[30] = sources;
+    lines[31] = files;
+    lines[34] = names;
+    ExerciseProject p;
+    ASSERT_TRUE(LoadProject(p, envelopeFile("hostile.vpd", lines)));
+    EXPECT_EQ(p.ImageFile, "evil.bmp");
+    EXPECT_EQ(p.DocumentOrigBouton, "aide.pdf");
+    EXPECT_EQ(p.AudioFile, "chant.mp3");
+    EXPECT_EQ(p.MobileObjects.size(), 24);
+    EXPECT_EQ(p.MobileObjects[3].File, "o3.png");
+    EXPECT_EQ(p.MobileObjects[1].File, "o1.png");
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, SurplusRowsMessage());
+}
+
+TEST_F(ExerciseFile, LoadingMakesTheWorkCopiesAgain) {
+    QDir().mkpath(dir.filePath("src"));
+    QImage picture(4, 3, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.filePath("src/carte.png")));
+    ASSERT_TRUE(writeBytes(dir.filePath("src/chat.png"), "chat"));
+    ASSERT_TRUE(writeBytes(dir.filePath("src/chant.mp3"), "son"));
+    QStringList lines = smallExerciseLines(work());
+    lines[4] = dir.filePath("src/carte.png") + ",700";
+    lines[11] = "ancien.bmp";
+    lines[30] = dir.filePath("src/chat.png") + "||Bonjour$$FFFFFF$$000000.htm||";
+    lines[34] = "";
+    lines[42] = dir.filePath("src/chant.mp3");
+    ExerciseProject p;
+    ASSERT_TRUE(LoadProject(p, envelopeFile("copies.vpd", lines)));
+    EXPECT_EQ(p.ImageFile, "carte.bmp");
+    EXPECT_EQ(QImage(work() + "/img/carte.bmp").size(), QSize(4, 3));
+    EXPECT_TRUE(QFile::exists(work() + "/img/carte.png"));
+    EXPECT_EQ(fileBytes(work() + "/img/chat.png"), "chat");
+    EXPECT_EQ(fileBytes(work() + "/media/chant.mp3"), "son");
+    // Names after the files when the name line is empty.
+    EXPECT_EQ(p.MobileObjects[0].Name, "chat");
+    EXPECT_EQ(p.MobileObjects[1].Name, "Bonjour$$FFFFFF$$000000");
+    EXPECT_EQ(QDir(work() + "/img").entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(ExerciseFile, ReaderChoice) {
+    ExerciseProject saved;
+    fillSmallExercise(saved);
+    const QString scrambled = ProjectFileText(saved);
+    const QByteArray legacy =
+        vellumo::platform::toAnsi("<Généré par Ancien 2>\r\n<Module Drag&Drop>\r\n\r\n\r\nC:\\ref.png\r\n");
+    struct Case {
+        const char* name;
+        bool scrambledContent;
+        ProjectReader reader;
+    } cases[] = {{"x.vpd", true, ProjectReader::Current},
+                 {"x.VKD", true, ProjectReader::Current},
+                 {"x.txt", false, ProjectReader::Legacy},
+                 {"y.txt", true, ProjectReader::Current},
+                 {"x.vpd2", false, ProjectReader::Legacy}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(c.name);
+        if (c.scrambledContent)
+            ASSERT_TRUE(vellumo::shell::WriteScrambledFile(file, scrambled).ok);
+        else
+            ASSERT_TRUE(writeBytes(file, legacy));
+        EXPECT_EQ(ChooseProjectReader(file), c.reader);
+    }
+}
+
+TEST_F(ExerciseFile, ReadsTheOlderLayout) {
+    QStringList lines = {"<Généré par Ancien outil 3>", "<Module Drag&Drop>", "x", "y", "C:\\img\\carte.png"};
+    for (int i = 5; i <= 29; ++i)
+        lines << smallExerciseLines()[i];
+    lines << "C:\\img\\chat.png,C:\\img\\chien.gif,"
+          << "chat.png,chien.gif,"
+          << "vrai"
+          << "faux"
+          << ""
+          << "Vrai"
+          << "C:\\aide.pdf"
+          << "aide.pdf"
+          << "Aidez-moi"
+          << "ignored";
+    const QString file = path("ancien.txt");
+    ASSERT_TRUE(writeBytes(file, vellumo::platform::toAnsi(lines.join(kCrLf))));
+
+    ExerciseProject p;
+    p.PageWidth = 1000;
+    p.Langue = "Allemand";
+    dialogAnswer = file;
+    ASSERT_TRUE(OpenProject(p));
+    EXPECT_EQ(p.OrigImageFile, "C:\\img\\carte.png");
+    EXPECT_EQ(p.PageWidth, 1000);
+    EXPECT_EQ(p.Langue, "Allemand");
+    EXPECT_EQ(p.strConsigne, "Place les noms.\r\nBon travail !");
+    ASSERT_EQ(p.MobileObjects.size(), 2);
+    EXPECT_EQ(p.MobileObjects[1], (MobileObject{"C:\\img\\chien.gif", "chien.gif", "chien"}));
+    EXPECT_EQ(p.ImgTransparent, "faux");
+    EXPECT_EQ(p.TexteBouton, "Aidez-moi");
+    EXPECT_EQ(p.PlacesX, "");
+    EXPECT_EQ(p.Verif, "Faux");
+    EXPECT_TRUE(p.FixedObjects.isEmpty());
+    EXPECT_EQ(p.ProjectName, "ancien.txt");
+    EXPECT_TRUE(p.ReloadSoundtrack);
+
+    // Its second line decides the module; the message has the exclamation icon.
+    lines[1] = "<Module Interact>";
+    ASSERT_TRUE(writeBytes(file, vellumo::platform::toAnsi(lines.join(kCrLf))));
+    ExerciseProject q;
+    EXPECT_FALSE(LoadLegacyProject(q, file));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, OtherModuleMessage());
+    EXPECT_EQ(messages.messages[0].icon, vellumo::shell::IconExclamation);
+}
+
+TEST_F(ExerciseFile, OpeningRecordsTheFileOrLeavesEverythingAsItWas) {
+    ExerciseProject p;
+    RecordingView view;
+    p.setEditorView(&view);
+    fillSmallExercise(p, work());
+    p.ImgPath.clear();
+    ASSERT_TRUE(vellumo::shell::WriteScrambledFile(path("ex.vpd"), ProjectFileText(p)).ok);
+
+    // A rejected start-up file lowers the start-up flag and clears the restore choice.
+    ASSERT_TRUE(writeBytes(path("bad.vpd"), "nope"));
+    appState().StartupProjectPath = path("bad.vpd");
+    appState().StartupProjectLoading = 1;
+    EXPECT_FALSE(OpenProject(p));
+    EXPECT_EQ(appState().StartupProjectLoading, 0);
+    EXPECT_EQ(p.ProjectName, "");
+
+    // A restore reads the project's own file and says so.
+    p.ProjectPath = dir.path();
+    p.ProjectName = "ex.vpd";
+    appState().LastProjectFile = "ex.vpd";
+    appState().RestoreChoice = "ex_24_03_05_14_07_59.vpd";
+    appState().RestoreVersionText = "Version du 05/03/2024 14:07:59  paramètres";
+    messages.messages.clear();
+    ASSERT_TRUE(OpenProject(p));
+    EXPECT_TRUE(appState().RestoreChoice.isEmpty());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt,
+              "Le projet ex\r\na été restauré dans sa Version du 05/03/2024 14:07:59  paramètres");
+    EXPECT_EQ(p.ProjectPath, dir.path());
+    EXPECT_EQ(p.ImgPath, "C:\\img,2"); // the reference picture's folder
+    EXPECT_EQ(vellumo::shell::ReadIni("Module2", "ImgPath"), "C:\\img,2");
+    EXPECT_EQ(view.captions.last(), "Vellumo 1  - " + path("ex.vpd"));
+    EXPECT_GE(view.refreshes, 1);
+
+    // A cancelled dialog changes nothing.
+    dialogAnswer = "0";
+    EXPECT_FALSE(OpenProject(p));
+    EXPECT_EQ(p.ProjectName, "ex.vpd");
+}
+
+TEST_F(ExerciseFile, CheckMessagesInThreeLanguages) {
+    struct Case {
+        const char* language;
+        CheckMessages texts;
+    } cases[] = {
+        {"Français",
+         {"Vérifier", "Parfait : tous les  objets sont correctement placés.",
+          "Un objet n\\'est pas correctement placé.", "objets ne sont pas correctement placés.", "Résultat",
+          "Nombre d\\'essais"}},
+        {"Anglais",
+         {"Check", "Perfect: All items are correctly placed.", "An object is not correctly placed.",
+          "objects are not placed correctly", "Result", "Number of attempts"}},
+        {"Allemand",
+         {"Prüfen", "Einwandfrei : Alle Dokumente liegen an der richtigen Stelle.",
+          "Ein Dokument liegt noch nicht an der richtigen Stelle.",
+          "Dokumente liegen nicht an der richtigen Stelle.", "Ergebnis", "Zahl der Versuche"}},
+    };
+    ExerciseProject p;
+    RecordingView view;
+    p.setEditorView(&view);
+    for (const Case& c : cases) {
+        p.Langue = QString::fromUtf8(c.language);
+        SetCheckLanguage(p);
+        EXPECT_EQ(p.Messages, c.texts) << c.language;
+        EXPECT_EQ(view.button, c.texts.ButtonCaption);
+    }
+    p.Langue = "Français";
+    SetCheckLanguage(p);
+    EXPECT_EQ(
+        view.preview,
+        "Résultat : 100%     Nombre d'essais : 1\r\nParfait : tous les  objets sont correctement placés.");
+    for (const char* unknown : {"français", "Espagnol", ""}) {
+        p.Langue = QString::fromUtf8(unknown);
+        SetCheckLanguage(p);
+        EXPECT_EQ(p.Messages.ButtonCaption, "Vérifier") << unknown;
+    }
+}
+
+TEST_F(ExerciseFile, DriverRoundTripsAndRefuses) {
+    // The driver's own pack gives a file its roundtrip reproduces byte for byte.
+    const QString plain = path("plain.txt");
+    ASSERT_TRUE(writeBytes(plain, smallExerciseLines().join(kCrLf).toUtf8()));
+    const QString tool = vellumo::testing::binPath("vellumo_exercise");
+    ASSERT_EQ(QProcess::execute(tool, {"pack", plain, path("in.vpd")}), 0);
+    ASSERT_EQ(QProcess::execute(tool, {"roundtrip", path("in.vpd"), path("out.vpd")}), 0);
+    EXPECT_EQ(fileBytes(path("out.vpd")), fileBytes(path("in.vpd")));
+    QProcess dump;
+    dump.start(tool, {"dump", path("out.vpd")});
+    ASSERT_TRUE(dump.waitForFinished());
+    EXPECT_EQ(QString::fromUtf8(dump.readAllStandardOutput()), smallExerciseLines().join(kCrLf));
+
+    QStringList other = smallExerciseLines();
+    other[1] = "<Module Interact>";
+    QProcess refused;
+    refused.start(tool, {"roundtrip", envelopeFile("other.vpd", other), path("never.vpd")});
+    ASSERT_TRUE(refused.waitForFinished());
+    EXPECT_EQ(refused.exitCode(), 1);
+    EXPECT_TRUE(
+        QString::fromUtf8(refused.readAllStandardError()).contains("par Le module que vous avez lancé."));
+    EXPECT_FALSE(QFile::exists(path("never.vpd")));
+}

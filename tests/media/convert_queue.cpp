@@ -1,0 +1,95 @@
+// convert_queue: the conversion wait list from the command line.
+//   convert_queue add FILE FORMATS   queue "FILE|FORMATS"
+//   convert_queue remove REQUEST...  remove each request (one locked change each)
+//   convert_queue list               print the queued requests, one a line
+//   convert_queue run                convert the queue headless until it is empty,
+//                                    printing each row's progress and result
+//   convert_queue hold               hold the converter program's presence lock
+//                                    until killed (tests of the presence check)
+// The settings file is the shared one ($XDG_CONFIG_HOME/Vellumo/Vellumo.ini).
+#include "media/conversion.h"
+#include "media/converterengine.h"
+#include "media/presence.h"
+#include "media/waitlist.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <array>
+
+using namespace vellumo::media;
+
+namespace {
+
+int run(ConversionWaitList& list) {
+    QTextStream out(stdout);
+    ConverterEngine engine(list);
+    engine.setTitle(QStringLiteral("convert_queue"));
+    engine.setConversionMode(2);
+    bool failed = false;
+    std::array<int, kTargetCount> shown;
+    shown.fill(-1);
+    QObject::connect(&engine, &ConverterEngine::logAppended, [&](const QString& text) {
+        out << text;
+        out.flush();
+    });
+    QObject::connect(&engine, &ConverterEngine::changed, [&] {
+        for (int i = 0; i < kTargetCount; ++i) {
+            const auto& row = engine.row(i);
+            if (row.state != ConverterEngine::RowState::Pending || !engine.isConverting()) continue;
+            if (row.percent == shown[i]) continue;
+            shown[i] = row.percent;
+            out << "\n  " << ConversionTargets()[i].extension << " : " << row.percent << "%";
+            out.flush();
+        }
+    });
+    QObject::connect(&engine, &ConverterEngine::fileEnded, [&](bool ok) {
+        failed = failed || !ok;
+        shown.fill(-1);
+    });
+    QObject::connect(&engine, &ConverterEngine::queueFinished, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    engine.NextQueueItem();
+    if (!engine.conversionRequest().isEmpty()) QCoreApplication::exec();
+    out << "\n";
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    ConversionWaitList list;
+    list.load();
+    const QString command = args.value(0);
+    if (command == QLatin1String("add") && args.size() == 3) {
+        const QString request = MakeConversionRequest(args[1], args[2].split(u','));
+        if (request.isEmpty() || !list.add(request)) {
+            err << "refused: " << args[1] << "\n";
+            return 2;
+        }
+        return 0;
+    }
+    if (command == QLatin1String("remove") && args.size() >= 2) {
+        for (QString request : args.mid(1))
+            list.remove(request);
+        return 0;
+    }
+    if (command == QLatin1String("list") && args.size() == 1) {
+        for (const QString& row : list.rows())
+            out << row << "\n";
+        return 0;
+    }
+    if (command == QLatin1String("run") && args.size() == 1) return run(list);
+    if (command == QLatin1String("hold") && args.size() == 1) {
+        PresenceLock lock(ConverterProgramLockPath());
+        if (!lock.acquire()) return 1;
+        out << "held" << Qt::endl;
+        return QCoreApplication::exec();
+    }
+    err << "usage: convert_queue add FILE FORMATS | remove REQUEST... | list | run | hold\n";
+    return 2;
+}

@@ -1,0 +1,259 @@
+// The converter's state machine, driven through a scripted process runner.
+#include "fakerunner.h"
+#include "media/converterengine.h"
+#include "media/waitlist.h"
+#include "shell/messages.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::media;
+using vellumo::shell::ScopedMessageService;
+using vellumo::shell::ScriptedMessages;
+using vellumo::testing::FakeProcess;
+using vellumo::testing::FakeRunner;
+using RowState = ConverterEngine::RowState;
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        list = std::make_unique<ConversionWaitList>(dir.filePath(QStringLiteral("Vellumo.ini")));
+        runner = std::make_shared<FakeRunner>();
+        engine = std::make_unique<ConverterEngine>(*list, runner);
+    }
+    QString source(const QString& name) {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("source");
+        return path;
+    }
+    // Waits until n ffmpeg processes run (the start waits for the probe).
+    bool running(size_t n) {
+        return QTest::qWaitFor([&] { return runner->running().size() == n; }, 5000);
+    }
+    QStringList partials() const {
+        QStringList found;
+        QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            if (QString name = it.next(); name.contains(QLatin1String("~part"))) found << name;
+        return found;
+    }
+
+    QTemporaryDir dir;
+    ScriptedMessages messages;
+    ScopedMessageService service{&messages};
+    std::unique_ptr<ConversionWaitList> list;
+    std::shared_ptr<FakeRunner> runner;
+    std::unique_ptr<ConverterEngine> engine;
+};
+
+TEST_F(Engine, OneFileAtATimeWalksTheQueue) {
+    const QString r1 = source("a.mp4") + "|webm,ogv";
+    const QString r2 = source("b.mp3") + "|ogg,wav";
+    list->add(r1);
+    list->add(r2);
+    engine->NextQueueItem();
+    ASSERT_EQ(engine->conversionRequest(), r1);
+    EXPECT_EQ(engine->row(3).state, RowState::Pending);
+    EXPECT_EQ(engine->row(4).state, RowState::Pending);
+    EXPECT_EQ(engine->row(1).state, RowState::NotRequested);
+    EXPECT_TRUE(engine->buttons().start && engine->buttons().cancel && !engine->buttons().terminate);
+
+    messages.answers = {vellumo::shell::AnswerNo};
+    engine->launch();
+    ASSERT_TRUE(running(2));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.startsWith("Vous avez 2 fichiers en attente de conversion."));
+    EXPECT_EQ(engine->conversionMode(), 1);
+    EXPECT_EQ(engine->durationText(), QStringLiteral("00:00:10"));
+    EXPECT_FALSE(engine->buttons().start);
+    EXPECT_FALSE(engine->buttons().terminate);
+
+    FakeProcess* ogv = runner->running()[0];
+    FakeProcess* webm = runner->running()[1];
+    EXPECT_EQ(webm->spec.arguments,
+              (QStringList{"-hide_banner", "-nostdin", "-i", "file:" + dir.filePath("a.mp4"), "-b", "1000k",
+                           "file:" + dir.filePath("a.~part.webm"), "-y", "-progress",
+                           "file:" + engine->progressPath(4)}));
+    EXPECT_TRUE(webm->spec.errorLogPath.startsWith(engine->privateFolder()));
+
+    // A second start while the file converts is refused.
+    engine->launch();
+    EXPECT_FALSE(engine->StartConversions());
+    EXPECT_EQ(runner->ffmpeg.size(), 2u);
+    EXPECT_EQ(messages.messages.size(), 1u);
+
+    webm->writeProgress("out_time_us=2000000\nout_time=00:00:02.000000\nspeed=2x\nprogress=continue\n"
+                        "out_time_us=5000000\nout_time=00:00:05.000000\nspeed=2x\nprogress=continue\n");
+    for (int i = 0; i < 3; ++i)
+        engine->PollProgress();
+    EXPECT_EQ(engine->row(4).percent, 50);
+    EXPECT_DOUBLE_EQ(engine->row(4).fraction, 0.5);
+    EXPECT_EQ(engine->row(3).percent, 0);
+
+    webm->end(0);
+    EXPECT_EQ(engine->row(4).state, RowState::Done);
+    EXPECT_TRUE(engine->isConverting());
+    ogv->end(0);
+    EXPECT_EQ(fileBytes(dir.filePath("a.webm")), QByteArray("data"));
+    EXPECT_EQ(fileBytes(dir.filePath("a.ogv")), QByteArray("data"));
+    EXPECT_TRUE(partials().isEmpty());
+    EXPECT_TRUE(QDir(engine->privateFolder()).isEmpty());
+    EXPECT_TRUE(engine->log().contains("Conversion en webm terminée\nConversion en ogv terminée\n"
+                                       "Conversion terminée"));
+
+    // The finished request left the file; the next one is set up and waits.
+    ConversionWaitList reread(list->settingsPath());
+    reread.load();
+    EXPECT_EQ(reread.rows(), QStringList{r2});
+    EXPECT_EQ(engine->conversionRequest(), r2);
+    EXPECT_EQ(engine->row(1).state, RowState::Pending);
+    EXPECT_TRUE(engine->log().contains("wav : non convertible"));
+    QTest::qWait(50);
+    EXPECT_EQ(runner->ffmpeg.size(), 2u);
+    EXPECT_TRUE(engine->buttons().start && engine->buttons().cancel && engine->buttons().terminate);
+}
+
+TEST_F(Engine, AutomaticModeStartsTheNextFileAtOnce) {
+    list->add(source("a.mp4") + "|ogv");
+    list->add(source("b.mp3") + "|ogg");
+    list->add(source("c.mp3") + "|ogg");
+    engine->NextQueueItem();
+    messages.answers = {vellumo::shell::AnswerYes};
+    engine->launch();
+    EXPECT_TRUE(messages.messages[0].prompt.startsWith("Vous avez 3 fichiers"));
+    for (const char* out : {"a.ogv", "b.ogg", "c.ogg"}) {
+        ASSERT_TRUE(running(1)) << out;
+        runner->running()[0]->end(0);
+        EXPECT_TRUE(QFile::exists(dir.filePath(out))) << out;
+    }
+    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(engine->conversionRequest().isEmpty());
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(!engine->buttons().start && !engine->buttons().cancel && engine->buttons().terminate);
+}
+
+TEST_F(Engine, FailureKeepsTheRequestAndLeavesNoOutput) {
+    struct Case {
+        const char* name;
+        int code;
+        QByteArray written;
+        bool normal;
+    };
+    for (const Case& c : std::vector<Case>{{"exit code 1", 1, "half", true},
+                                           {"nothing written", 0, "", true},
+                                           {"crashed", 0, "half", false}}) {
+        SetUp();
+        messages.messages.clear();
+        const QString request = source("bad.mp4") + "|webm";
+        list->add(request);
+        QSignalSpy finished(engine.get(), &ConverterEngine::queueFinished);
+        engine->NextQueueItem();
+        engine->launch();
+        ASSERT_TRUE(running(1)) << c.name;
+        runner->running()[0]->end(c.code, c.written,
+                                  "early\nline 1\nline 2\nbad.mp4: Invalid data found when processing "
+                                  "input\n",
+                                  c.normal);
+        EXPECT_FALSE(QFile::exists(dir.filePath("bad.webm"))) << c.name;
+        EXPECT_TRUE(partials().isEmpty()) << c.name;
+        EXPECT_EQ(list->rows(), QStringList{request}) << c.name;
+        ASSERT_EQ(messages.messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages.messages[0].prompt, QStringLiteral("La conversion de fichier a échoué !"));
+        EXPECT_EQ(messages.messages[0].title, QStringLiteral("Conversion de fichier"));
+        // ffmpeg's last lines say why.
+        EXPECT_TRUE(
+            engine->log().contains("Conversion en webm impossible\n  line 1\n  line 2\n  bad.mp4: Invalid"))
+            << c.name;
+        EXPECT_FALSE(engine->log().contains("early")) << c.name;
+        EXPECT_EQ(finished.size(), 1) << c.name;
+        EXPECT_TRUE(engine->conversionRequest().isEmpty()) << c.name;
+        engine.reset();
+        QString done = request;
+        list->remove(done);
+    }
+}
+
+TEST_F(Engine, RestartAfterCancelIsSetUpAgainAndFollowed) {
+    const QString request = source("a.mp4") + "|webm,ogv";
+    list->add(request);
+    engine->NextQueueItem();
+    engine->launch();
+    ASSERT_TRUE(running(2));
+    QFile part(dir.filePath("a.~part.webm"));
+    part.open(QIODevice::WriteOnly);
+    part.close();
+    engine->cancel();
+    EXPECT_TRUE(runner->running().empty());
+    EXPECT_TRUE(partials().isEmpty());
+    EXPECT_EQ(engine->row(4).percent, 0);
+    EXPECT_FALSE(engine->row(4).barVisible);
+    EXPECT_TRUE(engine->log().endsWith("Conversion annulée"));
+    EXPECT_EQ(list->rows(), QStringList{request});
+    EXPECT_TRUE(engine->buttons().start && engine->buttons().terminate);
+
+    engine->launch();
+    ASSERT_TRUE(running(2));
+    EXPECT_EQ(runner->probes, 2);
+    for (FakeProcess* p : runner->running())
+        p->end(0);
+    EXPECT_TRUE(QFile::exists(dir.filePath("a.webm")));
+    EXPECT_EQ(list->count(), 0);
+}
+
+TEST_F(Engine, RequestsThatNameNoTargetAreSkipped) {
+    const QString good = source("a.mp4") + "|webm";
+    list->add(source("x.mp4") + "|flac");
+    list->add(QStringLiteral("*"));
+    list->add(good);
+    engine->NextQueueItem();
+    EXPECT_EQ(engine->conversionRequest(), good);
+    EXPECT_EQ(list->rows(), QStringList{good});
+    EXPECT_EQ(engine->log().count("Aucun format à convertir : demande ignorée"), 2);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(runner->ffmpeg.empty());
+}
+
+TEST_F(Engine, OutputNames) {
+    struct Case {
+        const char* source;
+        const char* formats;
+        QStringList outputs;
+    };
+    const std::vector<Case> cases = {
+        {"clip.mp4", "ogv", {"clip.ogv"}},
+        {"CLIP.MP4", "ogv", {"CLIP.ogv"}},
+        {"x.mp4/a.mp4.mp4", "ogv", {"x.mp4/a.mp4.ogv"}},
+        {"n 'q\" é ;$()&.mp4", "webm", {"n 'q\" é ;$()&.webm"}},
+        {"same.mp4", "mp4,ogv", {"same.ogv"}}, // never written over its source
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const QString src = source(c.source);
+        list->add(src + u'|' + c.formats);
+        engine->NextQueueItem();
+        engine->launch();
+        ASSERT_TRUE(running(size_t(c.outputs.size()))) << c.source;
+        for (FakeProcess* p : runner->running())
+            p->end(0, "converted");
+        for (const QString& out : c.outputs)
+            EXPECT_EQ(fileBytes(dir.filePath(out)), QByteArray("converted")) << c.source;
+        EXPECT_EQ(fileBytes(src), QByteArray("source")) << c.source;
+    }
+}
+
+} // namespace

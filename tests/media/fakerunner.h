@@ -1,0 +1,97 @@
+#pragma once
+// A process runner whose programs do what the test says: ffprobe answers
+// with a given report at once, each ffmpeg waits until the test writes its
+// files and ends it.
+
+#include "media/processrunner.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+
+#include <vector>
+
+namespace vellumo::testing {
+
+class FakeProcess : public media::MediaProcess {
+public:
+    media::ProcessSpec spec;
+    bool running = true;
+    bool killed = false;
+    QByteArray out;
+
+    bool isRunning() const override { return running; }
+    void kill() override {
+        running = false;
+        killed = true;
+    }
+    QByteArray output() const override { return out; }
+
+    // The argument after option, with a "file:" prefix taken off.
+    QString argAfter(const QString& option) const {
+        const qsizetype i = spec.arguments.indexOf(option);
+        QString v = i >= 0 ? spec.arguments.value(i + 1) : QString();
+        return v.startsWith(QLatin1String("file:")) ? v.mid(5) : v;
+    }
+    QString outputArg() const {
+        const qsizetype i = spec.arguments.indexOf(QStringLiteral("-y"));
+        const QString v = spec.arguments.value(i - 1);
+        return v.startsWith(QLatin1String("file:")) ? v.mid(5) : v;
+    }
+    QString progressFile() const { return argAfter(QStringLiteral("-progress")); }
+    QString extension() const { return outputArg().section(u'.', -1); }
+
+    void writeProgress(const QByteArray& text) const {
+        QFile f(progressFile());
+        if (f.open(QIODevice::WriteOnly)) f.write(text);
+    }
+    // Writes the output (when given) and ends with the exit code.
+    void end(int code, const QByteArray& written = "data", const QByteArray& errors = {},
+             bool normal = true) {
+        if (!written.isEmpty()) {
+            QFile f(outputArg());
+            if (f.open(QIODevice::WriteOnly)) f.write(written);
+        }
+        if (!errors.isEmpty()) {
+            QFile f(spec.errorLogPath);
+            if (f.open(QIODevice::WriteOnly)) f.write(errors);
+        }
+        running = false;
+        emit finished(code, normal);
+    }
+};
+
+class FakeRunner : public media::ProcessRunner {
+public:
+    QByteArray probeReport =
+        "[STREAM]\nindex=0\ncodec_long_name=Fake\n[/STREAM]\n[FORMAT]\nduration=10.000000\n"
+        "[/FORMAT]\n";
+    int probes = 0;
+    std::vector<QPointer<FakeProcess>> ffmpeg; // every ffmpeg started, in order
+
+    std::unique_ptr<media::MediaProcess> start(const media::ProcessSpec& spec) override {
+        auto p = std::make_unique<FakeProcess>();
+        p->spec = spec;
+        if (spec.program.endsWith(QLatin1String("ffprobe"))) {
+            ++probes;
+            p->out = probeReport;
+            QTimer::singleShot(0, p.get(), [raw = p.get()] {
+                raw->running = false;
+                emit raw->finished(0, true);
+            });
+        } else {
+            ffmpeg.emplace_back(p.get());
+        }
+        return p;
+    }
+    QString toolPath(const QString& name) const override { return QStringLiteral("/fake/") + name; }
+
+    std::vector<FakeProcess*> running() const {
+        std::vector<FakeProcess*> out;
+        for (const auto& p : ffmpeg)
+            if (p && p->running) out.push_back(p);
+        return out;
+    }
+};
+
+} // namespace vellumo::testing

@@ -1,0 +1,67 @@
+#pragma once
+// Tiny media made by Debian's ffmpeg for the tests (no binary fixtures),
+// and an independent look at what a media file holds.
+
+#include "media/processrunner.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace vellumo::testing {
+
+// Runs ffmpeg and returns its error output when it fails ("" on success).
+inline QString RunFfmpeg(const QStringList& arguments) {
+    QProcess p;
+    p.start(media::FindMediaTool(QStringLiteral("ffmpeg")),
+            QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                        QStringLiteral("-nostdin"), QStringLiteral("-y")}
+                << arguments);
+    if (!p.waitForFinished(120000)) return QStringLiteral("ffmpeg did not end");
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("ffmpeg failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString();
+}
+
+// A sine tone as mp3.
+inline QString MakeTone(const QString& path, int seconds = 1) {
+    return RunFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
+                      QStringLiteral("-acodec"), QStringLiteral("libmp3lame"), path});
+}
+
+// A test picture with a tone, H.264 + AAC in mp4.
+inline QString MakeClip(const QString& path, int seconds = 1,
+                        const QString& size = QStringLiteral("160x120")) {
+    return RunFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc=size=%1:rate=15:duration=%2").arg(size).arg(seconds),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("sine=duration=%1").arg(seconds), QStringLiteral("-shortest"),
+                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-vcodec"),
+                      QStringLiteral("libx264"), QStringLiteral("-acodec"), QStringLiteral("aac"), path});
+}
+
+// The codec names of the file's streams, "vp9,opus"; and its duration.
+struct MediaFacts {
+    QString codecs;
+    double duration = -1;
+};
+inline MediaFacts ProbeFacts(const QString& path) {
+    QProcess p;
+    p.start(media::FindMediaTool(QStringLiteral("ffprobe")),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+             QStringLiteral("stream=codec_name:format=duration"), QStringLiteral("-of"),
+             QStringLiteral("default=noprint_wrappers=1"), QStringLiteral("file:") + path});
+    p.waitForFinished(60000);
+    MediaFacts facts;
+    QStringList codecs;
+    for (const QString& line :
+         QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("codec_name="))) codecs << line.mid(11);
+        if (line.startsWith(QLatin1String("duration="))) facts.duration = line.mid(9).toDouble();
+    }
+    facts.codecs = codecs.join(u',');
+    return facts;
+}
+
+} // namespace vellumo::testing

@@ -1,0 +1,158 @@
+// Full archives of a project: what they hold, where they go, and the
+// extraction that refuses members leading outside its folder.
+#include "backupfixture.h"
+
+#include "presentation/project/projectbackup.h"
+#include "shell/appstate.h"
+#include "shell/backuparchive.h"
+#include "shell/backupversions.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo;
+using namespace vellumo::testing;
+
+namespace {
+
+QStringList leftTrees() {
+    return QDir(shell::GetTempFolder())
+        .entryList({QStringLiteral("archive-*"), QStringLiteral("restore-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+} // namespace
+
+TEST(BackupArchive, HoldsTheProjectFilesUnderTheTreeAndLandsAloneInBak) {
+    DemoProject demo;
+    shell::CopyFileOver(demo.projectFile(), demo.bak() + QStringLiteral("/Demo_24_03_15_14_00_00.vpb"));
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scoped(&messages);
+
+    const auto result = presentation::BackupProjectToTemp(demo.project, at(24, 3, 15, 14, 5, 9));
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(QDir(demo.bak()).entryList(QDir::Files),
+              QStringList({"Demo_24_03_15_14_00_00.vpb", "Demo_24_03_15_14_05_09.vzb"}));
+    EXPECT_EQ(result.path, demo.bak() + QStringLiteral("/Demo_24_03_15_14_05_09.vzb"));
+
+    const auto members = zipContent(result.path);
+    const QStringList expected{"~Vellumo_tmp/img/carte.png",  "~Vellumo_tmp/img/fond.jpg",
+                               "~Vellumo_tmp/img/lac.png",    "~Vellumo_tmp/img/note.png",
+                               "~Vellumo_tmp/img/pre.png",    "~Vellumo_tmp/media/clip.mp3",
+                               "~Vellumo_tmp/media/clip.ogg", "~Vellumo_tmp/Demo.vpb"};
+    QStringList names = members.keys();
+    QStringList sortedExpected = expected;
+    names.sort();
+    sortedExpected.sort();
+    EXPECT_EQ(names, sortedExpected);
+    for (const QString& member : expected) {
+        const QString relative = member.mid(QStringLiteral("~Vellumo_tmp/").size());
+        EXPECT_EQ(members.value(member), readFile(demo.work + u'/' + relative)) << member.toStdString();
+    }
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(leftTrees().isEmpty());
+}
+
+TEST(BackupArchive, NoArchiveWithoutProjectNameAndAFailedWriteIsToldWithNothingLeft) {
+    DemoProject demo;
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scoped(&messages);
+
+    demo.project.ProjectName.clear();
+    EXPECT_FALSE(presentation::BackupProjectToTemp(demo.project).ok);
+    EXPECT_TRUE(QDir(demo.bak()).isEmpty());
+    EXPECT_TRUE(messages.messages.empty());
+
+    // bak taken by a file: the archive cannot be kept.
+    demo.project.ProjectName = QStringLiteral("Demo.vpb");
+    ASSERT_TRUE(QDir(demo.bak()).removeRecursively());
+    ASSERT_TRUE(writeFile(demo.bak(), "pas un dossier"));
+    EXPECT_FALSE(presentation::BackupProjectToTemp(demo.project).ok);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.startsWith(
+        QStringLiteral("La sauvegarde complète du projet n'a pas pu être créée.")));
+    EXPECT_EQ(readFile(demo.bak()), QByteArray("pas un dossier"));
+    EXPECT_TRUE(leftTrees().isEmpty());
+}
+
+namespace {
+
+struct CraftedMember {
+    const char* name;
+    bool link;
+};
+
+// An archive with a good member, then the crafted one.
+void writeCrafted(const QString& path, const CraftedMember& crafted) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const char* name : {"~Vellumo_tmp/img/carte.png", crafted.name}) {
+        static const char content[] = "../../../../../../tmp";
+        zip_source_t* source = zip_source_buffer(archive, content, sizeof content - 1, 0);
+        const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0) << name;
+        if (crafted.link && name == crafted.name)
+            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+} // namespace
+
+TEST(BackupArchive, CraftedMembersRefuseTheWholeArchiveAndNothingIsWritten) {
+    DemoProject demo;
+    const QString outside = demo.root.path() + QStringLiteral("/dehors.txt");
+    const QByteArray absolute = QFile::encodeName(outside);
+    const CraftedMember cases[] = {
+        {"~Vellumo_tmp/../dehors.txt", false}, {"../../dehors.txt", false},
+        {absolute.constData(), false},         {"~Vellumo_tmp/img/lien", true},
+        {"autre/dehors.txt", false},           {"~Vellumo_tmp\\..\\..\\dehors.txt", false},
+    };
+    const auto before = folderContent(demo.root.path());
+    for (const CraftedMember& crafted : cases) {
+        SCOPED_TRACE(crafted.name);
+        const QString archive = demo.bak() + QStringLiteral("/Demo_24_03_15_14_05_09.vzb");
+        writeCrafted(archive, crafted);
+        auto expectedAfter = before;
+        expectedAfter.insert(QStringLiteral("demo/bak/Demo_24_03_15_14_05_09.vzb"), readFile(archive));
+
+        shell::ScriptedMessages messages;
+        shell::ScopedMessageService scoped(&messages);
+        int reopened = 0;
+        const auto module = presentation::RestoreModuleOf(demo.project, [&] { ++reopened; });
+        const auto list = shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
+        ASSERT_EQ(list.versions.size(), 1u);
+        EXPECT_FALSE(shell::RestoreVersion(module, list.versions[0]));
+
+        EXPECT_EQ(reopened, 0);
+        EXPECT_TRUE(shell::appState().RestoreChoice.isEmpty());
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral("Le projet n'a pas été restauré.")));
+        EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral("Elle contient un fichier refusé")));
+        EXPECT_EQ(folderContent(demo.root.path()), expectedAfter);
+        EXPECT_FALSE(QFile::exists(shell::GetTempFolder() + QStringLiteral("/dehors.txt")));
+        EXPECT_FALSE(QFile::exists(QFileInfo(shell::GetTempFolder()).path() + QStringLiteral("/dehors.txt")));
+        EXPECT_TRUE(leftTrees().isEmpty());
+    }
+}
+
+TEST(BackupArchive, AnUnreadableArchiveIsToldAndTheProjectStays) {
+    DemoProject demo;
+    ASSERT_TRUE(writeFile(demo.bak() + QStringLiteral("/Demo_24_03_15_14_05_09.vzb"), "PK pas une archive"));
+    const auto before = folderContent(demo.work);
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scoped(&messages);
+    const auto list = shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
+    ASSERT_EQ(list.versions.size(), 1u);
+    EXPECT_FALSE(shell::RestoreVersion(presentation::RestoreModuleOf(demo.project, {}), list.versions[0]));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.startsWith(
+        QStringLiteral("L'archive Demo_24_03_15_14_05_09.vzb n'a pas pu être restaurée.")));
+    EXPECT_EQ(folderContent(demo.work), before);
+}

@@ -1,0 +1,129 @@
+// Earlier versions of a project: their names, their list, and restoring a
+// dated copy or a full archive.
+#include "backupfixture.h"
+
+#include "presentation/project/projectbackup.h"
+#include "shell/appstate.h"
+#include "shell/backupversions.h"
+#include "shell/messages.h"
+
+#include <gtest/gtest.h>
+
+using namespace vellumo;
+using namespace vellumo::testing;
+
+TEST(BackupVersions, DatedNames) {
+    const QDateTime when = at(26, 12, 13, 14, 5, 9);
+    const struct {
+        const char* project;
+        const char* version;
+        const char* archive;
+    } cases[] = {
+        {"cours.vpb", "cours_26_12_13_14_05_09.vpb", "cours_26_12_13_14_05_09.vzb"},
+        {"Cours.VPB", "Cours_26_12_13_14_05_09.VPB", "Cours_26_12_13_14_05_09.vzb"},
+        {"mes.cours.vkb", "mes.cours_26_12_13_14_05_09.vkb", "mes.cours_26_12_13_14_05_09.vzb"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shell::BackupVersionName(c.project, when), QString::fromUtf8(c.version));
+        EXPECT_EQ(shell::BackupArchiveName(c.project, shell::kPresentationArchiveExtension, when),
+                  QString::fromUtf8(c.archive));
+    }
+    EXPECT_EQ(
+        shell::BackupArchiveName("lecon.vpd", shell::kExerciseArchiveExtension, at(24, 3, 15, 14, 5, 9)),
+        QStringLiteral("lecon_24_03_15_14_05_09.vzd"));
+}
+
+TEST(BackupVersions, ListingTable) {
+    QTemporaryDir bak;
+    for (const char* name : {"Mon_Projet_14_05_23_10_22_33.vpb", "Mon_Projet_14_05_23_10_22_33.vzb",
+                             "MON_PROJET_15_01_02_03_04_05.vpb", "Mon_Projet_13_12_31_23_59_59.vzd",
+                             "Mon_Projet_14_05_23_10_22.vpb", "Mon_Projet_14_05_23_10_22_33.txt",
+                             "Mon_Projet_14_05_23_10_22_33.vpd", "Autre_Projet_14_05_23_10_22_33.vpb",
+                             "Mon_Projet.vpb", "Mon_Projet_14_05_23_10_22_33x.vpb"})
+        ASSERT_TRUE(writeFile(bak.path() + u'/' + QLatin1String(name), "x"));
+    QDir().mkpath(bak.path() + QStringLiteral("/Mon_Projet_14_05_23_10_22_34.vpb")); // a folder
+
+    const auto list = shell::ListBackupVersions(bak.path() + QStringLiteral("/mon_projet.vpb"));
+    EXPECT_EQ(list.caption, QStringLiteral("Projet : mon_projet"));
+    EXPECT_EQ(list.folder, bak.path() + u'/');
+    QStringList rows;
+    for (const auto& v : list.versions)
+        rows << v.fileName + QStringLiteral(" | ") + v.text;
+    EXPECT_EQ(rows, QStringList({
+                        "MON_PROJET_15_01_02_03_04_05.vpb | Version du 02/01/15 03:04:05  paramètres",
+                        "Mon_Projet_13_12_31_23_59_59.vzd | Version du 31/12/13 23:59:59  complète",
+                        "Mon_Projet_14_05_23_10_22_33.vpb | Version du 23/05/14 10:22:33  paramètres",
+                        "Mon_Projet_14_05_23_10_22_33.vzb | Version du 23/05/14 10:22:33  complète",
+                    }));
+
+    // An exercise project also lists the presentation archives of its name.
+    ASSERT_TRUE(writeFile(bak.path() + QStringLiteral("/lecon_24_03_15_14_05_09.vzb"), "x"));
+    ASSERT_TRUE(writeFile(bak.path() + QStringLiteral("/lecon_24_03_15_14_05_10.vpd"), "x"));
+    QStringList lecon;
+    for (const auto& v : shell::ListBackupVersions(bak.path() + QStringLiteral("/lecon.vpd")).versions)
+        lecon << v.fileName;
+    EXPECT_EQ(lecon, QStringList({"lecon_24_03_15_14_05_09.vzb", "lecon_24_03_15_14_05_10.vpd"}));
+    EXPECT_TRUE(shell::ListBackupVersions(bak.path() + QStringLiteral("/rien.vpb")).versions.empty());
+}
+
+TEST(BackupVersions, RestoringADatedCopyKeepsTheCurrentFileAndReopensWithThatVersion) {
+    DemoProject demo;
+    const char* names[] = {"Demo_24_03_15_10_00_00.vpb", "Demo_24_03_16_11_00_00.vpb",
+                           "Demo_24_03_17_12_00_00.vpb"};
+    for (const char* name : names)
+        ASSERT_TRUE(writeFile(demo.bak() + u'/' + QLatin1String(name), QByteArray("texte de ") + name));
+    ASSERT_TRUE(writeFile(demo.projectFile(), "texte enregistré en dernier"));
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scoped(&messages);
+
+    QString choice, message;
+    QByteArray reopenedText;
+    const auto module = presentation::RestoreModuleOf(demo.project, [&] {
+        choice = shell::appState().RestoreChoice;
+        message = shell::RestoredMessage(demo.project.ProjectName, QStringLiteral("vpb"));
+        reopenedText = readFile(demo.projectFile());
+    });
+    const auto list = shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
+    ASSERT_EQ(list.versions.size(), 3u);
+    ASSERT_TRUE(shell::RestoreVersion(module, list.versions[1], at(24, 4, 1, 9, 30, 0)));
+
+    EXPECT_EQ(reopenedText, QByteArray("texte de Demo_24_03_16_11_00_00.vpb"));
+    EXPECT_EQ(choice, QStringLiteral("Demo_24_03_16_11_00_00.vpb"));
+    EXPECT_EQ(
+        message,
+        QStringLiteral("Le projet Demo\r\na été restauré dans sa Version du 16/03/24 11:00:00  paramètres"));
+    EXPECT_TRUE(shell::appState().RestoreChoice.isEmpty());
+    EXPECT_EQ(readFile(demo.bak() + QStringLiteral("/Demo_24_04_01_09_30_00.vpb")),
+              QByteArray("texte enregistré en dernier"));
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST(BackupVersions, AnArchiveRestoresTheProjectAsItWasArchived) {
+    DemoProject demo;
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scoped(&messages);
+    ASSERT_TRUE(presentation::BackupProjectToTemp(demo.project, at(24, 3, 15, 14, 5, 9)).ok);
+    const auto archived = folderContent(demo.work);
+
+    // Later work: pictures changed or deleted, the project file saved again.
+    ASSERT_TRUE(writeFile(demo.work + QStringLiteral("/img/carte.png"), "carte retouchée"));
+    ASSERT_TRUE(QFile::remove(demo.work + QStringLiteral("/media/clip.ogg")));
+    ASSERT_TRUE(writeFile(demo.projectFile(), "projet modifié"));
+
+    int reopened = 0;
+    const auto module = presentation::RestoreModuleOf(demo.project, [&] {
+        ++reopened;
+        EXPECT_EQ(shell::appState().RestoreChoice, QStringLiteral("Demo_24_03_15_14_05_09.vzb"));
+        EXPECT_EQ(shell::appState().RestoreVersionText,
+                  QStringLiteral("Version du 15/03/24 14:05:09  complète"));
+    });
+    const auto list = shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
+    ASSERT_EQ(list.versions.size(), 1u);
+    ASSERT_TRUE(shell::RestoreVersion(module, list.versions[0], at(24, 4, 1, 9, 30, 0)));
+    EXPECT_EQ(reopened, 1);
+    EXPECT_TRUE(messages.messages.empty());
+
+    auto expected = archived;
+    expected.insert(QStringLiteral("bak/Demo_24_04_01_09_30_00.vpb"), QByteArray("projet modifié"));
+    EXPECT_EQ(folderContent(demo.work), expected);
+}
