@@ -51,8 +51,32 @@ void BM_TraceBlob(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(points);
 }
 
+// Many small figures (a grid of discs of radius 10): each one is found,
+// followed and erased in turn.
+void BM_TraceManyFigures(benchmark::State& state) {
+    QImage picture(4000, 3000, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(180, 90, 30));
+    const int columns = static_cast<int>(state.range(0));
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < 20; ++j)
+            painter.drawEllipse(QPoint(100 + i * 150, 100 + j * 140), 10, 10);
+    painter.end();
+    std::size_t points = 0;
+    for (auto _ : state) {
+        TraceControl control;
+        points = traceContour(picture, 6, control).points.size();
+        benchmark::DoNotOptimize(points);
+    }
+    state.counters["figures"] = columns * 20;
+    state.counters["points"] = static_cast<double>(points);
+}
+
 } // namespace
 
+BENCHMARK(BM_TraceManyFigures)->Arg(5)->Arg(26)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraceBlob)
     ->Args({250, 12})
     ->Args({500, 12})

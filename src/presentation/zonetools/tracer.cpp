@@ -80,14 +80,19 @@ public:
 
     // Paints the polygon through all points black, filled even-odd with a
     // 6-pixel outline, so that the next scan no longer finds the figures
-    // traced so far.
-    void erase(const std::vector<QPoint>& points) {
+    // traced so far. Every figure is a loop that leaves the first point and
+    // comes back to it, and even-odd parity adds up loop by loop, so once
+    // the earlier loops are black, painting the newest loop alone gives the
+    // same mask as painting the whole polygon again: from is where the
+    // newest loop starts.
+    void erase(const std::vector<QPoint>& points, std::size_t from) {
         QPainter painter(&m_image);
         painter.setClipRect(0, 0, m_w, m_h);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(QPen(QColor(0, 0, 0), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(QColor(0, 0, 0));
-        painter.drawPolygon(QPolygon(QList<QPoint>(points.begin(), points.end())), Qt::OddEvenFill);
+        const auto begin = points.begin() + static_cast<std::ptrdiff_t>(from);
+        painter.drawPolygon(QPolygon(QList<QPoint>(begin, points.end())), Qt::OddEvenFill);
     }
 
     // The first figure pixel in reading order from (x, y) inside the picture
@@ -305,7 +310,9 @@ TraceResult traceContour(const QImage& picture, int r, TraceControl& control) {
         }
         follower.append(s);
         follower.append(points.front());
-        mask.erase(points);
+        // The loop of this figure starts at the previous figure's return to
+        // the first point.
+        mask.erase(points, before == 0 ? 0 : before - 1);
         if (last) break;
         if (follower.stuck() || control.ticks.load() >= kTraceTicksLimit) {
             result.end = TraceEnd::TooLong;
