@@ -89,8 +89,11 @@ TEST_F(CT_MainTest, ShowsTheCommandLineProjectAndPaintsItsCanvas) {
     EXPECT_EQ(canvasPicture(window).pixel(5, 305), qRgb(0, 255, 0));
     window.editor().setCanvasOverlay({});
 
-    // The window never grows beyond the picture and what surrounds it.
+    // Shown, the window is fitted to the picture; it never grows beyond the
+    // picture and what surrounds it.
     window.show();
+    EXPECT_GE(window.canvasArea()->viewport()->width(), 480);
+    EXPECT_GE(window.canvasArea()->viewport()->height(), 320);
     window.mnuAdapt_Click();
     const QSize fitted = window.size();
     window.resize(fitted + QSize(300, 300));
