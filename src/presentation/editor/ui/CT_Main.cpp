@@ -7,6 +7,8 @@
 #include "presentation/project/projectbackup.h"
 #include "presentation/project/testconditions.h"
 #include "presentation/project/workimage.h"
+#include "presentation/texteditor/ui/CT_ImgComment.h"
+#include "presentation/texteditor/ui/exporttexts.h"
 #include "shell/appstate.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
@@ -254,6 +256,10 @@ void CT_Main::installWindowCommands() {
         shell::ShowIntroductionBox(frameGeometry());
     };
     e.setCommandHandler(EditorCommand::Introduction, introduction);
+    e.setTextEditor([this](const QString& itemName, const QString& rtf) {
+        return EditRichText(this, m_editor->project(), itemName, rtf);
+    });
+    e.setCommandHandler(EditorCommand::ExportRtf, [this] { mnuExportRTF_Click(this, m_editor->project()); });
     e.setCommandHandler(EditorCommand::Documentation, [introduction] {
         const QString help =
             QCoreApplication::applicationDirPath() + u'/' + shell::kProgramTitle + QStringLiteral(".chm");
