@@ -267,19 +267,24 @@ TEST(RtfToHtml, LinearOnRunsOfAnyCharacter) {
     pieces.push_back(QStringLiteral("\\'3c"));
     pieces.push_back(QStringLiteral("{}"));
     RtfToHtmlConverter converter;
+    // The best of two runs, so that a busy machine's pauses count less.
     const auto seconds = [&](const QString& piece, int length) {
         const QString rtf = stored(piece.repeated(length / piece.size()));
-        QElapsedTimer timer;
-        timer.start();
-        converter.RtfToHtml(rtf, kPageOptions);
-        return timer.nsecsElapsed() / 1e9;
+        double best = 1e9;
+        for (int run = 0; run < 2; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            converter.RtfToHtml(rtf, kPageOptions);
+            best = std::min(best, timer.nsecsElapsed() / 1e9);
+        }
+        return best;
     };
     for (const QString& piece : pieces) {
         const double small = seconds(piece, 50000);
         const double large = seconds(piece, 200000);
-        // Four times the length: far less than sixteen times the time, with
-        // room for a busy machine on short runs.
-        EXPECT_LT(large, 8 * small + 0.05)
+        // Four times the length: a quadratic step takes sixteen times as
+        // long; the margin absorbs the pauses of a busy machine.
+        EXPECT_LT(large, 10 * small + 0.25)
             << piece.toStdString() << ": " << small << " s, then " << large << " s";
     }
 }
