@@ -3,6 +3,7 @@
 #include "platform/ansi.h"
 #include "platform/filewrite.h"
 #include "presentation/project/ct_declarations.h"
+#include "presentation/project/zoneoutline.h"
 #include "shell/paths.h"
 
 #include <QRegularExpression>
@@ -142,11 +143,15 @@ PageLayout ComputePageLayout(const PresentationProject& project) {
     return layout;
 }
 
-QString PresentationPageName(const PresentationProject& project) {
+QString PageBaseName(const QString& pageWeb) {
     // Only the file's own name: a page path never leads out of html.
-    QString name = shell::GetFileName(project.PageWeb);
+    QString name = shell::GetFileName(pageWeb);
     name.remove(QLatin1String(".htm"));
     return shell::MakeSafeFileName(name);
+}
+
+QString PresentationPageName(const PresentationProject& project) {
+    return PageBaseName(project.PageWeb);
 }
 
 QString ReferencePngName(const QString& imageFile) {
@@ -227,20 +232,20 @@ PageFields CheckedPageFields(const PresentationProject& project) {
 
 OutlineExtent ParseOutline(const QString& outline) {
     OutlineExtent extent;
-    const QStringList parts = outline.split(u',');
+    // Coordinates become part of the page's markup: only numbers pass. An
+    // empty item stays empty: a zone made from its cut-out before its
+    // outline was traced has the outline ",".
+    const auto items = ReadOutlineItems(outline);
+    if (!items) return {};
     QStringList values;
     int xmin = INT_MAX, xmax = INT_MIN, ymin = INT_MAX, ymax = INT_MIN;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        // An empty item stays empty: a zone made from its cut-out before its
-        // outline was traced has the outline ",".
-        if (parts[i].isEmpty()) {
+    for (std::size_t i = 0; i < items->size(); ++i) {
+        const std::optional<int>& item = (*items)[i];
+        if (!item) {
             values << QString();
             continue;
         }
-        bool ok = false;
-        const int v = parts[i].trimmed().toInt(&ok);
-        // Coordinates become part of the page's markup: only numbers pass.
-        if (!ok) return {};
+        const int v = *item;
         values << QString::number(v);
         if (i % 2 == 0) {
             xmin = std::min(xmin, v);

@@ -47,6 +47,7 @@ int NumberValue(const QString& text);
 
 // Name of the page and script files (without ".htm" / ".js"): the safe form
 // of the page file's own name with every ".htm" removed.
+QString PageBaseName(const QString& pageWeb);
 QString PresentationPageName(const PresentationProject& project);
 // File name of the reference picture's PNG: the safe form of ImageFile with
 // every occurrence of its extension's text replaced by "png".

@@ -19,25 +19,11 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Every piece of a separated list but the last: each item ends with its
-// separator, so the last piece is what follows the final one.
 QStringList listItems(const QString& line, const QString& separator) {
-    QStringList pieces = line.split(separator);
-    pieces.removeLast();
-    return pieces;
+    return shell::ListRows(line, separator);
 }
 
-// Line i of the file, or nothing when the file ends before it.
-struct Lines {
-    const QStringList& lines;
-    template <typename Apply> void take(int index, Apply apply) const {
-        if (index < lines.size()) apply(lines[index]);
-    }
-    void into(int index, QString& field) const {
-        take(index, [&](const QString& value) { field = value; });
-    }
-    QString at(int index) const { return index < lines.size() ? lines[index] : QString(); }
-};
+using Lines = shell::EnvelopeFields;
 
 // The scalar fields that both layouts keep on the same lines.
 void readCommonFields(PresentationProject& p, const Lines& in) {
