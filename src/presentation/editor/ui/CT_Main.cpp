@@ -4,6 +4,7 @@
 #include "presentation/editor/ui/presentationcanvas.h"
 #include "presentation/project/testconditions.h"
 #include "presentation/project/workimage.h"
+#include "presentation/zonetools/ui/CT_Tracage_command.h"
 #include "shell/appstate.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
@@ -239,6 +240,7 @@ void CT_Main::installWindowCommands() {
         shell::ShowIntroductionBox(frameGeometry());
     };
     e.setCommandHandler(EditorCommand::Introduction, introduction);
+    zonetools::InstallOutlineCommand(e, this);
     e.setCommandHandler(EditorCommand::Documentation, [introduction] {
         const QString help =
             QCoreApplication::applicationDirPath() + u'/' + shell::kProgramTitle + QStringLiteral(".chm");
