@@ -5,6 +5,7 @@
 #include "exercise/project/exerciseservices.h"
 
 #include "shell/appstate.h"
+#include "shell/backupversions.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
@@ -53,20 +54,11 @@ bool OpenProject(ExerciseProject& p) {
         p.ReloadSoundtrack = true;
         if (p.ImgPath.isEmpty()) p.ImgPath = shell::GetParentFolder(p.OrigImageFile);
         if (!state.RestoreChoice.isEmpty()) {
-            QString name = state.LastProjectFile;
-            name.remove(QStringLiteral(".vpd"));
-            shell::ShowMessage(QStringLiteral("Le projet ") + name +
-                                   QStringLiteral("\r\na été restauré dans sa ") + state.RestoreVersionText,
+            shell::ShowMessage(shell::RestoredMessage(state.LastProjectFile, kExerciseExtension),
                                shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle);
         }
-        p.ProjectPath = shell::GetParentFolder(path);
-        p.ProjectName = shell::GetFileName(path);
-        state.LastProjectFolder = p.ProjectPath;
-        state.LastProjectFile = p.ProjectName;
+        RecordProjectFile(p, path);
         const QString module = QStringLiteral("Module2");
-        shell::WriteIni(module, QStringLiteral("FolderName"), p.strFolderName);
-        shell::WriteIni(module, QStringLiteral("ProjectPath"), p.ProjectPath);
-        shell::WriteIni(module, QStringLiteral("ProjectName"), p.ProjectName);
         shell::WriteIni(module, QStringLiteral("ImgPath"), p.ImgPath);
         shell::WriteIni(module, QStringLiteral("ImgFilter"), p.ImgFilter);
         ExerciseEditorView* view = p.editorView();
