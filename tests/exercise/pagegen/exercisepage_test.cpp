@@ -217,6 +217,10 @@ TEST(ExercisePage, ScriptStructure) {
     p.strFolderName = dir.path();
     QDir().mkpath(dir.filePath("html"));
     ASSERT_TRUE(WriteExerciseScript(p, "page", entries));
+    const QByteArray written = vellumo::testing::fileBytes(dir.filePath("html/page.js"));
+    EXPECT_TRUE(written.endsWith("(this,this.document);\r\n")); // one final CR LF, no blank line
+    EXPECT_FALSE(written.contains("\r\n\r\n"));
+    EXPECT_EQ(written.count('\n'), written.count("\r\n"));
     EXPECT_EQ(nodeEval("require('vm').createContext;const s=require('fs').readFileSync('" +
                        dir.filePath("html/page.js") + "','latin1');new Function(s);console.log('ok')"),
               "ok\n");
