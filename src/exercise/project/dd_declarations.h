@@ -31,10 +31,6 @@ QStringList ProjectFileLines(const ExerciseProject& project);
 // The lines joined by CR LF, none after the last.
 QString ProjectFileText(const ExerciseProject& project);
 
-// The dated name a replaced project file is kept under in bak: every ".vpd"
-// becomes "_yy_MM_dd_hh_mm_ss.vpd"; other names stay as they are.
-QString BackupVersionName(const QString& fileName, const QDateTime& when);
-
 // The open and save dialogs' filter and title.
 QString ProjectFileFilter();
 QString ProjectDialogTitle();

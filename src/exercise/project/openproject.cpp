@@ -5,6 +5,7 @@
 #include "exercise/project/exerciseservices.h"
 
 #include "shell/appstate.h"
+#include "shell/backupversions.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
@@ -53,10 +54,7 @@ bool OpenProject(ExerciseProject& p) {
         p.ReloadSoundtrack = true;
         if (p.ImgPath.isEmpty()) p.ImgPath = shell::GetParentFolder(p.OrigImageFile);
         if (!state.RestoreChoice.isEmpty()) {
-            QString name = state.LastProjectFile;
-            name.remove(QStringLiteral(".vpd"));
-            shell::ShowMessage(QStringLiteral("Le projet ") + name +
-                                   QStringLiteral("\r\na été restauré dans sa ") + state.RestoreVersionText,
+            shell::ShowMessage(shell::RestoredMessage(state.LastProjectFile, kExerciseExtension),
                                shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle);
         }
         p.ProjectPath = shell::GetParentFolder(path);

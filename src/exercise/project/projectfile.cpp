@@ -5,6 +5,7 @@
 #include "exercise/project/projectnumbers.h"
 
 #include "shell/appstate.h"
+#include "shell/backupversions.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
@@ -81,12 +82,6 @@ QString ProjectFileText(const ExerciseProject& project) {
     return ProjectFileLines(project).join(QStringLiteral("\r\n"));
 }
 
-QString BackupVersionName(const QString& fileName, const QDateTime& when) {
-    const QString stamp = when.toString(QStringLiteral("_yy_MM_dd_HH_mm_ss"));
-    QString name = fileName;
-    return name.replace(QStringLiteral(".vpd"), stamp + QStringLiteral(".vpd"));
-}
-
 QString ProjectFileFilter() {
     return QStringLiteral("Fichiers ") + shell::kProgramTitle + QStringLiteral(" (*.vpd)|*.vpd") +
            QStringLiteral("|Fichiers texte (*.txt)|*.txt|Tous (*.*)|*.*");
@@ -145,7 +140,8 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
     // stays.
     if (shell::FileExists(target) && !p.strFolderName.isEmpty()) {
         const QString bak = joinPath(p.strFolderName, QStringLiteral("bak"));
-        const QString dated = joinPath(bak, BackupVersionName(shell::GetFileName(target), services.clock()));
+        const QString dated =
+            joinPath(bak, shell::BackupVersionName(shell::GetFileName(target), services.clock()));
         if (QDir(bak).exists() && !QFileInfo::exists(dated)) shell::CopyFileOver(target, dated);
     }
 
