@@ -1,16 +1,47 @@
 #include "platform/inifile.h"
 
 #include "platform/ansi.h"
+#include "platform/filewrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace vellumo::platform {
 
 namespace {
+
+// One writer at a time across processes: an exclusive lock on a file beside
+// the settings. Waiters sleep in the kernel and are woken as soon as the
+// lock is free, so each writer gets its turn however many others wait (a
+// lock retried after growing sleeps lets newcomers pass ahead until its wait
+// runs out), and a writer that dies releases the lock with its process.
+class WriterLock {
+public:
+    explicit WriterLock(const QString& path) {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0) return;
+        int result;
+        while ((result = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        m_held = result == 0;
+    }
+    ~WriterLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
 
 bool isSectionHeader(const QString& line, QString* name = nullptr) {
     const QString t = line.trimmed();
@@ -31,7 +62,9 @@ bool splitKeyLine(const QString& line, QString* key, QString* value) {
     return true;
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -59,7 +92,8 @@ std::optional<IniDocument::Range> IniDocument::findSection(const QString& sectio
         QString name;
         if (!isSectionHeader(m_lines[i], &name) || !sameName(name, section)) continue;
         Range r{i, i + 1};
-        while (r.end < m_lines.size() && !isSectionHeader(m_lines[r.end])) ++r.end;
+        while (r.end < m_lines.size() && !isSectionHeader(m_lines[r.end]))
+            ++r.end;
         return r;
     }
     return std::nullopt;
@@ -110,7 +144,8 @@ void IniDocument::setValue(const QString& section, const QString& key, const QSt
     }
     // After the section's last non-blank line, so blank separators stay below.
     int at = range->end;
-    while (at > range->header + 1 && m_lines[at - 1].trimmed().isEmpty()) --at;
+    while (at > range->header + 1 && m_lines[at - 1].trimmed().isEmpty())
+        --at;
     m_lines.insert(at, key + QLatin1Char('=') + value);
 }
 
@@ -131,9 +166,8 @@ IniDocument IniFile::read() const {
 
 bool IniFile::update(const std::function<void(IniDocument&)>& edit) const {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(30000);
-    if (!lock.tryLock(10000)) return false;
+    WriterLock lock(m_path + QStringLiteral(".lock"));
+    if (!lock.held()) return false;
     // A file that is there but cannot be read must not be rewritten with
     // only the new key: everything else in it would be lost.
     QFile current(m_path);
@@ -141,10 +175,7 @@ bool IniFile::update(const std::function<void(IniDocument&)>& edit) const {
     IniDocument doc = IniDocument::fromBytes(current.isOpen() ? current.readAll() : QByteArray());
     current.close();
     edit(doc);
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(doc.toBytes());
-    return out.commit();
+    return WriteFileWhole(m_path, doc.toBytes());
 }
 
 } // namespace vellumo::platform

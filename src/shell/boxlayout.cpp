@@ -35,6 +35,8 @@ BoxGeometry LayoutMessageBox(QSize label, int frameHeight, int buttons, const QR
     int height = labelTop + PixelsToTwips(label.height()) + frame + 1090;
     if (height < 2115) height = 2115;
     if (width < 3200) width = 3200;
+    // Three buttons need their own room.
+    if (buttons == 4 && width < 4300) width = 4300;
     const int buttonTop = height - frame - buttonHeight - 360;
 
     BoxGeometry g;
@@ -45,6 +47,12 @@ BoxGeometry LayoutMessageBox(QSize label, int frameHeight, int buttons, const QR
         g.buttons = {pixels((width - buttonWidth) / 2, buttonTop, buttonWidth, buttonHeight)};
     else if (buttons == 2 || buttons == 3)
         g.buttons = buttonPair(width, buttonTop, buttonWidth, buttonHeight);
+    else if (buttons == 4) {
+        const int first = (width - 3 * buttonWidth - 2 * 200) / 2;
+        for (int i = 0; i < 3; ++i)
+            g.buttons.push_back(
+                pixels(first + i * (buttonWidth + 200), buttonTop, buttonWidth, buttonHeight));
+    }
     return g;
 }
 
@@ -71,6 +79,14 @@ BoxGeometry LayoutPromptBox(QSize label, int frameHeight, const QRect& owner) {
     g.input = pixels(inputLeft, fieldTop, inputWidth, inputHeight);
     g.buttons = buttonPair(width, buttonTop, buttonWidth, buttonHeight);
     return g;
+}
+
+QRect KeptInside(const QRect& frame, const QRect& area) {
+    if (area.isEmpty()) return frame;
+    QRect kept(frame.topLeft(), frame.size().boundedTo(area.size()));
+    kept.moveLeft(std::clamp(kept.left(), area.left(), area.right() - kept.width() + 1));
+    kept.moveTop(std::clamp(kept.top(), area.top(), area.bottom() - kept.height() + 1));
+    return kept;
 }
 
 } // namespace vellumo::shell

@@ -27,4 +27,9 @@ struct BoxGeometry {
 BoxGeometry LayoutMessageBox(QSize label, int frameHeight, int buttons, const QRect& owner);
 BoxGeometry LayoutPromptBox(QSize label, int frameHeight, const QRect& owner);
 
+// A window's outer rectangle moved, and cut to the area's size when larger,
+// so it lies wholly inside area (a screen's available part); unchanged when
+// it already does or when area is empty.
+QRect KeptInside(const QRect& frame, const QRect& area);
+
 } // namespace vellumo::shell

@@ -1,14 +1,15 @@
 #include "shell/encoderlibrary.h"
 
 #include "encoders/pixquill.h"
+#include "platform/filewrite.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLibrary>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <mutex>
@@ -40,16 +41,15 @@ bool SaveBitmap(const QImage& picture, const QString& path, QString* error) {
         if (error) *error = QStringLiteral("L'image est vide : rien n'a été enregistré.");
         return false;
     }
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        QImageWriter writer(&file, "bmp");
-        ok = writer.write(picture) && file.commit();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "bmp").write(picture)) {
+        if (error)
+            *error = QStringLiteral("Le fichier « %1 » ne peut pas être enregistré.")
+                         .arg(QDir::toNativeSeparators(path));
+        return false;
     }
-    if (!ok && error)
-        *error = QStringLiteral("Le fichier « %1 » ne peut pas être enregistré.")
-                     .arg(QDir::toNativeSeparators(path));
-    return ok;
+    return platform::WriteFileWhole(path, buffer.data(), error);
 }
 
 // 0: written; 1: no encoder claims the name; -1: failed.

@@ -12,7 +12,8 @@ public:
     int showMessage(const QString&, int buttons, int, const QString&, const QRect&) override {
         return PresetAnswer(buttons);
     }
-    QString showPrompt(const QString&, const QString&, const QString& defaultText, const QRect&, bool) override {
+    QString showPrompt(const QString&, const QString&, const QString& defaultText, const QRect&,
+                       bool) override {
         return defaultText;
     }
 };
@@ -23,13 +24,19 @@ MessageService* g_service = nullptr;
 
 int PresetAnswer(int buttons) {
     switch (buttons) {
-    case ButtonsOkCancel: return AnswerCancel;
-    case ButtonsYesNo: return AnswerNo;
-    default: return AnswerOk;
+    case ButtonsOkCancel:
+    case ButtonsYesNoCancel:
+        return AnswerCancel;
+    case ButtonsYesNo:
+        return AnswerNo;
+    default:
+        return AnswerOk;
     }
 }
 
-void SetMessageService(MessageService* service) { g_service = service; }
+void SetMessageService(MessageService* service) {
+    g_service = service;
+}
 
 MessageService& messageService() {
     static DefaultMessages fallback;
@@ -45,8 +52,8 @@ int ShowMessage(const QString& prompt, int buttons, int icon, const QString& tit
     return messageService().showMessage(prompt, buttons, icon, title, caller);
 }
 
-QString ShowPrompt(const QString& prompt, const QString& title, const QString& defaultText, const QRect& caller,
-                   bool digitsOnly) {
+QString ShowPrompt(const QString& prompt, const QString& title, const QString& defaultText,
+                   const QRect& caller, bool digitsOnly) {
     return messageService().showPrompt(prompt, title, defaultText, caller, digitsOnly);
 }
 

@@ -12,7 +12,9 @@
 
 namespace vellumo::shell {
 
-enum MessageButtons { ButtonsOk = 1, ButtonsOkCancel = 2, ButtonsYesNo = 3 };
+// ButtonsYesNoCancel: "Oui", "Non" and "Annuler", for questions whose
+// cancel must keep things as they are (closing with unsaved changes).
+enum MessageButtons { ButtonsOk = 1, ButtonsOkCancel = 2, ButtonsYesNo = 3, ButtonsYesNoCancel = 4 };
 enum MessageIcon { IconInformation = 1, IconQuestion = 2, IconExclamation = 3, IconCritical = 4 };
 enum MessageAnswer { AnswerCancel = 0, AnswerOk = 1, AnswerYes = 2, AnswerNo = 3 };
 
@@ -58,7 +60,8 @@ public:
     std::vector<Message> messages;
     QStringList prompts;
 
-    int showMessage(const QString& prompt, int buttons, int icon, const QString& title, const QRect&) override;
+    int showMessage(const QString& prompt, int buttons, int icon, const QString& title,
+                    const QRect&) override;
     QString showPrompt(const QString& prompt, const QString& title, const QString& defaultText, const QRect&,
                        bool) override;
 };

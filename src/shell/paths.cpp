@@ -1,5 +1,6 @@
 #include "shell/paths.h"
 
+#include "platform/filewrite.h"
 #include "shell/appstate.h"
 
 #include <QDir>
@@ -22,7 +23,8 @@ qsizetype lastSeparator(const QString& path) {
 bool copyContent(const QDir& source, const QString& destination) {
     if (!QDir().mkpath(destination)) return false;
     bool ok = true;
-    const auto entries = source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const auto entries =
+        source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         const QString target = destination + u'/' + entry.fileName();
         if (entry.isSymLink()) continue;
@@ -38,20 +40,18 @@ using Pair = std::pair<const char16_t*, const char16_t*>;
 
 // Applied in this order, each over the whole text.
 constexpr std::array<Pair, 81> kSafeNameTable = {{
-    {u"œ", u"oe"}, {u"À", u"a"},  {u"Á", u"a"},  {u"Â", u"a"},  {u"Ã", u"a"},  {u"Ä", u"ae"},
-    {u"Å", u"a"},  {u"Æ", u"ae"}, {u"Ç", u"c"},  {u"È", u"e"},  {u"É", u"e"},  {u"Ê", u"e"},
-    {u"Ë", u"e"},  {u"Ì", u"i"},  {u"Í", u"i"},  {u"Î", u"i"},  {u"Ï", u"i"},  {u"Ð", u"d"},
-    {u"Ñ", u"n"},  {u"Ò", u"o"},  {u"Ó", u"o"},  {u"Ô", u"o"},  {u"Õ", u"o"},  {u"Ö", u"oe"},
-    {u"Ø", u"oe"}, {u"Ù", u"u"},  {u"Ú", u"u"},  {u"Û", u"u"},  {u"Ü", u"ue"}, {u"Ý", u"y"},
-    {u"Þ", u"th"}, {u"ß", u"ss"}, {u"à", u"a"},  {u"á", u"a"},  {u"â", u"a"},  {u"ã", u"a"},
-    {u"ä", u"ae"}, {u"å", u"a"},  {u"æ", u"ae"}, {u"ç", u"c"},  {u"è", u"e"},  {u"é", u"e"},
-    {u"ê", u"e"},  {u"ë", u"e"},  {u"ì", u"i"},  {u"í", u"i"},  {u"î", u"i"},  {u"ï", u"i"},
-    {u"ð", u"d"},  {u"ñ", u"n"},  {u"ò", u"o"},  {u"ó", u"o"},  {u"ô", u"o"},  {u"õ", u"o"},
-    {u"ö", u"oe"}, {u"ø", u"oe"}, {u"ù", u"u"},  {u"ú", u"u"},  {u"û", u"u"},  {u"ü", u"ue"},
-    {u"ý", u"y"},  {u"þ", u"th"}, {u"ÿ", u"y"},  {u"\"", u"_"}, {u"’", u"_"},  {u"¿", u"_"},
-    {u"!", u"_"},  {u"¡", u"_"},  {u"‘", u"_"},  {u"’", u"_"},  {u"“", u"_"},  {u"”", u"_"},
-    {u"•", u"_"},  {u"–", u"_"},  {u"—", u"_"},  {u"„", u"_"},  {u" ", u"_"},  {u"'", u"_"},
-    {u"-", u"_"},  {u"«", u"_"},  {u"»", u"_"},
+    {u"œ", u"oe"}, {u"À", u"a"},  {u"Á", u"a"},  {u"Â", u"a"},  {u"Ã", u"a"}, {u"Ä", u"ae"}, {u"Å", u"a"},
+    {u"Æ", u"ae"}, {u"Ç", u"c"},  {u"È", u"e"},  {u"É", u"e"},  {u"Ê", u"e"}, {u"Ë", u"e"},  {u"Ì", u"i"},
+    {u"Í", u"i"},  {u"Î", u"i"},  {u"Ï", u"i"},  {u"Ð", u"d"},  {u"Ñ", u"n"}, {u"Ò", u"o"},  {u"Ó", u"o"},
+    {u"Ô", u"o"},  {u"Õ", u"o"},  {u"Ö", u"oe"}, {u"Ø", u"oe"}, {u"Ù", u"u"}, {u"Ú", u"u"},  {u"Û", u"u"},
+    {u"Ü", u"ue"}, {u"Ý", u"y"},  {u"Þ", u"th"}, {u"ß", u"ss"}, {u"à", u"a"}, {u"á", u"a"},  {u"â", u"a"},
+    {u"ã", u"a"},  {u"ä", u"ae"}, {u"å", u"a"},  {u"æ", u"ae"}, {u"ç", u"c"}, {u"è", u"e"},  {u"é", u"e"},
+    {u"ê", u"e"},  {u"ë", u"e"},  {u"ì", u"i"},  {u"í", u"i"},  {u"î", u"i"}, {u"ï", u"i"},  {u"ð", u"d"},
+    {u"ñ", u"n"},  {u"ò", u"o"},  {u"ó", u"o"},  {u"ô", u"o"},  {u"õ", u"o"}, {u"ö", u"oe"}, {u"ø", u"oe"},
+    {u"ù", u"u"},  {u"ú", u"u"},  {u"û", u"u"},  {u"ü", u"ue"}, {u"ý", u"y"}, {u"þ", u"th"}, {u"ÿ", u"y"},
+    {u"\"", u"_"}, {u"’", u"_"},  {u"¿", u"_"},  {u"!", u"_"},  {u"¡", u"_"}, {u"‘", u"_"},  {u"’", u"_"},
+    {u"“", u"_"},  {u"”", u"_"},  {u"•", u"_"},  {u"–", u"_"},  {u"—", u"_"}, {u"„", u"_"},  {u" ", u"_"},
+    {u"'", u"_"},  {u"-", u"_"},  {u"«", u"_"},  {u"»", u"_"},
 }};
 
 } // namespace
@@ -71,7 +71,9 @@ QString GetParentFolder(const QString& path) {
     return sep < 0 ? QString() : path.left(sep);
 }
 
-bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+bool FileExists(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
 
 QString FindFileAnyCase(const QString& path) {
     if (FileExists(path)) return path;
@@ -87,8 +89,8 @@ QString FindFileAnyCase(const QString& path) {
 }
 
 QString GetTempFolder() {
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Vellumo/tmp");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                           QStringLiteral("/Vellumo/tmp");
     if (!QFileInfo(folder).isDir()) QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return folder;
@@ -105,14 +107,9 @@ bool DeleteFolder(const QString& folder) {
 }
 
 bool CopyFileOver(const QString& from, const QString& to) {
-    const QFileInfo source(from);
-    if (!source.isFile()) return false;
-    const QFileInfo target(to);
-    // Both names may reach the same file (another spelling, a link): removing
-    // the target first would then remove the only copy.
-    if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath()) return true;
-    if (target.isFile()) QFile::remove(to);
-    return QFile::copy(from, to);
+    // The copy goes to a temporary name and replaces the target only once it
+    // is whole: a failed or killed copy keeps the file that was there.
+    return QFileInfo(from).isFile() && platform::CopyFileWhole(from, to);
 }
 
 bool CopyFolder(const QString& source, const QString& destination) {
@@ -156,8 +153,7 @@ QString TitleFileNameError(const QString& title) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             return QStringLiteral("Le titre ne peut pas contenir de caractère de contrôle.");
     }
-    if (title.contains(QLatin1String("..")))
-        return QStringLiteral("Le titre ne peut pas contenir « .. ».");
+    if (title.contains(QLatin1String(".."))) return QStringLiteral("Le titre ne peut pas contenir « .. ».");
     if (title.startsWith(u'~') || title.startsWith(u'.'))
         return QStringLiteral("Le titre ne peut pas commencer par « ~ » ni par « . ».");
     return {};
@@ -173,7 +169,9 @@ const QStringList& MediaTypeSuffixes() {
     return table;
 }
 
-QString InitMediaTypes() { return {}; }
+QString InitMediaTypes() {
+    return {};
+}
 
 void CleanTempFiles(const QString& presentationWorkFolder) {
     const QString temp = GetTempFolder();
@@ -189,7 +187,8 @@ void CleanTempFiles(const QString& presentationWorkFolder) {
         names << QStringLiteral("~ffout_") + QLatin1String(ext) + QStringLiteral(".txt");
     const QString snapshot = BareFileName(appState().ProjectSnapshotName);
     if (!snapshot.isEmpty()) names << snapshot;
-    for (const QString& name : names) QFile::remove(temp + u'/' + name);
+    for (const QString& name : names)
+        QFile::remove(temp + u'/' + name);
 }
 
 } // namespace vellumo::shell

@@ -33,26 +33,27 @@ std::optional<QImage> LoadImageGdiPlus(const QString& path, bool whiteBackground
     return image;
 }
 
-QSize GetBitmapSize(const QImage& picture) { return picture.isNull() ? QSize(0, 0) : picture.size(); }
+QSize GetBitmapSize(const QImage& picture) {
+    return picture.isNull() ? QSize(0, 0) : picture.size();
+}
 
 QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFile) {
-    QImageReader reader(path);
-    QSize size = reader.canRead() ? reader.size() : QSize();
-    if (!size.isValid() || size.isEmpty()) {
-        const QImage image = reader.read();
-        size = image.isNull() ? QSize(0, 0) : image.size();
-    }
+    // Measured as the loader loads it, the whole picture decoded and turned
+    // by its orientation tag: a header alone would pass a file cut short, and
+    // a camera photo would measure unturned while its work image is turned.
+    const std::optional<QImage> image = LoadImageGdiPlus(path, false);
+    QSize size = image ? image->size() : QSize(0, 0);
     if (size.width() <= 0 || size.height() <= 0) size = QSize(0, 0);
     appState().MeasuredWidth = size.width();
     appState().MeasuredHeight = size.height();
     if (!size.isEmpty()) return size;
-    const QString title =
-        kProgramTitle + (path == exerciseOrigImageFile ? QStringLiteral(" [Info]") : QStringLiteral(" [Info.]"));
+    const QString title = kProgramTitle + (path == exerciseOrigImageFile ? QStringLiteral(" [Info]")
+                                                                         : QStringLiteral(" [Info.]"));
     const QString crlf = QStringLiteral("\r\n");
-    const QString text = FileExists(path)
-                             ? QStringLiteral("Fichier image") + crlf + path + crlf + QStringLiteral(" invalide ou corrompu !")
-                             : QStringLiteral("Fichier image d'origine :") + crlf + path + crlf +
-                                   QStringLiteral(" introuvable !");
+    const QString text = FileExists(path) ? QStringLiteral("Fichier image") + crlf + path + crlf +
+                                                QStringLiteral(" invalide ou corrompu !")
+                                          : QStringLiteral("Fichier image d'origine :") + crlf + path + crlf +
+                                                QStringLiteral(" introuvable !");
     ShowMessage(text, ButtonsOk, IconCritical, title);
     return size;
 }

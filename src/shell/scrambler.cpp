@@ -1,9 +1,9 @@
 #include "shell/scrambler.h"
 
 #include "platform/ansi.h"
+#include "platform/filewrite.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <array>
 
@@ -16,7 +16,9 @@ namespace {
 constexpr int kStartShift = 3;
 constexpr std::array<int, 5> kCycle = {2, 5, 1, 4, 3};
 
-int shiftAt(qsizetype position) { return position == 0 ? kStartShift : kCycle[(position - 1) % 5]; }
+int shiftAt(qsizetype position) {
+    return position == 0 ? kStartShift : kCycle[(position - 1) % 5];
+}
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -40,14 +42,8 @@ FileWriteResult WriteScrambledFile(const QString& path, const QString& text) {
     if (!scrambled)
         return {false, QStringLiteral("Le texte contient un caractère de contrôle qui ne peut pas être "
                                       "enregistré. Le fichier n'a pas été modifié.")};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, QStringLiteral("Impossible d'écrire le fichier ") + path + QStringLiteral(" : ") +
-                           file.errorString()};
-    file.write(platform::toAnsi(*scrambled));
-    if (!file.commit())
-        return {false, QStringLiteral("Impossible d'écrire le fichier ") + path + QStringLiteral(" : ") +
-                           file.errorString()};
+    QString error;
+    if (!platform::WriteFileWhole(path, platform::toAnsi(*scrambled), &error)) return {false, error};
     return {true, {}};
 }
 

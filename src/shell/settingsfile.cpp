@@ -18,9 +18,13 @@ QString SettingsFolder() {
            QStringLiteral("/Vellumo");
 }
 
-QString SettingsFilePath() { return SettingsFolder() + QStringLiteral("/Vellumo.ini"); }
+QString SettingsFilePath() {
+    return SettingsFolder() + QStringLiteral("/Vellumo.ini");
+}
 
-bool SettingsFileExists() { return QFileInfo(SettingsFilePath()).isFile(); }
+bool SettingsFileExists() {
+    return QFileInfo(SettingsFilePath()).isFile();
+}
 
 QString ReadIni(const QString& section, const QString& key) {
     return IniFile(SettingsFilePath()).read().value(section, key).value_or(QString());

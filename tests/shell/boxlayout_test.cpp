@@ -46,3 +46,19 @@ TEST(BoxLayout, PromptBoxKeepsItsDesignedHeightForOneLine) {
     EXPECT_GT(many.buttons[0].top(), many.input.bottom());
     EXPECT_GT(many.client.height(), many.buttons[0].bottom());
 }
+
+TEST(BoxLayout, WindowsAreKeptInsideTheScreenArea) {
+    const QRect area(0, 0, 1024, 738);
+    struct Case {
+        QRect frame, kept;
+    };
+    const Case cases[] = {
+        {{100, 100, 400, 300}, {100, 100, 400, 300}}, // already inside
+        {{900, 600, 400, 300}, {624, 438, 400, 300}}, // past the right and lower edges
+        {{-50, -20, 400, 300}, {0, 0, 400, 300}},     // before the left and upper edges
+        {{200, 100, 1200, 900}, {0, 0, 1024, 738}},   // larger than the screen
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeptInside(c.frame, area), c.kept) << c.frame.x() << "," << c.frame.y();
+    EXPECT_EQ(KeptInside(QRect(5, 5, 10, 10), QRect()), QRect(5, 5, 10, 10));
+}

@@ -2,6 +2,7 @@
 #include "shell/messages.h"
 #include "shell/pictures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -17,7 +18,8 @@ QImage pictureOf(std::initializer_list<const char*> rows) {
     QImage image(w, h, QImage::Format_ARGB32);
     int y = 0;
     for (const char* row : rows) {
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, row[x] == '.' ? qRgb(255, 0, 255) : qRgb(10, 20, 30));
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, row[x] == '.' ? qRgb(255, 0, 255) : qRgb(10, 20, 30));
         ++y;
     }
     return image;
@@ -78,6 +80,68 @@ TEST(Pictures, MeasureReportsMissingAndDamagedFiles) {
     EXPECT_TRUE(script.messages[0].prompt.endsWith(" introuvable !"));
     EXPECT_EQ(script.messages[0].title, "Vellumo [Info.]");
     EXPECT_EQ(script.messages[0].icon, IconCritical);
-    EXPECT_EQ(script.messages[1].prompt, "Fichier image\r\n" + dir.filePath("bad.png") + "\r\n invalide ou corrompu !");
+    EXPECT_EQ(script.messages[1].prompt,
+              "Fichier image\r\n" + dir.filePath("bad.png") + "\r\n invalide ou corrompu !");
     EXPECT_EQ(script.messages[1].title, "Vellumo [Info]");
+}
+
+namespace {
+
+// A JPEG of width x height whose EXIF orientation tag says "turn a quarter
+// clockwise to show": a camera held upright.
+QByteArray jpegTurnedByTag(int width, int height) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(width, height, QImage::Format_RGB32).save(&buffer, "JPG");
+    // APP1 "Exif": little-endian TIFF header, one IFD entry 0x0112 (SHORT) = 6.
+    const QByteArray tiff = QByteArray("II*\0\x08\0\0\0", 8) + QByteArray("\x01\0", 2) +
+                            QByteArray("\x12\x01\x03\0\x01\0\0\0\x06\0\0\0", 12) + QByteArray(4, '\0');
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    const QByteArray app1 = QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + payload;
+    return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+} // namespace
+
+TEST(Pictures, MeasureDecodesAsTheLoaderLoads) {
+    ScriptedMessages script;
+    ScopedMessageService use(&script);
+    QTemporaryDir dir;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(30, 20, QImage::Format_RGB32).save(&buffer, "PNG");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize size; // 0 x 0: reported as damaged
+    };
+    const Case cases[] = {
+        {"photo.jpg", jpegTurnedByTag(40, 20), QSize(20, 40)},
+        {"cut.png", png.left(33), QSize(0, 0)}, // signature and header, no pixels
+        {"half.png", png.left(png.size() / 2), QSize(0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.messages.clear();
+        const QString path = dir.filePath(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const auto loaded = LoadImageGdiPlus(path, false);
+        EXPECT_EQ(MeasurePictureFile(path), c.size);
+        EXPECT_EQ(QSize(appState().MeasuredWidth, appState().MeasuredHeight), c.size);
+        if (c.size.isEmpty()) {
+            EXPECT_FALSE(loaded.has_value());
+            ASSERT_EQ(script.messages.size(), 1u);
+            EXPECT_TRUE(script.messages[0].prompt.endsWith(" invalide ou corrompu !"));
+        } else {
+            ASSERT_TRUE(loaded.has_value());
+            EXPECT_EQ(loaded->size(), c.size);
+            EXPECT_TRUE(script.messages.empty());
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include "presentation/pagegen/presentationscript.h"
 #include "presentation/project/measureimagefile.h"
 #include "presentation/project/testconditions.h"
+#include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/colors.h"
 #include "shell/encoderlibrary.h"
@@ -14,6 +15,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QUrl>
 
@@ -102,6 +105,9 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     QDir(work).mkdir(QStringLiteral("html"));
     QDir(html).mkdir(QStringLiteral("img"));
     QDir(html).mkdir(QStringLiteral("media"));
+    // Copies and pages killed half-way by an earlier run left temporaries.
+    for (const QString& folder : {html, htmlImg, htmlMedia})
+        platform::RemoveUnfinishedWrites(folder);
 
     copyElements(elements, html, withMedia);
 
@@ -153,6 +159,9 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     const QString pngName = ReferencePngName(imageFile);
     if (!pngName.isEmpty()) {
         result.pngPath = htmlImg + kSlash + pngName;
+        // The encoder writes through a link; the page's picture replaces one,
+        // so no file outside the page folder is overwritten.
+        if (QFileInfo(result.pngPath).isSymLink()) QFile::remove(result.pngPath);
         if (!shell::EncodePicture(picture, result.pngPath)) result.unwritten << result.pngPath;
     }
     if (PresentationEditorView* view = project.editorView()) {

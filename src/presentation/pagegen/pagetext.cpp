@@ -1,9 +1,8 @@
 #include "presentation/pagegen/pagetext.h"
 
 #include "platform/ansi.h"
+#include "platform/filewrite.h"
 #include "shell/paths.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -140,7 +139,6 @@ QString PointNameEntry(const QString& name) {
 }
 
 QString PointTextEntry(const QString& html) {
-    if (html.isEmpty()) return {};
     return QStringLiteral("<br/>") + scriptStringText(removeFontTags(html));
 }
 
@@ -268,14 +266,7 @@ QByteArray PageFileBytes(const QString& text) {
 }
 
 bool WritePageFile(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = PageFileBytes(text);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::WriteFileWhole(path, PageFileBytes(text));
 }
 
 } // namespace vellumo::presentation

@@ -57,11 +57,13 @@ QString ReferencePngName(const QString& imageFile);
 // can end the string or the script early; those inside an HTML attribute
 // also keep character references from turning into quotes or backslashes
 // once the attribute is read.
-QString TooltipTitle(const QString& title);       // zone title in a Tip call
-QString PopupText(const QString& html);           // converted zone text in a Tip call
-QString ColumnText(const QString& html);          // converted zone text in the column
-QString PointNameEntry(const QString& name);      // point name in the names table
-QString PointTextEntry(const QString& html);      // converted point text in the names table
+QString TooltipTitle(const QString& title);  // zone title in a Tip call
+QString PopupText(const QString& html);      // converted zone text in a Tip call
+QString ColumnText(const QString& html);     // converted zone text in the column
+QString PointNameEntry(const QString& name); // point name in the names table
+// Converted point text in the names table, after "<br/>" even when the
+// conversion is empty; a point whose stored text is empty has no entry.
+QString PointTextEntry(const QString& html);
 QString AttributeScriptText(const QString& text); // any other text in a Tip call
 
 // Minimum and maximum x and y of a zone outline, and the outline rewritten

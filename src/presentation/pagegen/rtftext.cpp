@@ -159,9 +159,9 @@ QString escapedCharacter(QStringView key) {
     return QString(c);
 }
 
-// Only a complete quoted "#RRGGBB" loses its quotation marks: a colour after
-// a face keeps them, and text that merely looks like the attribute stays
-// whole.
+// The quotation mark after "font color=" goes, with the character eight
+// places after it, the closing mark of "#RRGGBB"; the search goes on after
+// that character. The same is done to any text, as stored pages expect.
 QString UnquoteColors(const QString& html) {
     const QStringView marker = u"font color=\"";
     qsizetype found = html.indexOf(marker);
@@ -171,15 +171,10 @@ QString UnquoteColors(const QString& html) {
     qsizetype from = 0;
     while (found >= 0) {
         const qsizetype open = found + marker.size() - 1;
-        const qsizetype close = open + 8;
-        if (close < html.size() && html[close] == u'"') {
-            result += QStringView(html).sliced(from, open - from);
-            result += QStringView(html).sliced(open + 1, close - open - 1);
-            from = close + 1;
-        } else {
-            result += QStringView(html).sliced(from, open + 1 - from);
-            from = open + 1;
-        }
+        const qsizetype close = std::min(open + 8, html.size());
+        result += QStringView(html).sliced(from, open - from);
+        result += QStringView(html).sliced(open + 1, close - open - 1);
+        from = std::min(close + 1, html.size());
         found = html.indexOf(marker, from);
     }
     result += QStringView(html).sliced(from);
@@ -203,10 +198,11 @@ void appendEscaped(QString& out, QStringView text) {
 qsizetype pictureTagLength(QStringView text) {
     // The tag the text editor types for a picture inserted into a text:
     // "<img border=0 src=img/" + safe file name + " width=" + digits + " />".
-    static const QRegularExpression tag(QStringLiteral("<img border=0 src=img/[A-Za-z0-9._~()+,;=@$%#\\[\\]-]+"
-                                                       " width=[0-9]{1,4} />"));
-    const auto match = tag.match(text, 0, QRegularExpression::NormalMatch,
-                                     QRegularExpression::AnchorAtOffsetMatchOption);
+    static const QRegularExpression tag(
+        QStringLiteral("<img border=0 src=img/[A-Za-z0-9._~()+,;=@$%#\\[\\]-]+"
+                       " width=[0-9]{1,4} />"));
+    const auto match =
+        tag.match(text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
     return match.hasMatch() ? match.capturedLength() : 0;
 }
 

@@ -64,6 +64,15 @@ public:
     // On a miss the window disables zone import, ends a zone creation, shows
     // the setting's tab in the parameters dialog and blinks its marker.
     virtual void pageConditionsChecked(int missing) { (void)missing; }
+    // The work image file changed or a project was read: the window loads
+    // the work image again from the working folder.
+    virtual void workImageChanged() {}
+    // Makes the work image from the reference picture (the window shows its
+    // waiting panel meanwhile). False when the view leaves it to the caller.
+    virtual bool rebuildWorkImage() { return false; }
+    // A project was opened from or saved to path: caption, zone import
+    // enabled, the opening hint hidden.
+    virtual void projectFileChanged(const QString& path) { (void)path; }
 };
 
 class PresentationProject {

@@ -119,7 +119,7 @@ A_Infos::A_Infos(const QRect& ownerFrame)
     Label6->setGeometry(8, footerTop, kWidth - 16, footerHeight);
 
     setFixedSize(kWidth, footerTop + footerHeight + 6);
-    move(ownerFrame.center() - QPoint(width() / 2, height() / 2));
+    CentreInsideScreen(this, ownerFrame);
     Command1->setFocus();
 }
 

@@ -216,12 +216,15 @@ void A_Main::mousePressEvent(QMouseEvent* event) {
 
 void A_Main::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (frModule1.contains(at)) {
-        Image1->setHovered(false);
-        Image2->setHovered(false);
-    } else if (frModule2.contains(at)) {
-        Image4->setHovered(false);
-        Image5->setHovered(false);
+    // Only a move over the frame itself, outside its buttons, ends their hover.
+    if (!qobject_cast<const PictureButton*>(childAt(at))) {
+        if (frModule1.contains(at)) {
+            Image1->setHovered(false);
+            Image2->setHovered(false);
+        } else if (frModule2.contains(at)) {
+            Image4->setHovered(false);
+            Image5->setHovered(false);
+        }
     }
     if (m_manualDrag && (event->buttons() & Qt::LeftButton))
         move(event->globalPosition().toPoint() - m_dragOffset);

@@ -8,6 +8,7 @@
 #include "shell/ui/dialogs.h"
 #include "shell/ui/messageboxes.h"
 #include "shell/ui/shellsvg.h"
+#include "shell/ui/startupwidgets.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -116,7 +117,7 @@ CT_Preferences::CT_Preferences(const std::array<QString*, 4>& colours, QWidget* 
     drawPreviews();
     setFixedSize(sizeHint());
     const QRect owner = OwnerRect(CallerRect(editor));
-    move(owner.center() - QPoint(width() / 2, height() / 2));
+    CentreInsideScreen(this, owner);
 }
 
 void CT_Preferences::SelectColor(int index) {

@@ -4,6 +4,7 @@
 #include "shell/messages.h"
 #include "shell/twips.h"
 #include "shell/ui/messageboxes.h"
+#include "shell/ui/startupwidgets.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,7 +16,7 @@ int Util_MessageBox::s_lastAnswer = AnswerCancel;
 Util_MessageBox::Util_MessageBox(const QString& prompt, int buttons, int icon, const QString& title,
                                  const QRect& caller, QWidget* parent)
     : QDialog(parent, BoxWindowFlags()),
-      m_answer(buttons >= ButtonsOk && buttons <= ButtonsYesNo ? PresetAnswer(buttons) : s_lastAnswer) {
+      m_answer(buttons >= ButtonsOk && buttons <= ButtonsYesNoCancel ? PresetAnswer(buttons) : s_lastAnswer) {
     setWindowTitle(title);
 
     QLabel* label = AddPromptLabel(this, prompt);
@@ -37,6 +38,10 @@ Util_MessageBox::Util_MessageBox(const QString& prompt, int buttons, int icon, c
                    {"cmdCancel", QStringLiteral("Annuler"), AnswerCancel}};
     else if (buttons == ButtonsYesNo)
         choices = {{"cmdYes", QStringLiteral("Oui"), AnswerYes}, {"cmdNo", QStringLiteral("Non"), AnswerNo}};
+    else if (buttons == ButtonsYesNoCancel)
+        choices = {{"cmdYes", QStringLiteral("Oui"), AnswerYes},
+                   {"cmdNo", QStringLiteral("Non"), AnswerNo},
+                   {"cmdCancel", QStringLiteral("Annuler"), AnswerCancel}};
     for (size_t i = 0; i < choices.size() && i < g.buttons.size(); ++i) {
         auto* button = new QPushButton(choices[i].caption, this);
         button->setObjectName(QLatin1String(choices[i].name));
@@ -54,7 +59,7 @@ Util_MessageBox::Util_MessageBox(const QString& prompt, int buttons, int icon, c
     }
 
     setFixedSize(g.client);
-    move(g.frame.topLeft());
+    move(InsideScreen(this, g.frame.topLeft()));
 }
 
 void Util_MessageBox::answerWith(int answer) {

@@ -4,6 +4,7 @@
 #include "shell/messages.h"
 #include "shell/twips.h"
 #include "shell/ui/messageboxes.h"
+#include "shell/ui/startupwidgets.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -64,7 +65,7 @@ Util_PromptBox::Util_PromptBox(const QString& prompt, const QString& title, cons
     connect(cancelButton, &QPushButton::clicked, this, &Util_PromptBox::cancel);
 
     setFixedSize(g.client);
-    move(g.frame.topLeft());
+    move(InsideScreen(this, g.frame.topLeft()));
     // The proposal is selected: typing replaces it, an arrow key keeps it.
     m_input->selectAll();
     m_input->setFocus();

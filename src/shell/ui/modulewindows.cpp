@@ -1,5 +1,7 @@
 #include "shell/ui/modulewindows.h"
 
+#include "shell/ui/startupwidgets.h"
+
 #include <QPointer>
 
 #include <array>
@@ -48,6 +50,8 @@ QWidget* ExistingModuleWindow(int module) {
 
 void ShowModuleWindow(int module) {
     if (QWidget* window = ModuleWindow(module)) {
+        // A window opened partly below the screen could not be reached.
+        PlaceInsideScreen(window, window->pos());
         window->show();
         window->raise();
         window->activateWindow();

@@ -1,11 +1,17 @@
 #include "shell/ui/startupwidgets.h"
 
+#include "shell/boxlayout.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QSvgRenderer>
+#include <QWindow>
+
+#include <algorithm>
 
 // Resources of a static library are registered by name from outside any
 // namespace.
@@ -86,6 +92,48 @@ QPoint CentredOnScreen(const QSize& size) {
     return {area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2};
 }
 
+QRect AvailableScreenArea(const QRect& rect) {
+    const QScreen* screen = QGuiApplication::screenAt(rect.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QMargins FrameMarginsOf(QWidget* window) {
+    // The platform knows the frame once the window exists; a window manager
+    // that has not framed it yet gives nothing.
+    QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() && !window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        // Window managers draw borders of a few pixels.
+        const int border =
+            std::max(4, window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window));
+        frame = QMargins(border, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
+                         border, border);
+    }
+    return frame;
+}
+
+QPoint InsideScreen(QWidget* window, const QPoint& topLeft) {
+    const QRect outer(topLeft, window->size().grownBy(FrameMarginsOf(window)));
+    return KeptInside(outer, AvailableScreenArea(outer)).topLeft();
+}
+
+void PlaceInsideScreen(QWidget* window, const QPoint& topLeft) {
+    // Created now, so that the platform's frame margins are known.
+    if (!window->windowHandle()) window->winId();
+    const QMargins frame = FrameMarginsOf(window);
+    const QRect outer(topLeft, window->size().grownBy(frame));
+    const QRect kept = KeptInside(outer, AvailableScreenArea(outer));
+    if (kept.size() != outer.size()) {
+        const QSize inside = kept.size().shrunkBy(frame).expandedTo(window->minimumSize());
+        window->resize(inside.boundedTo(window->maximumSize()));
+    }
+    window->move(kept.topLeft());
+}
+
+void CentreInsideScreen(QWidget* window, const QRect& owner) {
+    PlaceInsideScreen(window, owner.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
 QFont TitleFont(double pointSize) {
     QFont font(QStringLiteral("Times New Roman"));
     font.setStyleHint(QFont::Serif);
@@ -144,7 +192,9 @@ void PictureButton::paintEvent(QPaintEvent*) {
 
 void PictureButton::mouseMoveEvent(QMouseEvent* event) {
     setHovered(true);
-    QWidget::mouseMoveEvent(event);
+    // Taken here: passed on, the move would reach the launcher, which turns
+    // the hover off again for moves over its frames.
+    event->accept();
 }
 
 void PictureButton::mouseReleaseEvent(QMouseEvent* event) {

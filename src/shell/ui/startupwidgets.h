@@ -27,6 +27,23 @@ QImage ShapedWindowPicture(const QString& background, const QSize& size, const Q
 // The window's place when centred on the primary screen.
 QPoint CentredOnScreen(const QSize& size);
 
+// The available area of the screen that holds most of rect (the primary
+// screen's when none does); empty without a screen.
+QRect AvailableScreenArea(const QRect& rect);
+// The window's frame margins as the platform gives them, or, before a
+// window manager has framed it, the title bar and a thin border.
+QMargins FrameMarginsOf(QWidget* window);
+// Where a window whose frame would start at topLeft goes so that the frame
+// lies inside the screen's available area; the window is neither created
+// nor moved.
+QPoint InsideScreen(QWidget* window, const QPoint& topLeft);
+// Moves a top-level window so that its frame, placed at topLeft, lies inside
+// the available area of the screen it is on (the primary screen when none);
+// a window larger than that area is made smaller when it may be resized.
+void PlaceInsideScreen(QWidget* window, const QPoint& topLeft);
+// The same with the frame centred on a rectangle (an owner window).
+void CentreInsideScreen(QWidget* window, const QRect& owner);
+
 // Gives a text label its font and colour, places it and sizes it to its
 // text; returns it.
 template <typename Label>

@@ -366,4 +366,49 @@ TEST(MakePageDriver, WritesThePageOrSaysWhatIsMissing) {
               "Le titre à afficher sur la page Web n'est pas défini !\n");
     EXPECT_TRUE(driver.readAllStandardOutput().isEmpty());
     EXPECT_FALSE(QFile::exists(page));
+    // A project file that is not there is named as missing.
+    const QString missing = f.work + "/absent.vpb";
+    driver.start(vellumo::testing::binPath("vellumo_makepage"), {missing});
+    ASSERT_TRUE(driver.waitForFinished(60000));
+    EXPECT_EQ(driver.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(driver.readAllStandardError())
+                    .contains(QString::fromUtf8("Le fichier « %1 » n'existe pas.").arg(missing)));
+}
+
+// Links already in the page folder are replaced, so nothing outside it is
+// written; temporaries that a killed run left there are removed.
+TEST_F(CreateWebPageTest, ReplacesLinksAndRemovesLeftovers) {
+    QDir().mkpath(f.html() + "/img");
+    const QString outside = f.dir.path() + "/hors";
+    QDir().mkpath(outside);
+    const QStringList linked = {kPage + ".htm", kPage + ".js", "img/" + kPng, "jquery_min.js",
+                                "img/zone_tour.png"};
+    for (const QString& name : linked) {
+        const QString target = outside + "/" + QFileInfo(name).fileName();
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a garder");
+        file.close();
+        ASSERT_TRUE(QFile::link(target, f.html() + "/" + name));
+    }
+    const QStringList leftovers = {"/.~vellumo-0123abcd.tmp", "/img/.~vellumo-deadbeef.tmp",
+                                   "/media/.~vellumo-00000001.tmp"};
+    QDir().mkpath(f.html() + "/media");
+    for (const QString& name : leftovers) {
+        QFile file(f.html() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("moitié");
+    }
+
+    EXPECT_EQ(run({shell::AnswerNo, shell::AnswerNo}).outcome, WebPageResult::Outcome::Written);
+    for (const QString& name : linked) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(fileBytes(outside + "/" + QFileInfo(name).fileName()), "a garder");
+        const QFileInfo written(f.html() + "/" + name);
+        EXPECT_FALSE(written.isSymLink());
+        EXPECT_TRUE(written.isFile());
+        EXPECT_NE(fileBytes(written.filePath()), "a garder");
+    }
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(f.html() + name)) << qPrintable(name);
 }

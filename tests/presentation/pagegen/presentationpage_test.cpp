@@ -2,6 +2,7 @@
 // projects (one per page mode), the escapings of project texts, the media
 // blocks and the page layout values.
 
+#include "fulldisk.h"
 #include "pagefixtures.h"
 #include "testutil.h"
 
@@ -85,7 +86,7 @@ TEST(PresentationPage, ProjectTextsAreEscapedForWhereTheyLand) {
         {"pop-up text", PopupText, "<font size=3>L'<b>a</b></font>", "L\\'<b>a<\\/b>"},
         {"point name", PointNameEntry, "L'autel \"bas\"", "L\\'autel &quot;bas&quot;"},
         {"point text", PointTextEntry, "<font size=2>d'eau</font>", "<br/>d\\'eau"},
-        {"point text", PointTextEntry, "", ""},
+        {"point text", PointTextEntry, "", "<br/>"},
         // No text may end its script string or the script early.
         {"tooltip title", TooltipTitle, "a\\', alert(1), '", "a\\\\\\', alert(1), \\'"},
         {"tooltip title", TooltipTitle, "a\nb\rc", "a\\nb\\rc"},
@@ -100,6 +101,21 @@ TEST(PresentationPage, ProjectTextsAreEscapedForWhereTheyLand) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.escape(c.input), c.expected) << c.place << ": " << c.input.toStdString();
+}
+
+TEST(PresentationPage, PointNamesTableMarksEveryStoredText) {
+    PresentationProject project;
+    project.Points.append({"Sans texte", "1", "2", ""});
+    project.Points.append({"Vide", "3", "4", "{\\rtf1 }"});
+    project.Points.append({"Plein", "5", "6", "eau"});
+    // The converter gives nothing for the second text: its entry still marks
+    // that the point has a text.
+    const PageSources sources{
+        {},
+        [](const QString& rtf) { return rtf == "eau" ? QStringLiteral("eau") : QString(); },
+        QStringLiteral("Vellumo")};
+    EXPECT_TRUE(BuildPresentationPage(project, sources)
+                    .contains(R"(var noms= new Array ("Sans texte","Vide<br/>","Plein<br/>eau","");)"));
 }
 
 TEST(PresentationPage, MediaBlocksOfferTheVariantsThatExist) {
@@ -242,4 +258,16 @@ TEST(PresentationPage, OnlyNumbersReachScriptCodeAndCoordinates) {
     EXPECT_EQ(untraced.coords, QStringLiteral(","));
     EXPECT_EQ(std::make_tuple(untraced.xmin, untraced.xmax, untraced.ymin, untraced.ymax),
               std::make_tuple(0, 0, 0, 0));
+}
+
+TEST(PresentationPage, PageFileOnAFullDiskKeepsTheOldPage) {
+    for (const bool mount : {true, false}) {
+        vellumo::testing::FullDisk disk(mount);
+        const QString page = disk.path() + "/visite.htm";
+        ASSERT_TRUE(WritePageFile(page, "ancienne page"));
+        disk.fill();
+        EXPECT_FALSE(WritePageFile(page, QString(12000, u'x')));
+        vellumo::platform::testing::InjectWriteFailure(0);
+        EXPECT_EQ(readFile(page), "ancienne page\r\n");
+    }
 }

@@ -1,4 +1,5 @@
 #include "presentation/pagegen/rtf2html.h"
+#include "presentation/pagegen/rtftext.h"
 #include "testutil.h"
 
 #include <QFile>
@@ -100,9 +101,25 @@ TEST(RtfToHtml, KeepsTheAuthorsCharacters) {
          "<font color=#FF0C03>x</font>"},
         {"font name with markup", "{\\rtf1{\\fonttbl{\\f0\\fnil A\"r<i>al;}}\\pard\\f0\\fs20 x}",
          "<font face=\"A&quot;r&lt;i&gt;al\" size=2>x</font>", "+F=X"},
+        // Text alike loses the same two characters.
         {"text that looks like a colour", stored("font color=\"abc\" ok"),
-         "<font size=2>font color=\"abc\" ok</font>"},
+         "<font size=2>font color=abc\" ok/font>"},
     });
+}
+
+TEST(RtfToHtml, UnquoteColorsOnAnyText) {
+    const std::pair<QString, QString> cases[] = {
+        {R"(<font color="#FF0000" size=2>a</font>)", "<font color=#FF0000 size=2>a</font>"},
+        {R"(<font color="#000000">a<font color="#FFFFFF">b)", "<font color=#000000>a<font color=#FFFFFF>b"},
+        // The character eight places after the mark goes, whatever it is.
+        {R"(font color="abcdefghij)", "font color=abcdefgij"},
+        {R"(x font color="ab)", "x font color=ab"},
+        {R"(font color=")", "font color="},
+        {R"(<font face="Arial" color="#FF0000">)", R"(<font face="Arial" color="#FF0000">)"},
+        {"plain", "plain"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(vellumo::presentation::rtftext::UnquoteColors(in), out) << in.toStdString();
 }
 
 TEST(RtfToHtml, TagStack) {

@@ -18,6 +18,7 @@
 #include "shell/paths.h"
 #include "shell/pictures.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -70,6 +71,11 @@ int main(int argc, char** argv) {
     const shell::EncoderLibraryStatus& library = shell::InitializeEncoderLibrary();
     if (!library.loaded) print(stderr, library.error);
 
+    // Told as such: the project reader would only find it is not a project.
+    if (!QFileInfo(args.first()).isFile()) {
+        print(stderr, QString::fromUtf8("Le fichier « %1 » n'existe pas.").arg(args.first()));
+        return 1;
+    }
     presentation::PresentationProject& project = presentation::currentPresentation();
     if (!presentation::CT_Declarations::LoadProjectFile(project, args.first())) return 1;
     const QString workImage =

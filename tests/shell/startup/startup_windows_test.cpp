@@ -9,6 +9,7 @@
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/A_Splash.h"
+#include "shell/ui/Util_MessageBox.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/modulewindows.h"
 #include "shell/ui/startupwidgets.h"
@@ -16,7 +17,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -120,6 +123,58 @@ TEST_F(StartupWindows, LauncherButtonsShowTheModuleAndHideTheLauncher) {
         EXPECT_TRUE(launcher.isVisible());
         DestroyModuleWindows();
     }
+}
+
+TEST_F(StartupWindows, LauncherButtonsFollowTheMouse) {
+    A_Main launcher;
+    appState().StartupInProgress = false;
+    launcher.Form_Load(QString());
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+    // Moves through the window, as the mouse makes them: over a button, over
+    // its frame beside it, over the other button.
+    for (int module : {1, 2}) {
+        PictureButton* start = launcher.startButton(module);
+        PictureButton* introduction = launcher.introductionButton(module);
+        const QPoint overStart = start->geometry().center();
+        const QPoint besideStart(start->geometry().right() + 20, start->geometry().center().y());
+        QTest::mouseMove(&launcher, overStart);
+        EXPECT_TRUE(start->hovered()) << module;
+        QTest::mouseMove(&launcher, besideStart);
+        EXPECT_FALSE(start->hovered()) << module;
+        QTest::mouseMove(&launcher, introduction->geometry().center());
+        EXPECT_TRUE(introduction->hovered()) << module;
+        EXPECT_FALSE(start->hovered()) << module;
+        QTest::mouseMove(&launcher, overStart + QPoint(3, 1));
+        EXPECT_TRUE(start->hovered()) << module;
+        EXPECT_FALSE(introduction->hovered()) << module;
+    }
+}
+
+TEST_F(StartupWindows, WindowsOpenInsideTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // A module window whose place or size would reach below the screen.
+    for (const QRect& wanted : {QRect(area.right() - 100, area.bottom() - 50, 500, 400),
+                                QRect(area.left(), area.top(), area.width() + 300, area.height() + 200)}) {
+        SetModuleWindowFactory(1, [wanted] {
+            auto* window = new FakeModuleWindow(1);
+            window->setGeometry(wanted);
+            return window;
+        });
+        ShowModuleWindow(1);
+        EXPECT_TRUE(area.contains(ExistingModuleWindow(1)->frameGeometry())) << wanted.x();
+        DestroyModuleWindows();
+    }
+    // Boxes centred on a window near the screen's corner.
+    const QRect owner(area.right() - 150, area.bottom() - 100, 300, 200);
+    appState().ActiveModule = 1;
+    A_Infos* box = ShowIntroductionBox(owner);
+    EXPECT_TRUE(area.contains(box->frameGeometry()));
+    box->close();
+    Util_MessageBox message(QStringLiteral("Un message"), ButtonsOk, IconInformation,
+                            QStringLiteral("Vellumo"), owner);
+    message.show();
+    EXPECT_TRUE(area.contains(message.frameGeometry()));
 }
 
 TEST_F(StartupWindows, IntroductionFromTheLauncherReturnsToIt) {

@@ -1,22 +1,410 @@
 #include "presentation/editor/ui/CT_Main.h"
 
+#include "presentation/editor/conditionblinker.h"
+#include "presentation/editor/ui/presentationcanvas.h"
+#include "presentation/project/testconditions.h"
+#include "presentation/project/workimage.h"
 #include "shell/appstate.h"
+#include "shell/paths.h"
+#include "shell/programinfo.h"
+#include "shell/ui/A_Infos.h"
+#include "shell/ui/A_Main.h"
+#include "shell/ui/CT_Preferences.h"
 #include "shell/ui/Util_Stock.h"
+#include "shell/ui/balloontips.h"
+#include "shell/ui/dialogs.h"
+#include "shell/ui/modulewindows.h"
+#include "shell/ui/startupwidgets.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QThread>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
 
 namespace vellumo::presentation {
 
-CT_Main::CT_Main() : ModuleWindowPlaceholder(1, QStringLiteral("Présentation")) {
-    loadStartupProject();
-    // The two status-bar panels that carry pictures.
-    for (int index : {10, 37}) {
-        auto* panel = new QLabel(this);
-        panel->setPixmap(shell::Util_Stock::instance().PicMenu(index).pixmap(16, 16));
-        statusBar()->addPermanentWidget(panel);
+namespace {
+
+constexpr QSize kOpeningSize(873, 746); // 13100 x 11190 twips
+constexpr QSize kMinimumSize(533, 280); // 8000 x 4200 twips
+
+} // namespace
+
+CT_Main::CT_Main() : CT_Main(currentPresentation()) {}
+
+CT_Main::CT_Main(PresentationProject& project) {
+    // A closed window is created anew, on a reset project, the next time.
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("CT_Main"));
+    m_editor = new PresentationEditor(project, this);
+    m_blinker = new ConditionBlinker(this);
+    buildWidgets();
+    buildCommands();
+    wireEditor();
+    installWindowCommands();
+
+    shell::InstallBubbleHook(this);
+    shell::SetBubbleMaxWidth(500);
+    resize(kOpeningSize);
+    move(shell::CentredOnScreen(frameGeometry().size()));
+    if (&project == &currentPresentation())
+        shell::SetPresentationWorkFolderQuery([] { return currentPresentation().strFolderName; });
+    qApp->installEventFilter(this);
+
+    m_editor->openWindow();
+    updateStates();
+}
+
+CT_Main::~CT_Main() {
+    qApp->removeEventFilter(this);
+    // The controller goes with the window; the project stays.
+    delete m_editor;
+    m_editor = nullptr;
+}
+
+void CT_Main::buildWidgets() {
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+
+    m_scroll = new QScrollArea(central);
+    m_scroll->setObjectName(QStringLiteral("Fond"));
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_canvas = new PresentationCanvas(*m_editor);
+    m_scroll->setWidget(m_canvas);
+    row->addWidget(m_scroll, 1);
+
+    m_hint = new QLabel(QStringLiteral("Pour créer votre page Web, cliquez sur le menu 'Projet'."),
+                        m_scroll->viewport());
+    m_hint->setObjectName(QStringLiteral("Label2"));
+    m_hint->adjustSize();
+
+    m_waitPanel = new QFrame(m_scroll->viewport());
+    m_waitPanel->setObjectName(QStringLiteral("PicPatientez"));
+    m_waitPanel->setFrameShape(QFrame::Box);
+    m_waitPanel->setAutoFillBackground(true);
+    auto* wait = new QVBoxLayout(m_waitPanel);
+    m_waitText = new QLabel(m_waitPanel);
+    m_waitText->setAlignment(Qt::AlignCenter);
+    auto* patience = new QLabel(QStringLiteral("Veuillez patienter"), m_waitPanel);
+    patience->setAlignment(Qt::AlignCenter);
+    m_waitBar = new QProgressBar(m_waitPanel);
+    m_waitBar->setObjectName(QStringLiteral("pgBar"));
+    m_waitBar->setTextVisible(false);
+    m_waitPercent = new QLabel(QStringLiteral("0%"), m_waitPanel);
+    m_waitPercent->setObjectName(QStringLiteral("lblPourcent"));
+    m_waitPercent->setAlignment(Qt::AlignCenter);
+    wait->addWidget(m_waitText);
+    wait->addWidget(patience);
+    wait->addWidget(m_waitBar);
+    wait->addWidget(m_waitPercent);
+    m_waitPanel->setFixedWidth(260);
+    m_waitPanel->hide();
+
+    auto* side = new QVBoxLayout;
+    auto* points = new QGroupBox(QStringLiteral("Objets points"), central);
+    points->setObjectName(QStringLiteral("Frame1"));
+    auto* pointsLayout = new QVBoxLayout(points);
+    m_pointList = new QListWidget(points);
+    m_pointList->setObjectName(QStringLiteral("List3"));
+    m_pointList->setToolTip(QStringLiteral(
+        "<c>Visualiser un point : clic + bouton gauche enfoncé.\r\nSélectionner un point pour modification : "
+        "Double-clic ou [Entrée].\r\nEffacer un point : clic + [Suppr].\r\nModifier la position d'un point : "
+        "Double-clic ou [Entrée] puis [Ctrl] + Touches de direction."));
+    pointsLayout->addWidget(m_pointList);
+
+    auto* zones = new QGroupBox(QStringLiteral("Objets zones"), central);
+    zones->setObjectName(QStringLiteral("Frame2"));
+    auto* zonesLayout = new QVBoxLayout(zones);
+    auto* order = new QHBoxLayout;
+    m_zoneUp = new QToolButton(zones);
+    m_zoneDown = new QToolButton(zones);
+    order->addStretch();
+    order->addWidget(m_zoneUp);
+    order->addWidget(m_zoneDown);
+    zonesLayout->addLayout(order);
+    m_zoneList = new QListWidget(zones);
+    m_zoneList->setObjectName(QStringLiteral("List6"));
+    m_zoneList->setToolTip(QStringLiteral(
+        "<c>Visualiser une zone : clic + bouton gauche enfoncé.\r\nSélectionner une zone pour modification : "
+        "Double-clic ou [Entrée].\r\nEffacer une zone : clic + [Suppr]."));
+    zonesLayout->addWidget(m_zoneList);
+    side->addWidget(points, 1);
+    side->addWidget(zones, 1);
+    auto* sideWidget = new QWidget(central);
+    sideWidget->setLayout(side);
+    sideWidget->setFixedWidth(190);
+    side->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(sideWidget);
+    setCentralWidget(central);
+
+    // The twelve panels: "X", x, spacer, "Y", y, spacer, "Mode :", the mode,
+    // spacer, picture 10, spacer, picture 37.
+    const std::array<const char16_t*, 12> texts{
+        u"X", u"", u"", u"Y", u"", u"", u"Mode :", u"Repérage de points", u"", u"", u"", u""};
+    for (int i = 0; i < 12; ++i) {
+        auto* panel = new QLabel(QString::fromUtf16(texts[i]), statusBar());
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+        if (i == 1 || i == 4) panel->setMinimumWidth(40);
+        statusBar()->addWidget(panel, i == 7 ? 1 : 0);
+        m_panels[i] = panel;
     }
+    m_panels[9]->setPixmap(shell::Util_Stock::instance().PicMenu(10).pixmap(16, 16));
+    m_panels[11]->setPixmap(shell::Util_Stock::instance().PicMenu(37).pixmap(16, 16));
+    statusBar()->installEventFilter(this);
+    statusBar()->setSizeGripEnabled(false);
+}
+
+void CT_Main::wireEditor() {
+    PresentationEditor& e = *m_editor;
+    e.setFrameQuery([this] { return frameGeometry(); });
+    ProjectIoServices io;
+    io.openDialog = &shell::ShowOpenDialog;
+    io.saveDialog = &shell::ShowSaveDialog;
+    e.setProjectIoServices(std::move(io));
+    e.setWorkImageRunner(
+        [this](const QString& source, const QString& target) { return runWorkImage(source, target); });
+
+    connect(&e, &PresentationEditor::projectShown, this, &CT_Main::fillLists);
+    connect(&e, &PresentationEditor::statesChanged, this, &CT_Main::updateStates);
+    connect(&e, &PresentationEditor::captionChanged, this, &QWidget::setWindowTitle);
+    connect(&e, &PresentationEditor::modeTextChanged, m_panels[7], &QLabel::setText);
+    connect(&e, &PresentationEditor::pointerPixelChanged, this, [this](int x, int y) {
+        m_panels[1]->setText(QString::number(x));
+        m_panels[4]->setText(QString::number(y));
+    });
+    connect(m_canvas, &PresentationCanvas::pointerLeft, this, [this] {
+        m_panels[1]->clear();
+        m_panels[4]->clear();
+    });
+    connect(&e, &PresentationEditor::hintHidden, m_hint, &QWidget::hide);
+    connect(&e, &PresentationEditor::layoutRequested, this, &CT_Main::CT_MainResize);
+    connect(&e, &PresentationEditor::fitRequested, this, &CT_Main::mnuAdapt_Click);
+    connect(&e, &PresentationEditor::pageConditionMissing, m_blinker, &ConditionBlinker::start);
+    connect(&e, &PresentationEditor::canvasFocusRequested, m_canvas, [this] { m_canvas->setFocus(); });
+    connect(&e, &PresentationEditor::pointListFocusRequested, m_pointList,
+            [this] { m_pointList->setFocus(); });
+
+    connect(m_pointList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_filling) m_editor->setCurrentPointRow(row);
+    });
+    connect(m_zoneList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_filling) m_editor->setCurrentZoneRow(row);
+    });
+    connect(m_pointList, &QListWidget::itemDoubleClicked, this,
+            [this] { m_editor->selectPoint(m_pointList->currentRow()); });
+    connect(m_zoneList, &QListWidget::itemDoubleClicked, this,
+            [this] { m_editor->selectZone(m_zoneList->currentRow()); });
+    m_zoneUp->setDefaultAction(m_actions.at(EditorCommand::ZoneUp));
+    m_zoneDown->setDefaultAction(m_actions.at(EditorCommand::ZoneDown));
+}
+
+void CT_Main::installWindowCommands() {
+    PresentationEditor& e = *m_editor;
+    e.setCommandHandler(EditorCommand::Quit, [this] {
+        shell::appState().SkipParametersCancelQuestion = true;
+        if (close()) QCoreApplication::quit();
+    });
+    e.setCommandHandler(EditorCommand::Preferences, [this] {
+        PresentationProject& p = m_editor->project();
+        shell::CT_Preferences dialog(
+            {&p.PtNormalColor, &p.PtHighlightColor, &p.ZLNormalColor, &p.ZLHighlightColor}, this);
+        dialog.exec();
+        m_canvas->update();
+    });
+    auto introduction = [this] {
+        setEnabled(false);
+        shell::appState().ActiveModule = 1;
+        shell::appState().InfosFromLauncher = 0;
+        shell::ShowIntroductionBox(frameGeometry());
+    };
+    e.setCommandHandler(EditorCommand::Introduction, introduction);
+    e.setCommandHandler(EditorCommand::Documentation, [introduction] {
+        const QString help =
+            QCoreApplication::applicationDirPath() + u'/' + shell::kProgramTitle + QStringLiteral(".chm");
+        if (shell::FileExists(help) && QDesktopServices::openUrl(QUrl::fromLocalFile(help))) return;
+        introduction();
+    });
+}
+
+void CT_Main::fillLists() {
+    const PresentationProject& p = m_editor->project();
+    m_filling = true;
+    auto fill = [](QListWidget* list, const QStringList& rows, int current) {
+        list->clear();
+        list->addItems(rows);
+        if (current >= 0 && current < rows.size()) list->setCurrentRow(current);
+    };
+    QStringList points, zones;
+    for (const PresentationPoint& point : p.Points)
+        points << point.Name;
+    for (const PresentationZone& zone : p.Zones)
+        zones << zone.Title;
+    fill(m_pointList, points, m_editor->currentPointRow());
+    fill(m_zoneList, zones, m_editor->currentZoneRow());
+    m_filling = false;
+    if (m_editor->currentPointRow() >= points.size()) m_editor->setCurrentPointRow(-1);
+    if (m_editor->currentZoneRow() >= zones.size()) m_editor->setCurrentZoneRow(-1);
+    if (m_editor->workImage().isNull()) {
+        m_scroll->horizontalScrollBar()->setValue(0);
+        m_scroll->verticalScrollBar()->setValue(0);
+    }
+}
+
+QLabel* CT_Main::statusPanel(int number) const {
+    return number >= 1 && number <= 12 ? m_panels[std::size_t(number - 1)] : nullptr;
+}
+
+bool CT_Main::TestConditions() {
+    return presentation::TestConditions(m_editor->project());
+}
+
+// ---- Layout
+
+QSize CT_Main::pictureChrome() const {
+    // What the window needs around the picture: everything but the scroll
+    // area's inside.
+    const int frame = 2 * m_scroll->frameWidth();
+    return size() - m_scroll->size() + QSize(frame, frame);
+}
+
+void CT_Main::CT_MainResize() {
+    if (m_fitting) return;
+    if (layout()) layout()->activate();
+    const QSize picture = m_editor->pictureSize();
+    if (picture.isEmpty()) {
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setMinimumSize(kMinimumSize);
+    } else {
+        const QSize largest = picture + pictureChrome();
+        setMinimumSize(kMinimumSize.boundedTo(largest));
+        setMaximumSize(largest);
+    }
+    m_hint->move((m_scroll->viewport()->width() - m_hint->width()) / 2,
+                 (m_scroll->viewport()->height() - m_hint->height()) / 2);
+    m_waitPanel->move((m_scroll->viewport()->width() - m_waitPanel->width()) / 2,
+                      (m_scroll->viewport()->height() - m_waitPanel->sizeHint().height()) / 2);
+}
+
+void CT_Main::mnuAdapt_Click() {
+    m_fitting = true;
+    if (layout()) layout()->activate();
+    const QSize picture = m_editor->pictureSize();
+    QSize target = picture.isEmpty() ? size() : (picture + pictureChrome()).expandedTo(kMinimumSize);
+    if (const QScreen* screen = this->screen()) target = target.boundedTo(screen->availableGeometry().size());
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(target);
+    m_fitting = false;
+    CT_MainResize();
+    move(shell::CentredOnScreen(frameGeometry().size()));
+}
+
+void CT_Main::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    CT_MainResize();
+}
+
+// ---- Waiting panel and the work image
+
+void CT_Main::showWaitPanel(const QString& text) {
+    m_waitText->setText(text);
+    setWaitProgress(0);
+    m_waitPanel->adjustSize();
+    CT_MainResize();
+    m_waitPanel->show();
+    m_waitPanel->raise();
+}
+
+void CT_Main::setWaitProgress(int percent) {
+    m_waitBar->setValue(percent);
+    m_waitPercent->setText(QString::number(percent) + u'%');
+}
+
+void CT_Main::hideWaitPanel() {
+    m_waitPanel->hide();
+}
+
+bool CT_Main::runWorkImage(const QString& source, const QString& target) {
+    showWaitPanel(QStringLiteral("Traitement en cours"));
+    setEnabled(false);
+    WorkImageResult result;
+    QPointer<CT_Main> self(this);
+    QThread* worker = QThread::create([&result, source, target, self] {
+        result = MakeWorkImage(source, target, [self](int percent) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, percent] {
+                    if (self) self->setWaitProgress(percent);
+                },
+                Qt::QueuedConnection);
+        });
+    });
+    // The window stays responsive (repaints, progress) while it is disabled.
+    QEventLoop loop;
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    if (self) {
+        setEnabled(true);
+        hideWaitPanel();
+    }
+    return result.ok;
+}
+
+// ---- Keys, status bar, closing
+
+bool CT_Main::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == statusBar() && type == QEvent::MouseButtonPress) {
+        m_editor->clearSelection();
+        return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this || !isActiveWindow()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat() && key->key() == Qt::Key_Control) return false;
+    // Each event reaches the filter once per widget it travels through; only
+    // the widget that has the focus acts on it.
+    if (widget != QApplication::focusWidget() && widget != this) return false;
+    if (type == QEvent::KeyPress) return m_editor->keyPressed(key->key(), key->modifiers());
+    m_editor->keyReleased(key->key());
+    return false;
+}
+
+void CT_Main::closeEvent(QCloseEvent* event) {
+    if (!m_editor->closeRequested()) {
+        event->ignore();
+        return;
+    }
+    shell::RemoveBubbleHook(this);
     shell::appState().SkipParametersCancelQuestion = true;
+    const QString folder = m_editor->project().strFolderName;
+    if (!folder.isEmpty()) shell::CleanTempFiles(folder);
+    event->accept();
+    shell::ShowLauncher();
 }
 
 } // namespace vellumo::presentation

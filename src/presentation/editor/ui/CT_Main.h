@@ -1,17 +1,99 @@
 #pragma once
-// The presentation module's main window. PLACEHOLDER: until the presentation
-// editor is built, it only loads, takes the start-up project, opens the
-// introduction box and returns to the launcher as the other windows expect.
+// The presentation module's main window: the reference picture with its
+// zones and points on the canvas, the point and zone lists, the menus, the
+// toolbar and the twelve-panel status bar. The window only wires widgets to
+// the controller PresentationEditor, which holds every decision; later tools
+// plug into the controller (command handlers, canvas tool, overlays, text
+// editor) and reach the widgets through the accessors below.
 
-#include "shell/ui/modulewindowplaceholder.h"
+#include "presentation/editor/presentationeditor.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <map>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QScrollArea;
+class QToolBar;
+class QToolButton;
 
 namespace vellumo::presentation {
 
-class CT_Main : public shell::ModuleWindowPlaceholder {
+class ConditionBlinker;
+class PresentationCanvas;
+
+class CT_Main : public QMainWindow {
     Q_OBJECT
 public:
-    // Creating the window runs its loading; it stays hidden.
+    // Creating the window runs its opening on the program's presentation; it
+    // stays hidden until the launcher or the splash window shows it.
     CT_Main();
+    explicit CT_Main(PresentationProject& project);
+    ~CT_Main() override;
+
+    PresentationEditor& editor() { return *m_editor; }
+    PresentationCanvas* canvas() const { return m_canvas; }
+    QScrollArea* canvasArea() const { return m_scroll; }
+    QListWidget* pointList() const { return m_pointList; }
+    QListWidget* zoneList() const { return m_zoneList; }
+    QAction* action(EditorCommand command) const;
+    QToolBar* toolBar() const { return m_toolBar; }
+    // Status panel 1..12.
+    QLabel* statusPanel(int number) const;
+    ConditionBlinker& conditionBlinker() const { return *m_blinker; }
+
+    // The waiting panel over the canvas, for long work of any tool.
+    void showWaitPanel(const QString& text);
+    void setWaitProgress(int percent);
+    void hideWaitPanel();
+
+    // True when the page can be made; otherwise the author is told which
+    // setting is missing.
+    bool TestConditions();
+    // Lays the window out for the picture: it never grows beyond the picture
+    // and its surroundings.
+    void CT_MainResize();
+    // "Adapter à l'image": the window fitted to the picture, centred.
+    void mnuAdapt_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWidgets();
+    void buildCommands();
+    void wireEditor();
+    void installWindowCommands();
+    void fillLists();
+    void updateStates();
+    bool runWorkImage(const QString& source, const QString& target);
+    QSize pictureChrome() const;
+
+    PresentationEditor* m_editor = nullptr;
+    PresentationCanvas* m_canvas = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QListWidget* m_pointList = nullptr;
+    QListWidget* m_zoneList = nullptr;
+    QToolButton* m_zoneUp = nullptr;
+    QToolButton* m_zoneDown = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QLabel* m_hint = nullptr;
+    QFrame* m_waitPanel = nullptr;
+    QLabel* m_waitText = nullptr;
+    QLabel* m_waitPercent = nullptr;
+    QProgressBar* m_waitBar = nullptr;
+    std::array<QLabel*, 12> m_panels{};
+    std::map<EditorCommand, QAction*> m_actions;
+    ConditionBlinker* m_blinker = nullptr;
+    bool m_fitting = false;
+    bool m_filling = false;
 };
 
 } // namespace vellumo::presentation

@@ -1,0 +1,178 @@
+#include "platform/filewrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellumo::platform {
+
+namespace {
+
+std::atomic<int> g_injectedError{0};
+
+const QLatin1String kTemporaryPrefix(".~vellumo-");
+const QLatin1String kTemporarySuffix(".tmp");
+
+bool writeAll(int fd, const char* data, qint64 length, int* error) {
+    const int injected = g_injectedError.load();
+    const qint64 allowed = injected ? length / 2 : length;
+    qint64 done = 0;
+    while (done < allowed) {
+        const ssize_t n = ::write(fd, data + done, size_t(allowed - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *error = errno;
+            return false;
+        }
+        done += n;
+    }
+    if (injected) {
+        *error = injected;
+        return false;
+    }
+    return true;
+}
+
+// A new file beside the target (same file system, so the rename is atomic).
+struct Temporary {
+    QByteArray name;
+    int fd = -1;
+};
+
+Temporary createTemporary(const QString& target, int* error) {
+    const QString folder = QFileInfo(target).absolutePath();
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        const QString name =
+            folder + u'/' + kTemporaryPrefix +
+            QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, u'0') +
+            kTemporarySuffix;
+        const QByteArray encoded = QFile::encodeName(name);
+        // 0666: the umask decides the rights of a new file, as for any save.
+        const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return {encoded, fd};
+        if (errno != EEXIST) {
+            *error = errno;
+            return {};
+        }
+    }
+    *error = EEXIST;
+    return {};
+}
+
+// Fills a new temporary with what fill writes, then renames it over path.
+template <typename Fill> bool replaceWith(const QString& path, QString* errorText, Fill fill) {
+    int error = 0;
+    const QByteArray target = QFile::encodeName(path);
+    struct stat existing {};
+    // A file the user may not write stays as it is, as if written in place.
+    if (::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        ::access(target.constData(), W_OK) != 0) {
+        if (errorText) *errorText = WriteFailureText(path, errno);
+        return false;
+    }
+    Temporary temp = createTemporary(path, &error);
+    bool ok = temp.fd >= 0;
+    if (ok && S_ISREG(existing.st_mode)) ::fchmod(temp.fd, existing.st_mode & 07777);
+    ok = ok && fill(temp.fd, &error);
+    // The data must be on the disk before the old file goes: some file
+    // systems only report a full disk here.
+    if (ok && ::fsync(temp.fd) != 0 && errno != EINVAL) ok = false, error = errno;
+    if (temp.fd >= 0 && ::close(temp.fd) != 0 && ok) ok = false, error = errno;
+    // rename replaces a link at the target instead of writing through it.
+    if (ok && ::rename(temp.name.constData(), target.constData()) != 0) ok = false, error = errno;
+    if (!ok) {
+        if (!temp.name.isEmpty()) ::unlink(temp.name.constData());
+        if (errorText) *errorText = WriteFailureText(path, error);
+    }
+    return ok;
+}
+
+} // namespace
+
+bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* errorText) {
+    return replaceWith(path, errorText, [&](int fd, int* error) {
+        return writeAll(fd, bytes.constData(), bytes.size(), error);
+    });
+}
+
+bool CopyFileWhole(const QString& from, const QString& to, QString* errorText) {
+    const QFileInfo source(from), target(to);
+    if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath()) return true;
+    QFile in(from);
+    if (!source.isFile() || !in.open(QIODevice::ReadOnly)) {
+        if (errorText)
+            *errorText =
+                QStringLiteral("Le fichier « %1 » ne peut pas être lu.").arg(QDir::toNativeSeparators(from));
+        return false;
+    }
+    return replaceWith(to, errorText, [&](int fd, int* error) {
+        QByteArray chunk;
+        while (!(chunk = in.read(1 << 20)).isEmpty())
+            if (!writeAll(fd, chunk.constData(), chunk.size(), error)) return false;
+        if (in.error() != QFileDevice::NoError) {
+            *error = EIO;
+            return false;
+        }
+        return true;
+    });
+}
+
+void RemoveUnfinishedWrites(const QString& folder) {
+    QDir dir(folder);
+    const QStringList names = dir.entryList({kTemporaryPrefix + QLatin1String("*") + kTemporarySuffix},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString mid = name.mid(kTemporaryPrefix.size(),
+                                     name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
+        bool hex = false;
+        mid.toUInt(&hex, 16);
+        if (hex && mid.size() == 8) QFile::remove(dir.filePath(name));
+    }
+}
+
+QString WriteFailureText(const QString& path, int error) {
+    const QString name = QDir::toNativeSeparators(path);
+    if (error == ENOSPC || error == EDQUOT)
+        return QStringLiteral("Le disque est plein : le fichier « %1 » n'a pas pu être écrit. "
+                              "Le fichier précédent est conservé.")
+            .arg(name);
+    QString reason;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        reason = QStringLiteral("accès refusé");
+        break;
+    case EROFS:
+        reason = QStringLiteral("le disque est en lecture seule");
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        reason = QStringLiteral("le dossier n'existe pas");
+        break;
+    case EISDIR:
+        reason = QStringLiteral("un dossier porte ce nom");
+        break;
+    case ENAMETOOLONG:
+        reason = QStringLiteral("le nom est trop long");
+        break;
+    default:
+        reason = QStringLiteral("erreur d'écriture (%1)").arg(error);
+        break;
+    }
+    return QStringLiteral("Le fichier « %1 » ne peut pas être écrit : %2.").arg(name, reason);
+}
+
+namespace testing {
+void InjectWriteFailure(int error) {
+    g_injectedError = error;
+}
+} // namespace testing
+
+} // namespace vellumo::platform

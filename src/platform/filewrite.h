@@ -1,0 +1,38 @@
+#pragma once
+// Writing a file whole, never leaving a damaged one: the bytes go to a new
+// temporary file beside the target, every byte is checked to have reached
+// the disk, and only then is the temporary renamed over the target. A full
+// disk, a failed write or a kill half-way leaves the old file as it was. A
+// symbolic link at the target is replaced by the new file, never followed.
+
+#include <QByteArray>
+#include <QString>
+
+namespace vellumo::platform {
+
+// Writes bytes as the whole content of path. On failure, path is unchanged,
+// no temporary is left, and errorText (when given) gets the French reason
+// (WriteFailureText).
+bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* errorText = nullptr);
+
+// Copies the file from over to the same way (a failed or killed copy never
+// removes the file already at to). Copying a file onto itself, under any
+// spelling or link, keeps it.
+bool CopyFileWhole(const QString& from, const QString& to, QString* errorText = nullptr);
+
+// Removes the temporary files that writes killed half-way left in folder
+// (not in its subfolders).
+void RemoveUnfinishedWrites(const QString& folder);
+
+// "Le disque est plein : ..." when error is a full disk or quota, otherwise
+// "Le fichier ... ne peut pas être écrit : <reason>".
+QString WriteFailureText(const QString& path, int error);
+
+namespace testing {
+// Makes every later write fail with the system error code error (ENOSPC for
+// a full disk) after half of its bytes; 0 stops it. For tests where no small
+// file system can be made.
+void InjectWriteFailure(int error);
+} // namespace testing
+
+} // namespace vellumo::platform

@@ -1,0 +1,513 @@
+#include "presentation/editor/presentationeditor.h"
+
+#include "presentation/pagegen/createwebpage.h"
+#include "presentation/project/ct_declarations.h"
+#include "presentation/project/testconditions.h"
+#include "presentation/project/workimage.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/programinfo.h"
+
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QPainter>
+
+namespace vellumo::presentation {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kZoneFileTitleSuffix = QStringLiteral(" - Fichier de paramètres de zone");
+
+} // namespace
+
+PresentationEditor::PresentationEditor(PresentationProject& project, QObject* parent)
+    : QObject(parent), m_project(project) {
+    m_project.setEditorView(this);
+    installBuiltInCommands();
+}
+
+PresentationEditor::~PresentationEditor() {
+    if (m_project.editorView() == this) m_project.setEditorView(nullptr);
+}
+
+void PresentationEditor::installBuiltInCommands() {
+    m_handlers[EditorCommand::Load] = [this] { loadProject(); };
+    m_handlers[EditorCommand::SaveInPlace] = [this] { saveProject(-1); };
+    m_handlers[EditorCommand::SaveAs] = [this] { saveProject(0); };
+    m_handlers[EditorCommand::Reinitialise] = [this] { reinitialise(); };
+    m_handlers[EditorCommand::Refresh] = [this] { refresh(); };
+    m_handlers[EditorCommand::CreatePage] = [this] { createPage(); };
+    m_handlers[EditorCommand::ConvertMedia] = [this] { convertMedia(); };
+    m_handlers[EditorCommand::ExportZone] = [this] { exportZone(); };
+    m_handlers[EditorCommand::ImportZone] = [this] { importZone(); };
+    m_handlers[EditorCommand::FitToPicture] = [this] { emit fitRequested(); };
+}
+
+// ---- Opening and closing
+
+void PresentationEditor::openWindow() {
+    shell::AppState& state = shell::appState();
+    state.ActiveModule = 1;
+    CT_Declarations::ResetProject(m_project);
+    if (!state.StartupProjectPath.isEmpty()) {
+        state.StartupProjectLoading = 1;
+        OpenProject(m_project, m_io);
+        m_project.Saved = true;
+        emit fitRequested();
+    }
+    // Whatever the opening gave, the splash window may hand over now.
+    state.StartupProjectLoading = 0;
+    state.SkipParametersCancelQuestion = true;
+}
+
+bool PresentationEditor::askToSaveChanges() {
+    if (m_project.Saved) return true;
+    const int answer =
+        shell::ShowMessage(QStringLiteral("Souhaitez-vous enregistrer le projet ?"),
+                           shell::ButtonsYesNoCancel, shell::IconQuestion, shell::kProgramTitle, frame());
+    if (answer == shell::AnswerNo) return true;
+    if (answer != shell::AnswerYes) return false;
+    return SaveProject(m_project, 0, m_io).outcome == SaveOutcome::Saved;
+}
+
+bool PresentationEditor::closeRequested() {
+    shell::appState().SkipParametersCancelQuestion = true;
+    return askToSaveChanges();
+}
+
+// ---- Work image
+
+void PresentationEditor::setWorkImage(const QImage& image) {
+    m_workImage = image;
+    emit canvasChanged();
+    emit statesChanged();
+    emit layoutRequested();
+}
+
+void PresentationEditor::workImageChanged() {
+    const QString path = WorkImagePath(m_project);
+    QImage image;
+    if (!path.isEmpty() && shell::FileExists(path)) {
+        QImageReader reader(path);
+        image = reader.read();
+    }
+    setWorkImage(image);
+}
+
+bool PresentationEditor::rebuildWorkImage() {
+    if (!m_workImageRunner) return false;
+    m_workImageRunner(m_project.OrigImageFile, WorkImagePath(m_project));
+    m_project.WorkImageReady = true;
+    shell::appState().StartupProjectLoading = 0;
+    workImageChanged();
+    return true;
+}
+
+// ---- The project shown
+
+void PresentationEditor::clearEditorView() {
+    m_workImage = QImage();
+    m_highlight = {};
+    setImportEnabled(false);
+    emit captionChanged(shell::TitleWithMajor() + QStringLiteral(" "));
+    emit canvasChanged();
+}
+
+void PresentationEditor::refreshEditor() {
+    if (!m_pointSelected) ApplyPageDefaults(m_project);
+    // A full redraw draws every mark in its normal colour.
+    m_highlight = {};
+    emit projectShown();
+    emit canvasChanged();
+    emit statesChanged();
+    emit modeTextChanged(modeText());
+    emit layoutRequested();
+}
+
+QRect PresentationEditor::editorFrame() const {
+    return frame();
+}
+
+void PresentationEditor::layoutEditor() {
+    emit layoutRequested();
+}
+
+void PresentationEditor::pageConditionsChecked(int missing) {
+    if (missing >= 0) {
+        setImportEnabled(false);
+        setCreatingZone(false);
+        emit pageConditionMissing(missing);
+    } else {
+        setImportEnabled(true);
+    }
+}
+
+void PresentationEditor::projectFileChanged(const QString& path) {
+    emit captionChanged(ProjectCaption(path));
+    setImportEnabled(true);
+    emit hintHidden();
+}
+
+void PresentationEditor::setImportEnabled(bool enabled) {
+    m_importEnabled = enabled;
+    emit statesChanged();
+}
+
+// ---- Lists and selection
+
+void PresentationEditor::setCurrentZoneRow(int row) {
+    m_currentZoneRow = row;
+    emit statesChanged();
+}
+
+void PresentationEditor::setCurrentPointRow(int row) {
+    m_currentPointRow = row;
+    emit statesChanged();
+}
+
+void PresentationEditor::selectZone(int row) {
+    if (row < 0 || row >= m_project.Zones.size()) return;
+    m_currentZoneRow = row;
+    m_zoneSelected = true;
+    m_pointSelected = false;
+    setHighlight({row, -1, false});
+    emit statesChanged();
+    emit modeTextChanged(modeText());
+}
+
+void PresentationEditor::selectPoint(int row) {
+    if (row < 0 || row >= m_project.Points.size()) return;
+    m_currentPointRow = row;
+    m_pointSelected = true;
+    m_zoneSelected = false;
+    setHighlight({-1, row, false});
+    emit statesChanged();
+    emit modeTextChanged(modeText());
+}
+
+void PresentationEditor::clearSelection() {
+    if (!m_zoneSelected && !m_pointSelected && m_highlight.zone < 0 && m_highlight.point < 0) return;
+    m_zoneSelected = false;
+    m_pointSelected = false;
+    setHighlight({});
+    emit statesChanged();
+    emit modeTextChanged(modeText());
+}
+
+void PresentationEditor::setCreatingZone(bool creating) {
+    if (m_creatingZone == creating) return;
+    m_creatingZone = creating;
+    emit statesChanged();
+    emit modeTextChanged(modeText());
+}
+
+void PresentationEditor::setHighlight(const CanvasHighlight& highlight) {
+    m_highlight = highlight;
+    emit canvasChanged();
+}
+
+QString PresentationEditor::modeText() const {
+    if (m_creatingZone || m_project.ZoneTracing) return QStringLiteral("Traçage de zone");
+    if (m_zoneSelected && m_currentZoneRow >= 0 && m_currentZoneRow < m_project.Zones.size())
+        return QStringLiteral("Modification de la zone : ") + m_project.Zones[m_currentZoneRow].Title;
+    if (m_pointSelected && m_currentPointRow >= 0 && m_currentPointRow < m_project.Points.size())
+        return QStringLiteral("Modification du point : ") + m_project.Points[m_currentPointRow].Name;
+    return QStringLiteral("Repérage de points");
+}
+
+// ---- Pointer and keys
+
+void PresentationEditor::pointerMoved(QPointF position, Qt::MouseButtons buttons) {
+    m_mouse = QPoint(RoundHalfEven(position.x()), RoundHalfEven(position.y()));
+    emit pointerPixelChanged(m_mouse.x(), m_mouse.y());
+    if (buttons == Qt::LeftButton && m_pointSelected && m_ctrlDown) movePoint(position.x(), position.y());
+}
+
+void PresentationEditor::pointerReleased() {
+    if (!m_pointSelected || !m_ctrlDown) return;
+    refreshEditor();
+    setHighlight({-1, m_currentPointRow, false});
+}
+
+void PresentationEditor::canvasMousePress(QPointF position, Qt::MouseButton button,
+                                          Qt::KeyboardModifiers modifiers) {
+    if (m_tool) m_tool->mousePress(position, button, modifiers);
+}
+
+void PresentationEditor::canvasMouseMove(QPointF position, Qt::MouseButtons buttons,
+                                         Qt::KeyboardModifiers modifiers) {
+    if (m_tool && m_tool->mouseMove(position, buttons, modifiers)) {
+        m_mouse = QPoint(RoundHalfEven(position.x()), RoundHalfEven(position.y()));
+        emit pointerPixelChanged(m_mouse.x(), m_mouse.y());
+        return;
+    }
+    pointerMoved(position, buttons);
+}
+
+void PresentationEditor::canvasMouseRelease(QPointF position, Qt::MouseButton button,
+                                            Qt::KeyboardModifiers modifiers) {
+    if (m_tool && m_tool->mouseRelease(position, button, modifiers)) return;
+    pointerReleased();
+}
+
+void PresentationEditor::canvasDoubleClick(QPointF position, Qt::MouseButton button,
+                                           Qt::KeyboardModifiers modifiers) {
+    if (m_tool) m_tool->mouseDoubleClick(position, button, modifiers);
+}
+
+bool PresentationEditor::canvasKeyPress(int key, const QString& text, Qt::KeyboardModifiers modifiers) {
+    return m_tool && m_tool->keyPress(key, text, modifiers);
+}
+
+bool PresentationEditor::keyPressed(int key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_Control) {
+        m_ctrlDown = true;
+        // So that the arrow keys move the point, not the list's row.
+        emit canvasFocusRequested();
+        return true;
+    }
+    if (!m_pointSelected || !m_ctrlDown || m_currentPointRow < 0 ||
+        m_currentPointRow >= m_project.Points.size())
+        return false;
+    const PresentationPoint& point = m_project.Points[m_currentPointRow];
+    double x = point.X.toDouble();
+    double y = point.Y.toDouble();
+    switch (key) {
+    case Qt::Key_Left:
+        x -= 1;
+        break;
+    case Qt::Key_Right:
+        x += 1;
+        break;
+    case Qt::Key_Up:
+        y -= 1;
+        break;
+    case Qt::Key_Down:
+        y += 1;
+        break;
+    default:
+        return false;
+    }
+    movePoint(x, y);
+    return true;
+}
+
+bool PresentationEditor::keyReleased(int key) {
+    if (key != Qt::Key_Control) return false;
+    m_ctrlDown = false;
+    if (m_pointSelected) {
+        refreshEditor();
+        setHighlight({-1, m_currentPointRow, false});
+        emit pointListFocusRequested();
+    }
+    return true;
+}
+
+bool PresentationEditor::movePoint(double x, double y) {
+    const int row = m_currentPointRow;
+    if (!m_pointSelected || row < 0 || row >= m_project.Points.size()) return false;
+    const QSize size = pictureSize();
+    if (x < 2 || x > size.width() - 2 || y < 2 || y > size.height() - 2) return false;
+    PresentationPoint& point = m_project.Points[row];
+    point.X = QString::number(RoundHalfEven(x));
+    point.Y = QString::number(RoundHalfEven(y));
+    // A moved point is a change like any other: closing must not lose it.
+    m_project.Saved = false;
+    setHighlight({-1, row, true});
+    return true;
+}
+
+// ---- Canvas tools
+
+void PresentationEditor::setCanvasTool(CanvasTool* tool) {
+    m_tool = tool;
+    emit canvasChanged();
+}
+
+void PresentationEditor::setCanvasOverlay(std::function<void(QPainter&)> painter) {
+    m_overlay = std::move(painter);
+    emit canvasChanged();
+}
+
+void PresentationEditor::paintOverlays(QPainter& painter) const {
+    if (m_tool) {
+        painter.save();
+        m_tool->paint(painter);
+        painter.restore();
+    }
+    if (m_overlay) {
+        painter.save();
+        m_overlay(painter);
+        painter.restore();
+    }
+}
+
+// ---- Commands
+
+void PresentationEditor::setCommandHandler(EditorCommand command, std::function<void()> handler) {
+    if (handler)
+        m_handlers[command] = std::move(handler);
+    else
+        m_handlers.erase(command);
+}
+
+bool PresentationEditor::hasCommandHandler(EditorCommand command) const {
+    return m_handlers.count(command) > 0;
+}
+
+void PresentationEditor::run(EditorCommand command) {
+    const auto found = m_handlers.find(command);
+    if (found == m_handlers.end()) {
+        notAvailable();
+        return;
+    }
+    // A copy: the handler may replace itself while it runs.
+    const std::function<void()> handler = found->second;
+    handler();
+}
+
+void PresentationEditor::notAvailable() const {
+    shell::ShowMessage(QStringLiteral("Cette fonction n'est pas encore disponible dans cette version."),
+                       shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, frame());
+}
+
+EditorCommandStates PresentationEditor::commandStates() const {
+    EditorStateInputs in;
+    in.zoneCount = m_project.Zones.size();
+    in.currentZoneRow = m_currentZoneRow;
+    if (m_currentZoneRow >= 0 && m_currentZoneRow < in.zoneCount)
+        in.currentZoneTitle = m_project.Zones[m_currentZoneRow].Title;
+    in.zoneSelected = m_zoneSelected;
+    in.pointSelected = m_pointSelected;
+    in.creatingZone = m_creatingZone;
+    in.workFolderSet = !m_project.strFolderName.isEmpty();
+    in.workImageSet = !m_project.ImageFile.isEmpty();
+    in.importEnabled = m_importEnabled;
+    return ComputeCommandStates(in);
+}
+
+int PresentationEditor::ask(const QString& question) const {
+    return shell::ShowMessage(question, shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
+                              frame());
+}
+
+bool PresentationEditor::loadProject() {
+    clearSelection();
+    // Unsaved changes are offered a save before another project replaces them.
+    if (!askToSaveChanges()) return false;
+    const bool opened = OpenProject(m_project, m_io);
+    if (opened) emit fitRequested();
+    return opened;
+}
+
+bool PresentationEditor::saveProject(int mode) {
+    clearSelection();
+    // The settings are checked before anything is asked or archived.
+    if (!TestConditions(m_project)) return false;
+    const bool archive =
+        ask(QStringLiteral("Votre projet va être enregistré.") + kCrLf + kCrLf +
+            QStringLiteral(
+                "Souhaitez-vous conserver une sauvegarde complète de l'état actuel du projet ?")) ==
+        shell::AnswerYes;
+    const SaveResult saved = SaveProject(m_project, mode, m_io);
+    if (saved.outcome != SaveOutcome::Saved) return false;
+    if (archive) {
+        if (m_archiveMaker)
+            m_archiveMaker();
+        else
+            notAvailable();
+    }
+    return true;
+}
+
+void PresentationEditor::reinitialise() {
+    clearSelection();
+    if (ask(QStringLiteral("Souhaitez-vous tout effacer et reprendre à zéro ?")) != shell::AnswerYes) return;
+    CT_Declarations::ResetProject(m_project);
+    shell::ShowMessage(QStringLiteral("Le projet a été réinitialisé avec les valeurs par défaut."),
+                       shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, frame());
+}
+
+void PresentationEditor::refresh() {
+    clearSelection();
+    refreshEditor();
+}
+
+void PresentationEditor::createPage() {
+    clearSelection();
+    CreateWebPage(m_project, m_workImage);
+}
+
+void PresentationEditor::convertMedia() {
+    if (!m_media.startConverter) {
+        notAvailable();
+        return;
+    }
+    auto busy = [this](const QString& reason) {
+        shell::ShowMessage(QStringLiteral("Opération impossible !") + kCrLf + kCrLf + reason,
+                           shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, frame());
+    };
+    if (m_media.converterProgramRunning && m_media.converterProgramRunning()) {
+        busy(QStringLiteral("Le module de conversion est en cours de fonctionnement."));
+        return;
+    }
+    if (m_media.converterWindowBusy && m_media.converterWindowBusy()) {
+        busy(QStringLiteral("Un fichier est en cours de conversion."));
+        return;
+    }
+    const QStringList waiting = m_media.waitList ? m_media.waitList() : QStringList();
+    if (waiting.isEmpty()) {
+        shell::ShowMessage(QStringLiteral("Il n'y a pas de fichier en attente de conversion"),
+                           shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, frame());
+        return;
+    }
+    shell::appState().ActiveModule = 1;
+    m_media.startConverter(waiting.first());
+}
+
+void PresentationEditor::exportZone() {
+    const int row = m_currentZoneRow;
+    if (row < 0 || row >= m_project.Zones.size()) return;
+    const PresentationZone zone = m_project.Zones[row];
+    shell::AppState& state = shell::appState();
+    QString start =
+        !m_project.strFolderName.isEmpty()
+            ? m_project.strFolderName
+            : (m_io.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_io.programFolder);
+    if (!state.LastProjectFolder.isEmpty() && state.LastProjectFolder != m_project.strFolderName)
+        start = state.LastProjectFolder;
+    state.DialogStartFolder = start;
+    if (!m_io.saveDialog) return;
+    const QString path = m_io.saveDialog(start, QStringLiteral("vpz"),
+                                         QStringLiteral("Fichiers de zone (*.vpz)|*.vpz|Tous (*.*)|*.*"),
+                                         shell::TitleWithMajor() + kZoneFileTitleSuffix, zone.Title,
+                                         QStringLiteral(" [CT_Main_mnuExport_Click]"));
+    if (path == QLatin1String("0")) return;
+    const shell::FileWriteResult written = CT_Declarations::WriteZoneFile(zone, path);
+    if (!written.ok)
+        shell::ShowMessage(written.error, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
+                           frame());
+}
+
+void PresentationEditor::importZone() {
+    const QString start =
+        !m_project.strFolderName.isEmpty()
+            ? m_project.strFolderName
+            : (m_io.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_io.programFolder);
+    shell::appState().DialogStartFolder = start;
+    if (!m_io.openDialog) return;
+    const QString path = m_io.openDialog(
+        start, QStringLiteral("vpz"),
+        QStringLiteral("Fichiers de zone (*.vpz)|*.vpz|Fichiers texte (*.txt)|*.txt|Tous (*.*)|*.*"),
+        shell::TitleWithMajor() + kZoneFileTitleSuffix, QString());
+    if (path == QLatin1String("0")) return;
+    const CT_Declarations::ZoneImportResult imported = CT_Declarations::ImportZoneFile(m_project, path);
+    if (!imported.message.isEmpty())
+        shell::ShowMessage(imported.message, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                           frame());
+    refreshEditor();
+}
+
+} // namespace vellumo::presentation

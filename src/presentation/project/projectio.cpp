@@ -1,0 +1,304 @@
+#include "presentation/project/projectio.h"
+
+#include "presentation/project/ct_declarations.h"
+#include "presentation/project/testconditions.h"
+#include "presentation/project/workimage.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/programinfo.h"
+#include "shell/scrambler.h"
+#include "shell/settingsfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace vellumo::presentation {
+
+namespace {
+
+const QString kModule1 = QStringLiteral("Module1");
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString inFolder(const QString& folder, const QString& name) {
+    return QDir(folder).filePath(name);
+}
+
+QRect frameOf(const PresentationProject& project) {
+    return project.editorView() ? project.editorView()->editorFrame() : QRect();
+}
+
+QString programFolder(const ProjectIoServices& services) {
+    return services.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : services.programFolder;
+}
+
+QString firstNonEmpty(std::initializer_list<QString> values) {
+    for (const QString& v : values)
+        if (!v.isEmpty()) return v;
+    return {};
+}
+
+bool endsWithVpb(const QString& name) {
+    return name.endsWith(QLatin1String("vpb"));
+}
+
+// The work image and every zone picture are in folder's img folder; a zone
+// without a picture name counts as missing.
+bool picturesIn(const PresentationProject& p, const QString& folder) {
+    if (folder.isEmpty() || p.ImageFile.isEmpty()) return false;
+    const QString img = inFolder(folder, QStringLiteral("img"));
+    if (!shell::FileExists(inFolder(img, p.ImageFile))) return false;
+    for (const PresentationZone& zone : p.Zones)
+        if (zone.Picture.isEmpty() || !shell::FileExists(inFolder(img, zone.Picture))) return false;
+    return true;
+}
+
+// A file of the current layout is recognised by its content too, so that a
+// project saved under another extension opens again.
+bool readProject(PresentationProject& p, const QString& path) {
+    if (CT_Declarations::IsCurrentLayoutPath(path)) return CT_Declarations::LoadProject(p, path);
+    const auto lines = shell::ReadEnvelope(path);
+    if (lines && lines->value(0) == shell::kEnvelopeGenerator) return CT_Declarations::LoadProject(p, path);
+    return CT_Declarations::LoadLegacyProject(p, path);
+}
+
+void rememberProjectFile(PresentationProject& p, const QString& path) {
+    const QFileInfo info(path);
+    p.ProjectPath = QDir::toNativeSeparators(info.absolutePath());
+    p.ProjectName = info.fileName();
+    shell::AppState& state = shell::appState();
+    state.LastProjectFolder = p.ProjectPath;
+    state.LastProjectFile = p.ProjectName;
+}
+
+} // namespace
+
+QString ProjectDialogFilter() {
+    return QStringLiteral("Fichiers ") + shell::kProgramTitle +
+           QStringLiteral(" (*.vpb)|*.vpb|Fichiers texte (*.txt)|*.txt|Tous (*.*)|*.*");
+}
+
+QString ProjectDialogTitle() {
+    return shell::TitleWithMajor() + QStringLiteral(" - Nom du fichier de paramètres pour ce projet");
+}
+
+QString ProjectCaption(const QString& path) {
+    return shell::TitleWithMajor() + QStringLiteral("  - ") + QDir::toNativeSeparators(path);
+}
+
+QString BackupVersionName(const QString& fileName, const QDateTime& when) {
+    const QString stamp = when.toString(QStringLiteral("_yy_MM_dd_HH_mm_ss"));
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot <= 0) return fileName + stamp;
+    return fileName.left(dot) + stamp + fileName.mid(dot);
+}
+
+bool OpenProject(PresentationProject& p, const ProjectIoServices& services) {
+    shell::AppState& state = shell::appState();
+    QString path;
+    if (!state.RestoreChoice.isEmpty()) {
+        path = inFolder(p.ProjectPath, p.ProjectName);
+    } else if (!state.StartupProjectPath.isEmpty()) {
+        path = state.StartupProjectPath;
+        state.LastProjectFile = shell::GetFileName(path);
+        state.LastProjectFolder = shell::GetParentFolder(path);
+        state.StartupProjectPath.clear();
+    } else {
+        QString start;
+        QString proposed;
+        if (!state.LastProjectFolder.isEmpty() && !state.LastProjectFile.isEmpty() &&
+            endsWithVpb(state.LastProjectFile)) {
+            start = state.LastProjectFolder;
+            proposed = state.LastProjectFile;
+        } else {
+            start = firstNonEmpty({p.ProjectPath, p.strFolderName, programFolder(services)});
+        }
+        state.DialogStartFolder = start;
+        const QString chosen = services.openDialog
+                                   ? services.openDialog(start, QStringLiteral("vpb"), ProjectDialogFilter(),
+                                                         ProjectDialogTitle(), proposed)
+                                   : QStringLiteral("0");
+        if (chosen != QLatin1String("0")) path = chosen;
+    }
+
+    bool loaded = false;
+    if (path.isEmpty())
+        state.ProjectLoaded = false;
+    else
+        loaded = readProject(p, path);
+
+    if (loaded) {
+        p.WorkImageReady = true;
+        if (PresentationEditorView* view = p.editorView()) view->workImageChanged();
+        if (p.ImgPath.isEmpty()) p.ImgPath = shell::GetParentFolder(p.OrigImageFile);
+        p.ImgFilter = shell::GetFileExtension(p.OrigImageFile);
+        if (!state.RestoreChoice.isEmpty()) {
+            QString name = state.LastProjectFile;
+            name.remove(QStringLiteral(".vpb"));
+            shell::ShowMessage(QStringLiteral("Le projet ") + name + kCrLf +
+                                   QStringLiteral("a été restauré dans sa ") + state.RestoreVersionText,
+                               shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle);
+        }
+        rememberProjectFile(p, path);
+        shell::WriteIni(kModule1, QStringLiteral("FolderName"), p.strFolderName);
+        shell::WriteIni(kModule1, QStringLiteral("ProjectPath"), p.ProjectPath);
+        shell::WriteIni(kModule1, QStringLiteral("ProjectName"), p.ProjectName);
+        shell::WriteIni(kModule1, QStringLiteral("ImgPath"), p.ImgPath);
+        shell::WriteIni(kModule1, QStringLiteral("ImgFilter"), p.ImgFilter);
+        if (PresentationEditorView* view = p.editorView()) view->refreshEditor();
+        VerifyProjectFiles(p, services);
+        if (PresentationEditorView* view = p.editorView())
+            view->projectFileChanged(inFolder(p.ProjectPath, p.ProjectName));
+        p.Saved = true;
+    } else {
+        state.StartupProjectLoading = 0;
+    }
+    state.RestoreChoice.clear();
+    return loaded;
+}
+
+SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices& services) {
+    SaveResult result;
+    if (!TestConditions(p)) return result;
+    const QString pageName = shell::GetFileName(p.PageWeb);
+    if (pageName.isEmpty() || pageName == QLatin1String(".htm")) {
+        shell::ShowMessage(QStringLiteral("Aucun projet en cours !"), shell::ButtonsOk,
+                           shell::IconExclamation, shell::kProgramTitle, frameOf(p));
+        return result;
+    }
+    // The proposed name follows the page file's own name, whatever dots the
+    // folders above it hold.
+    const QString defaultName = !p.ProjectName.isEmpty()
+                                    ? p.ProjectName
+                                    : QFileInfo(pageName).completeBaseName() + QStringLiteral(".vpb");
+
+    shell::AppState& state = shell::appState();
+    QString start;
+    QString target;
+    if (endsWithVpb(state.LastProjectFile) && !state.LastProjectFolder.isEmpty()) {
+        start = state.LastProjectFolder;
+        target = inFolder(start, state.LastProjectFile);
+    } else {
+        start = firstNonEmpty({p.ProjectPath, p.strFolderName, programFolder(services)});
+        target = inFolder(start, shell::GetFileName(defaultName));
+    }
+    state.DialogStartFolder = start;
+
+    if (p.ProjectPath.isEmpty() || mode == 0 || p.ProjectName.isEmpty() || !state.ParametersSaved) {
+        const QString chosen = services.saveDialog
+                                   ? services.saveDialog(start, QStringLiteral("vpb"), ProjectDialogFilter(),
+                                                         ProjectDialogTitle(), target,
+                                                         QStringLiteral(" [CT_Declarations_SaveProject]"))
+                                   : QStringLiteral("0");
+        if (chosen == QLatin1String("0")) {
+            result.outcome = SaveOutcome::Cancelled;
+            return result;
+        }
+        target = chosen;
+    }
+    result.path = target;
+
+    auto fail = [&](const QString& message) {
+        result.outcome = SaveOutcome::Failed;
+        result.message = message;
+        shell::ShowMessage(message, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, frameOf(p));
+        return result;
+    };
+
+    // The file being replaced is kept first; without that copy nothing is
+    // written.
+    if (!p.strFolderName.isEmpty() && shell::FileExists(target)) {
+        const QString bak = inFolder(p.strFolderName, QStringLiteral("bak"));
+        const QDateTime now = services.now ? services.now() : QDateTime::currentDateTime();
+        const QString copy = inFolder(bak, BackupVersionName(QFileInfo(target).fileName(), now));
+        if (!QDir().mkpath(bak) || !shell::CopyFileOver(target, copy))
+            return fail(QStringLiteral("La copie de sauvegarde du projet n'a pas pu être faite dans :") +
+                        kCrLf + bak + kCrLf + QStringLiteral("Le projet n'a pas été enregistré."));
+    }
+    const shell::FileWriteResult written = CT_Declarations::WriteProjectFile(p, target);
+    if (!written.ok) return fail(QStringLiteral("Le projet n'a pas été enregistré.") + kCrLf + written.error);
+
+    p.Saved = true;
+    rememberProjectFile(p, target);
+    if (PresentationEditorView* view = p.editorView()) view->projectFileChanged(target);
+    shell::WriteIni(kModule1, QStringLiteral("FolderName"), p.strFolderName);
+    shell::WriteIni(kModule1, QStringLiteral("ProjectPath"), p.ProjectPath);
+    shell::WriteIni(kModule1, QStringLiteral("ProjectName"), p.ProjectName);
+    state.ParametersSaved = true;
+    result.outcome = SaveOutcome::Saved;
+    return result;
+}
+
+void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& services) {
+    shell::AppState& state = shell::appState();
+    bool moved = false;
+    if (!picturesIn(p, p.strFolderName) && !state.LastProjectFolder.isEmpty() &&
+        QDir(state.LastProjectFolder) != QDir(p.strFolderName) && picturesIn(p, state.LastProjectFolder)) {
+        const QString question =
+            QStringLiteral("Certaines images n'ont pas été trouvées dans le dossier de travail.\r"
+                           "Voulez-vous modifier ce dossier pour ") +
+            state.LastProjectFolder + QStringLiteral("\ret sauvegarder le fichier de travail ?");
+        if (shell::ShowMessage(question, shell::ButtonsYesNo, shell::IconExclamation, shell::kProgramTitle,
+                               frameOf(p)) == shell::AnswerYes) {
+            if (!p.strFolderName.isEmpty()) p.PageWeb.replace(p.strFolderName, state.LastProjectFolder);
+            p.strFolderName = state.LastProjectFolder;
+            moved = true;
+        }
+    }
+    shell::WriteIni(kModule1, QStringLiteral("FolderName"), p.strFolderName);
+    CreateProjectFolders(p, services);
+    if (moved) SaveProject(p, 0, services);
+
+    const QString workImage = WorkImagePath(p);
+    if (!workImage.isEmpty() && !shell::FileExists(workImage) && !p.OrigImageFile.isEmpty()) {
+        PresentationEditorView* view = p.editorView();
+        if (!view || !view->rebuildWorkImage()) {
+            const WorkImageResult made = MakeWorkImage(p.OrigImageFile, workImage);
+            p.WorkImageReady = true;
+            (void)made;
+        }
+    }
+
+    if (!p.ImageFile.isEmpty() && (p.ValLargeur.toInt() == 0 || p.ValHauteur.toInt() == 0)) {
+        const QString text = shell::FileExists(p.OrigImageFile)
+                                 ? QStringLiteral("Fichier image") + kCrLf + p.OrigImageFile + kCrLf +
+                                       QStringLiteral(" invalide ou corrompu !")
+                                 : QStringLiteral("Fichier image d'origine :") + kCrLf + p.OrigImageFile +
+                                       kCrLf + QStringLiteral(" introuvable !");
+        shell::ShowMessage(text, shell::ButtonsOk, shell::IconCritical,
+                           shell::kProgramTitle + QStringLiteral(" [Vérification]"));
+    }
+
+    if (!p.OrigBackgroundImage.isEmpty() && !p.strBackgroundImage.isEmpty() && !p.strFolderName.isEmpty()) {
+        const QString background =
+            inFolder(inFolder(p.strFolderName, QStringLiteral("img")), p.strBackgroundImage);
+        if (!shell::FileExists(background)) shell::CopyFileOver(p.OrigBackgroundImage, background);
+    }
+
+    if (PresentationEditorView* view = p.editorView()) {
+        view->workImageChanged();
+        view->refreshEditor();
+    }
+    state.StartupProjectLoading = 0;
+}
+
+void CreateProjectFolders(const PresentationProject& p, const ProjectIoServices& services) {
+    if (p.strFolderName.isEmpty()) return;
+    const QDir work(p.strFolderName);
+    for (const char* sub : {"img", "media", "bak"})
+        work.mkpath(QLatin1String(sub));
+    const QString program = programFolder(services);
+    auto source = [&](const QString& name) {
+        const QString direct = inFolder(program, name);
+        return shell::FileExists(direct) ? direct
+                                         : inFolder(inFolder(program, QStringLiteral("elements")), name);
+    };
+    for (const char* name : {"ptrouge.gif", "trans.gif", "trans.png"})
+        shell::CopyFileOver(source(QLatin1String(name)),
+                            work.filePath(QStringLiteral("img/") + QLatin1String(name)));
+    shell::CopyFileOver(source(QStringLiteral("wz_tooltip.js")),
+                        work.filePath(QStringLiteral("wz_tooltip.js")));
+}
+
+} // namespace vellumo::presentation

@@ -1,0 +1,42 @@
+#pragma once
+// The work image: the reference picture as the editor and the page use it,
+// kept in the working folder's img folder. Pure black is its transparent
+// colour: almost fully transparent pixels become pure black, and visible pure
+// black pixels are lifted to a red of 1 so they stay visible.
+
+#include "presentation/project/presentationproject.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+namespace vellumo::presentation {
+
+// Called with the share done, 0 to 100, each time it grows by one point.
+using WorkImageProgress = std::function<void(int percent)>;
+
+// The pixel rule over a whole picture (converted to ARGB32 when it is not):
+// alpha 0..9 gives (0, 0, 0, 0); an opaque enough pure black gets red 1.
+void ColorKeyPicture(QImage& picture, const WorkImageProgress& progress = {});
+
+// The source picture as the preparation reads it: PNG and JPEG keep their
+// alpha channel, other formats come in fully opaque. Null when unreadable.
+QImage LoadWorkImageSource(const QString& path);
+
+// Full path of the work image ("" while the folder or the name is missing).
+QString WorkImagePath(const PresentationProject& project);
+
+struct WorkImageResult {
+    bool ok = false;
+    QImage image;  // the work image as written (ARGB32)
+    QString error; // French, when not ok
+};
+
+// Loads the source, applies the pixel rule and writes the result through
+// the program's routed picture save. Touches no project and no window, so it
+// can run on a worker thread.
+WorkImageResult MakeWorkImage(const QString& source, const QString& target,
+                              const WorkImageProgress& progress = {});
+
+} // namespace vellumo::presentation

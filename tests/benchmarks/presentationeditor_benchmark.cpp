@@ -1,0 +1,113 @@
+// Canvas repaint after a point move (4000x3000 picture, 51 zones, 101
+// points; aim: under 16 ms) and work image preparation of a 4000x3000 PNG
+// (aim: within twice one read plus one BMP write).
+
+#include "presentation/editor/presentationeditor.h"
+#include "presentation/editor/ui/presentationcanvas.h"
+#include "presentation/project/workimage.h"
+#include "shell/encoderlibrary.h"
+
+#include <QApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace vellumo;
+using namespace vellumo::presentation;
+
+namespace {
+
+QImage bigPicture(bool transparent) {
+    QImage picture(4000, 3000, QImage::Format_ARGB32);
+    picture.fill(transparent ? Qt::transparent : QColor(220, 210, 190));
+    QPainter painter(&picture);
+    for (int i = 0; i < 40; ++i)
+        painter.fillRect(i * 100, (i * 73) % 2800, 90, 200, QColor(20 * (i % 12), 90, 160));
+    return picture;
+}
+
+void fill(PresentationProject& p) {
+    p.PtNormalColor = "FF0000";
+    p.PtHighlightColor = "00FF00";
+    p.ZLNormalColor = "000000";
+    p.ZLHighlightColor = "00FF00";
+    for (int z = 0; z < kMaxZones; ++z) {
+        QStringList outline;
+        for (int k = 0; k < 40; ++k) // a 40-vertex ring
+            outline << QString::number(200 + (z % 9) * 420 + int(150 * std::cos(k * 0.157)))
+                    << QString::number(200 + (z / 9) * 470 + int(150 * std::sin(k * 0.157)));
+        outline << outline[0] << outline[1];
+        p.Zones.append({QStringLiteral("Zone %1").arg(z), outline.join(u','), {}, {}, {}});
+    }
+    for (int i = 0; i < kMaxPoints; ++i)
+        p.Points.append({QStringLiteral("P%1").arg(i),
+                         QString::number(30 + (i * 37) % 3900),
+                         QString::number(30 + (i * 53) % 2900),
+                         {}});
+}
+
+void BM_CanvasRepaintAfterPointMove(benchmark::State& state) {
+    PresentationProject project;
+    fill(project);
+    PresentationEditor editor(project);
+    editor.setWorkImage(bigPicture(false).convertToFormat(QImage::Format_RGB32));
+    PresentationCanvas canvas(editor);
+    editor.selectPoint(50);
+    editor.keyPressed(Qt::Key_Control, Qt::ControlModifier);
+    // What a large screen shows of the canvas at once.
+    const QRect viewport(1000, 800, 1920, 1080);
+    QImage target(viewport.size(), QImage::Format_RGB32);
+    int step = 0;
+    for (auto _ : state) {
+        editor.keyPressed((++step % 2) ? Qt::Key_Right : Qt::Key_Left, Qt::ControlModifier);
+        canvas.render(&target, QPoint(), QRegion(viewport));
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_CanvasRepaintAfterPointMove)->Unit(benchmark::kMillisecond);
+
+struct Files {
+    QTemporaryDir dir;
+    QString png = dir.filePath("big.png");
+    Files() { bigPicture(true).save(png); }
+};
+
+Files& files() {
+    static Files f;
+    return f;
+}
+
+void BM_WorkImagePreparation(benchmark::State& state) {
+    const QString bmp = files().dir.filePath("work.bmp");
+    for (auto _ : state) {
+        const WorkImageResult made = MakeWorkImage(files().png, bmp);
+        if (!made.ok) state.SkipWithError("not written");
+    }
+}
+BENCHMARK(BM_WorkImagePreparation)->Unit(benchmark::kMillisecond);
+
+// The floor: one read of the PNG and one BMP write of it.
+void BM_ReadAndBmpWrite(benchmark::State& state) {
+    const QString bmp = files().dir.filePath("floor.bmp");
+    for (auto _ : state) {
+        QImageReader reader(files().png);
+        const QImage image = reader.read();
+        shell::SavePicture(image, bmp);
+    }
+}
+BENCHMARK(BM_ReadAndBmpWrite)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Every program save goes through the encoder library once it is there.
+    shell::InitializeEncoderLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,119 @@
+// The presentation window on a real project: what it shows, its canvas
+// painting, its commands, and the screenshot reviewers look at.
+
+#include "editorfixture.h"
+#include "testutil.h"
+
+#include "presentation/editor/ui/CT_Main.h"
+#include "presentation/editor/ui/presentationcanvas.h"
+#include "presentation/project/ct_declarations.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo;
+using namespace vellumo::presentation;
+
+namespace {
+
+class CT_MainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shell::appState() = shell::AppState{};
+        vellumo::testing::MakeFixtureProject(source, dir.filePath("visite"), 480, 320, 3, 4);
+        projectFile = dir.filePath("visite/visite.vpb");
+        ASSERT_TRUE(CT_Declarations::WriteProjectFile(source, projectFile).ok);
+    }
+    QImage canvasPicture(CT_Main& window) {
+        PresentationCanvas* canvas = window.canvas();
+        QImage image(canvas->size(), QImage::Format_RGB32);
+        canvas->render(&image);
+        return image;
+    }
+
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    QTemporaryDir dir;
+    PresentationProject source;
+    QString projectFile;
+};
+
+} // namespace
+
+TEST_F(CT_MainTest, ShowsTheCommandLineProjectAndPaintsItsCanvas) {
+    PresentationProject project;
+    shell::appState().StartupProjectPath = projectFile;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+
+    EXPECT_EQ(shell::appState().StartupProjectLoading, 0);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(window.windowTitle(), "Vellumo 1  - " + projectFile);
+    EXPECT_EQ(window.pointList()->count(), 4);
+    EXPECT_EQ(window.zoneList()->count(), 3);
+    EXPECT_EQ(window.canvas()->size(), QSize(480, 320));
+    EXPECT_EQ(window.statusPanel(8)->text(), "Repérage de points");
+    EXPECT_TRUE(window.action(EditorCommand::ImportZone)->isEnabled());
+    EXPECT_TRUE(window.action(EditorCommand::CreateZone)->isEnabled());
+    EXPECT_FALSE(window.action(EditorCommand::CutOut)->isEnabled());
+
+    const QImage plain = canvasPicture(window);
+    // The default preference colours: black outlines, red point marks.
+    EXPECT_EQ(plain.pixel(40, 20), qRgb(0, 0, 0)); // zone 1's top edge
+    EXPECT_EQ(plain.pixel(5, 5), vellumo::testing::FixturePicture(480, 320).pixel(5, 5));
+    const QPoint point(30 + 5, 150); // on the first point's ring
+    bool ring = false;
+    for (int dx = -1; dx <= 1; ++dx)
+        ring = ring || plain.pixel(point.x() + dx, point.y()) == qRgb(255, 0, 0);
+    EXPECT_TRUE(ring);
+
+    // Selecting the point highlights its mark; ending the selection gives the
+    // plain drawing back, picture included.
+    window.editor().selectPoint(0);
+    EXPECT_NE(canvasPicture(window), plain);
+    EXPECT_EQ(window.statusPanel(8)->text(), "Modification du point : Point 1");
+    EXPECT_TRUE(window.action(EditorCommand::EditTitle)->isEnabled());
+    window.editor().clearSelection();
+    EXPECT_EQ(canvasPicture(window), plain);
+
+    // A tool's overlay is painted over the drawings in picture pixels.
+    window.editor().setCanvasOverlay([](QPainter& painter) { painter.fillRect(0, 300, 10, 10, Qt::green); });
+    EXPECT_EQ(canvasPicture(window).pixel(5, 305), qRgb(0, 255, 0));
+    window.editor().setCanvasOverlay({});
+
+    // The window never grows beyond the picture and what surrounds it.
+    window.show();
+    window.mnuAdapt_Click();
+    const QSize fitted = window.size();
+    window.resize(fitted + QSize(300, 300));
+    EXPECT_EQ(window.size(), fitted);
+    EXPECT_GE(window.canvasArea()->viewport()->width(), 480);
+
+    window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_project.png");
+    window.hide();
+}
+
+TEST_F(CT_MainTest, FromTheLauncherTheProjectIsEmpty) {
+    PresentationProject project;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(window.windowTitle(), "Vellumo 1 ");
+    EXPECT_EQ(window.pointList()->count(), 0);
+    EXPECT_TRUE(project.Saved);
+    EXPECT_FALSE(window.action(EditorCommand::ImportZone)->isEnabled());
+    EXPECT_FALSE(window.action(EditorCommand::ExportZone)->isEnabled());
+    EXPECT_EQ(window.action(EditorCommand::ExportZone)->text(), "Exporter une zone");
+    EXPECT_EQ(window.action(EditorCommand::SaveInPlace)->shortcut(), QKeySequence("Ctrl+S"));
+    // Every command that has a picture anywhere has it everywhere.
+    for (EditorCommand command : {EditorCommand::Load, EditorCommand::SaveAs, EditorCommand::CreatePage,
+                                  EditorCommand::FitToPicture, EditorCommand::ConvertMedia})
+        EXPECT_FALSE(window.action(command)->icon().isNull());
+}

@@ -1,0 +1,310 @@
+// Opening, saving and verifying a presentation project through the editor's
+// controller, with scripted dialogs, answers and clock.
+
+#include "editorfixture.h"
+
+#include "presentation/editor/presentationeditor.h"
+#include "presentation/project/ct_declarations.h"
+#include "presentation/project/projectio.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/scrambler.h"
+#include "shell/settingsfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo;
+using namespace vellumo::presentation;
+using vellumo::testing::MakeFixtureProject;
+using vellumo::testing::ScriptedIo;
+
+namespace {
+
+class ProjectIoTest : public ::testing::Test {
+protected:
+    void SetUp() override { shell::appState() = shell::AppState{}; }
+    QByteArray read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList bakFiles(const QString& work) {
+        return QDir(work + "/bak").entryList(QDir::Files, QDir::Name);
+    }
+    // The title line as the project file holds it, read back independently.
+    QString savedTitle(const QString& path) {
+        const auto lines = shell::ReadEnvelope(path);
+        return lines ? lines->value(10) : QString();
+    }
+
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    QTemporaryDir dir;
+    ScriptedIo io;
+};
+
+} // namespace
+
+TEST(BackupVersion, Names) {
+    const QDateTime when(QDate(2026, 12, 13), QTime(14, 5, 9));
+    EXPECT_EQ(BackupVersionName("cours.vpb", when), "cours_26_12_13_14_05_09.vpb");
+    // Whatever the extension's case, each save keeps its own copy.
+    EXPECT_EQ(BackupVersionName("Cours.VPB", when), "Cours_26_12_13_14_05_09.VPB");
+    EXPECT_EQ(BackupVersionName("mes.cours.vkb", when), "mes.cours_26_12_13_14_05_09.vkb");
+}
+
+TEST_F(ProjectIoTest, TwoSavesASecondApartKeepTwoDatedCopies) {
+    PresentationProject p;
+    const QString work = dir.filePath("cours");
+    MakeFixtureProject(p, work);
+    PresentationEditor editor(p);
+    editor.setProjectIoServices(io.services());
+    const QString target = work + "/cours.vpb";
+
+    // The first save asks for the name (the parameters were never saved).
+    io.saveAnswers = {target};
+    ASSERT_EQ(SaveProject(p, -1, editor.projectIoServices()).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(io.saveProposals, QStringList{work + "/visite.vpb"});
+    EXPECT_TRUE(bakFiles(work).isEmpty());
+    EXPECT_TRUE(shell::appState().ParametersSaved);
+
+    p.strAffiche = "Deuxième";
+    ASSERT_EQ(SaveProject(p, -1, editor.projectIoServices()).outcome, SaveOutcome::Saved);
+    p.strAffiche = "Troisième";
+    io.now = io.now.addSecs(1);
+    ASSERT_EQ(SaveProject(p, -1, editor.projectIoServices()).outcome, SaveOutcome::Saved);
+
+    EXPECT_EQ(io.saveProposals.size(), 1); // in place from then on
+    EXPECT_EQ(bakFiles(work), (QStringList{"cours_26_12_13_14_05_09.vpb", "cours_26_12_13_14_05_10.vpb"}));
+    EXPECT_EQ(savedTitle(work + "/bak/cours_26_12_13_14_05_09.vpb"), "Visite");
+    EXPECT_EQ(savedTitle(work + "/bak/cours_26_12_13_14_05_10.vpb"), "Deuxième");
+    EXPECT_EQ(savedTitle(target), "Troisième");
+    EXPECT_TRUE(p.Saved);
+    EXPECT_EQ(p.ProjectName, "cours.vpb");
+    EXPECT_EQ(shell::ReadIni("Module1", "ProjectName"), "cours.vpb");
+}
+
+TEST_F(ProjectIoTest, SaveNeedsItsDialogUntilParametersAreSavedAndCancelWritesNothing) {
+    PresentationProject p;
+    const QString work = dir.filePath("cours");
+    MakeFixtureProject(p, work);
+    p.ProjectPath = work;
+    p.ProjectName = "cours.vpb";
+    p.Saved = false;
+    shell::appState().LastProjectFolder = work;
+    shell::appState().LastProjectFile = "cours.vpb";
+    PresentationEditor editor(p);
+    editor.setProjectIoServices(io.services());
+    messages.answers = {shell::AnswerNo}; // no full archive
+    EXPECT_FALSE(editor.saveProject(-1));
+    EXPECT_EQ(io.saveProposals, QStringList{work + "/cours.vpb"});
+    EXPECT_FALSE(QFile::exists(work + "/cours.vpb"));
+    EXPECT_FALSE(p.Saved);
+}
+
+TEST_F(ProjectIoTest, FailedSavesAreReportedAndKeepTheOldFile) {
+    struct Case {
+        const char* name;
+        void (*spoil)(const QString& work, const QString& target);
+    };
+    const Case cases[] = {
+        {"no bak folder can be made",
+         [](const QString& work, const QString&) {
+             QDir(work + "/bak").removeRecursively();
+             QFile bak(work + "/bak");
+             bak.open(QIODevice::WriteOnly); // a file where the folder should be
+         }},
+        {"target cannot be written",
+         [](const QString&, const QString& target) {
+             // A folder in its place: nothing can be written there, whoever runs.
+             QFile::remove(target);
+             QDir().mkpath(target + "/keep");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir here;
+        PresentationProject p;
+        const QString work = here.filePath("cours");
+        MakeFixtureProject(p, work);
+        const QString target = work + "/cours.vpb";
+        ASSERT_TRUE(CT_Declarations::WriteProjectFile(p, target).ok);
+        c.spoil(work, target);
+        const QByteArray before = read(target);
+        const bool wasFolder = QFileInfo(target).isDir();
+        p.strAffiche = "Changé";
+        p.Saved = false;
+        io.saveAnswers = {target};
+        messages.messages.clear();
+        const SaveResult result = SaveProject(p, 0, io.services());
+        EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].icon, shell::IconCritical);
+        EXPECT_EQ(read(target), before);
+        EXPECT_EQ(QFileInfo(target).isDir(), wasFolder);
+        EXPECT_FALSE(p.Saved);
+    }
+}
+
+TEST_F(ProjectIoTest, MovedProjectIsOfferedItsNewFolder) {
+    // The project was made in "old" and moved, pictures and all, to "moved".
+    PresentationProject made;
+    const QString old = dir.filePath("old");
+    MakeFixtureProject(made, old);
+    made.PageWeb = old + "/visite.htm";
+    const QString moved = dir.filePath("moved");
+    QDir().mkpath(moved + "/img");
+    for (const QString& name : QDir(old + "/img").entryList(QDir::Files))
+        QFile::copy(old + "/img/" + name, moved + "/img/" + name);
+    QDir(old).removeRecursively();
+    const QString file = moved + "/visite.vpb";
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+
+    PresentationProject p;
+    PresentationEditor editor(p);
+    io.openAnswers = {file};
+    io.saveAnswers = {file};
+    editor.setProjectIoServices(io.services());
+    editor.openWindow(); // the window's own opening: an empty, saved project
+    messages.answers = {shell::AnswerYes};
+    ASSERT_TRUE(editor.loadProject());
+
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages[0].prompt.startsWith("Certaines images n'ont pas été trouvées"));
+    EXPECT_TRUE(messages.messages[0].prompt.contains(moved));
+    EXPECT_EQ(p.strFolderName, moved);
+    EXPECT_EQ(p.PageWeb, moved + "/visite.htm");
+    for (const char* sub : {"img", "media", "bak"})
+        EXPECT_TRUE(QDir(moved + "/" + sub).exists()) << sub;
+    EXPECT_EQ(io.saveProposals.size(), 1);
+    // Saved there with the new folder, read back independently.
+    const auto lines = shell::ReadEnvelope(file);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->value(6), moved);
+    EXPECT_EQ(editor.workImage().size(), QSize(320, 240));
+    EXPECT_TRUE(p.Saved);
+}
+
+TEST_F(ProjectIoTest, CommandLineFileThatIsNotAPresentation) {
+    const QString file = dir.filePath("notes.vpb");
+    QFile text(file);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Liste de courses\r\n");
+    text.close();
+    PresentationProject p;
+    PresentationEditor editor(p);
+    editor.setProjectIoServices(io.services());
+    shell::appState().StartupProjectPath = file;
+    editor.openWindow();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, CT_Declarations::NotAProjectMessage());
+    EXPECT_TRUE(p.Zones.isEmpty());
+    EXPECT_TRUE(p.strFolderName.isEmpty());
+    EXPECT_EQ(shell::appState().StartupProjectLoading, 0);
+    EXPECT_EQ(io.openCalls, 0);
+}
+
+TEST_F(ProjectIoTest, SaveFlowAsksAfterTheCheckAndArchivesOnlyWhatIsSaved) {
+    PresentationProject p;
+    const QString work = dir.filePath("cours");
+    MakeFixtureProject(p, work);
+    PresentationEditor editor(p);
+    editor.setProjectIoServices(io.services());
+    int archives = 0;
+    editor.setArchiveMaker([&] { return ++archives, true; });
+
+    // A missing setting: its message only, no question, no archive.
+    p.strAffiche.clear();
+    EXPECT_FALSE(editor.saveProject(-1));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].icon, shell::IconCritical);
+    p.strAffiche = "Visite";
+
+    // "Oui" to the archive, then the dialog is cancelled: no archive.
+    messages.messages.clear();
+    messages.answers = {shell::AnswerYes};
+    EXPECT_FALSE(editor.saveProject(-1));
+    EXPECT_EQ(messages.messages[0].prompt,
+              "Votre projet va être enregistré.\r\n\r\n"
+              "Souhaitez-vous conserver une sauvegarde complète de l'état actuel du projet ?");
+    EXPECT_EQ(archives, 0);
+
+    messages.answers = {shell::AnswerYes};
+    io.saveAnswers = {work + "/cours.vpb"};
+    EXPECT_TRUE(editor.saveProject(0));
+    EXPECT_EQ(archives, 1);
+    EXPECT_TRUE(QFile::exists(work + "/cours.vpb"));
+}
+
+TEST_F(ProjectIoTest, LoadingOverUnsavedChangesAsksFirst) {
+    PresentationProject p;
+    MakeFixtureProject(p, dir.filePath("cours"));
+    p.Saved = false;
+    PresentationEditor editor(p);
+    editor.setProjectIoServices(io.services());
+    messages.answers = {shell::AnswerCancel};
+    EXPECT_FALSE(editor.loadProject());
+    EXPECT_EQ(io.openCalls, 0);
+    EXPECT_EQ(p.Zones.size(), 2);
+    messages.answers = {shell::AnswerNo};
+    EXPECT_FALSE(editor.loadProject()); // the open dialog is cancelled
+    EXPECT_EQ(io.openCalls, 1);
+    EXPECT_EQ(p.Zones.size(), 2);
+}
+
+TEST_F(ProjectIoTest, ConvertWaitingMediaDecisionOrder) {
+    PresentationProject p;
+    PresentationEditor editor(p);
+    struct Case {
+        bool program, window;
+        QStringList waiting;
+        const char* message; // "" when the converter starts
+    };
+    const Case cases[] = {
+        {true, true, {"a.wav|ogg"}, "Le module de conversion est en cours de fonctionnement."},
+        {false, true, {"a.wav|ogg"}, "Un fichier est en cours de conversion."},
+        {false, false, {}, "Il n'y a pas de fichier en attente de conversion"},
+        {false, false, {"a.wav|ogg", "b.mp4|webm"}, ""},
+    };
+    for (const Case& c : cases) {
+        QString started;
+        shell::appState().ActiveModule = 0;
+        editor.setMediaConversionHooks({[&] { return c.program; }, [&] { return c.window; },
+                                        [&] { return c.waiting; }, [&](const QString& r) { started = r; }});
+        messages.messages.clear();
+        editor.run(EditorCommand::ConvertMedia);
+        if (*c.message) {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_TRUE(messages.messages[0].prompt.endsWith(QString::fromUtf8(c.message)));
+            EXPECT_TRUE(started.isEmpty());
+        } else {
+            EXPECT_TRUE(messages.messages.empty());
+            EXPECT_EQ(started, "a.wav|ogg");
+            EXPECT_EQ(shell::appState().ActiveModule, 1);
+        }
+    }
+}
+
+TEST_F(ProjectIoTest, ZoneExportThenImportGivesASecondZone) {
+    PresentationProject p;
+    const QString work = dir.filePath("cours");
+    MakeFixtureProject(p, work);
+    PresentationEditor editor(p);
+    io.saveAnswers = {work + "/Zone 1.vpz"};
+    io.openAnswers = {work + "/Zone 1.vpz"};
+    editor.setProjectIoServices(io.services());
+    editor.run(EditorCommand::ExportZone); // no current zone: nothing asked
+    EXPECT_TRUE(io.saveProposals.isEmpty());
+    editor.setCurrentZoneRow(0);
+    editor.run(EditorCommand::ExportZone);
+    EXPECT_EQ(io.saveProposals, QStringList{"Zone 1"});
+    p.Saved = true;
+    editor.run(EditorCommand::ImportZone);
+    ASSERT_EQ(p.Zones.size(), 3);
+    EXPECT_EQ(p.Zones[2], p.Zones[0]);
+    EXPECT_FALSE(p.Saved);
+}
