@@ -16,12 +16,9 @@
 
 namespace vellumo::exercise {
 
-// The files of the archive, in this order: the reference work copy, the
-// background picture, the project file (from the working folder, only when
-// its name ends in ".vpd"), the help document when one is attached, every
-// existing variant of the soundtrack, then per movable object its picture or
-// its media variants (nothing for a text object), then the fixed objects'
-// files.
+// The files of the archive: the project's files found in its working folder
+// (ProjectWorkFiles), then the project file from the working folder when
+// its name ends in ".vpd".
 std::vector<shell::BackupFile> BackupProjectFiles(const ExerciseProject& project);
 
 // Makes the full archive in the working folder's bak folder under its dated

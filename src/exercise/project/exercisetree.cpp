@@ -122,35 +122,28 @@ QStringList MediaVariantNames(const QString& file) {
     return names;
 }
 
-QStringList CopyProjectFiles(const ExerciseProject& p, const QString& oldFolder, const QString& newFolder) {
-    QStringList failed;
-    if (oldFolder.isEmpty() || !usableFolder(newFolder)) return failed;
-    const QFileInfo oldInfo(oldFolder), newInfo(newFolder);
-    if (oldInfo.exists() && oldInfo.canonicalFilePath() == newInfo.canonicalFilePath()) return failed;
-
-    auto copy = [&](const QString& sub, const QString& name) {
-        const QString source = findStored(oldFolder, sub, name);
-        if (source.isEmpty()) return;
-        const QString target = inFolder(newFolder, sub, shell::BareFileName(name));
-        if (!QDir().mkpath(shell::GetParentFolder(target)) || !shell::CopyFileOver(source, target))
-            failed << target;
+std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& p, const QString& folder) {
+    std::vector<WorkFile> files;
+    auto add = [&](const QString& sub, const QString& name) {
+        const QString found = findStored(folder, sub, name);
+        if (!found.isEmpty()) files.push_back({sub, shell::BareFileName(name), found});
     };
-    auto copyVariants = [&](const QString& name) {
+    auto addVariants = [&](const QString& name) {
         for (const QString& variant : MediaVariantNames(name))
-            copy(kMedia, variant);
+            add(kMedia, variant);
     };
-
-    copy(kImg, p.ImageFile);
-    copy(kImg, p.strBackgroundImage);
-    if (!p.DocumentBouton.isEmpty()) copy(QString(), p.DocumentOrigBouton);
-    if (!p.AudioFile.isEmpty()) copyVariants(p.AudioFile);
+    add(kImg, p.ImageFile);
+    add(kImg, p.strBackgroundImage);
+    // The help-document label shows the source: a document is attached.
+    if (!p.DocumentBouton.isEmpty()) add(QString(), p.DocumentOrigBouton);
+    if (!p.AudioFile.isEmpty()) addVariants(p.AudioFile);
     for (const MobileObject& object : p.MobileObjects) {
         switch (KindOfObjectFile(object.File)) {
         case ObjectFileKind::Media:
-            copyVariants(object.File);
+            addVariants(object.File);
             break;
         case ObjectFileKind::Picture:
-            copy(kImg, object.File);
+            add(kImg, object.File);
             break;
         case ObjectFileKind::Text:
             break;
@@ -159,11 +152,23 @@ QStringList CopyProjectFiles(const ExerciseProject& p, const QString& oldFolder,
     // The fixed objects' files belong to the page as much as the others.
     for (const FixedObject& object : p.FixedObjects) {
         if (object.Kind == QLatin1String("img"))
-            copy(kImg, object.Content);
+            add(kImg, object.Content);
         else if (object.Kind == QLatin1String("aud") || object.Kind == QLatin1String("vid"))
-            copyVariants(object.Content);
+            addVariants(object.Content);
     }
+    return files;
+}
 
+QStringList CopyProjectFiles(const ExerciseProject& p, const QString& oldFolder, const QString& newFolder) {
+    QStringList failed;
+    if (oldFolder.isEmpty() || !usableFolder(newFolder)) return failed;
+    const QFileInfo oldInfo(oldFolder), newInfo(newFolder);
+    if (oldInfo.exists() && oldInfo.canonicalFilePath() == newInfo.canonicalFilePath()) return failed;
+    for (const WorkFile& file : ProjectWorkFiles(p, oldFolder)) {
+        const QString target = inFolder(newFolder, file.folder, file.name);
+        if (!QDir().mkpath(shell::GetParentFolder(target)) || !shell::CopyFileOver(file.path, target))
+            failed << target;
+    }
     if (!failed.isEmpty())
         shell::ShowMessage(
             QStringLiteral("Ces fichiers n'ont pas pu être copiés dans le dossier de travail ") + newFolder +
@@ -248,12 +253,7 @@ void VerifyProjectFiles(ExerciseProject& p) {
     }
 
     if (!p.ImageFile.isEmpty() && (LeadingNumber(p.ValLargeur) == 0 || LeadingNumber(p.ValHauteur) == 0)) {
-        const QString text = shell::FileExists(p.OrigImageFile)
-                                 ? QStringLiteral("Fichier image") + kCrLf + p.OrigImageFile + kCrLf +
-                                       QStringLiteral(" invalide ou corrompu !")
-                                 : QStringLiteral("Fichier image d'origine :") + kCrLf + p.OrigImageFile +
-                                       kCrLf + QStringLiteral(" introuvable !");
-        shell::ShowMessage(text, shell::ButtonsOk, shell::IconCritical,
+        shell::ShowMessage(shell::PictureProblemText(p.OrigImageFile), shell::ButtonsOk, shell::IconCritical,
                            shell::kProgramTitle + QStringLiteral(" [Vérification.]"));
     }
 

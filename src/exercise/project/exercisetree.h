@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace vellumo::exercise {
 
 // Where a movable object's file lives, from its file name.
@@ -19,6 +21,19 @@ ObjectFileKind KindOfObjectFile(const QString& file);
 // The names of a media file's converted variants, the file itself among
 // them, in the order of the media extensions.
 QStringList MediaVariantNames(const QString& file);
+
+// One file of the project found in a working folder.
+struct WorkFile {
+    QString folder; // "img", "media", or "" for the top of the working folder
+    QString name;   // the stored name: a copy is written under it
+    QString path;   // the file found (its letter case on disk may differ)
+};
+
+// The project's files that exist in folder: the reference work copy, the
+// background picture, the help document when one is attached, every variant
+// of the soundtrack, per movable object its picture or its media variants
+// (nothing for a text object), then the fixed objects' files.
+std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& project, const QString& folder);
 
 // Copies the project's files from the old working folder into the new one:
 // the reference and background pictures, the help document, the soundtrack

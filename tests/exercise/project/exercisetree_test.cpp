@@ -5,6 +5,7 @@
 
 #include "shell/appstate.h"
 #include "shell/messages.h"
+#include "shell/scrambler.h"
 #include "shell/settingsfile.h"
 
 #include <QDir>
@@ -132,6 +133,9 @@ TEST_F(WorkingTree, CopyProjectFilesCarriesEachKindToItsFolder) {
     sorted.sort();
     EXPECT_EQ(filesUnder(at("old")), sorted);
     EXPECT_TRUE(messages.messages.empty());
+    // The same folder under another spelling: a copy onto itself changes nothing.
+    EXPECT_TRUE(CopyProjectFiles(p, at("old"), at("old/../old")).isEmpty());
+    EXPECT_EQ(fileBytes(at("old/img/pomme.gif")), "img/pomme.gif");
 
     // A copy that fails is told, naming the file.
     QDir(at("new/img")).removeRecursively();
@@ -279,4 +283,32 @@ TEST_F(WorkingTree, ReadProjectFieldsTakesTheControlsAndRemakesTheWorkCopy) {
     EXPECT_EQ(copy.size(), QSize(4, 3));
     EXPECT_TRUE(QFile::exists(at("work/img/vue.png")));
     EXPECT_EQ(view.refreshes, 1);
+}
+
+TEST_F(WorkingTree, AProjectFromAnotherSystemOpensIntoTheFolderOfItsFile) {
+    const QString f = at("copied");
+    ExerciseProject made;
+    fillSmallExercise(made, QStringLiteral("C:\\Users\\anne\\ex1"));
+    made.PageWeb = "C:\\Users\\anne\\ex1\\exercice.htm";
+    made.MobileObjects.clear();
+    made.MobileObjects.append({"C:\\img\\Chat.png", "Chat.png", "chat"});
+    ASSERT_TRUE(put(f + "/img/carte.BMP"));
+    ASSERT_TRUE(put(f + "/img/chat.png"));
+    ASSERT_TRUE(
+        vellumo::shell::WriteScrambledFile(f + "/lecon.vpd", DD_Declarations::ProjectFileText(made)).ok);
+
+    appState().StartupProjectPath = f + "/lecon.vpd";
+    appState().StartupProjectLoading = 1;
+    messages.answers = {vellumo::shell::AnswerYes};
+    ExerciseProject p;
+    EXPECT_TRUE(DD_Declarations::OpenProject(p));
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages[0].prompt, DD_Declarations::MoveWorkFolderQuestion(f));
+    EXPECT_EQ(p.strFolderName, f);
+    EXPECT_EQ(p.PageWeb, f + "/exercice.htm");
+    EXPECT_EQ(p.ImageFile, "carte.BMP");
+    EXPECT_EQ(p.MobileObjects[0].File, "chat.png");
+    EXPECT_EQ(saveDialogs.size(), 1);
+    EXPECT_EQ(appState().StartupProjectLoading, 0);
+    EXPECT_TRUE(QFile::exists(f + "/img/trans.png"));
 }

@@ -131,6 +131,14 @@ TEST_F(PictureImport, ReducedPictureWrittenTwiceUnderLowerCaseNames) {
     EXPECT_EQ(kept.path, small);
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_FALSE(QFile::exists(dir.filePath("work/img/small.png")));
+
+    // Writes that fail are told after the size message.
+    QDir(dir.filePath("work/img")).removeRecursively();
+    ASSERT_TRUE(writeBytes(dir.filePath("work/img"), "not a folder"));
+    ShrinkPicture(p, picture, source, 200, 200);
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_TRUE(messages.messages[1].prompt.startsWith("L'image réduite n'a pas pu être enregistrée."));
+    EXPECT_TRUE(messages.messages[1].prompt.contains(dir.filePath("work/img/photo.png")));
 }
 
 TEST_F(PictureImport, TransparentPixelsAfterAShrinkAreTheScaledKey) {
