@@ -2,7 +2,10 @@
 """Writes the marker pictures of the presentation pages: ptrouge.gif (the
 16x16 red marker shown on the point nearest the mouse), trans.gif (a
 transparent pixel, stretched over a zone without picture) and trans.png (the
-veil's pale pixel, stretched over the picture while a pop-up is open).
+veil's pale pixel, stretched over the picture while a pop-up is open); and
+those of the exercise pages: cursor.gif (the handle above a movable text or
+media object) and schatten.png / schatten2.png (the shades of the page's
+buttons, at rest and under the mouse).
 
 Run once when a picture should change; the outputs are committed beside this
 folder. Standard library only, so it runs on any machine."""
@@ -102,6 +105,56 @@ def write_png(path, width, height, rgba):
         f.write(png)
 
 
+def write_png_rows(path, width, rows):
+    """A PNG whose row y is rows[y] (r, g, b, a) across the whole width."""
+    def chunk(kind, body):
+        c = struct.pack(">I", len(body)) + kind + body
+        return c + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    raw = bytearray()
+    for rgba in rows:
+        raw.append(0)
+        raw += bytes(rgba) * width
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, len(rows), 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    png += chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def shade(top, bottom, height=22):
+    """A vertical gradient from top to bottom colour."""
+    rows = []
+    for y in range(height):
+        t = y / (height - 1)
+        rows.append(tuple(round(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,))
+    return rows
+
+
+def move_handle():
+    """A dark four-way arrow on transparent ground, 16x16."""
+    arrow = [
+        ".......#........",
+        "......###.......",
+        ".....#####......",
+        ".......#........",
+        "..#....#....#...",
+        ".##....#....##..",
+        "###############.",
+        ".##....#....##..",
+        "..#....#....#...",
+        ".......#........",
+        ".....#####......",
+        "......###.......",
+        ".......#........",
+        "................",
+        "................",
+        "................",
+    ]
+    return [1 if c == "#" else 0 for row in arrow for c in row]
+
+
 def marker():
     """A red disc with a dark rim and a light centre dot, centred in 16x16."""
     indices = []
@@ -125,3 +178,7 @@ if __name__ == "__main__":
     write_gif(os.path.join(OUT, "trans.gif"), 1, 1,
               [(255, 255, 255), (0, 0, 0), (0, 0, 0), (0, 0, 0)], [0], 0)
     write_png(os.path.join(OUT, "trans.png"), 8, 8, (255, 255, 255, 160))
+    write_gif(os.path.join(OUT, "cursor.gif"), 16, 16,
+              [(255, 255, 255), (60, 40, 40), (0, 0, 0), (0, 0, 0)], move_handle(), 0)
+    write_png_rows(os.path.join(OUT, "schatten.png"), 4, shade((250, 250, 250), (200, 200, 205)))
+    write_png_rows(os.path.join(OUT, "schatten2.png"), 4, shade((220, 80, 80), (150, 20, 20)))

@@ -1,14 +1,17 @@
 // Mutaflux: works off the media conversion wait list of Vellumo.
+#include "media/ui/frmConvert.h"
+#include "shell/ui/messageboxes.h"
+#include "shell/ui/startupwidgets.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mutaflux"));
-    QLabel window(QStringLiteral("Mutaflux"));
-    window.setWindowTitle(QStringLiteral("Mutaflux"));
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(420, 200);
+    QApplication::setWindowIcon(vellumo::shell::ProgramIcon());
+    vellumo::shell::InstallMessageBoxes();
+    vellumo::media::frmConvert window;
     window.show();
+    if (!window.Form_Load()) return 0;
     return app.exec();
 }

@@ -76,7 +76,7 @@ bool ConverterEngine::SetUpCurrentItem() {
     if (!m_log.isEmpty()) appendLog(QStringLiteral("\n") + QString(28, u'=') + QStringLiteral("\n"));
     appendLog(QStringLiteral("Fichier à convertir : ") + m_source + QStringLiteral("\nFormats de sortie : ") +
               m_formats);
-    prepareTargets(parts);
+    PrepareTargets(parts);
     if (parts) {
         for (const QString& word : parts->unconvertible)
             appendLog(QStringLiteral("\n") + word + QStringLiteral(" : non convertible"));
@@ -89,12 +89,12 @@ bool ConverterEngine::SetUpCurrentItem() {
         emit changed();
         return false;
     }
-    probeMedia();
+    ProbeMedia();
     emit changed();
     return true;
 }
 
-void ConverterEngine::prepareTargets(const std::optional<ConversionRequestParts>& parts) {
+void ConverterEngine::PrepareTargets(const std::optional<ConversionRequestParts>& parts) {
     for (int i = 0; i < kTargetCount; ++i) {
         Row& row = m_rows[i];
         row = Row{};
@@ -113,7 +113,7 @@ void ConverterEngine::prepareTargets(const std::optional<ConversionRequestParts>
     m_buttons.start = m_buttons.cancel = true;
 }
 
-void ConverterEngine::probeMedia() {
+void ConverterEngine::ProbeMedia() {
     m_probe.reset();
     m_durationText.clear();
     m_totalSeconds = 0;
@@ -240,7 +240,8 @@ void ConverterEngine::endFile() {
     m_pollTicks = 0;
     const bool ok =
         std::none_of(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.state == RowState::Failed; });
-    if (!shell::FileExists(m_source))
+    const bool sourceGone = !shell::FileExists(m_source);
+    if (sourceGone)
         appendLog(QStringLiteral("\nLe fichier à convertir n'a pas été trouvé !"));
     else if (ok)
         appendLog(QStringLiteral("\nConversion terminée"));
@@ -249,13 +250,14 @@ void ConverterEngine::endFile() {
     m_buttons = Buttons{false, false, true};
     emit changed();
     emit fileEnded(ok);
-    if (!ok) {
+    if (!ok && !sourceGone) {
         shell::ShowMessage(QStringLiteral("La conversion de fichier a échoué !"), shell::ButtonsOk,
                            shell::IconCritical, QStringLiteral("Conversion de fichier"));
         // The request stays queued for a later try; this run moves past it.
         m_failed.insert(m_request);
     }
-    nextItem(ok);
+    // A request whose file is gone can never be converted: it leaves the list.
+    nextItem(ok || sourceGone);
 }
 
 void ConverterEngine::NextQueueItem() {

@@ -106,8 +106,8 @@ signals:
 
 private:
     void appendLog(const QString& text);
-    void prepareTargets(const std::optional<ConversionRequestParts>& parts);
-    void probeMedia();
+    void PrepareTargets(const std::optional<ConversionRequestParts>& parts);
+    void ProbeMedia();
     void probeEnded(bool timedOut);
     void startProcesses();
     void rowFinished(int row, int exitCode, bool normalExit);

@@ -49,6 +49,10 @@ bool PresenceLock::acquire() {
     return m_lock->tryLock(300);
 }
 
+void PresenceLock::release() {
+    m_lock.reset();
+}
+
 bool PresenceLock::held() const {
     return m_lock && m_lock->isLocked();
 }

@@ -31,6 +31,7 @@ public:
     PresenceLock& operator=(const PresenceLock&) = delete;
 
     bool acquire();
+    void release();
     bool held() const;
 
 private:

@@ -1,5 +1,7 @@
 #include "media/waitlist.h"
 
+#include "media/conversion.h"
+
 #include "platform/ansi.h"
 #include "platform/inifile.h"
 #include "shell/settingsfile.h"
@@ -68,7 +70,8 @@ void ConversionWaitList::load() {
 }
 
 bool ConversionWaitList::add(const QString& request) {
-    if (!storable(request)) return false;
+    // A name holding "|" would split the request at the wrong place.
+    if (!storable(request) || !ParseConversionRequest(request)) return false;
     QStringList rows;
     const bool written = IniFile(settingsPath()).update([&](IniDocument& doc) {
         rows = readRows(doc);

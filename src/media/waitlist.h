@@ -27,8 +27,8 @@ public:
     // Replaces the rows in memory by the file's list.
     void load();
     // Appends the request (duplicates allowed). Refused, and nothing
-    // changed, when the text holds a control character or a character the
-    // settings file cannot store: it would come back altered.
+    // changed, when the text is no "path|formats" request or holds a
+    // character the settings file cannot store: it would come back altered.
     bool add(const QString& request);
     // Removes every row exactly equal to the request, then empties it.
     void remove(QString& request);

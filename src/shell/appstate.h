@@ -35,6 +35,11 @@ struct AppState {
     QString ProjectSnapshotName; // exercise project file name + "~", "" before any load
     int ExercisePageWidth = 700;
 
+    // Media conversion: the request a media window hands to the converter
+    // window ("path|formats", "" for none), and whether that window is open.
+    QString ConversionRequest;
+    bool ConverterBusy = false;
+
     // Presentation editor values that shared windows read
     int CanvasOffsetX = 0; // pixels from the editor's outer edge to its canvas, set when it loads
 };

@@ -73,4 +73,10 @@ bool EnvelopeHeaderMatches(const QStringList& lines, const QString& moduleLine) 
     return lines.size() >= 2 && lines[0] == kEnvelopeGenerator && lines[1] == moduleLine;
 }
 
+QStringList ListRows(const QString& line, const QString& separator) {
+    QStringList pieces = line.split(separator);
+    pieces.removeLast();
+    return pieces;
+}
+
 } // namespace vellumo::shell

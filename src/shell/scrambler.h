@@ -43,4 +43,22 @@ FileWriteResult WriteEnvelope(const QString& path, const QString& moduleLine, co
 std::optional<QStringList> ReadEnvelope(const QString& path);
 bool EnvelopeHeaderMatches(const QStringList& lines, const QString& moduleLine);
 
+// The rows of a list line: every piece but the last, since each row ends
+// with the separator and the last piece is what follows the final one.
+QStringList ListRows(const QString& line, const QString& separator);
+
+// Reads the lines of a project file by index: a line the file lacks leaves
+// its field as it was.
+struct EnvelopeFields {
+    const QStringList& lines;
+    bool has(int index) const { return index < lines.size(); }
+    QString at(int index) const { return lines.value(index); }
+    template <typename Apply> void take(int index, Apply apply) const {
+        if (has(index)) apply(lines[index]);
+    }
+    void into(int index, QString& field) const {
+        take(index, [&](const QString& value) { field = value; });
+    }
+};
+
 } // namespace vellumo::shell

@@ -1,5 +1,6 @@
 // Converts a 1 MB RTF text of mixed formatting, in the stored form (no CR or
-// LF), with the page generator's options.
+// LF), with the page generator's options; and runs of "<" of growing length,
+// whose time must grow as their length (the complexity line reads O(N)).
 
 #include "presentation/pagegen/rtf2html.h"
 
@@ -42,5 +43,21 @@ void BM_RtfToHtml(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * rtf.size());
 }
 BENCHMARK(BM_RtfToHtml)->Unit(benchmark::kMillisecond);
+
+void BM_RtfToHtmlRunOfLessThan(benchmark::State& state) {
+    const QString rtf =
+        QStringLiteral("{\\rtf1\\ansi\\pard\\f0\\fs20 ") + QString(state.range(0), u'<') + u'}';
+    RtfToHtmlConverter converter;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(converter.RtfToHtml(rtf, QStringLiteral("+F=X-FF")));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RtfToHtmlRunOfLessThan)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(400000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,14 +1,20 @@
 #pragma once
 // Helpers shared by the test executables.
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
 namespace vellumo::testing {
 
-inline QString dataPath(const QString& name) { return QStringLiteral(VELLUMO_TEST_DATA "/") + name; }
-inline QString binPath(const QString& name) { return QStringLiteral(VELLUMO_BIN_DIR "/") + name; }
+inline QString dataPath(const QString& name) {
+    return QStringLiteral(VELLUMO_TEST_DATA "/") + name;
+}
+inline QString binPath(const QString& name) {
+    return QStringLiteral(VELLUMO_BIN_DIR "/") + name;
+}
 
 // Folder where tests leave what a reviewer may want to look at (screenshots).
 inline QString outputDir(const QString& area) {
@@ -20,6 +26,16 @@ inline QString outputDir(const QString& area) {
     const QString dir = root + u'/' + area;
     QDir().mkpath(dir);
     return dir;
+}
+
+inline QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace vellumo::testing

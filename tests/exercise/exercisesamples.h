@@ -3,7 +3,7 @@
 
 #include "exercise/project/dd_declarations.h"
 
-#include <QFile>
+#include "testutil.h"
 #include <QStringList>
 
 namespace vellumo::exercise::samples {
@@ -99,14 +99,7 @@ inline QStringList smallExerciseLines(const QString& work = QStringLiteral("/hom
             QStringLiteral("txt||img||")};
 }
 
-inline QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using vellumo::testing::fileBytes;
+using vellumo::testing::writeBytes;
 
 } // namespace vellumo::exercise::samples

@@ -188,6 +188,20 @@ TEST_F(Engine, FailureKeepsTheRequestAndLeavesNoOutput) {
     }
 }
 
+TEST_F(Engine, ASourceGoneLeavesTheQueue) {
+    const QString gone = source("gone.mp3");
+    list->add(gone + "|ogg");
+    engine->NextQueueItem();
+    engine->launch();
+    ASSERT_TRUE(running(1));
+    QFile::remove(gone);
+    runner->running()[0]->end(1, "", "gone.mp3: No such file or directory\n");
+    EXPECT_TRUE(engine->log().endsWith("Conversion en ogg impossible\n  gone.mp3: No such file or directory\n"
+                                       "Le fichier à convertir n'a pas été trouvé !"));
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(list->count(), 0);
+}
+
 TEST_F(Engine, RestartAfterCancelIsSetUpAgainAndFollowed) {
     const QString request = source("a.mp4") + "|webm,ogv";
     list->add(request);
@@ -217,8 +231,12 @@ TEST_F(Engine, RestartAfterCancelIsSetUpAgainAndFollowed) {
 
 TEST_F(Engine, RequestsThatNameNoTargetAreSkipped) {
     const QString good = source("a.mp4") + "|webm";
-    list->add(source("x.mp4") + "|flac");
-    list->add(QStringLiteral("*"));
+    {
+        QFile ini(list->settingsPath());
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[Conversion]\r\nWaitList=2\r\n0=" + source("x.mp4").toUtf8() + "|flac\r\n1=*\r\n");
+    }
+    list->load();
     list->add(good);
     engine->NextQueueItem();
     EXPECT_EQ(engine->conversionRequest(), good);

@@ -7,6 +7,7 @@
 #include "testutil.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,7 +80,10 @@ TEST(RealConversion, QueueOfOddNamesAndABrokenFile) {
     EXPECT_EQ(reread.rows(), QStringList{bad + QStringLiteral("|webm")});
 
     EXPECT_EQ(leftovers(dir.path()), QStringList());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 7); // 3 sources, 3 outputs, settings
+    // 3 sources and 3 outputs beside the settings file: nothing else appeared.
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(files.filter(QRegularExpression(QStringLiteral("^(?!Vellumo\\.ini)"))).size(), 6)
+        << qPrintable(files.join(u' '));
     EXPECT_EQ(leftovers(engine.privateFolder()), QStringList());
 }
 

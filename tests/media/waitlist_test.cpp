@@ -116,7 +116,8 @@ TEST(WaitList, EntriesComeBackUnchangedOrAreRefused) {
         QStringLiteral("/médias/") + QString(300, u'x') + QStringLiteral(" été.mp4|webm,ogv");
     ASSERT_TRUE(list.add(longEntry));
     for (const QString& bad : {QStringLiteral("/a\nb.mp3|ogg"), QStringLiteral("/a\rb.mp3|ogg"),
-                               QStringLiteral("/\u0142\u00f3d\u017a.mp3|ogg"), QStringLiteral(" /a.mp3|ogg")})
+                               QStringLiteral("/\u0142\u00f3d\u017a.mp3|ogg"), QStringLiteral(" /a.mp3|ogg"),
+                               QStringLiteral("/a|b.mp3|ogg"), QStringLiteral("*")})
         EXPECT_FALSE(list.add(bad)) << qPrintable(bad);
     ConversionWaitList again(path);
     again.load();

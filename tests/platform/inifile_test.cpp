@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,8 +50,9 @@ TEST(IniFile, EditsKeepForeignLinesOrderAndBytes) {
         d.setValue("Conversion", "WaitList", "0");
         d.removeKey("debug", "modedebug");
     }));
-    EXPECT_EQ(readAll(path), QByteArray("; written by hand\r\n[Other]\r\nX = 1\r\n\r\n[module1]\r\nimgpath=/donn\xE9"
-                                        "es\r\nImgFilter=png\r\n\r\n[Debug]\r\n[Conversion]\r\nWaitList=0\r\n"));
+    EXPECT_EQ(readAll(path),
+              QByteArray("; written by hand\r\n[Other]\r\nX = 1\r\n\r\n[module1]\r\nimgpath=/donn\xE9"
+                         "es\r\nImgFilter=png\r\n\r\n[Debug]\r\n[Conversion]\r\nWaitList=0\r\n"));
 }
 
 TEST(IniFile, MissingFileReadsEmptyAndFirstWriteCreatesIt) {
@@ -72,6 +76,41 @@ TEST(IniFile, ConcurrentWritersLoseNothing) {
                     d.setValue("Conversion", QString("w%1k%2").arg(w).arg(k), QString::number(k));
                 });
         });
-    for (auto& t : writers) t.join();
+    for (auto& t : writers)
+        t.join();
     EXPECT_EQ(IniFile(path).read().keys("Conversion").size(), kWriters * kKeys);
+}
+
+// Programs (Vellumo and Mutaflux, and several of each) write the settings at
+// once: every writer waits its turn, none gives up.
+TEST(IniFile, ContendingProcessesAllWrite) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Vellumo.ini");
+    constexpr int kProcesses = 8, kWrites = 100;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The child only writes and ends without running the test's
+            // clean-up; its exit status is the number of failed writes.
+            IniFile ini(path);
+            int failed = 0;
+            for (int k = 0; k < kWrites; ++k)
+                failed += !ini.update([&](IniDocument& d) {
+                    d.setValue("Conversion", QString("p%1k%2").arg(p).arg(k), QString(200, u'x'));
+                });
+            ::_exit(std::min(failed, 100));
+        }
+        children.push_back(pid);
+    }
+    int failed = 0;
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        failed += WEXITSTATUS(status);
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(IniFile(path).read().keys("Conversion").size(), kProcesses * kWrites);
 }

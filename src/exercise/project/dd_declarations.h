@@ -43,6 +43,10 @@ QString ProjectDialogTitle();
 // name it. A failed write is reported and changes none of those.
 bool INT_SaveProject(ExerciseProject& project, int mode);
 
+// Makes path the project's file: the project, the last project of the
+// dialogs and section Module2 of the settings name it.
+void RecordProjectFile(ExerciseProject& project, const QString& path);
+
 // ---- Reading
 
 // Messages of the readers.

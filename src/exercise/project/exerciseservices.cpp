@@ -48,9 +48,4 @@ QString ProgramFolder() {
     return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
 }
 
-ExerciseProject& currentExercise() {
-    static ExerciseProject project;
-    return project;
-}
-
 } // namespace vellumo::exercise

@@ -26,25 +26,41 @@ namespace {
 const QString kItemSeparator = QStringLiteral("||");
 const QString kLegacyGeneratorPrefix = QStringLiteral("<Généré par ");
 
-// Every piece of a separated list but the last: each row ends with its
-// separator, so the last piece is what follows the final one.
 QStringList listItems(const QString& line, const QString& separator) {
-    QStringList pieces = line.split(separator);
-    pieces.removeLast();
-    return pieces;
+    return shell::ListRows(line, separator);
 }
 
-struct Lines {
-    const QStringList& lines;
-    bool has(int index) const { return index < lines.size(); }
-    QString at(int index) const { return lines.value(index); }
-    void into(int index, QString& field) const {
-        if (has(index)) field = lines[index];
-    }
-    void bareInto(int index, QString& field) const {
-        if (has(index)) field = shell::BareFileName(lines[index]);
-    }
-};
+using Lines = shell::EnvelopeFields;
+
+void bareInto(const Lines& in, int index, QString& field) {
+    in.take(index, [&](const QString& value) { field = shell::BareFileName(value); });
+}
+
+// Lines 5 to 38 but the movable-object lists: the same in both layouts.
+void readCommonFields(ExerciseProject& p, const Lines& in) {
+    in.into(5, p.OrigBackgroundImage);
+    in.into(6, p.strFolderName);
+    in.into(7, p.PageWeb);
+    in.into(8, p.strTitre);
+    in.into(9, p.strConsigne);
+    in.into(10, p.strAffiche);
+    bareInto(in, 11, p.ImageFile);
+    in.into(12, p.ValLargeur);
+    in.into(13, p.ValHauteur);
+    bareInto(in, 14, p.strBackgroundImage);
+    QString* const styles[] = {&p.PictureFond,    &p.TextSize,     &p.TextColor,      &p.FonTexte,
+                               &p.TextBold,       &p.TextItalic,   &p.TextUnderlined, &p.ScriptPlacement,
+                               &p.TitelSize,      &p.TitelColor,   &p.TitelBold,      &p.TitelItalic,
+                               &p.TitelUnderline, &p.PictureTable, &p.Transparence};
+    for (int i = 0; i < 15; ++i)
+        in.into(15 + i, *styles[i]);
+    in.into(32, p.ImgAlt);
+    in.into(33, p.ImgTransparent);
+    in.into(35, p.Bouton);
+    in.into(36, p.DocumentBouton);
+    bareInto(in, 37, p.DocumentOrigBouton);
+    in.into(38, p.TexteBouton);
+}
 
 QRect messageFrame(const ExerciseProject& p) {
     const ExerciseEditorView* view = p.editorView();
@@ -202,32 +218,11 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
 
     ResetProject(p);
     const Lines in{lines};
-    in.into(5, p.OrigBackgroundImage);
-    in.into(6, p.strFolderName);
-    in.into(7, p.PageWeb);
-    in.into(8, p.strTitre);
-    in.into(9, p.strConsigne);
-    in.into(10, p.strAffiche);
-    in.bareInto(11, p.ImageFile);
-    in.into(12, p.ValLargeur);
-    in.into(13, p.ValHauteur);
-    in.bareInto(14, p.strBackgroundImage);
-    QString* const styles[] = {&p.PictureFond,    &p.TextSize,     &p.TextColor,      &p.FonTexte,
-                               &p.TextBold,       &p.TextItalic,   &p.TextUnderlined, &p.ScriptPlacement,
-                               &p.TitelSize,      &p.TitelColor,   &p.TitelBold,      &p.TitelItalic,
-                               &p.TitelUnderline, &p.PictureTable, &p.Transparence};
-    for (int i = 0; i < 15; ++i)
-        in.into(15 + i, *styles[i]);
-    in.into(32, p.ImgAlt);
-    in.into(33, p.ImgTransparent);
-    in.into(35, p.Bouton);
-    in.into(36, p.DocumentBouton);
-    in.bareInto(37, p.DocumentOrigBouton);
-    in.into(38, p.TexteBouton);
+    readCommonFields(p, in);
     in.into(39, p.PlacesX);
     in.into(40, p.PlacesY);
     in.into(42, p.AudioFileOrig);
-    in.bareInto(43, p.AudioFile);
+    bareInto(in, 43, p.AudioFile);
     in.into(44, p.Placement);
     if (in.has(45)) p.FixedWidth = LeadingInt16(in.at(45)).value_or(0);
     if (in.has(46)) p.FixedHeight = LeadingInt16(in.at(46)).value_or(0);
@@ -299,28 +294,7 @@ bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
     ResetProject(p);
     const Lines in{lines};
     in.into(4, p.OrigImageFile);
-    in.into(5, p.OrigBackgroundImage);
-    in.into(6, p.strFolderName);
-    in.into(7, p.PageWeb);
-    in.into(8, p.strTitre);
-    in.into(9, p.strConsigne);
-    in.into(10, p.strAffiche);
-    in.bareInto(11, p.ImageFile);
-    in.into(12, p.ValLargeur);
-    in.into(13, p.ValHauteur);
-    in.bareInto(14, p.strBackgroundImage);
-    QString* const styles[] = {&p.PictureFond,    &p.TextSize,     &p.TextColor,      &p.FonTexte,
-                               &p.TextBold,       &p.TextItalic,   &p.TextUnderlined, &p.ScriptPlacement,
-                               &p.TitelSize,      &p.TitelColor,   &p.TitelBold,      &p.TitelItalic,
-                               &p.TitelUnderline, &p.PictureTable, &p.Transparence};
-    for (int i = 0; i < 15; ++i)
-        in.into(15 + i, *styles[i]);
-    in.into(32, p.ImgAlt);
-    in.into(33, p.ImgTransparent);
-    in.into(35, p.Bouton);
-    in.into(36, p.DocumentBouton);
-    in.bareInto(37, p.DocumentOrigBouton);
-    in.into(38, p.TexteBouton);
+    readCommonFields(p, in);
     p.strConsigne.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
 
     if (exerciseServices().restoreWorkCopies) exerciseServices().createProjectFolders(p);

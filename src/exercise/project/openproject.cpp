@@ -57,14 +57,8 @@ bool OpenProject(ExerciseProject& p) {
             shell::ShowMessage(shell::RestoredMessage(state.LastProjectFile, kExerciseExtension),
                                shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle);
         }
-        p.ProjectPath = shell::GetParentFolder(path);
-        p.ProjectName = shell::GetFileName(path);
-        state.LastProjectFolder = p.ProjectPath;
-        state.LastProjectFile = p.ProjectName;
+        RecordProjectFile(p, path);
         const QString module = QStringLiteral("Module2");
-        shell::WriteIni(module, QStringLiteral("FolderName"), p.strFolderName);
-        shell::WriteIni(module, QStringLiteral("ProjectPath"), p.ProjectPath);
-        shell::WriteIni(module, QStringLiteral("ProjectName"), p.ProjectName);
         shell::WriteIni(module, QStringLiteral("ImgPath"), p.ImgPath);
         shell::WriteIni(module, QStringLiteral("ImgFilter"), p.ImgFilter);
         ExerciseEditorView* view = p.editorView();

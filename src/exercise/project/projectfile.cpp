@@ -28,6 +28,14 @@ QString flattened(QString field) {
     return field.replace(controls, QStringLiteral(" "));
 }
 
+// A row that holds "||" or ends with "|" would be read back as other rows:
+// its bars become broken bars so that every later row keeps its place.
+QString row(const QString& field) {
+    QString text = flattened(field);
+    if (text.contains(QLatin1String("||")) || text.endsWith(u'|')) text.replace(u'|', QChar(0xA6));
+    return text + QLatin1String("||");
+}
+
 QString instructionLine(QString text) {
     // Lone CR or LF too: the editor's text boxes may hand them in.
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
@@ -48,15 +56,15 @@ QString joinPath(const QString& folder, const QString& name) {
 QStringList ProjectFileLines(const ExerciseProject& p) {
     QString sources, files, names, contents, xs, ys, kinds;
     for (const MobileObject& object : p.MobileObjects) {
-        sources += flattened(object.Source) + kItemSeparator;
-        files += flattened(object.File) + kItemSeparator;
-        names += flattened(object.Name) + kItemSeparator;
+        sources += row(object.Source);
+        files += row(object.File);
+        names += row(object.Name);
     }
     for (const FixedObject& object : p.FixedObjects) {
-        contents += flattened(object.Content) + kItemSeparator;
+        contents += row(object.Content);
         xs += PlainDecimal(object.X) + kItemSeparator;
         ys += PlainDecimal(object.Y) + kItemSeparator;
-        kinds += flattened(object.Kind) + kItemSeparator;
+        kinds += row(object.Kind);
     }
 
     QStringList f; // lines 4 to 50
@@ -93,6 +101,18 @@ QString ProjectDialogTitle() {
 
 QString NoProjectMessage() {
     return QStringLiteral("Aucun projet en cours !");
+}
+
+void RecordProjectFile(ExerciseProject& p, const QString& path) {
+    shell::AppState& state = shell::appState();
+    p.ProjectPath = shell::GetParentFolder(path);
+    p.ProjectName = shell::GetFileName(path);
+    state.LastProjectFolder = p.ProjectPath;
+    state.LastProjectFile = p.ProjectName;
+    const QString module = QStringLiteral("Module2");
+    shell::WriteIni(module, QStringLiteral("FolderName"), p.strFolderName);
+    shell::WriteIni(module, QStringLiteral("ProjectPath"), p.ProjectPath);
+    shell::WriteIni(module, QStringLiteral("ProjectName"), p.ProjectName);
 }
 
 bool INT_SaveProject(ExerciseProject& p, int mode) {
@@ -152,14 +172,7 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
         return false;
     }
 
-    p.ProjectPath = shell::GetParentFolder(target);
-    p.ProjectName = shell::GetFileName(target);
-    state.LastProjectFolder = p.ProjectPath;
-    state.LastProjectFile = p.ProjectName;
-    const QString module = QStringLiteral("Module2");
-    shell::WriteIni(module, QStringLiteral("FolderName"), p.strFolderName);
-    shell::WriteIni(module, QStringLiteral("ProjectPath"), p.ProjectPath);
-    shell::WriteIni(module, QStringLiteral("ProjectName"), p.ProjectName);
+    RecordProjectFile(p, target);
     if (ExerciseEditorView* view = p.editorView())
         view->setEditorCaption(shell::TitleWithMajor() + QStringLiteral("  - ") + target);
     state.ProjectSnapshotName = p.ProjectName + u'~';

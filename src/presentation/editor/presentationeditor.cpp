@@ -2,6 +2,7 @@
 
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
+#include "presentation/project/projectbackup.h"
 #include "presentation/project/testconditions.h"
 #include "presentation/project/workimage.h"
 #include "shell/appstate.h"
@@ -43,6 +44,13 @@ void PresentationEditor::installBuiltInCommands() {
     m_handlers[EditorCommand::ExportZone] = [this] { exportZone(); };
     m_handlers[EditorCommand::ImportZone] = [this] { importZone(); };
     m_handlers[EditorCommand::FitToPicture] = [this] { emit fitRequested(); };
+    m_archiveMaker = [this] {
+        return BackupProjectToTemp(m_project, m_io.now ? m_io.now() : QDateTime::currentDateTime()).ok;
+    };
+}
+
+void PresentationEditor::reopenProject() {
+    if (OpenProject(m_project, m_io)) emit fitRequested();
 }
 
 // ---- Opening and closing
@@ -116,7 +124,10 @@ void PresentationEditor::clearEditorView() {
 }
 
 void PresentationEditor::refreshEditor() {
-    if (!m_pointSelected) ApplyPageDefaults(m_project);
+    if (!m_pointSelected) {
+        ApplyPageDefaults(m_project);
+        emit pageParametersRefreshed();
+    }
     // A full redraw draws every mark in its normal colour.
     m_highlight = {};
     emit projectShown();
@@ -441,10 +452,6 @@ void PresentationEditor::createPage() {
 }
 
 void PresentationEditor::convertMedia() {
-    if (!m_media.startConverter) {
-        notAvailable();
-        return;
-    }
     auto busy = [this](const QString& reason) {
         shell::ShowMessage(QStringLiteral("Opération impossible !") + kCrLf + kCrLf + reason,
                            shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, frame());
@@ -461,6 +468,10 @@ void PresentationEditor::convertMedia() {
     if (waiting.isEmpty()) {
         shell::ShowMessage(QStringLiteral("Il n'y a pas de fichier en attente de conversion"),
                            shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, frame());
+        return;
+    }
+    if (!m_media.startConverter) {
+        notAvailable();
         return;
     }
     shell::appState().ActiveModule = 1;

@@ -187,6 +187,7 @@ public:
 
     // The built-in commands, also callable directly.
     bool loadProject();         // asks about unsaved changes first
+    void reopenProject();       // the project file again, after a restore
     bool saveProject(int mode); // the save as the commands run it, with its question
     void reinitialise();
     void refresh();
@@ -210,6 +211,9 @@ public:
 signals:
     // The project was redrawn: lists, caption and canvas follow.
     void projectShown();
+    // The page parameters were brought up to date (not while a point is
+    // selected): the parameters dialog rewrites its controls from them.
+    void pageParametersRefreshed();
     void canvasChanged();
     void statesChanged();
     void captionChanged(const QString& caption);

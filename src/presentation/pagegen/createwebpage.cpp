@@ -1,11 +1,11 @@
 #include "presentation/pagegen/createwebpage.h"
 
+#include "platform/filewrite.h"
 #include "presentation/pagegen/pagetext.h"
 #include "presentation/pagegen/presentationpage.h"
 #include "presentation/pagegen/presentationscript.h"
 #include "presentation/project/measureimagefile.h"
 #include "presentation/project/testconditions.h"
-#include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/colors.h"
 #include "shell/encoderlibrary.h"

@@ -2,7 +2,11 @@
 
 #include "platform/ansi.h"
 #include "platform/filewrite.h"
+#include "presentation/project/ct_declarations.h"
+#include "presentation/project/zoneoutline.h"
 #include "shell/paths.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <climits>
@@ -13,56 +17,92 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Character references that an attribute turns into a quote, a backslash or
-// a line end before the script reads the string; "&" becomes "&amp;" there.
-QString guardReferences(const QString& text) {
-    static const QLatin1String kNamed[] = {QLatin1String("apos;"), QLatin1String("bsol;"),
-                                           QLatin1String("newline;")};
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        out += text[i];
-        if (text[i] != u'&') continue;
-        const QStringView rest = QStringView(text).mid(i + 1);
-        bool risky = rest.startsWith(u'#');
-        for (const auto& name : kNamed)
-            risky = risky || rest.startsWith(name, Qt::CaseInsensitive);
-        if (risky) out += QLatin1String("amp;");
-    }
-    return out;
-}
-
-// Inside a script string: the backslash first, so the escapes added after it
-// stay escapes.
-QString escapeBackslash(QString text) {
-    return text.replace(u'\\', QLatin1String("\\\\"));
-}
-
-QString escapeLineEnds(QString text) {
-    return text.replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n"));
-}
-
-QString escapeEndTags(QString text) {
-    return text.replace(QLatin1String("</"), QLatin1String("<\\/"));
-}
-
 QString removeFontTags(QString html) {
     return html.remove(QLatin1String("<font size=2>"))
         .remove(QLatin1String("<font size=3>"))
         .remove(QLatin1String("</font>"));
 }
 
-// The quotes as the page escapes them: "'" for the single-quoted strings,
-// the double quote as a reference since the strings stand in attributes.
-QString escapeQuotes(QString text) {
-    return text.replace(u'\'', QLatin1String("\\'")).replace(u'"', QLatin1String("&quot;"));
-}
-
-QString scriptStringText(const QString& text) {
-    return escapeEndTags(escapeQuotes(escapeLineEnds(escapeBackslash(text))));
-}
-
 } // namespace
+
+QString HtmlText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString ScriptString(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        switch (c.unicode()) {
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\'':
+            out += QLatin1String("\\'");
+            break;
+        // The strings of the page are shown as HTML, where the reference is a
+        // quotation mark; so it also stands in strings of either quote.
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case 0x2028:
+            out += QLatin1String("\\u2028");
+            break;
+        case 0x2029:
+            out += QLatin1String("\\u2029");
+            break;
+        case u'<':
+            // Neither "</script" nor "<!--" may stand in a script.
+            out += c;
+            if (i + 1 < text.size() && (text[i + 1] == u'/' || text[i + 1] == u'!')) out += u'\\';
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString HtmlAttribute(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'&')
+            out += QLatin1String("&amp;");
+        else if (c == u'"')
+            out += QLatin1String("&quot;");
+        else
+            out += c;
+    }
+    return out;
+}
 
 QString FindMediaFile(const QString& workFolder, const QString& mediaFileName) {
     // Only a name: a stored media name never leads out of the media folder.
@@ -103,11 +143,15 @@ PageLayout ComputePageLayout(const PresentationProject& project) {
     return layout;
 }
 
-QString PresentationPageName(const PresentationProject& project) {
+QString PageBaseName(const QString& pageWeb) {
     // Only the file's own name: a page path never leads out of html.
-    QString name = shell::GetFileName(project.PageWeb);
+    QString name = shell::GetFileName(pageWeb);
     name.remove(QLatin1String(".htm"));
     return shell::MakeSafeFileName(name);
+}
+
+QString PresentationPageName(const PresentationProject& project) {
+    return PageBaseName(project.PageWeb);
 }
 
 QString ReferencePngName(const QString& imageFile) {
@@ -118,16 +162,14 @@ QString ReferencePngName(const QString& imageFile) {
 }
 
 QString TooltipTitle(const QString& title) {
-    QString text = escapeBackslash(guardReferences(title));
-    text.replace(u'\'', QLatin1String("\\'"));
-    text.replace(kCrLf, QLatin1String("<br>"));
-    text = escapeLineEnds(text);
-    text.replace(u'"', QLatin1String("&quot;"));
-    return escapeEndTags(text);
+    // Shown as text, with its line ends as line breaks.
+    QString html = HtmlText(title);
+    html.replace(kCrLf, QLatin1String("<br>"));
+    return HtmlAttribute(ScriptString(html));
 }
 
 QString PopupText(const QString& html) {
-    return scriptStringText(guardReferences(removeFontTags(html)));
+    return HtmlAttribute(ScriptString(removeFontTags(html)));
 }
 
 QString ColumnText(const QString& html) {
@@ -135,33 +177,75 @@ QString ColumnText(const QString& html) {
 }
 
 QString PointNameEntry(const QString& name) {
-    return scriptStringText(name);
+    return ScriptString(HtmlText(name));
 }
 
 QString PointTextEntry(const QString& html) {
-    return QStringLiteral("<br/>") + scriptStringText(removeFontTags(html));
+    return QStringLiteral("<br/>") + ScriptString(removeFontTags(html));
 }
 
 QString AttributeScriptText(const QString& text) {
-    return scriptStringText(guardReferences(text));
+    return HtmlAttribute(ScriptString(HtmlText(text)));
+}
+
+PageFields CheckedPageFields(const PresentationProject& project) {
+    PresentationProject reset;
+    CT_Declarations::ResetProject(reset);
+    const auto take = [&](const QString PresentationProject::*field) { return project.*field; };
+    PageFields f{take(&PresentationProject::PictureFond),      take(&PresentationProject::BaloonSize),
+                 take(&PresentationProject::BaloonTextColor),  take(&PresentationProject::FonBulle),
+                 take(&PresentationProject::BaloonBold),       take(&PresentationProject::BaloonItalic),
+                 take(&PresentationProject::BaloonUnderlined), take(&PresentationProject::TitelPlacement),
+                 take(&PresentationProject::TitelSize),        take(&PresentationProject::TitelColor),
+                 take(&PresentationProject::TitelBold),        take(&PresentationProject::TitelItalic),
+                 take(&PresentationProject::TitelUnderline),   take(&PresentationProject::ValLargeur),
+                 take(&PresentationProject::ValHauteur)};
+    static const QRegularExpression colour(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    static const QRegularExpression number(QStringLiteral("^[0-9]{1,9}$"));
+    const auto check = [](QString& value, const QRegularExpression& form, const QString& fallback) {
+        if (!form.match(value).hasMatch()) value = fallback;
+    };
+    check(f.PictureFond, colour, reset.PictureFond);
+    check(f.BaloonTextColor, colour, reset.BaloonTextColor);
+    check(f.FonBulle, colour, reset.FonBulle);
+    check(f.TitelColor, colour, reset.TitelColor);
+    check(f.BaloonSize, number, reset.BaloonSize);
+    check(f.TitelSize, number, reset.TitelSize);
+    check(f.ValLargeur, number, QString::number(NumberValue(f.ValLargeur)));
+    check(f.ValHauteur, number, QString::number(NumberValue(f.ValHauteur)));
+    const auto oneOf = [](QString& value, const QStringList& words, const QString& fallback) {
+        if (!words.contains(value)) value = fallback;
+    };
+    const QStringList bold{QString(), QStringLiteral("font-weight:bold;")};
+    const QStringList italic{QString(), QStringLiteral("font-style:italic;")};
+    const QStringList underline{QString(), QStringLiteral("text-decoration:underline;")};
+    oneOf(f.BaloonBold, bold, reset.BaloonBold);
+    oneOf(f.TitelBold, bold, reset.TitelBold);
+    oneOf(f.BaloonItalic, italic, reset.BaloonItalic);
+    oneOf(f.TitelItalic, italic, reset.TitelItalic);
+    oneOf(f.BaloonUnderlined, underline, reset.BaloonUnderlined);
+    oneOf(f.TitelUnderline, underline, reset.TitelUnderline);
+    oneOf(f.TitelPlacement, {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")},
+          reset.TitelPlacement);
+    return f;
 }
 
 OutlineExtent ParseOutline(const QString& outline) {
     OutlineExtent extent;
-    const QStringList parts = outline.split(u',');
+    // Coordinates become part of the page's markup: only numbers pass. An
+    // empty item stays empty: a zone made from its cut-out before its
+    // outline was traced has the outline ",".
+    const auto items = ReadOutlineItems(outline);
+    if (!items) return {};
     QStringList values;
     int xmin = INT_MAX, xmax = INT_MIN, ymin = INT_MAX, ymax = INT_MIN;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        // An empty item stays empty: a zone made from its cut-out before its
-        // outline was traced has the outline ",".
-        if (parts[i].isEmpty()) {
+    for (std::size_t i = 0; i < items->size(); ++i) {
+        const std::optional<int>& item = (*items)[i];
+        if (!item) {
             values << QString();
             continue;
         }
-        bool ok = false;
-        const int v = parts[i].trimmed().toInt(&ok);
-        // Coordinates become part of the page's markup: only numbers pass.
-        if (!ok) return {};
+        const int v = *item;
         values << QString::number(v);
         if (i % 2 == 0) {
             xmin = std::min(xmin, v);

@@ -47,16 +47,22 @@ int NumberValue(const QString& text);
 
 // Name of the page and script files (without ".htm" / ".js"): the safe form
 // of the page file's own name with every ".htm" removed.
+QString PageBaseName(const QString& pageWeb);
 QString PresentationPageName(const PresentationProject& project);
 // File name of the reference picture's PNG: the safe form of ImageFile with
 // every occurrence of its extension's text replaced by "png".
 QString ReferencePngName(const QString& imageFile);
 
-// Escapings of project texts, one per place. Every one that lands inside a
-// script string also escapes the backslash, line ends and "</", so no text
-// can end the string or the script early; those inside an HTML attribute
-// also keep character references from turning into quotes or backslashes
-// once the attribute is read.
+// The escapings of each place a project text passes through on its way into
+// the page, applied in that order: text shown as HTML, then a JavaScript
+// string literal, then a double-quoted HTML attribute.
+QString HtmlText(const QString& text);      // & < > and " as references
+QString ScriptString(const QString& text);  // \ ' line ends, "</" and "<!"; " as &quot; (shown as HTML)
+QString HtmlAttribute(const QString& text); // & and "
+
+// The project texts, each escaped for every place it passes through; the
+// converted zone and point texts are HTML already (the converter escapes
+// their text and keeps the picture tags the text editor types).
 QString TooltipTitle(const QString& title);  // zone title in a Tip call
 QString PopupText(const QString& html);      // converted zone text in a Tip call
 QString ColumnText(const QString& html);     // converted zone text in the column
@@ -65,6 +71,17 @@ QString PointNameEntry(const QString& name); // point name in the names table
 // conversion is empty; a point whose stored text is empty has no entry.
 QString PointTextEntry(const QString& html);
 QString AttributeScriptText(const QString& text); // any other text in a Tip call
+
+// The colour, size and placement fields as the page shows them: each that
+// does not have its form (six hexadecimal digits, a number, one of its
+// words) takes its reset value (the picture size, the number it reads as),
+// so no field can end the markup it stands in.
+struct PageFields {
+    QString PictureFond, BaloonSize, BaloonTextColor, FonBulle, BaloonBold, BaloonItalic, BaloonUnderlined;
+    QString TitelPlacement, TitelSize, TitelColor, TitelBold, TitelItalic, TitelUnderline;
+    QString ValLargeur, ValHauteur;
+};
+PageFields CheckedPageFields(const PresentationProject& project);
 
 // Minimum and maximum x and y of a zone outline, and the outline rewritten
 // from its validated integers ("" when any value is not an integer; empty

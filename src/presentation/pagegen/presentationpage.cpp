@@ -20,7 +20,7 @@ QString num(int value) {
 class PageWriter {
 public:
     PageWriter(const PresentationProject& project, const PageSources& sources)
-        : p(project), m_sources(sources), m(ComputePageLayout(project)) {}
+        : p(project), f(CheckedPageFields(project)), m_sources(sources), m(ComputePageLayout(project)) {}
 
     QString build() {
         head();
@@ -29,7 +29,10 @@ public:
     }
 
 private:
+    // Every project text is escaped for the places it passes through; the
+    // form fields are checked first.
     const PresentationProject& p;
+    const PageFields f;
     const PageSources& m_sources;
     const PageLayout m;
     QString m_text;
@@ -47,8 +50,8 @@ private:
 
     void head() {
         lines({"<!DOCTYPE html>", R"(<html lang="fr">)", "<head>"});
-        line(QStringLiteral("<title>") + p.strTitre + QStringLiteral("</title>"));
-        line(QStringLiteral(R"(<meta name="Description" content=")") + p.strContent +
+        line(QStringLiteral("<title>") + HtmlText(p.strTitre) + QStringLiteral("</title>"));
+        line(QStringLiteral(R"(<meta name="Description" content=")") + HtmlText(p.strContent) +
              QStringLiteral(R"(" />)"));
         lines({R"(<meta http-equiv="Content-Type" content="text/html; charset=iso-8859-1" />)",
                R"(<meta http-equiv="imagetoolbar" content="no" />)"});
@@ -72,33 +75,33 @@ private:
         if (!p.strBackgroundImage.isEmpty())
             background =
                 QStringLiteral(" background: url(img/") + MakeSafeFileName(p.strBackgroundImage) +
-                QStringLiteral(") no-repeat #") + p.PictureFond +
+                QStringLiteral(") no-repeat #") + f.PictureFond +
                 QStringLiteral(" fixed center center; -webkit-background-size: cover; -moz-background-size: "
                                "cover; -o-background-size: cover; background-size: cover; ");
-        line(QStringLiteral("body {") + background + QStringLiteral("background-color:#") + p.PictureFond +
+        line(QStringLiteral("body {") + background + QStringLiteral("background-color:#") + f.PictureFond +
              QStringLiteral(";}"));
         line(QStringLiteral(R"(p{font-family: Arial,"Times New Roman", Times, serif;font-size:12px;})"));
-        line(QStringLiteral(".titre{") + kSerifFonts + QStringLiteral("font-size:") + p.TitelSize +
-             QStringLiteral("px;margin:9px;") + p.TitelBold + p.TitelItalic + p.TitelUnderline +
-             QStringLiteral("line-height:100%;color:#") + p.TitelColor + QStringLiteral(";}"));
+        line(QStringLiteral(".titre{") + kSerifFonts + QStringLiteral("font-size:") + f.TitelSize +
+             QStringLiteral("px;margin:9px;") + f.TitelBold + f.TitelItalic + f.TitelUnderline +
+             QStringLiteral("line-height:100%;color:#") + f.TitelColor + QStringLiteral(";}"));
         line(QStringLiteral("#objetref{position:absolute;z-index:1;left:") + L +
              QStringLiteral("px;top:4px;}"));
         line(QStringLiteral(
             "#pointrouge,#nomobjet{position:absolute;left:250px;top:450px;z-index:2;visibility:hidden;}"));
-        line(QStringLiteral("#nomobjet{background-color:#") + p.FonBulle + QStringLiteral(";") + kSerifFonts +
-             QStringLiteral("font-size:") + p.BaloonSize + QStringLiteral("px;") + p.BaloonBold +
-             p.BaloonItalic + p.BaloonUnderlined + QStringLiteral("line-height:") + p.BaloonSize +
+        line(QStringLiteral("#nomobjet{background-color:#") + f.FonBulle + QStringLiteral(";") + kSerifFonts +
+             QStringLiteral("font-size:") + f.BaloonSize + QStringLiteral("px;") + f.BaloonBold +
+             f.BaloonItalic + f.BaloonUnderlined + QStringLiteral("line-height:") + f.BaloonSize +
              QStringLiteral(
                  "px;padding-left:4px;padding-right:4px;padding-top:4px;padding-bottom:4px;color:#") +
-             p.BaloonTextColor + QStringLiteral(";}"));
-        line(QStringLiteral("#Titel {opacity: 1;z-index: 2; position: absolute; width: ") + p.ValLargeur +
+             f.BaloonTextColor + QStringLiteral(";}"));
+        line(QStringLiteral("#Titel {opacity: 1;z-index: 2; position: absolute; width: ") + f.ValLargeur +
              QStringLiteral("px; height: 40px; top: 0px; left: 5px; text-align: left;}"));
         const QString veilLook =
             QStringLiteral("z-index:1;display:none;background: transparent;filter: "
                            "alpha(opacity=60);-moz-opacity: 0.6;-khtml-opacity:0.6;opacity: .60;}");
         if (m.zoneCount > 0)
             line(QStringLiteral("#voile{position:absolute;top:") + T4 + QStringLiteral("px;left:") + L +
-                 QStringLiteral("px;width: ") + p.ValLargeur + QStringLiteral("px;height: ") + p.ValHauteur +
+                 QStringLiteral("px;width: ") + f.ValLargeur + QStringLiteral("px;height: ") + f.ValHauteur +
                  QStringLiteral("px;") + veilLook);
         else
             line(QStringLiteral("#voile{position:absolute;top:") + T +
@@ -113,10 +116,10 @@ private:
         }
         if (m.columnMode) {
             const QString left =
-                p.ZoneTexte == QLatin1String("G") ? QStringLiteral("4") : num(NumberValue(p.ValLargeur) + 10);
+                p.ZoneTexte == QLatin1String("G") ? QStringLiteral("4") : num(NumberValue(f.ValLargeur) + 10);
             line(QStringLiteral("#divtxt{position:absolute;top:4px;left:") + left +
-                 QStringLiteral("px;z-index:900; width: 200px;height: ") + p.ValHauteur +
-                 QStringLiteral("px; background-color:#") + p.FonBulle +
+                 QStringLiteral("px;z-index:900; width: 200px;height: ") + f.ValHauteur +
+                 QStringLiteral("px; background-color:#") + f.FonBulle +
                  QStringLiteral("; overflow: auto; ") + kSerifFonts + QStringLiteral("font-size:14px;}"));
             line(QStringLiteral("#divtitres{color:#663300;cursor:pointer;cursor:hand;}"));
             for (int i = 0; i < m.zoneCount; ++i)
@@ -160,14 +163,14 @@ private:
         lines({R"(<div id="Titel">)",
                R"(    <table border="0" width="100%" cellspacing="0" cellpadding="0">)", "      <tr>",
                R"(        <td width="100%">)"});
-        line(QStringLiteral("           <p align=") + p.TitelPlacement +
-             QStringLiteral(R"( class="titre">)") + p.strAffiche + QStringLiteral("</p>"));
+        line(QStringLiteral("           <p align=") + f.TitelPlacement +
+             QStringLiteral(R"( class="titre">)") + HtmlText(p.strAffiche) + QStringLiteral("</p>"));
         lines({"      </tr>", "    </table>", "</div>"});
 
         line(QStringLiteral(R"(<div id="voile">)"));
         if (m.zoneCount > 0) {
-            line(QStringLiteral(R"(     <img src="img/trans.png" width=")") + p.ValLargeur +
-                 QStringLiteral(R"(" height=")") + p.ValHauteur + QStringLiteral(R"(" border="0" />)"));
+            line(QStringLiteral(R"(     <img src="img/trans.png" width=")") + f.ValLargeur +
+                 QStringLiteral(R"(" height=")") + f.ValHauteur + QStringLiteral(R"(" border="0" />)"));
             lines({"</div>", R"(<div id="div0">)", R"(     <map name="WebMap">)"});
             for (int i = 0; i < m.zoneCount; ++i)
                 areaLine(i);
@@ -181,8 +184,8 @@ private:
         line(QStringLiteral(R"(     <div id="objetref">)"));
         line(QStringLiteral(
                  R"(          <img class="mapper noborder iopacity0 icolordddddd" border="0" src="img/)") +
-             ReferencePngName(p.ImageFile) + QStringLiteral(R"(" width=")") + p.ValLargeur +
-             QStringLiteral(R"(" height=")") + p.ValHauteur + u'"' +
+             ReferencePngName(p.ImageFile) + QStringLiteral(R"(" width=")") + f.ValLargeur +
+             QStringLiteral(R"(" height=")") + f.ValHauteur + u'"' +
              (m.zoneCount > 0 ? QStringLiteral(R"( usemap="#WebMap")") : QString()) + QStringLiteral(" />"));
         line(QStringLiteral("     </div>"));
         if (m.columnMode) columnBlock();
@@ -202,7 +205,7 @@ private:
     void areaLine(int i) {
         const PresentationZone& zone = p.Zones[i];
         line(QStringLiteral(R"(          <area href="#" onmouseover="Tip(')") + TooltipTitle(zone.Title) +
-             QStringLiteral("', SHADOW, true, PADDING, 4, BGCOLOR, '#") + AttributeScriptText(p.FonBulle) +
+             QStringLiteral("', SHADOW, true, PADDING, 4, BGCOLOR, '#") + AttributeScriptText(f.FonBulle) +
              QStringLiteral(R"~(', FONTCOLOR, '#800000');" onmouseout="UnTip()" onclick="affiche('div)~") +
              zoneNumber(i) + QStringLiteral(R"~(')" shape="polygon" coords=")~") +
              ParseOutline(zone.Outline).coords + QStringLiteral(R"(">)"));
@@ -212,7 +215,8 @@ private:
         lines({R"(<div id="divtxt">)", R"(    <div id="divtitres">)"});
         for (int i = 0; i < m.zoneCount; ++i)
             line(QStringLiteral(R"(        <span onclick="affiche('div)") + zoneNumber(i) +
-                 QStringLiteral(R"~(')"><b>)~") + p.Zones[i].Title + QStringLiteral("</b></span><br/>"));
+                 QStringLiteral(R"~(')"><b>)~") + HtmlText(p.Zones[i].Title) +
+                 QStringLiteral("</b></span><br/>"));
         line(QStringLiteral("    </div>"));
         const QString linkStyle =
             QStringLiteral(R"(        <span style="color:#663300;cursor:pointer;cursor:hand;" )");
@@ -225,7 +229,7 @@ private:
             line(linkStyle + QStringLiteral(R"(onclick="Zoom(')") + zoneNumber(i) + QStringLiteral("',") +
                  num(extent.xmin) + u',' + num(extent.xmax) + u',' + num(extent.ymin) + u',' +
                  num(extent.ymax) + QStringLiteral(R"~()"><i>Zoom</i></span><br/>)~"));
-            line(QStringLiteral("        <b>") + zone.Title + QStringLiteral("</b><br/>") +
+            line(QStringLiteral("        <b>") + HtmlText(zone.Title) + QStringLiteral("</b><br/>") +
                  MediaBlock(zone.Media, m_sources.mediaExists) + ColumnText(convert(zone.Text)));
             line(QStringLiteral("    </div>"));
         }
@@ -254,8 +258,8 @@ private:
                  QStringLiteral(
                      "</td><td align=\\'right\\' valign=\\'top\\'><font size=\\'1\\'><i>Cliquer pour "
                      "fermer</i></font></td></tr></table>', SHADOW, true, PADDING, 4, WIDTH, ") +
-                 width + QStringLiteral(", BGCOLOR, '#") + AttributeScriptText(p.FonBulle) +
-                 QStringLiteral("', FONTCOLOR, '#") + AttributeScriptText(p.BaloonTextColor) +
+                 width + QStringLiteral(", BGCOLOR, '#") + AttributeScriptText(f.FonBulle) +
+                 QStringLiteral("', FONTCOLOR, '#") + AttributeScriptText(f.BaloonTextColor) +
                  QStringLiteral(R"~(');" onmouseout="UnTip()">)~"));
         } else {
             line(QStringLiteral("   <span>"));
@@ -263,8 +267,8 @@ private:
         const QString picture =
             zone.Picture.isEmpty() ? QStringLiteral("trans.gif") : MakeSafeFileName(zone.Picture);
         line(QStringLiteral(R"(     <img id="img)") + n + QStringLiteral(R"(" border="0" src="img/)") +
-             picture + QStringLiteral(R"(" width=")") + p.ValLargeur + QStringLiteral(R"(" height=")") +
-             p.ValHauteur + QStringLiteral(R"(" />)"));
+             picture + QStringLiteral(R"(" width=")") + f.ValLargeur + QStringLiteral(R"(" height=")") +
+             f.ValHauteur + QStringLiteral(R"(" />)"));
         if (m.tooltipMode && !zone.Media.isEmpty()) {
             line(QStringLiteral(R"~(     <div id="media)~") + n +
                  QStringLiteral(R"~(" onclick="cache(id)">)~"));

@@ -198,6 +198,12 @@ void appendEscaped(QString& out, QStringView text) {
 qsizetype pictureTagLength(QStringView text) {
     // The tag the text editor types for a picture inserted into a text:
     // "<img border=0 src=img/" + safe file name + " width=" + digits + " />".
+    // The match looks at most one tag's length ahead (a file name is at most
+    // 255 characters), so a text of many "<" converts in linear time.
+    static constexpr QStringView kStart = u"<img border=0 src=img/";
+    constexpr qsizetype kLongestTag = 22 + 255 + 7 + 4 + 3;
+    if (!text.startsWith(kStart)) return 0;
+    text = text.first(std::min(text.size(), kLongestTag));
     static const QRegularExpression tag(
         QStringLiteral("<img border=0 src=img/[A-Za-z0-9._~()+,;=@$%#\\[\\]-]+"
                        " width=[0-9]{1,4} />"));

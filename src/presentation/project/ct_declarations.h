@@ -4,6 +4,7 @@
 // it works on; the windows pass currentPresentation().
 
 #include "presentation/project/presentationproject.h"
+#include "presentation/project/zoneoutline.h"
 
 #include "shell/scrambler.h"
 
@@ -75,9 +76,6 @@ QString ZoneRecord(const PresentationZone& zone);
 PresentationZone ZoneFromFields(const QStringList& fields);
 // The same from a record: its text split at the field separator.
 PresentationZone ParseZoneRecord(const QString& record);
-// A list of integers separated by ",", empty items allowed ("" and "," are
-// outlines too).
-bool IsOutlineText(const QString& outline);
 
 // Writes one zone as a zone file (scrambled record, no header, no line end).
 shell::FileWriteResult WriteZoneFile(const PresentationZone& zone, const QString& path);

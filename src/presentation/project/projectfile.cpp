@@ -19,25 +19,11 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Every piece of a separated list but the last: each item ends with its
-// separator, so the last piece is what follows the final one.
 QStringList listItems(const QString& line, const QString& separator) {
-    QStringList pieces = line.split(separator);
-    pieces.removeLast();
-    return pieces;
+    return shell::ListRows(line, separator);
 }
 
-// Line i of the file, or nothing when the file ends before it.
-struct Lines {
-    const QStringList& lines;
-    template <typename Apply> void take(int index, Apply apply) const {
-        if (index < lines.size()) apply(lines[index]);
-    }
-    void into(int index, QString& field) const {
-        take(index, [&](const QString& value) { field = value; });
-    }
-    QString at(int index) const { return index < lines.size() ? lines[index] : QString(); }
-};
+using Lines = shell::EnvelopeFields;
 
 // The scalar fields that both layouts keep on the same lines.
 void readCommonFields(PresentationProject& p, const Lines& in) {
@@ -143,6 +129,28 @@ QList<QStringList> legacyZoneRecords(const QString& line) {
     return records;
 }
 
+// A point name or zone field read from the older layout, made fit for the
+// current one: each separator of the current layout in it loses a
+// character, until none is left, and what would join the separator that
+// follows it in a saved file into another one is cut (a name's last "¤"
+// before "¤¤", a field's last ":" of "\:" or "|:" before "\:\" or "|:|").
+// Otherwise the project would split differently at its next opening.
+QString withoutSeparators(QString text, bool zoneField) {
+    static const QString separators[] = {kItemSeparator, kTextSeparator, kFieldSeparator, kRecordSeparator};
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const QString& separator : separators) {
+            if (!text.contains(separator)) continue;
+            text.replace(separator, separator.left(separator.size() - 1));
+            changed = true;
+        }
+        if (!zoneField && text.endsWith(kTextSeparator[0])) text.chop(1), changed = true;
+        if (zoneField && (text.endsWith(QLatin1String("\\:")) || text.endsWith(QLatin1String("|:"))))
+            text.chop(1), changed = true;
+    }
+    return text;
+}
+
 } // namespace
 
 QStringList SaveProjectLines(const PresentationProject& p) {
@@ -171,7 +179,8 @@ QStringList SaveProjectLines(const PresentationProject& p) {
     // control characters (from a hand-made or damaged file) would make every
     // save fail, so they become blanks too; tabs stay.
     static const QRegularExpression controls(QStringLiteral("\r\n|[\\x{0}-\\x{8}\\x{a}-\\x{1f}]"));
-    for (QString& field : fields) field.replace(controls, QStringLiteral(" "));
+    for (QString& field : fields)
+        field.replace(controls, QStringLiteral(" "));
     return shell::EnvelopeLines(shell::kPresentationModuleLine, fields);
 }
 
@@ -244,12 +253,17 @@ bool LoadLegacyProject(PresentationProject& p, const QString& path) {
     const Lines in{lines};
     readCommonFields(p, in);
     const QString comma = QStringLiteral(",");
-    bool complete = fillPoints(p, listItems(in.at(15), comma), listItems(in.at(16), comma),
-                               listItems(in.at(17), comma), {});
+    QStringList names = listItems(in.at(17), comma);
+    for (QString& name : names)
+        name = withoutSeparators(name, false);
+    bool complete = fillPoints(p, listItems(in.at(15), comma), listItems(in.at(16), comma), names, {});
     // The older layout had no media: a fifth part of a record is not read.
     QList<QStringList> records = legacyZoneRecords(in.at(31));
-    for (QStringList& fields : records)
+    for (QStringList& fields : records) {
         fields = fields.mid(0, 4);
+        for (QString& field : fields)
+            field = withoutSeparators(field, true);
+    }
     complete = fillZones(p, records) && complete;
 
     if (!complete) tell(p, SurplusRowsMessage());

@@ -4,6 +4,7 @@
 #include "presentation/project/testconditions.h"
 #include "presentation/project/workimage.h"
 #include "shell/appstate.h"
+#include "shell/backupversions.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -86,13 +87,6 @@ QString ProjectDialogTitle() {
 
 QString ProjectCaption(const QString& path) {
     return shell::TitleWithMajor() + QStringLiteral("  - ") + QDir::toNativeSeparators(path);
-}
-
-QString BackupVersionName(const QString& fileName, const QDateTime& when) {
-    const QString stamp = when.toString(QStringLiteral("_yy_MM_dd_HH_mm_ss"));
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    if (dot <= 0) return fileName + stamp;
-    return fileName.left(dot) + stamp + fileName.mid(dot);
 }
 
 bool OpenProject(PresentationProject& p, const ProjectIoServices& services) {
@@ -212,7 +206,7 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
     if (!p.strFolderName.isEmpty() && shell::FileExists(target)) {
         const QString bak = inFolder(p.strFolderName, QStringLiteral("bak"));
         const QDateTime now = services.now ? services.now() : QDateTime::currentDateTime();
-        const QString copy = inFolder(bak, BackupVersionName(QFileInfo(target).fileName(), now));
+        const QString copy = inFolder(bak, shell::BackupVersionName(QFileInfo(target).fileName(), now));
         if (!QDir().mkpath(bak) || !shell::CopyFileOver(target, copy))
             return fail(QStringLiteral("La copie de sauvegarde du projet n'a pas pu être faite dans :") +
                         kCrLf + bak + kCrLf + QStringLiteral("Le projet n'a pas été enregistré."));

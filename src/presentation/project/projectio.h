@@ -36,12 +36,6 @@ QString ProjectDialogTitle();
 // The caption of the window showing a project saved or opened at path.
 QString ProjectCaption(const QString& path);
 
-// The dated copy's name of a project file: the date and time inserted before
-// the last extension as "_yy_mm_dd_hh_mm_ss" ("cours.vpb" saved on 13/12/26
-// at 14:05:09 gives "cours_26_12_13_14_05_09.vpb"), whatever the case of
-// the extension, so every save keeps its own copy.
-QString BackupVersionName(const QString& fileName, const QDateTime& when);
-
 // Opens a project: the restored version, the start-up project or the open
 // dialog's choice. Returns whether a project was read.
 bool OpenProject(PresentationProject& project, const ProjectIoServices& services);

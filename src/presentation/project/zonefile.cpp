@@ -5,25 +5,18 @@
 
 #include "shell/paths.h"
 
-#include <QRegularExpression>
-
 namespace vellumo::presentation::CT_Declarations {
 
 QString ZoneRecord(const PresentationZone& zone) {
     return QStringList{zone.Title, zone.Outline, zone.Picture, zone.Text, zone.Media}.join(kFieldSeparator);
 }
 
-bool IsOutlineText(const QString& outline) {
-    // The outline goes unchanged into the page's image map, so nothing but
-    // numbers and commas may come through.
-    static const QRegularExpression numbers(QStringLiteral("^(-?[0-9]+)?(,(-?[0-9]+)?)*$"));
-    return numbers.match(outline).hasMatch();
-}
-
 PresentationZone ZoneFromFields(const QStringList& fields) {
     PresentationZone zone;
     zone.Title = fields.value(0);
     zone.Outline = fields.value(1);
+    // The outline goes unchanged into the page's image map, so nothing but
+    // numbers and commas may come through.
     if (!IsOutlineText(zone.Outline)) zone.Outline.clear();
     zone.Picture = shell::BareFileName(fields.value(2));
     zone.Text = fields.value(3);

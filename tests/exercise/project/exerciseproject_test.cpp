@@ -187,12 +187,15 @@ TEST_F(ExerciseFile, FieldBreaksNeverSplitALineAndNumbersAreWrittenPlain) {
     fillSmallExercise(p);
     p.strTitre = "deux\r\nlignes";
     p.MobileObjects[0].Name = "nom\ncoupé";
+    p.MobileObjects[1].Name = "a||b|";
+    p.MobileObjects[0].Source = "C:\\a|b.png";
     p.FixedObjects[0].X = " 12.50";
     p.FixedObjects[1].Y = "abc";
     const QStringList lines = ProjectFileLines(p);
     ASSERT_EQ(lines.size(), 51);
     EXPECT_EQ(lines[8], "deux lignes");
-    EXPECT_EQ(lines[34], "nom coupé||Salut||");
+    EXPECT_EQ(lines[34], "nom coupé||a¦¦b¦||");
+    EXPECT_TRUE(lines[30].startsWith("C:\\a|b.png||"));
     EXPECT_EQ(lines[48], "12.5||200||");
     EXPECT_EQ(lines[49], "30||0||");
 }

@@ -13,62 +13,23 @@
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exerciseservices.h"
 
-#include "platform/ansi.h"
+#include "projectfiletool.h"
 #include "shell/messages.h"
 #include "shell/scrambler.h"
 
 #include <QCoreApplication>
-#include <QFile>
-
-#include <cstdio>
 
 using namespace vellumo;
 
 namespace {
 
-bool g_ansi = false;
-
-QByteArray encode(const QString& text) {
-    return g_ansi ? platform::toAnsi(text) : text.toUtf8();
-}
-
-void printError(const QString& text) {
-    const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-}
+using testing::printError;
 
 int usage() {
     printError(QStringLiteral("usage: vellumo_exercise [--ansi] dump FILE\n"
                               "       vellumo_exercise [--ansi] pack PLAIN OUT\n"
                               "       vellumo_exercise roundtrip FILE OUT"));
     return 2;
-}
-
-int dump(const QString& path) {
-    const auto text = shell::ReadScrambledFile(path);
-    if (!text) {
-        printError(QStringLiteral("cannot read or unscramble %1").arg(path));
-        return 1;
-    }
-    const QByteArray bytes = encode(*text);
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    return 0;
-}
-
-int pack(const QString& plainPath, const QString& out) {
-    QFile plain(plainPath);
-    if (!plain.open(QIODevice::ReadOnly)) {
-        printError(QStringLiteral("cannot read %1").arg(plainPath));
-        return 1;
-    }
-    const QByteArray bytes = plain.readAll();
-    const QString text = g_ansi ? platform::fromAnsi(bytes) : QString::fromUtf8(bytes);
-    const shell::FileWriteResult written = shell::WriteScrambledFile(out, text);
-    if (!written.ok) {
-        printError(written.error);
-        return 2;
-    }
-    return 0;
 }
 
 int roundtrip(const QString& path, const QString& out) {
@@ -100,11 +61,11 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (!args.isEmpty() && args.first() == QLatin1String("--ansi")) {
-        g_ansi = true;
+        testing::g_ansiText = true;
         args.removeFirst();
     }
-    if (args.size() == 2 && args[0] == QLatin1String("dump")) return dump(args[1]);
-    if (args.size() == 3 && args[0] == QLatin1String("pack")) return pack(args[1], args[2]);
+    if (args.size() == 2 && args[0] == QLatin1String("dump")) return testing::dumpScrambledFile(args[1]);
+    if (args.size() == 3 && args[0] == QLatin1String("pack")) return testing::packPlainFile(args[1], args[2]);
     if (args.size() == 3 && args[0] == QLatin1String("roundtrip")) return roundtrip(args[1], args[2]);
     return usage();
 }

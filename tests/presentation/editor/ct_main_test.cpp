@@ -101,6 +101,20 @@ TEST_F(CT_MainTest, ShowsTheCommandLineProjectAndPaintsItsCanvas) {
     window.hide();
 }
 
+TEST_F(CT_MainTest, ClosingWithUnsavedChangesCanBeCancelled) {
+    PresentationProject project;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    project.Saved = false;
+    messages.answers = {shell::AnswerCancel};
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    window.hide();
+}
+
 TEST_F(CT_MainTest, FromTheLauncherTheProjectIsEmpty) {
     PresentationProject project;
     CT_Main window(project);

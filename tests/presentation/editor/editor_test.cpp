@@ -5,9 +5,11 @@
 #include "editorfixture.h"
 
 #include "presentation/editor/canvasdrawing.h"
+#include "presentation/editor/conditionblinker.h"
 #include "presentation/editor/editorstate.h"
 #include "presentation/editor/presentationeditor.h"
 #include "presentation/project/ct_declarations.h"
+#include "presentation/project/testconditions.h"
 #include "presentation/project/workimage.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -317,4 +320,33 @@ TEST_F(EditorTest, CommandsWithoutTheirToolSaySo) {
     editor.run(EditorCommand::CutOut);
     EXPECT_EQ(cutOuts, 1);
     EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+TEST_F(EditorTest, FailedPageCheckPointsToTheSettingAndEndsTheCreation) {
+    PresentationProject p;
+    vellumo::testing::MakeFixtureProject(p, dir.filePath("work"));
+    PresentationEditor editor(p);
+    ConditionBlinker blinker(nullptr, 1);
+    QObject::connect(&editor, &PresentationEditor::pageConditionMissing, &blinker, &ConditionBlinker::start);
+    std::vector<int> tabs;
+    std::vector<bool> shown;
+    QObject::connect(&blinker, &ConditionBlinker::tabRequested, [&](int tab) { tabs.push_back(tab); });
+    QObject::connect(&blinker, &ConditionBlinker::markerVisible, [&](int marker, bool visible) {
+        EXPECT_EQ(marker, 3);
+        shown.push_back(visible);
+    });
+
+    EXPECT_TRUE(TestConditions(p));
+    EXPECT_TRUE(editor.commandStates().importZone);
+    editor.setCreatingZone(true);
+    p.strAffiche.clear();
+    EXPECT_FALSE(TestConditions(p));
+    const EditorCommandStates s = editor.commandStates();
+    EXPECT_FALSE(s.importZone);
+    EXPECT_EQ(s.createZoneCaption, "Créer une zone réactive");
+    EXPECT_EQ(tabs, std::vector<int>{2});
+    QSignalSpy finished(&blinker, &ConditionBlinker::finished);
+    ASSERT_TRUE(finished.wait(2000));
+    // Hidden first, three times shown and hidden, hidden at the end.
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, false, true, false, true, false}));
 }

@@ -49,14 +49,6 @@ protected:
 
 } // namespace
 
-TEST(BackupVersion, Names) {
-    const QDateTime when(QDate(2026, 12, 13), QTime(14, 5, 9));
-    EXPECT_EQ(BackupVersionName("cours.vpb", when), "cours_26_12_13_14_05_09.vpb");
-    // Whatever the extension's case, each save keeps its own copy.
-    EXPECT_EQ(BackupVersionName("Cours.VPB", when), "Cours_26_12_13_14_05_09.VPB");
-    EXPECT_EQ(BackupVersionName("mes.cours.vkb", when), "mes.cours_26_12_13_14_05_09.vkb");
-}
-
 TEST_F(ProjectIoTest, TwoSavesASecondApartKeepTwoDatedCopies) {
     PresentationProject p;
     const QString work = dir.filePath("cours");

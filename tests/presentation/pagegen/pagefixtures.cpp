@@ -87,6 +87,32 @@ bool FillPageFixture(PresentationProject& p, const QString& name) {
         addPoint(p, "Puits", 300, 200, "");
         return true;
     }
+    // Texts that would run script if any place of the page took them as
+    // markup or code; each sets window.pwned to its number. Only made through
+    // the project file (--project), so its texts are converted as stored.
+    if (name == QLatin1String("hostile")) {
+        p.PageWeb = QStringLiteral("hostile.htm");
+        p.ZoneTexte.clear();
+        p.strTitre = QStringLiteral("</title><script>window.pwned=1</script>");
+        p.strContent = QStringLiteral("\"><script>window.pwned=2</script>");
+        p.strAffiche = QStringLiteral("<img src=x onerror=\"window.pwned=3\">");
+        p.FonBulle = QStringLiteral("FFF');window.pwned=4;('");
+        p.BaloonTextColor = QStringLiteral("000');window.pwned=5;('");
+        p.PictureFond = QStringLiteral("FFF;}</style><script>window.pwned=6</script>");
+        p.TitelPlacement = QStringLiteral("center onmouseover=window.pwned=7");
+        p.TitelSize = QStringLiteral("16px;}</style><script>window.pwned=8</script>");
+        p.BaloonBold = QStringLiteral("\"><script>window.pwned=9</script>");
+        p.Zones.append(PresentationZone{
+            QStringLiteral("<img src=x onerror=window.pwned=10>');window.pwned=11;('"),
+            QStringLiteral("40,40,200,40,200,160,40,160,40,40"), QStringLiteral("Zone Église.png"),
+            QStringLiteral(
+                "<img src=x onerror=window.pwned=12> &lt;b&gt; <img border=0 src=img/zone_eglise.png "
+                "width=40 />"),
+            QString()});
+        addPoint(p, "<img src=x onerror=window.pwned=13>", 300, 200,
+                 "</script><script>window.pwned=14</script>");
+        return true;
+    }
     if (name == QLatin1String("sans-zones")) {
         p.PageWeb = QStringLiteral("Vide.htm");
         p.ZoneTexte = QStringLiteral("D");

@@ -9,6 +9,7 @@
 #include "presentation/pagegen/pagetext.h"
 #include "presentation/pagegen/presentationpage.h"
 #include "presentation/pagegen/presentationscript.h"
+#include "presentation/project/ct_declarations.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +82,11 @@ TEST(PresentationPage, ProjectTextsAreEscapedForWhereTheyLand) {
     const Case cases[] = {
         // What the page has always done.
         {"tooltip title", TooltipTitle, "L'église", "L\\'église"},
-        {"tooltip title", TooltipTitle, "Un \"pont\"\r\nneuf", "Un &quot;pont&quot;<br>neuf"},
+        // Text shown as text, then a script string, then an attribute: the
+        // browser reads the attribute back before the script runs.
+        {"tooltip title", TooltipTitle, "Un \"pont\"\r\nneuf", "Un &amp;quot;pont&amp;quot;<br>neuf"},
+        {"tooltip title", TooltipTitle, "<img src=x onerror=alert(1)>",
+         "&amp;lt;img src=x onerror=alert(1)&amp;gt;"},
         {"column text", ColumnText, "L'<font size=2>é</font>glise \"x\"", "L'église &quot;x&quot;"},
         {"pop-up text", PopupText, "<font size=3>L'<b>a</b></font>", "L\\'<b>a<\\/b>"},
         {"point name", PointNameEntry, "L'autel \"bas\"", "L\\'autel &quot;bas&quot;"},
@@ -91,12 +96,13 @@ TEST(PresentationPage, ProjectTextsAreEscapedForWhereTheyLand) {
         {"tooltip title", TooltipTitle, "a\\', alert(1), '", "a\\\\\\', alert(1), \\'"},
         {"tooltip title", TooltipTitle, "a\nb\rc", "a\\nb\\rc"},
         {"tooltip title", TooltipTitle, "x&#39;);y&apos;&bsol;&NewLine;&eacute;",
-         "x&amp;#39;);y&amp;apos;&amp;bsol;&amp;NewLine;&eacute;"},
+         "x&amp;amp;#39;);y&amp;amp;apos;&amp;amp;bsol;&amp;amp;NewLine;&amp;amp;eacute;"},
         {"point name", PointNameEntry, "</script><script>alert(1)</script>",
-         "<\\/script><script>alert(1)<\\/script>"},
+         "&lt;/script&gt;&lt;script&gt;alert(1)&lt;/script&gt;"},
+        {"point text", PointTextEntry, "a</script><!--b", "<br/>a<\\/script><\\!--b"},
         {"point name", PointNameEntry, "C:\\eau\\", "C:\\\\eau\\\\"},
         {"point text", PointTextEntry, "ligne\r\nsuite", "<br/>ligne\\r\\nsuite"},
-        {"pop-up text", PopupText, "&#x27;&amp;", "&amp;#x27;&amp;"},
+        {"pop-up text", PopupText, "&#x27;&amp;", "&amp;#x27;&amp;amp;"},
         {"other attribute text", AttributeScriptText, "FFF');alert(1);('", "FFF\\');alert(1);(\\'"},
     };
     for (const Case& c : cases)
@@ -186,8 +192,8 @@ TEST(PresentationPage, ZoneAndPointTextsAreConvertedFromRtf) {
                                              "</b><font color=#FF0000 size=2>rouge\r\n")));
         else
             EXPECT_TRUE(page.contains(QStringLiteral(
-                "<td valign=\\'top\\'>L\\'&eacute;glise <b>&quot;roman&quot; <\\/b><font color=#FF0000 "
-                "size=2>rouge</td>")));
+                "<td valign=\\'top\\'>L\\'&amp;eacute;glise <b>&amp;quot;roman&amp;quot; <\\/b><font "
+                "color=#FF0000 size=2>rouge</td>")));
     }
 }
 
@@ -270,4 +276,34 @@ TEST(PresentationPage, PageFileOnAFullDiskKeepsTheOldPage) {
         vellumo::platform::testing::InjectWriteFailure(0);
         EXPECT_EQ(readFile(page), "ancienne page\r\n");
     }
+}
+
+TEST(PresentationPage, FormFieldsNotInTheirFormTakeTheirResetValues) {
+    PresentationProject p;
+    vellumo::presentation::CT_Declarations::ResetProject(p);
+    p.PictureFond = "12ab4F";                          // kept
+    p.FonBulle = "FFF');alert(1);('";                  // reset
+    p.BaloonTextColor = "#800000";                     // reset: no "#" in the stored form
+    p.TitelColor = "}</style>";                        // reset
+    p.BaloonSize = "18";                               // kept
+    p.TitelSize = "16px;}";                            // reset
+    p.ValLargeur = "480\" onload=\"x";                 // the number it reads as
+    p.ValHauteur = "320";                              // kept
+    p.TitelPlacement = "center onmouseover=x";         // reset
+    p.BaloonBold = "font-weight:bold;";                // kept
+    p.TitelItalic = "font-style:italic;}</style>";     // reset
+    p.BaloonUnderlined = "text-decoration:underline;"; // kept
+    const PageFields f = CheckedPageFields(p);
+    EXPECT_EQ(f.PictureFond, "12ab4F");
+    EXPECT_EQ(f.FonBulle, "FFFFCC");
+    EXPECT_EQ(f.BaloonTextColor, "800000");
+    EXPECT_EQ(f.TitelColor, "663300");
+    EXPECT_EQ(f.BaloonSize, "18");
+    EXPECT_EQ(f.TitelSize, "16");
+    EXPECT_EQ(f.ValLargeur, "480");
+    EXPECT_EQ(f.ValHauteur, "320");
+    EXPECT_EQ(f.TitelPlacement, "center");
+    EXPECT_EQ(f.BaloonBold, "font-weight:bold;");
+    EXPECT_EQ(f.TitelItalic, "");
+    EXPECT_EQ(f.BaloonUnderlined, "text-decoration:underline;");
 }

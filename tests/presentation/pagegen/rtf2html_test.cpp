@@ -2,6 +2,7 @@
 #include "presentation/pagegen/rtftext.h"
 #include "testutil.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -251,5 +252,34 @@ TEST(RtfToHtml, HostileInput) {
     for (const QString& rtf : inputs) {
         const QString html = converter.RtfToHtml(rtf, QStringLiteral("+F=X+CR"));
         EXPECT_LE(html.size(), 30 * rtf.size() + 1000) << rtf.left(40).toStdString();
+    }
+}
+
+// A run of any one character, or of a picture tag's start, converts in time
+// proportional to its length: doubling the run at most about doubles the
+// time (a quadratic step would quadruple it).
+TEST(RtfToHtml, LinearOnRunsOfAnyCharacter) {
+    std::vector<QString> pieces;
+    for (int code = 1; code < 256; ++code)
+        if (code != '\\' && code != '{' && code != '}') pieces.push_back(QString(QChar(code)));
+    pieces.push_back(QStringLiteral("<img border=0 src=img/"));
+    pieces.push_back(QStringLiteral("<img border=0 src=img/a width=1 />"));
+    pieces.push_back(QStringLiteral("\\'3c"));
+    pieces.push_back(QStringLiteral("{}"));
+    RtfToHtmlConverter converter;
+    const auto seconds = [&](const QString& piece, int length) {
+        const QString rtf = stored(piece.repeated(length / piece.size()));
+        QElapsedTimer timer;
+        timer.start();
+        converter.RtfToHtml(rtf, kPageOptions);
+        return timer.nsecsElapsed() / 1e9;
+    };
+    for (const QString& piece : pieces) {
+        const double small = seconds(piece, 50000);
+        const double large = seconds(piece, 200000);
+        // Four times the length: far less than sixteen times the time, with
+        // room for a busy machine on short runs.
+        EXPECT_LT(large, 8 * small + 0.05)
+            << piece.toStdString() << ": " << small << " s, then " << large << " s";
     }
 }

@@ -259,6 +259,35 @@ TEST_F(ProjectFile, SurplusZonesAndPointsAreLeftOutWithOneMessage) {
     EXPECT_EQ(messages.messages.size(), 1u);
 }
 
+TEST_F(ProjectFile, OlderLayoutTextsWithTheCurrentSeparatorsReadBackAsSaved) {
+    PresentationProject full;
+    fillSmallProject(full);
+    QStringList legacy = SaveProjectLines(full).mid(0, 33);
+    legacy[0] = kLegacyGeneratorPrefix + "Vellumo 1.0>";
+    // Point names and zone fields that hold, or end in what would make, the
+    // separators of the current layout.
+    legacy[15] = "1,2,3,4,";
+    legacy[16] = "5,6,7,8,";
+    legacy[17] = QString::fromUtf8("a||b,c¤¤d,fin¤,e\\:\\f|:|g,");
+    legacy[31] = QString::fromUtf8("Z\\:\\1:|1,1:|img¤¤.png:|t\\:||Z2|:|2,2\\::|:|||");
+    writeBytes(path("separators.txt"), toAnsi(legacy.join(kCrLf)));
+    PresentationProject read;
+    ASSERT_TRUE(LoadLegacyProject(read, path("separators.txt")));
+    ASSERT_EQ(read.Points.size(), 4);
+    ASSERT_EQ(read.Zones.size(), 2);
+    ASSERT_TRUE(WriteProjectFile(read, path("separators.vpb")).ok);
+    PresentationProject again;
+    ASSERT_TRUE(LoadProject(again, path("separators.vpb")));
+    EXPECT_EQ(again.Points, read.Points);
+    EXPECT_EQ(again.Zones, read.Zones);
+    for (const PresentationPoint& point : read.Points)
+        for (const QString& separator : {kItemSeparator, kTextSeparator})
+            EXPECT_FALSE(point.Name.contains(separator)) << point.Name.toStdString();
+    EXPECT_EQ(read.Points[0].Name, "a|b");
+    EXPECT_EQ(read.Zones[0].Title, "Z\\:1");
+    EXPECT_EQ(read.Zones[1].Title, "Z2|");
+}
+
 TEST_F(ProjectFile, DamagedInputNeverCrashesNorCorruptsTheState) {
     PresentationProject good;
     fillSmallProject(good);

@@ -3,7 +3,7 @@
 
 #include "presentation/project/ct_declarations.h"
 
-#include <QFile>
+#include "testutil.h"
 
 namespace vellumo::presentation::samples {
 
@@ -32,14 +32,7 @@ inline void fillSmallProject(PresentationProject& p) {
     p.LargeurBulle = QStringLiteral("420");
 }
 
-inline QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using vellumo::testing::fileBytes;
+using vellumo::testing::writeBytes;
 
 } // namespace vellumo::presentation::samples

@@ -1,15 +1,21 @@
 #include "presentation/editor/ui/CT_Main.h"
 
+#include "media/presence.h"
+#include "media/waitlist.h"
 #include "presentation/editor/conditionblinker.h"
 #include "presentation/editor/ui/presentationcanvas.h"
+#include "presentation/project/projectbackup.h"
 #include "presentation/project/testconditions.h"
 #include "presentation/project/workimage.h"
+#include "presentation/texteditor/ui/CT_ImgComment.h"
+#include "presentation/texteditor/ui/exporttexts.h"
 #include "shell/appstate.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/CT_Preferences.h"
+#include "shell/ui/Pr_Recuperation.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/balloontips.h"
 #include "shell/ui/dialogs.h"
@@ -70,6 +76,7 @@ CT_Main::CT_Main(PresentationProject& project) {
     qApp->installEventFilter(this);
 
     m_editor->openWindow();
+    media::LoadWaitList();
     updateStates();
 }
 
@@ -182,6 +189,11 @@ void CT_Main::wireEditor() {
     io.openDialog = &shell::ShowOpenDialog;
     io.saveDialog = &shell::ShowSaveDialog;
     e.setProjectIoServices(std::move(io));
+    MediaConversionHooks conversion;
+    conversion.converterProgramRunning = &media::IsConverterRunning;
+    conversion.converterWindowBusy = &media::IsConverterWindowOpen;
+    conversion.waitList = [] { return media::MainWaitList().rows(); };
+    e.setMediaConversionHooks(std::move(conversion));
     e.setWorkImageRunner(
         [this](const QString& source, const QString& target) { return runWorkImage(source, target); });
 
@@ -232,6 +244,11 @@ void CT_Main::installWindowCommands() {
         dialog.exec();
         m_canvas->update();
     });
+    e.setCommandHandler(EditorCommand::RestoreVersion, [this] {
+        m_editor->clearSelection();
+        shell::OpenRestoreWindow(RestoreModuleOf(m_editor->project(), [this] { m_editor->reopenProject(); }),
+                                 this);
+    });
     auto introduction = [this] {
         setEnabled(false);
         shell::appState().ActiveModule = 1;
@@ -239,6 +256,10 @@ void CT_Main::installWindowCommands() {
         shell::ShowIntroductionBox(frameGeometry());
     };
     e.setCommandHandler(EditorCommand::Introduction, introduction);
+    e.setTextEditor([this](const QString& itemName, const QString& rtf) {
+        return EditRichText(this, m_editor->project(), itemName, rtf);
+    });
+    e.setCommandHandler(EditorCommand::ExportRtf, [this] { mnuExportRTF_Click(this, m_editor->project()); });
     e.setCommandHandler(EditorCommand::Documentation, [introduction] {
         const QString help =
             QCoreApplication::applicationDirPath() + u'/' + shell::kProgramTitle + QStringLiteral(".chm");

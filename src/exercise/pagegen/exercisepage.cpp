@@ -1,0 +1,492 @@
+#include "exercise/pagegen/exercisepage.h"
+
+#include "exercise/project/projectnumbers.h"
+#include "shell/paths.h"
+
+#include <cmath>
+
+namespace vellumo::exercise {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kFlashPlayer =
+    QStringLiteral(R"(<object type="application/x-shockwave-flash" data="player.swf" width=")");
+const QString kFlashVars = QStringLiteral(
+    R"(" id="player.swf"><param name="flashvars" value="file=media/%1&autostart=false&frontcolor=0x550000&lightcolor=0x990000&showdigits=true" />)");
+const QString kFixedTextSeparator = QStringLiteral("\\\\");
+
+QString num(long long value) {
+    return QString::number(value);
+}
+QString spaces(int n) {
+    return QString(n, u' ');
+}
+
+// The Flash fallback of a player; fullscreen "" leaves its parameter out.
+QString flashLine(const QString& width, const QString& height, const QString& safeName,
+                  const QString& fullscreen) {
+    QString line = kFlashPlayer + width + QStringLiteral(R"(" height=")") + height + kFlashVars.arg(safeName);
+    if (!fullscreen.isEmpty())
+        line += QStringLiteral(R"(<param name="allowfullscreen" value=")") + fullscreen +
+                QStringLiteral(R"(" />)");
+    return line + QStringLiteral(R"(<param name="movie" value="player.swf" /></object>)");
+}
+
+QString sourceLine(const QString& base, int row) {
+    const int video = row >= 3;
+    return QStringLiteral(R"(<source src="media/)") + base + shell::MediaExtensions()[row] +
+           QStringLiteral(R"(" type=")") + (video ? QStringLiteral("video/") : QStringLiteral("audio/")) +
+           shell::MediaTypeSuffixes()[row] + QStringLiteral(R"(" />)");
+}
+
+QString playerOpening(bool video, const QString& width, const QString& height, const QString& base) {
+    return QStringLiteral(R"(<%1 controls="controls" preload="auto" width=")")
+               .arg(video ? QStringLiteral("video") : QStringLiteral("audio")) +
+           width + QStringLiteral(R"(" height=")") + height + QStringLiteral(R"(" title=")") + base +
+           QStringLiteral(R"(">)");
+}
+
+class PageWriter {
+public:
+    PageWriter(const ExerciseProject& project, const ExercisePageInputs& inputs) : p(project), in(inputs) {}
+
+    QString build() {
+        head();
+        body();
+        return m_text;
+    }
+
+private:
+    const ExerciseProject& p;
+    const ExercisePageInputs& in;
+    QString m_text;
+
+    void line(int indent, const QString& text) { m_text += spaces(indent) + text + kCrLf; }
+    void line(int indent, const char* text) { line(indent, QString::fromUtf8(text)); }
+
+    QString width() const { return num(p.PageWidth); }
+    QString width10() const { return num(p.PageWidth + 10); }
+    QString pageColour() const { return CssColour(p.PictureFond, QStringLiteral("FFE2B2")); }
+    bool is(const QString& value, const char* word) const { return value == QLatin1String(word); }
+
+    void head() {
+        line(0, "<!DOCTYPE html>");
+        line(0, R"(<html lang="fr">)");
+        line(0, "<head>");
+        line(2, R"(<meta http-equiv="Content-Type" content="text/html; charset=iso-8859-1" />)");
+        line(2, QStringLiteral(R"(<meta name="Generator" content=")") + HtmlText(in.programTitle) +
+                    QStringLiteral(" - Générateur de page Web interactive\" />"));
+        line(2, QStringLiteral("<title>") + HtmlText(p.strTitre) + QStringLiteral("</title>"));
+        line(2, R"(<style type="text/css">)");
+        line(2, "/*<![CDATA[*/");
+        line(2, "<!--");
+        styles();
+        line(2, "-->");
+        line(2, "/*]]>*/");
+        line(2, "</style>");
+        line(2, R"(<script type="text/javascript" src="jquery_min.js"></script>)");
+        if (in.media) {
+            line(2, R"(<script type="text/javascript" src="mediaelement.js"></script>)");
+            line(2, R"(<link rel="stylesheet" href="mediaelement.css" />)");
+        }
+        line(2, QStringLiteral(R"(<script type="text/javascript" src=")") + HtmlText(in.pageBase) +
+                    QStringLiteral(R"(.js"></script>)"));
+        if (is(p.Bouton, "Vrai")) {
+            line(2, "<script language=JavaScript>");
+            line(4, "function Affich(page) {");
+            line(6, QStringLiteral(R"(windowprops = "height=500,width=)") + width() +
+                        QStringLiteral(
+                            R"(,location=no,scrollbars=yes,menubars=no,toolbars=no,resizable=yes";)"));
+            line(6, R"(window.open(page, "Popup", windowprops);)");
+            line(4, "}");
+            line(2, "</script>");
+        }
+        line(0, "</head>");
+    }
+
+    void styles() {
+        const QString fond = pageColour();
+        QString background;
+        if (!p.strBackgroundImage.isEmpty())
+            background =
+                QStringLiteral(" background: url(img/") + PageFileName(p.strBackgroundImage) +
+                QStringLiteral(") no-repeat #") + fond +
+                QStringLiteral(" fixed center center; -webkit-background-size: cover; -moz-background-size: "
+                               "cover; -o-background-size: cover; background-size: cover; ");
+        line(4, QStringLiteral("body {") + background + QStringLiteral(" background-color:#") + fond +
+                    QStringLiteral("; margin: 0px; padding:0px;  }"));
+        line(4, QStringLiteral(R"(p { font-family: "Times New Roman", Times, Arial, serif; font-size:)") +
+                    CssNumber(p.TextSize, QStringLiteral("14")) + QStringLiteral("px; ") +
+                    CssFragment(p.TextBold, QStringLiteral("font-weight:bold;")) + u' ' +
+                    CssFragment(p.TextItalic, QStringLiteral("font-style:italic;")) + u' ' +
+                    CssFragment(p.TextUnderlined, QStringLiteral("text-decoration:underline;")) +
+                    QStringLiteral(" color:#") + CssColour(p.TextColor, QStringLiteral("800000")) +
+                    QStringLiteral("; }"));
+        QString titleStyle;
+        if (is(p.TitelBold, "bold")) titleStyle += QStringLiteral(" font-weight:bold;");
+        if (is(p.TitelItalic, "italic")) titleStyle += QStringLiteral(" font-style:italic;");
+        if (is(p.TitelUnderline, "underlined")) titleStyle += QStringLiteral(" text-decoration:underline;");
+        line(4, QStringLiteral("h2 { font-size: ") + CssNumber(p.TitelSize, QStringLiteral("22")) +
+                    QStringLiteral("px; color: #") + CssColour(p.TitelColor, QStringLiteral("008000")) +
+                    QStringLiteral("; background: transparent; text-align: center; margin: 4px;") +
+                    titleStyle + u'}');
+        line(4, QStringLiteral("#cadre { position:relative; width:") + width() + QStringLiteral("px; }"));
+        line(4, QStringLiteral(".consigne { background-color:#") +
+                    CssColour(p.FonTexte, QStringLiteral("D9EBD1")) + QStringLiteral("; width:") + width() +
+                    QStringLiteral("px; border-width:1px; border-style:solid; border-color:#700; margin:0; "
+                                   "padding:8px; }"));
+        const QString lighter = ShadeColor(fond, 2).first;
+        const QString darker = ShadeColor(fond, 2).second;
+        line(4, QStringLiteral(".cadretitre {border-width: 3px; border-spacing:0px; border-style: outset; "
+                               "border-color:#cccccc #bbbbbb #bbbbbb #cccccc; background-color: #eeeeee; "
+                               "background-image:linear-gradient(to bottom, #") +
+                    lighter + QStringLiteral(", #") + darker +
+                    QStringLiteral("); padding:0px; border-spacing:0px; width:") + width10() +
+                    QStringLiteral("px; height:40px; text-align:center;}"));
+        line(4, ".FuncButton {border-color:#ebebff #6b6b7f #6b6b7f #ebebff; border-width: 2px; border-style: "
+                "outset; "
+                "color: #800000; background-color: #eaeaea; background-image: url(img/schatten.png); "
+                "background-position: bottom; padding: 0px; cursor: pointer; font-family: Times New Roman; "
+                "font-size: 14px; text-decoration:none; height:22px; color:#660000; text-align: center;}");
+        line(
+            4,
+            ".FuncButton:hover {text-decoration:none; text-align: center; color:#FFFFFF; "
+            "background-color:#aa2222; background-image: url(img/schatten2.png); background-position: top;}");
+        line(4,
+             ".FuncButtonUp {border-color:#ebebff #6b6b7f #6b6b7f #ebebff; border-style: solid; "
+             "background-color: #bbbbbb; color: #000000; border-width: 2px; padding: 0px; cursor: pointer;}");
+        line(4, ".FuncButtonDown {border-color:#6b6b7f #ebebff #ebebff #6b6b7f; border-style: solid; "
+                "background-color: #bbbbbb; color: #000000; border-width: 2px; padding: 0px; color: #eaeaea; "
+                "text-align: center; cursor: pointer;}");
+        line(4, ".media {width:120px; border-style:dotted; border-width:1px; border-color:#cccccc;}");
+        line(4, QStringLiteral(".pep-active {background-color:#eee;") +
+                    (is(p.ImgTransparent, "vrai") ? QStringLiteral(" opacity:0.7;") : QString()) + u'}');
+        line(4, ".dpl {position:relative; z-index:999; cursor: move;}");
+        line(4, "#image {position:relative; z-index:0; text-align:left;}");
+        line(4, "#shadowing {display: none; position: fixed; top: 0%; left: 0%; width: 100%; height: 100%; "
+                "background-color: #CCA; z-index:2000; opacity:0.5; filter: alpha(opacity=50);}");
+        line(4, "#box {display: none; position:relative; top: 0%; left: 0%; width: 100%; height: 100%; "
+                "padding: 0; "
+                "margin:0; border: 0px; background-color: white; z-index:2001; overflow: auto;}");
+        line(4, QStringLiteral("#boxcontent {display: none; position:absolute; top: 20%; left: 0%; width: ") +
+                    width() +
+                    QStringLiteral(
+                        "px; height: 100%; padding: 0; margin:0; border: 0px; z-index:2002; overflow: "
+                        "visible;}"));
+        for (int k = 0; k < p.FixedObjects.size(); ++k)
+            fixedStyle(k);
+    }
+
+    void fixedStyle(int k) {
+        const FixedObject& o = p.FixedObjects[k];
+        const QString start = QStringLiteral("#objRef") + num(k) +
+                              QStringLiteral(" {position:absolute; left:") + PlainDecimal(o.X) +
+                              QStringLiteral("px; top:") + PlainDecimal(o.Y) +
+                              QStringLiteral("px; border-width:0px; z-index:100") + num(k) +
+                              QStringLiteral("; text-align:center;");
+        if (o.Kind != QLatin1String("txt")) {
+            line(4, start + u'}');
+            return;
+        }
+        const QStringList parts = o.Content.split(kFixedTextSeparator);
+        if (parts.size() < 2) return;
+        const QString size = parts.value(2);
+        const QString factor = size.isEmpty() ? QStringLiteral("0.67") : FontSizeToEm(LeadingNumber(size));
+        line(4, start + QStringLiteral(" font-family: Arial, serif; font-size:") + factor +
+                    QStringLiteral("em; color:#") + CssColour(parts[1], QStringLiteral("000000")) +
+                    QStringLiteral(";}"));
+    }
+
+    void body() {
+        line(0, R"(<body onkeydown="exit_lightbox();">)");
+        line(1, R"(<div id="shadowing">)");
+        line(4, R"-(<div id="box" onclick="lightbox_off()">)-");
+        line(4, "</div>");
+        line(1, "</div>");
+        line(2, R"(<script type="text/javascript" src="wz_tooltip.js"></script>)");
+        line(2, "<center>");
+        line(2, "<br />");
+        const QString table =
+            is(p.Transparence, "Faux")
+                ? QStringLiteral(" background-color: #") + CssColour(p.PictureTable, QStringLiteral("FFFFD2"))
+                : QString();
+        line(2, QStringLiteral(R"(<table style="width:)") + width10() + QStringLiteral("px;") + table +
+                    QStringLiteral(R"("><tr><td align="center">)"));
+        line(7, R"(<table class="cadretitre">)");
+        line(11, "<tr>");
+        line(15, R"(<td width="100%">)");
+        line(17, QStringLiteral("<h2>") + HtmlText(p.strAffiche) + QStringLiteral("</h2>"));
+        line(15, "</td>");
+        line(11, "</tr>");
+        line(7, "</table>");
+        line(2, "<br/>");
+        if (is(p.Bouton, "Vrai")) {
+            line(7, R"(<table border="0" width="140" cellspacing="0" cellpadding="0">)");
+            line(11, "<tr>");
+            line(15, R"(<td width="200" align="center">)");
+            line(17, QStringLiteral(R"(<button class="FuncButton" onclick="Affich(')") +
+                         PageFileName(p.DocumentOrigBouton) +
+                         QStringLiteral(R"(');" style="font-size: 15 px; font-weight: bold; width: 120; )"
+                                        R"(text-decoration: none;">&nbsp;&nbsp;)") +
+                         HtmlText(p.TexteBouton) + QStringLiteral("&nbsp;&nbsp;</button>"));
+            line(15, "</td>");
+            line(11, "</tr>");
+            line(7, "</table>");
+            line(2, "<br />");
+        }
+        line(7, R"(<table class="consigne">)");
+        line(11, "<tr>");
+        line(15, QStringLiteral(R"(<td width=")") + width() + QStringLiteral(R"(">)"));
+        line(17,
+             QStringLiteral(R"(<p align="justify" style="margin-top: 6; margin-bottom: 4"><font color="#)") +
+                 CssColour(p.TextColor, QStringLiteral("800000")) + QStringLiteral(R"(">)"));
+        QString consigne = p.strConsigne;
+        line(17, EditorMarkupText(consigne.replace(kCrLf, QStringLiteral("<br>"))));
+        line(17, "</font>");
+        if (!p.AudioFile.isEmpty()) soundtrack();
+        if (is(p.Verif, "Vrai"))
+            line(
+                17,
+                QStringLiteral(
+                    R"(<center><font size="2"><input type="button" class="FuncButton" value="&nbsp;&nbsp;)") +
+                    HtmlText(p.Messages.ButtonCaption) +
+                    QStringLiteral(R"(&nbsp;&nbsp;" name="verif" onclick="RelPosObj();"></font></center>)"));
+        line(15, "</td>");
+        line(11, "</tr>");
+        line(7, "</table>");
+        line(2, R"(<p style="margin-top: 0; margin-bottom: 0">&nbsp;</p>)");
+        line(2, R"(<div id="cadre" class="cadre">)");
+        line(2, R"(<div id="item"></div>)");
+        line(2, R"(<div id="boxcontent">)");
+        line(2, "</div>");
+        line(2, "<br />");
+        line(5, R"(<div id="image">)");
+        for (int k = 0; k < p.FixedObjects.size(); ++k)
+            fixedBlock(k);
+        line(7, QStringLiteral(R"(<table border="0" cellpadding="0" cellspacing="0" width=")") + width10() +
+                    QStringLiteral(R"(">)"));
+        line(11, "<tr>");
+        line(15, QStringLiteral(R"(<td><img border="0" src="img/)") + HtmlText(in.referenceName) +
+                     QStringLiteral(R"(" width=")") + width() +
+                     QStringLiteral(R"(" name="imgRef" id="imgRef">)"));
+        line(15, "</td>");
+        line(11, "</tr>");
+        line(7, "</table>");
+        line(5, "</div>");
+        line(2, "</div>");
+        line(2, "</center>");
+        line(2, "</td></tr></table>");
+        line(2, "<script>");
+        line(4, "$(function()");
+        line(8, "{");
+        line(8, R"($("#item").append(Param_Objets());)");
+        if (in.media) {
+            line(8, "if ((Platform.video) && (Platform.audio))");
+            line(12, "{");
+            line(16, "$('audio,video').mediaelementplayer({features:['playpause','volume','progress']});");
+            line(12, "}");
+        }
+        line(8, "$('.dpl').pep({ useCSSTranslation: false, constrainTo: '#cadre'})");
+        line(8, "});");
+        line(2, "</script>");
+        line(0, "</body>");
+        line(0, "</html>");
+    }
+
+    void soundtrack() {
+        const QString& n = p.AudioFile;
+        const QString x = shell::GetFileExtension(n);
+        const QString s = PageFileName(n);
+        const QString b = DottedBase(s);
+        line(17, "<br /><center>");
+        if (x == QLatin1String("mp3") || x == QLatin1String("wav") || x == QLatin1String("ogg")) {
+            line(17, playerOpening(false, QStringLiteral("300px"), QStringLiteral("16px"), b));
+            for (int row : ExistingMediaRows(n, false, in))
+                line(19, sourceLine(b, row));
+            line(19, flashLine(QStringLiteral("300"), QStringLiteral("17"), s, QString()));
+            line(17, "</audio>");
+        } else {
+            const bool video = x == QLatin1String("mp4") || x == QLatin1String("webm") ||
+                               x == QLatin1String("ogv") || x == QLatin1String("flv");
+            const QList<int> rows = video ? ExistingMediaRows(n, true, in) : QList<int>();
+            if (!rows.isEmpty())
+                line(17, playerOpening(true, QStringLiteral("300px"), QStringLiteral("225px"), b));
+            for (int row : rows)
+                line(19, sourceLine(b, row));
+            line(19, flashLine(QStringLiteral("300"), QStringLiteral("225"), s, QStringLiteral("true")));
+            if (!rows.isEmpty()) line(17, "</video>");
+        }
+        line(17, "</center><br />");
+    }
+
+    void fixedBlock(int k) {
+        const FixedObject& o = p.FixedObjects[k];
+        const QString open = QStringLiteral(R"(<div id="objRef)") + num(k) + QStringLiteral(R"(">)");
+        const QString s = PageFileName(o.Content);
+        const QString b = DottedBase(s);
+        if (o.Kind == QLatin1String("txt")) {
+            line(7, open);
+            line(9, EditorMarkupText(o.Content.split(kFixedTextSeparator).value(0)));
+            line(7, "</div>");
+        } else if (o.Kind == QLatin1String("img")) {
+            const QSize size = in.measure ? in.measure(shell::BareFileName(o.Content)) : QSize();
+            const QString sizeText = size.height() < size.width() ? QStringLiteral(R"( width="120px")")
+                                                                  : QStringLiteral(R"( height="120px")");
+            line(7, open);
+            line(9, QStringLiteral(R"(<img src="img/)") + s + u'"' + sizeText +
+                        QStringLiteral(R"( onClick="lightbox_on('img/)") + s + QStringLiteral("','objRef") +
+                        num(k) + QStringLiteral(R"(');">)"));
+            line(7, "</div>");
+        } else if (o.Kind == QLatin1String("aud")) {
+            line(7, open);
+            line(9, playerOpening(false, QStringLiteral("120px"), QStringLiteral("16px"), b));
+            for (int row : ExistingMediaRows(o.Content, false, in))
+                line(11, sourceLine(b, row));
+            line(11, flashLine(QStringLiteral("120"), QStringLiteral("20"), s, QStringLiteral("false")));
+            line(9, "</audio>");
+            line(7, "</div>");
+        } else if (o.Kind == QLatin1String("vid")) {
+            line(7, open);
+            const QList<int> rows = ExistingMediaRows(o.Content, true, in);
+            if (!rows.isEmpty())
+                line(9, playerOpening(true, QStringLiteral("120px"), QStringLiteral("120px"), b));
+            for (int row : rows)
+                line(11, sourceLine(b, row));
+            line(11, flashLine(QStringLiteral("120"), QStringLiteral("120"), s, QStringLiteral("true")));
+            if (!rows.isEmpty()) line(9, "</video>");
+            line(7, "</div>");
+        }
+    }
+};
+
+// The spec of a text object without ".htm", cut at "$$": text, background
+// colour, text colour.
+QStringList textObjectParts(const QString& spec) {
+    QString text = spec;
+    text.remove(QStringLiteral(".htm"));
+    QStringList parts = text.split(QStringLiteral("$$"));
+    for (QString& part : parts)
+        part.remove(kCrLf);
+    return parts;
+}
+
+} // namespace
+
+QString BuildExercisePage(const ExerciseProject& project, const ExercisePageInputs& inputs) {
+    return AnsiCharacterReferences(PageWriter(project, inputs).build());
+}
+
+QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& in) {
+    const MobileObject& object = p.MobileObjects[i];
+    const QString t = ObjectNameAttribute(object.Name);
+    const QString& n = object.File;
+    const QString tooltip =
+        p.ImgAlt == QLatin1String("vrai")
+            ? QStringLiteral(R"( onmouseover="Tip(')") + ObjectNameTooltip(object.Name) +
+                  QStringLiteral(R"(', SHADOW, true, PADDING, 4, BGCOLOR, '#FFFFCC', FONTCOLOR, )"
+                                 R"-('#800000');" onmouseout="UnTip()")-")
+            : QString();
+    const QString handle = QStringLiteral(R"(<span class="media dpl" id="objet)") + num(i) + u'"' + tooltip +
+                           QStringLiteral(R"(><img src="img/cursor.gif"><br/>)");
+    QString markup, width, height;
+    switch (MobileObjectKind(n)) {
+    case ObjectKind::Picture: {
+        const QSize size = in.measure ? in.measure(shell::BareFileName(n)) : QSize();
+        double w = size.width(), h = size.height();
+        if (p.FixedWidth != 0) {
+            if (w != 0) h = std::floor(h / w * p.FixedWidth);
+            w = p.FixedWidth;
+        }
+        if (p.FixedHeight != 0) {
+            if (h != 0) w = std::floor(w / h * p.FixedHeight);
+            h = p.FixedHeight;
+        }
+        const long long W = static_cast<long long>(w), H = static_cast<long long>(h);
+        markup = QStringLiteral(R"(<img class="dpl" id="objet)") + num(i) +
+                 QStringLiteral(R"(" name="objet)") + num(i) + QStringLiteral(R"(" src="img/)") +
+                 PageFileName(n) + QStringLiteral(R"(" width=")") + num(W) + QStringLiteral(R"(" height=")") +
+                 num(H) + QStringLiteral(R"(" alt=")") + t + QStringLiteral(R"(" title=")") + t + u'"' +
+                 tooltip + u'>';
+        width = num(W + 5);
+        height = num(H + 5);
+        break;
+    }
+    case ObjectKind::Text: {
+        const double lines = std::nearbyint((static_cast<double>(n.size()) - 20.0) / 24.0 + 0.5);
+        const QString h = num(16 * static_cast<long long>(lines));
+        markup = handle + QStringLiteral(R"(<iframe width="118" height=")") + h +
+                 QStringLiteral(R"(" src=")") + HtmlText(TextObjectPageName(object.Name)) +
+                 QStringLiteral(R"("></iframe>)");
+        width = QStringLiteral("125");
+        height = h;
+        break;
+    }
+    case ObjectKind::Audio: {
+        const QString s = PageFileName(n), b = DottedBase(s);
+        markup = handle + playerOpening(false, QStringLiteral("120px"), QStringLiteral("16px"), b);
+        for (int row : ExistingMediaRows(n, false, in))
+            markup += sourceLine(b, row);
+        markup += flashLine(QStringLiteral("120"), QStringLiteral("20"), s, QStringLiteral("false")) +
+                  QStringLiteral("</audio>");
+        width = QStringLiteral("125");
+        height = QStringLiteral("55");
+        break;
+    }
+    case ObjectKind::Video: {
+        const QString s = PageFileName(n), b = DottedBase(s);
+        const QList<int> rows = ExistingMediaRows(n, true, in);
+        const QString player =
+            flashLine(QStringLiteral("120"), QStringLiteral("90"), s, QStringLiteral("true"));
+        if (rows.isEmpty()) {
+            markup = handle + player;
+        } else {
+            markup = handle + playerOpening(true, QStringLiteral("120px"), QStringLiteral("90px"), b);
+            for (int row : rows)
+                markup += sourceLine(b, row);
+            markup += player + QStringLiteral("</video>");
+        }
+        width = QStringLiteral("125");
+        height = QStringLiteral("125");
+        break;
+    }
+    }
+    // The entry is a single-quoted script string.
+    return u'\'' + num(i) + u'|' + ScriptString(markup) + u'|' + width + u'|' + height + u'\'';
+}
+
+QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs) {
+    QStringList entries;
+    for (int i = 0; i < project.MobileObjects.size(); ++i)
+        entries << ObjectEntry(project, i, inputs);
+    return AnsiCharacterReferences(entries.join(u','));
+}
+
+QString TextObjectPageName(const QString& objectName) {
+    return shell::MakeSafeFileName(objectName) + QStringLiteral(".htm");
+}
+
+QString BuildTextObjectPage(const QString& spec) {
+    const QStringList parts = textObjectParts(spec);
+    QString page;
+    auto line = [&page](const QString& text) { page += text + kCrLf; };
+    line(QStringLiteral("<!DOCTYPE html>"));
+    line(QStringLiteral(R"(<html lang="fr">)"));
+    line(QStringLiteral("<head>"));
+    line(QStringLiteral(R"(<style type="text/css">)"));
+    line(QStringLiteral("body {background-color:#") + CssColour(parts.value(1), QStringLiteral("FFFFFF")) +
+         QStringLiteral("; margin: 0px; padding:0px;}"));
+    line(
+        QStringLiteral(R"(p {font-family: "Times New Roman", Times, Arial, serif; font-size:11px; color:#)") +
+        CssColour(parts.value(2), QStringLiteral("000000")) +
+        QStringLiteral("; text-align:center; line-height:100%; padding:2px; margin:0;}"));
+    line(QStringLiteral("</style>"));
+    line(QStringLiteral("</head>"));
+    line(QStringLiteral("<body>"));
+    line(QStringLiteral("<p>") + EditorMarkupText(parts.value(0)) + QStringLiteral("</p>"));
+    line(QStringLiteral("</body>"));
+    line(QStringLiteral("</html>"));
+    return AnsiCharacterReferences(page);
+}
+
+} // namespace vellumo::exercise

@@ -1,0 +1,81 @@
+#pragma once
+// Text pieces of the exercise page, its object entries and its script:
+// the colour and size functions, the page's names, the media rows of a file
+// and the escapings of project texts for each place they land in. Pure
+// functions of their arguments.
+
+#include "exercise/project/exerciseproject.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+
+namespace vellumo::exercise {
+
+// The lighter and the darker shade of a colour: each hexadecimal digit moved
+// up or down by amount, held at F and 0; a character that is no digit gives
+// F and 0.
+std::pair<QString, QString> ShadeColor(const QString& colour, int amount);
+// The CSS "em" factor of a font size in points.
+QString FontSizeToEm(double points);
+
+// What the page needs of the world besides the project.
+struct ExercisePageInputs {
+    QString programTitle;
+    QString pageBase;      // name of the page and script files without extension
+    QString referenceName; // published file name of the reference picture in html/img
+    bool media = false;    // the page has players
+    // Whether a file of that name is in the working folder's media folder.
+    std::function<bool(const QString& mediaFileName)> mediaExists;
+    // Size in pixels of a picture in the working folder's img folder (0 x 0
+    // when it cannot be read).
+    std::function<QSize(const QString& imgFileName)> measure;
+};
+
+// True when the page has a soundtrack, a movable media object or a fixed
+// audio or video object.
+bool ExerciseMediaFlag(const ExerciseProject& project);
+// The page file's base name: the safe form of its own name without ".htm".
+QString ExercisePageBase(const ExerciseProject& project);
+// The kind of a movable object by the extension of its file.
+enum class ObjectKind { Picture, Text, Audio, Video };
+ObjectKind MobileObjectKind(const QString& file);
+
+// The safe form of a stored file name as it stands in the page: a bare name,
+// safe characters, and "&" "<" ">" as references so that no attribute can
+// be ended or turned by it.
+QString PageFileName(const QString& stored);
+// The dotted base of a name ("chant.mp3" gives "chant.").
+QString DottedBase(const QString& name);
+// The media rows (indexes into shell::MediaExtensions) of a file that exist
+// in media: rows 0..2 for audio, 3..5 for video.
+QList<int> ExistingMediaRows(const QString& file, bool video, const ExercisePageInputs& inputs);
+
+// Characters the page's one-byte code page lacks, as character references.
+QString AnsiCharacterReferences(const QString& markup);
+// Plain text in HTML: "&", "<", ">" and the double quote as references.
+QString HtmlText(const QString& text);
+// Text that may hold the markup the editor itself writes (line breaks and
+// bold, italic, underline): everything else is shown as text.
+QString EditorMarkupText(const QString& text);
+// A colour of up to six hexadecimal digits, or the fallback for anything else.
+QString CssColour(const QString& colour, const QString& fallback);
+// A plain decimal size, or the fallback for anything else.
+QString CssNumber(const QString& text, const QString& fallback);
+// One of the given CSS fragments, or "" for anything else.
+QString CssFragment(const QString& text, const QString& allowed);
+// A movable object's name in the page's alt and title attributes ("'" as
+// "&#146;").
+QString ObjectNameAttribute(const QString& name);
+// The same name as the tooltip text inside Tip('...') in an attribute.
+QString ObjectNameTooltip(const QString& name);
+// A text inside a single-quoted script string.
+QString ScriptString(const QString& text);
+// A list of numbers separated by "," as stored places, rewritten from the
+// numbers it holds ("" stays "").
+QString PlaceList(const QString& stored);
+
+} // namespace vellumo::exercise

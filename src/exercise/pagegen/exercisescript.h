@@ -1,0 +1,29 @@
+#pragma once
+// The exercise script: the drag plug-in, the generated functions that lay
+// out the palette, show the enlarged picture and check the answer, and the
+// feature detection the page reads. Built whole in memory.
+
+#include "exercise/project/exerciseproject.h"
+
+#include <QString>
+
+namespace vellumo::exercise {
+
+// Block 1: the published drag plug-in without comments, its default list of
+// elements that keep their own interaction widened to the media players;
+// lines joined by "\n" (prepared at build time from the npm package).
+QString PepPluginBlock();
+// Block 3: the feature detection as one line, defining only the global
+// Platform with video, audio and _version.
+QString PlatformBlock();
+
+// The whole script text, lines joined by CR LF; the file adds the final one
+// (WritePageFile). The check functions are written only when the check is
+// exactly "Vrai". The result texts come from project.Messages.
+QString BuildExerciseScript(const ExerciseProject& project, const QString& paramObjList);
+// Writes it whole as html/<pageBase>.js in the working folder; false when
+// there is no working folder or the file could not be written.
+bool WriteExerciseScript(const ExerciseProject& project, const QString& pageBase,
+                         const QString& paramObjList);
+
+} // namespace vellumo::exercise

@@ -1,0 +1,114 @@
+#include "media/ui/Pr_MediaConvert.h"
+
+#include "media/convertcommand.h"
+#include "media/waitlist.h"
+#include "shell/appstate.h"
+#include "shell/paths.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QPointer>
+
+namespace vellumo::media {
+
+namespace {
+
+QPointer<Pr_MediaConvert> g_current;
+
+QString heartbeatPath() {
+    return shell::GetTempFolder() + QStringLiteral("/~convert.tmp");
+}
+
+} // namespace
+
+Pr_MediaConvert::Pr_MediaConvert(std::shared_ptr<ProcessRunner> runner, QWidget* parent)
+    : ConverterPanel(MainWaitList(), std::move(runner), shell::kProgramTitle, parent),
+      m_presence(ConverterWindowLockPath()) {
+    m_presence.acquire();
+    shell::appState().ConverterBusy = true;
+    g_current = this;
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The heartbeat file is kept for what still looks at it; presence is
+    // the lock, which a crash cannot leave behind.
+    writeHeartbeat();
+    m_heartbeat.setInterval(5000);
+    connect(&m_heartbeat, &QTimer::timeout, this, &Pr_MediaConvert::writeHeartbeat);
+    m_heartbeat.start();
+    m_front.setInterval(200);
+    connect(&m_front, &QTimer::timeout, this, [this] {
+        if (++m_frontTicks >= 4) m_front.stop();
+        if (isMinimized()) showNormal();
+        raise();
+        activateWindow();
+    });
+}
+
+Pr_MediaConvert::~Pr_MediaConvert() {
+    release();
+}
+
+Pr_MediaConvert* Pr_MediaConvert::current() {
+    return g_current;
+}
+
+void Pr_MediaConvert::Form_Load(const QString& request, const QRect& moduleFrame) {
+    if (!moduleFrame.isEmpty()) move(ConverterWindowPlacement(moduleFrame, frameGeometry().width()));
+    engine().setConversionRequest(request);
+    engine().SetUpCurrentItem();
+    m_frontTicks = 0;
+    m_front.start();
+}
+
+QStringList Pr_MediaConvert::listingRows() {
+    return MainWaitList().rows();
+}
+
+void Pr_MediaConvert::writeHeartbeat() const {
+    QFile f(heartbeatPath());
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write("...en cours\r\n");
+}
+
+void Pr_MediaConvert::release() {
+    if (m_released) return;
+    m_released = true;
+    m_heartbeat.stop();
+    m_front.stop();
+    engine().stop();
+    QFile::remove(heartbeatPath());
+    shell::appState().ConverterBusy = false;
+    m_presence.release();
+}
+
+void Pr_MediaConvert::closeEvent(QCloseEvent* event) {
+    release();
+    ConverterPanel::closeEvent(event);
+}
+
+Pr_MediaConvert* ShowConverterWindow(QWidget* moduleWindow, int module) {
+    QString& request = shell::appState().ConversionRequest;
+    if (!IsConvertibleRequest(request)) {
+        request.clear();
+        return nullptr;
+    }
+    if (g_current) return nullptr;
+    shell::appState().ActiveModule = module;
+    auto* window = new Pr_MediaConvert();
+    // Mutaflux may have started since the command looked: with the window's
+    // lock now held, one of the two programs is sure to see the other.
+    if (IsConverterRunning()) {
+        delete window;
+        ShowConverterRunningRefusal(moduleWindow ? moduleWindow->frameGeometry() : QRect());
+        return nullptr;
+    }
+    window->Form_Load(request, moduleWindow ? moduleWindow->frameGeometry() : QRect());
+    window->show();
+    return window;
+}
+
+Pr_MediaConvert* ConvertWaitingMedia(QWidget* moduleWindow, int module) {
+    const QRect caller = moduleWindow ? moduleWindow->frameGeometry() : QRect();
+    if (!ConvertWaitingMediaDecision(module, caller)) return nullptr;
+    return ShowConverterWindow(moduleWindow, module);
+}
+
+} // namespace vellumo::media

@@ -1,0 +1,52 @@
+#pragma once
+// Vellumo's modeless converter window: converts the request a media window
+// or the convert command handed over, then works off the wait list. While
+// it exists it holds the converter-window presence lock (taken before
+// anything else, so Mutaflux never starts beside it) and the shared
+// ConverterBusy flag; it places itself against the module window's right
+// edge and comes to the front for its first ticks.
+
+#include "media/presence.h"
+#include "media/ui/converterpanel.h"
+
+#include <QTimer>
+
+namespace vellumo::media {
+
+class Pr_MediaConvert : public ConverterPanel {
+    Q_OBJECT
+public:
+    explicit Pr_MediaConvert(std::shared_ptr<ProcessRunner> runner = {}, QWidget* parent = nullptr);
+    ~Pr_MediaConvert() override;
+
+    // Sets the request up and places the window against moduleFrame (the
+    // module window's frame; empty: left where it is).
+    void Form_Load(const QString& request, const QRect& moduleFrame);
+
+    // The open window, or nullptr.
+    static Pr_MediaConvert* current();
+    bool holdsPresence() const { return m_presence.held(); }
+
+protected:
+    QStringList listingRows() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void writeHeartbeat() const;
+    void release();
+
+    PresenceLock m_presence;
+    QTimer m_front;
+    QTimer m_heartbeat;
+    int m_frontTicks = 0;
+    bool m_released = false;
+};
+
+// Opens the converter window beside moduleWindow for the shared
+// ConversionRequest, when it names something to convert (a leftover such
+// as "*" is cleared instead). Returns the window, or nullptr.
+Pr_MediaConvert* ShowConverterWindow(QWidget* moduleWindow, int module);
+// The module windows' "Convertir fichiers média en attente" command.
+Pr_MediaConvert* ConvertWaitingMedia(QWidget* moduleWindow, int module);
+
+} // namespace vellumo::media

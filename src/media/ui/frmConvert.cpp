@@ -1,0 +1,55 @@
+#include "media/ui/frmConvert.h"
+
+#include "media/convertcommand.h"
+#include "shell/messages.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace vellumo::media {
+
+frmConvert::frmConvert(std::shared_ptr<ProcessRunner> runner, const QString& settingsPath)
+    // The engine only keeps the queue's address here; it reads it later.
+    : ConverterPanel(m_queue, std::move(runner), kConverterTitle), m_queue(settingsPath),
+      m_presence(ConverterProgramLockPath()) {
+    // Taken first: from now on Vellumo opens no converter window.
+    m_presence.acquire();
+}
+
+frmConvert::~frmConvert() = default;
+
+bool frmConvert::Form_Load() {
+    using namespace shell;
+    const bool windowOpen = IsConverterWindowOpen();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+    m_queue.load();
+    switch (DecideConverterStart(windowOpen, m_queue)) {
+    case ConverterStart::RefuseWindowOpen:
+        ShowMessage(
+            QStringLiteral("Le module de conversion de VELLUMO est déjà en cours de fonctionnement.\r\n\r\n"
+                           "Terminer le programme"),
+            ButtonsOk, IconExclamation, kConverterTitle, frameGeometry());
+        return false;
+    case ConverterStart::RefuseEmpty:
+        greyAllRows();
+        ShowMessage(
+            QStringLiteral("Il n'y a aucun fichier en attente de conversion.\r\n\r\nTerminer le programme"),
+            ButtonsOk, IconExclamation, kConverterTitle, frameGeometry());
+        return false;
+    case ConverterStart::Run:
+        break;
+    }
+    // With no current request this first drops the empty rows.
+    engine().NextQueueItem();
+    return true;
+}
+
+QStringList frmConvert::listingRows() {
+    m_queue.load();
+    return m_queue.rows();
+}
+
+} // namespace vellumo::media

@@ -1,0 +1,72 @@
+#include "presentation/project/zoneoutline.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <limits>
+
+namespace vellumo::presentation {
+
+std::optional<int> ZoneOutlineNumber(QStringView text) {
+    qsizetype i = 0;
+    if (text.startsWith(u'-')) i = 1;
+    if (i == text.size()) return std::nullopt;
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c < u'0' || c > u'9') return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1) return std::nullopt;
+    }
+    if (text.startsWith(u'-')) value = -value;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::optional<std::vector<QPoint>> DecodeZoneOutline(const QString& outline) {
+    if (outline.isEmpty() || outline == u",") return std::vector<QPoint>{};
+    const QStringList items = outline.split(u',');
+    if (items.size() % 2 != 0) return std::nullopt;
+    std::vector<int> numbers;
+    numbers.reserve(static_cast<std::size_t>(items.size()));
+    for (const QString& item : items) {
+        const std::optional<int> n = ZoneOutlineNumber(item);
+        if (!n) return std::nullopt;
+        numbers.push_back(*n);
+    }
+    std::vector<QPoint> vertices;
+    for (std::size_t i = 0; i + 3 < numbers.size(); i += 2)
+        vertices.emplace_back(numbers[i], numbers[i + 1]);
+    return vertices;
+}
+
+QString EncodeZoneOutline(const std::vector<QPoint>& vertices) {
+    if (vertices.empty()) return QStringLiteral(",");
+    QString text;
+    for (const QPoint& v : vertices)
+        text += QString::number(v.x()) + u',' + QString::number(v.y()) + u',';
+    return text + QString::number(vertices.front().x()) + u',' + QString::number(vertices.front().y());
+}
+
+bool IsOutlineText(const QString& outline) {
+    static const QRegularExpression numbers(QStringLiteral("^(-?[0-9]+)?(,(-?[0-9]+)?)*$"));
+    return numbers.match(outline).hasMatch();
+}
+
+std::optional<std::vector<std::optional<int>>> ReadOutlineItems(const QString& outline) {
+    std::vector<std::optional<int>> items;
+    for (const QString& part : outline.split(u',')) {
+        if (part.isEmpty()) {
+            items.emplace_back();
+            continue;
+        }
+        bool ok = false;
+        const int v = part.trimmed().toInt(&ok);
+        if (!ok) return std::nullopt;
+        items.emplace_back(v);
+    }
+    return items;
+}
+
+} // namespace vellumo::presentation

@@ -1,0 +1,53 @@
+#pragma once
+// The zone picture files of the cut-out editor, all in the working folder's
+// img folder: the zone picture "<title>.png" (black is transparent), the
+// work copy "~<title>.png" the editor opens instead of it, and the encoder's
+// output "~~<title>.png" that lives only inside one save.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace vellumo::presentation::zonetools {
+
+struct ZonePicturePaths {
+    QString title;
+    QString imgFolder;
+    QString picture;    // <img>/<title>.png
+    QString workCopy;   // <img>/~<title>.png
+    QString encodeFile; // <img>/~~<title>.png
+    QString fileName() const { return title + QStringLiteral(".png"); }
+};
+
+// The paths of a zone's pictures; nothing when the title cannot name a file
+// (the shared title check) or the working folder is empty.
+std::optional<ZonePicturePaths> ZonePicturePathsFor(const QString& workFolder, const QString& title);
+
+// The editor's opening of an existing zone picture: copies it to the work
+// copy and reads the copy with its transparent parts pure black. Nothing when
+// there is no zone picture; a null picture when it cannot be read.
+std::optional<QImage> OpenZonePicture(const ZonePicturePaths& paths);
+
+// Removes this zone's "~" and "~~" files, and only those.
+void RemoveCutoutTempFiles(const ZonePicturePaths& paths);
+
+struct ZonePictureSave {
+    bool ok = false;
+    QString error; // French, for the author, when not ok
+};
+
+// Encodes the picture through the encoder library into the "~~" file and
+// renames it over the zone picture in one step, then removes the work copy.
+// On any failure the old zone picture stays as it was and no "~~" file is
+// left behind.
+ZonePictureSave SaveZonePicture(const QImage& picture, const ZonePicturePaths& paths);
+
+// A finished picture chosen by the author: PNG and JPEG files with their
+// transparency laid on black, other files as they are; shown from the top
+// left corner of a surface of the given size, cut off or padded with the
+// surface's background. Nothing when unreadable.
+std::optional<QImage> LoadPictureForSurface(const QString& path, QSize surface);
+
+} // namespace vellumo::presentation::zonetools

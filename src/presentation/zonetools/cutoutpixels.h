@@ -1,0 +1,60 @@
+#pragma once
+// Pixel rules of the cut-out editor that need no window: pure black is the
+// transparent colour of a zone picture, the colour match of the cut-outs, the
+// tolerance slider's mapping and the transparency preview. Pictures are
+// QImage RGB32 (0xffRRGGBB); a pixel is black when its colour bits are 0.
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+#include <cstdlib>
+
+namespace vellumo::presentation::zonetools {
+
+inline bool IsBlackPixel(QRgb pixel) {
+    return (pixel & 0x00ffffffu) == 0;
+}
+
+// True when every one of red, green and blue lies within tolerance of the
+// reference's (the bound is inclusive); 256 matches every colour.
+inline bool ColourMatches(QRgb pixel, QRgb reference, int tolerance) {
+    // Without branches, so that whole-picture passes vectorise.
+    const int dr = std::abs(qRed(pixel) - qRed(reference));
+    const int dg = std::abs(qGreen(pixel) - qGreen(reference));
+    const int db = std::abs(qBlue(pixel) - qBlue(reference));
+    return (dr <= tolerance) & (dg <= tolerance) & (db <= tolerance);
+}
+
+// Tolerance slider: percent 0..100 to the tolerance floor(p / 100 * 256),
+// at least 1; and back, rounding halves to even.
+int SliderToTolerance(int percent);
+int ToleranceToSlider(int tolerance);
+
+// The tolerance text box: the value of a text that holds a non-zero number,
+// rounded halves to even; 0 for an empty, zero or non-numeric text (which
+// leaves the tolerance as it is).
+int ToleranceFromText(const QString& text);
+
+// A picture as the cut-out editor works on it: RGB32, partly transparent
+// pixels blended with black and fully transparent ones pure black.
+QImage ToCutoutPicture(const QImage& picture);
+
+// A new RGB32 picture (uninitialised). Large ones get memory the kernel may
+// back with large pages: every tool run makes a picture of millions of
+// pixels, and with small pages its first touch costs more than the tool.
+QImage NewPicture(QSize size);
+// A copy of an RGB32 picture in such memory.
+QImage CopyPicture(const QImage& picture);
+
+// The light grey and white checkerboard shown through black pixels.
+QImage Checkerboard(QSize size);
+
+// The transparency preview: the picture with the checkerboard's pixel
+// wherever shape (the picture as it was when the preview was last cut) is
+// black. shape and checker have the picture's size; out is reused when it
+// already has it. area limits the work to a part (empty: everything).
+void ComposeTransparencyPreview(const QImage& picture, const QImage& shape, const QImage& checker,
+                                QImage& out, QRect area = {});
+
+} // namespace vellumo::presentation::zonetools

@@ -1,0 +1,546 @@
+#include "presentation/zonetools/cutoutsession.h"
+
+#include "presentation/zonetools/cutoutpixels.h"
+#include "presentation/zonetools/cutouttools.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+
+#include <QDir>
+#include <QThread>
+
+#include <cmath>
+#include <memory>
+
+namespace vellumo::presentation::zonetools {
+
+namespace {
+
+QPoint Nearest(QPointF pos) {
+    return QPoint(int(std::nearbyint(pos.x())), int(std::nearbyint(pos.y())));
+}
+
+const QString kCr = QStringLiteral("\r");
+const QString kCrLf = QStringLiteral("\r\n");
+
+} // namespace
+
+CutoutSharedState& cutoutShared() {
+    static CutoutSharedState state;
+    return state;
+}
+
+CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QObject(parent) {
+    m_paths = ZonePicturePathsFor(opening.workFolder, opening.title);
+    m_pictureFile = opening.pictureFile;
+    m_reference = ToCutoutPicture(opening.reference);
+    m_outline = opening.outline;
+    std::optional<QImage> zonePicture;
+    if (m_paths) {
+        // Only this zone's own temporary files: the other zones' work copies
+        // and the converter's files are none of the editor's business.
+        RemoveCutoutTempFiles(*m_paths);
+        zonePicture = OpenZonePicture(*m_paths);
+    }
+    m_working = zonePicture ? *zonePicture : m_reference;
+    m_display = m_working;
+    m_shape = m_display;
+
+    CutoutSharedState& shared = cutoutShared();
+    if (shared.CutOutTolerance == 0) shared.CutOutTolerance = 30;
+    setSliderPercent(ToleranceToSlider(shared.CutOutTolerance));
+    shared.EraserSize = opening.eraserSlider;
+    showCutoutMode();
+    m_polygonAllowed = !opening.cutOutFirst && !m_outline.isEmpty();
+}
+
+CutoutSession::~CutoutSession() {
+    m_closing = true;
+    m_cancel = true;
+    if (m_worker) {
+        m_worker->wait();
+        delete m_worker;
+    }
+}
+
+// ---- modes and tolerance ----
+
+void CutoutSession::switchKeepErase() {
+    if (m_eraser || m_running) return;
+    m_keep = !m_keep;
+    showCutoutMode();
+    emit stateChanged();
+}
+
+void CutoutSession::setContiguous(bool on) {
+    if (m_running) return;
+    m_contiguous = on;
+    showCutoutMode();
+    emit stateChanged();
+}
+
+void CutoutSession::setEraserMode(bool on) {
+    if (m_running) return;
+    m_eraser = on;
+    emit stateChanged();
+}
+
+void CutoutSession::setTransparencyActive(bool on) {
+    m_transparency = on;
+    emit stateChanged();
+}
+
+int CutoutSession::tolerance() const {
+    return cutoutShared().CutOutTolerance;
+}
+
+void CutoutSession::setSliderPercent(int percent) {
+    m_sliderPercent = std::clamp(percent, 0, 100);
+    setToleranceText(QString::number(SliderToTolerance(m_sliderPercent)));
+    emit stateChanged();
+}
+
+void CutoutSession::setToleranceText(const QString& text) {
+    if (const int t = ToleranceFromText(text); t != 0) cutoutShared().CutOutTolerance = t;
+}
+
+QString CutoutSession::actionCaption(bool keepEntry) const {
+    if (m_contiguous)
+        return keepEntry ? QStringLiteral("Conserver le secteur") : QStringLiteral("Effacer le secteur");
+    return keepEntry ? QStringLiteral("Conserver la couleur") : QStringLiteral("Effacer la couleur");
+}
+
+void CutoutSession::showCutoutMode() {
+    if (m_eraser) return;
+    CutoutModeDisplay& d = m_modeDisplay;
+    if (m_keep) {
+        d.modeButtonPicture = 36;
+        d.modeButtonTip = m_contiguous
+                              ? QStringLiteral("<c>Basculer en mode \"effacer\" :\r\nLe secteur selectionné "
+                                               "sera effacé.\r\nLe reste de l'image sera conservé.")
+                              : QStringLiteral("<c>Basculer en mode \"effacer\" :\r\nLa couleur selectionnée "
+                                               "sera effacé.\r\nLes autres couleurs sont conservées.");
+        d.panel2Picture = 10;
+        d.panel2Tip = QStringLiteral("Mode \"conserver\"");
+        d.keepIndicator = true;
+    } else {
+        d.modeButtonPicture = 10;
+        d.modeButtonTip =
+            m_contiguous
+                ? QStringLiteral("<c>Basculer en mode \"conserver\" :\r\nLe secteur selectionné sera "
+                                 "conservé.\r\nLe reste de l'image sera effacé.")
+                : QStringLiteral("<c>Basculer en mode \"conserver\" :\r\nLa couleur selectionnée sera "
+                                 "conservée.\r\nLes autres couleurs sertont effacées.");
+        d.panel2Picture = 36;
+        d.panel2Tip = QStringLiteral("Mode \"effacer\"");
+        d.keepIndicator = false;
+    }
+    if (m_contiguous) {
+        d.panel4Picture = 37;
+        d.panel4Tip = QStringLiteral("Mode \"Pixels contigus\"");
+        d.contiguousTip =
+            QStringList{QStringLiteral("<c>Mode \"Pixels contigus\" :"),
+                        QStringLiteral("Cliquez directement avec la croix dans la zone de l'image"),
+                        QStringLiteral("que vous souhaitez conserver ou supprimer."),
+                        QStringLiteral("NB : La zone concernée sera d'un seul bloc de couleur contiguë")}
+                .join(kCrLf);
+    } else {
+        d.panel4Picture = 38;
+        d.panel4Tip = QStringLiteral("Mode \"Sélection de couleur\"");
+        d.contiguousTip =
+            QStringList{QStringLiteral("<c>Mode \"Sélection de couleur\" :"),
+                        QStringLiteral("Avec la pipette, prélevez la couleur"),
+                        QStringLiteral("que vous souhaitez conserver ou supprimer dans toute l'image.")}
+                .join(kCrLf);
+    }
+}
+
+QString CutoutSession::hintText() const {
+    const QString verb = m_keep ? QStringLiteral("conserver") : QStringLiteral("supprimer");
+    if (!m_contiguous)
+        return QStringLiteral(
+                   "Sélectionnez une couleur avec la pipette puis cliquez sur le bouton 'Go' pour ") +
+               verb + QStringLiteral(" la couleur dans toute l'image.");
+    return QStringLiteral("Cliquez avec la croix dans la zone de l'image que vous souhaitez ") + verb +
+           QStringLiteral(".");
+}
+
+CutoutCursor CutoutSession::cursor() const {
+    if (m_running) return CutoutCursor::Arrow;
+    if (m_eraser) return CutoutCursor::Eraser;
+    return m_contiguous ? CutoutCursor::Cross : CutoutCursor::Pipette;
+}
+
+CutoutCommands CutoutSession::commands() const {
+    CutoutCommands c;
+    const bool idle = !m_running;
+    c.undo = m_undoEnabled && idle;
+    c.stop = m_running;
+    c.goButton = !m_contiguous && !m_eraser && idle;
+    c.go = idle;
+    c.polygon = m_polygonAllowed && idle;
+    c.contiguousBox = !m_eraser && idle;
+    c.tolerance = !m_eraser && idle;
+    c.colour = idle;
+    c.editing = idle;
+    return c;
+}
+
+// ---- colour ----
+
+QRgb CutoutSession::chosenColour() const {
+    return cutoutShared().ChosenColour;
+}
+
+void CutoutSession::colourChosen(std::optional<QRgb> colour) {
+    if (!colour || m_running) return;
+    pickColour(*colour);
+}
+
+void CutoutSession::pickColour(QRgb colour) {
+    if (m_colourPickState < 2) ++m_colourPickState;
+    cutoutShared().ChosenColour = colour | 0xff000000u;
+    emit stateChanged();
+}
+
+// ---- pictures ----
+
+void CutoutSession::replaceDisplay(const QImage& picture) {
+    m_display = picture;
+    if (m_transparency) m_shape = m_display;
+    emit displayChanged(QRect());
+}
+
+void CutoutSession::commitDisplayToWorking() {
+    m_working = m_display;
+    m_keepMask.clear();
+    replaceDisplay(m_display);
+}
+
+// After keep-mode fills the display holds the kept regions while the working
+// picture still holds the picture they were taken from: the other tools go on
+// from what the author sees.
+void CutoutSession::adoptKeptResult() {
+    if (m_keepMask.isEmpty()) return;
+    m_working = m_display;
+    m_keepMask.clear();
+}
+
+void CutoutSession::pushUndo() {
+    m_undo.push(m_working);
+    m_undoEnabled = true;
+}
+
+// ---- pointer and keys ----
+
+void CutoutSession::stamp(QPointF pos) {
+    const CutoutSharedState& shared = cutoutShared();
+    const QRect dirty = StampEraser(m_display, Nearest(pos), shared.EraserSize, shared.EraserShape);
+    if (!dirty.isEmpty()) emit displayChanged(dirty);
+}
+
+void CutoutSession::press(Qt::MouseButton button, QPointF pos) {
+    if (m_running) return;
+    const QPoint pixel = Nearest(pos);
+    m_cursor = pixel;
+    if (m_eraser) {
+        pushUndo();
+        // The stroke draws on its own copy; the working picture and the undo
+        // level keep theirs.
+        m_display = CopyPicture(m_display);
+        m_eraserCursorVisible = true;
+        if (button == Qt::LeftButton || button == Qt::RightButton) stamp(pos);
+    }
+    cutoutShared().LoupeX = pos.x();
+    cutoutShared().LoupeY = int(std::nearbyint(pos.y()));
+    // The one surface takes every event, also where the preview shows the
+    // checkerboard: the tools read the working picture there, so a second
+    // region can be kept with a click.
+    if (!m_contiguous && button == Qt::LeftButton && !m_eraser && m_working.rect().contains(pixel))
+        pickColour(m_working.pixel(pixel));
+    emit stateChanged();
+}
+
+void CutoutSession::move(QPointF pos, Qt::MouseButtons held) {
+    if (m_running) return;
+    m_cursor = Nearest(pos);
+    const bool down = held & (Qt::LeftButton | Qt::RightButton);
+    if (m_eraser) {
+        m_eraserCursorVisible = true;
+        if (down) stamp(pos);
+    }
+    cutoutShared().LoupeX = pos.x();
+    cutoutShared().LoupeY = int(std::nearbyint(pos.y()));
+    emit pointerMoved();
+}
+
+void CutoutSession::release(Qt::MouseButton button, QPointF pos) {
+    if (m_running) return;
+    m_eraserCursorVisible = false;
+    if (m_eraser) commitDisplayToWorking();
+    if (button == Qt::RightButton) {
+        commitDisplayToWorking();
+        m_undoEnabled = true;
+    }
+    cutoutShared().LoupeX = pos.x();
+    cutoutShared().LoupeY = int(std::nearbyint(pos.y()));
+    const QPoint seed = Nearest(pos);
+    if (m_contiguous && button == Qt::LeftButton && !m_eraser && m_working.rect().contains(seed)) {
+        pickColour(m_working.pixel(seed));
+        if (!m_keep) adoptKeptResult();
+        pushUndo();
+        const QImage source = m_working;
+        const QByteArray mask = m_keepMask;
+        const bool keep = m_keep;
+        const int tolerance = cutoutShared().CutOutTolerance;
+        auto kept = std::make_shared<QByteArray>();
+        startTool(
+            [=](const std::atomic<bool>& cancel, std::function<void(int)> progress) -> std::optional<QImage> {
+                auto r = ContiguousCutout(source, seed, tolerance, keep, mask, CutoutRun{&cancel, progress});
+                if (!r) return std::nullopt;
+                *kept = r->keepMask;
+                return r->picture;
+            },
+            [this, keep, kept](QImage result) {
+                if (keep) {
+                    m_keepMask = *kept;
+                    replaceDisplay(result);
+                } else {
+                    m_working = result;
+                    m_keepMask.clear();
+                    replaceDisplay(result);
+                }
+            });
+    }
+    emit stateChanged();
+}
+
+void CutoutSession::moveVirtualCursor(int dx, int dy) {
+    const QRect area = m_display.rect();
+    if (area.isEmpty()) return;
+    m_cursor = QPoint(std::clamp(m_cursor.x() + dx, area.left(), area.right()),
+                      std::clamp(m_cursor.y() + dy, area.top(), area.bottom()));
+    move(m_cursor, Qt::NoButton);
+}
+
+void CutoutSession::clickAtVirtualCursor() {
+    const QPoint at = m_cursor;
+    press(Qt::LeftButton, at);
+    release(Qt::LeftButton, at);
+}
+
+// ---- commands ----
+
+bool CutoutSession::save() {
+    if (m_running) return false;
+    replaceDisplay(m_display);
+    const QString name = m_paths ? m_paths->fileName() : QString();
+    ZonePictureSave result;
+    if (m_paths)
+        result = SaveZonePicture(m_display, *m_paths);
+    else
+        result.error = QStringLiteral("Le titre de la zone ne peut pas nommer un fichier image.");
+    if (!result.ok) {
+        shell::ShowMessage(result.error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                           m_frame);
+        return false;
+    }
+    m_pictureFile = name;
+    m_saved = true;
+    emit stateChanged();
+    const QString text = QStringLiteral("L'image ") + name + kCr + QStringLiteral(" a été enregistrée.") +
+                         kCr + QStringLiteral("Voulez-vous quitter le module de détourage ?");
+    if (shell::ShowMessage(text, shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle, m_frame) ==
+        shell::AnswerYes)
+        emit closeRequested();
+    return true;
+}
+
+void CutoutSession::reinitialise() {
+    if (m_running) return;
+    m_working = m_reference;
+    m_keepMask.clear();
+    // The restored picture always reshapes the preview.
+    const bool was = m_transparency;
+    m_transparency = true;
+    replaceDisplay(m_working);
+    shell::ShowMessage(QStringLiteral("L'image originale a été restaurée."), shell::ButtonsOk,
+                       shell::IconInformation, shell::kProgramTitle, m_frame);
+    m_transparency = was;
+    emit stateChanged();
+}
+
+bool CutoutSession::loadPicture(const QString& path) {
+    if (m_running) return false;
+    const auto loaded = LoadPictureForSurface(path, m_display.size());
+    if (!loaded) return false;
+    // The loaded picture becomes the working picture too, so that the tools
+    // go on from it; an undo level brings back the one it replaced.
+    pushUndo();
+    m_working = *loaded;
+    m_keepMask.clear();
+    replaceDisplay(*loaded);
+    emit stateChanged();
+    return true;
+}
+
+void CutoutSession::undo() {
+    if (m_running || m_undo.levels() == 0) return;
+    m_working = m_undo.pop();
+    m_keepMask.clear();
+    if (m_undo.levels() == 0) m_undoEnabled = false;
+    replaceDisplay(m_working);
+    m_progress = 0;
+    emit stateChanged();
+}
+
+void CutoutSession::stop() {
+    if (m_running) m_cancel = true;
+    m_progress = 0;
+    emit stateChanged();
+}
+
+void CutoutSession::go() {
+    if (m_running) return;
+    if (m_colourPickState < 2) {
+        shell::ShowMessage(QStringLiteral("Vous devez choisir une couleur."), shell::ButtonsOk,
+                           shell::IconExclamation, shell::kProgramTitle, m_frame);
+        return;
+    }
+    adoptKeptResult();
+    pushUndo();
+    const QImage source = m_working;
+    const QRgb colour = chosenColour();
+    const int tolerance = cutoutShared().CutOutTolerance;
+    const bool keep = m_keep;
+    startTool(
+        [=](const std::atomic<bool>& cancel, std::function<void(int)> progress) {
+            return ColourCutout(source, colour, tolerance, keep, CutoutRun{&cancel, progress});
+        },
+        [this](QImage result) {
+            m_working = result;
+            replaceDisplay(result);
+        });
+}
+
+void CutoutSession::polygonCutout() {
+    if (m_running || !m_polygonAllowed) return;
+    pushUndo();
+    const QImage source = m_reference;
+    const QPolygon outline = m_outline;
+    startTool(
+        [=](const std::atomic<bool>& cancel, std::function<void(int)> progress) {
+            return PolygonCutout(source, outline, CutoutRun{&cancel, progress});
+        },
+        [this](QImage result) {
+            m_working = result;
+            m_keepMask.clear();
+            replaceDisplay(result);
+        });
+}
+
+bool CutoutSession::leave() {
+    if (!m_saved) {
+        const QString img = m_paths ? m_paths->imgFolder : QDir(QString()).filePath(QStringLiteral("img"));
+        const QString bare = shell::BareFileName(m_pictureFile);
+        const bool exists = !bare.isEmpty() && shell::FileExists(QDir(img).filePath(bare));
+        QString text;
+        if (!exists)
+            text = QStringList{QStringLiteral("Aucune image n'a été associée à cette zone."),
+                               QString(),
+                               QStringLiteral("Vous devez créer une image et l'enregistrer,"),
+                               QStringLiteral("sinon la création de cette zone sera annulée."),
+                               QString(),
+                               QStringLiteral("Souhaitez-vous quittez le module de détourage ?")}
+                       .join(kCr);
+        else
+            text = QStringList{QStringLiteral("L'image détourée n'a pas été enregistrée."),
+                               QStringLiteral("L'image ") + m_pictureFile +
+                                   QStringLiteral(" associée à cette zone sera conservée."),
+                               QString(), QStringLiteral("Souhaitez-vous quittez le module de détourage ?")}
+                       .join(kCr);
+        if (shell::ShowMessage(text, shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
+                               m_frame) == shell::AnswerNo)
+            return false;
+        if (!exists) m_creationCancelled = true;
+    }
+    // A tool still running is stopped and waited for before the window goes.
+    m_closing = true;
+    m_cancel = true;
+    waitForTool();
+    return true;
+}
+
+// ---- running tools ----
+
+void CutoutSession::startTool(Job job, std::function<void(QImage)> apply) {
+    m_running = true;
+    m_cancel = false;
+    m_progress = 0;
+    m_workerProgress = 0;
+    m_apply = std::move(apply);
+    auto progress = [this](int permille) {
+        const int old = m_workerProgress.exchange(permille);
+        if (permille / 10 != old / 10)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!m_running) return;
+                    m_progress = m_workerProgress;
+                    emit stateChanged();
+                },
+                Qt::QueuedConnection);
+    };
+    m_worker =
+        QThread::create([this, job = std::move(job), progress] { m_toolResult = job(m_cancel, progress); });
+    // A run already finished by waitForTool must not finish a later one.
+    const quint64 run = ++m_runId;
+    connect(
+        m_worker, &QThread::finished, this,
+        [this, run] {
+            if (run == m_runId) toolFinished();
+        },
+        Qt::QueuedConnection);
+    m_worker->start();
+    emit stateChanged();
+}
+
+void CutoutSession::waitForTool() {
+    if (!m_worker) return;
+    m_worker->wait();
+    toolFinished();
+}
+
+void CutoutSession::toolFinished() {
+    if (!m_worker) return;
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
+    std::optional<QImage> result = std::move(m_toolResult);
+    m_toolResult.reset();
+    auto apply = std::move(m_apply);
+    m_apply = nullptr;
+    if (m_closing) {
+        m_running = false;
+        return;
+    }
+    if (result) {
+        apply(*result);
+        m_progress = 1000;
+        m_running = false;
+        emit stateChanged();
+    } else {
+        interruptCutout();
+    }
+}
+
+void CutoutSession::interruptCutout() {
+    m_running = false;
+    undo();
+    shell::ShowMessage(QStringLiteral("Le processus à été interrompu."), shell::ButtonsOk,
+                       shell::IconExclamation, shell::kProgramTitle, m_frame);
+    m_progress = 0;
+    emit stateChanged();
+}
+
+} // namespace vellumo::presentation::zonetools

@@ -1,0 +1,217 @@
+#pragma once
+// The cut-out editor without its window: the working picture the tools read
+// and the display picture the author sees and saves, the keep/erase and
+// contiguous/colour modes, the tolerance, the chosen colour, the eraser, the
+// undo levels, the running flag of a tool and the zone picture files. The
+// window forwards its pointer, keys and commands here and paints what this
+// holds; tests drive it with the message seam scripted.
+
+#include "presentation/zonetools/cutoutfiles.h"
+#include "presentation/zonetools/cutoutundo.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QPolygon>
+#include <QRect>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+class QThread;
+
+namespace vellumo::presentation::zonetools {
+
+// What outlives one opening of the editor (for the rest of the run).
+struct CutoutSharedState {
+    int CutOutTolerance = 0;           // 0 until the first opening sets 30
+    QRgb ChosenColour = qRgb(0, 0, 0); // kept with its components by QRgb
+    int EraserShape = 0;               // 0 circle, 1 square
+    int EraserSize = 1;                // 1..100, taken from the slider at each opening
+    double LoupeX = 0;                 // magnifier centre, picture pixels x display scale
+    int LoupeY = 0;
+};
+CutoutSharedState& cutoutShared();
+
+// What the opener hands to the editor.
+struct CutoutOpening {
+    QString workFolder;  // the presentation's working folder
+    QString title;       // the zone title, base of every file name
+    QString pictureFile; // the zone's current picture file name ("" = none)
+    QImage reference;    // the presentation's reference picture
+    QPolygon outline;    // the zone's outline vertices ("" = none traced yet)
+    bool cutOutFirst = false;
+    int eraserSlider = 5;
+};
+
+// What ShowCutoutMode last showed; it stays while the eraser is on.
+struct CutoutModeDisplay {
+    int modeButtonPicture = 36; // picture of the switch: the mode a click goes to
+    QString modeButtonTip;
+    int panel2Picture = 10; // current keep/erase mode
+    QString panel2Tip;
+    bool keepIndicator = true; // cmdConserve shown, else cmdSupprime
+    int panel4Picture = 37;    // contiguous 37, colour 38
+    QString panel4Tip;
+    QString contiguousTip;
+};
+
+enum class CutoutCursor { Cross, Pipette, Eraser, Arrow };
+
+// Enabled states of the window's commands, from the session alone.
+struct CutoutCommands {
+    bool undo = false;
+    bool stop = false;
+    bool goButton = false;
+    bool go = true; // the menu entry "Lancer le détourage"
+    bool polygon = false;
+    bool contiguousBox = true;
+    bool tolerance = true;
+    bool colour = true;
+    bool editing = true; // files, modes, eraser: everything a run must not change under it
+};
+
+class CutoutSession : public QObject {
+    Q_OBJECT
+public:
+    // The opening: reads the zone picture through its work copy or starts
+    // from the reference picture, and sets modes and tolerance.
+    explicit CutoutSession(const CutoutOpening& opening, QObject* parent = nullptr);
+    // Stops a running tool and waits for it.
+    ~CutoutSession() override;
+
+    // Pictures.
+    const QImage& display() const { return m_display; }
+    const QImage& working() const { return m_working; }
+    // The shape of the transparency preview: the display as it was at the
+    // last reshaping; its black pixels show the checkerboard.
+    const QImage& previewShape() const { return m_shape; }
+    QSize pictureSize() const { return m_display.size(); }
+    const ZonePicturePaths* paths() const { return m_paths ? &*m_paths : nullptr; }
+
+    // Modes and tolerance.
+    bool keepMode() const { return m_keep; }
+    bool contiguousMode() const { return m_contiguous; }
+    bool eraserMode() const { return m_eraser; }
+    bool transparencyActive() const { return m_transparency; }
+    void switchKeepErase();      // refused while the eraser is on
+    void setContiguous(bool on); // menu entry and check box
+    void setEraserMode(bool on);
+    void setTransparencyActive(bool on);
+    int tolerance() const;
+    int sliderPercent() const { return m_sliderPercent; }
+    void setSliderPercent(int percent);
+    void setToleranceText(const QString& text);
+    QString actionCaption(bool keepEntry) const; // "Conserver le secteur", ...
+    const CutoutModeDisplay& modeDisplay() const { return m_modeDisplay; }
+    QString hintText() const;
+    CutoutCursor cursor() const;
+
+    // Colour.
+    QRgb chosenColour() const;
+    int colourPickState() const { return m_colourPickState; }
+    // The colour dialog's answer: a cancel (nothing) changes nothing.
+    void colourChosen(std::optional<QRgb> colour);
+
+    // Pointer on the surface, in picture pixels.
+    void press(Qt::MouseButton button, QPointF pos);
+    void move(QPointF pos, Qt::MouseButtons held);
+    void release(Qt::MouseButton button, QPointF pos);
+
+    // The keyboard's virtual pointer: arrows move it one pixel, F6 clicks.
+    QPoint virtualCursor() const { return m_cursor; }
+    void moveVirtualCursor(int dx, int dy);
+    void clickAtVirtualCursor();
+    // The eraser outline position, visible while the pointer is down or moves in eraser mode.
+    bool eraserCursorVisible() const { return m_eraserCursorVisible; }
+
+    // Commands.
+    bool save();         // false when the picture could not be written
+    void reinitialise(); // back to the reference picture
+    bool loadPicture(const QString& path);
+    void undo();
+    void stop();
+    void go();            // colour cut-out
+    void polygonCutout(); // along the zone's outline
+    // The leave questions; true when the editor may close. Stops a running
+    // tool and waits for it when it does.
+    bool leave();
+
+    // Running tool.
+    bool running() const { return m_running; }
+    int progress() const { return m_progress; } // 0..1000
+    void waitForTool();                         // tests and closing
+
+    CutoutCommands commands() const;
+    int undoLevels() const { return m_undo.levels(); }
+    bool saved() const { return m_saved; }
+    bool creationCancelled() const { return m_creationCancelled; }
+    QString pictureFile() const { return m_pictureFile; }
+
+    // The window's frame, for centring the questions.
+    void setFrame(const QRect& frame) { m_frame = frame; }
+
+signals:
+    void displayChanged(const QRect& dirty); // empty rectangle: the whole picture
+    void stateChanged();                     // modes, commands, progress, colour
+    void pointerMoved();                     // the pointer, the eraser outline, the magnifier's centre
+    void closeRequested();                   // "Oui" to the question after a save
+
+private:
+    void showCutoutMode();
+    void replaceDisplay(const QImage& picture); // with the preview's reshaping
+    void commitDisplayToWorking();
+    void adoptKeptResult();
+    void pickColour(QRgb colour);
+    void pushUndo();
+    void stamp(QPointF pos);
+
+    // Runs a tool over copied inputs on a worker; apply gets its result on
+    // this thread, or nothing when it was stopped.
+    using Job = std::function<std::optional<QImage>(const std::atomic<bool>&, std::function<void(int)>)>;
+    void startTool(Job job, std::function<void(QImage)> apply);
+    void toolFinished();
+    void interruptCutout();
+
+    std::optional<ZonePicturePaths> m_paths;
+    QString m_pictureFile;
+    QImage m_reference;
+    QPolygon m_outline;
+    bool m_polygonAllowed = false;
+
+    QImage m_working;
+    QImage m_display;
+    QImage m_shape;
+    QByteArray m_keepMask; // regions kept by keep-mode fills since the working picture last changed
+    CutoutUndoStack m_undo;
+    bool m_undoEnabled = false;
+
+    bool m_keep = true;
+    bool m_contiguous = true;
+    bool m_eraser = false;
+    bool m_transparency = true;
+    int m_sliderPercent = 12;
+    int m_colourPickState = 1;
+    CutoutModeDisplay m_modeDisplay;
+
+    QPoint m_cursor;
+    bool m_eraserCursorVisible = false;
+
+    bool m_saved = false;
+    bool m_creationCancelled = false;
+    QRect m_frame;
+
+    bool m_running = false;
+    int m_progress = 0;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<int> m_workerProgress{0};
+    QThread* m_worker = nullptr;
+    quint64 m_runId = 0;
+    std::optional<QImage> m_toolResult;
+    std::function<void(QImage)> m_apply;
+    bool m_closing = false;
+};
+
+} // namespace vellumo::presentation::zonetools

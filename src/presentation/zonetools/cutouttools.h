@@ -1,0 +1,69 @@
+#pragma once
+// The picture algorithms of the cut-out editor, free of any window so that a
+// worker thread runs them over copied inputs: the contiguous fill, the
+// colour and polygon cut-outs and the eraser's stamps. Every removed pixel
+// becomes pure black. Pictures are RGB32; masks hold one byte per pixel,
+// row after row, non-zero for a kept pixel.
+
+#include <QByteArray>
+#include <QImage>
+#include <QPolygon>
+#include <QRect>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace vellumo::presentation::zonetools {
+
+// What a running algorithm checks and reports: it stops, returning nothing,
+// soon after cancel is raised; progress receives 0..1000 now and then.
+struct CutoutRun {
+    const std::atomic<bool>* cancel = nullptr;
+    std::function<void(int permille)> progress;
+
+    bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+    void report(int permille) const {
+        if (progress) progress(permille);
+    }
+};
+
+struct ContiguousResult {
+    QImage picture;       // what the surface shows afterwards
+    QByteArray keepMask;  // keep mode: every pixel kept so far; empty in erase mode
+    qint64 taken = 0;     // pixels taken by this fill, the seed included
+    qint64 workBytes = 0; // largest working memory besides the pictures and the mask
+};
+
+// The 4-connected region around seed whose colours lie within tolerance of
+// the seed's colour (the seed itself is always taken). Keep mode: pixels of
+// keepMask (the regions kept before) stop the fill, and the result keeps
+// every masked pixel of source and blackens the rest. Erase mode: black
+// pixels stop the fill and the region becomes black. A seed outside the
+// picture changes nothing.
+std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint seed, int tolerance, bool keep,
+                                                 QByteArray keepMask, const CutoutRun& run = {});
+
+// Keep mode blackens every pixel that does not match colour within
+// tolerance; erase mode every pixel that does.
+std::optional<QImage> ColourCutout(const QImage& source, QRgb colour, int tolerance, bool keep,
+                                   const CutoutRun& run = {});
+
+// The even-odd inside of the polygon (vertices in pixel corners, closing
+// itself), one byte per pixel: a pixel is inside when its centre is.
+QByteArray PolygonMask(QSize size, const QPolygon& polygon);
+
+// Source with every pixel outside the polygon black.
+std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygon, const CutoutRun& run = {});
+
+// The keep pass: source where mask is set, black elsewhere.
+QImage ApplyKeepMask(const QImage& source, const QByteArray& mask);
+
+enum EraserShapes { EraserCircle = 0, EraserSquare = 1 };
+
+// Paints one black stamp of the eraser centred on the pixel (the square
+// from centre - size to centre + size, the disc of radius size) and returns
+// the rectangle it may have changed, clipped to the picture.
+QRect StampEraser(QImage& picture, QPoint centre, int size, int shape);
+
+} // namespace vellumo::presentation::zonetools

@@ -1,0 +1,62 @@
+#pragma once
+// What the outline editor reads from and writes to the presentation: the
+// canvas lists (the vertices of the zone being traced), the zone's stored
+// outline, the zone picture the automatic tracer works on, and the drawing
+// of the edited outline on the presentation canvas.
+
+#include "presentation/project/presentationproject.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QPainter;
+
+namespace vellumo::presentation::zonetools {
+
+// The presentation canvas as the outline editor sees it. Overlays are
+// painted over the clean reference picture, in picture pixels.
+class OutlineCanvas {
+public:
+    using Overlay = std::function<void(QPainter&)>;
+    virtual ~OutlineCanvas() = default;
+    // From now on the canvas shows only the reference picture and this
+    // overlay (an empty one: the canvas's own drawing again), and repaints.
+    virtual void setOutlineOverlay(Overlay overlay) = 0;
+    // Size in pixels of the picture on the canvas; the bounds of the moves.
+    virtual QSize outlinePictureSize() const = 0;
+};
+
+// Fills the canvas lists (TraceX, TraceY) with the vertices of a zone's
+// stored outline, the closing pair dropped; empty when the outline cannot
+// be read.
+void LoadOutlineIntoTrace(PresentationProject& project, int zone);
+
+// The vertices of the canvas lists; rows that are not coordinates are left
+// out.
+std::vector<QPoint> TraceVertices(const PresentationProject& project);
+
+// Writes an edited outline back: compares it with the canvas lists (another
+// count, or any row that differs or cannot be read, is a change), rewrites
+// the lists and stores the outline text in the zone when the zone exists.
+// Returns whether the outline changed.
+bool StoreEditedOutline(PresentationProject& project, int zone, const std::vector<QPoint>& vertices);
+
+// The picture the tracer works on: the zone's stored picture name, or the
+// title + ".png" for a zone that has none yet, in the working folder's img
+// folder. "" when that file does not exist.
+QString ZonePicturePath(const PresentationProject& project, int zone);
+
+// The edited outline: a closed polygon through the vertices in the given
+// colour, and on the selected vertex a red circle of radius 5 pixels with a
+// red cross reaching 7 pixels each way.
+void PaintOutlineEditing(QPainter& painter, const std::vector<QPoint>& vertices, int selected, QColor colour);
+
+// The automatic tracer's result awaiting confirmation: a closed red polygon.
+void PaintTracePreview(QPainter& painter, const std::vector<QPoint>& points);
+
+} // namespace vellumo::presentation::zonetools

@@ -1,0 +1,330 @@
+#include "presentation/zonetools/tracer.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace vellumo::presentation::zonetools {
+
+namespace {
+
+// The constants of the search rule. The outlines authors already have were
+// traced with them, so they stay as they are, single-precision angle step
+// included.
+constexpr double kPi = 3.141593;
+constexpr double kLastAngle = 6.283186;
+constexpr double kAngleStep = 0.05;
+
+constexpr std::uint8_t kBlack = 0;
+constexpr std::uint8_t kOutside = 128; // neither black nor part of a figure
+constexpr std::uint8_t kFigure = 255;
+
+// The picture with a black margin of r pixels on every side: work pixel
+// (x + r, y + r) is picture pixel (x, y). One more column and row of
+// "outside" on the right and at the bottom make the neighbour reads of the
+// edge test safe without bounds checks (candidates are never below 1).
+class WorkMask {
+public:
+    WorkMask(const QImage& picture, int r)
+        : m_w(picture.width() + 2 * r), m_h(picture.height() + 2 * r),
+          m_image(m_w + 1, m_h + 1, QImage::Format_Grayscale8) {
+        m_image.fill(kBlack);
+        for (int y = 0; y <= m_h; ++y)
+            m_image.scanLine(y)[m_w] = kOutside;
+        std::memset(m_image.scanLine(m_h), kOutside, static_cast<std::size_t>(m_w + 1));
+        // Transparent parts count as black: laid over black, a pixel keeps
+        // a colour only when its premultiplied channels do.
+        const QImage::Format format = picture.format();
+        const bool direct = format == QImage::Format_ARGB32 || format == QImage::Format_RGB32 ||
+                            format == QImage::Format_ARGB32_Premultiplied;
+        const QImage src = direct ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const bool straightAlpha = src.format() == QImage::Format_ARGB32;
+        for (int y = 0; y < src.height(); ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+            std::uint8_t* out = m_image.scanLine(y + r) + r;
+            if (straightAlpha) {
+                for (int x = 0; x < src.width(); ++x) {
+                    const QRgb p = in[x];
+                    out[x] = (p & 0x00FFFFFFu) && (p >= 0xFF000000u || (qPremultiply(p) & 0x00FFFFFFu))
+                                 ? kFigure
+                                 : kBlack;
+                }
+            } else {
+                for (int x = 0; x < src.width(); ++x)
+                    out[x] = (in[x] & 0x00FFFFFFu) ? kFigure : kBlack;
+            }
+        }
+        m_bits = m_image.bits();
+        m_stride = m_image.bytesPerLine();
+    }
+
+    int width() const { return m_w; }
+    int height() const { return m_h; }
+    std::uint8_t at(int x, int y) const { return m_bits[y * m_stride + x]; }
+
+    // A black pixel with a figure pixel among its eight neighbours: a place
+    // the outline may run through. x and y are at least 1 and at most the
+    // work width and height.
+    bool isEdgePixel(int x, int y) const {
+        if (x >= m_w || y >= m_h) return false;
+        const std::uint8_t* row = m_bits + y * m_stride + x;
+        if (*row != kBlack) return false;
+        const std::uint8_t* up = row - m_stride;
+        const std::uint8_t* down = row + m_stride;
+        return up[-1] == kFigure || up[0] == kFigure || up[1] == kFigure || row[-1] == kFigure ||
+               row[1] == kFigure || down[-1] == kFigure || down[0] == kFigure || down[1] == kFigure;
+    }
+
+    // Paints the polygon through all points black, filled even-odd with a
+    // 6-pixel outline, so that the next scan no longer finds the figures
+    // traced so far. Every figure is a loop that leaves the first point and
+    // comes back to it, and even-odd parity adds up loop by loop, so once
+    // the earlier loops are black, painting the newest loop alone gives the
+    // same mask as painting the whole polygon again: from is where the
+    // newest loop starts.
+    void erase(const std::vector<QPoint>& points, std::size_t from) {
+        QPainter painter(&m_image);
+        painter.setClipRect(0, 0, m_w, m_h);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(QColor(0, 0, 0), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(QColor(0, 0, 0));
+        const auto begin = points.begin() + static_cast<std::ptrdiff_t>(from);
+        painter.drawPolygon(QPolygon(QList<QPoint>(begin, points.end())), Qt::OddEvenFill);
+    }
+
+    // The first figure pixel in reading order from (x, y) inside the picture
+    // area. Pixels before the previous start stay black (the trace only ever
+    // paints black), so each scan goes on from where the last one found its
+    // start.
+    bool findStart(int r, QPoint& from) const {
+        for (int y = from.y(); y < m_h - r; ++y) {
+            const std::uint8_t* row = m_bits + y * m_stride;
+            const int x0 = y == from.y() ? from.x() : r;
+            if (x0 >= m_w - r) continue;
+            const void* hit = std::memchr(row + x0, kFigure, static_cast<std::size_t>(m_w - r - x0));
+            if (hit) {
+                from = QPoint(static_cast<int>(static_cast<const std::uint8_t*>(hit) - row), y);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    int m_w, m_h;
+    QImage m_image;
+    std::uint8_t* m_bits = nullptr;
+    qsizetype m_stride = 0;
+};
+
+// The listed points in cells of at least the spacing distance, so that
+// "closer than T to any listed point" looks at nine cells only.
+class PointGrid {
+public:
+    PointGrid(int w, int h, double spacing)
+        : m_cell(static_cast<int>(std::ceil(spacing))), m_cols(w / m_cell + 2), m_rows(h / m_cell + 2),
+          m_heads(static_cast<std::size_t>(m_cols) * static_cast<std::size_t>(m_rows), -1),
+          m_spacing(spacing) {}
+
+    void add(QPoint p) {
+        const std::size_t cell = cellOf(p.x() / m_cell, p.y() / m_cell);
+        m_next.push_back(m_heads[cell]);
+        m_points.push_back(p);
+        m_heads[cell] = static_cast<int>(m_points.size()) - 1;
+    }
+
+    bool hasPointCloserThanSpacing(QPoint c) const {
+        const int cx = c.x() / m_cell, cy = c.y() / m_cell;
+        for (int gy = std::max(0, cy - 1); gy <= std::min(m_rows - 1, cy + 1); ++gy) {
+            for (int gx = std::max(0, cx - 1); gx <= std::min(m_cols - 1, cx + 1); ++gx) {
+                for (int i = m_heads[cellOf(gx, gy)]; i >= 0; i = m_next[static_cast<std::size_t>(i)]) {
+                    if (distance(c, m_points[static_cast<std::size_t>(i)]) < m_spacing) return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    static double distance(QPoint a, QPoint b) {
+        const double dx = a.x() - b.x(), dy = a.y() - b.y();
+        return std::sqrt(dx * dx + dy * dy);
+    }
+
+private:
+    std::size_t cellOf(int gx, int gy) const {
+        return static_cast<std::size_t>(gy) * static_cast<std::size_t>(m_cols) + static_cast<std::size_t>(gx);
+    }
+
+    int m_cell, m_cols, m_rows;
+    std::vector<int> m_heads;
+    std::vector<int> m_next;
+    std::vector<QPoint> m_points;
+    double m_spacing;
+};
+
+// The angle the next search starts from after a step (dx, dy): the direction
+// of travel minus 135 degrees, so the search starts behind the last step and
+// turns clockwise through the direction of travel.
+double nextStartAngle(int dx, int dy) {
+    const double d = std::nearbyint(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+    double s = dy / d;
+    const double c = dx / d;
+    if (s == 1) s = 0.999999999;
+    if (s == -1) s = -0.999999999;
+    const double a = std::atan(s / std::sqrt(1 - s * s));
+    return c >= 0 ? a - kPi / 2 - std::atan(1.0) : -a - kPi / 2 + 3 * std::atan(1.0);
+}
+
+class Follower {
+public:
+    Follower(WorkMask& mask, int r, TraceControl& control)
+        : m_mask(mask), m_r(r), m_spacing(r / 1.5707965), m_grid(mask.width(), mask.height(), m_spacing),
+          m_control(control) {}
+
+    std::vector<QPoint>& points() { return m_points; }
+    bool stuck() const { return m_stuck; }
+
+    void append(QPoint p) {
+        m_points.push_back(p);
+        m_grid.add(p);
+    }
+
+    bool stopped() const {
+        return m_control.cancel.load(std::memory_order_relaxed) ||
+               m_control.ticks.load(std::memory_order_relaxed) >= kTraceTicksLimit;
+    }
+
+    // Follows the border of the figure whose start pixel s is listed.
+    void follow(QPoint s) {
+        QPoint p = s;
+        double k = -kPi / 2;
+        bool found = true;
+        const double nearStart = m_r / 2.0 + 1;
+        for (;;) {
+            if (!found && m_factor >= 2 * m_r) {
+                // Every radius has failed from this point and angle: the
+                // searches would now repeat themselves for ever. End the
+                // figure as the long-run limit would, without the wait.
+                m_stuck = true;
+                return;
+            }
+            m_factor = found ? 1 : static_cast<int>(std::nearbyint(m_factor * 1.5));
+            found = false;
+            bool closed = false;
+            const double radius = static_cast<double>(m_r) * m_factor;
+            int tried = 0;
+            for (float a = static_cast<float>(k); a < kLastAngle; a = static_cast<float>(a + kAngleStep)) {
+                if (m_control.cancel.load(std::memory_order_relaxed)) break;
+                ++tried;
+                QPoint c(static_cast<int>(std::floor(std::cos(static_cast<double>(a)) * radius + p.x())),
+                         static_cast<int>(std::floor(std::sin(static_cast<double>(a)) * radius + p.y())));
+                if (c.x() < 1) c.rx() = 1;
+                if (c.y() < 1) c.ry() = 1;
+                if (c.x() > m_mask.width()) c.rx() = m_mask.width() - m_r;
+                if (c.y() > m_mask.height()) c.ry() = m_mask.height() - m_r;
+                if (!m_mask.isEdgePixel(c.x(), c.y())) continue;
+                if (m_points.size() > 2 && PointGrid::distance(c, s) < m_spacing) {
+                    closed = true;
+                    break;
+                }
+                if (m_grid.hasPointCloserThanSpacing(c)) continue;
+                append(c);
+                k = nextStartAngle(c.x() - p.x(), c.y() - p.y());
+                p = c;
+                m_control.points.store(static_cast<int>(m_points.size()), std::memory_order_relaxed);
+                m_control.angles.store(tried, std::memory_order_relaxed);
+                found = true;
+                break;
+            }
+            if (closed) return;
+            if (std::abs(p.x() - s.x()) < nearStart && std::abs(p.y() - s.y()) < nearStart) return;
+            if (stopped()) return;
+        }
+    }
+
+private:
+    WorkMask& m_mask;
+    int m_r;
+    double m_spacing;
+    PointGrid m_grid;
+    TraceControl& m_control;
+    std::vector<QPoint> m_points;
+    int m_factor = 1;
+    bool m_stuck = false;
+};
+
+} // namespace
+
+void removeCollinearPoints(std::vector<QPoint>& points) {
+    // Rows are visited from the one before the last down to row 1, each
+    // against its neighbours as they stand then: the left one is still
+    // untouched, the right one is the nearest row kept so far.
+    if (points.size() < 3) return;
+    std::vector<QPoint> kept;
+    kept.reserve(points.size());
+    kept.push_back(points.back());
+    for (std::size_t i = points.size() - 2; i >= 1; --i) {
+        const QPoint a = points[i - 1], b = points[i], c = kept.back();
+        const long long cross = static_cast<long long>(b.x() - c.x()) * (a.y() - b.y()) -
+                                static_cast<long long>(b.y() - c.y()) * (a.x() - b.x());
+        if (cross != 0) kept.push_back(b);
+    }
+    kept.push_back(points.front());
+    points.assign(kept.rbegin(), kept.rend());
+}
+
+TraceResult traceContour(const QImage& picture, int r, TraceControl& control) {
+    TraceResult result;
+    if (r < 1 || picture.isNull()) return result;
+    WorkMask mask(picture, r);
+    Follower follower(mask, r, control);
+    std::vector<QPoint>& points = follower.points();
+    QPoint scan(r, r);
+    int figures = 0;
+    for (;;) {
+        const std::size_t before = points.size();
+        if (!mask.findStart(r, scan)) {
+            if (points.empty()) return result; // no figure at all
+            break;
+        }
+        const QPoint s = scan;
+        follower.append(s);
+        control.ticks.store(0);
+        follower.follow(s);
+        if (control.cancel.load()) {
+            result.end = TraceEnd::Interrupted;
+            return result;
+        }
+        // Lone pixels give no point; after five figures in a row the trace
+        // stops at the next one.
+        bool last = false;
+        ++figures;
+        if (points.size() == before + 1) {
+            if (figures > 4)
+                last = true;
+            else
+                figures = 0;
+        }
+        follower.append(s);
+        follower.append(points.front());
+        // The loop of this figure starts at the previous figure's return to
+        // the first point.
+        mask.erase(points, before == 0 ? 0 : before - 1);
+        if (last) break;
+        if (follower.stuck() || control.ticks.load() >= kTraceTicksLimit) {
+            result.end = TraceEnd::TooLong;
+            break;
+        }
+    }
+    if (result.end != TraceEnd::TooLong) result.end = TraceEnd::Traced;
+    result.points.reserve(points.size());
+    for (const QPoint& p : points)
+        result.points.emplace_back(p.x() - r + 1, p.y() - r + 1);
+    removeCollinearPoints(result.points);
+    return result;
+}
+
+} // namespace vellumo::presentation::zonetools

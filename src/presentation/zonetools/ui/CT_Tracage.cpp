@@ -1,0 +1,557 @@
+#include "presentation/zonetools/ui/CT_Tracage.h"
+
+#include "presentation/project/zoneoutline.h"
+#include "shell/appstate.h"
+#include "shell/colors.h"
+#include "shell/messages.h"
+#include "shell/pictures.h"
+#include "shell/programinfo.h"
+#include "shell/twips.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace vellumo::presentation::zonetools {
+
+using shell::ShowMessage;
+using shell::TwipsToPixels;
+
+namespace {
+
+const QString kTraceCaption = QStringLiteral("Traçage de la zone");
+
+// Places a widget by its position and size in twips inside its parent.
+template <typename W> W* place(W* widget, int x, int y, int w, int h) {
+    widget->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(w), TwipsToPixels(h));
+    return widget;
+}
+
+QLabel* blueLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: #0000FF;"));
+    return label;
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QString modeText(OutlineMoveMode mode) {
+    switch (mode) {
+    case OutlineMoveMode::WholeOutline:
+        return QStringLiteral("Déplacer la zone entière");
+    case OutlineMoveMode::Resize:
+        return QStringLiteral("Modifier la taille de la zone");
+    case OutlineMoveMode::Point:
+        break;
+    }
+    return QStringLiteral("Déplacer le point");
+}
+
+} // namespace
+
+CT_Tracage::CT_Tracage(PresentationProject& project, int editedZone, OutlineCanvas* canvas, QWidget* parent)
+    : QDialog(parent), m_project(project), m_editedZone(editedZone), m_canvas(canvas),
+      m_table(TraceVertices(project), canvas ? canvas->outlinePictureSize() : QSize()) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(shell::TitleWithMajor() + QStringLiteral(" - Tracé"));
+    setModal(true);
+    buildWindow();
+    buildProgressPanel();
+    if (parent) {
+        const QRect opener = parent->frameGeometry();
+        move(opener.right() + 1 - frameGeometry().width(), opener.top() + TwipsToPixels(200));
+    }
+    m_cmdTraceAuto->setEnabled(!ZonePicturePath(project, editedZone).isEmpty());
+    fillPointList();
+    selectRow(m_table.selected());
+}
+
+CT_Tracage::~CT_Tracage() {
+    if (m_traceThread) {
+        m_traceControl->cancel = true;
+        m_traceThread->wait();
+        delete m_traceThread;
+    }
+    if (m_canvas) m_canvas->setOutlineOverlay({});
+}
+
+void CT_Tracage::buildWindow() {
+    setFixedSize(TwipsToPixels(3495), TwipsToPixels(3660 + 825));
+
+    place(new QLabel(QStringLiteral("Modification du tracé de la zone"), this), 120, 120, 2355, 285);
+    m_label4 = place(new QLabel(this), 2430, 120, 995, 285);
+
+    auto* frame2 = place(new QGroupBox(QStringLiteral("Points"), this), 120, 420, 855, 3165);
+    place(blueLabel(QStringLiteral("Points"), frame2), 120, 0, 615, 240);
+    m_modifZone = place(new QListWidget(frame2), 120, 240, 615, 2790);
+    m_modifZone->setToolTip(QStringLiteral("Sélection rapide : Touches PageUp/PageDown"));
+    connect(m_modifZone, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) selectRow(row);
+    });
+
+    m_frame1 = place(new QGroupBox(QStringLiteral("Coordonnées du point"), this), 1110, 420, 2295, 615);
+    place(new QLabel(QStringLiteral("X"), m_frame1), 240, 270, 200, 255);
+    m_text1 = place(new QLineEdit(m_frame1), 480, 240, 500, 285);
+    place(new QLabel(QStringLiteral("Y"), m_frame1), 1320, 270, 200, 255);
+    m_text2 = place(new QLineEdit(m_frame1), 1560, 240, 500, 285);
+    for (QLineEdit* box : {m_text1, m_text2}) {
+        // Only whole numbers reach the table: the stored outline holds
+        // integers and nothing else.
+        box->setValidator(new QIntValidator(-999999, 999999, box));
+        box->setAlignment(Qt::AlignRight);
+        connect(box, &QLineEdit::textEdited, this, [this, box](const QString& text) {
+            const std::optional<int> value = ZoneOutlineNumber(text);
+            if (!value) return;
+            if (box == m_text1)
+                m_table.setSelectedX(*value);
+            else
+                m_table.setSelectedY(*value);
+        });
+    }
+
+    m_frame3 = place(new QGroupBox(QStringLiteral("Déplacer le point"), this), 1110, 1170, 2295, 1545);
+    m_frame3->setToolTip(QStringLiteral("Déplacement des points : Touches de direction"));
+    m_label7 = place(blueLabel(modeText(OutlineMoveMode::Point), m_frame3), 120, 0, 2055, 240);
+    struct Arrow {
+        OutlineDirection direction;
+        Qt::ArrowType type;
+        int x, y;
+    };
+    for (const Arrow& a : {Arrow{OutlineDirection::Up, Qt::UpArrow, 960, 240},
+                           Arrow{OutlineDirection::Left, Qt::LeftArrow, 600, 630},
+                           Arrow{OutlineDirection::Right, Qt::RightArrow, 1320, 630},
+                           Arrow{OutlineDirection::Down, Qt::DownArrow, 960, 990}}) {
+        auto* button = place(new QToolButton(m_frame3), a.x, a.y, 375, 375);
+        button->setArrowType(a.type);
+        button->setAutoRepeat(true);
+        connect(button, &QToolButton::clicked, this, [this, d = a.direction] { arrow(d); });
+        m_editingWidgets << button;
+    }
+
+    auto* frame4 =
+        place(new QGroupBox(QStringLiteral("Ajouter / Supprimer un point"), this), 1110, 2850, 2295, 735);
+    QFont big = font();
+    big.setPointSize(12);
+    auto* plus = place(new QPushButton(QStringLiteral("+"), frame4), 120, 300, 800, 300);
+    plus->setToolTip(QStringLiteral("Ajouter un point après le point sélectionné"));
+    auto* minus = place(new QPushButton(QStringLiteral("-"), frame4), 1170, 300, 800, 300);
+    minus->setToolTip(QStringLiteral("Suppriomer le point sélectionné"));
+    for (QPushButton* b : {plus, minus})
+        b->setFont(big);
+    connect(plus, &QPushButton::clicked, this, &CT_Tracage::insertPoint);
+    connect(minus, &QPushButton::clicked, this, &CT_Tracage::deletePoint);
+
+    auto* strip = place(new QFrame(this), 0, 3660, 3495, 825);
+    m_cmdTraceAuto = place(new QPushButton(QStringLiteral("Tracé Auto"), strip), 90, 30, 975, 325);
+    m_cmdAnnuler = place(new QPushButton(QStringLiteral("Annuler"), strip), 1275, 30, 975, 325);
+    m_cmdValider = place(new QPushButton(QStringLiteral("Valider"), strip), 2430, 30, 975, 325);
+    place(new QLabel(QStringLiteral("Précision du tracé :"), strip), 120, 480, 1500, 315);
+    m_precision = place(new QComboBox(strip), 1695, 480, 1695, 315);
+    m_precision->addItems({QStringLiteral("fin"), QStringLiteral("moyen"), QStringLiteral("large")});
+    m_precision->setCurrentText(QStringLiteral("moyen"));
+    connect(m_precision, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (text == u"fin") m_precisionPixels = kTracePrecisionFine;
+        if (text == u"moyen") m_precisionPixels = kTracePrecisionMedium;
+        if (text == u"large") m_precisionPixels = kTracePrecisionLarge;
+    });
+    connect(m_cmdTraceAuto, &QPushButton::clicked, this, &CT_Tracage::startAutoTrace);
+    connect(m_cmdAnnuler, &QPushButton::clicked, this, &CT_Tracage::cancelEditing);
+    connect(m_cmdValider, &QPushButton::clicked, this, &CT_Tracage::validate);
+    for (QPushButton* b : {m_cmdTraceAuto, m_cmdAnnuler, m_cmdValider})
+        b->setAutoDefault(false);
+
+    m_editingWidgets << m_modifZone << m_text1 << m_text2 << plus << minus << m_cmdAnnuler << m_cmdValider
+                     << m_precision;
+    // The window sees every key before its controls.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+void CT_Tracage::buildProgressPanel() {
+    m_progressPanel = place(new QFrame(this), 90, 120, 3375, 4305);
+    m_progressPanel->setAutoFillBackground(true);
+    place(boldLabel(QStringLiteral("Traçage automatique de la zone"), m_progressPanel), 180, 120, 3015, 255);
+    m_lblNomZone = place(boldLabel(QString(), m_progressPanel), 180, 360, 3015, 255);
+    place(new QLabel(QStringLiteral("Degré de complexité :"), m_progressPanel), 180, 720, 3015, 255);
+    m_progressBar2 = place(new QProgressBar(m_progressPanel), 180, 960, 3015, 255);
+    place(new QLabel(QStringLiteral("Progression du tracé :"), m_progressPanel), 180, 1560, 3015, 255);
+    m_progressBar1 = place(new QProgressBar(m_progressPanel), 180, 1800, 3015, 255);
+    place(new QLabel(QStringLiteral("Précision du tracé :"), m_progressPanel), 240, 2400, 1455, 255);
+    m_lblPrecision = place(boldLabel(QString(), m_progressPanel), 1680, 2400, 1335, 255);
+    auto* explanation =
+        place(new QLabel(QStringLiteral("Si le programme de traçage se bloque ou est trop long, "
+                                        "annulez le processus et essayez ensuite un réglage "
+                                        "différent."),
+                         m_progressPanel),
+              240, 2760, 3015, 615);
+    explanation->setWordWrap(true);
+    explanation->setForegroundRole(QPalette::PlaceholderText);
+    m_cancelTrace = place(new QPushButton(QStringLiteral("Annuler"), m_progressPanel), 180, 3720, 975, 315);
+    m_cancelTrace->setAutoDefault(false);
+    connect(m_cancelTrace, &QPushButton::clicked, this, &CT_Tracage::interruptTrace);
+    m_progressPanel->hide();
+
+    m_longTraceTimer = new QTimer(this);
+    m_longTraceTimer->setInterval(30000);
+    connect(m_longTraceTimer, &QTimer::timeout, this, &CT_Tracage::tickLongTrace);
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(100);
+    connect(m_progressTimer, &QTimer::timeout, this, &CT_Tracage::showTraceProgress);
+}
+
+// ---- Table and drawing
+
+void CT_Tracage::fillPointList() {
+    const QSignalBlocker block(m_modifZone);
+    m_modifZone->clear();
+    for (int i = 0; i < m_table.size(); ++i)
+        m_modifZone->addItem(QString::number(i));
+}
+
+void CT_Tracage::selectRow(int row) {
+    m_table.select(row);
+    {
+        const QSignalBlocker block(m_modifZone);
+        m_modifZone->setCurrentRow(m_table.selected());
+    }
+    showSelection();
+}
+
+void CT_Tracage::showSelection() {
+    const bool any = m_table.selected() >= 0;
+    m_text1->setText(any ? QString::number(m_table.selectedVertex().x()) : QString());
+    m_text2->setText(any ? QString::number(m_table.selectedVertex().y()) : QString());
+    captions();
+    redraw();
+}
+
+void CT_Tracage::captions() {
+    const QString row = m_table.selected() >= 0 ? QString::number(m_table.selected()) : QString();
+    m_frame1->setTitle(QStringLiteral("Coordonnées du point ") + row);
+    m_frame3->setTitle(QStringLiteral("Déplacer le point ") + row);
+    if (m_editedZone >= 0 && m_editedZone < m_project.Zones.size())
+        m_label4->setText(m_project.Zones[m_editedZone].Title);
+}
+
+void CT_Tracage::redraw() {
+    if (m_canvas) m_canvas->setOutlineOverlay([this](QPainter& painter) { paintOverlay(painter); });
+    if (m_text1->isEnabled()) m_text1->setFocus();
+}
+
+void CT_Tracage::paintOverlay(QPainter& painter) const {
+    PaintOutlineEditing(painter, m_table.vertices(), m_table.selected(),
+                        shell::ColorValueToQColor(shell::HtmlToColor(m_project.ZLHighlightColor)));
+    if (!m_preview.empty()) PaintTracePreview(painter, m_preview);
+}
+
+// ---- Editing commands
+
+void CT_Tracage::arrow(OutlineDirection direction) {
+    if (traceRunning()) return;
+    m_table.arrow(direction);
+    showSelection();
+}
+
+void CT_Tracage::insertPoint() {
+    if (traceRunning() || !m_table.insertAfterSelected()) return;
+    fillPointList();
+    selectRow(m_table.selected());
+}
+
+void CT_Tracage::deletePoint() {
+    if (traceRunning() || !m_table.deleteSelected()) return;
+    fillPointList();
+    selectRow(m_table.selected());
+}
+
+void CT_Tracage::setMode(OutlineMoveMode mode) {
+    m_table.setMode(mode);
+    m_label7->setText(modeText(mode));
+    if (mode == OutlineMoveMode::Point) captions();
+}
+
+bool CT_Tracage::handleKey(QKeyEvent* event) {
+    if (traceRunning()) return false;
+    const auto ask = [this](const QString& question) {
+        return ShowMessage(question, shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
+                           frameForMessages()) == shell::AnswerYes;
+    };
+    switch (event->key()) {
+    case Qt::Key_Up:
+        arrow(OutlineDirection::Up);
+        return true;
+    case Qt::Key_Down:
+        arrow(OutlineDirection::Down);
+        return true;
+    case Qt::Key_Left:
+        arrow(OutlineDirection::Left);
+        return true;
+    case Qt::Key_Right:
+        arrow(OutlineDirection::Right);
+        return true;
+    case Qt::Key_PageUp:
+        if (m_table.selected() > 0) selectRow(m_table.selected() - 1);
+        return true;
+    case Qt::Key_PageDown:
+        if (m_table.selected() >= 0 && m_table.selected() + 1 < m_table.size())
+            selectRow(m_table.selected() + 1);
+        return true;
+    case Qt::Key_Home:
+        if (m_table.size() > 0) selectRow(0);
+        return true;
+    case Qt::Key_End:
+        if (m_table.size() > 0) selectRow(m_table.size() - 1);
+        return true;
+    case Qt::Key_Insert:
+        if (ask(QStringLiteral("Voulez-vous insérer un point après celui-ci ?"))) insertPoint();
+        return true;
+    case Qt::Key_Delete:
+        // Never deletes a character in the coordinate boxes.
+        if (ask(QStringLiteral("Voulez-vous supprimer ce point ?"))) deletePoint();
+        return true;
+    case Qt::Key_Shift:
+        setMode(OutlineMoveMode::Resize);
+        return false;
+    case Qt::Key_Control:
+        setMode(OutlineMoveMode::WholeOutline);
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool CT_Tracage::handleKeyRelease(QKeyEvent* event) {
+    if (event->isAutoRepeat()) return false;
+    if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control) setMode(OutlineMoveMode::Point);
+    return false;
+}
+
+bool CT_Tracage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) return handleKey(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyRelease) return handleKeyRelease(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::MouseButtonPress && watched == this && m_text1->isEnabled())
+        m_text1->setFocus();
+    return QDialog::eventFilter(watched, event);
+}
+
+void CT_Tracage::keyPressEvent(QKeyEvent* event) {
+    if (!handleKey(event)) QDialog::keyPressEvent(event);
+}
+
+void CT_Tracage::keyReleaseEvent(QKeyEvent* event) {
+    handleKeyRelease(event);
+    QDialog::keyReleaseEvent(event);
+}
+
+bool CT_Tracage::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !traceRunning()) {
+        captions();
+        redraw();
+    }
+    if (event->type() == QEvent::MouseButtonPress && m_text1->isEnabled()) m_text1->setFocus();
+    return QDialog::event(event);
+}
+
+// ---- Closing
+
+void CT_Tracage::validate() {
+    finish(false);
+}
+
+void CT_Tracage::cancelEditing() {
+    finish(true);
+}
+
+void CT_Tracage::finish(bool restoreOpening) {
+    if (traceRunning()) return;
+    if (restoreOpening) m_table.restoreOpening();
+    m_outlineModified = StoreEditedOutline(m_project, m_editedZone, m_table.vertices());
+    if (m_canvas) m_canvas->setOutlineOverlay({});
+    accept();
+}
+
+void CT_Tracage::reject() {
+    // A running trace keeps the window: its result still has to land here.
+    if (traceRunning()) return;
+    if (m_canvas) m_canvas->setOutlineOverlay({});
+    QDialog::reject();
+}
+
+void CT_Tracage::closeEvent(QCloseEvent* event) {
+    if (traceRunning()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+QRect CT_Tracage::frameForMessages() const {
+    return frameGeometry();
+}
+
+// ---- Automatic tracer
+
+void CT_Tracage::setEditingEnabled(bool enabled) {
+    for (QWidget* w : std::as_const(m_editingWidgets))
+        w->setEnabled(enabled);
+    m_cmdTraceAuto->setEnabled(enabled && !ZonePicturePath(m_project, m_editedZone).isEmpty());
+}
+
+void CT_Tracage::startAutoTrace() {
+    if (traceRunning()) return;
+    const QString path = ZonePicturePath(m_project, m_editedZone);
+    if (path.isEmpty()) {
+        ShowMessage(QStringLiteral("L'image de la zone n'a pas été créée"), shell::ButtonsOk,
+                    shell::IconCritical, shell::kProgramTitle, frameForMessages());
+        return;
+    }
+    const std::optional<QImage> picture = shell::LoadImageGdiPlus(path, false);
+    if (!picture || picture->isNull()) {
+        ShowMessage(QStringLiteral("Traçage impossible.\r\nImage illisible"), shell::ButtonsOk,
+                    shell::IconCritical, kTraceCaption, frameForMessages());
+        return;
+    }
+    const int r = m_precisionPixels;
+    m_lblNomZone->setText(m_editedZone < m_project.Zones.size() ? m_project.Zones[m_editedZone].Title
+                                                                : QString());
+    m_lblPrecision->setText(m_precision->currentText());
+    // A picture too small for one progress step still gets a bar.
+    const double steps = std::nearbyint(double(picture->width()) * picture->height() / (r * 100.0));
+    m_progressBar1->setRange(0, std::max(1, static_cast<int>(std::min(steps, 1e9))));
+    m_progressBar1->setValue(0);
+    m_progressBar2->setRange(0, 260);
+    m_progressBar2->setValue(0);
+    setEditingEnabled(false);
+    m_cmdTraceAuto->setEnabled(false);
+    m_progressPanel->show();
+    m_progressPanel->raise();
+
+    m_traceControl = std::make_unique<TraceControl>();
+    m_traceResult = {};
+    TraceControl* control = m_traceControl.get();
+    m_traceThread = QThread::create(
+        [this, image = *picture, r, control] { m_traceResult = traceContour(image, r, *control); });
+    connect(m_traceThread, &QThread::finished, this, &CT_Tracage::onTraceDone);
+    m_traceThread->start();
+    m_longTraceTimer->start();
+    m_progressTimer->start();
+}
+
+void CT_Tracage::interruptTrace() {
+    if (!m_traceControl) return;
+    m_traceControl->cancel = true;
+    m_longTraceTimer->stop();
+}
+
+void CT_Tracage::showTraceProgress() {
+    if (!m_traceControl) return;
+    m_progressBar1->setValue(std::min(m_traceControl->points.load(), m_progressBar1->maximum()));
+    m_progressBar2->setValue(std::min(m_traceControl->angles.load(), m_progressBar2->maximum()));
+}
+
+void CT_Tracage::tickLongTrace() {
+    if (!m_traceThread || m_askingLongTrace) return;
+    m_traceControl->ticks.fetch_add(1);
+    m_askingLongTrace = true;
+    const int answer =
+        ShowMessage(QStringLiteral("L'opération semble particulièrement longue.\r\n"
+                                   "Souhaitez-vous l'interrompre ?"),
+                    shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle, frameForMessages());
+    m_askingLongTrace = false;
+    if (answer == shell::AnswerYes) interruptTrace();
+    if (m_traceDonePending) {
+        m_traceDonePending = false;
+        onTraceDone();
+    }
+}
+
+void CT_Tracage::onTraceDone() {
+    // The long-run question is open: the result waits for its answer.
+    if (m_askingLongTrace) {
+        m_traceDonePending = true;
+        return;
+    }
+    m_longTraceTimer->stop();
+    m_progressTimer->stop();
+    m_traceThread->wait();
+    m_traceThread->deleteLater();
+    TraceResult result = std::move(m_traceResult);
+    // Asked to stop while the last search was ending: the answer holds.
+    if (m_traceControl->cancel) result.end = TraceEnd::Interrupted;
+
+    switch (result.end) {
+    case TraceEnd::Interrupted:
+        ShowMessage(QStringLiteral("Le processus a été interrompu."), shell::ButtonsOk,
+                    shell::IconExclamation, kTraceCaption, frameForMessages());
+        break;
+    case TraceEnd::EmptyPicture:
+        ShowMessage(QStringLiteral("Traçage impossible.\r\nImage vide"), shell::ButtonsOk,
+                    shell::IconCritical, kTraceCaption, frameForMessages());
+        break;
+    case TraceEnd::Traced:
+    case TraceEnd::TooLong: {
+        m_progressBar1->setValue(m_progressBar1->maximum());
+        m_preview = result.points;
+        redraw();
+        const QString question =
+            QStringList{
+                QStringLiteral("Vous pouvez observer le résultat de l'opération (tracé en rouge)"),
+                QStringLiteral("dans la fenêtre principale du logiciel."),
+                QStringLiteral("Souhaitez-vous valider ce tracé ?"),
+                QString(),
+                QStringLiteral("NB :"),
+                QStringLiteral("Cliquez sur le bouton \"Valider\" pour enregistrer définitivement ce tracé."),
+                QStringLiteral("Cliquez sur le bouton \"Annuler\" pour revenir au tracé initial."),
+            }
+                .join(QStringLiteral("\r\n"));
+        const int answer =
+            ShowMessage(question, shell::ButtonsYesNo, shell::IconQuestion,
+                        shell::kProgramTitle + QStringLiteral(" - Traçage automatique"), frameForMessages());
+        m_preview.clear();
+        if (answer == shell::AnswerYes) {
+            m_table.replace(std::move(result.points));
+            fillPointList();
+        }
+        break;
+    }
+    }
+    m_traceThread = nullptr;
+    m_traceControl.reset();
+    m_progressPanel->hide();
+    setEditingEnabled(true);
+    selectRow(m_table.selected());
+    emit traceFinished();
+}
+
+bool EditZoneOutline(PresentationProject& project, int zone, OutlineCanvas* canvas, QWidget* parent) {
+    if (zone < 0 || zone >= project.Zones.size()) return false;
+    const QString before = project.Zones[zone].Outline;
+    LoadOutlineIntoTrace(project, zone);
+    CT_Tracage editor(project, zone, canvas, parent);
+    editor.exec();
+    if (project.Zones[zone].Outline != before) project.Saved = false;
+    return editor.outlineModified();
+}
+
+} // namespace vellumo::presentation::zonetools

@@ -1,0 +1,110 @@
+#include "presentation/zonetools/ui/cutoutsurface.h"
+
+#include "presentation/zonetools/cutoutpixels.h"
+#include "presentation/zonetools/cutoutsession.h"
+#include "shell/ui/Util_Stock.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vellumo::presentation::zonetools {
+
+CutoutSurface::CutoutSurface(CutoutSession* session, QWidget* parent) : QWidget(parent), m_session(session) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(session->pictureSize());
+    connect(session, &CutoutSession::displayChanged, this, &CutoutSurface::displayChanged);
+    connect(session, &CutoutSession::stateChanged, this, [this] {
+        refreshCursor();
+        const QRect outline = eraserOutline();
+        update(m_lastOutline | outline | QRect(m_lastCursor - QPoint(6, 6), QSize(13, 13)));
+        m_lastOutline = outline;
+        m_lastCursor = m_session->virtualCursor();
+        update(QRect(m_lastCursor - QPoint(6, 6), QSize(13, 13)));
+    });
+    displayChanged(QRect());
+    refreshCursor();
+}
+
+QSize CutoutSurface::sizeHint() const {
+    return m_session ? m_session->pictureSize() : QSize();
+}
+
+void CutoutSurface::displayChanged(const QRect& dirty) {
+    if (!m_session) return;
+    const QImage& display = m_session->display();
+    if (display.size() != size()) setFixedSize(display.size());
+    // The checkerboard is made once per size; the preview pass then only
+    // redoes what changed.
+    if (m_checker.size() != display.size()) m_checker = Checkerboard(display.size());
+    ComposeTransparencyPreview(display, m_session->previewShape(), m_checker, m_composed, dirty);
+    update(dirty.isEmpty() ? rect() : dirty);
+}
+
+QRect CutoutSurface::eraserOutline() const {
+    if (!m_session || !m_session->eraserMode() || !m_session->eraserCursorVisible()) return {};
+    const int s = cutoutShared().EraserSize;
+    const QPoint c = m_session->virtualCursor();
+    return QRect(c.x() - s, c.y() - s, 2 * s + 1, 2 * s + 1);
+}
+
+void CutoutSurface::refreshCursor() {
+    if (!m_session) return;
+    switch (m_session->cursor()) {
+    case CutoutCursor::Cross:
+        setCursor(Qt::CrossCursor);
+        break;
+    case CutoutCursor::Arrow:
+        setCursor(Qt::ArrowCursor);
+        break;
+    case CutoutCursor::Pipette:
+        setCursor(QCursor(shell::Util_Stock::instance().PicMenu(38).pixmap(24, 24), 2, 21));
+        break;
+    case CutoutCursor::Eraser:
+        setCursor(QCursor(shell::Util_Stock::instance().PicMenu(19).pixmap(24, 24), 12, 12));
+        break;
+    }
+}
+
+void CutoutSurface::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    p.fillRect(event->rect(), palette().window());
+    if (!m_composed.isNull()) p.drawImage(event->rect().topLeft(), m_composed, event->rect());
+    if (const QRect outline = eraserOutline(); !outline.isEmpty()) {
+        p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        if (cutoutShared().EraserShape == 1)
+            p.drawRect(outline.adjusted(0, 0, -1, -1));
+        else
+            p.drawEllipse(outline.adjusted(0, 0, -1, -1));
+    }
+    // The keyboard's pointer: a small red cross on the pixel it stands on.
+    if (hasFocus() && !m_pointerInside) {
+        const QPoint c = m_session->virtualCursor();
+        p.setPen(Qt::red);
+        p.drawLine(c.x() - 5, c.y(), c.x() + 5, c.y());
+        p.drawLine(c.x(), c.y() - 5, c.x(), c.y() + 5);
+    }
+}
+
+void CutoutSurface::mousePressEvent(QMouseEvent* event) {
+    m_pointerInside = true;
+    if (m_session) m_session->press(event->button(), event->position());
+}
+
+void CutoutSurface::mouseMoveEvent(QMouseEvent* event) {
+    m_pointerInside = true;
+    if (m_session) m_session->move(event->position(), event->buttons());
+}
+
+void CutoutSurface::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_session) m_session->release(event->button(), event->position());
+}
+
+void CutoutSurface::leaveEvent(QEvent*) {
+    m_pointerInside = false;
+    update();
+}
+
+} // namespace vellumo::presentation::zonetools

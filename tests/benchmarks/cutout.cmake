@@ -1,0 +1,4 @@
+# Cut-out editor on a 4000x3000 picture: preview, fill, colour and polygon
+# cut-outs and undo memory, each next to one read and one write pass.
+vellumo_add_benchmark(cutout_benchmark SOURCES ../presentation/zonetools/cutout_benchmark.cpp
+    LIBS vellumo_cutout_core)

@@ -1,0 +1,5 @@
+# The automatic tracer on one large figure of a 4000x3000 zone picture at the
+# default precision, and on smaller figures to show the time growing with the
+# outline's length.
+vellumo_add_benchmark(trace_contour_benchmark SOURCES trace_contour_benchmark.cpp
+    LIBS vellumo_presentation_outline_core)

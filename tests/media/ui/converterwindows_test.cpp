@@ -1,0 +1,293 @@
+// The converter windows of Vellumo and Mutaflux, offscreen, with a scripted
+// process runner (and once with the real ffmpeg).
+#include "fakerunner.h"
+#include "media/convertcommand.h"
+#include "media/presence.h"
+#include "media/ui/Pr_MediaConvert.h"
+#include "media/ui/frmConvert.h"
+#include "media/waitlist.h"
+#include "mediafixtures.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::media;
+using vellumo::shell::appState;
+using vellumo::shell::ScopedMessageService;
+using vellumo::shell::ScriptedMessages;
+using vellumo::testing::FakeProcess;
+using vellumo::testing::FakeRunner;
+
+namespace {
+
+QString makeFile(const QTemporaryDir& dir, const QString& name) {
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write("source");
+    return f.fileName();
+}
+
+bool runningCount(FakeRunner& runner, size_t n) {
+    return QTest::qWaitFor([&] { return runner.running().size() == n; }, 5000);
+}
+
+struct ButtonStates {
+    bool start, cancel, terminate;
+    bool operator==(const ButtonStates&) const = default;
+};
+ButtonStates states(const ConverterPanel& w) {
+    return {w.startButton()->isEnabled(), w.cancelButton()->isEnabled(), w.terminateButton()->isEnabled()};
+}
+void PrintTo(const ButtonStates& s, std::ostream* os) {
+    *os << "{start " << s.start << ", cancel " << s.cancel << ", terminate " << s.terminate << "}";
+}
+
+class ConverterWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFile::remove(ConversionWaitList().settingsPath());
+        LoadWaitList();
+        appState().ConversionRequest.clear();
+        appState().ConverterBusy = false;
+    }
+    QTemporaryDir dir;
+    ScriptedMessages messages;
+    ScopedMessageService service{&messages};
+};
+
+TEST_F(ConverterWindows, ConvertCommandDecision) {
+    const QRect module(0, 0, 800, 600);
+    {
+        PresenceLock mutaflux(ConverterProgramLockPath());
+        ASSERT_TRUE(mutaflux.acquire());
+        EXPECT_FALSE(ConvertWaitingMediaDecision(1, module));
+    }
+    appState().ConverterBusy = true;
+    EXPECT_FALSE(ConvertWaitingMediaDecision(1, module));
+    appState().ConverterBusy = false;
+    EXPECT_FALSE(ConvertWaitingMediaDecision(1, module));
+    ConversionWaitList vellumo;
+    vellumo.add(makeFile(dir, "x.mp4") + "|flac");
+    EXPECT_FALSE(ConvertWaitingMediaDecision(1, module)); // nothing convertible waits
+    const QString request = makeFile(dir, "a.mp3") + "|ogg";
+    vellumo.add(request);
+    EXPECT_TRUE(ConvertWaitingMediaDecision(2, module));
+    EXPECT_EQ(appState().ConversionRequest, request);
+    EXPECT_EQ(appState().ActiveModule, 2);
+
+    const QStringList prompts{
+        "Opération impossible !\r\n\r\nLe module de conversion est en cours de fonctionnement.",
+        "Opération impossible !\r\n\r\nUn fichier est en cours de conversion.",
+        "Il n'y a pas de fichier en attente de conversion",
+        "Il n'y a pas de fichier en attente de conversion"};
+    ASSERT_EQ(messages.messages.size(), size_t(prompts.size()));
+    for (int i = 0; i < prompts.size(); ++i) {
+        EXPECT_EQ(messages.messages[i].prompt, prompts[i]);
+        EXPECT_EQ(messages.messages[i].title, QStringLiteral("Vellumo"));
+    }
+
+    // Mutaflux started after the command looked: the window does not stay.
+    {
+        PresenceLock mutaflux(ConverterProgramLockPath());
+        ASSERT_TRUE(mutaflux.acquire());
+        EXPECT_EQ(ShowConverterWindow(nullptr, 2), nullptr);
+        EXPECT_EQ(messages.messages.back().prompt, prompts[0]);
+        EXPECT_FALSE(appState().ConverterBusy);
+        EXPECT_FALSE(IsConverterWindowOpen());
+    }
+
+    // A leftover request never opens the window.
+    appState().ConversionRequest = QStringLiteral("*");
+    EXPECT_EQ(ShowConverterWindow(nullptr, 1), nullptr);
+    EXPECT_TRUE(appState().ConversionRequest.isEmpty());
+}
+
+TEST_F(ConverterWindows, ButtonStatesThroughARun) {
+    const QString request = makeFile(dir, "clip.mp4") + "|webm,ogv";
+    AddToWaitList(request);
+    auto runner = std::make_shared<FakeRunner>();
+    QPointer<Pr_MediaConvert> w = new Pr_MediaConvert(runner);
+    EXPECT_TRUE(IsConverterWindowOpen());
+    EXPECT_TRUE(appState().ConverterBusy);
+    EXPECT_TRUE(QFile::exists(vellumo::shell::GetTempFolder() + "/~convert.tmp"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Vellumo - Convertisseur de média"));
+
+    // CT_Main 15000 twips wide at Left 0: the window's left is at 7890 twips.
+    w->Form_Load(request, QRect(0, 40, 1000, 700));
+    EXPECT_EQ(w->pos(), QPoint(526, 40));
+    w->show();
+    EXPECT_EQ(states(*w), (ButtonStates{true, true, false}));
+    EXPECT_TRUE(w->percentLabel(4)->isVisibleTo(w));
+    EXPECT_FALSE(w->percentLabel(0)->isVisibleTo(w));
+
+    w->startButton()->click();
+    ASSERT_TRUE(runningCount(*runner, 2));
+    EXPECT_TRUE(messages.messages.empty()); // one queued file: no question
+    EXPECT_EQ(w->durationLabel()->text(), QStringLiteral("00:00:10"));
+    EXPECT_EQ(states(*w), (ButtonStates{false, true, false}));
+
+    runner->running()[1]->writeProgress("out_time_us=5000000\nspeed=1x\nprogress=continue\n");
+    for (int i = 0; i < 3; ++i)
+        w->engine().PollProgress();
+    EXPECT_EQ(w->percentLabel(4)->text(), QStringLiteral("50%"));
+    EXPECT_NEAR(w->bar(4)->width(), w->fullBarWidth() / 2, 1);
+
+    w->cancelButton()->click();
+    EXPECT_EQ(states(*w), (ButtonStates{true, true, true}));
+    EXPECT_EQ(w->percentLabel(4)->text(), QStringLiteral("0%"));
+    EXPECT_FALSE(w->bar(4)->isVisible());
+    EXPECT_TRUE(runner->running().empty());
+
+    w->startButton()->click();
+    ASSERT_TRUE(runningCount(*runner, 2));
+    EXPECT_EQ(runner->probes, 2);
+    // A module window closing cleans the temporary files meanwhile: the
+    // conversion is still followed.
+    vellumo::shell::CleanTempFiles(QString());
+    runner->running()[0]->writeProgress("out_time_us=8000000\nspeed=1x\nprogress=continue\n");
+    for (int i = 0; i < 3; ++i)
+        w->engine().PollProgress();
+    EXPECT_EQ(w->percentLabel(3)->text(), QStringLiteral("80%"));
+    for (FakeProcess* p : runner->running())
+        p->end(0);
+    EXPECT_EQ(states(*w), (ButtonStates{false, false, true}));
+    EXPECT_TRUE(w->logText().endsWith("Conversion terminée"));
+    EXPECT_EQ(MainWaitList().count(), 0);
+
+    w->listingButton()->click();
+    EXPECT_TRUE(w->listingFrame()->isVisible());
+    EXPECT_EQ(w->listing()->count(), 0);
+
+    w->terminateButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_FALSE(appState().ConverterBusy);
+    EXPECT_FALSE(IsConverterWindowOpen());
+    EXPECT_FALSE(QFile::exists(vellumo::shell::GetTempFolder() + "/~convert.tmp"));
+}
+
+TEST_F(ConverterWindows, MutafluxStartUpTable) {
+    struct Case {
+        const char* name;
+        bool windowOpen;
+        QByteArray ini; // null: no settings file
+        bool runs;
+        QString message;
+        QByteArray after;
+    };
+    const QString busy = "Le module de conversion de VELLUMO est déjà en cours de fonctionnement.\r\n\r\n"
+                         "Terminer le programme";
+    const QString empty = "Il n'y a aucun fichier en attente de conversion.\r\n\r\nTerminer le programme";
+    const std::vector<Case> cases = {
+        {"converter window open", true, "[Conversion]\r\nWaitList=1\r\n0=/a.mp3|ogg\r\n", false, busy, {}},
+        {"no settings file", false, {}, false, empty, {}},
+        {"empty list", false, "[Conversion]\r\nWaitList=0\r\n", false, empty, {}},
+        {"only empty rows",
+         false,
+         "[Conversion]\r\nWaitList=2\r\n0=\r\n1=\r\n",
+         true,
+         {},
+         "[Conversion]\r\nWaitList=0\r\n1=\r\n"}, // keys above the count stay, unread
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("Vellumo.ini");
+        if (!c.ini.isNull()) {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(c.ini);
+        }
+        PresenceLock window(ConverterWindowLockPath());
+        if (c.windowOpen) {
+            ASSERT_TRUE(window.acquire());
+        }
+        messages.messages.clear();
+        frmConvert w(std::make_shared<FakeRunner>(), path);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("VellumoConvert - Convertisseur de média"));
+        EXPECT_TRUE(IsConverterRunning()) << c.name;
+        EXPECT_EQ(w.Form_Load(), c.runs) << c.name;
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(messages.messages.empty()) << c.name;
+        } else {
+            ASSERT_EQ(messages.messages.size(), 1u) << c.name;
+            EXPECT_EQ(messages.messages[0].prompt, c.message) << c.name;
+            EXPECT_EQ(messages.messages[0].title, QStringLiteral("VellumoConvert")) << c.name;
+            EXPECT_EQ(messages.messages[0].icon, vellumo::shell::IconExclamation) << c.name;
+        }
+        if (!c.after.isNull()) {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            EXPECT_EQ(f.readAll(), c.after) << c.name;
+        }
+        if (c.message == empty) {
+            EXPECT_EQ(states(w), (ButtonStates{false, false, true})) << c.name;
+            for (int i = 0; i < kTargetCount; ++i)
+                EXPECT_FALSE(w.percentLabel(i)->isVisibleTo(&w)) << c.name;
+        }
+        EXPECT_TRUE(w.engine().conversionRequest().isEmpty()) << c.name;
+    }
+    EXPECT_FALSE(IsConverterRunning());
+}
+
+// Vellumo queues a file while Mutaflux converts: Mutaflux's write-back keeps
+// it, and the file Mutaflux finished does not come back when Vellumo, which
+// loaded its list before, queues another.
+TEST_F(ConverterWindows, MutafluxWriteBackKeepsWhatVellumoQueued) {
+    const QString path = dir.filePath("Vellumo.ini");
+    const QString r1 = makeFile(dir, "un.mp3") + "|ogg";
+    const QString r2 = makeFile(dir, "deux.mp4") + "|webm";
+    const QString r3 = makeFile(dir, "trois.mp3") + "|ogg";
+    const QString r4 = makeFile(dir, "quatre.mp3") + "|ogg";
+    ConversionWaitList vellumo(path);
+    vellumo.add(r1);
+    vellumo.add(r2);
+
+    auto runner = std::make_shared<FakeRunner>();
+    frmConvert mutaflux(runner, path);
+    ASSERT_TRUE(mutaflux.Form_Load());
+    EXPECT_EQ(mutaflux.engine().conversionRequest(), r1);
+    messages.answers = {vellumo::shell::AnswerNo};
+    mutaflux.startButton()->click();
+    ASSERT_TRUE(runningCount(*runner, 1));
+    vellumo.add(r3);
+    runner->running()[0]->end(0);
+    EXPECT_EQ(mutaflux.engine().conversionRequest(), r2);
+    vellumo.add(r4);
+
+    ConversionWaitList file(path);
+    file.load();
+    EXPECT_EQ(file.rows(), (QStringList{r2, r3, r4}));
+    mutaflux.listingButton()->click();
+    ASSERT_EQ(mutaflux.listing()->count(), 3);
+    EXPECT_EQ(mutaflux.listing()->item(2)->text(), r4);
+}
+
+TEST_F(ConverterWindows, MutafluxConvertsAnAccentedName) {
+    const QString tone = dir.filePath(QStringLiteral("Mélodie d'été.mp3"));
+    ASSERT_EQ(vellumo::testing::MakeTone(tone), QString());
+    const QString path = dir.filePath("Vellumo.ini");
+    ConversionWaitList(path).add(tone + "|ogg");
+    frmConvert mutaflux({}, path);
+    ASSERT_TRUE(mutaflux.Form_Load());
+    EXPECT_EQ(mutaflux.fileBox()->text(), tone);
+    mutaflux.startButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mutaflux.terminateButton()->isEnabled(); }, 120000));
+    EXPECT_TRUE(mutaflux.logText().contains("Conversion en ogg terminée")) << qPrintable(mutaflux.logText());
+    EXPECT_EQ(vellumo::testing::ProbeFacts(dir.filePath(QStringLiteral("Mélodie d'été.ogg"))).codecs,
+              QStringLiteral("vorbis"));
+    EXPECT_EQ(mutaflux.queue().count(), 0);
+}
+
+} // namespace

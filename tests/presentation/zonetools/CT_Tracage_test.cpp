@@ -1,0 +1,248 @@
+// The outline editor window driven as the author uses it, with the canvas
+// drawn into a picture and the message boxes scripted.
+
+#include "presentation/zonetools/ui/CT_Tracage.h"
+
+#include "shell/messages.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::presentation;
+using namespace vellumo::presentation::zonetools;
+using vellumo::shell::ScopedMessageService;
+using vellumo::shell::ScriptedMessages;
+using Points = std::vector<QPoint>;
+
+namespace {
+
+class PictureCanvas : public OutlineCanvas {
+public:
+    void setOutlineOverlay(Overlay overlay) override { m_overlay = std::move(overlay); }
+    QSize outlinePictureSize() const override { return {200, 150}; }
+    bool hasOverlay() const { return bool(m_overlay); }
+    QImage render() const {
+        QImage image(outlinePictureSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        if (m_overlay) {
+            QPainter painter(&image);
+            m_overlay(painter);
+        }
+        return image;
+    }
+
+private:
+    Overlay m_overlay;
+};
+
+const QString kOpening = QStringLiteral("10,20,130,20,130,100,10,20");
+
+class OutlineEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        project.strFolderName = folder.path();
+        project.ZLHighlightColor = QStringLiteral("00FF00");
+        project.Zones.append({QStringLiteral("toit"), kOpening, QString(), QString(), QString()});
+        LoadOutlineIntoTrace(project, 0);
+    }
+
+    // A zone picture with one figure, under the given file name.
+    void writeZonePicture(const QString& name) {
+        QDir(folder.path()).mkpath(QStringLiteral("img"));
+        QImage picture(200, 150, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        QPainter(&picture).fillRect(QRect(40, 30, 100, 70), QColor(90, 160, 200));
+        ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("img/") + name)));
+    }
+
+    static void key(QWidget* target, int code, QEvent::Type type = QEvent::KeyPress) {
+        QKeyEvent event(type, code, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+
+    static void type(QWidget* target, const QString& text) {
+        for (QChar c : text) {
+            QKeyEvent event(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &event);
+        }
+    }
+
+    static void waitForTrace(CT_Tracage& editor) {
+        if (!editor.traceRunning()) return;
+        QEventLoop loop;
+        QObject::connect(&editor, &CT_Tracage::traceFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    static QLineEdit* box(CT_Tracage& editor, int i) { return editor.findChildren<QLineEdit*>().at(i); }
+
+    static QPushButton* button(CT_Tracage& editor, const QString& text) {
+        for (QPushButton* b : editor.findChildren<QPushButton*>())
+            if (b->text() == text) return b;
+        return nullptr;
+    }
+
+    QTemporaryDir folder;
+    PresentationProject project;
+    PictureCanvas canvas;
+    ScriptedMessages messages;
+    ScopedMessageService service{&messages};
+};
+
+} // namespace
+
+TEST_F(OutlineEditor, OpensOnTheOutlineAndDrawsItWithTheSelectedPoint) {
+    CT_Tracage editor(project, 0, &canvas);
+    EXPECT_EQ(editor.table().vertices(), (Points{{10, 20}, {130, 20}, {130, 100}}));
+    EXPECT_EQ(editor.table().selected(), 0);
+    EXPECT_EQ(box(editor, 0)->text(), "10");
+    EXPECT_EQ(box(editor, 1)->text(), "20");
+
+    const QImage drawn = canvas.render();
+    EXPECT_EQ(drawn.pixel(70, 20), qRgb(0, 255, 0));  // edge 0-1
+    EXPECT_EQ(drawn.pixel(130, 60), qRgb(0, 255, 0)); // edge 1-2
+    EXPECT_EQ(drawn.pixel(70, 60), qRgb(0, 255, 0));  // closing edge 2-0
+    EXPECT_EQ(drawn.pixel(10, 25), qRgb(255, 0, 0));  // cross on vertex 0
+    EXPECT_EQ(drawn.pixel(60, 80), qRgb(255, 255, 255));
+}
+
+TEST_F(OutlineEditor, ValidateStoresTheEditAndCancelTheOpeningOutline) {
+    {
+        CT_Tracage editor(project, 0, &canvas);
+        // Only whole numbers get through the boxes; they write through.
+        QLineEdit* x = box(editor, 0);
+        x->selectAll();
+        type(x, "1.5");
+        EXPECT_EQ(x->text(), "15");
+        x->selectAll();
+        type(x, "12a");
+        EXPECT_EQ(editor.table().vertices().front(), QPoint(12, 20));
+        editor.validate();
+        EXPECT_TRUE(editor.outlineModified());
+        EXPECT_FALSE(canvas.hasOverlay());
+    }
+    EXPECT_EQ(project.Zones[0].Outline, "12,20,130,20,130,100,12,20");
+    EXPECT_EQ(project.TraceX, (QStringList{"12", "130", "130"}));
+
+    {
+        CT_Tracage editor(project, 0, &canvas);
+        editor.arrow(OutlineDirection::Down);
+        editor.deletePoint();
+        editor.cancelEditing();
+        EXPECT_FALSE(editor.outlineModified());
+    }
+    EXPECT_EQ(project.Zones[0].Outline, "12,20,130,20,130,100,12,20");
+
+    {
+        // The close box writes nothing back.
+        CT_Tracage editor(project, 0, &canvas);
+        editor.insertPoint();
+        editor.close();
+    }
+    EXPECT_EQ(project.Zones[0].Outline, "12,20,130,20,130,100,12,20");
+    EXPECT_EQ(project.TraceX.size(), 3);
+}
+
+TEST_F(OutlineEditor, KeysMoveSelectAndAskBeforeInsertingOrDeleting) {
+    CT_Tracage editor(project, 0, &canvas);
+    QLineEdit* x = box(editor, 0);
+    key(x, Qt::Key_Control);
+    key(x, Qt::Key_Right);
+    key(x, Qt::Key_Control, QEvent::KeyRelease);
+    EXPECT_EQ(editor.table().vertices(), (Points{{11, 20}, {131, 20}, {131, 100}}));
+    key(x, Qt::Key_Right);
+    EXPECT_EQ(editor.table().vertices(), (Points{{12, 20}, {131, 20}, {131, 100}}));
+
+    key(x, Qt::Key_End);
+    EXPECT_EQ(editor.table().selected(), 2);
+    key(x, Qt::Key_PageDown);
+    EXPECT_EQ(editor.table().selected(), 2);
+
+    // Delete in a box asks first, deletes no character, and "Non" keeps
+    // the point; "Oui" to Insert adds one.
+    messages.answers = {vellumo::shell::AnswerNo, vellumo::shell::AnswerYes};
+    key(x, Qt::Key_Delete);
+    EXPECT_EQ(x->text(), "131");
+    EXPECT_EQ(editor.table().size(), 3);
+    key(x, Qt::Key_Insert);
+    EXPECT_EQ(editor.table().size(), 4);
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[0].prompt, "Voulez-vous supprimer ce point ?");
+    EXPECT_EQ(messages.messages[1].prompt, "Voulez-vous insérer un point après celui-ci ?");
+}
+
+TEST_F(OutlineEditor, AutomaticTraceReplacesThePointsOnlyWhenConfirmed) {
+    // The zone was cut out under its former title: the stored name counts.
+    project.Zones[0].Picture = QStringLiteral("ancien.png");
+    {
+        CT_Tracage editor(project, 0, &canvas);
+        EXPECT_FALSE(button(editor, "Tracé Auto")->isEnabled());
+        editor.startAutoTrace();
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].prompt, "L'image de la zone n'a pas été créée");
+    }
+    writeZonePicture(QStringLiteral("ancien.png"));
+    messages.messages.clear();
+
+    CT_Tracage editor(project, 0, &canvas);
+    ASSERT_TRUE(button(editor, "Tracé Auto")->isEnabled());
+    const Points opening = editor.table().vertices();
+
+    // Declined: the points stay.
+    messages.answers = {vellumo::shell::AnswerNo};
+    editor.startAutoTrace();
+    waitForTrace(editor);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "Vellumo - Traçage automatique");
+    EXPECT_EQ(editor.table().vertices(), opening);
+
+    // Interrupted: the points stay, whatever the trace found meanwhile. The
+    // window neither closes nor starts a second trace while one runs.
+    editor.show();
+    editor.startAutoTrace();
+    ASSERT_TRUE(editor.traceRunning());
+    EXPECT_FALSE(button(editor, "Tracé Auto")->isEnabled());
+    editor.close();
+    editor.startAutoTrace();
+    editor.interruptTrace();
+    waitForTrace(editor);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(messages.messages.back().prompt, "Le processus a été interrompu.");
+    EXPECT_EQ(editor.table().vertices(), opening);
+
+    // Confirmed: the traced outline replaces the table, row 0 selected;
+    // "Annuler" still goes back to the opening outline.
+    messages.answers = {vellumo::shell::AnswerYes};
+    editor.startAutoTrace();
+    waitForTrace(editor);
+    const Points traced = editor.table().vertices();
+    ASSERT_GE(traced.size(), 4u);
+    EXPECT_EQ(traced.front(), traced.back());
+    EXPECT_TRUE(std::all_of(traced.begin(), traced.end(),
+                            [](QPoint p) { return QRect(33, 23, 114, 84).contains(p); }));
+    EXPECT_EQ(editor.table().selected(), 0);
+    editor.cancelEditing();
+    EXPECT_EQ(project.Zones[0].Outline, kOpening);
+    EXPECT_FALSE(editor.outlineModified());
+}
+
+TEST_F(OutlineEditor, EmptyOutlineStaysEmptyUnlessTraced) {
+    project.Zones[0].Outline = QStringLiteral(",");
+    LoadOutlineIntoTrace(project, 0);
+    CT_Tracage editor(project, 0, &canvas);
+    EXPECT_EQ(editor.table().size(), 0);
+    EXPECT_EQ(editor.table().selected(), -1);
+    EXPECT_TRUE(box(editor, 0)->text().isEmpty());
+    editor.validate();
+    EXPECT_EQ(project.Zones[0].Outline, ",");
+    EXPECT_FALSE(editor.outlineModified());
+}

@@ -1,0 +1,355 @@
+// The cut-out editor without its window: opening, tolerance, the leave
+// questions, the zone picture files, modes and the keyboard's virtual cursor.
+
+#include "presentation/zonetools/cutoutpixels.h"
+#include "presentation/zonetools/cutoutsession.h"
+#include "shell/encoderlibrary.h"
+#include "shell/messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo;
+using namespace vellumo::presentation::zonetools;
+
+namespace {
+
+const QRgb kRed = qRgb(200, 30, 30), kBlue = qRgb(20, 40, 220), kBlack = qRgb(0, 0, 0);
+
+// A 6 x 4 reference picture: left half red, right half blue.
+QImage reference() {
+    QImage image(6, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            image.setPixel(x, y, x < 3 ? kRed : kBlue);
+    return image;
+}
+
+// Pixels read back by Qt's own PNG reader, alpha kept.
+QImage readBack(const QString& path) {
+    QImageReader reader(path);
+    return reader.read().convertToFormat(QImage::Format_ARGB32);
+}
+
+class CutoutSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)); }
+    void SetUp() override {
+        cutoutShared() = CutoutSharedState();
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("img"));
+    }
+    CutoutOpening opening(const QString& title = QStringLiteral("Lac"), const QString& pictureFile = {}) {
+        CutoutOpening o;
+        o.workFolder = dir.path();
+        o.title = title;
+        o.pictureFile = pictureFile;
+        o.reference = reference();
+        o.outline = QPolygon({QPoint(0, 0), QPoint(3, 0), QPoint(3, 3)});
+        return o;
+    }
+    QString img(const QString& name) const { return dir.path() + QStringLiteral("/img/") + name; }
+
+    QTemporaryDir dir;
+    shell::ScriptedMessages script;
+    shell::ScopedMessageService use{&script};
+};
+
+} // namespace
+
+TEST_F(CutoutSessionTest, ExistingZonePictureOpensAsWorkCopyWithTransparencyBlack) {
+    QImage zone(6, 4, QImage::Format_ARGB32);
+    zone.fill(qRgba(0, 0, 0, 0));
+    zone.setPixel(1, 1, qRgba(10, 200, 10, 255));
+    zone.setPixel(2, 1, qRgba(200, 100, 0, 255));
+    ASSERT_TRUE(zone.save(img("Lac.png")));
+    // Another zone's work copy (the tracer may be reading it) stays; this
+    // zone's leftover encoder output goes.
+    ASSERT_TRUE(zone.save(img("~Autre.png")));
+    ASSERT_TRUE(zone.save(img("~~Lac.png")));
+
+    CutoutSession session(opening(QStringLiteral("Lac"), QStringLiteral("Lac.png")));
+    EXPECT_TRUE(QFileInfo(img("~Lac.png")).isFile());
+    EXPECT_TRUE(QFile::exists(img("~Autre.png")));
+    EXPECT_FALSE(QFile::exists(img("~~Lac.png")));
+    EXPECT_EQ(session.display().pixel(1, 1), qRgb(10, 200, 10));
+    EXPECT_EQ(session.display().pixel(2, 1), qRgb(200, 100, 0));
+    EXPECT_EQ(session.display().pixel(0, 0), kBlack);
+    EXPECT_EQ(session.working(), session.display());
+
+    // Without a zone picture the editor starts from the reference picture.
+    CutoutSession fresh(opening(QStringLiteral("Neuve")));
+    EXPECT_EQ(fresh.display(), reference());
+    EXPECT_FALSE(QFile::exists(img("~Neuve.png")));
+}
+
+TEST_F(CutoutSessionTest, ToleranceStartsAt30AndAChosenOneSurvivesReopening) {
+    {
+        CutoutSession session(opening());
+        EXPECT_EQ(session.tolerance(), 30);
+        EXPECT_EQ(session.sliderPercent(), 12);
+        session.setSliderPercent(25);
+        EXPECT_EQ(session.tolerance(), 64);
+        // The hidden text box ignores "", "0" and non-numbers.
+        for (const char* ignored : {"", "0", "abc"}) {
+            session.setToleranceText(QString::fromLatin1(ignored));
+            EXPECT_EQ(session.tolerance(), 64) << ignored;
+        }
+    }
+    CutoutSession again(opening());
+    EXPECT_EQ(again.tolerance(), 64);
+    EXPECT_EQ(again.sliderPercent(), 25);
+}
+
+TEST_F(CutoutSessionTest, LeaveQuestions) {
+    QImage existing(6, 4, QImage::Format_RGB32);
+    existing.fill(kBlue);
+    ASSERT_TRUE(existing.save(img("Ancienne.png")));
+    struct Case {
+        const char* pictureFile;
+        bool saveFirst;
+        int answer;
+        bool leaves;
+        bool cancelled;
+        const char* questionStart; // nullptr: nothing asked
+    } cases[] = {
+        {"", false, shell::AnswerNo, false, false, "Aucune image n'a été associée à cette zone."},
+        {"", false, shell::AnswerYes, true, true, "Aucune image n'a été associée à cette zone."},
+        {"Ancienne.png", false, shell::AnswerNo, false, false,
+         "L'image détourée n'a pas été enregistrée.\r"
+         "L'image Ancienne.png associée"},
+        {"Ancienne.png", false, shell::AnswerYes, true, false, "L'image détourée n'a pas été enregistrée."},
+        {"", true, shell::AnswerYes, true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.questionStart ? c.questionStart : "after a save");
+        CutoutSession session(opening(QStringLiteral("Ancienne"), QString::fromUtf8(c.pictureFile)));
+        if (c.saveFirst) {
+            script.answers = {shell::AnswerNo}; // stay after the save
+            ASSERT_TRUE(session.save());
+        }
+        script.messages.clear();
+        script.answers = {c.answer};
+        EXPECT_EQ(session.leave(), c.leaves);
+        EXPECT_EQ(session.creationCancelled(), c.cancelled);
+        if (!c.questionStart) {
+            EXPECT_TRUE(script.messages.empty());
+        } else {
+            ASSERT_EQ(script.messages.size(), 1u);
+            EXPECT_TRUE(script.messages[0].prompt.startsWith(QString::fromUtf8(c.questionStart)))
+                << qPrintable(script.messages[0].prompt);
+            EXPECT_TRUE(script.messages[0].prompt.endsWith(
+                QStringLiteral("\r\rSouhaitez-vous quittez le module de détourage ?")));
+        }
+    }
+}
+
+TEST_F(CutoutSessionTest, SaveWritesTransparentBlackAndReloadsUnchanged) {
+    ASSERT_TRUE(shell::EncoderLibraryState().loaded) << qPrintable(shell::EncoderLibraryState().error);
+    CutoutSession session(opening(QStringLiteral("Lac")));
+    // A black frame around the zone and one black pixel inside it.
+    QImage surface(6, 4, QImage::Format_RGB32);
+    surface.fill(kBlack);
+    for (int x = 1; x <= 4; ++x)
+        for (int y = 1; y <= 2; ++y)
+            surface.setPixel(x, y, x == 3 && y == 2 ? kBlack : kRed);
+    surface.save(dir.path() + QStringLiteral("/surface.bmp"));
+    ASSERT_TRUE(session.loadPicture(dir.path() + QStringLiteral("/surface.bmp")));
+
+    script.answers = {shell::AnswerNo};
+    ASSERT_TRUE(session.save());
+    EXPECT_TRUE(session.saved());
+    EXPECT_EQ(session.pictureFile(), QStringLiteral("Lac.png"));
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(
+        script.messages[0].prompt,
+        QStringLiteral("L'image Lac.png\r a été enregistrée.\rVoulez-vous quitter le module de détourage ?"));
+    EXPECT_FALSE(QFile::exists(img("~~Lac.png")));
+
+    const QImage saved = readBack(img("Lac.png"));
+    ASSERT_EQ(saved.size(), QSize(6, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool inside = x >= 1 && x <= 4 && y >= 1 && y <= 2 && !(x == 3 && y == 2);
+            EXPECT_EQ(qAlpha(saved.pixel(x, y)), inside ? 255 : 0) << x << "," << y;
+            if (inside) {
+                EXPECT_EQ(saved.pixel(x, y), qRgba(200, 30, 30, 255));
+            }
+        }
+
+    // Opened again and saved without an edit: the same pixels.
+    const QByteArray first = [&] {
+        QFile f(img("Lac.png"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    CutoutSession again(opening(QStringLiteral("Lac"), QStringLiteral("Lac.png")));
+    EXPECT_TRUE(QFile::exists(img("~Lac.png")));
+    script.answers = {shell::AnswerYes};
+    bool closeAsked = false;
+    QObject::connect(&again, &CutoutSession::closeRequested, [&] { closeAsked = true; });
+    ASSERT_TRUE(again.save());
+    EXPECT_TRUE(closeAsked);
+    EXPECT_FALSE(QFile::exists(img("~Lac.png")));
+    EXPECT_EQ(readBack(img("Lac.png")), saved);
+    (void)first;
+}
+
+TEST_F(CutoutSessionTest, FailedEncodingKeepsTheOldPictureAndStaysUnsaved) {
+    ASSERT_TRUE(shell::EncoderLibraryState().loaded);
+    QImage old(6, 4, QImage::Format_RGB32);
+    old.fill(kBlue);
+    ASSERT_TRUE(old.save(img("Lac.png")));
+    CutoutSession session(opening(QStringLiteral("Lac"), QStringLiteral("Lac.png")));
+    // A folder in the way of the encoder's output makes the encoding fail.
+    ASSERT_TRUE(QDir().mkpath(img("~~Lac.png")));
+    script.messages.clear();
+    EXPECT_FALSE(session.save());
+    EXPECT_FALSE(session.saved());
+    EXPECT_EQ(session.pictureFile(), QStringLiteral("Lac.png"));
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_TRUE(
+        script.messages[0].prompt.startsWith(QStringLiteral("L'image Lac.png n'a pas pu être enregistrée.")));
+    EXPECT_EQ(readBack(img("Lac.png")).convertToFormat(QImage::Format_RGB32), old);
+    EXPECT_FALSE(QFileInfo(img("~~Lac.png")).isFile());
+    // The leave question still follows: nothing was saved.
+    script.answers = {shell::AnswerNo};
+    EXPECT_FALSE(session.leave());
+}
+
+TEST_F(CutoutSessionTest, TitlesThatCannotNameAFileTouchNoFile) {
+    QImage outside(2, 2, QImage::Format_RGB32);
+    outside.fill(kBlue);
+    ASSERT_TRUE(outside.save(dir.path() + QStringLiteral("/Lac.png")));
+    for (const char* title : {"../Lac", "~Lac", "a/b"}) {
+        CutoutSession session(opening(QString::fromUtf8(title)));
+        EXPECT_EQ(session.display(), reference()) << title;
+        script.messages.clear();
+        EXPECT_FALSE(session.save()) << title;
+        EXPECT_EQ(script.messages.size(), 1u);
+    }
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/img")).entryList(QDir::Files).size(), 0);
+    EXPECT_EQ(QImage(dir.path() + QStringLiteral("/Lac.png")).size(), QSize(2, 2));
+}
+
+TEST(CutoutTolerance, SliderMappingAndInclusivePredicate) {
+    const std::pair<int, int> table[] = {{0, 1},   {1, 2},   {5, 12},   {10, 25},  {12, 30},
+                                         {20, 51}, {25, 64}, {50, 128}, {75, 192}, {100, 256}};
+    for (auto [p, t] : table)
+        EXPECT_EQ(SliderToTolerance(p), t) << p;
+    EXPECT_EQ(ToleranceToSlider(30), 12);
+    EXPECT_EQ(ToleranceToSlider(64), 25);
+    EXPECT_EQ(ToleranceToSlider(32), 12); // 12.5 goes to the even neighbour
+    EXPECT_EQ(ToleranceFromText(QStringLiteral("12.5")), 12);
+    EXPECT_EQ(ToleranceFromText(QStringLiteral("40")), 40);
+
+    const QRgb ref = qRgb(100, 100, 100);
+    EXPECT_TRUE(ColourMatches(qRgb(110, 90, 110), ref, 10));
+    EXPECT_FALSE(ColourMatches(qRgb(111, 100, 100), ref, 10));
+    EXPECT_FALSE(ColourMatches(qRgb(100, 89, 100), ref, 10));
+    EXPECT_FALSE(ColourMatches(qRgb(100, 100, 111), ref, 10));
+    EXPECT_TRUE(ColourMatches(qRgb(255, 0, 255), qRgb(0, 255, 0), 256));
+}
+
+TEST_F(CutoutSessionTest, FourModeCombinations) {
+    struct Case {
+        bool keep, contiguous;
+        int button, panel2, panel4;
+        bool keepIndicator;
+        const char* buttonTipLine2;
+        const char* action;
+        const char* hintEnd;
+        bool go;
+    } cases[] = {
+        {true, true, 36, 10, 37, true, "Le secteur selectionné sera effacé.", "Conserver le secteur",
+         "souhaitez conserver.", false},
+        {true, false, 36, 10, 38, true, "La couleur selectionnée sera effacé.", "Conserver la couleur",
+         "pour conserver la couleur dans toute l'image.", true},
+        {false, true, 10, 36, 37, false, "Le secteur selectionné sera conservé.", "Effacer le secteur",
+         "souhaitez supprimer.", false},
+        {false, false, 10, 36, 38, false, "La couleur selectionnée sera conservée.", "Effacer la couleur",
+         "pour supprimer la couleur dans toute l'image.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        CutoutSession s(opening());
+        if (!c.keep) s.switchKeepErase();
+        s.setContiguous(c.contiguous);
+        const CutoutModeDisplay& d = s.modeDisplay();
+        EXPECT_EQ(d.modeButtonPicture, c.button);
+        EXPECT_EQ(d.modeButtonTip.split(QStringLiteral("\r\n")).value(1),
+                  QString::fromUtf8(c.buttonTipLine2));
+        EXPECT_EQ(d.panel2Picture, c.panel2);
+        EXPECT_EQ(d.panel4Picture, c.panel4);
+        EXPECT_EQ(d.keepIndicator, c.keepIndicator);
+        EXPECT_EQ(s.actionCaption(c.keep), QString::fromUtf8(c.action));
+        EXPECT_TRUE(s.hintText().endsWith(QString::fromUtf8(c.hintEnd))) << qPrintable(s.hintText());
+        EXPECT_EQ(s.commands().goButton, c.go);
+        EXPECT_EQ(s.cursor(), c.contiguous ? CutoutCursor::Cross : CutoutCursor::Pipette);
+    }
+    // With the eraser on the keep/erase switch is refused and what the mode
+    // button shows stays, while the selection mode still switches.
+    CutoutSession s(opening());
+    s.setEraserMode(true);
+    s.switchKeepErase();
+    s.setContiguous(false);
+    EXPECT_TRUE(s.keepMode());
+    EXPECT_FALSE(s.contiguousMode());
+    EXPECT_EQ(s.modeDisplay().panel4Picture, 37);
+    EXPECT_EQ(s.actionCaption(true), QStringLiteral("Conserver la couleur"));
+    EXPECT_FALSE(s.commands().goButton);
+    EXPECT_FALSE(s.commands().tolerance);
+}
+
+TEST_F(CutoutSessionTest, ColourPicksAndACancelledDialog) {
+    CutoutSession s(opening());
+    s.colourChosen(std::nullopt); // cancelled: nothing changes
+    EXPECT_EQ(s.colourPickState(), 1);
+    EXPECT_EQ(s.chosenColour(), kBlack);
+    script.messages.clear();
+    s.go();
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].prompt, QStringLiteral("Vous devez choisir une couleur."));
+    EXPECT_EQ(s.undoLevels(), 0);
+    // The pipette in colour mode takes the working picture's colour.
+    s.setContiguous(false);
+    s.press(Qt::LeftButton, QPointF(4.2, 1.4));
+    s.release(Qt::LeftButton, QPointF(4.2, 1.4));
+    EXPECT_EQ(s.colourPickState(), 2);
+    EXPECT_EQ(s.chosenColour(), kBlue);
+}
+
+TEST_F(CutoutSessionTest, F6AtTheVirtualCursorActsAsAClickThere) {
+    for (bool contiguous : {true, false}) {
+        SCOPED_TRACE(contiguous ? "contiguous" : "colour");
+        cutoutShared() = CutoutSharedState();
+        CutoutSession clicked(opening());
+        clicked.setContiguous(contiguous);
+        clicked.press(Qt::LeftButton, QPointF(4, 2));
+        clicked.release(Qt::LeftButton, QPointF(4, 2));
+        clicked.waitForTool();
+
+        cutoutShared() = CutoutSharedState();
+        CutoutSession keyed(opening());
+        keyed.setContiguous(contiguous);
+        for (int i = 0; i < 4; ++i)
+            keyed.moveVirtualCursor(1, 0);
+        keyed.moveVirtualCursor(0, 1);
+        keyed.moveVirtualCursor(0, 1);
+        EXPECT_EQ(keyed.virtualCursor(), QPoint(4, 2));
+        keyed.clickAtVirtualCursor();
+        keyed.waitForTool();
+
+        EXPECT_EQ(keyed.display(), clicked.display());
+        EXPECT_EQ(keyed.chosenColour(), kBlue);
+        EXPECT_EQ(keyed.undoLevels(), clicked.undoLevels());
+        if (contiguous) {
+            EXPECT_EQ(keyed.display().pixel(0, 0), kBlack); // the blue half kept
+        }
+    }
+}

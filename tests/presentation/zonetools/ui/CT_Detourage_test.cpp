@@ -1,0 +1,181 @@
+// The cut-out editor window offscreen: the preview painted on screen, the
+// commands reaching the session, and the opener's entry point.
+
+#include "presentation/project/presentationproject.h"
+#include "presentation/zonetools/ui/CT_Detourage.h"
+#include "presentation/zonetools/ui/cutoutpanels.h"
+#include "presentation/zonetools/ui/cutoutsurface.h"
+#include "shell/encoderlibrary.h"
+#include "shell/messages.h"
+#include "testutil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo;
+using namespace vellumo::presentation;
+using namespace vellumo::presentation::zonetools;
+
+namespace {
+
+// A reference picture with a sky, a sun and a hill.
+QImage fixturePicture() {
+    QImage image(420, 260, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(image.rect(), QColor(120, 180, 235));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(250, 210, 40));
+    p.drawEllipse(QPoint(320, 70), 40, 40);
+    p.setBrush(QColor(60, 150, 60));
+    p.drawEllipse(QRect(-60, 150, 400, 220));
+    return image;
+}
+
+class CutoutWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)); }
+    void SetUp() override {
+        cutoutShared() = CutoutSharedState();
+        QDir(dir.path()).mkpath(QStringLiteral("img"));
+        opening.workFolder = dir.path();
+        opening.title = QStringLiteral("Soleil");
+        opening.reference = fixturePicture();
+        opening.outline = QPolygon({QPoint(270, 20), QPoint(370, 20), QPoint(370, 120), QPoint(270, 120)});
+    }
+    QTemporaryDir dir;
+    CutoutOpening opening;
+    shell::ScriptedMessages script;
+    shell::ScopedMessageService use{&script};
+};
+
+} // namespace
+
+TEST_F(CutoutWindowTest, CheckerboardShowsThroughBlackAndScreenshots) {
+    CT_Detourage editor(opening);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    CutoutSession& s = editor.session();
+    // Keep the sun: a keep-mode click on it.
+    s.press(Qt::LeftButton, QPointF(320, 70));
+    s.release(Qt::LeftButton, QPointF(320, 70));
+    EXPECT_FALSE(editor.mnuAuto->isEnabled()); // the tools wait while one runs
+    // The result arrives through the event loop, as in the running program.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.running(); }, 10000));
+    EXPECT_TRUE(editor.mnuAuto->isEnabled());
+    EXPECT_TRUE(editor.mnuCancel->isEnabled());
+    const QImage shot = editor.surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), QSize(420, 260));
+    EXPECT_EQ(shot.pixel(335, 85), qRgb(250, 210, 40));
+    // Everything else shows the light grey and white squares.
+    const QRgb a = shot.pixel(4, 4), b = shot.pixel(12, 4);
+    EXPECT_NE(a, b);
+    for (QRgb c : {a, b})
+        EXPECT_TRUE(c == qRgb(255, 255, 255) || c == qRgb(204, 204, 204));
+
+    const QString out = vellumo::testing::outputDir(QStringLiteral("cutout"));
+    EXPECT_TRUE(editor.grab().save(out + QStringLiteral("/cutout-editor-kept-sun.png")));
+    editor.mnuRubber->trigger();
+    editor.cmdLoupe->trigger();
+    editor.loupe()->zoomBar()->setValue(40);
+    s.move(QPointF(300, 60), Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(editor.grab().save(out + QStringLiteral("/cutout-editor-eraser-magnifier.png")));
+    EXPECT_EQ(editor.loupe()->zoomLabel()->text(), QLocale().toString(4.0, 'g', 3));
+
+    script.answers = {shell::AnswerYes};
+    editor.close();
+}
+
+TEST_F(CutoutWindowTest, CommandsReachTheSession) {
+    CT_Detourage editor(opening);
+    CutoutSession& s = editor.session();
+    EXPECT_EQ(editor.mnuConserve->text(), QStringLiteral("Conserver le secteur"));
+    EXPECT_TRUE(editor.mnuConserve->isChecked());
+    EXPECT_TRUE(editor.mnuAuto->isEnabled());
+    EXPECT_FALSE(editor.mnuCancel->isEnabled());
+    editor.mnuContigu->trigger();
+    EXPECT_FALSE(s.contiguousMode());
+    EXPECT_EQ(editor.mnuSuppr->text(), QStringLiteral("Effacer la couleur"));
+    editor.mnuSuppr->trigger(); // either entry swaps the mode
+    EXPECT_FALSE(s.keepMode());
+    EXPECT_TRUE(editor.mnuSuppr->isChecked());
+    // F6 at the keyboard's pointer picks the colour there.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(editor.surface(), Qt::Key_Right);
+    QTest::keyClick(editor.surface(), Qt::Key_F6);
+    EXPECT_EQ(s.virtualCursor(), QPoint(5, 0));
+    EXPECT_EQ(s.chosenColour(), qRgb(120, 180, 235));
+    editor.mnuGo->trigger();
+    s.waitForTool();
+    EXPECT_TRUE(editor.mnuCancel->isEnabled());
+    EXPECT_EQ(s.display().pixel(5, 0), qRgb(0, 0, 0));
+    editor.mnuCancel->trigger();
+    EXPECT_EQ(s.display(), fixturePicture());
+
+    // Cut-out first, or no outline: "Automatique" is off.
+    opening.cutOutFirst = true;
+    CT_Detourage first(opening);
+    EXPECT_FALSE(first.mnuAuto->isEnabled());
+    script.answers = {shell::AnswerYes, shell::AnswerYes};
+    first.close();
+    editor.close();
+}
+
+TEST_F(CutoutWindowTest, EntryPointSavesAndReopensOnTheZonePicture) {
+    ASSERT_TRUE(shell::EncoderLibraryState().loaded);
+    PresentationProject project;
+    project.strFolderName = dir.path();
+    project.ImageFile = QStringLiteral("fond.png");
+    project.Saved = true;
+    ASSERT_TRUE(fixturePicture().save(dir.path() + QStringLiteral("/img/fond.png")));
+    PresentationZone zone;
+    zone.Title = QStringLiteral("Soleil");
+    zone.Outline = QStringLiteral("270,20,370,20,370,120,270,120,270,20");
+    project.Zones.append(zone);
+
+    // Cut along the outline, save, and answer "Oui" to leave.
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<CT_Detourage*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->mnuAuto->trigger();
+        editor->session().waitForTool();
+        script.answers = {shell::AnswerYes};
+        editor->mnuSave->trigger();
+    });
+    const CutoutEditorResult saved = EditZonePicture(project, 0, nullptr);
+    EXPECT_TRUE(saved.saved);
+    EXPECT_FALSE(saved.creationCancelled);
+    EXPECT_EQ(project.Zones[0].Picture, QStringLiteral("Soleil.png"));
+    EXPECT_FALSE(project.Saved);
+    const QImage written(dir.path() + QStringLiteral("/img/Soleil.png"));
+    EXPECT_EQ(qAlpha(written.pixel(10, 10)), 0);
+    EXPECT_EQ(written.pixel(320, 70), qRgba(250, 210, 40, 255));
+
+    // Reopened, the editor shows the saved picture; leaving asks the second question.
+    QImage shown;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<CT_Detourage*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        shown = editor->session().display();
+        script.messages.clear();
+        script.answers = {shell::AnswerYes};
+        editor->mnuSortir->trigger();
+    });
+    const CutoutEditorResult left = EditZonePicture(project, 0, nullptr);
+    EXPECT_FALSE(left.saved);
+    EXPECT_FALSE(left.creationCancelled);
+    EXPECT_EQ(shown.pixel(10, 10), qRgb(0, 0, 0));
+    EXPECT_EQ(shown.pixel(320, 70), qRgb(250, 210, 40));
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_TRUE(
+        script.messages[0].prompt.startsWith(QStringLiteral("L'image détourée n'a pas été enregistrée.")));
+}
