@@ -117,6 +117,17 @@ QString BackupArchiveName(const QString& projectFileName, const QString& archive
     return withoutExtension(projectFileName) + VersionStamp(when) + u'.' + archiveExtension;
 }
 
+ArchiveResult MakeProjectArchive(const std::vector<BackupFile>& files, const QString& workFolder,
+                                 const QString& projectName, const QString& archiveExtension,
+                                 const QDateTime& when, const QRect& frame) {
+    const QString project = BareFileName(projectName);
+    if (project.isEmpty() || workFolder.isEmpty()) return {};
+    ArchiveResult result = MakeBackupArchive(files, workFolder + QStringLiteral("/bak"),
+                                             BackupArchiveName(project, archiveExtension, when));
+    if (!result.ok) ShowMessage(result.message, ButtonsOk, IconExclamation, kProgramTitle, frame);
+    return result;
+}
+
 BackupVersionList ListBackupVersions(const QString& path) {
     BackupVersionList list;
     list.folder = GetParentFolder(path);
