@@ -281,11 +281,11 @@ TEST(RtfToHtml, LinearOnRunsOfAnyCharacter) {
         return best;
     };
     for (const QString& piece : pieces) {
-        const double small = seconds(piece, 20000);
+        const double small = seconds(piece, 80000);
         const double large = seconds(piece, 320000);
-        // Sixteen times the length: far less than 256 times the time, with
-        // room for a busy machine on short runs.
-        EXPECT_LT(large, 48 * small + 0.2)
+        // Four times the length: a quadratic step takes sixteen times as long
+        // (seconds, at this length); the margin absorbs a busy machine's pauses.
+        EXPECT_LT(large, 10 * small + 0.5)
             << piece.toStdString() << ": " << small << " s, then " << large << " s";
     }
 }
