@@ -1,5 +1,6 @@
 #include "shell/backupversions.h"
 
+#include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/backuparchive.h"
 #include "shell/messages.h"
@@ -7,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace vellumo::shell {
@@ -64,10 +64,10 @@ bool restorePlainVersion(const RestoreModule& module, const BackupVersion& versi
     file.close();
     const QString target = module.projectFile();
     if (!keepDatedCopy(module, target, now)) return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) {
+    QString error;
+    if (!platform::WriteFileWhole(target, content, &error)) {
         report(QStringLiteral("Le fichier ") + target + QStringLiteral(" n'a pas pu être remplacé : ") +
-               out.errorString() + notRestored());
+               error + notRestored());
         return false;
     }
     return true;

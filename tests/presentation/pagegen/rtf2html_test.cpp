@@ -266,20 +266,26 @@ TEST(RtfToHtml, LinearOnRunsOfAnyCharacter) {
     pieces.push_back(QStringLiteral("<img border=0 src=img/a width=1 />"));
     pieces.push_back(QStringLiteral("\\'3c"));
     pieces.push_back(QStringLiteral("{}"));
-    RtfToHtmlConverter converter;
+    // The best of three runs, so a busy machine does not look like a slow
+    // converter.
     const auto seconds = [&](const QString& piece, int length) {
         const QString rtf = stored(piece.repeated(length / piece.size()));
-        QElapsedTimer timer;
-        timer.start();
-        converter.RtfToHtml(rtf, kPageOptions);
-        return timer.nsecsElapsed() / 1e9;
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            RtfToHtmlConverter converter;
+            QElapsedTimer timer;
+            timer.start();
+            converter.RtfToHtml(rtf, kPageOptions);
+            best = std::min(best, timer.nsecsElapsed() / 1e9);
+        }
+        return best;
     };
     for (const QString& piece : pieces) {
-        const double small = seconds(piece, 50000);
-        const double large = seconds(piece, 200000);
-        // Four times the length: far less than sixteen times the time, with
+        const double small = seconds(piece, 20000);
+        const double large = seconds(piece, 320000);
+        // Sixteen times the length: far less than 256 times the time, with
         // room for a busy machine on short runs.
-        EXPECT_LT(large, 8 * small + 0.05)
+        EXPECT_LT(large, 48 * small + 0.2)
             << piece.toStdString() << ": " << small << " s, then " << large << " s";
     }
 }

@@ -11,7 +11,7 @@
 #include "presentation/texteditor/ui/CT_ImgComment.h"
 #include "presentation/texteditor/ui/exporttexts.h"
 #include "presentation/zonetools/ui/CT_Detourage.h"
-#include "presentation/zonetools/ui/CT_Tracage.h"
+#include "presentation/zonetools/ui/CT_Tracage_command.h"
 #include "shell/appstate.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
@@ -57,22 +57,6 @@ constexpr QSize kMinimumSize(533, 280); // 8000 x 4200 twips
 
 } // namespace
 
-// The outline editor draws on this window's canvas.
-class WindowOutlineCanvas : public zonetools::OutlineCanvas {
-public:
-    WindowOutlineCanvas(PresentationEditor& editor, PresentationCanvas& canvas)
-        : m_editor(editor), m_canvas(canvas) {}
-    void setOutlineOverlay(Overlay overlay) override {
-        m_canvas.setProjectDrawingsShown(!overlay);
-        m_editor.setCanvasOverlay(std::move(overlay));
-    }
-    QSize outlinePictureSize() const override { return m_editor.pictureSize(); }
-
-private:
-    PresentationEditor& m_editor;
-    PresentationCanvas& m_canvas;
-};
-
 CT_Main::CT_Main() : CT_Main(currentPresentation()) {}
 
 CT_Main::CT_Main(PresentationProject& project) {
@@ -102,7 +86,6 @@ CT_Main::CT_Main(PresentationProject& project) {
 CT_Main::~CT_Main() {
     qApp->removeEventFilter(this);
     // The controller goes with the window; the project stays.
-    m_outlineCanvas.reset();
     m_zoneCreation.reset();
     delete m_editor;
     m_editor = nullptr;
@@ -277,10 +260,10 @@ void CT_Main::installWindowCommands() {
         shell::ShowIntroductionBox(frameGeometry());
     };
     e.setCommandHandler(EditorCommand::Introduction, introduction);
+    zonetools::InstallOutlineCommand(e, this);
     e.setTextEditor([this](const QString& itemName, const QString& rtf) {
         return EditRichText(this, m_editor->project(), itemName, rtf);
     });
-    m_outlineCanvas = std::make_unique<WindowOutlineCanvas>(e, *m_canvas);
     m_zoneCreation = std::make_unique<ZoneCreation>(e);
     ZoneCreationSeams seams;
     seams.editZonePicture = [this](int zone, bool cutOutFirst) {
@@ -292,7 +275,8 @@ void CT_Main::installWindowCommands() {
         return outcome;
     };
     seams.editOutline = [this](int zone) {
-        zonetools::EditZoneOutline(m_editor->project(), zone, m_outlineCanvas.get(), this);
+        m_editor->setCurrentZoneRow(zone);
+        zonetools::RunOutlineCommand(*m_editor, this);
     };
     m_zoneCreation->setSeams(std::move(seams));
     e.setCommandHandler(EditorCommand::ExportRtf, [this] { mnuExportRTF_Click(this, m_editor->project()); });

@@ -23,10 +23,6 @@ class QScrollArea;
 class QToolBar;
 class QToolButton;
 
-namespace vellumo::presentation::zonetools {
-class OutlineCanvas;
-}
-
 namespace vellumo::presentation {
 
 class ConditionBlinker;
@@ -100,7 +96,6 @@ private:
     std::map<EditorCommand, QAction*> m_actions;
     ConditionBlinker* m_blinker = nullptr;
     std::unique_ptr<ZoneCreation> m_zoneCreation;
-    std::unique_ptr<zonetools::OutlineCanvas> m_outlineCanvas;
     bool m_fitting = false;
     bool m_filling = false;
 };

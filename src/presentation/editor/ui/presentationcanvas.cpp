@@ -24,11 +24,6 @@ QSize PresentationCanvas::sizeHint() const {
     return m_editor.pictureSize();
 }
 
-void PresentationCanvas::setProjectDrawingsShown(bool shown) {
-    m_drawingsShown = shown;
-    update();
-}
-
 void PresentationCanvas::pictureChanged() {
     const QImage& image = m_editor.workImage();
     // Only a new work image is converted again; drawings repaint from the model.
@@ -49,7 +44,7 @@ void PresentationCanvas::paintEvent(QPaintEvent* event) {
     else
         painter.drawPixmap(area, m_picture, area);
     painter.setClipRect(area);
-    if (m_drawingsShown) PaintProjectDrawings(painter, m_editor.project(), m_editor.highlight());
+    PaintProjectDrawings(painter, m_editor.project(), m_editor.highlight());
     m_editor.paintOverlays(painter);
 }
 

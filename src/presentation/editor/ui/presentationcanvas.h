@@ -17,9 +17,6 @@ public:
     explicit PresentationCanvas(PresentationEditor& editor, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
-    // While the outline editor works, the canvas shows the picture and its
-    // overlay only.
-    void setProjectDrawingsShown(bool shown);
 
 signals:
     void pointerLeft();
@@ -39,7 +36,6 @@ private:
     PresentationEditor& m_editor;
     QPixmap m_picture;
     qint64 m_pictureKey = 0;
-    bool m_drawingsShown = true;
 };
 
 } // namespace vellumo::presentation
