@@ -4,11 +4,13 @@
 #include "media/waitlist.h"
 #include "presentation/editor/conditionblinker.h"
 #include "presentation/editor/ui/presentationcanvas.h"
+#include "presentation/editor/zonecreation.h"
 #include "presentation/project/projectbackup.h"
 #include "presentation/project/testconditions.h"
 #include "presentation/project/workimage.h"
 #include "presentation/texteditor/ui/CT_ImgComment.h"
 #include "presentation/texteditor/ui/exporttexts.h"
+#include "presentation/zonetools/ui/CT_Detourage.h"
 #include "presentation/zonetools/ui/CT_Tracage_command.h"
 #include "shell/appstate.h"
 #include "shell/paths.h"
@@ -84,6 +86,7 @@ CT_Main::CT_Main(PresentationProject& project) {
 CT_Main::~CT_Main() {
     qApp->removeEventFilter(this);
     // The controller goes with the window; the project stays.
+    m_zoneCreation.reset();
     delete m_editor;
     m_editor = nullptr;
 }
@@ -261,6 +264,21 @@ void CT_Main::installWindowCommands() {
     e.setTextEditor([this](const QString& itemName, const QString& rtf) {
         return EditRichText(this, m_editor->project(), itemName, rtf);
     });
+    m_zoneCreation = std::make_unique<ZoneCreation>(e);
+    ZoneCreationSeams seams;
+    seams.editZonePicture = [this](int zone, bool cutOutFirst) {
+        const zonetools::CutoutEditorResult result =
+            zonetools::EditZonePicture(m_editor->project(), zone, this, m_editor->workImage(), cutOutFirst);
+        ZonePictureOutcome outcome;
+        outcome.creationCancelled = result.creationCancelled;
+        outcome.pictureFile = result.pictureFile;
+        return outcome;
+    };
+    seams.editOutline = [this](int zone) {
+        m_editor->setCurrentZoneRow(zone);
+        zonetools::RunOutlineCommand(*m_editor, this);
+    };
+    m_zoneCreation->setSeams(std::move(seams));
     e.setCommandHandler(EditorCommand::ExportRtf, [this] { mnuExportRTF_Click(this, m_editor->project()); });
     e.setCommandHandler(EditorCommand::Documentation, [introduction] {
         const QString help =

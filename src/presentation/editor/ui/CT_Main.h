@@ -12,6 +12,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -26,6 +27,7 @@ namespace vellumo::presentation {
 
 class ConditionBlinker;
 class PresentationCanvas;
+class ZoneCreation;
 
 class CT_Main : public QMainWindow {
     Q_OBJECT
@@ -46,6 +48,7 @@ public:
     // Status panel 1..12.
     QLabel* statusPanel(int number) const;
     ConditionBlinker& conditionBlinker() const { return *m_blinker; }
+    ZoneCreation& zoneCreation() const { return *m_zoneCreation; }
 
     // The waiting panel over the canvas, for long work of any tool.
     void showWaitPanel(const QString& text);
@@ -92,6 +95,7 @@ private:
     std::array<QLabel*, 12> m_panels{};
     std::map<EditorCommand, QAction*> m_actions;
     ConditionBlinker* m_blinker = nullptr;
+    std::unique_ptr<ZoneCreation> m_zoneCreation;
     bool m_fitting = false;
     bool m_filling = false;
 };

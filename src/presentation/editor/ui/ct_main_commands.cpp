@@ -201,6 +201,10 @@ void CT_Main::updateStates() {
     QAction* create = m_actions.at(C::CreateZone);
     create->setEnabled(s.createZone);
     create->setText(s.createZoneCaption);
+    const bool creating = m_editor->creatingZone();
+    create->setIcon(shell::Util_Stock::instance().PicMenu(creating ? 26 : 6));
+    create->setToolTip(creating ? QStringLiteral("<c>Valider la création de la zone")
+                                : QStringLiteral("<c>Tracer une nouvelle zone"));
     m_actions.at(C::CancelOperation)->setEnabled(s.cancelOperation);
     m_actions.at(C::EditTitle)->setEnabled(s.editTitle);
     m_actions.at(C::EditText)->setEnabled(s.editText);
