@@ -168,8 +168,9 @@ TEST_F(CreateExercisePage, PlaceCheck) {
         EXPECT_TRUE(QFile::exists(work() + "/html/img/arbre.png"));
         EXPECT_EQ(QFile::exists(work() + "/html/mon_exercice.htm"),
                   c.outcome == ExerciseWebPageResult::Outcome::Written);
-        if (c.outcome == ExerciseWebPageResult::Outcome::Cancelled)
+        if (c.outcome == ExerciseWebPageResult::Outcome::Cancelled) {
             EXPECT_EQ(seen.messages.back().prompt, "La création de la page a été annulée.");
+        }
     }
 }
 
@@ -236,10 +237,11 @@ TEST_F(CreateExercisePage, ReferencePicture) {
                         << x << "," << y; // jpeg loses a little
                     continue;
                 }
-                if (after == (~before & 0xffffff))
+                if (after == (~before & 0xffffff)) {
                     ++inverted;
-                else
+                } else {
                     ASSERT_EQ(after, before) << x << "," << y;
+                }
             }
         if (c.contours) EXPECT_GT(inverted, 40); // dotted: a third to a half of the 160 edge pixels
     }
