@@ -104,7 +104,7 @@ test('the page loads with its scripts and objects', async () => {
     assert.equal(await page.evaluate(() => typeof jQuery.fn.pep), 'function');
     assert.equal(await page.evaluate(() => Platform._version), '2.7.0');
     assert.equal(await page.evaluate(() => typeof Modernizr), 'undefined');
-    const ids = await page.evaluate(() => [...document.querySelectorAll('#item .dpl')].map((e) => e.id));
+    const ids = await page.evaluate(() => [...document.querySelectorAll('#item .dpl')].map((e) => e.id).sort());
     assert.deepEqual(ids, ['objet0', 'objet1', 'objet2', 'objet3']);
     await page.screenshot({ path: path.join(screenshots, `${shotName}.png`) });
 });

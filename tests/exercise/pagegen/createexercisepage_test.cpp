@@ -243,6 +243,8 @@ TEST_F(CreateExercisePage, ReferencePicture) {
                     ASSERT_EQ(after, before) << x << "," << y;
                 }
             }
-        if (c.contours) EXPECT_GT(inverted, 40); // dotted: a third to a half of the 160 edge pixels
+        if (c.contours) {
+            EXPECT_GT(inverted, 40); // dotted: a third to a half of the 160 edge pixels
+        }
     }
 }
