@@ -11,11 +11,13 @@
 #include "shell/messages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -89,8 +91,11 @@ TEST_F(CT_MainTest, ShowsTheCommandLineProjectAndPaintsItsCanvas) {
     EXPECT_EQ(canvasPicture(window).pixel(5, 305), qRgb(0, 255, 0));
     window.editor().setCanvasOverlay({});
 
-    // The window never grows beyond the picture and what surrounds it.
+    // Shown, the window is fitted to the picture; it never grows beyond the
+    // picture and what surrounds it.
     window.show();
+    EXPECT_GE(window.canvasArea()->viewport()->width(), 480);
+    EXPECT_GE(window.canvasArea()->viewport()->height(), 320);
     window.mnuAdapt_Click();
     const QSize fitted = window.size();
     window.resize(fitted + QSize(300, 300));
@@ -98,6 +103,30 @@ TEST_F(CT_MainTest, ShowsTheCommandLineProjectAndPaintsItsCanvas) {
     EXPECT_GE(window.canvasArea()->viewport()->width(), 480);
 
     window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_project.png");
+    window.hide();
+}
+
+TEST_F(CT_MainTest, CtrlAndArrowKeysMoveTheSelectedPoint) {
+    PresentationProject project;
+    shell::appState().StartupProjectPath = projectFile;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.pointList()->setFocus();
+    window.pointList()->setCurrentRow(1);
+    window.editor().selectPoint(1);
+    const QString x = project.Points[1].X;
+    QTest::keyClick(window.pointList(), Qt::Key_Right); // without Ctrl: the list's own key
+    EXPECT_EQ(project.Points[1].X, x);
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control);
+    EXPECT_EQ(QApplication::focusWidget(), window.canvas());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(project.Points[1].X.toInt(), x.toInt() + 1);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+    EXPECT_FALSE(window.editor().ctrlDown());
+    EXPECT_EQ(QApplication::focusWidget(), window.pointList());
     window.hide();
 }
 
