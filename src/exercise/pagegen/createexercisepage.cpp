@@ -4,6 +4,7 @@
 #include "exercise/pagegen/exercisepagetext.h"
 #include "exercise/pagegen/exercisescript.h"
 #include "exercise/project/dd_declarations.h"
+#include "exercise/project/pictureimport.h"
 #include "platform/filewrite.h"
 #include "presentation/pagegen/pagetext.h"
 #include "shell/appstate.h"
@@ -99,6 +100,17 @@ bool encodePng(const QImage& picture, const QString& path) {
     return shell::EncodePicture(picture, path);
 }
 
+// The picture with every pixel opaque, as the page's drawing works on it.
+QImage opaque(QImage picture) {
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] |= 0xff000000u;
+    }
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 PlaceArrays ReadPlaces(const ExerciseProject& project) {
@@ -118,16 +130,6 @@ PlaceArrays ReadPlaces(const ExerciseProject& project) {
 bool HasPlaces(const ExerciseProject& project) {
     const PlaceArrays places = ReadPlaces(project);
     return std::any_of(std::begin(places.X), std::end(places.X), [](int x) { return x != -1; });
-}
-
-QImage AlphaToColorKey(const QImage& picture) {
-    QImage keyed = picture.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < keyed.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-        for (int x = 0; x < keyed.width(); ++x)
-            row[x] = qAlpha(row[x]) < 128 ? qRgb(0, 0, 0) : (row[x] | 0xff000000u);
-    }
-    return keyed.convertToFormat(QImage::Format_RGB32);
 }
 
 QImage DrawPlaceContours(const QImage& picture, const ExerciseProject& project, double scale) {
@@ -257,7 +259,10 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
                     const QSize measured = shell::MeasurePictureFile(source, project.OrigImageFile);
                     const double scale =
                         project.PageWidth > 0 ? double(measured.width()) / project.PageWidth : 1.0;
-                    picture = DrawPlaceContours(AlphaToColorKey(picture), project, scale);
+                    // Transparency becomes the black colour key, which the
+                    // PNG writer turns back into transparent pixels.
+                    DD_Declarations::AlphaToColorKey(picture, extension);
+                    picture = DrawPlaceContours(opaque(picture), project, scale);
                     result.contoursDrawn = true;
                 }
                 encodePng(picture, result.referencePath);
@@ -270,10 +275,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     inputs.pageBase = ExercisePageBase(project);
     inputs.referenceName = referenceName;
     inputs.media = media;
-    const presentation::MediaFileExists exists = presentation::MediaFolderLookup(work);
-    inputs.mediaExists = [work](const QString& name) {
-        return !presentation::FindMediaFile(work, name).isEmpty();
-    };
+    inputs.mediaExists = presentation::MediaFolderLookup(work);
     const QString origImage = project.OrigImageFile;
     inputs.measure = [img, origImage](const QString& name) {
         return shell::MeasurePictureFile(img + kSlash + name, origImage);

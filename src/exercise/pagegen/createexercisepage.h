@@ -49,9 +49,6 @@ PlaceArrays ReadPlaces(const ExerciseProject& project);
 // Whether some object has a place (an X value other than -1).
 bool HasPlaces(const ExerciseProject& project);
 
-// The picture's transparency as the black colour key: pixels more than half
-// transparent become pure black, every other pixel opaque.
-QImage AlphaToColorKey(const QImage& picture);
 // A copy of the reference picture with each object's place drawn as a dotted
 // rectangle that inverts the pixels under it; scale turns page pixels into
 // picture pixels.
