@@ -1,0 +1,317 @@
+#include "exercise/pagegen/createexercisepage.h"
+
+#include "exercise/pagegen/exercisepage.h"
+#include "exercise/pagegen/exercisepagetext.h"
+#include "exercise/pagegen/exercisescript.h"
+#include "exercise/project/dd_declarations.h"
+#include "exercise/project/pictureimport.h"
+#include "platform/filewrite.h"
+#include "presentation/pagegen/pagetext.h"
+#include "shell/appstate.h"
+#include "shell/encoderlibrary.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/pictures.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vellumo::exercise {
+
+namespace {
+
+const QString kSlash = QStringLiteral("/");
+const QString kVrai = QStringLiteral("Vrai");
+
+// The fixed element files, in the order they are copied: the name and the
+// page folder's subfolder ("" for html itself).
+struct Element {
+    const char* name;
+    const char* subfolder;
+    bool mediaOnly;
+};
+constexpr Element kElements[] = {
+    {"ptrouge.gif", "img", false},     {"cursor.gif", "img", false},
+    {"schatten.png", "img", false},    {"schatten2.png", "img", false},
+    {"jquery_min.js", "", false},      {"wz_tooltip.js", "", false},
+    {"mediaelement.js", "", true},     {"mediaelement.css", "", true},
+    {"player.swf", "", true},          {"controls-wmp-bg.png", "img", true},
+    {"background.png", "img", true},   {"bigplay.png", "img", true},
+    {"bigplay.svg", "img", true},      {"controls.png", "img", true},
+    {"controls.svg", "img", true},     {"controls-playlist.png", "img", true},
+    {"controls-ted.png", "img", true}, {"controls-wmp.png", "img", true},
+    {"loading.gif", "img", true},
+};
+
+QRect messageFrame(const ExerciseProject& project) {
+    const ExerciseEditorView* view = project.editorView();
+    return view ? view->editorFrame() : QRect();
+}
+
+int showMessage(const ExerciseProject& project, const QString& text, int buttons, int icon) {
+    return shell::ShowMessage(text, buttons, icon, shell::kProgramTitle, messageFrame(project));
+}
+
+// The leading number of a text, as a 16-bit integer; 0 when there is none.
+int placeValue(const QString& text) {
+    static const QRegularExpression number(QStringLiteral(R"(^\s*[-+]?(\d+(\.\d*)?|\.\d+))"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch()) return 0;
+    const double value = std::round(match.captured(0).trimmed().toDouble());
+    return static_cast<int>(std::clamp(value, double(std::numeric_limits<qint16>::min()),
+                                       double(std::numeric_limits<qint16>::max())));
+}
+
+// Copies every media variant of a stored file name that the media folder
+// holds, whatever its letter case, under the variants of its safe name.
+void copyMediaVariants(const QString& work, const QString& htmlMedia, const QString& stored) {
+    const QString file = shell::BareFileName(stored);
+    if (file.isEmpty()) return;
+    const QString safe = shell::MakeSafeFileName(file);
+    for (const QString& extension : shell::MediaExtensions()) {
+        if (extension.isEmpty()) continue;
+        const QString variant = presentation::FindMediaFile(work, shell::SiblingName(file, extension));
+        if (!variant.isEmpty())
+            shell::CopyFileOver(variant, htmlMedia + kSlash + shell::SiblingName(safe, extension));
+    }
+}
+
+// Copies a picture of img into html/img under its safe name.
+void copyPicture(const QString& img, const QString& htmlImg, const QString& stored) {
+    const QString file = shell::BareFileName(stored);
+    if (!file.isEmpty())
+        shell::CopyFileOver(img + kSlash + file, htmlImg + kSlash + shell::MakeSafeFileName(file));
+}
+
+// Writes a picture as PNG; a link standing at the target is replaced rather
+// than written through.
+bool encodePng(const QImage& picture, const QString& path) {
+    if (QFileInfo(path).isSymLink()) QFile::remove(path);
+    return shell::EncodePicture(picture, path);
+}
+
+// The picture with every pixel opaque, as the page's drawing works on it.
+QImage opaque(QImage picture) {
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] |= 0xff000000u;
+    }
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+PlaceArrays ReadPlaces(const ExerciseProject& project) {
+    PlaceArrays places;
+    std::fill(std::begin(places.X), std::end(places.X), -1);
+    std::fill(std::begin(places.Y), std::end(places.Y), -1);
+    if (project.PlacesX.isEmpty()) return places;
+    const QStringList xs = project.PlacesX.split(u',');
+    const QStringList ys = project.PlacesY.split(u',');
+    for (qsizetype j = 0; j < xs.size() && j < 49; ++j) {
+        places.X[j] = placeValue(xs[j]);
+        places.Y[j] = placeValue(j < ys.size() ? ys[j] : QString());
+    }
+    return places;
+}
+
+bool HasPlaces(const ExerciseProject& project) {
+    const PlaceArrays places = ReadPlaces(project);
+    return std::any_of(std::begin(places.X), std::end(places.X), [](int x) { return x != -1; });
+}
+
+QImage DrawPlaceContours(const QImage& picture, const ExerciseProject& project, double scale) {
+    QImage drawn = picture.convertToFormat(QImage::Format_RGB32);
+    const PlaceArrays places = ReadPlaces(project);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // Inverting keeps the contour visible on any picture.
+    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+    painter.setPen(QPen(QColor(126, 126, 126), 0, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    for (int i = 0; i < project.MobileObjects.size() && 2 * i + 1 < 49; ++i) {
+        const int left = places.X[2 * i], right = places.X[2 * i + 1];
+        const int top = places.Y[2 * i], bottom = places.Y[2 * i + 1];
+        if (left == -1) continue; // no place: its rectangle would lie outside the picture
+        const QPointF from(float(scale * left), float(scale * top));
+        const QPointF to(float(scale * right), float(scale * bottom));
+        painter.drawRect(QRectF(from, to).normalized());
+    }
+    painter.end();
+    return drawn;
+}
+
+ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const ExerciseWebPageOptions& options) {
+    ExerciseWebPageResult result;
+    const QString work = project.strFolderName;
+    // Without a working folder there is nowhere to write: refused before any
+    // folder or file is made.
+    if (work.isEmpty()) {
+        result.message = QStringLiteral("Le dossier de travail n'est pas défini.");
+        showMessage(project, result.message, shell::ButtonsOk, shell::IconCritical);
+        return result;
+    }
+    const QString elements = options.elementsFolder.isEmpty()
+                                 ? QCoreApplication::applicationDirPath() + QStringLiteral("/elements")
+                                 : options.elementsFolder;
+    const QString img = work + QStringLiteral("/img");
+    const QString html = work + QStringLiteral("/html");
+    const QString htmlImg = html + QStringLiteral("/img");
+    const QString htmlMedia = html + QStringLiteral("/media");
+    const bool media = ExerciseMediaFlag(project);
+
+    QDir(work).mkdir(QStringLiteral("html"));
+    QDir(html).mkdir(QStringLiteral("img"));
+    QDir(html).mkdir(QStringLiteral("media"));
+    for (const QString& folder : {html, htmlImg, htmlMedia})
+        platform::RemoveUnfinishedWrites(folder);
+
+    for (const Element& element : kElements) {
+        if (element.mediaOnly && !media) continue;
+        const QString name = QString::fromLatin1(element.name);
+        const QString folder = *element.subfolder ? html + kSlash + QLatin1String(element.subfolder) : html;
+        shell::CopyFileOver(elements + kSlash + name, folder + kSlash + name);
+    }
+
+    // Every name from the project is reduced to a bare file name, so no
+    // copy reads or writes outside the working folder.
+    copyPicture(img, htmlImg, project.strBackgroundImage);
+    const QString help = shell::BareFileName(project.DocumentOrigBouton);
+    if (!help.isEmpty())
+        shell::CopyFileOver(work + kSlash + help, html + kSlash + shell::MakeSafeFileName(help));
+    if (!project.AudioFile.isEmpty()) copyMediaVariants(work, htmlMedia, project.AudioFile);
+
+    for (const MobileObject& object : project.MobileObjects) {
+        switch (MobileObjectKind(object.File)) {
+        case ObjectKind::Audio:
+        case ObjectKind::Video:
+            copyMediaVariants(work, htmlMedia, object.File);
+            break;
+        case ObjectKind::Text:
+            presentation::WritePageFile(html + kSlash + TextObjectPageName(object.Name),
+                                        BuildTextObjectPage(object.File));
+            break;
+        case ObjectKind::Picture:
+            copyPicture(img, htmlImg, object.File);
+            break;
+        }
+    }
+    for (const FixedObject& object : project.FixedObjects) {
+        if (object.Kind == QLatin1String("img"))
+            copyPicture(img, htmlImg, object.Content);
+        else if (object.Kind == QLatin1String("aud") || object.Kind == QLatin1String("vid"))
+            copyMediaVariants(work, htmlMedia, object.Content);
+    }
+
+    if (project.Verif == kVrai && !HasPlaces(project)) {
+        const QString cr = QStringLiteral("\r");
+        const QString question =
+            QStringLiteral("Vous avez opté poour l'affichage du bouton de vérification.") + cr +
+            QStringLiteral("mais vous n'avez pas défini les emplacements des objets.") + cr +
+            QStringLiteral(
+                "Si vous créez la page Web ainsi, le bouton de vérification ne sera pas affiché.") +
+            cr + cr + QStringLiteral("Souhaitez vous malgré tout créer la page ?");
+        if (showMessage(project, question, shell::ButtonsYesNo, shell::IconQuestion) != shell::AnswerYes) {
+            result.outcome = ExerciseWebPageResult::Outcome::Cancelled;
+            result.message = QStringLiteral("La création de la page a été annulée.");
+            showMessage(project, result.message, shell::ButtonsOk, shell::IconInformation);
+            return result;
+        }
+        project.Verif = QStringLiteral("Faux");
+    }
+
+    // The reference picture: its source while it still exists, else the work
+    // copy in img.
+    const QString imageFile = shell::BareFileName(project.ImageFile);
+    const QString source =
+        QFileInfo(project.OrigImageFile).isFile() ? project.OrigImageFile : img + kSlash + imageFile;
+    const QString extension = shell::GetFileExtension(source);
+    const bool contours = project.Verif == kVrai && project.Placement == kVrai;
+    QString published = extension;
+    if (contours || (extension != QLatin1String("png") && extension != QLatin1String("gif") &&
+                     extension != QLatin1String("jpg")))
+        published = QStringLiteral("png");
+    const QString referenceName =
+        imageFile.isEmpty() ? QString() : shell::MakeSafeFileName(shell::SiblingName(imageFile, published));
+    if (!referenceName.isEmpty()) {
+        result.referencePath = htmlImg + kSlash + referenceName;
+        if (published == extension && !contours) {
+            shell::CopyFileOver(source, result.referencePath);
+        } else {
+            const bool withAlpha = extension == QLatin1String("png") || extension == QLatin1String("jpg") ||
+                                   extension == QLatin1String("jpeg");
+            QImage picture =
+                withAlpha ? shell::LoadImageGdiPlus(source, false).value_or(QImage()) : QImage(source);
+            if (!picture.isNull()) {
+                if (contours) {
+                    const QSize measured = shell::MeasurePictureFile(source, project.OrigImageFile);
+                    const double scale =
+                        project.PageWidth > 0 ? double(measured.width()) / project.PageWidth : 1.0;
+                    // Transparency becomes the black colour key, which the
+                    // PNG writer turns back into transparent pixels.
+                    DD_Declarations::AlphaToColorKey(picture, extension);
+                    picture = DrawPlaceContours(opaque(picture), project, scale);
+                    result.contoursDrawn = true;
+                }
+                encodePng(picture, result.referencePath);
+            }
+        }
+    }
+
+    ExercisePageInputs inputs;
+    inputs.programTitle = shell::kProgramTitle;
+    inputs.pageBase = ExercisePageBase(project);
+    inputs.referenceName = referenceName;
+    inputs.media = media;
+    inputs.mediaExists = presentation::MediaFolderLookup(work);
+    const QString origImage = project.OrigImageFile;
+    inputs.measure = [img, origImage](const QString& name) {
+        return shell::MeasurePictureFile(img + kSlash + name, origImage);
+    };
+    const QString paramObjList = BuildParamObjList(project, inputs);
+
+    project.strConsigne.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    DD_Declarations::SetCheckLanguage(project);
+    result.pagePath = html + kSlash + inputs.pageBase + QStringLiteral(".htm");
+    result.scriptPath = html + kSlash + inputs.pageBase + QStringLiteral(".js");
+    QStringList unwritten;
+    if (!presentation::WritePageFile(result.pagePath, BuildExercisePage(project, inputs)))
+        unwritten << result.pagePath;
+    if (!WriteExerciseScript(project, inputs.pageBase, paramObjList)) unwritten << result.scriptPath;
+
+    const QString crlf = QStringLiteral("\r\n");
+    if (!unwritten.isEmpty()) {
+        result.outcome = ExerciseWebPageResult::Outcome::WriteFailed;
+        result.message = QStringLiteral("La page Web n'a pas pu être créée entièrement. "
+                                        "Ces fichiers n'ont pas pu être écrits :") +
+                         crlf + QDir::toNativeSeparators(unwritten.join(crlf));
+        showMessage(project, result.message, shell::ButtonsOk, shell::IconCritical);
+        return result;
+    }
+    result.outcome = ExerciseWebPageResult::Outcome::Written;
+    result.message = QStringLiteral("La page Web ") + project.PageWeb + QStringLiteral(" a été créée.") +
+                     QStringLiteral("\r") +
+                     QStringLiteral("Voulez-vous lancer le navigateur pour voir la page ?");
+    if (showMessage(project, result.message, shell::ButtonsYesNo, shell::IconInformation) ==
+        shell::AnswerYes) {
+        if (options.openPage)
+            options.openPage(result.pagePath);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(result.pagePath));
+    }
+    return result;
+}
+
+} // namespace vellumo::exercise

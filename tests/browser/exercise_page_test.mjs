@@ -1,0 +1,161 @@
+// The exercise page as a learner uses it: the sample exercise is laid out by
+// exercise_page_fixture, turned into its page by vellumo_makeexercise, opened
+// over file:// in Chromium, and its objects are dragged onto their places.
+//
+//   node exercise_page_test.mjs MODE
+//
+// MODE: "Français", "Anglais" or "Allemand" (the check in that language), or
+// "sans-verif" (the page without the check button). Screenshots land in
+// test-output/browser/exercise/.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { launchBrowser, openPage, outputDir, runDriver, tempFolder } from './harness.mjs';
+
+const mode = process.argv[2];
+const languages = ['Français', 'Anglais', 'Allemand'];
+if (!languages.includes(mode) && mode !== 'sans-verif') {
+    console.error('usage: node exercise_page_test.mjs Français|Anglais|Allemand|sans-verif');
+    process.exit(2);
+}
+const screenshots = outputDir('browser/exercise');
+const shotName = mode === 'Français' ? 'francais' : mode.toLowerCase();
+
+// Places of the sample exercise in page pixels: left, right, top, bottom.
+const places = [
+    [50, 150, 50, 150],
+    [300, 420, 200, 320],
+    [500, 650, 40, 140],
+];
+
+const expected = {
+    Français: {
+        button: '\u00a0\u00a0Vérifier\u00a0\u00a0',
+        first: "Résultat : 25%       (Nombre d'essais : 1)\n3 objets ne sont pas correctement placés.",
+        all: 'Résultat : 75%       (Nombre d\'essais : 1)\nParfait : tous les  objets sont correctement placés.',
+        unplaced: "Un objet n'est pas correctement placé.",
+    },
+    Anglais: { button: '\u00a0\u00a0Check\u00a0\u00a0', moved: 1, text: 'Result : 50%       (Number of attempts : 1)\n2 objects are not placed correctly' },
+    Allemand: { button: '\u00a0\u00a0Prüfen\u00a0\u00a0', moved: 2, text: 'Ergebnis : 75%       (Zahl der Versuche : 1)\nEin Dokument liegt noch nicht an der richtigen Stelle.' },
+};
+
+let work, browser, page, errors;
+const dialogs = [];
+
+before(async () => {
+    work = tempFolder('vellumo-exercise-');
+    const args = [work];
+    if (mode === 'sans-verif') args.push('--check', 'Faux');
+    else args.push('--language', mode);
+    const project = runDriver('exercise_page_fixture', args);
+    const pagePath = runDriver('vellumo_makeexercise', [project]);
+    assert.ok(fs.existsSync(pagePath), pagePath);
+    browser = await launchBrowser();
+    ({ page, errors } = await openPage(browser.context, pagePath));
+    page.on('dialog', async (dialog) => {
+        dialogs.push(dialog.message());
+        await dialog.accept();
+    });
+});
+
+after(async () => {
+    if (browser) await browser.close();
+    if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+// Presses on the object (on its handle when it has one), moves it in small
+// steps so its centre lands on the target, holds still so it does not glide,
+// and releases.
+async function dragCentreTo(id, target) {
+    const box = await page.locator(`#${id}`).boundingBox();
+    const handle = page.locator(`#${id} > img`);
+    const grab = (await handle.count()) ? await handle.first().boundingBox() : box;
+    const from = { x: grab.x + grab.width / 2, y: grab.y + grab.height / 2 };
+    const dx = target.x - (box.x + box.width / 2);
+    const dy = target.y - (box.y + box.height / 2);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x + dx, from.y + dy, { steps: 10 });
+    await page.waitForTimeout(200);
+    await page.mouse.up();
+    await page.waitForTimeout(1100);
+    await page.waitForFunction((i) => !document.getElementById(i).classList.contains('pep-ease'), id);
+}
+
+async function placeCentre(i) {
+    const picture = await page.locator('#image').boundingBox();
+    const [left, right, top, bottom] = places[i];
+    return { x: picture.x + (left + right) / 2, y: picture.y + (top + bottom) / 2 };
+}
+
+async function check() {
+    const before = dialogs.length;
+    await page.locator('input[name="verif"]').click();
+    await page.waitForFunction(() => true);
+    for (let i = 0; i < 50 && dialogs.length === before; ++i) await page.waitForTimeout(50);
+    assert.equal(dialogs.length, before + 1, 'the check shows one message');
+    return dialogs[dialogs.length - 1];
+}
+
+test('the page loads with its scripts and objects', async () => {
+    assert.deepEqual(errors, []);
+    assert.equal(await page.evaluate(() => document.characterSet), 'windows-1252');
+    assert.equal(await page.evaluate(() => typeof jQuery.fn.pep), 'function');
+    assert.equal(await page.evaluate(() => Platform._version), '2.7.0');
+    assert.equal(await page.evaluate(() => typeof Modernizr), 'undefined');
+    const ids = await page.evaluate(() => [...document.querySelectorAll('#item .dpl')].map((e) => e.id).sort());
+    assert.deepEqual(ids, ['objet0', 'objet1', 'objet2', 'objet3']);
+    await page.screenshot({ path: path.join(screenshots, `${shotName}.png`) });
+});
+
+if (mode === 'Français') {
+    test('the check counts the objects off their places, then none', async () => {
+        assert.equal(await page.locator('input[name="verif"]').inputValue(), expected[mode].button);
+        assert.equal(await check(), expected[mode].first);
+        for (let i = 0; i < places.length; ++i) {
+            await dragCentreTo(`objet${i}`, await placeCentre(i));
+            const [x, y] = await page.evaluate((id) => [RelPosX(id), RelPosY(id)], `#objet${i}`);
+            const [left, right, top, bottom] = places[i];
+            assert.ok(x >= left && x <= right && y >= top && y <= bottom, `objet${i} at ${x},${y}`);
+        }
+        assert.equal(await check(), expected[mode].all);
+        await page.screenshot({ path: path.join(screenshots, 'francais-placed.png') });
+        // The object without a place belongs off the picture.
+        const picture = await page.locator('#image').boundingBox();
+        await dragCentreTo('objet3', { x: picture.x + 250, y: picture.y + 100 });
+        const message = await check();
+        assert.ok(message.endsWith('\n' + expected[mode].unplaced), message);
+        assert.ok(message.includes("(Nombre d'essais : 1)"), message);
+        assert.deepEqual(errors, []);
+    });
+
+    test('the fixed picture opens in the lightbox and Escape closes it', async () => {
+        await page.locator('#objRef0 img').click();
+        assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('shadowing')).display), 'block');
+        assert.equal(await page.evaluate(() => document.querySelector('#boxcontent img').width), 700);
+        await page.screenshot({ path: path.join(screenshots, 'francais-lightbox.png') });
+        await page.keyboard.press('Escape');
+        assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('shadowing')).display), 'none');
+    });
+
+    test("the tooltip shows the object's name", async () => {
+        await page.locator('#objet0').hover();
+        await page.waitForFunction(() => {
+            const tip = document.getElementById('WzTtDiV');
+            return tip && tip.textContent.includes('l\u2019arbre');
+        });
+    });
+} else if (mode !== 'sans-verif') {
+    test(`the check speaks ${mode}`, async () => {
+        assert.equal(await page.locator('input[name="verif"]').inputValue(), expected[mode].button);
+        for (let i = 0; i < expected[mode].moved; ++i) await dragCentreTo(`objet${i}`, await placeCentre(i));
+        assert.equal(await check(), expected[mode].text);
+        assert.deepEqual(errors, []);
+    });
+} else {
+    test('without the check there is no button and no check function', async () => {
+        assert.equal(await page.locator('input[name="verif"]').count(), 0);
+        assert.equal(await page.evaluate(() => typeof RelPosObj), 'undefined');
+    });
+}

@@ -1,0 +1,10 @@
+# vellumo_makeexercise PROJECT.vpd [--contours]: makes the web page of an
+# exercise project file; it needs the encoder library and the elements
+# folder beside it.
+vellumo_add_driver(vellumo_makeexercise SOURCES ${CMAKE_CURRENT_LIST_DIR}/../exercise/pagegen/vellumo_makeexercise.cpp
+    LIBS vellumo_exercise_pagegen_core)
+foreach(needed pixquill vellumo_elements)
+    if(TARGET ${needed})
+        add_dependencies(vellumo_makeexercise ${needed})
+    endif()
+endforeach()

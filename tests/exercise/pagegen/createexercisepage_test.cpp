@@ -1,0 +1,250 @@
+// The exercise page run over a sample working folder: what it lays out in
+// html, when it asks about missing places, and how the reference picture is
+// published. Pictures are read back with Qt's own readers.
+
+#include "exercise/pagegen/createexercisepage.h"
+
+#include "exercisefixtures.h"
+#include "shell/encoderlibrary.h"
+#include "shell/messages.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vellumo;
+using exercise::CreateExerciseWebPage;
+using exercise::ExerciseProject;
+using exercise::ExerciseWebPageResult;
+using shell::ScriptedMessages;
+
+namespace {
+
+const QStringList kElementNames = {
+    "ptrouge.gif",           "cursor.gif",       "schatten.png",     "schatten2.png", "jquery_min.js",
+    "wz_tooltip.js",         "mediaelement.js",  "mediaelement.css", "player.swf",    "controls-wmp-bg.png",
+    "background.png",        "bigplay.png",      "bigplay.svg",      "controls.png",  "controls.svg",
+    "controls-playlist.png", "controls-ted.png", "controls-wmp.png", "loading.gif"};
+
+class CreateExercisePage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)); }
+    void SetUp() override {
+        ASSERT_TRUE(shell::EncoderLibraryState().loaded) << qPrintable(shell::EncoderLibraryState().error);
+        ASSERT_TRUE(QDir().mkpath(elements()));
+        for (const QString& name : kElementNames) {
+            QFile file(elements() + "/" + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(name.toUtf8());
+        }
+    }
+    QString elements() const { return m_dir.path() + "/elements"; }
+    QString work() const { return m_dir.path() + "/travail"; }
+
+    // One run, answering the questions in order (the browser question last).
+    ExerciseWebPageResult run(ExerciseProject& p, std::deque<int> answers, ScriptedMessages* seen = nullptr) {
+        ScriptedMessages local;
+        ScriptedMessages& script = seen ? *seen : local;
+        script.answers = std::move(answers);
+        shell::ScopedMessageService service(&script);
+        exercise::ExerciseWebPageOptions options;
+        options.elementsFolder = elements();
+        options.openPage = [this](const QString& page) { m_opened << page; };
+        return CreateExerciseWebPage(p, options);
+    }
+
+    QStringList htmlTree() const {
+        QStringList names;
+        const QDir html(work() + "/html");
+        QDirIterator it(html.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << html.relativeFilePath(it.next());
+        names.sort();
+        return names;
+    }
+
+    QTemporaryDir m_dir;
+    QStringList m_opened;
+};
+
+} // namespace
+
+TEST_F(CreateExercisePage, HtmlTreeOfTheFixture) {
+    const QStringList common = {"img/arbre.png",  "img/carte.png",   "img/cursor.gif",   "img/maison.png",
+                                "img/nuage.png",  "img/ptrouge.gif", "img/schatten.png", "img/schatten2.png",
+                                "img/soleil.png", "jquery_min.js",   "mon_exercice.htm", "mon_exercice.js",
+                                "soleil.htm",     "wz_tooltip.js"};
+    QStringList withMedia = common;
+    withMedia << "media/cloche.mp3"
+              << "media/cloche.ogg"
+              << "mediaelement.js"
+              << "mediaelement.css"
+              << "player.swf";
+    for (const QString& picture : kElementNames.mid(9))
+        withMedia << "img/" + picture;
+    withMedia.sort();
+    const struct {
+        bool media;
+        QStringList expected;
+    } cases[] = {{false, common}, {true, withMedia}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.media ? "media" : "no media");
+        QDir(work()).removeRecursively();
+        ExerciseProject p;
+        vellumo::testing::ExerciseFixtureOptions options;
+        options.media = c.media;
+        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(p, work(), options));
+        ScriptedMessages seen;
+        const ExerciseWebPageResult result = run(p, {shell::AnswerYes}, &seen);
+        EXPECT_EQ(result.outcome, ExerciseWebPageResult::Outcome::Written) << qPrintable(result.message);
+        EXPECT_EQ(htmlTree(), c.expected);
+        ASSERT_EQ(seen.messages.size(), 1u);
+        EXPECT_EQ(seen.messages[0].prompt,
+                  "La page Web " + p.PageWeb +
+                      " a été créée.\rVoulez-vous lancer le navigateur pour voir la page ?");
+        EXPECT_EQ(p.strConsigne, "Place les objets.<br>Bon travail !");
+        // A second run replaces the first's files and adds none.
+        run(p, {shell::AnswerNo});
+        EXPECT_EQ(htmlTree(), c.expected);
+    }
+    EXPECT_EQ(m_opened.size(), 2);
+}
+
+TEST_F(CreateExercisePage, RefusalsAndUnwritablePage) {
+    ExerciseProject p;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(p, work()));
+    p.strFolderName.clear();
+    ScriptedMessages seen;
+    EXPECT_EQ(run(p, {}, &seen).outcome, ExerciseWebPageResult::Outcome::NoWorkFolder);
+    ASSERT_EQ(seen.messages.size(), 1u);
+    EXPECT_EQ(seen.messages[0].prompt, "Le dossier de travail n'est pas défini.");
+    EXPECT_FALSE(QDir(work() + "/html").exists());
+
+    // A folder standing where the page goes: reported, no success question.
+    p.strFolderName = work();
+    ASSERT_TRUE(QDir().mkpath(work() + "/html/mon_exercice.htm"));
+    ScriptedMessages failed;
+    EXPECT_EQ(run(p, {shell::AnswerYes}, &failed).outcome, ExerciseWebPageResult::Outcome::WriteFailed);
+    ASSERT_EQ(failed.messages.size(), 1u);
+    EXPECT_TRUE(failed.messages[0].prompt.startsWith("La page Web n'a pas pu être créée"));
+    EXPECT_TRUE(m_opened.isEmpty());
+}
+
+TEST_F(CreateExercisePage, PlaceCheck) {
+    const struct {
+        const char* placesX;
+        const char* verif;
+        int answer; // to the place question; 0 when none is expected
+        ExerciseWebPageResult::Outcome outcome;
+        const char* verifAfter;
+    } cases[] = {
+        {"", "Vrai", shell::AnswerYes, ExerciseWebPageResult::Outcome::Written, "Faux"},
+        {"-1,-1,-1,-1", "Vrai", shell::AnswerNo, ExerciseWebPageResult::Outcome::Cancelled, "Vrai"},
+        {"-1,-1,5,9", "Vrai", 0, ExerciseWebPageResult::Outcome::Written, "Vrai"},
+        {"", "Faux", 0, ExerciseWebPageResult::Outcome::Written, "Faux"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.placesX) + " " + c.verif);
+        QDir(work()).removeRecursively();
+        ExerciseProject p;
+        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(p, work()));
+        p.PlacesX = c.placesX;
+        p.Verif = c.verif;
+        ScriptedMessages seen;
+        std::deque<int> answers;
+        if (c.answer) answers.push_back(c.answer);
+        answers.push_back(shell::AnswerNo);
+        const ExerciseWebPageResult result = run(p, answers, &seen);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(p.Verif, c.verifAfter);
+        const bool asked =
+            !seen.messages.empty() && seen.messages[0].prompt.startsWith("Vous avez opté poour");
+        EXPECT_EQ(asked, c.answer != 0);
+        // Cancelled: the copies stay, no page is written.
+        EXPECT_TRUE(QFile::exists(work() + "/html/img/arbre.png"));
+        EXPECT_EQ(QFile::exists(work() + "/html/mon_exercice.htm"),
+                  c.outcome == ExerciseWebPageResult::Outcome::Written);
+        if (c.outcome == ExerciseWebPageResult::Outcome::Cancelled) {
+            EXPECT_EQ(seen.messages.back().prompt, "La création de la page a été annulée.");
+        }
+    }
+}
+
+TEST_F(CreateExercisePage, ReferencePicture) {
+    QImage source(140, 80, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgb(40 + x, 100 + y, 200));
+    const struct {
+        const char* file;
+        bool contours;
+        const char* published;
+        QByteArray format;
+    } cases[] = {
+        {"Fond.gif", false, "fond.gif", "gif"},
+        {"Fond.jpeg", false, "fond.png", "png"},
+        {"Fond.bmp", true, "fond.png", "png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.contours ? " contours" : ""));
+        QDir(work()).removeRecursively();
+        ExerciseProject p;
+        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(p, work()));
+        const QString path = work() + "/img/" + c.file;
+        if (QByteArray(c.file).endsWith(".gif")) {
+            // Qt writes no GIF: a 1 x 1 picture as bytes.
+            QFile gif(path);
+            ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
+            gif.write(
+                QByteArray::fromHex("47494638396101000100800000ff000000000021f90401000000002c00000000010001"
+                                    "000002024401003b"));
+        } else {
+            ASSERT_TRUE(source.save(path));
+        }
+        p.OrigImageFile = work() + "/absent.png"; // gone: the work copy in img is used
+        p.ImageFile = c.file;
+        p.PageWidth = 70; // the picture is twice the page's size
+        p.Placement = c.contours ? "Vrai" : "Faux";
+        p.PlacesX = "10,30,-1,-1";
+        p.PlacesY = "5,25,-1,-1";
+        const ExerciseWebPageResult result = run(p, {shell::AnswerNo});
+        ASSERT_EQ(result.referencePath, work() + "/html/img/" + c.published);
+        QImageReader reader(result.referencePath);
+        EXPECT_EQ(reader.format(), c.format);
+        EXPECT_EQ(result.contoursDrawn, c.contours);
+        if (QByteArray(c.file).endsWith(".gif") && !c.contours) {
+            QFile a(path), b(result.referencePath);
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            EXPECT_EQ(a.readAll(), b.readAll());
+            continue;
+        }
+        const QImage original = QImage(path).convertToFormat(QImage::Format_RGB32);
+        const QImage published = reader.read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(published.size(), original.size());
+        // The place (10,5)-(30,25) scaled by 2: edges on x 20 and 60, y 10 and 50.
+        const QRect place(QPoint(20, 10), QPoint(60, 50));
+        int inverted = 0;
+        for (int y = 0; y < original.height(); ++y)
+            for (int x = 0; x < original.width(); ++x) {
+                const QRgb before = original.pixel(x, y) & 0xffffff, after = published.pixel(x, y) & 0xffffff;
+                const bool edge = place.contains(x, y) && !place.adjusted(1, 1, -1, -1).contains(x, y);
+                if (!c.contours || !edge) {
+                    ASSERT_LE(qAbs(qRed(before) - qRed(after)) + qAbs(qGreen(before) - qGreen(after)), 24)
+                        << x << "," << y; // jpeg loses a little
+                    continue;
+                }
+                if (after == (~before & 0xffffff)) {
+                    ++inverted;
+                } else {
+                    ASSERT_EQ(after, before) << x << "," << y;
+                }
+            }
+        if (c.contours) {
+            EXPECT_GT(inverted, 40); // dotted: a third to a half of the 160 edge pixels
+        }
+    }
+}

@@ -1,0 +1,98 @@
+#include "exercisefixtures.h"
+
+#include "exercise/project/dd_declarations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+namespace vellumo::testing {
+
+namespace {
+
+bool writePicture(const QString& path, QSize size, QColor colour) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    return picture.save(path);
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+bool LayOutExerciseFixture(exercise::ExerciseProject& p, const QString& folder,
+                           const ExerciseFixtureOptions& options) {
+    exercise::DD_Declarations::ResetProject(p);
+    const QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("img")) || !dir.mkpath(QStringLiteral("media"))) return false;
+    const QString img = folder + QStringLiteral("/img/");
+    bool ok = writePicture(img + QStringLiteral("carte.png"), {700, 400}, QColor(230, 240, 255)) &&
+              writePicture(img + QStringLiteral("Arbre.png"), {60, 50}, QColor(40, 160, 40)) &&
+              writePicture(img + QStringLiteral("maison.png"), {60, 50}, QColor(200, 60, 40)) &&
+              writePicture(img + QStringLiteral("nuage.png"), {60, 40}, QColor(180, 180, 200)) &&
+              writePicture(img + QStringLiteral("soleil.png"), {80, 60}, QColor(250, 210, 0));
+    if (options.media) {
+        // Names only: the page offers the variants the media folder holds.
+        ok = ok && writeBytes(folder + QStringLiteral("/media/Cloche.MP3"), QByteArray(64, '\0')) &&
+             writeBytes(folder + QStringLiteral("/media/Cloche.ogg"), QByteArray(64, '\0'));
+    }
+    if (!ok) return false;
+
+    p.strFolderName = folder;
+    p.PageWeb = folder + QStringLiteral("/Mon Exercice.htm");
+    p.OrigImageFile = img + QStringLiteral("carte.png");
+    p.ImageFile = QStringLiteral("carte.png");
+    p.ValLargeur = QStringLiteral("700");
+    p.ValHauteur = QStringLiteral("400");
+    p.PageWidth = 700;
+    p.strTitre = QStringLiteral("Le paysage");
+    p.strAffiche = QStringLiteral("Le paysage");
+    p.strConsigne = QStringLiteral("Place les objets.\r\nBon travail !");
+    p.PictureFond = QStringLiteral("FFFFFF");
+    p.TextSize = QStringLiteral("12");
+    p.TextColor = QStringLiteral("000000");
+    p.FonTexte = QStringLiteral("FFFFCC");
+    p.TitelSize = QStringLiteral("18");
+    p.TitelColor = QStringLiteral("000080");
+    p.PictureTable = QStringLiteral("C0C0C0");
+    p.Transparence = QStringLiteral("Faux");
+    p.ImgAlt = QStringLiteral("vrai");
+    p.ImgTransparent = QStringLiteral("vrai");
+    p.Bouton = QStringLiteral("Faux");
+    p.Verif = options.check;
+    p.Placement = options.contours ? QStringLiteral("Vrai") : QStringLiteral("Faux");
+    p.Langue = options.language;
+    p.MobileObjects.append(
+        {img + QStringLiteral("Arbre.png"), QStringLiteral("Arbre.png"), QStringLiteral("l'arbre")});
+    p.MobileObjects.append(
+        {img + QStringLiteral("maison.png"), QStringLiteral("maison.png"), QStringLiteral("maison")});
+    const QString text = QStringLiteral("Soleil$$FFFFCC$$800000.htm");
+    p.MobileObjects.append({text, text, QStringLiteral("Soleil")});
+    p.MobileObjects.append(
+        {img + QStringLiteral("nuage.png"), QStringLiteral("nuage.png"), QStringLiteral("nuage")});
+    QString xs = QStringLiteral("50,150,300,420,500,650,-1,-1");
+    QString ys = QStringLiteral("50,150,200,320,40,140,-1,-1");
+    if (options.media) {
+        p.MobileObjects.append({folder + QStringLiteral("/media/Cloche.MP3"), QStringLiteral("Cloche.MP3"),
+                                QStringLiteral("cloche")});
+        xs += QStringLiteral(",100,400");
+        ys += QStringLiteral(",300,390");
+    }
+    p.PlacesX = xs;
+    p.PlacesY = ys;
+    p.FixedObjects.append(
+        {QStringLiteral("soleil.png"), QStringLiteral("600"), QStringLiteral("300"), QStringLiteral("img")});
+    p.FixedObjects.append({QStringLiteral("Nord\\\\000080\\\\10"), QStringLiteral("10"), QStringLiteral("10"),
+                           QStringLiteral("txt")});
+    return true;
+}
+
+} // namespace vellumo::testing

@@ -1,0 +1,27 @@
+#pragma once
+// A sample exercise working folder, built in code so the generation tests,
+// the fixture maker and the browser tests use the same exercise.
+
+#include "exercise/project/exerciseproject.h"
+
+#include <QString>
+
+namespace vellumo::testing {
+
+struct ExerciseFixtureOptions {
+    QString language = QStringLiteral("Français");
+    QString check = QStringLiteral("Vrai"); // Verif
+    bool media = false;                     // a movable sound object and its variants
+    bool contours = false;                  // Placement
+};
+
+// Lays out folder as a working folder (img with a 700 x 400 reference
+// picture, the object pictures and a fixed picture, media with the sound's
+// variants) and fills project with its exercise: three movable objects with
+// places (two pictures, one named "l'arbre", and a text), one picture
+// without a place, a fixed picture and a fixed text. False when a file could
+// not be written.
+bool LayOutExerciseFixture(exercise::ExerciseProject& project, const QString& folder,
+                           const ExerciseFixtureOptions& options = {});
+
+} // namespace vellumo::testing

@@ -1,0 +1,79 @@
+// vellumo_makeexercise: makes the web page of an exercise project without the
+// editor window, as the editor's "Créer la page Web" does.
+//
+//   vellumo_makeexercise PROJECT.vpd [--contours]
+//
+// Reads the project file and writes the folder html of its working folder.
+// The questions get fixed answers: "Oui" to going on without places, "Non"
+// to opening the browser. With --contours the places are drawn on the
+// reference picture whatever the project says. Prints the written page's
+// path. Exit status: 0 page written, 1 project refused, working folder
+// missing or file not written (the message is printed), 2 usage.
+
+#include "exercise/pagegen/createexercisepage.h"
+#include "exercise/project/dd_declarations.h"
+#include "exercise/project/exerciseservices.h"
+#include "shell/encoderlibrary.h"
+#include "shell/messages.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+using namespace vellumo;
+
+namespace {
+
+void print(FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+}
+
+class FixedAnswers : public shell::MessageService {
+public:
+    int showMessage(const QString& prompt, int buttons, int, const QString&, const QRect&) override {
+        if (buttons != shell::ButtonsYesNo) {
+            print(stderr, prompt);
+            return shell::AnswerOk;
+        }
+        return prompt.startsWith(QStringLiteral("La page Web ")) ? shell::AnswerNo : shell::AnswerYes;
+    }
+    QString showPrompt(const QString&, const QString&, const QString& defaultText, const QRect&,
+                       bool) override {
+        return defaultText;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const bool contours = args.removeAll(QStringLiteral("--contours")) > 0;
+    if (args.size() != 1) {
+        print(stderr, QStringLiteral("usage: vellumo_makeexercise PROJECT.vpd [--contours]"));
+        return 2;
+    }
+    FixedAnswers answers;
+    shell::ScopedMessageService service(&answers);
+    const shell::EncoderLibraryStatus& library = shell::InitializeEncoderLibrary();
+    if (!library.loaded) print(stderr, library.error);
+    if (!QFileInfo(args.first()).isFile()) {
+        print(stderr, QString::fromUtf8("Le fichier « %1 » n'existe pas.").arg(args.first()));
+        return 1;
+    }
+    exercise::ExerciseServices services;
+    services.restoreWorkCopies = false;
+    services.createProjectFolders = [](exercise::ExerciseProject&) {};
+    services.verifyProjectFiles = [](exercise::ExerciseProject&) {};
+    exercise::ScopedExerciseServices scoped(services);
+    exercise::ExerciseProject project;
+    if (!exercise::DD_Declarations::LoadProject(project, args.first())) return 1;
+    if (contours) project.Placement = QStringLiteral("Vrai");
+    const exercise::ExerciseWebPageResult result = exercise::CreateExerciseWebPage(project);
+    if (result.outcome != exercise::ExerciseWebPageResult::Outcome::Written) return 1;
+    print(stdout, result.pagePath);
+    return 0;
+}
