@@ -92,7 +92,11 @@ CT_Param::CT_Param(CT_Main& main) : QDialog(&main), m_main(main), m_project(main
     connect(&blinker, &ConditionBlinker::tabRequested, this,
             [this](int tab) { m_tabs->setCurrentIndex(tab); });
     connect(&blinker, &ConditionBlinker::markerVisible, this, [this](int marker, bool visible) {
-        if (marker >= 0 && marker < 4) m_signals[static_cast<std::size_t>(marker)]->setVisible(visible);
+        // The marker is a red outline around the box; the box itself stays shown.
+        if (marker < 0 || marker >= 4) return;
+        QFrame* frame = m_signals[static_cast<std::size_t>(marker)];
+        frame->setStyleSheet(
+            visible ? QStringLiteral("#%1 { border: 2px solid red; }").arg(frame->objectName()) : QString());
     });
     connect(&m_main.editor(), &PresentationEditor::pageParametersRefreshed, this,
             [this] { refreshControls(); });
