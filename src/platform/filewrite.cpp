@@ -140,9 +140,9 @@ void RemoveUnfinishedWrites(const QString& folder) {
 QString WriteFailureText(const QString& path, int error) {
     const QString name = QDir::toNativeSeparators(path);
     if (error == ENOSPC || error == EDQUOT)
-        return QStringLiteral("Le disque est plein : le fichier « %1 » n'a pas pu être écrit. "
-                              "Le fichier précédent est conservé.")
-            .arg(name);
+        return kDiskFullText + QStringLiteral(" : le fichier « %1 » n'a pas pu être écrit. "
+                                              "Le fichier précédent est conservé.")
+                                   .arg(name);
     QString reason;
     switch (error) {
     case EACCES:

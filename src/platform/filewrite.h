@@ -24,6 +24,9 @@ bool CopyFileWhole(const QString& from, const QString& to, QString* errorText = 
 // (not in its subfolders).
 void RemoveUnfinishedWrites(const QString& folder);
 
+// How the text of a failed write on a full disk starts.
+inline const QString kDiskFullText = QStringLiteral("Le disque est plein");
+
 // "Le disque est plein : ..." when error is a full disk or quota, otherwise
 // "Le fichier ... ne peut pas être écrit : <reason>".
 QString WriteFailureText(const QString& path, int error);

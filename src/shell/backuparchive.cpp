@@ -1,11 +1,11 @@
 #include "shell/backuparchive.h"
 
+#include "platform/filewrite.h"
 #include "shell/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -38,36 +38,10 @@ std::unique_ptr<QTemporaryDir> freshFolder() {
     return dir;
 }
 
-// Copies a file through QSaveFile so a failure never leaves half an archive.
+// Copies a file whole (every byte checked on the disk before it replaces
+// anything), so a failure never leaves half an archive.
 bool copyWhole(const QString& from, const QString& to, QString& error) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        error = source.errorString();
-        return false;
-    }
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly)) {
-        error = target.errorString();
-        return false;
-    }
-    while (!source.atEnd()) {
-        const QByteArray block = source.read(1 << 20);
-        if (block.isEmpty() && source.error() != QFileDevice::NoError) {
-            error = source.errorString();
-            target.cancelWriting();
-            return false;
-        }
-        if (target.write(block) != block.size()) {
-            error = target.errorString();
-            target.cancelWriting();
-            return false;
-        }
-    }
-    if (!target.commit()) {
-        error = target.errorString();
-        return false;
-    }
-    return true;
+    return platform::CopyFileWhole(from, to, &error);
 }
 
 // Why a member cannot be extracted, "" when it can; relative is its path

@@ -1,5 +1,6 @@
 #include "shell/backupversions.h"
 
+#include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/backuparchive.h"
 #include "shell/messages.h"
@@ -7,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace vellumo::shell {
@@ -64,10 +64,10 @@ bool restorePlainVersion(const RestoreModule& module, const BackupVersion& versi
     file.close();
     const QString target = module.projectFile();
     if (!keepDatedCopy(module, target, now)) return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) {
+    QString error;
+    if (!platform::WriteFileWhole(target, content, &error)) {
         report(QStringLiteral("Le fichier ") + target + QStringLiteral(" n'a pas pu être remplacé : ") +
-               out.errorString() + notRestored());
+               error + notRestored());
         return false;
     }
     return true;
@@ -115,6 +115,17 @@ QString BackupVersionName(const QString& projectFileName, const QDateTime& when)
 QString BackupArchiveName(const QString& projectFileName, const QString& archiveExtension,
                           const QDateTime& when) {
     return withoutExtension(projectFileName) + VersionStamp(when) + u'.' + archiveExtension;
+}
+
+ArchiveResult MakeProjectArchive(const std::vector<BackupFile>& files, const QString& workFolder,
+                                 const QString& projectName, const QString& archiveExtension,
+                                 const QDateTime& when, const QRect& frame) {
+    const QString project = BareFileName(projectName);
+    if (project.isEmpty() || workFolder.isEmpty()) return {};
+    ArchiveResult result = MakeBackupArchive(files, workFolder + QStringLiteral("/bak"),
+                                             BackupArchiveName(project, archiveExtension, when));
+    if (!result.ok) ShowMessage(result.message, ButtonsOk, IconExclamation, kProgramTitle, frame);
+    return result;
 }
 
 BackupVersionList ListBackupVersions(const QString& path) {

@@ -4,7 +4,10 @@
 // list as the restore window shows it, and the rules of restoring, deleting
 // and purging them, for either module. The restore window only wires these.
 
+#include "shell/backuparchive.h"
+
 #include <QDateTime>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +31,14 @@ QString BackupVersionName(const QString& projectFileName, const QDateTime& when)
 // "Demo_24_03_15_14_05_09.vzb").
 QString BackupArchiveName(const QString& projectFileName, const QString& archiveExtension,
                           const QDateTime& when);
+
+// Makes the full archive of a project from its files: kept in workFolder's
+// bak under BackupArchiveName(projectName, archiveExtension, when). A
+// project without a file name or a working folder gets none, silently; a
+// failure is told to the author (message boxes centred on frame).
+ArchiveResult MakeProjectArchive(const std::vector<BackupFile>& files, const QString& workFolder,
+                                 const QString& projectName, const QString& archiveExtension,
+                                 const QDateTime& when, const QRect& frame = {});
 
 struct BackupVersion {
     QString fileName; // in the bak folder

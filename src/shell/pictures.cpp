@@ -49,13 +49,16 @@ QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFi
     if (!size.isEmpty()) return size;
     const QString title = kProgramTitle + (path == exerciseOrigImageFile ? QStringLiteral(" [Info]")
                                                                          : QStringLiteral(" [Info.]"));
-    const QString crlf = QStringLiteral("\r\n");
-    const QString text = FileExists(path) ? QStringLiteral("Fichier image") + crlf + path + crlf +
-                                                QStringLiteral(" invalide ou corrompu !")
-                                          : QStringLiteral("Fichier image d'origine :") + crlf + path + crlf +
-                                                QStringLiteral(" introuvable !");
-    ShowMessage(text, ButtonsOk, IconCritical, title);
+    ShowMessage(PictureProblemText(path), ButtonsOk, IconCritical, title);
     return size;
+}
+
+QString PictureProblemText(const QString& path) {
+    const QString crlf = QStringLiteral("\r\n");
+    return FileExists(path) ? QStringLiteral("Fichier image") + crlf + path + crlf +
+                                  QStringLiteral(" invalide ou corrompu !")
+                            : QStringLiteral("Fichier image d'origine :") + crlf + path + crlf +
+                                  QStringLiteral(" introuvable !");
 }
 
 QImage FillGradient(QSize size, QColor start, QColor end, bool leftToRight) {

@@ -25,6 +25,10 @@ QSize GetBitmapSize(const QImage& picture);
 // the author; the title ends with " [Info]" when the path is the exercise's
 // reference picture source (exerciseOrigImageFile), " [Info.]" otherwise.
 QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFile = {});
+// What the author is told about a picture file that gives no size: unreadable
+// when the file exists (" invalide ou corrompu !"), else missing
+// (" introuvable !").
+QString PictureProblemText(const QString& path);
 
 // A two-colour gradient of the given size: one line per pixel across the
 // whole picture, each line one step further from start; the last line has

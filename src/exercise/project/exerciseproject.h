@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 namespace vellumo::exercise {
 
 // An exercise holds movable objects 0..23 and fixed objects 0..23.
@@ -51,6 +53,20 @@ struct CheckMessages {
     bool operator==(const CheckMessages&) const = default;
 };
 
+// The texts of the window's controls that carry project fields, as the load
+// and save commands read them back.
+struct ProjectFieldTexts {
+    QString strFolderName;
+    QString OrigImageFile;
+    QString ImageFile;
+    QString OrigBackgroundImage;
+    QString strBackgroundImage;
+    QString PageWeb;
+    QString strTitre;
+    QString strConsigne; // line breaks as the text box holds them
+    QString strAffiche;
+};
+
 // What the exercise operations ask of the window that shows a project. The
 // window installs itself on the project; a project without a view (tests,
 // drivers) skips these steps.
@@ -70,6 +86,8 @@ public:
     virtual void showReferencePicture(const QString& path) { (void)path; }
     // The marker telling that the page has a background picture.
     virtual void showBackgroundMarker(bool shown) { (void)shown; }
+    // What the field controls show now; nullopt keeps the state as it is.
+    virtual std::optional<ProjectFieldTexts> projectFieldTexts() const { return std::nullopt; }
     // The check preview: the sample result and the button caption.
     virtual void showCheckPreview(const QString& result, const QString& button) {
         (void)result;

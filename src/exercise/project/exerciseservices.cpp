@@ -1,6 +1,7 @@
 #include "exercise/project/exerciseservices.h"
 
 #include "exercise/project/exerciseproject.h"
+#include "exercise/project/exercisetree.h"
 #include "shell/appstate.h"
 
 #include <QCoreApplication>
@@ -18,11 +19,8 @@ ExerciseServices defaults() {
     s.saveDialog = [](const QString&, const QString&, const QString&, const QString&, const QString&,
                       const QString&) { return QStringLiteral("0"); };
     s.clock = [] { return QDateTime::currentDateTime(); };
-    s.createProjectFolders = [](ExerciseProject& project) { MakeProjectSubfolders(project); };
-    s.verifyProjectFiles = [](ExerciseProject& project) {
-        MakeProjectSubfolders(project);
-        shell::appState().StartupProjectLoading = 0;
-    };
+    s.createProjectFolders = [](ExerciseProject& project) { DD_Declarations::CreateProjectFolders(project); };
+    s.verifyProjectFiles = [](ExerciseProject& project) { DD_Declarations::VerifyProjectFiles(project); };
     return s;
 }
 

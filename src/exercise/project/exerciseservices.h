@@ -33,8 +33,7 @@ struct ExerciseServices {
 };
 
 // The services in use. Until something is installed: dialogs that cancel,
-// the system clock, and working-tree steps that only make the sub-folders
-// and end the start-up loading.
+// the system clock, and the working-tree steps of exercisetree.h.
 ExerciseServices& exerciseServices();
 // Puts the defaults back.
 void ResetExerciseServices();

@@ -3,6 +3,7 @@
 
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exerciseservices.h"
+#include "exercise/project/exercisetree.h"
 #include "exercise/project/projectnumbers.h"
 
 #include "platform/ansi.h"
@@ -176,6 +177,10 @@ QString comparable(QString line) {
 }
 
 } // namespace
+
+void RestoreReferencePicture(ExerciseProject& p) {
+    restoreReferencePicture(p);
+}
 
 QString NotAProjectMessage() {
     return NotAProjectMessageLegacy() + u' ' + QString::number(shell::kVersionMajor);

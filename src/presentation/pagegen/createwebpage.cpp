@@ -177,18 +177,24 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
         return result;
     }
 
-    if (!WritePageFile(result.pagePath, BuildPresentationPage(project, ProgramPageSources(project))))
+    QString pageError, scriptError;
+    if (!WritePageFile(result.pagePath, BuildPresentationPage(project, ProgramPageSources(project)),
+                       &pageError))
         result.unwritten << result.pagePath;
-    if (!WritePageFile(result.scriptPath, BuildPresentationScript(project)))
+    if (!WritePageFile(result.scriptPath, BuildPresentationScript(project), &scriptError))
         result.unwritten << result.scriptPath;
+    // A full disk is said as such: the author has to make room.
+    const bool diskFull =
+        pageError.startsWith(platform::kDiskFullText) || scriptError.startsWith(platform::kDiskFullText);
 
     const QString cr = QStringLiteral("\r");
     const QString crlf = QStringLiteral("\r\n");
     if (!result.unwritten.isEmpty()) {
         result.outcome = WebPageResult::Outcome::WriteFailed;
-        result.message = QStringLiteral("La page Web n'a pas pu être créée entièrement. "
-                                        "Ces fichiers n'ont pas pu être écrits :") +
-                         crlf + QDir::toNativeSeparators(result.unwritten.join(crlf));
+        result.message = QStringLiteral("La page Web n'a pas pu être créée entièrement") +
+                         (diskFull ? QStringLiteral(" : le disque est plein") : QString()) +
+                         QStringLiteral(". Ces fichiers n'ont pas pu être écrits :") + crlf +
+                         QDir::toNativeSeparators(result.unwritten.join(crlf));
         shell::ShowMessage(result.message, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
                            messageFrame(project));
         return result;

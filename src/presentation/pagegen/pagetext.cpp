@@ -349,8 +349,8 @@ QByteArray PageFileBytes(const QString& text) {
     return platform::toAnsi(text + kCrLf);
 }
 
-bool WritePageFile(const QString& path, const QString& text) {
-    return platform::WriteFileWhole(path, PageFileBytes(text));
+bool WritePageFile(const QString& path, const QString& text, QString* errorText) {
+    return platform::WriteFileWhole(path, PageFileBytes(text), errorText);
 }
 
 } // namespace vellumo::presentation

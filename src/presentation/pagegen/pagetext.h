@@ -107,7 +107,8 @@ QList<ElementFile> PageElementFiles(bool media);
 // The bytes of a page or script file: the text plus the final line end, in
 // the page's one-byte code page.
 QByteArray PageFileBytes(const QString& text);
-// Writes them whole to path; false when the file could not be written.
-bool WritePageFile(const QString& path, const QString& text);
+// Writes them whole to path; false, with the French reason in errorText
+// when given, when the file could not be written (the old one is kept).
+bool WritePageFile(const QString& path, const QString& text, QString* errorText = nullptr);
 
 } // namespace vellumo::presentation

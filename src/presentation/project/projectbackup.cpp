@@ -43,17 +43,9 @@ std::vector<shell::BackupFile> BackupProjectFiles(const PresentationProject& pro
 }
 
 shell::ArchiveResult BackupProjectToTemp(const PresentationProject& project, const QDateTime& when) {
-    if (project.ProjectName.isEmpty() || project.strFolderName.isEmpty()) return {};
-    const QString name = shell::BackupArchiveName(shell::BareFileName(project.ProjectName),
-                                                  shell::kPresentationArchiveExtension, when);
-    shell::ArchiveResult result = shell::MakeBackupArchive(
-        BackupProjectFiles(project), project.strFolderName + QStringLiteral("/bak"), name);
-    if (!result.ok) {
-        const QRect frame = project.editorView() ? project.editorView()->editorFrame() : QRect();
-        shell::ShowMessage(result.message, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
-                           frame);
-    }
-    return result;
+    const QRect frame = project.editorView() ? project.editorView()->editorFrame() : QRect();
+    return shell::MakeProjectArchive(BackupProjectFiles(project), project.strFolderName, project.ProjectName,
+                                     shell::kPresentationArchiveExtension, when, frame);
 }
 
 shell::RestoreModule RestoreModuleOf(const PresentationProject& project, std::function<void()> reopen) {

@@ -7,6 +7,7 @@
 #include "shell/backupversions.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
+#include "shell/pictures.h"
 #include "shell/programinfo.h"
 #include "shell/scrambler.h"
 #include "shell/settingsfile.h"
@@ -255,12 +256,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     }
 
     if (!p.ImageFile.isEmpty() && (p.ValLargeur.toInt() == 0 || p.ValHauteur.toInt() == 0)) {
-        const QString text = shell::FileExists(p.OrigImageFile)
-                                 ? QStringLiteral("Fichier image") + kCrLf + p.OrigImageFile + kCrLf +
-                                       QStringLiteral(" invalide ou corrompu !")
-                                 : QStringLiteral("Fichier image d'origine :") + kCrLf + p.OrigImageFile +
-                                       kCrLf + QStringLiteral(" introuvable !");
-        shell::ShowMessage(text, shell::ButtonsOk, shell::IconCritical,
+        shell::ShowMessage(shell::PictureProblemText(p.OrigImageFile), shell::ButtonsOk, shell::IconCritical,
                            shell::kProgramTitle + QStringLiteral(" [Vérification]"));
     }
 

@@ -4,6 +4,7 @@
 
 #include "platform/ansi.h"
 #include "shell/appstate.h"
+#include "shell/backupversions.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/scrambler.h"
@@ -197,6 +198,29 @@ TEST_F(ExerciseFile, FieldBreaksNeverSplitALineAndNumbersAreWrittenPlain) {
     EXPECT_TRUE(lines[30].startsWith("C:\\a|b.png||"));
     EXPECT_EQ(lines[48], "12.5||200||");
     EXPECT_EQ(lines[49], "30||0||");
+}
+
+TEST_F(ExerciseFile, DatedCopiesAreListedForTheRestore) {
+    // Whatever the project file's extension, the copy kept in bak carries the
+    // stamp before it, and the restore window lists it.
+    const std::pair<const char*, const char*> table[] = {{"exercice.vpd", "exercice_24_03_05_14_07_59.vpd"},
+                                                         {"exercice.vkd", "exercice_24_03_05_14_07_59.vkd"},
+                                                         {"exercice.VPD", "exercice_24_03_05_14_07_59.VPD"}};
+    for (const auto& [name, dated] : table) {
+        SCOPED_TRACE(name);
+        QTemporaryDir folder;
+        ExerciseProject p;
+        fillSmallExercise(p, folder.path());
+        QDir().mkpath(folder.filePath("bak"));
+        p.ProjectPath = folder.path();
+        p.ProjectName = name;
+        ASSERT_TRUE(writeBytes(folder.filePath(name), "old"));
+        ASSERT_TRUE(INT_SaveProject(p, -1));
+        EXPECT_EQ(fileBytes(folder.filePath(QStringLiteral("bak/") + dated)), "old");
+        const auto list = vellumo::shell::ListBackupVersions(folder.filePath(QStringLiteral("bak/") + name));
+        ASSERT_EQ(list.versions.size(), 1u);
+        EXPECT_EQ(list.versions[0].fileName, dated);
+    }
 }
 
 TEST_F(ExerciseFile, SaveFlow) {

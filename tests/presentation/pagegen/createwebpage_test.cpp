@@ -6,6 +6,7 @@
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
 
+#include "platform/filewrite.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 #include "shell/pictures.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 
 using namespace vellumo;
@@ -411,4 +413,27 @@ TEST_F(CreateWebPageTest, ReplacesLinksAndRemovesLeftovers) {
     }
     for (const QString& name : leftovers)
         EXPECT_FALSE(QFileInfo::exists(f.html() + name)) << qPrintable(name);
+}
+
+// On a full disk the page already there stays as it was, and the message
+// says why.
+TEST_F(CreateWebPageTest, FullDiskKeepsTheOldPageAndSaysSo) {
+    const WebPageResult first = run({shell::AnswerNo, shell::AnswerNo});
+    ASSERT_EQ(first.outcome, WebPageResult::Outcome::Written);
+    const QByteArray page = fileBytes(first.pagePath), script = fileBytes(first.scriptPath);
+    project.strAffiche = "Nouveau titre";
+    platform::testing::InjectWriteFailure(ENOSPC);
+    const WebPageResult full = run({shell::AnswerNo, shell::AnswerNo});
+    platform::testing::InjectWriteFailure(0);
+    EXPECT_EQ(full.outcome, WebPageResult::Outcome::WriteFailed);
+    EXPECT_TRUE(full.message.startsWith(
+        QString::fromUtf8("La page Web n'a pas pu être créée entièrement : le disque est plein.")))
+        << qPrintable(full.message);
+    EXPECT_EQ(fileBytes(first.pagePath), page);
+    EXPECT_EQ(fileBytes(first.scriptPath), script);
+    QStringList temporaries;
+    QDirIterator it(f.html(), {".~vellumo-*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        temporaries << it.next();
+    EXPECT_TRUE(temporaries.isEmpty()) << qPrintable(temporaries.join(", "));
 }

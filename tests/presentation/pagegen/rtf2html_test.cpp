@@ -266,13 +266,13 @@ TEST(RtfToHtml, LinearOnRunsOfAnyCharacter) {
     pieces.push_back(QStringLiteral("<img border=0 src=img/a width=1 />"));
     pieces.push_back(QStringLiteral("\\'3c"));
     pieces.push_back(QStringLiteral("{}"));
-    RtfToHtmlConverter converter;
     // The best of three runs, so a busy machine does not look like a slow
     // converter.
     const auto seconds = [&](const QString& piece, int length) {
         const QString rtf = stored(piece.repeated(length / piece.size()));
         double best = 1e9;
         for (int run = 0; run < 3; ++run) {
+            RtfToHtmlConverter converter;
             QElapsedTimer timer;
             timer.start();
             converter.RtfToHtml(rtf, kPageOptions);

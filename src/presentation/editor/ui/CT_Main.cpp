@@ -10,6 +10,7 @@
 #include "presentation/project/workimage.h"
 #include "presentation/texteditor/ui/CT_ImgComment.h"
 #include "presentation/texteditor/ui/exporttexts.h"
+#include "presentation/zonetools/ui/CT_Tracage_command.h"
 #include "shell/appstate.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
@@ -258,6 +259,7 @@ void CT_Main::installWindowCommands() {
     };
     e.setCommandHandler(EditorCommand::Introduction, introduction);
     e.setCommandHandler(EditorCommand::Parameters, [this] { OpenPageParameters(*this); });
+    zonetools::InstallOutlineCommand(e, this);
     e.setTextEditor([this](const QString& itemName, const QString& rtf) {
         return EditRichText(this, m_editor->project(), itemName, rtf);
     });

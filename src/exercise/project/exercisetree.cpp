@@ -1,0 +1,279 @@
+#include "exercise/project/exercisetree.h"
+
+#include "exercise/project/dd_declarations.h"
+#include "exercise/project/exerciseservices.h"
+#include "exercise/project/projectnumbers.h"
+
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/pictures.h"
+#include "shell/settingsfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vellumo::exercise {
+
+namespace {
+
+const QString kImg = QStringLiteral("img");
+const QString kMedia = QStringLiteral("media");
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString inFolder(const QString& folder, const QString& sub, const QString& name) {
+    return sub.isEmpty() ? folder + u'/' + name : folder + u'/' + sub + u'/' + name;
+}
+
+// A working folder files can go into: a stored folder of another system
+// ("C:\...") is a relative path here and would land in the current folder.
+bool usableFolder(const QString& folder) {
+    return !folder.isEmpty() && QDir::isAbsolutePath(folder) && !folder.contains(u'\\');
+}
+
+QRect messageFrame(const ExerciseProject& p) {
+    const ExerciseEditorView* view = p.editorView();
+    return view ? view->editorFrame() : QRect();
+}
+
+// The file stored as name in folder/sub, whatever the letter case it has on
+// disk (projects carried over from a case-blind system); "" when none.
+QString findStored(const QString& folder, const QString& sub, const QString& name) {
+    const QString bare = shell::BareFileName(name);
+    if (folder.isEmpty() || bare.isEmpty()) return {};
+    return shell::FindFileAnyCase(inFolder(folder, sub, bare));
+}
+
+// "Missing" for a stored name: nothing to look for counts as present.
+bool missingIn(const QString& folder, const QString& sub, const QString& name) {
+    return !shell::BareFileName(name).isEmpty() && findStored(folder, sub, name).isEmpty();
+}
+
+// The picture names the verification looks for in img: the reference work
+// copy and the picture objects (text and media objects keep no picture).
+QStringList pictureNames(const ExerciseProject& p) {
+    QStringList names{p.ImageFile};
+    for (const MobileObject& object : p.MobileObjects)
+        if (KindOfObjectFile(object.File) == ObjectFileKind::Picture) names << object.File;
+    return names;
+}
+
+bool allPicturesIn(const ExerciseProject& p, const QString& folder) {
+    for (const QString& name : pictureNames(p))
+        if (missingIn(folder, kImg, name)) return false;
+    return true;
+}
+
+// A stored name whose file exists only under another letter case takes the
+// name the file has: the stored name must be the name on disk.
+void adoptNameOnDisk(const QString& folder, const QString& sub, QString& stored) {
+    const QString bare = shell::BareFileName(stored);
+    if (bare.isEmpty() || shell::FileExists(inFolder(folder, sub, bare))) return;
+    const QString found = findStored(folder, sub, bare);
+    if (!found.isEmpty()) stored = shell::GetFileName(found);
+}
+
+void adoptNamesOnDisk(ExerciseProject& p) {
+    const QString work = p.strFolderName;
+    adoptNameOnDisk(work, kImg, p.ImageFile);
+    adoptNameOnDisk(work, kImg, p.strBackgroundImage);
+    adoptNameOnDisk(work, kMedia, p.AudioFile);
+    adoptNameOnDisk(work, QString(), p.DocumentOrigBouton);
+    for (MobileObject& object : p.MobileObjects) {
+        const ObjectFileKind kind = KindOfObjectFile(object.File);
+        if (kind != ObjectFileKind::Text)
+            adoptNameOnDisk(work, kind == ObjectFileKind::Media ? kMedia : kImg, object.File);
+    }
+}
+
+// Copies source to folder/sub/name when that file is missing.
+void copyWhenMissing(const QString& source, const QString& folder, const QString& sub, const QString& name) {
+    const QString bare = shell::BareFileName(name);
+    if (source.isEmpty() || bare.isEmpty() || !missingIn(folder, sub, bare)) return;
+    shell::CopyFileOver(source, inFolder(folder, sub, bare));
+}
+
+// The page path moved along with the working folder: the old folder at its
+// head becomes the new one, and the rest takes this system's separators.
+QString rebasedPage(const QString& page, const QString& oldFolder, const QString& newFolder) {
+    if (oldFolder.isEmpty() || !page.startsWith(oldFolder)) return page;
+    QString rest = page.mid(oldFolder.size());
+    rest.replace(u'\\', u'/');
+    return newFolder + rest;
+}
+
+} // namespace
+
+ObjectFileKind KindOfObjectFile(const QString& file) {
+    const QString extension = shell::GetFileExtension(file);
+    if (extension == QLatin1String("htm")) return ObjectFileKind::Text;
+    if (extension == QLatin1String("mp3") || extension == QLatin1String("flv") ||
+        extension == QLatin1String("mp4"))
+        return ObjectFileKind::Media;
+    return ObjectFileKind::Picture;
+}
+
+QStringList MediaVariantNames(const QString& file) {
+    QStringList names;
+    const QString bare = shell::BareFileName(file);
+    if (bare.isEmpty()) return names;
+    for (const QString& extension : shell::MediaExtensions())
+        if (!extension.isEmpty()) names << shell::SiblingName(bare, extension);
+    return names;
+}
+
+std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& p, const QString& folder) {
+    std::vector<WorkFile> files;
+    auto add = [&](const QString& sub, const QString& name) {
+        const QString found = findStored(folder, sub, name);
+        if (!found.isEmpty()) files.push_back({sub, shell::BareFileName(name), found});
+    };
+    auto addVariants = [&](const QString& name) {
+        for (const QString& variant : MediaVariantNames(name))
+            add(kMedia, variant);
+    };
+    add(kImg, p.ImageFile);
+    add(kImg, p.strBackgroundImage);
+    // The help-document label shows the source: a document is attached.
+    if (!p.DocumentBouton.isEmpty()) add(QString(), p.DocumentOrigBouton);
+    if (!p.AudioFile.isEmpty()) addVariants(p.AudioFile);
+    for (const MobileObject& object : p.MobileObjects) {
+        switch (KindOfObjectFile(object.File)) {
+        case ObjectFileKind::Media:
+            addVariants(object.File);
+            break;
+        case ObjectFileKind::Picture:
+            add(kImg, object.File);
+            break;
+        case ObjectFileKind::Text:
+            break;
+        }
+    }
+    // The fixed objects' files belong to the page as much as the others.
+    for (const FixedObject& object : p.FixedObjects) {
+        if (object.Kind == QLatin1String("img"))
+            add(kImg, object.Content);
+        else if (object.Kind == QLatin1String("aud") || object.Kind == QLatin1String("vid"))
+            addVariants(object.Content);
+    }
+    return files;
+}
+
+QStringList CopyProjectFiles(const ExerciseProject& p, const QString& oldFolder, const QString& newFolder) {
+    QStringList failed;
+    if (oldFolder.isEmpty() || !usableFolder(newFolder)) return failed;
+    const QFileInfo oldInfo(oldFolder), newInfo(newFolder);
+    if (oldInfo.exists() && oldInfo.canonicalFilePath() == newInfo.canonicalFilePath()) return failed;
+    for (const WorkFile& file : ProjectWorkFiles(p, oldFolder)) {
+        const QString target = inFolder(newFolder, file.folder, file.name);
+        if (!QDir().mkpath(shell::GetParentFolder(target)) || !shell::CopyFileOver(file.path, target))
+            failed << target;
+    }
+    if (!failed.isEmpty())
+        shell::ShowMessage(
+            QStringLiteral("Ces fichiers n'ont pas pu être copiés dans le dossier de travail ") + newFolder +
+                QStringLiteral(" :") + kCrLf + failed.join(kCrLf),
+            shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, messageFrame(p));
+    return failed;
+}
+
+QString ReadProjectFields(ExerciseProject& p) {
+    if (const ExerciseEditorView* view = p.editorView()) {
+        if (const std::optional<ProjectFieldTexts> fields = view->projectFieldTexts()) {
+            p.strFolderName = fields->strFolderName;
+            p.OrigImageFile = fields->OrigImageFile;
+            p.ImageFile = fields->ImageFile;
+            p.OrigBackgroundImage = fields->OrigBackgroundImage;
+            p.strBackgroundImage = fields->strBackgroundImage;
+            p.PageWeb = fields->PageWeb;
+            p.strTitre = fields->strTitre;
+            p.strConsigne = fields->strConsigne;
+            p.strAffiche = fields->strAffiche;
+        }
+    }
+    DD_Declarations::CreateProjectFolders(p);
+    const QString imported = shell::GetFileName(p.OrigImageFile);
+    DD_Declarations::RestoreReferencePicture(p);
+    // Measured to report a missing or unreadable source; the project keeps
+    // the size it has.
+    if (!p.OrigImageFile.isEmpty()) shell::MeasurePictureFile(p.OrigImageFile, p.OrigImageFile);
+    if (!p.OrigBackgroundImage.isEmpty() && usableFolder(p.strFolderName))
+        copyWhenMissing(p.OrigBackgroundImage, p.strFolderName, kImg, p.strBackgroundImage);
+    p.strConsigne.replace(kCrLf, QStringLiteral("<br>"));
+    if (ExerciseEditorView* view = p.editorView()) view->refreshEditor();
+    return imported;
+}
+
+namespace DD_Declarations {
+
+void CreateProjectFolders(const ExerciseProject& p) {
+    // Without a working folder the tree would land at the file-system root.
+    if (!usableFolder(p.strFolderName)) return;
+    MakeProjectSubfolders(p);
+    const QString elements = ProgramFolder() + QStringLiteral("/elements/");
+    for (const char* marker : {"ptrouge.gif", "trans.gif", "trans.png"}) {
+        const QString name = QString::fromLatin1(marker);
+        shell::CopyFileOver(elements + name, inFolder(p.strFolderName, kImg, name));
+    }
+}
+
+QString MoveWorkFolderQuestion(const QString& projectFolder) {
+    return QStringLiteral("Certaines images n'ont pas été trouvées dans le dossier de travail.\r"
+                          "Voulez-vous modifier ce dossier pour ") +
+           projectFolder + QStringLiteral("\ret sauvegarder le fichier de travail ?");
+}
+
+void VerifyProjectFiles(ExerciseProject& p) {
+    shell::AppState& state = shell::appState();
+    const QString projectFolder = state.LastProjectFolder;
+
+    bool moved = false;
+    if (!p.strFolderName.isEmpty() && !allPicturesIn(p, p.strFolderName) && !projectFolder.isEmpty() &&
+        allPicturesIn(p, projectFolder) &&
+        shell::ShowMessage(MoveWorkFolderQuestion(projectFolder), shell::ButtonsYesNo, shell::IconCritical,
+                           shell::kProgramTitle, messageFrame(p)) == shell::AnswerYes) {
+        p.PageWeb = rebasedPage(p.PageWeb, p.strFolderName, projectFolder);
+        p.strFolderName = projectFolder;
+        moved = true;
+    }
+    const QString work = usableFolder(p.strFolderName) ? p.strFolderName : QString();
+    if (!work.isEmpty()) adoptNamesOnDisk(p);
+    if (moved) INT_SaveProject(p, 0);
+
+    shell::WriteIni(QStringLiteral("Module2"), QStringLiteral("FolderName"), p.strFolderName);
+    if (!work.isEmpty()) {
+        CreateProjectFolders(p);
+        for (const MobileObject& object : p.MobileObjects) {
+            const ObjectFileKind kind = KindOfObjectFile(object.File);
+            if (kind != ObjectFileKind::Text)
+                copyWhenMissing(object.Source, work, kind == ObjectFileKind::Media ? kMedia : kImg,
+                                object.File);
+        }
+        copyWhenMissing(p.OrigImageFile, work, kImg, p.ImageFile);
+    }
+
+    if (!p.ImageFile.isEmpty() && (LeadingNumber(p.ValLargeur) == 0 || LeadingNumber(p.ValHauteur) == 0)) {
+        shell::ShowMessage(shell::PictureProblemText(p.OrigImageFile), shell::ButtonsOk, shell::IconCritical,
+                           shell::kProgramTitle + QStringLiteral(" [Vérification.]"));
+    }
+
+    if (!work.isEmpty()) {
+        if (!p.OrigBackgroundImage.isEmpty())
+            copyWhenMissing(p.OrigBackgroundImage, work, kImg, p.strBackgroundImage);
+        if (p.Bouton == QLatin1String("Vrai") && !p.DocumentBouton.isEmpty() &&
+            !p.DocumentOrigBouton.isEmpty())
+            copyWhenMissing(p.DocumentBouton, work, QString(), p.DocumentOrigBouton);
+        if (!p.AudioFileOrig.isEmpty()) copyWhenMissing(p.AudioFileOrig, work, kMedia, p.AudioFile);
+    }
+
+    if (ExerciseEditorView* view = p.editorView()) {
+        if (!work.isEmpty() && !p.ImageFile.isEmpty())
+            view->showReferencePicture(inFolder(work, kImg, shell::BareFileName(p.ImageFile)));
+        view->refreshEditor();
+    }
+    state.StartupProjectLoading = 0;
+}
+
+} // namespace DD_Declarations
+
+} // namespace vellumo::exercise

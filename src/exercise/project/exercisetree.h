@@ -1,0 +1,73 @@
+#pragma once
+// The working folder of an exercise and the project kept in step with it:
+// the sub-folders and marker pictures, carrying the files over to a new
+// working folder, reading the field controls back, and the check that runs
+// after a project is opened (with the offer to move the working folder to
+// the project file's folder when the pictures are found only there).
+
+#include "exercise/project/exerciseproject.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vellumo::exercise {
+
+// Where a movable object's file lives, from its file name.
+enum class ObjectFileKind { Picture, Media, Text };
+ObjectFileKind KindOfObjectFile(const QString& file);
+
+// The names of a media file's converted variants, the file itself among
+// them, in the order of the media extensions.
+QStringList MediaVariantNames(const QString& file);
+
+// One file of the project found in a working folder.
+struct WorkFile {
+    QString folder; // "img", "media", or "" for the top of the working folder
+    QString name;   // the stored name: a copy is written under it
+    QString path;   // the file found (its letter case on disk may differ)
+};
+
+// The project's files that exist in folder: the reference work copy, the
+// background picture, the help document when one is attached, every variant
+// of the soundtrack, per movable object its picture or its media variants
+// (nothing for a text object), then the fixed objects' files.
+std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& project, const QString& folder);
+
+// Copies the project's files from the old working folder into the new one:
+// the reference and background pictures, the help document, the soundtrack
+// and the media objects with their variants, the picture objects and the
+// fixed objects' files. Nothing in the old folder changes. A file that
+// exists but could not be copied is reported; the list of those is returned.
+QStringList CopyProjectFiles(const ExerciseProject& project, const QString& oldFolder,
+                             const QString& newFolder);
+
+// Reads the field controls back into the project (through its view), makes
+// sure the reference picture's copies and the background are in img, and
+// refreshes the window. The instruction's line breaks become "<br>".
+// Returns the reference source's file name (the name the picture commands
+// work with next).
+QString ReadProjectFields(ExerciseProject& project);
+
+namespace DD_Declarations {
+
+// The three sub-folders of the working folder and the marker pictures of
+// the program's elements folder in img (rewritten every time). Nothing
+// happens without a working folder.
+void CreateProjectFolders(const ExerciseProject& project);
+
+// The reference picture's copies in img (also used by the readers).
+void RestoreReferencePicture(ExerciseProject& project);
+
+// The check after a project has been opened; always ends the start-up
+// loading.
+void VerifyProjectFiles(ExerciseProject& project);
+
+// The question asked when the pictures are found beside the project file
+// rather than in the stored working folder.
+QString MoveWorkFolderQuestion(const QString& projectFolder);
+
+} // namespace DD_Declarations
+
+} // namespace vellumo::exercise

@@ -1,0 +1,104 @@
+#include "exercise/project/pictureimport.h"
+
+#include "shell/appstate.h"
+#include "shell/encoderlibrary.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/pictures.h"
+
+#include <cmath>
+
+namespace vellumo::exercise {
+
+namespace {
+
+constexpr int kDefaultMaxHeight = 1000;
+constexpr int kKeyAlphaLimit = 9; // alpha at or below this is transparent
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Nearest integer, a half to the even neighbour.
+int roundHalfEven(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
+
+} // namespace
+
+namespace DD_Declarations {
+
+void AlphaToColorKey(QImage& picture, const QString& extension, const PercentSink& progress) {
+    if (extension.toLower() != QLatin1String("png") || picture.isNull()) return;
+    if (picture.format() != QImage::Format_ARGB32) picture = picture.convertToFormat(QImage::Format_ARGB32);
+    if (progress) progress(0);
+    const int height = picture.height();
+    const int width = picture.width();
+    int shown = 0;
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = line[x];
+            if (qAlpha(pixel) <= kKeyAlphaLimit)
+                line[x] = 0;
+            else if ((pixel & RGB_MASK) == 0)
+                line[x] = pixel | 0x00010000u; // red 1: a black the author wants stays visible
+        }
+        const int percent = (y + 1) * 100 / height;
+        if (progress && percent != shown) progress(shown = percent);
+    }
+}
+
+} // namespace DD_Declarations
+
+QSize ShrunkSize(QSize original, int maxWidth, int maxHeight, int pageWidth) {
+    if (maxWidth == 0) maxWidth = pageWidth;
+    if (maxHeight == 0) maxHeight = kDefaultMaxHeight;
+    const int w = original.width();
+    const int h = original.height();
+    if (w <= 0 || h <= 0 || (w <= maxWidth && h <= maxHeight)) return original;
+    int newWidth = maxWidth;
+    int newHeight = roundHalfEven(static_cast<double>(h) / w * maxWidth);
+    if (newHeight > maxHeight) {
+        newWidth = roundHalfEven(static_cast<double>(newWidth) / newHeight * maxHeight);
+        newHeight = maxHeight;
+    }
+    return {newWidth, newHeight};
+}
+
+ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, const QString& path, int maxWidth,
+                           int maxHeight) {
+    ShrinkResult result{path, QString(), false};
+    const QSize measured = shell::MeasurePictureFile(path);
+    const QSize size = ShrunkSize(measured, maxWidth, maxHeight, p.PageWidth);
+    if (size == measured) return result;
+
+    // Nearest neighbour: smoothing would blend the black key into the
+    // picture's edges, leaving dark opaque fringes and stray holes.
+    const QImage reduced = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QString ownName = shell::GetFileName(path).toLower();
+    const QString img = p.strFolderName + QStringLiteral("/img/");
+    result.importedName = shell::SiblingName(ownName, QStringLiteral("png"));
+    result.path = img + result.importedName;
+    result.reduced = true;
+
+    QStringList failures;
+    for (const QString& target : {img + ownName, result.path}) {
+        QString error;
+        if (p.strFolderName.isEmpty())
+            failures << target + QStringLiteral(" : aucun dossier de travail");
+        else if (!shell::EncodePicture(reduced, target, &error))
+            failures << target + QStringLiteral(" : ") + error;
+    }
+
+    const QRect frame = p.editorView() ? p.editorView()->editorFrame() : QRect();
+    shell::ShowMessage(QStringLiteral("L'image sélectionnée est trop grande.") + kCrLf +
+                           QStringLiteral("( largeur : ") + QString::number(measured.width()) +
+                           QStringLiteral(" x hauteur : ") + QString::number(measured.height()) +
+                           QStringLiteral(" )") + kCrLf + QStringLiteral("Elle a été redimensionnée."),
+                       shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, frame);
+    if (!failures.isEmpty())
+        shell::ShowMessage(QStringLiteral("L'image réduite n'a pas pu être enregistrée.") + kCrLf +
+                               failures.join(kCrLf),
+                           shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, frame);
+    return result;
+}
+
+} // namespace vellumo::exercise

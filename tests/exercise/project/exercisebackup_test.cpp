@@ -1,0 +1,143 @@
+#include "exercise/project/exercisebackup.h"
+#include "exercise/project/exerciseservices.h"
+#include "exercisesamples.h"
+
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace vellumo::exercise;
+using namespace vellumo::exercise::samples;
+namespace shell = vellumo::shell;
+
+namespace {
+
+// Member names of a zip archive, read with libzip's reading calls only.
+QStringList memberNames(const QString& path) {
+    QStringList names;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive) return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(archive, static_cast<zip_uint64_t>(i), 0));
+    zip_close(archive);
+    names.sort();
+    return names;
+}
+
+bool put(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    return writeBytes(path, bytes);
+}
+
+class ExerciseBackup : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService service{&messages};
+    const QDateTime when{QDate(2024, 3, 15), QTime(14, 5, 9)};
+
+    QString work() const { return dir.filePath("work"); }
+
+    // The sample: soundtrack chant.mp3 with chant.ogg, two picture objects,
+    // a text object and a help document.
+    void fillSample(ExerciseProject& p) {
+        fillSmallExercise(p, work());
+        p.ProjectPath = work();
+        p.ProjectName = "lecon.vpd";
+        p.strBackgroundImage = "fond.bmp";
+        p.AudioFile = "chant.mp3";
+        p.MobileObjects.clear();
+        p.MobileObjects.append({"/src/chat.png", "chat.png", "chat"});
+        p.MobileObjects.append({"/src/pomme.gif", "pomme.gif", "pomme"});
+        p.MobileObjects.append({"T$$FFFFFF$$000000.htm", "T$$FFFFFF$$000000.htm", "texte"});
+        p.FixedObjects.clear();
+        for (const char* file :
+             {"lecon.vpd", "aide.pdf", "img/carte.bmp", "img/fond.bmp", "img/chat.png", "img/pomme.gif",
+              "img/unused.png", "media/chant.mp3", "media/chant.ogg", "media/other.ogg"})
+            ASSERT_TRUE(put(work() + u'/' + QString::fromLatin1(file), file));
+    }
+};
+
+} // namespace
+
+TEST_F(ExerciseBackup, ArchiveOfTheSampleProject) {
+    ExerciseProject p;
+    fillSample(p);
+    // Left by an interrupted run: never packed.
+    ASSERT_TRUE(put(shell::GetTempFolder() + "/~Vellumo_tmp/img/stale.png", "stale"));
+    const QStringList scratchBefore =
+        QDir(shell::GetTempFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    const shell::ArchiveResult result = BackupProjectToTemp(p, when);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(result.path, work() + "/bak/lecon_24_03_15_14_05_09.vzd");
+    EXPECT_EQ(
+        memberNames(result.path),
+        QStringList({"~Vellumo_tmp/aide.pdf", "~Vellumo_tmp/img/carte.bmp", "~Vellumo_tmp/img/chat.png",
+                     "~Vellumo_tmp/img/fond.bmp", "~Vellumo_tmp/img/pomme.gif", "~Vellumo_tmp/lecon.vpd",
+                     "~Vellumo_tmp/media/chant.mp3", "~Vellumo_tmp/media/chant.ogg"}));
+    // No tree of this run is left behind.
+    EXPECT_EQ(QDir(shell::GetTempFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), scratchBefore);
+    shell::DeleteFolder(shell::GetTempFolder() + "/~Vellumo_tmp");
+}
+
+TEST_F(ExerciseBackup, ProjectFileAndNameTable) {
+    struct Case {
+        const char* name;
+        const char* projectName;
+        bool fileInWork;
+        const char* archive; // "" when none is made
+        bool projectFileMember;
+    } cases[] = {
+        {"vpd in the working folder", "lecon.vpd", true, "lecon_24_03_15_14_05_09.vzd", true},
+        {"file elsewhere", "lecon.vpd", false, "lecon_24_03_15_14_05_09.vzd", false},
+        {"other extension", "lecon.vkd", true, "lecon_24_03_15_14_05_09.vzd", false},
+        {"no project name", "", true, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ExerciseProject p;
+        fillSmallExercise(p, folder.path());
+        p.MobileObjects.clear();
+        p.ProjectName = c.projectName;
+        p.ProjectPath = folder.path();
+        put(folder.filePath("img/carte.bmp"), "carte");
+        if (c.fileInWork && *c.projectName) put(folder.filePath(c.projectName), "projet");
+        const shell::ArchiveResult result = BackupProjectToTemp(p, when);
+        EXPECT_EQ(result.ok, *c.archive != 0);
+        EXPECT_EQ(QDir(folder.filePath("bak")).entryList(QDir::Files),
+                  *c.archive ? QStringList{c.archive} : QStringList());
+        if (!result.ok) continue;
+        EXPECT_EQ(memberNames(result.path).contains(QStringLiteral("~Vellumo_tmp/") + c.projectName),
+                  c.projectFileMember);
+    }
+}
+
+TEST_F(ExerciseBackup, RoundTripThroughTheRestore) {
+    ExerciseProject p;
+    fillSample(p);
+    ASSERT_TRUE(BackupProjectToTemp(p, when).ok);
+    ASSERT_TRUE(put(work() + "/img/chat.png", "changed"));
+    QFile::remove(work() + "/media/chant.ogg");
+
+    const shell::BackupVersionList list = shell::ListBackupVersions(work() + "/bak/lecon.vpd");
+    ASSERT_EQ(list.versions.size(), 1u);
+    EXPECT_TRUE(list.versions[0].archive);
+    EXPECT_EQ(list.versions[0].text, "Version du 15/03/24 14:05:09  complète");
+
+    int reopened = 0;
+    ASSERT_TRUE(
+        shell::RestoreVersion(RestoreModuleOf(p, [&] { ++reopened; }), list.versions[0], when.addSecs(60)));
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(fileBytes(work() + "/img/chat.png"), "img/chat.png");
+    EXPECT_EQ(fileBytes(work() + "/media/chant.ogg"), "media/chant.ogg");
+    EXPECT_EQ(fileBytes(work() + "/lecon.vpd"), "lecon.vpd");
+}

@@ -1,0 +1,314 @@
+#include "exercise/project/dd_declarations.h"
+#include "exercise/project/exerciseservices.h"
+#include "exercise/project/exercisetree.h"
+#include "exercisesamples.h"
+
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/scrambler.h"
+#include "shell/settingsfile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::exercise;
+using namespace vellumo::exercise::samples;
+using vellumo::shell::appState;
+using vellumo::shell::ScopedMessageService;
+using vellumo::shell::ScriptedMessages;
+
+namespace {
+
+// Every file under folder, relative and sorted.
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+bool put(const QString& path, const QByteArray& bytes = "x") {
+    QDir().mkpath(QFileInfo(path).path());
+    return writeBytes(path, bytes);
+}
+
+struct FieldsView : ExerciseEditorView {
+    std::optional<ProjectFieldTexts> fields;
+    QStringList shown;
+    int refreshes = 0;
+    void clearEditorView() override {}
+    void setEditorCaption(const QString&) override {}
+    void refreshEditor() override { ++refreshes; }
+    QRect editorFrame() const override { return {}; }
+    void showReferencePicture(const QString& path) override { shown << path; }
+    std::optional<ProjectFieldTexts> projectFieldTexts() const override { return fields; }
+};
+
+class WorkingTree : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ScriptedMessages messages;
+    ScopedMessageService messageService{&messages};
+    QStringList saveDialogs;
+    ScopedExerciseServices services{makeServices()};
+
+    ExerciseServices makeServices() {
+        ExerciseServices s = exerciseServices();
+        s.programFolder = dir.filePath("program");
+        s.saveDialog = [this](const QString&, const QString&, const QString&, const QString&,
+                              const QString& fileName, const QString&) {
+            saveDialogs << fileName;
+            return QStringLiteral("0");
+        };
+        return s;
+    }
+
+    void SetUp() override {
+        appState() = {};
+        QFile::remove(vellumo::shell::SettingsFilePath());
+        for (const char* marker : {"ptrouge.gif", "trans.gif", "trans.png"})
+            put(dir.filePath(QStringLiteral("program/elements/") + marker), marker);
+    }
+
+    QString at(const QString& relative) const { return dir.filePath(relative); }
+};
+
+} // namespace
+
+TEST_F(WorkingTree, FoldersAndMarkerPicturesRewrittenEachTime) {
+    ExerciseProject p;
+    fillSmallExercise(p, at("work"));
+    DD_Declarations::CreateProjectFolders(p);
+    ASSERT_TRUE(writeBytes(at("work/img/trans.png"), "changed"));
+    DD_Declarations::CreateProjectFolders(p);
+    EXPECT_EQ(filesUnder(at("work")), QStringList({"img/ptrouge.gif", "img/trans.gif", "img/trans.png"}));
+    EXPECT_EQ(fileBytes(at("work/img/trans.png")), "trans.png");
+    for (const char* sub : {"media", "bak"})
+        EXPECT_TRUE(QFileInfo(at("work/") + sub).isDir()) << sub;
+}
+
+TEST_F(WorkingTree, CopyProjectFilesCarriesEachKindToItsFolder) {
+    ExerciseProject p;
+    fillSmallExercise(p, at("new"));
+    p.AudioFile = "song.mp3";
+    p.DocumentBouton = "/docs/aide.pdf";
+    p.DocumentOrigBouton = "aide.pdf";
+    p.strBackgroundImage = "fond.bmp";
+    p.MobileObjects.clear();
+    p.MobileObjects.append({"/src/clip.mp4", "clip.mp4", "clip"});
+    p.MobileObjects.append({"/src/pomme.gif", "pomme.gif", "pomme"});
+    p.MobileObjects.append({"Texte$$FFFFFF$$000000.htm", "Texte$$FFFFFF$$000000.htm", "texte"});
+    p.FixedObjects.clear();
+    p.FixedObjects.append({"logo.png", "1", "2", "img"});
+    const QStringList old{"aide.pdf",
+                          "img/carte.bmp",
+                          "img/fond.bmp",
+                          "img/logo.png",
+                          "img/pomme.gif",
+                          "media/clip.mp4",
+                          "media/clip.ogv",
+                          "media/clip.webm",
+                          "media/song.mp3",
+                          "media/song.ogg",
+                          "img/other.png",
+                          "media/other.mp3",
+                          "Texte$$FFFFFF$$000000.htm"};
+    for (const QString& file : old)
+        ASSERT_TRUE(put(at("old/") + file, file.toUtf8()));
+    QDir().mkpath(at("new/img"));
+    QDir().mkpath(at("new/media"));
+
+    EXPECT_TRUE(CopyProjectFiles(p, at("old"), at("new")).isEmpty());
+    EXPECT_EQ(filesUnder(at("new")), QStringList({"aide.pdf", "img/carte.bmp", "img/fond.bmp", "img/logo.png",
+                                                  "img/pomme.gif", "media/clip.mp4", "media/clip.ogv",
+                                                  "media/clip.webm", "media/song.mp3", "media/song.ogg"}));
+    EXPECT_EQ(fileBytes(at("new/media/clip.ogv")), "media/clip.ogv");
+    QStringList sorted = old;
+    sorted.sort();
+    EXPECT_EQ(filesUnder(at("old")), sorted);
+    EXPECT_TRUE(messages.messages.empty());
+    // The same folder under another spelling: a copy onto itself changes nothing.
+    EXPECT_TRUE(CopyProjectFiles(p, at("old"), at("old/../old")).isEmpty());
+    EXPECT_EQ(fileBytes(at("old/img/pomme.gif")), "img/pomme.gif");
+
+    // A copy that fails is told, naming the file.
+    QDir(at("new/img")).removeRecursively();
+    ASSERT_TRUE(put(at("new/img"), "a file where the folder should be"));
+    const QStringList failed = CopyProjectFiles(p, at("old"), at("new"));
+    EXPECT_TRUE(failed.contains(at("new/img/pomme.gif")));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.contains(at("new/img/pomme.gif")));
+}
+
+// A project made on another system: its stored working folder and sources
+// are paths of that system, the pictures lie beside the project file, one
+// of them in another letter case.
+TEST_F(WorkingTree, VerificationOffersToMoveTheWorkingFolder) {
+    struct Case {
+        const char* name;
+        bool picturesBesideProject;
+        int answer;
+        bool asked, moved;
+    } cases[] = {
+        {"yes", true, vellumo::shell::AnswerYes, true, true},
+        {"no", true, vellumo::shell::AnswerNo, true, false},
+        {"pictures nowhere", false, vellumo::shell::AnswerYes, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString f = folder.path();
+        appState() = {};
+        appState().StartupProjectLoading = 1;
+        appState().LastProjectFolder = f;
+        messages.messages.clear();
+        messages.answers = {c.answer};
+        saveDialogs.clear();
+        ExerciseProject p;
+        FieldsView view;
+        p.setEditorView(&view);
+        fillSmallExercise(p, QStringLiteral("C:\\Users\\anne\\ex1"));
+        p.PageWeb = "C:\\Users\\anne\\ex1\\exercice.htm";
+        p.ImageFile = "carte.bmp";
+        p.MobileObjects.clear();
+        p.MobileObjects.append({"C:\\img\\chat.png", "chat.png", "chat"});
+        p.MobileObjects.append({"T$$FFFFFF$$000000.htm", "T$$FFFFFF$$000000.htm", "t"});
+        if (c.picturesBesideProject) {
+            ASSERT_TRUE(put(f + "/img/CARTE.BMP"));
+            ASSERT_TRUE(put(f + "/img/chat.png"));
+        }
+
+        DD_Declarations::VerifyProjectFiles(p);
+
+        EXPECT_EQ(messages.messages.size() >= 1 &&
+                      messages.messages[0].prompt == DD_Declarations::MoveWorkFolderQuestion(f),
+                  c.asked);
+        EXPECT_EQ(saveDialogs.size(), c.moved ? 1 : 0);
+        EXPECT_EQ(p.strFolderName, c.moved ? f : QStringLiteral("C:\\Users\\anne\\ex1"));
+        EXPECT_EQ(p.PageWeb,
+                  c.moved ? f + "/exercice.htm" : QStringLiteral("C:\\Users\\anne\\ex1\\exercice.htm"));
+        // The stored name follows the file on disk, never the other way round.
+        EXPECT_EQ(p.ImageFile, c.moved ? "CARTE.BMP" : "carte.bmp");
+        EXPECT_EQ(vellumo::shell::ReadIni("Module2", "FolderName"), p.strFolderName);
+        EXPECT_EQ(appState().StartupProjectLoading, 0);
+        EXPECT_GE(view.refreshes, 1);
+        if (c.moved) {
+            EXPECT_EQ(view.shown.value(0), f + "/img/CARTE.BMP");
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists("C:\\Users\\anne\\ex1"));
+}
+
+TEST_F(WorkingTree, VerificationCopiesMissingFilesAndReportsTheReference) {
+    put(at("src/carte.bmp"));
+    put(at("src/chant.mp3"));
+    put(at("src/aide.pdf"));
+    struct Case {
+        const char* name;
+        const char* width;
+        const char* source;
+        const char* bouton;
+        const char* report; // "" when none
+    } cases[] = {
+        {"sizes known", "640", "src/carte.bmp", "Vrai", ""},
+        {"corrupt", "0", "src/carte.bmp", "Faux", " invalide ou corrompu !"},
+        {"lost", "0", "src/absent.bmp", "Vrai", " introuvable !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        messages.messages.clear();
+        ExerciseProject p;
+        fillSmallExercise(p, folder.path());
+        p.MobileObjects.clear();
+        p.ValLargeur = c.width;
+        p.OrigImageFile = at(c.source);
+        p.Bouton = c.bouton;
+        p.DocumentBouton = at("src/aide.pdf");
+        p.AudioFileOrig = at("src/chant.mp3");
+        appState().StartupProjectLoading = 1;
+        DD_Declarations::VerifyProjectFiles(p);
+
+        const bool sourceThere = QByteArray(c.source) == "src/carte.bmp";
+        EXPECT_EQ(QFile::exists(folder.filePath("img/carte.bmp")), sourceThere);
+        EXPECT_TRUE(QFile::exists(folder.filePath("media/chant.mp3")));
+        EXPECT_EQ(QFile::exists(folder.filePath("aide.pdf")), QByteArray(c.bouton) == "Vrai");
+        EXPECT_EQ(appState().StartupProjectLoading, 0);
+        if (!*c.report) {
+            EXPECT_TRUE(messages.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.endsWith(QString::fromUtf8(c.report)));
+        EXPECT_TRUE(messages.messages[0].prompt.contains(p.OrigImageFile));
+        EXPECT_EQ(messages.messages[0].title, "Vellumo [Vérification.]");
+    }
+}
+
+TEST_F(WorkingTree, ReadProjectFieldsTakesTheControlsAndRemakesTheWorkCopy) {
+    QImage source(4, 3, QImage::Format_ARGB32);
+    source.fill(qRgba(10, 200, 30, 255));
+    QDir().mkpath(at("photos"));
+    ASSERT_TRUE(source.save(at("photos/vue.png")));
+
+    ExerciseProject p;
+    fillSmallExercise(p, at("old"));
+    FieldsView view;
+    p.setEditorView(&view);
+    ProjectFieldTexts fields;
+    fields.strFolderName = at("work");
+    fields.OrigImageFile = at("photos/vue.png");
+    fields.ImageFile = "vue.bmp";
+    fields.PageWeb = at("work/page.htm");
+    fields.strTitre = "Titre";
+    fields.strConsigne = "a\r\nb";
+    fields.strAffiche = "Affiche";
+    view.fields = fields;
+
+    EXPECT_EQ(ReadProjectFields(p), "vue.png");
+    EXPECT_EQ(p.strFolderName, at("work"));
+    EXPECT_EQ(p.PageWeb, at("work/page.htm"));
+    EXPECT_EQ(p.strTitre, "Titre");
+    EXPECT_EQ(p.strAffiche, "Affiche");
+    EXPECT_EQ(p.strConsigne, "a<br>b");
+    EXPECT_EQ(p.ImageFile, "vue.bmp");
+    EXPECT_EQ(p.ValLargeur, "640"); // measured, not stored
+    const QImage copy(at("work/img/vue.bmp"), "BMP");
+    EXPECT_EQ(copy.size(), QSize(4, 3));
+    EXPECT_TRUE(QFile::exists(at("work/img/vue.png")));
+    EXPECT_EQ(view.refreshes, 1);
+}
+
+TEST_F(WorkingTree, AProjectFromAnotherSystemOpensIntoTheFolderOfItsFile) {
+    const QString f = at("copied");
+    ExerciseProject made;
+    fillSmallExercise(made, QStringLiteral("C:\\Users\\anne\\ex1"));
+    made.PageWeb = "C:\\Users\\anne\\ex1\\exercice.htm";
+    made.MobileObjects.clear();
+    made.MobileObjects.append({"C:\\img\\Chat.png", "Chat.png", "chat"});
+    ASSERT_TRUE(put(f + "/img/carte.BMP"));
+    ASSERT_TRUE(put(f + "/img/chat.png"));
+    ASSERT_TRUE(
+        vellumo::shell::WriteScrambledFile(f + "/lecon.vpd", DD_Declarations::ProjectFileText(made)).ok);
+
+    appState().StartupProjectPath = f + "/lecon.vpd";
+    appState().StartupProjectLoading = 1;
+    messages.answers = {vellumo::shell::AnswerYes};
+    ExerciseProject p;
+    EXPECT_TRUE(DD_Declarations::OpenProject(p));
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages[0].prompt, DD_Declarations::MoveWorkFolderQuestion(f));
+    EXPECT_EQ(p.strFolderName, f);
+    EXPECT_EQ(p.PageWeb, f + "/exercice.htm");
+    EXPECT_EQ(p.ImageFile, "carte.BMP");
+    EXPECT_EQ(p.MobileObjects[0].File, "chat.png");
+    EXPECT_EQ(saveDialogs.size(), 1);
+    EXPECT_EQ(appState().StartupProjectLoading, 0);
+    EXPECT_TRUE(QFile::exists(f + "/img/trans.png"));
+}
