@@ -1,4 +1,5 @@
 #include "presentation/editor/ui/CT_Main.h"
+#include "presentation/editor/ui/CT_Param.h"
 
 #include "media/presence.h"
 #include "media/waitlist.h"
@@ -260,6 +261,7 @@ void CT_Main::installWindowCommands() {
         shell::ShowIntroductionBox(frameGeometry());
     };
     e.setCommandHandler(EditorCommand::Introduction, introduction);
+    e.setCommandHandler(EditorCommand::Parameters, [this] { OpenPageParameters(*this); });
     zonetools::InstallOutlineCommand(e, this);
     e.setTextEditor([this](const QString& itemName, const QString& rtf) {
         return EditRichText(this, m_editor->project(), itemName, rtf);

@@ -1,0 +1,348 @@
+#include "presentation/project/pageparameters.h"
+
+#include "presentation/project/measureimagefile.h"
+#include "presentation/project/testconditions.h"
+#include "presentation/project/workimage.h"
+
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/settingsfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vellumo::presentation {
+
+namespace {
+
+const QString kModule1 = QStringLiteral("Module1");
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString inFolder(const QString& folder, const QString& name) {
+    return folder + QLatin1Char('/') + name;
+}
+QString imgFolder(const QString& work) {
+    return inFolder(work, QStringLiteral("img"));
+}
+
+// The 24 fields in snapshot order.
+std::array<QString PresentationProject::*, kParameterSnapshotSize> snapshotFields() {
+    using P = PresentationProject;
+    return {&P::OrigImageFile, &P::OrigBackgroundImage, &P::strFolderName,      &P::PageWeb,
+            &P::strTitre,      &P::strContent,          &P::strAffiche,         &P::ImageFile,
+            &P::ValLargeur,    &P::ValHauteur,          &P::strBackgroundImage, &P::PictureFond,
+            &P::BaloonSize,    &P::BaloonTextColor,     &P::FonBulle,           &P::BaloonBold,
+            &P::BaloonItalic,  &P::BaloonUnderlined,    &P::TitelPlacement,     &P::TitelSize,
+            &P::TitelColor,    &P::TitelBold,           &P::TitelItalic,        &P::TitelUnderline};
+}
+
+void writeKeys(const PresentationProject& p, bool withFilter) {
+    shell::WriteIni(kModule1, QStringLiteral("FolderName"), p.strFolderName);
+    shell::WriteIni(kModule1, QStringLiteral("ProjectPath"), p.ProjectPath);
+    shell::WriteIni(kModule1, QStringLiteral("ProjectName"), p.ProjectName);
+    shell::WriteIni(kModule1, QStringLiteral("ImgPath"), p.ImgPath);
+    if (withFilter) shell::WriteIni(kModule1, QStringLiteral("ImgFilter"), p.ImgFilter);
+}
+
+void report(const QString& text) {
+    shell::ShowMessage(text, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle);
+}
+
+QString copyFailure(const QString& from, const QString& to) {
+    return QStringLiteral("Impossible de copier le fichier") + kCrLf + from + kCrLf + QStringLiteral("vers") +
+           kCrLf + to;
+}
+
+} // namespace
+
+ParameterSnapshot SnapshotParameters(const PresentationProject& project) {
+    ParameterSnapshot snapshot;
+    const auto fields = snapshotFields();
+    for (int i = 0; i < kParameterSnapshotSize; ++i)
+        snapshot[i] = project.*fields[i];
+    return snapshot;
+}
+
+void RestoreParameters(PresentationProject& project, const ParameterSnapshot& snapshot) {
+    const auto fields = snapshotFields();
+    for (int i = 0; i < kParameterSnapshotSize; ++i)
+        project.*fields[i] = snapshot[i];
+    shell::WriteIni(kModule1, QStringLiteral("FolderName"), project.strFolderName);
+}
+
+bool ParametersUnchanged(const PresentationProject& project, const ParameterSnapshot& snapshot) {
+    return SnapshotParameters(project) == snapshot;
+}
+
+std::optional<QString> TitlePlacementValue(const QString& caption) {
+    if (caption == QStringLiteral("gauche")) return QStringLiteral("left");
+    if (caption == QStringLiteral("centré")) return QStringLiteral("center");
+    if (caption == QStringLiteral("droite")) return QStringLiteral("right");
+    return std::nullopt;
+}
+
+QString TitlePlacementCaption(const QString& value) {
+    if (value == QStringLiteral("center")) return QStringLiteral("centré");
+    if (value == QStringLiteral("right")) return QStringLiteral("droite");
+    return QStringLiteral("gauche");
+}
+
+void SetPageName(PresentationProject& project, const QString& typed) {
+    if (project.strFolderName.isEmpty()) return;
+    QString name = shell::BareFileName(typed);
+    if (name == QStringLiteral("..")) name.clear();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0) name.truncate(dot);
+    project.PageWeb = inFolder(project.strFolderName, name + QStringLiteral(".htm"));
+}
+
+QString PageNameOf(const QString& pageWeb) {
+    QString name = shell::BareFileName(pageWeb);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) name.truncate(dot);
+    return name;
+}
+
+QString WorkImageName(const QString& referencePath) {
+    const QString name = shell::BareFileName(referencePath);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot >= 0 ? name.left(dot) : name) + QStringLiteral(".bmp");
+}
+
+QString OriginalCopyName(const QString& referencePath) {
+    return QStringLiteral("orig_") + shell::BareFileName(referencePath);
+}
+
+QString ZoneTextValue(int option) {
+    if (option == 1) return QStringLiteral("G");
+    if (option == 2) return QStringLiteral("D");
+    return {};
+}
+
+int ZoneTextOption(const QString& value) {
+    if (value == QStringLiteral("G")) return 1;
+    if (value == QStringLiteral("D")) return 2;
+    return 0;
+}
+
+namespace {
+const std::vector<std::pair<QString, QStringList>>& tooltipTable() {
+    static const std::vector<std::pair<QString, QStringList>> table = {
+        {QStringLiteral("lblstrFolderName"),
+         {QStringLiteral("<c>Dossier de travail."), QStringLiteral("C'est dans ce dossier que seront créés"),
+          QStringLiteral("les fichiers de votre page Web.")}},
+        {QStringLiteral("cmdstrFolderName"),
+         {QStringLiteral("<c>Parcourez votre disque dur pour sélectionner"),
+          QStringLiteral("le dossier de travail."), QStringLiteral("C'est dans ce dossier que seront créés"),
+          QStringLiteral("les fichiers de votre page Web.")}},
+        {QStringLiteral("lblOrigImageFile"),
+         {QStringLiteral("<c>Image de référence"),
+          QStringLiteral("C'est l'image sur laquelle vous souhaitez"),
+          QStringLiteral("faire apparaître des informations.")}},
+        {QStringLiteral("cmdOrigImageFile"),
+         {QStringLiteral("<c>Parcourez votre disque dur pour sélectionner"),
+          QStringLiteral("l'image de référence"), QStringLiteral("C'est l'image sur laquelle vous souhaitez"),
+          QStringLiteral("faire apparaître des informations.")}},
+        {QStringLiteral("lblOrigBackgroundImage"),
+         {QStringLiteral("<c>Image de fond de page"),
+          QStringLiteral("C'est l'image qui se trouve en arrière-plan de votre page Web."),
+          QStringLiteral("Elle est facultative. Il peut être intéressant d'en choisir une"),
+          QStringLiteral("si votre image de référence présente des zones de transparence.")}},
+        {QStringLiteral("cmdOrigBackgroundImage"),
+         {QStringLiteral("<c>Parcourez votre disque dur pour choisir le fond de page."),
+          QStringLiteral("C'est l'image qui se trouve en arrière-plan de votre page Web."),
+          QStringLiteral("Elle est facultative. Il peut être intéressant d'en choisir une"),
+          QStringLiteral("si l'image de référence présente des zones de transparence.")}},
+        {QStringLiteral("lblPageWeb"),
+         {QStringLiteral("<c>Nom sous lequel vous souhaitez enregistrer"),
+          QStringLiteral("la page Web que vous allez créer."),
+          QStringLiteral("Elle sera enregistrée au format html avec l'extension '.htm'")}},
+        {QStringLiteral("lblstrTitre"),
+         {QStringLiteral("<c>Titre qui s'affichera dans la barre haute du navigateur"),
+          QStringLiteral("et dans l'onglet de visualisation de votre page Web.")}},
+        {QStringLiteral("lblstrAffiche"), {QStringLiteral("<c>Titre qui s'affichera dans votre page Web")}},
+    };
+    return table;
+}
+} // namespace
+
+QString ParameterTooltip(const QString& control) {
+    for (const auto& [name, lines] : tooltipTable())
+        if (name == control) return lines.join(kCrLf);
+    return {};
+}
+
+const QStringList& ParameterTooltipControls() {
+    static const QStringList names = [] {
+        QStringList list;
+        for (const auto& entry : tooltipTable())
+            list << entry.first;
+        return list;
+    }();
+    return names;
+}
+
+QStringList MoveProjectFiles(const PresentationProject& project, const QString& oldFolder,
+                             const QString& newFolder) {
+    QStringList copied;
+    auto copy = [&](const QString& relative) {
+        const QString from = inFolder(oldFolder, relative);
+        if (!shell::FileExists(from)) return;
+        const QString to = inFolder(newFolder, relative);
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        if (shell::CopyFileOver(from, to)) copied << relative;
+    };
+    // Names come from project files: only their last component is used.
+    auto img = [&](const QString& name) {
+        const QString bare = shell::BareFileName(name);
+        if (!bare.isEmpty()) copy(QStringLiteral("img/") + bare);
+    };
+    img(project.ImageFile);
+    img(project.strBackgroundImage);
+    for (const PresentationZone& zone : project.Zones) {
+        img(zone.Picture);
+        const QString media = shell::BareFileName(zone.Media);
+        if (media.isEmpty()) continue;
+        const qsizetype dot = media.lastIndexOf(QLatin1Char('.'));
+        const QString stem = dot >= 0 ? media.left(dot) : media;
+        for (const QString& extension : shell::MediaExtensions())
+            if (!extension.isEmpty()) copy(QStringLiteral("media/") + stem + QLatin1Char('.') + extension);
+    }
+    for (const QString& name : project.ListImg)
+        img(name);
+    return copied;
+}
+
+bool ChooseWorkFolder(PresentationProject& project, const QString& folder,
+                      const ProjectIoServices& services) {
+    if (folder.isEmpty()) return false;
+    QString chosen = QDir::cleanPath(folder);
+    if (!QDir().mkpath(chosen) || !QDir().mkpath(imgFolder(chosen))) {
+        report(QStringLiteral("Impossible de créer le dossier de travail") + kCrLf + chosen);
+        return false;
+    }
+    const QString old = project.strFolderName;
+    project.strFolderName = chosen;
+    CreateProjectFolders(project, services);
+    const bool moved = !old.isEmpty() && old != chosen;
+    if (project.ProjectPath.isEmpty() || moved) project.ProjectPath = chosen;
+    if (project.ProjectName.isEmpty()) project.ProjectName = chosen.section(QLatin1Char('/'), -1);
+    writeKeys(project, false);
+    if (moved) {
+        shell::appState().LastProjectFolder = chosen;
+        shell::appState().LastProjectFile = project.ProjectName;
+        MoveProjectFiles(project, old, chosen);
+    }
+    shell::appState().ParametersSaved = false;
+    if (PresentationEditorView* view = project.editorView()) view->refreshEditor();
+    return true;
+}
+
+bool ChooseReferencePicture(PresentationProject& project, const QString& path,
+                            const ProjectIoServices& services) {
+    if (path.isEmpty() || path == QStringLiteral("0")) return false;
+    if (project.strFolderName.isEmpty()) {
+        report(QStringLiteral("Le dossier de travail n'est pas défini."));
+        return false;
+    }
+    CreateProjectFolders(project, services);
+    const QString img = imgFolder(project.strFolderName);
+    const QString copyPath = inFolder(img, OriginalCopyName(path));
+    if (!QDir().mkpath(img) || !shell::CopyFileOver(path, copyPath)) {
+        report(copyFailure(path, copyPath));
+        return false;
+    }
+    const QString workName = WorkImageName(path);
+    const WorkImageResult work = MakeWorkImage(path, inFolder(img, workName));
+    if (!work.ok) {
+        report(work.error.isEmpty() ? QStringLiteral("Fichier image") + kCrLf + path + kCrLf +
+                                          QStringLiteral(" invalide ou corrompu !")
+                                    : work.error);
+        return false;
+    }
+    project.OrigImageFile = path;
+    project.ImageFile = workName;
+    project.WorkImageReady = true;
+    CT_Declarations::MeasureImageFile(project, path);
+    project.ImgPath = shell::GetParentFolder(path);
+    project.ImgFilter = shell::GetFileExtension(path);
+    writeKeys(project, true);
+    shell::appState().ParametersSaved = false;
+    if (PresentationEditorView* view = project.editorView()) {
+        view->workImageChanged();
+        view->refreshEditor();
+    }
+    return true;
+}
+
+bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) {
+    if (path.isEmpty() || path == QStringLiteral("0")) return false;
+    const QString name = shell::BareFileName(path);
+    if (!project.strFolderName.isEmpty()) {
+        const QString img = imgFolder(project.strFolderName);
+        const QString target = inFolder(img, name);
+        if (!QDir().mkpath(img) || !shell::CopyFileOver(path, target)) {
+            report(copyFailure(path, target));
+            return false;
+        }
+    }
+    project.OrigBackgroundImage = path;
+    project.strBackgroundImage = name;
+    shell::appState().ParametersSaved = false;
+    if (PresentationEditorView* view = project.editorView()) view->refreshEditor();
+    return true;
+}
+
+void ChoosePlainBackground(PresentationProject& project, const QString& pickedColour) {
+    project.OrigBackgroundImage.clear();
+    project.strBackgroundImage.clear();
+    if (!pickedColour.isEmpty()) project.PictureFond = pickedColour;
+    shell::appState().ParametersSaved = false;
+    if (PresentationEditorView* view = project.editorView()) view->refreshEditor();
+}
+
+std::vector<std::pair<QString, QString>> ParameterSummary(const PresentationProject& p) {
+    const QString none = QStringLiteral("Aucune");
+    const bool noBackground = p.OrigBackgroundImage.isEmpty();
+    return {
+        {QStringLiteral("Dossier de travail :"), p.strFolderName},
+        {QStringLiteral("Image originale :"), p.OrigImageFile},
+        {QStringLiteral("Image de travail :"), p.ImageFile},
+        {QStringLiteral("Chemin de l'image de fond : "), noBackground ? none : p.OrigBackgroundImage},
+        {QStringLiteral("Image de fond : "),
+         noBackground ? none : shell::BareFileName(p.OrigBackgroundImage)},
+        {QStringLiteral("Fichier de la page Web :"), p.PageWeb},
+        {QStringLiteral("Titre de la page Web :"), p.strTitre},
+        {QStringLiteral("Titre affiché dans le navigateur :"), p.strContent},
+        {QStringLiteral("Titre affiché sur la page :"), p.strAffiche},
+    };
+}
+
+bool ApplyParameters(PresentationProject& project, const ParameterSnapshot& snapshot,
+                     const QString& tooltipWidth, const QString& zoneText,
+                     const ProjectIoServices& services) {
+    if (!TestConditions(project)) return false;
+    CreateProjectFolders(project, services);
+    CT_Declarations::MeasureImageFile(project, project.OrigImageFile);
+    if (!project.OrigBackgroundImage.isEmpty()) {
+        const QString name = shell::BareFileName(project.OrigBackgroundImage);
+        const QString target = inFolder(imgFolder(project.strFolderName), name);
+        if (shell::CopyFileOver(project.OrigBackgroundImage, target))
+            project.strBackgroundImage = name;
+        else
+            report(copyFailure(project.OrigBackgroundImage, target));
+    }
+    const bool changed = !ParametersUnchanged(project, snapshot) || project.LargeurBulle != tooltipWidth ||
+                         project.ZoneTexte != zoneText;
+    project.LargeurBulle = tooltipWidth;
+    project.ZoneTexte = zoneText;
+    project.ProjectName.clear();
+    // A change must survive a cancelled save: closing the editor then still asks.
+    if (changed) project.Saved = false;
+    if (PresentationEditorView* view = project.editorView()) view->workImageChanged();
+    if (!shell::appState().ParametersSaved) SaveProject(project, 0, services);
+    return true;
+}
+
+} // namespace vellumo::presentation

@@ -1,0 +1,162 @@
+#include "presentation/project/pageparameters.h"
+
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/settingsfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::presentation;
+using namespace vellumo::shell;
+
+namespace {
+
+void touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+ProjectIoServices noDialogs() {
+    ProjectIoServices s;
+    s.openDialog = [](auto&&...) { return QStringLiteral("0"); };
+    s.saveDialog = [](auto&&...) { return QStringLiteral("0"); };
+    s.now = [] { return QDateTime(QDate(2026, 3, 1), QTime(10, 0)); };
+    s.programFolder = QStringLiteral("/nonexistent-program-folder");
+    return s;
+}
+
+class PageParametersTest : public ::testing::Test {
+protected:
+    void SetUp() override { QFile::remove(SettingsFilePath()); }
+    void TearDown() override { QFile::remove(SettingsFilePath()); }
+    QTemporaryDir dir;
+    ScriptedMessages script;
+    ScopedMessageService use{&script};
+};
+
+} // namespace
+
+TEST_F(PageParametersTest, RestoreBringsBackTheTwentyFourFieldsAndTheFolderKey) {
+    PresentationProject p;
+    p.strFolderName = "/home/anne/visite";
+    p.strTitre = "Visite";
+    p.TitelBold = kBoldCss;
+    p.LargeurBulle = "300";
+    const ParameterSnapshot snapshot = SnapshotParameters(p);
+    EXPECT_TRUE(ParametersUnchanged(p, snapshot));
+
+    p.strFolderName = "/home/anne/autre";
+    WriteIni("Module1", "FolderName", p.strFolderName);
+    p.strTitre = "visite"; // case counts
+    p.TitelBold.clear();
+    p.OrigImageFile = "/x/Plan.png";
+    p.LargeurBulle = "500"; // taken on confirmation only, never restored
+    EXPECT_FALSE(ParametersUnchanged(p, snapshot));
+
+    RestoreParameters(p, snapshot);
+    EXPECT_TRUE(ParametersUnchanged(p, snapshot));
+    EXPECT_EQ(p.strFolderName, "/home/anne/visite");
+    EXPECT_EQ(p.strTitre, "Visite");
+    EXPECT_EQ(p.TitelBold, "font-weight:bold;");
+    EXPECT_EQ(p.OrigImageFile, "");
+    EXPECT_EQ(p.LargeurBulle, "500");
+    EXPECT_EQ(ReadIni("Module1", "FolderName"), "/home/anne/visite");
+}
+
+TEST(PageParameters, PageNameRule) {
+    struct Case {
+        const char* folder;
+        const char* typed;
+        const char* pageWeb;
+    } const cases[] = {
+        {"/w", "index.html", "/w/index.htm"},
+        {"/w", "visite", "/w/visite.htm"},
+        {"/w", "a.b.c", "/w/a.htm"},
+        {"/w", "", "/w/.htm"},
+        {"/w", "../../etc/evil", "/w/evil.htm"},
+        {"", "index", "/old/page.htm"}, // no folder: unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PresentationProject p;
+        p.strFolderName = c.folder;
+        p.PageWeb = "/old/page.htm";
+        SetPageName(p, c.typed);
+        EXPECT_EQ(p.PageWeb, c.pageWeb);
+    }
+    EXPECT_EQ(TitlePlacementValue("centré"), "center");
+    EXPECT_EQ(TitlePlacementValue("droite"), "right");
+    EXPECT_EQ(TitlePlacementValue("Centré"), std::nullopt);
+    EXPECT_EQ(WorkImageName("/a/Photo.JPG"), "Photo.bmp");
+    EXPECT_EQ(ParameterTooltip("lblstrAffiche"), "<c>Titre qui s'affichera dans votre page Web");
+    EXPECT_EQ(ParameterTooltip("lblstrTitre").count("\r\n"), 1);
+    EXPECT_EQ(ParameterTooltipControls().size(), 9);
+}
+
+TEST_F(PageParametersTest, MoveProjectFilesCopiesTheProjectsFilesOnly) {
+    const QString oldFolder = dir.filePath("old"), newFolder = dir.filePath("new");
+    for (const char* rel : {"img/Plan.bmp", "img/fond.jpg", "img/zone1.png", "img/texte.gif",
+                            "img/orig_Plan.png", "media/son.mp3", "media/son.ogg", "media/autre.wav",
+                            "bak/visite.vpb", "html/visite.htm", "visite.vpb"})
+        touch(oldFolder + "/" + rel);
+    PresentationProject p;
+    p.ImageFile = "Plan.bmp";
+    p.strBackgroundImage = "fond.jpg";
+    p.ListImg = {"texte.gif"};
+    PresentationZone zone;
+    zone.Picture = "zone1.png";
+    zone.Media = "son.mp3";
+    p.Zones.append(zone);
+
+    MoveProjectFiles(p, oldFolder, newFolder);
+
+    QStringList found;
+    for (const QString& sub : {"img", "media", "bak", "html", "."})
+        for (const QString& name : QDir(newFolder + "/" + sub).entryList(QDir::Files))
+            found << sub + "/" + name;
+    found.sort();
+    EXPECT_EQ(found, QStringList({"img/Plan.bmp", "img/fond.jpg", "img/texte.gif", "img/zone1.png",
+                                  "media/son.mp3", "media/son.ogg"}));
+    EXPECT_TRUE(QFile::exists(oldFolder + "/img/Plan.bmp"));
+}
+
+TEST_F(PageParametersTest, ReferencePictureGivesWorkImageCopyAndKeys) {
+    const QString work = dir.filePath("visite");
+    PresentationProject p;
+    ASSERT_TRUE(ChooseWorkFolder(p, work, noDialogs()));
+    EXPECT_EQ(p.ProjectName, "visite");
+    EXPECT_EQ(ReadIni("Module1", "FolderName"), work);
+
+    const QString source = dir.filePath("photos/Photo.PNG");
+    QDir().mkpath(dir.filePath("photos"));
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(source, "PNG"));
+
+    ASSERT_TRUE(ChooseReferencePicture(p, source, noDialogs()));
+    EXPECT_EQ(p.ImageFile, "Photo.bmp");
+    EXPECT_EQ(p.OrigImageFile, source);
+    EXPECT_EQ(p.ValLargeur, "40");
+    EXPECT_EQ(p.ValHauteur, "30");
+    EXPECT_TRUE(QFile::exists(work + "/img/orig_Photo.PNG"));
+    QImageReader reader(work + "/img/Photo.bmp");
+    EXPECT_EQ(reader.size(), QSize(40, 30));
+    EXPECT_EQ(ReadIni("Module1", "ImgPath"), dir.filePath("photos"));
+    EXPECT_EQ(ReadIni("Module1", "ImgFilter").toLower(), "png");
+
+    // A picture that cannot be read leaves the project as it was, with a message.
+    const QString broken = dir.filePath("photos/broken.jpg");
+    touch(broken);
+    EXPECT_FALSE(ChooseReferencePicture(p, broken, noDialogs()));
+    EXPECT_EQ(p.ImageFile, "Photo.bmp");
+    EXPECT_EQ(p.OrigImageFile, source);
+    EXPECT_FALSE(script.messages.empty());
+}
