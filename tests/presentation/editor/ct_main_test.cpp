@@ -4,6 +4,7 @@
 #include "editorfixture.h"
 #include "testutil.h"
 
+#include "media/waitlist.h"
 #include "presentation/editor/ui/CT_Main.h"
 #include "presentation/editor/ui/presentationcanvas.h"
 #include "presentation/project/ct_declarations.h"
@@ -11,6 +12,7 @@
 #include "shell/messages.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -130,4 +132,18 @@ TEST_F(CT_MainTest, FromTheLauncherTheProjectIsEmpty) {
     for (EditorCommand command : {EditorCommand::Load, EditorCommand::SaveAs, EditorCommand::CreatePage,
                                   EditorCommand::FitToPicture, EditorCommand::ConvertMedia})
         EXPECT_FALSE(window.action(command)->icon().isNull());
+}
+
+// The command reaches the media tools' decision (which has its own tests)
+// rather than a refusal of its own.
+TEST_F(CT_MainTest, ConvertCommandAsksTheMediaTools) {
+    QFile::remove(media::ConversionWaitList().settingsPath());
+    media::LoadWaitList();
+    PresentationProject project;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    messages.messages.clear();
+    window.action(EditorCommand::ConvertMedia)->trigger();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, "Il n'y a pas de fichier en attente de conversion");
 }

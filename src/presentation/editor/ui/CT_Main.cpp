@@ -1,6 +1,7 @@
 #include "presentation/editor/ui/CT_Main.h"
 
 #include "media/presence.h"
+#include "media/ui/Pr_MediaConvert.h"
 #include "media/waitlist.h"
 #include "presentation/editor/conditionblinker.h"
 #include "presentation/editor/ui/presentationcanvas.h"
@@ -189,11 +190,7 @@ void CT_Main::wireEditor() {
     io.openDialog = &shell::ShowOpenDialog;
     io.saveDialog = &shell::ShowSaveDialog;
     e.setProjectIoServices(std::move(io));
-    MediaConversionHooks conversion;
-    conversion.converterProgramRunning = &media::IsConverterRunning;
-    conversion.converterWindowBusy = &media::IsConverterWindowOpen;
-    conversion.waitList = [] { return media::MainWaitList().rows(); };
-    e.setMediaConversionHooks(std::move(conversion));
+    e.setConvertMediaAction([this] { media::ConvertWaitingMedia(this, 1); });
     e.setWorkImageRunner(
         [this](const QString& source, const QString& target) { return runWorkImage(source, target); });
 
