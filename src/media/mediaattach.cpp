@@ -24,11 +24,6 @@ QStringList SevenFormats() {
     return formats;
 }
 
-QString BaseName(const QString& name) {
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
-}
-
 bool SameFile(const QString& a, const QString& b) {
     const QString ca = QFileInfo(a).canonicalFilePath();
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
@@ -87,8 +82,7 @@ QString MediaChoiceError(const QString& path) {
         return QStringLiteral("Ce nom de fichier ne peut pas être utilisé :") + kCrLf +
                QStringLiteral("il contient un saut de ligne ou le caractère \"|\".");
     const QFileInfo info(path);
-    if (!info.isFile() || info.isSymLink())
-        return QStringLiteral("Ce fichier est introuvable :") + kCrLf + path;
+    if (!info.isFile()) return QStringLiteral("Ce fichier est introuvable :") + kCrLf + path;
     const QString x = shell::GetFileExtension(name);
     if (!name.contains(u'.') || !SevenFormats().contains(x))
         return QStringLiteral("Ce type de fichier n'est pas pris en charge :") + kCrLf + name;

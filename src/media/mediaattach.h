@@ -25,9 +25,9 @@ struct FormatCheck {
 };
 FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, const QStringList& copied);
 
-// Why a chosen path cannot be attached: "" when it can. Only a regular file
-// with one of the seven media extensions, whose name holds no line break
-// and no "|" (the wait list splits requests at it).
+// Why a chosen path cannot be attached: "" when it can. Only a file (or a
+// link to one) with one of the seven media extensions, whose name holds no
+// line break and no "|" (the wait list splits requests at it).
 QString MediaChoiceError(const QString& path);
 
 // The file of format ext beside name: the name itself for its own format

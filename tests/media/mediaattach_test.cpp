@@ -86,9 +86,9 @@ TEST_F(MediaAttach, ChoiceGateRefusesAllButKnownRegularFiles) {
     const struct {
         const char* name;
         bool ok;
-    } cases[] = {{"ok.mp3", true},    {"clip.avi", false},         {"sans", false},
-                 {"a|b.mp3", false},  {"deux\nlignes.mp3", false}, {"dossier.mp3", false},
-                 {"lien.mp3", false}, {"absent.mp3", false}};
+    } cases[] = {{"ok.mp3", true},   {"clip.avi", false},         {"sans", false},
+                 {"a|b.mp3", false}, {"deux\nlignes.mp3", false}, {"dossier.mp3", false},
+                 {"lien.mp3", true}, {"absent.mp3", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MediaChoiceError(path(c.name)).isEmpty(), c.ok);

@@ -41,6 +41,15 @@ void PresentationEditor::installBuiltInCommands() {
     m_handlers[EditorCommand::Refresh] = [this] { refresh(); };
     m_handlers[EditorCommand::CreatePage] = [this] { createPage(); };
     m_handlers[EditorCommand::ConvertMedia] = [this] { convertMedia(); };
+    m_handlers[EditorCommand::AttachMedia] = [this] {
+        // Without a selected zone there is nothing to attach to.
+        if (m_currentZoneRow < 0 || m_currentZoneRow >= m_project.Zones.size()) return;
+        if (!m_attachMedia) {
+            notAvailable();
+            return;
+        }
+        m_attachMedia(m_currentZoneRow);
+    };
     m_handlers[EditorCommand::ExportZone] = [this] { exportZone(); };
     m_handlers[EditorCommand::ImportZone] = [this] { importZone(); };
     m_handlers[EditorCommand::FitToPicture] = [this] { emit fitRequested(); };

@@ -174,6 +174,9 @@ public:
     // "Convertir fichiers média en attente": the window hands it to the media
     // tools, which hold the whole decision.
     void setConvertMediaAction(std::function<void()> action) { m_convertMedia = std::move(action); }
+    // The zone media command: the window opens the media picker for the
+    // zone row; it runs only while a zone is selected.
+    void setAttachMediaAction(std::function<void(int row)> action) { m_attachMedia = std::move(action); }
     // Makes the full archive of the project (asked for with a save); returns
     // whether it was made.
     void setArchiveMaker(std::function<bool()> maker) { m_archiveMaker = std::move(maker); }
@@ -250,6 +253,7 @@ private:
     TextEditor m_textEditor;
     std::map<EditorCommand, std::function<void()>> m_handlers;
     std::function<void()> m_convertMedia;
+    std::function<void(int row)> m_attachMedia;
     std::function<bool()> m_archiveMaker;
 };
 
