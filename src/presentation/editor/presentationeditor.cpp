@@ -41,6 +41,15 @@ void PresentationEditor::installBuiltInCommands() {
     m_handlers[EditorCommand::Refresh] = [this] { refresh(); };
     m_handlers[EditorCommand::CreatePage] = [this] { createPage(); };
     m_handlers[EditorCommand::ConvertMedia] = [this] { convertMedia(); };
+    m_handlers[EditorCommand::AttachMedia] = [this] {
+        // Without a selected zone there is nothing to attach to.
+        if (m_currentZoneRow < 0 || m_currentZoneRow >= m_project.Zones.size()) return;
+        if (!m_attachMedia) {
+            notAvailable();
+            return;
+        }
+        m_attachMedia(m_currentZoneRow);
+    };
     m_handlers[EditorCommand::ExportZone] = [this] { exportZone(); };
     m_handlers[EditorCommand::ImportZone] = [this] { importZone(); };
     m_handlers[EditorCommand::FitToPicture] = [this] { emit fitRequested(); };
@@ -452,30 +461,11 @@ void PresentationEditor::createPage() {
 }
 
 void PresentationEditor::convertMedia() {
-    auto busy = [this](const QString& reason) {
-        shell::ShowMessage(QStringLiteral("Opération impossible !") + kCrLf + kCrLf + reason,
-                           shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, frame());
-    };
-    if (m_media.converterProgramRunning && m_media.converterProgramRunning()) {
-        busy(QStringLiteral("Le module de conversion est en cours de fonctionnement."));
-        return;
-    }
-    if (m_media.converterWindowBusy && m_media.converterWindowBusy()) {
-        busy(QStringLiteral("Un fichier est en cours de conversion."));
-        return;
-    }
-    const QStringList waiting = m_media.waitList ? m_media.waitList() : QStringList();
-    if (waiting.isEmpty()) {
-        shell::ShowMessage(QStringLiteral("Il n'y a pas de fichier en attente de conversion"),
-                           shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, frame());
-        return;
-    }
-    if (!m_media.startConverter) {
+    if (!m_convertMedia) {
         notAvailable();
         return;
     }
-    shell::appState().ActiveModule = 1;
-    m_media.startConverter(waiting.first());
+    m_convertMedia();
 }
 
 void PresentationEditor::exportZone() {

@@ -80,15 +80,6 @@ public:
     virtual void paint(QPainter&) {}
 };
 
-// The converter side of "Convertir fichiers média en attente", filled by the
-// media tools.
-struct MediaConversionHooks {
-    std::function<bool()> converterProgramRunning;
-    std::function<bool()> converterWindowBusy;
-    std::function<QStringList()> waitList;
-    std::function<void(const QString& request)> startConverter;
-};
-
 class PresentationEditor : public QObject, public PresentationEditorView {
     Q_OBJECT
 public:
@@ -180,7 +171,12 @@ public:
     bool hasCommandHandler(EditorCommand command) const;
     void run(EditorCommand command);
     EditorCommandStates commandStates() const;
-    void setMediaConversionHooks(MediaConversionHooks hooks) { m_media = std::move(hooks); }
+    // "Convertir fichiers média en attente": the window hands it to the media
+    // tools, which hold the whole decision.
+    void setConvertMediaAction(std::function<void()> action) { m_convertMedia = std::move(action); }
+    // The zone media command: the window opens the media picker for the
+    // zone row; it runs only while a zone is selected.
+    void setAttachMediaAction(std::function<void(int row)> action) { m_attachMedia = std::move(action); }
     // Makes the full archive of the project (asked for with a save); returns
     // whether it was made.
     void setArchiveMaker(std::function<bool()> maker) { m_archiveMaker = std::move(maker); }
@@ -256,7 +252,8 @@ private:
     std::function<void(QPainter&)> m_overlay;
     TextEditor m_textEditor;
     std::map<EditorCommand, std::function<void()>> m_handlers;
-    MediaConversionHooks m_media;
+    std::function<void()> m_convertMedia;
+    std::function<void(int row)> m_attachMedia;
     std::function<bool()> m_archiveMaker;
 };
 

@@ -4,6 +4,8 @@
 #include "editorfixture.h"
 #include "testutil.h"
 
+#include "media/ui/Pr_MediaFile.h"
+#include "media/waitlist.h"
 #include "presentation/editor/ui/CT_Main.h"
 #include "presentation/editor/ui/presentationcanvas.h"
 #include "presentation/project/ct_declarations.h"
@@ -12,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -159,4 +163,64 @@ TEST_F(CT_MainTest, FromTheLauncherTheProjectIsEmpty) {
     for (EditorCommand command : {EditorCommand::Load, EditorCommand::SaveAs, EditorCommand::CreatePage,
                                   EditorCommand::FitToPicture, EditorCommand::ConvertMedia})
         EXPECT_FALSE(window.action(command)->icon().isNull());
+}
+
+// The command reaches the media tools' decision (which has its own tests)
+// rather than a refusal of its own.
+TEST_F(CT_MainTest, ConvertCommandAsksTheMediaTools) {
+    QFile::remove(media::ConversionWaitList().settingsPath());
+    media::LoadWaitList();
+    PresentationProject project;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    messages.messages.clear();
+    window.action(EditorCommand::ConvertMedia)->trigger();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, "Il n'y a pas de fichier en attente de conversion");
+}
+
+// The zone media command opens the picker only for a selected zone, and what
+// the picker attached becomes the zone's media.
+TEST_F(CT_MainTest, ZoneMediaCommandAttachesToTheSelectedZone) {
+    PresentationProject project;
+    shell::appState().StartupProjectPath = projectFile;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    const QString sound = dir.filePath("sons/chant.mp3");
+    QDir().mkpath(dir.filePath("sons"));
+    QFile f(sound);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("son");
+    f.close();
+    int opened = 0;
+    window.setMediaPickerSeams([] { return std::make_unique<media::NullMediaPlayer>(); },
+                               [&](media::Pr_MediaFile& picker) {
+                                   ++opened;
+                                   picker.showFormatCheck = {};
+                                   picker.loadFile(sound);
+                                   picker.validate();
+                               });
+    std::vector<PresentationZone> before;
+    for (int i = 0; i < project.Zones.size(); ++i)
+        before.push_back(project.Zones[i]);
+    auto unchanged = [&] {
+        bool same = project.Zones.size() == int(before.size());
+        for (int i = 0; same && i < project.Zones.size(); ++i)
+            same = project.Zones[i] == before[i];
+        return same;
+    };
+    window.editor().setCurrentZoneRow(-1);
+    window.editor().run(EditorCommand::AttachMedia);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(unchanged());
+
+    window.editor().setCurrentZoneRow(1);
+    window.editor().run(EditorCommand::AttachMedia);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(project.Zones[1].Media, "chant.mp3");
+    EXPECT_EQ(project.Zones[0].Media, before[0].Media);
+    EXPECT_FALSE(project.Saved);
+    QFile copy(project.strFolderName + "/media/chant.mp3");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "son");
 }

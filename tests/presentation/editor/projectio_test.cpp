@@ -248,39 +248,6 @@ TEST_F(ProjectIoTest, LoadingOverUnsavedChangesAsksFirst) {
     EXPECT_EQ(p.Zones.size(), 2);
 }
 
-TEST_F(ProjectIoTest, ConvertWaitingMediaDecisionOrder) {
-    PresentationProject p;
-    PresentationEditor editor(p);
-    struct Case {
-        bool program, window;
-        QStringList waiting;
-        const char* message; // "" when the converter starts
-    };
-    const Case cases[] = {
-        {true, true, {"a.wav|ogg"}, "Le module de conversion est en cours de fonctionnement."},
-        {false, true, {"a.wav|ogg"}, "Un fichier est en cours de conversion."},
-        {false, false, {}, "Il n'y a pas de fichier en attente de conversion"},
-        {false, false, {"a.wav|ogg", "b.mp4|webm"}, ""},
-    };
-    for (const Case& c : cases) {
-        QString started;
-        shell::appState().ActiveModule = 0;
-        editor.setMediaConversionHooks({[&] { return c.program; }, [&] { return c.window; },
-                                        [&] { return c.waiting; }, [&](const QString& r) { started = r; }});
-        messages.messages.clear();
-        editor.run(EditorCommand::ConvertMedia);
-        if (*c.message) {
-            ASSERT_EQ(messages.messages.size(), 1u);
-            EXPECT_TRUE(messages.messages[0].prompt.endsWith(QString::fromUtf8(c.message)));
-            EXPECT_TRUE(started.isEmpty());
-        } else {
-            EXPECT_TRUE(messages.messages.empty());
-            EXPECT_EQ(started, "a.wav|ogg");
-            EXPECT_EQ(shell::appState().ActiveModule, 1);
-        }
-    }
-}
-
 TEST_F(ProjectIoTest, ZoneExportThenImportGivesASecondZone) {
     PresentationProject p;
     const QString work = dir.filePath("cours");

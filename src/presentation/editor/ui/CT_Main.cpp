@@ -2,6 +2,8 @@
 #include "presentation/editor/ui/CT_Param.h"
 
 #include "media/presence.h"
+#include "media/ui/Pr_MediaConvert.h"
+#include "media/ui/Pr_MediaFile.h"
 #include "media/waitlist.h"
 #include "presentation/editor/conditionblinker.h"
 #include "presentation/editor/ui/presentationcanvas.h"
@@ -194,11 +196,8 @@ void CT_Main::wireEditor() {
     io.openDialog = &shell::ShowOpenDialog;
     io.saveDialog = &shell::ShowSaveDialog;
     e.setProjectIoServices(std::move(io));
-    MediaConversionHooks conversion;
-    conversion.converterProgramRunning = &media::IsConverterRunning;
-    conversion.converterWindowBusy = &media::IsConverterWindowOpen;
-    conversion.waitList = [] { return media::MainWaitList().rows(); };
-    e.setMediaConversionHooks(std::move(conversion));
+    e.setConvertMediaAction([this] { media::ConvertWaitingMedia(this, 1); });
+    e.setAttachMediaAction([this](int row) { attachZoneMedia(row); });
     e.setWorkImageRunner(
         [this](const QString& source, const QString& target) { return runWorkImage(source, target); });
 
@@ -448,6 +447,40 @@ void CT_Main::closeEvent(QCloseEvent* event) {
     if (!folder.isEmpty()) shell::CleanTempFiles(folder);
     event->accept();
     shell::ShowLauncher();
+}
+
+} // namespace vellumo::presentation
+
+namespace vellumo::presentation {
+
+void CT_Main::attachZoneMedia(int row) {
+    PresentationProject& p = m_editor->project();
+    if (row < 0 || row >= p.Zones.size()) return;
+    media::AttachRequest target;
+    target.mode = 1;
+    target.earlier = p.Zones[row].Media;
+    target.workFolder = p.strFolderName;
+    for (int i = 0; i < p.Zones.size(); ++i)
+        if (i != row && !p.Zones[i].Media.isEmpty()) target.stillUsed << p.Zones[i].Media;
+    media::Pr_MediaFile picker(target, m_playerFactory ? m_playerFactory() : media::MakeQtPlayer(nullptr),
+                               this);
+    if (m_pickerHook)
+        m_pickerHook(picker);
+    else
+        picker.exec();
+    // The picker ran its own event loop: the zone table may have changed.
+    if (row >= p.Zones.size()) return;
+    if (picker.mediaRemoved()) {
+        p.Zones[row].Media.clear();
+        p.Saved = false;
+    } else if (picker.result().attached) {
+        p.Zones[row].Media = picker.result().name;
+        p.MediaPath = shell::GetParentFolder(picker.chosenPath());
+        p.MediaFilter = shell::GetFileExtension(picker.result().name);
+        p.Saved = false;
+        m_editor->run(EditorCommand::Refresh);
+    }
+    if (!shell::appState().ConversionRequest.isEmpty()) media::ShowConverterWindow(this, 1);
 }
 
 } // namespace vellumo::presentation

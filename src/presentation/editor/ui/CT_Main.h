@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -22,6 +23,11 @@ class QProgressBar;
 class QScrollArea;
 class QToolBar;
 class QToolButton;
+
+namespace vellumo::media {
+class MediaPlayerView;
+class Pr_MediaFile;
+} // namespace vellumo::media
 
 namespace vellumo::presentation {
 
@@ -64,12 +70,24 @@ public:
     // "Adapter à l'image": the window fitted to the picture, centred.
     void mnuAdapt_Click();
 
+    // The zone media command: the media picker for zone row; what it
+    // attached or removed goes into the zone.
+    void attachZoneMedia(int row);
+    // Tests give the picker a silent player and drive it instead of exec().
+    void setMediaPickerSeams(std::function<std::unique_ptr<media::MediaPlayerView>()> player,
+                             std::function<void(media::Pr_MediaFile&)> run) {
+        m_playerFactory = std::move(player);
+        m_pickerHook = std::move(run);
+    }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::function<std::unique_ptr<media::MediaPlayerView>()> m_playerFactory;
+    std::function<void(media::Pr_MediaFile&)> m_pickerHook;
     void buildWidgets();
     void buildCommands();
     void wireEditor();

@@ -1,0 +1,212 @@
+#include "media/mediaattach.h"
+
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/settingsfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vellumo::media {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The seven formats of the generated pages (the shared table ends with an
+// empty slot).
+QStringList SevenFormats() {
+    QStringList formats;
+    for (const QString& e : shell::MediaExtensions())
+        if (!e.isEmpty()) formats << e;
+    return formats;
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+bool SameContent(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+    if (fa.size() != fb.size()) return false;
+    while (!fa.atEnd())
+        if (fa.read(1 << 16) != fb.read(1 << 16)) return false;
+    return true;
+}
+
+QString Joined(const QString& folder, const QString& name) {
+    return QDir(folder).filePath(name);
+}
+
+} // namespace
+
+FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, const QStringList& copied) {
+    FormatCheck check;
+    const QString name = shell::BareFileName(fileName);
+    const QString x = shell::GetFileExtension(name);
+    const QStringList seven = SevenFormats();
+    // Audio files want the three audio formats, video files the three video
+    // formats (and a Flash video keeps its own).
+    if (x == u"mp3" || x == u"ogg" || x == u"wav") {
+        check.kindWord = QStringLiteral("audio");
+        check.expected = seven.mid(0, 3);
+    } else if (x == u"mp4" || x == u"webm" || x == u"ogv") {
+        check.kindWord = QStringLiteral("vidéo");
+        check.expected = seven.mid(3, 3);
+    } else if (x == u"flv") {
+        check.kindWord = QStringLiteral("vidéo");
+        check.expected = seven.mid(3, 4);
+    }
+    QStringList missing;
+    for (const QString& e : check.expected) {
+        const QString line = QStringLiteral("- ") + FormatSibling(name, e);
+        if (copied.contains(e)) {
+            check.copiedFiles << line;
+        } else {
+            check.missingFiles << line;
+            missing << e;
+        }
+    }
+    if (!missing.isEmpty())
+        check.request = Joined(Joined(workFolder, QStringLiteral("media")), name) + u'|' + missing.join(u',');
+    return check;
+}
+
+QString MediaChoiceError(const QString& path) {
+    const QString name = shell::GetFileName(path);
+    if (name.contains(u'\n') || name.contains(u'\r') || name.contains(u'|'))
+        return QStringLiteral("Ce nom de fichier ne peut pas être utilisé :") + kCrLf +
+               QStringLiteral("il contient un saut de ligne ou le caractère \"|\".");
+    const QFileInfo info(path);
+    if (!info.isFile()) return QStringLiteral("Ce fichier est introuvable :") + kCrLf + path;
+    const QString x = shell::GetFileExtension(name);
+    if (!name.contains(u'.') || !SevenFormats().contains(x))
+        return QStringLiteral("Ce type de fichier n'est pas pris en charge :") + kCrLf + name;
+    return {};
+}
+
+QString FormatSibling(const QString& name, const QString& ext) {
+    if (shell::GetFileExtension(name) == ext && name.contains(u'.')) return name;
+    return shell::SiblingName(name, ext);
+}
+
+CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder,
+                            const ReplaceQuestion& replace) {
+    CopyResult result;
+    const QString name = shell::GetFileName(chosen);
+    const QString source = shell::GetParentFolder(chosen);
+    QDir().mkpath(mediaFolder);
+    // The chosen file first: when it cannot be put in place nothing else is.
+    QStringList order = SevenFormats();
+    const QString own = shell::GetFileExtension(name);
+    if (order.removeOne(own)) order.prepend(own);
+    QStringList copied;
+    for (const QString& e : order) {
+        const QString sibling = FormatSibling(name, e);
+        const QString from = Joined(source, sibling);
+        const QString to = Joined(mediaFolder, sibling);
+        if (!shell::FileExists(from)) continue;
+        bool placed = false;
+        if (SameFile(from, to) || (shell::FileExists(to) && SameContent(from, to)))
+            placed = true; // already there: the file is kept as it is
+        else if (!shell::FileExists(to) || (replace && replace(sibling)))
+            placed = shell::CopyFileOver(from, to);
+        if (placed)
+            copied << e;
+        else if (e == own)
+            return {false, {}};
+    }
+    for (const QString& e : SevenFormats())
+        if (copied.contains(e)) result.copied << e;
+    return result;
+}
+
+QStringList EarlierMediaToRemove(const QString& earlier, const QString& chosen, const QString& mediaFolder,
+                                 const QStringList& stillUsed) {
+    const QString name = shell::BareFileName(earlier);
+    const QString chosenName = shell::GetFileName(chosen);
+    if (name.isEmpty() || name.compare(chosenName, Qt::CaseInsensitive) == 0) return {};
+    if (!shell::FileExists(Joined(mediaFolder, name))) return {};
+    QStringList keep = stillUsed;
+    for (const QString& e : SevenFormats())
+        keep << FormatSibling(chosenName, e);
+    QStringList files;
+    for (const QString& e : SevenFormats()) {
+        const QString sibling = FormatSibling(name, e);
+        if (files.contains(sibling) || !shell::FileExists(Joined(mediaFolder, sibling))) continue;
+        // Another zone's media, or the chosen file's own family, stays.
+        bool kept = false;
+        for (const QString& k : keep)
+            kept = kept || shell::BareFileName(k) == sibling;
+        if (!kept) files << sibling;
+    }
+    // The earlier file itself is still used elsewhere: offer nothing.
+    return files.contains(name) ? files : QStringList();
+}
+
+AttachModeRules RulesForMode(int mode) {
+    const QString exercise = QStringLiteral("Module2");
+    switch (mode) {
+    case 1:
+        return {true, true, true, true, true, QStringLiteral("Module1")};
+    case 2:
+        return {true, true, true, false, true, exercise};
+    case 3:
+        return {true, false, false, false, true, exercise};
+    case 4:
+        return {true, true, false, false, true, exercise};
+    case 5:
+        return {true, false, false, false, false, exercise};
+    default:
+        return {};
+    }
+}
+
+AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& replace) {
+    AttachResult result;
+    const AttachModeRules rules = RulesForMode(request.mode);
+    if (!rules.valid || request.chosen.isEmpty()) return result;
+    const QString error = MediaChoiceError(request.chosen);
+    if (!error.isEmpty()) {
+        shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                           request.caller);
+        return result;
+    }
+    const QString name = shell::GetFileName(request.chosen);
+    const QString earlier = shell::BareFileName(request.earlier);
+    const QString mediaFolder = Joined(request.workFolder, QStringLiteral("media"));
+    if (rules.loadsEarlier && name.compare(earlier, Qt::CaseInsensitive) == 0) return result;
+    if (rules.offersRemoval) {
+        const QStringList files =
+            EarlierMediaToRemove(earlier, request.chosen, mediaFolder, request.stillUsed);
+        if (!files.isEmpty()) {
+            const QString prompt =
+                QStringList{QStringLiteral("Souhaitez-vous supprimer le fichier"),
+                            earlier,
+                            QStringLiteral("du dossier de projet ?"),
+                            QStringLiteral("Attention ! Si vous l'utilisez dans un autre projet,"),
+                            QStringLiteral("il vaut peut-être mieux le conserver."),
+                            QString(),
+                            QStringLiteral("Le fichier original ne sera pas effacé.")}
+                    .join(kCrLf);
+            if (shell::ShowMessage(prompt, shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
+                                   request.caller) == shell::AnswerYes)
+                for (const QString& f : files)
+                    QFile::remove(Joined(mediaFolder, f));
+        }
+    }
+    const CopyResult copy = CopyWithSiblings(request.chosen, mediaFolder, replace);
+    if (!copy.ok) return result;
+    result.attached = true;
+    result.name = name;
+    result.copied = copy.copied;
+    shell::WriteIni(rules.section, QStringLiteral("MediaPath"), shell::GetParentFolder(request.chosen));
+    shell::WriteIni(rules.section, QStringLiteral("MediaFilter"), shell::GetFileExtension(name));
+    return result;
+}
+
+} // namespace vellumo::media

@@ -1,0 +1,88 @@
+#pragma once
+// Attaching a media file: the format check of an attached file, copying a
+// chosen file with its format siblings into a working folder's media
+// folder, the removal of the media attached before, and the rules of the
+// five attach targets. No window here: the picker and the format check
+// window sit on top of these.
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vellumo::media {
+
+// What a file attached under fileName in workFolder/media lacks, given the
+// formats the attach copied (extensions of MediaExtensions).
+struct FormatCheck {
+    QString kindWord;     // "audio", "vidéo", or "" for none
+    QStringList expected; // the formats a web page wants, in order
+    QStringList copiedFiles;
+    QStringList missingFiles;
+    QString request; // "media path|missing formats", "" when nothing is missing
+    bool complete() const { return missingFiles.isEmpty(); }
+};
+FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, const QStringList& copied);
+
+// Why a chosen path cannot be attached: "" when it can. Only a file (or a
+// link to one) with one of the seven media extensions, whose name holds no
+// line break and no "|" (the wait list splits requests at it).
+QString MediaChoiceError(const QString& path);
+
+// The file of format ext beside name: the name itself for its own format
+// (never re-cased), otherwise the shared sibling rule.
+QString FormatSibling(const QString& name, const QString& ext);
+
+// Asked before a different file of the same name in the media folder is
+// replaced; true replaces it.
+using ReplaceQuestion = std::function<bool(const QString& name)>;
+
+// Copies chosen and its format siblings into mediaFolder. Returns the
+// formats actually in place afterwards (a copy onto itself keeps the file
+// and counts); ok is false, and nothing copied, when the chosen file itself
+// could not be put in place.
+struct CopyResult {
+    bool ok = true;
+    QStringList copied;
+};
+CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder,
+                            const ReplaceQuestion& replace);
+
+// The files of the earlier media (earlier and its siblings in mediaFolder)
+// that may be offered for deletion: never the chosen file or its siblings,
+// never a name in stillUsed. Empty when the earlier media is the chosen one.
+QStringList EarlierMediaToRemove(const QString& earlier, const QString& chosen, const QString& mediaFolder,
+                                 const QStringList& stillUsed);
+
+// What each attach target does.
+struct AttachModeRules {
+    bool valid = false;
+    bool loadsEarlier = false;  // the picker opens with the earlier file
+    bool offersRemoval = false; // the earlier media may be deleted
+    bool deleteEntry = false;   // "Supprimer" is offered
+    bool refreshesEditor = false;
+    QString section; // settings section of the remembered folder
+};
+AttachModeRules RulesForMode(int mode);
+
+// One validation of the picker. earlier: the file attached before ("" for
+// none); stillUsed: media names that other zones or objects still use.
+struct AttachRequest {
+    int mode = 0;
+    QString chosen;
+    QString earlier;
+    QString workFolder;
+    QStringList stillUsed;
+    QRect caller;
+};
+struct AttachResult {
+    bool attached = false; // the caller then stores name in its target
+    QString name;
+    QStringList copied;
+};
+// Refusals and the removal question go through the message seam. The
+// remembered folder and extension are written to the mode's section.
+AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& replace);
+
+} // namespace vellumo::media

@@ -1,0 +1,99 @@
+#include "media/ui/Pr_MediaInfo.h"
+
+#include "media/presence.h"
+#include "media/waitlist.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vellumo::media {
+
+Pr_MediaInfo::Pr_MediaInfo(const QString& fileName, const QString& workFolder, const QStringList& copied,
+                           QWidget* parent)
+    : QDialog(parent), m_check(CheckFormats(fileName, workFolder, copied)) {
+    setWindowTitle(QStringLiteral("Information sur les fichiers média"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    shell::appState().ConversionRequest.clear();
+    auto* layout = new QVBoxLayout(this);
+    auto* copiedFrame = new QGroupBox(QStringLiteral("Fichiers copiés"), this);
+    (new QVBoxLayout(copiedFrame))->addWidget(new QLabel(m_check.copiedFiles.join(u'\n'), copiedFrame));
+    layout->addWidget(copiedFrame);
+    m_comment = new QLabel(this);
+    m_comment->setWordWrap(true);
+    layout->addWidget(m_comment);
+    QStringList formats;
+    for (const QString& e : m_check.expected)
+        formats << QStringLiteral("- ") + e;
+    auto* formatList = new QLabel(formats.join(u'\n'), this);
+    layout->addWidget(formatList);
+    m_missing = new QGroupBox(QStringLiteral("Fichiers manquants"), this);
+    auto* missingLayout = new QVBoxLayout(m_missing);
+    auto* missingFiles = new QLabel(m_check.missingFiles.join(u'\n'), m_missing);
+    QFont bold = missingFiles->font();
+    bold.setBold(true);
+    missingFiles->setFont(bold);
+    missingLayout->addWidget(missingFiles);
+    auto* fixed =
+        new QLabel(QStringLiteral("Convertissez ce fichier dans les formats manquants et copiez les, avant "
+                                  "de générer votre page Web, dans le dossier \"media\" de votre dossier "
+                                  "de travail :"),
+                   m_missing);
+    fixed->setWordWrap(true);
+    missingLayout->addWidget(fixed);
+    auto* folder = new QLabel(workFolder + QStringLiteral("/media/"), m_missing);
+    folder->setFont(bold);
+    missingLayout->addWidget(folder);
+    layout->addWidget(m_missing);
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    m_convert = new QPushButton(QStringLiteral("Convertir le fichier"), this);
+    buttons->addWidget(ok);
+    buttons->addStretch();
+    buttons->addWidget(m_convert);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_convert, &QPushButton::clicked, this, &Pr_MediaInfo::convert);
+    if (m_check.complete()) {
+        m_comment->setText(QStringLiteral("Tous les fichiers nécessaires sont disponibles."));
+        formatList->hide();
+        m_missing->hide();
+        m_convert->hide();
+    } else {
+        m_comment->setText(
+            QStringLiteral("Afin que votre page Web soit compatible avec tous les navigateurs, il est "
+                           "souhaitable que ce fichier ") +
+            m_check.kindWord + QStringLiteral(" soit disponible dans les formats suivants :"));
+    }
+}
+
+void Pr_MediaInfo::convert() {
+    QString reason;
+    if (IsConverterRunning())
+        reason = QStringLiteral("Le module de conversion est en cours de fonctionnement.");
+    else if (shell::appState().ConverterBusy)
+        reason = QStringLiteral("Un fichier est en cours de conversion.");
+    if (reason.isEmpty()) {
+        shell::appState().ConversionRequest = m_check.request;
+        accept();
+        return;
+    }
+    const QString prompt = QStringList{reason,
+                                       QString(),
+                                       QStringLiteral("Souhaitez-vous ajouter ce fichier"),
+                                       QStringLiteral("dans la file d'attente pour la conversion ?"),
+                                       QString(),
+                                       QStringLiteral("Vous pourrez convertir tous les fichiers plus tard.")}
+                               .join(QStringLiteral("\r\n"));
+    if (shell::ShowMessage(prompt, shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
+                           frameGeometry()) == shell::AnswerYes)
+        AddToWaitList(m_check.request);
+    shell::appState().ConversionRequest.clear();
+    accept();
+}
+
+} // namespace vellumo::media

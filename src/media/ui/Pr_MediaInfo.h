@@ -1,0 +1,38 @@
+#pragma once
+// "Information sur les fichiers média": which web formats of an attached
+// file lie in the media folder, which are missing, and "Convertir le
+// fichier", which hands a request to the converter window or queues it.
+
+#include "media/mediaattach.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QGroupBox;
+
+namespace vellumo::media {
+
+class Pr_MediaInfo : public QDialog {
+    Q_OBJECT
+public:
+    Pr_MediaInfo(const QString& fileName, const QString& workFolder, const QStringList& copied,
+                 QWidget* parent = nullptr);
+
+    const FormatCheck& check() const { return m_check; }
+    QPushButton* convertButton() const { return m_convert; }
+    QGroupBox* missingFrame() const { return m_missing; }
+    QLabel* comment() const { return m_comment; }
+
+    // "Convertir le fichier": sets the shared ConversionRequest for the
+    // opener, or queues it (after a question) while a converter works.
+    void convert();
+
+private:
+    FormatCheck m_check;
+    QLabel* m_comment;
+    QGroupBox* m_missing;
+    QPushButton* m_convert;
+};
+
+} // namespace vellumo::media

@@ -1,0 +1,42 @@
+#pragma once
+// The picker's player behind a small interface: Qt Multimedia in the
+// program, a null player in tests that have no sound device.
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace vellumo::media {
+
+class MediaPlayerView {
+public:
+    virtual ~MediaPlayerView() = default;
+    // The widget that shows video (may show nothing for audio).
+    virtual QWidget* widget() = 0;
+    virtual void load(const QString& path) = 0;
+    virtual void play() = 0;
+    virtual void stop() = 0;
+    virtual QString source() const = 0;
+};
+
+// Plays with QMediaPlayer into a QVideoWidget and the default audio output.
+std::unique_ptr<MediaPlayerView> MakeQtPlayer(QWidget* parent);
+
+// Remembers what it was given and plays nothing.
+class NullMediaPlayer : public MediaPlayerView {
+public:
+    explicit NullMediaPlayer(QWidget* parent = nullptr) : m_widget(new QWidget(parent)) {}
+    QWidget* widget() override { return m_widget; }
+    void load(const QString& path) override { m_source = path; }
+    void play() override { ++plays; }
+    void stop() override { ++stops; }
+    QString source() const override { return m_source; }
+    int plays = 0, stops = 0;
+
+private:
+    QWidget* m_widget;
+    QString m_source;
+};
+
+} // namespace vellumo::media

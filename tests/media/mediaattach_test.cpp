@@ -1,0 +1,230 @@
+// Attaching media: the format check, the choice gate, copying with format
+// siblings, the removal of the earlier media and the five targets. Files are
+// looked at on disk, not through the code that wrote them.
+
+#include "media/mediaattach.h"
+#include "shell/messages.h"
+#include "shell/settingsfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo;
+using namespace vellumo::media;
+
+namespace {
+
+void Write(const QString& path, const QByteArray& bytes = "x") {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+QStringList Listing(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+class MediaAttach : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    QString path(const QString& rel) const { return dir.filePath(rel); }
+};
+
+} // namespace
+
+TEST(FormatCheck, Table) {
+    struct Case {
+        const char* file;
+        QStringList copied;
+        const char* kind;
+        QStringList copiedFiles, missingFiles;
+        const char* requestFormats; // "" when nothing is missing
+    };
+    const Case cases[] = {
+        {"chant.mp3", {"mp3"}, "audio", {"- chant.mp3"}, {"- chant.ogg", "- chant.wav"}, "ogg,wav"},
+        {"chant.mp3", {"mp3", "ogg", "wav"}, "audio", {"- chant.mp3", "- chant.ogg", "- chant.wav"}, {}, ""},
+        {"film.mp4", {"mp4"}, "vidéo", {"- film.mp4"}, {"- film.webm", "- film.ogv"}, "webm,ogv"},
+        {"vieux.flv",
+         {"flv", "mp4"},
+         "vidéo",
+         {"- vieux.mp4", "- vieux.flv"},
+         {"- vieux.webm", "- vieux.ogv"},
+         "webm,ogv"},
+        // The name keeps its letter case: the request names the file on disk.
+        {"Chant.MP3", {"mp3"}, "audio", {"- Chant.MP3"}, {"- Chant.ogg", "- Chant.wav"}, "ogg,wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const FormatCheck check = CheckFormats(c.file, "/w/cours", c.copied);
+        EXPECT_EQ(check.kindWord, QString::fromUtf8(c.kind));
+        EXPECT_EQ(check.copiedFiles, c.copiedFiles);
+        EXPECT_EQ(check.missingFiles, c.missingFiles);
+        EXPECT_EQ(check.complete(), !*c.requestFormats);
+        EXPECT_EQ(check.request, *c.requestFormats
+                                     ? "/w/cours/media/" + QString(c.file) + "|" + c.requestFormats
+                                     : QString());
+    }
+}
+
+TEST_F(MediaAttach, ChoiceGateRefusesAllButKnownRegularFiles) {
+    Write(path("ok.mp3"));
+    Write(path("clip.avi"));
+    Write(path("sans"));
+    Write(path("a|b.mp3"));
+    Write(path("deux\nlignes.mp3"));
+    QDir().mkpath(path("dossier.mp3"));
+    QFile::link(path("ok.mp3"), path("lien.mp3"));
+    const struct {
+        const char* name;
+        bool ok;
+    } cases[] = {{"ok.mp3", true},   {"clip.avi", false},         {"sans", false},
+                 {"a|b.mp3", false}, {"deux\nlignes.mp3", false}, {"dossier.mp3", false},
+                 {"lien.mp3", true}, {"absent.mp3", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MediaChoiceError(path(c.name)).isEmpty(), c.ok);
+    }
+}
+
+TEST_F(MediaAttach, SiblingsAreCopiedAndOnlyCopiesListed) {
+    Write(path("sons/Chant.MP3"), "m");
+    Write(path("sons/Chant.ogg"), "o");
+    Write(path("sons/Chant.webm"), "w");
+    Write(path("sons/Autre.wav"));
+    const QString media = path("cours/media");
+    const CopyResult r = CopyWithSiblings(path("sons/Chant.MP3"), media, {});
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.copied, (QStringList{"mp3", "ogg", "webm"}));
+    EXPECT_EQ(Listing(media), (QStringList{"Chant.MP3", "Chant.ogg", "Chant.webm"}));
+    EXPECT_EQ(Read(media + "/Chant.ogg"), "o");
+    EXPECT_EQ(Listing(path("sons")).size(), 4); // the source folder is never changed
+}
+
+TEST_F(MediaAttach, CopyOntoItselfKeepsTheFileAndOtherFilesNeedAQuestion) {
+    const QString media = path("cours/media");
+    Write(media + "/a.mp3", "same");
+    Write(media + "/a.ogg", "o");
+    CopyResult r = CopyWithSiblings(media + "/a.mp3", media, {});
+    EXPECT_EQ(r.copied, (QStringList{"mp3", "ogg"}));
+    EXPECT_EQ(Read(media + "/a.mp3"), "same");
+
+    // A different file of the same name is replaced only when the author agrees.
+    Write(path("sons/a.mp3"), "new");
+    Write(path("sons/a.ogg"), "new ogg");
+    QStringList asked;
+    r = CopyWithSiblings(path("sons/a.mp3"), media, [&](const QString& n) {
+        asked << n;
+        return n == "a.mp3";
+    });
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(asked, (QStringList{"a.mp3", "a.ogg"}));
+    EXPECT_EQ(r.copied, QStringList{"mp3"}); // the refused ogg is not listed
+    EXPECT_EQ(Read(media + "/a.mp3"), "new");
+    EXPECT_EQ(Read(media + "/a.ogg"), "o");
+    // Refusing the chosen file itself leaves everything as it was.
+    Write(path("sons/a.mp3"), "newer");
+    r = CopyWithSiblings(path("sons/a.mp3"), media, [](const QString&) { return false; });
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(Read(media + "/a.mp3"), "new");
+}
+
+TEST_F(MediaAttach, EarlierMediaRemovalSparesChosenAndUsedFiles) {
+    const QString media = path("cours/media");
+    for (const char* n : {"a.mp3", "a.ogg", "a.wav", "b.mp3", "b.ogg"})
+        Write(media + "/" + n);
+    Write(path("sons/b.mp3"));
+    const struct {
+        const char* earlier;
+        QString chosen;
+        QStringList used;
+        QStringList offered;
+    } cases[] = {
+        {"a.mp3", path("sons/b.mp3"), {}, {"a.mp3", "a.ogg", "a.wav"}},
+        {"a.mp3", path("sons/b.mp3"), {"a.wav"}, {"a.mp3", "a.ogg"}},
+        {"a.mp3", path("sons/b.mp3"), {"a.mp3"}, {}}, // still another zone's media
+        {"a.mp3", media + "/a.ogg", {}, {}},          // the chosen file's own family
+        {"b.ogg", media + "/b.mp3", {}, {}},
+        {"A.MP3", media + "/a.mp3", {}, {}},   // the same name, any case
+        {"c.mp3", path("sons/b.mp3"), {}, {}}, // not in the folder
+        {"", path("sons/b.mp3"), {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.earlier);
+        EXPECT_EQ(EarlierMediaToRemove(c.earlier, c.chosen, media, c.used), c.offered);
+    }
+}
+
+TEST(AttachModes, Table) {
+    const struct {
+        int mode;
+        AttachModeRules rules;
+    } cases[] = {
+        {0, {}},
+        {1, {true, true, true, true, true, "Module1"}},
+        {2, {true, true, true, false, true, "Module2"}},
+        {3, {true, false, false, false, true, "Module2"}},
+        {4, {true, true, false, false, true, "Module2"}},
+        {5, {true, false, false, false, false, "Module2"}},
+        {6, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const AttachModeRules r = RulesForMode(c.mode);
+        EXPECT_EQ(r.valid, c.rules.valid);
+        EXPECT_EQ(r.loadsEarlier, c.rules.loadsEarlier);
+        EXPECT_EQ(r.offersRemoval, c.rules.offersRemoval);
+        EXPECT_EQ(r.deleteEntry, c.rules.deleteEntry);
+        EXPECT_EQ(r.refreshesEditor, c.rules.refreshesEditor);
+        EXPECT_EQ(r.section, c.rules.section);
+    }
+}
+
+TEST_F(MediaAttach, ZoneAttachReplacesTheEarlierMediaAndRemembersTheFolder) {
+    const QString work = path("cours");
+    for (const char* n : {"a.mp3", "a.ogg"})
+        Write(work + "/media/" + n);
+    for (const char* n : {"b.mp3", "b.ogg", "b.webm"})
+        Write(path("sons/") + n);
+    AttachRequest request{1, path("sons/b.mp3"), "a.mp3", work, {}, {}};
+    messages.answers = {shell::AnswerYes};
+    AttachResult r = AttachMedia(request, {});
+    EXPECT_TRUE(r.attached);
+    EXPECT_EQ(r.name, "b.mp3");
+    EXPECT_EQ(r.copied, (QStringList{"mp3", "ogg", "webm"}));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.startsWith("Souhaitez-vous supprimer le fichier\r\na.mp3\r\n"));
+    EXPECT_EQ(Listing(work + "/media"), (QStringList{"b.mp3", "b.ogg", "b.webm"}));
+    EXPECT_EQ(shell::ReadIni("Module1", "MediaPath"), path("sons"));
+    EXPECT_EQ(shell::ReadIni("Module1", "MediaFilter"), "mp3");
+
+    // Validating the file the picker opened with does nothing.
+    messages.messages.clear();
+    request.earlier = "B.MP3";
+    r = AttachMedia(request, {});
+    EXPECT_FALSE(r.attached);
+    EXPECT_TRUE(messages.messages.empty());
+
+    // "Non" keeps the earlier files; the attach goes on. A refused name is
+    // reported and changes nothing.
+    Write(path("sons/c.mp3"));
+    messages.answers = {shell::AnswerNo};
+    r = AttachMedia({1, path("sons/c.mp3"), "b.mp3", work, {}, {}}, {});
+    EXPECT_TRUE(r.attached);
+    EXPECT_EQ(Listing(work + "/media"), (QStringList{"b.mp3", "b.ogg", "b.webm", "c.mp3"}));
+    Write(path("sons/x|y.mp3"));
+    messages.messages.clear();
+    r = AttachMedia({1, path("sons/x|y.mp3"), "c.mp3", work, {}, {}}, {});
+    EXPECT_FALSE(r.attached);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsOk);
+    EXPECT_EQ(Listing(work + "/media").size(), 4);
+}
