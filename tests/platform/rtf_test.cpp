@@ -167,7 +167,7 @@ TEST(Rtf, InsertedRtfBringsItsParagraphs) {
 
 TEST(Rtf, LibreOfficeReadsTheWriterOutput) {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice (soffice) is missing: scripts/setup.sh installs it";
     QTemporaryDir dir;
     QStringList args{QStringLiteral("-env:UserInstallation=file://") + dir.path() +
                          QStringLiteral("/profile"),
