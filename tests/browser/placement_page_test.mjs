@@ -34,12 +34,18 @@ after(async () => {
     if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 
+// Presses on the object (on its handle when it has one) and moves it so its
+// centre lands on the target.
 async function dragCentreTo(id, target) {
     const box = await page.locator(`#${id}`).boundingBox();
-    const from = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    const handle = page.locator(`#${id} > img`);
+    const grab = (await handle.count()) ? await handle.first().boundingBox() : box;
+    const from = { x: grab.x + grab.width / 2, y: grab.y + grab.height / 2 };
+    const dx = target.x - (box.x + box.width / 2);
+    const dy = target.y - (box.y + box.height / 2);
     await page.mouse.move(from.x, from.y);
     await page.mouse.down();
-    await page.mouse.move(target.x, target.y, { steps: 10 });
+    await page.mouse.move(from.x + dx, from.y + dy, { steps: 10 });
     await page.waitForTimeout(200);
     await page.mouse.up();
     await page.waitForTimeout(1100);

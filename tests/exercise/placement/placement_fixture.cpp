@@ -11,6 +11,7 @@
 
 #include "exercise/placement/ui/DD_ConfigPage.h"
 #include "exercise/placement/ui/DD_ObjFixeText.h"
+#include "exercise/placement/ui/placementcanvas.h"
 #include "exercise/project/dd_declarations.h"
 #include "shell/messages.h"
 #include "shell/scrambler.h"
