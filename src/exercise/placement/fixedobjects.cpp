@@ -52,13 +52,6 @@ QString FixedListRow(const FixedObject& row) {
     return MarkupToText(text);
 }
 
-QString FixedMediaKind(const QString& fileName) {
-    const QString ext = shell::GetFileExtension(fileName);
-    if (ext == u"mp3" || ext == u"ogg" || ext == u"wav") return QStringLiteral("aud");
-    if (ext == u"mp4" || ext == u"flv" || ext == u"webm" || ext == u"ogv") return QStringLiteral("vid");
-    return {};
-}
-
 PictureNameDecision DecideFixedPictureName(const QString& imgFolder, const QString& chosenName,
                                            const QString& origImageFile) {
     PictureNameDecision decision;

@@ -39,10 +39,6 @@ FixedItem FixedItemFor(const QString& folder, const FixedObject& row, const Meas
 // field as MarkupToText leaves it, the content otherwise.
 QString FixedListRow(const FixedObject& row);
 
-// The kind of a media file: "aud" for mp3, ogg and wav, "vid" for mp4, flv,
-// webm and ogv, "" for anything else (refused).
-QString FixedMediaKind(const QString& fileName);
-
 // Adding a picture named chosenName into imgFolder.
 struct PictureNameDecision {
     bool refused = false; // it is the reference picture's own name and that file is there

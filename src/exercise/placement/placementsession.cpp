@@ -1,6 +1,7 @@
 #include "exercise/placement/placementsession.h"
 
 #include "exercise/project/dd_declarations.h"
+#include "exercise/project/exercisemedia.h"
 #include "exercise/project/fixedtextspec.h"
 #include "exercise/project/pictureimport.h"
 #include "platform/filewrite.h"
@@ -456,10 +457,13 @@ void PlacementSession::replaceFixedText(int r, const QString& record) {
     m_fixedRows[r] = DecodeFixedTextSpec(record).text;
 }
 
-int PlacementSession::addFixedMedia(const QString& fileName) {
-    const QString kind = FixedMediaKind(fileName);
-    if (kind.isEmpty()) return -1;
-    return appendFixed({fileName, QStringLiteral("0"), QStringLiteral("0"), kind}, fileName);
+int PlacementSession::addFixedMedia(const QString& chosen, const media::AttachResult& result) {
+    if (m_project.FixedObjects.isFull()) return -1;
+    const ExerciseMediaEffect effect = StoreExerciseMedia(m_project, kNewFixedMedia, chosen, result);
+    if (effect.row < 0) return -1;
+    m_fixedRows << m_project.FixedObjects[effect.row].Content;
+    setSelection(-1, effect.row);
+    return effect.row;
 }
 
 int PlacementSession::addFixedPicture(const QString& chosenPath) {

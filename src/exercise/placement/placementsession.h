@@ -9,6 +9,7 @@
 #include "exercise/placement/fixedobjects.h"
 #include "exercise/placement/placebounds.h"
 #include "exercise/project/exerciseproject.h"
+#include "media/mediaattach.h"
 
 #include <QPointF>
 #include <QRect>
@@ -123,7 +124,9 @@ public:
     // the new row, selected, or -1 when nothing was added.
     int addFixedText(const QString& record);
     void replaceFixedText(int row, const QString& record);
-    int addFixedMedia(const QString& fileName);
+    // Stores what the media picker validated for a new fixed player: chosen
+    // is the source path, result what the attach copied.
+    int addFixedMedia(const QString& chosen, const media::AttachResult& result);
     // Copies, prepares and shows a chosen picture; refusals are told.
     int addFixedPicture(const QString& chosenPath);
     // The Delete question for the selected fixed object.

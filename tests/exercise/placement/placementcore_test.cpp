@@ -213,9 +213,4 @@ TEST(FixedObjects, HowEachRowShows) {
     EXPECT_EQ(text.pointSize, 12);
     EXPECT_EQ(text.topLeft, QPointF(10, 20));
     EXPECT_EQ(FixedListRow(cases[std::size(cases) - 1].row), "un\r\ndeux");
-    for (const char* name : {"a.mp3", "a.OGG", "a.wav"})
-        EXPECT_EQ(FixedMediaKind(name), "aud") << name;
-    for (const char* name : {"a.mp4", "a.flv", "a.webm", "a.ogv"})
-        EXPECT_EQ(FixedMediaKind(name), "vid") << name;
-    EXPECT_EQ(FixedMediaKind("a.avi"), "");
 }

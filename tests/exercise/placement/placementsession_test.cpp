@@ -392,10 +392,9 @@ TEST(PlacementSession, EveryAddKeepsWholeRowsUpToTwentyFour) {
     PlacementSession s(p, kCanvas, Sizes());
     const QStringList media = {"a.mp3", "b.ogg", "c.wav", "d.webm", "e.ogv", "f.mp4", "g.flv"};
     for (const QString& name : media) {
-        EXPECT_GE(s.addFixedMedia(name), 0);
+        EXPECT_GE(s.addFixedMedia("/sources/" + name, {true, name, {}}), 0);
         ExpectWholeRows(p, s);
     }
-    EXPECT_EQ(s.addFixedMedia("h.avi"), -1);
     QStringList kinds;
     for (const FixedObject& row : p.FixedObjects)
         kinds << row.Kind;
@@ -408,7 +407,7 @@ TEST(PlacementSession, EveryAddKeepsWholeRowsUpToTwentyFour) {
     // The 25th object is refused by every command.
     EXPECT_FALSE(s.addCommandsEnabled());
     EXPECT_EQ(s.addFixedText("t\\\\000000\\\\9"), -1);
-    EXPECT_EQ(s.addFixedMedia("z.mp3"), -1);
+    EXPECT_EQ(s.addFixedMedia("/sources/z.mp3", {true, "z.mp3", {}}), -1);
     EXPECT_EQ(s.addFixedPicture("/nowhere/z.png"), -1);
     EXPECT_EQ(p.FixedObjects.size(), kMaxObjects);
     ExpectWholeRows(p, s);

@@ -2,6 +2,7 @@
 // keys through the window's filter, the mouse on the canvas, validation
 // against the close box, the fixed-object commands and screenshots.
 
+#include "exercise/editor/ui/DD_Main.h"
 #include "exercise/placement/ui/DD_ConfigPage.h"
 #include "exercise/placement/ui/DD_ObjFixeText.h"
 #include "exercise/placement/ui/placementcanvas.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -305,4 +307,39 @@ TEST(DD_ConfigPageWindow, Screenshot) {
         dotted += distance(canvas.pixelColor(x, 200), canvas.pixelColor(x, 197)) > 60;
     EXPECT_GT(dotted, 25);
     EXPECT_LT(dotted, 100);
+}
+
+TEST(DD_ConfigPageWindow, TheExerciseWindowsCommandOpensItAndValidationRefreshesThatWindow) {
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    const ExerciseWindowSeams saved = DD_Main::seams();
+    InstallPlacementEditor();
+    auto* window = new DD_Main();
+    Fixture f;
+    ExerciseProject& p = window->project();
+    p.strFolderName = f.p.strFolderName;
+    p.ImageFile = f.p.ImageFile;
+    p.ValLargeur = f.p.ValLargeur;
+    p.ValHauteur = f.p.ValHauteur;
+    p.MobileObjects = f.p.MobileObjects;
+    p.PlacesX = f.p.PlacesX;
+    p.PlacesY = f.p.PlacesY;
+    window->refreshEditor();
+    QAction* command = window->findChild<QAction*>("mnuEmplacement");
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* page = qobject_cast<DD_ConfigPage*>(QApplication::activeModalWidget());
+        ASSERT_NE(page, nullptr);
+        opened = true;
+        page->checkVerif()->click();
+        page->validate();
+    });
+    command->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(p.Verif, "Vrai");
+    EXPECT_EQ(p.PlacesX, "100,200,-1,-1");
+    delete window;
+    DD_Main::seams() = saved;
 }

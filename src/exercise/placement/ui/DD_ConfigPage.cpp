@@ -1,9 +1,11 @@
 #include "exercise/placement/ui/DD_ConfigPage.h"
 
 #include "exercise/editor/exerciseview.h"
+#include "exercise/editor/ui/DD_Main.h"
 #include "exercise/placement/placementgeometry.h"
 #include "exercise/placement/ui/DD_ObjFixeText.h"
 #include "exercise/placement/ui/placementcanvas.h"
+#include "exercise/project/exercisemedia.h"
 #include "exercise/project/exerciseservices.h"
 #include "media/ui/Pr_MediaConvert.h"
 #include "media/ui/Pr_MediaFile.h"
@@ -507,24 +509,15 @@ void DD_ConfigPage::addPicture() {
 
 void DD_ConfigPage::addMedia() {
     m_session->clearSelections();
-    media::AttachRequest target;
-    target.mode = 5;
-    target.workFolder = m_project.strFolderName;
+    media::AttachRequest target = ExerciseMediaTarget(m_project, kNewFixedMedia);
     target.caller = frameGeometry();
-    for (const FixedObject& row : m_project.FixedObjects)
-        if (row.Kind == u"aud" || row.Kind == u"vid") target.stillUsed << row.Content;
-    for (const MobileObject& row : m_project.MobileObjects)
-        target.stillUsed << row.File;
     media::Pr_MediaFile picker(target, m_seams.player ? m_seams.player() : media::MakeQtPlayer(nullptr),
                                this);
     if (m_seams.runPicker)
         m_seams.runPicker(picker);
     else
         picker.exec();
-    if (picker.result().attached && m_session->addFixedMedia(picker.result().name) >= 0) {
-        m_project.MediaPath = shell::GetParentFolder(picker.chosenPath());
-        m_project.MediaFilter = shell::GetFileExtension(picker.result().name);
-    }
+    m_session->addFixedMedia(picker.chosenPath(), picker.result());
     refresh();
     if (!shell::appState().ConversionRequest.isEmpty()) media::ShowConverterWindow(parentWidget(), 2);
 }
@@ -554,6 +547,10 @@ void DD_ConfigPage::runTextDialog(int row) {
 bool RunConfigPage(ExerciseProject& project, QWidget* parent) {
     DD_ConfigPage page(project, parent);
     return page.exec() == QDialog::Accepted;
+}
+
+void InstallPlacementEditor() {
+    DD_Main::seams().openPlacementEditor = [](DD_Main& window) { RunConfigPage(window.project(), &window); };
 }
 
 } // namespace vellumo::exercise::placement

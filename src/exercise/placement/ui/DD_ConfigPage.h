@@ -107,5 +107,7 @@ private:
 // Opens the placement window over parent for the project; true when the
 // author validated it.
 bool RunConfigPage(ExerciseProject& project, QWidget* parent);
+// Makes the exercise window's placement commands open it.
+void InstallPlacementEditor();
 
 } // namespace vellumo::exercise::placement
