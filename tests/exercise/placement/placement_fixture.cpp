@@ -7,6 +7,7 @@
 // FOLDER/exercice.vpd. Prints the project's path, then one line per place:
 // "left right top bottom" as the window stored them.
 
+#include "canvasdrag.h"
 #include "exercisefixtures.h"
 
 #include "exercise/placement/ui/DD_ConfigPage.h"
@@ -25,18 +26,6 @@
 #include <cstdio>
 
 using namespace vellumo;
-
-namespace {
-
-void Drag(QWidget* canvas, QPoint from, QPoint to) {
-    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), canvas->mapToGlobal(QPointF(to)), Qt::NoButton,
-                     Qt::LeftButton, {});
-    QApplication::sendEvent(canvas, &move);
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -70,7 +59,7 @@ int main(int argc, char** argv) {
         const QPoint row = list->visualItemRect(list->item(i)).center();
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row);
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row);
-        Drag(page.canvas(), corners[i][0], corners[i][1]);
+        vellumo::testing::DragWithLeftButton(page.canvas(), corners[i][0], corners[i][1]);
     }
     page.addText();
     page.validate();

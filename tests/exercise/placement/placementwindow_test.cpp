@@ -2,6 +2,7 @@
 // keys through the window's filter, the mouse on the canvas, validation
 // against the close box, the fixed-object commands and screenshots.
 
+#include "canvasdrag.h"
 #include "exercise/editor/ui/DD_Main.h"
 #include "exercise/placement/ui/DD_ConfigPage.h"
 #include "exercise/placement/ui/DD_ObjFixeText.h"
@@ -93,14 +94,6 @@ QStringList Edges(PlacementSession& s, int i) {
     return {t.left, t.top, t.right, t.bottom};
 }
 
-void Drag(QWidget* canvas, QPoint from, QPoint to) {
-    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), canvas->mapToGlobal(QPointF(to)), Qt::NoButton,
-                     Qt::LeftButton, {});
-    QApplication::sendEvent(canvas, &move);
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
-}
-
 } // namespace
 
 TEST(DD_ConfigPageWindow, OpensAtPageWidthWithTheProjectsObjects) {
@@ -166,7 +159,7 @@ TEST(DD_ConfigPageWindow, ValidationWritesAndTheCloseBoxDropsThePlaces) {
             QTest::mouseRelease(page.objectList()->viewport(), Qt::LeftButton, {},
                                 page.objectList()->visualItemRect(page.objectList()->item(1)).center());
             ASSERT_EQ(page.session().selectedObject(), 1);
-            Drag(page.canvas(), {400, 300}, {300, 200});
+            vellumo::testing::DragWithLeftButton(page.canvas(), {400, 300}, {300, 200});
             EXPECT_EQ(Edges(page.session(), 1), QStringList({"300", "200", "400", "300"}));
             page.checkVerif()->click();
             page.checkPlacement()->click();
