@@ -9,6 +9,7 @@
 #include "exercise/placement/ui/placementcanvas.h"
 #include "media/ui/Pr_MediaFile.h"
 #include "media/ui/mediaplayer.h"
+#include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 #include "testutil.h"
 
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -271,6 +273,60 @@ TEST(DD_ConfigPageWindow, MediaPlayersComeThroughThePickerWithTheirKind) {
         EXPECT_EQ(page.canvas()->fixedRect(2 + i), QRect(QPoint(0, 0), player));
     }
     EXPECT_EQ(f.p.MediaPath, sources);
+}
+
+TEST(DD_ConfigPageWindow, ScrollBarsShowTheOverflowAsAPercentage) {
+    Fixture f;
+    DD_ConfigPage page(f.p);
+    page.show();
+    const QList<QScrollBar*> bars = page.findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(bars.size(), 2);
+    for (QScrollBar* bar : bars)
+        EXPECT_FALSE(bar->isVisible()); // the first size shows the whole canvas
+    page.resize(400, 300);              // below the smallest window
+    EXPECT_EQ(page.size(), page.minimumSize());
+    QWidget* viewport = page.canvas()->parentWidget();
+    for (QScrollBar* bar : bars) {
+        ASSERT_TRUE(bar->isVisible());
+        bar->setValue(100);
+    }
+    // At 100 the canvas's far edges meet the viewport's, margin left aside.
+    const QRect canvas = page.canvas()->geometry();
+    EXPECT_EQ(canvas.right() + 1 + 4, viewport->width());
+    EXPECT_EQ(canvas.bottom() + 1 + 4, viewport->height());
+    for (QScrollBar* bar : bars)
+        bar->setValue(0);
+    EXPECT_EQ(page.canvas()->pos(), QPoint(0, 0));
+}
+
+TEST(DD_ConfigPageWindow, AddingALargePictureShowsItsReducedCopy) {
+    shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR));
+    Fixture f;
+    const QString chosen = f.dir.path() + "/Affiche.PNG";
+    Fixture::Picture(chosen, {300, 150}, QColor(90, 30, 160));
+    DD_ConfigPage page(f.p);
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    QStringList asked;
+    page.setSeams(
+        {[&](const QString& dir, const QString& ext, const QString&, const QString& title, const QString&) {
+             asked << dir << ext << title;
+             return chosen;
+         },
+         {},
+         {},
+         {}});
+    f.p.ImgPath.clear();
+    page.action("mnuImage")->trigger();
+    EXPECT_EQ(asked.mid(1), QStringList({"gif", "Sélectionnez une image d'objet"}));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.startsWith("L'image sélectionnée est trop grande."));
+    ASSERT_EQ(f.p.FixedObjects.size(), 3);
+    EXPECT_EQ(f.p.FixedObjects[2], (FixedObject{"affiche.png", "0", "0", "img"}));
+    EXPECT_EQ(QImageReader(f.dir.path() + "/img/affiche.png").size(), QSize(200, 100));
+    EXPECT_EQ(page.canvas()->fixedRect(2), QRect(0, 0, 120, 60));
+    EXPECT_EQ(page.fixedList()->currentRow(), 2);
+    EXPECT_EQ(f.p.ImgPath, f.dir.path());
 }
 
 TEST(DD_ConfigPageWindow, Screenshot) {
