@@ -202,9 +202,9 @@ void ListCommands::zoneTitle() {
 void ListCommands::pointTitle() {
     const int row = m_editor.currentPointRow();
     if (row < 0 || row >= m_project.Points.size()) return;
-    const QString answer =
-        shell::ShowPrompt(QStringLiteral("Nom de l'objet :"), shell::kProgramTitle + QStringLiteral(" - Objet"),
-                          m_project.Points[row].Name, m_editor.editorFrame());
+    const QString answer = shell::ShowPrompt(QStringLiteral("Nom de l'objet :"),
+                                             shell::kProgramTitle + QStringLiteral(" - Objet"),
+                                             m_project.Points[row].Name, m_editor.editorFrame());
     if (answer.isEmpty() || answer == shell::kPromptCancelled || row >= m_project.Points.size()) return;
     m_project.Points[row].Name = answer;
     m_project.Saved = false;
@@ -288,17 +288,20 @@ void ListCommands::chooseMerge(int index) {
 
 bool ListCommands::canValidateMerge() const {
     return m_mergeOpen && m_choice >= 0 && m_choice < int(m_choices.size()) &&
-           m_mergeKept == m_editor.currentZoneRow() && m_mergeKept >= 0 && m_mergeKept < m_project.Zones.size();
+           m_mergeKept == m_editor.currentZoneRow() && m_mergeKept >= 0 &&
+           m_mergeKept < m_project.Zones.size();
 }
 
 QString ListCommands::mergeKeptLabel() const {
-    return m_mergeKept >= 0 && m_mergeKept < m_project.Zones.size() ? MergeLabel(m_project.Zones[m_mergeKept].Title)
-                                                                     : QString();
+    return m_mergeKept >= 0 && m_mergeKept < m_project.Zones.size()
+               ? MergeLabel(m_project.Zones[m_mergeKept].Title)
+               : QString();
 }
 
 QString ListCommands::mergeRemovedLabel() const {
-    return m_choice >= 0 && m_choice < int(m_choices.size()) ? MergeLabel(m_choices[std::size_t(m_choice)].title)
-                                                             : QString();
+    return m_choice >= 0 && m_choice < int(m_choices.size())
+               ? MergeLabel(m_choices[std::size_t(m_choice)].title)
+               : QString();
 }
 
 QString ListCommands::mergeExplanation() const {

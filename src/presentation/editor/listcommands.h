@@ -29,7 +29,9 @@ public:
 
     // The cut-out editor on a zone, modal; returns the zone's picture file
     // name afterwards (what it saved, or the name it had).
-    void setZonePictureEditor(std::function<QString(int zone)> editor) { m_pictureEditor = std::move(editor); }
+    void setZonePictureEditor(std::function<QString(int zone)> editor) {
+        m_pictureEditor = std::move(editor);
+    }
 
     // ---- The lists' events, after the list has moved its current row
     // (keys: before). A press returns true when the pop-up menu is to open.

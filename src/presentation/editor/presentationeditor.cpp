@@ -354,7 +354,8 @@ QString PresentationEditor::modeText() const {
 void PresentationEditor::pointerMoved(QPointF position, Qt::MouseButtons buttons) {
     m_mouse = QPoint(RoundHalfEven(position.x()), RoundHalfEven(position.y()));
     emit pointerPixelChanged(m_mouse.x(), m_mouse.y());
-    if (buttons == Qt::LeftButton && m_selection.pointSelected && m_ctrlDown) movePoint(position.x(), position.y());
+    if (buttons == Qt::LeftButton && m_selection.pointSelected && m_ctrlDown)
+        movePoint(position.x(), position.y());
 }
 
 void PresentationEditor::pointerReleased() {

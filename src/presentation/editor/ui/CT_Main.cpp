@@ -240,12 +240,15 @@ void CT_Main::wireEditor() {
     connect(m_zoneList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_filling) m_editor->setCurrentZoneRow(row);
     });
-    for (auto [widget, list] : {std::pair{m_pointList, ObjectList::Points}, std::pair{m_zoneList, ObjectList::Zones}}) {
+    for (auto [widget, list] :
+         {std::pair{m_pointList, ObjectList::Points}, std::pair{m_zoneList, ObjectList::Zones}}) {
         auto* routed = static_cast<ObjectListWidget*>(widget);
         routed->pressed = [this, list](Qt::MouseButton button, QPoint at) {
             if (m_listCommands->mousePressed(list, button)) showListPopup(list, at);
         };
-        routed->released = [this, list](Qt::MouseButton button) { m_listCommands->mouseReleased(list, button); };
+        routed->released = [this, list](Qt::MouseButton button) {
+            m_listCommands->mouseReleased(list, button);
+        };
         routed->doubleClicked = [this, list] { m_listCommands->doubleClicked(list); };
         routed->keyPressed = [this, list](int key) { m_listCommands->keyPressed(list, key); };
         routed->focused = [this, list] { m_listCommands->focused(list); };

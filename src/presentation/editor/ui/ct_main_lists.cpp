@@ -75,7 +75,8 @@ void CT_Main::buildMergePanel() {
     choice->addWidget(m_mergeCombo, 1);
     column->addLayout(choice);
 
-    column->addWidget(SmallLabel(QStringLiteral("Titre, texte, image et fichier audio de"), m_mergePanel, "Label7"));
+    column->addWidget(
+        SmallLabel(QStringLiteral("Titre, texte, image et fichier audio de"), m_mergePanel, "Label7"));
     auto titleLabel = [this](const char* name) {
         QLabel* label = SmallLabel(QString(), m_mergePanel, name);
         QFont font = label->font();

@@ -44,7 +44,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override {
         QListWidget::focusInEvent(event);
         // Coming back from a menu or another window is not a new use.
-        if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason && focused)
+        if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason &&
+            focused)
             focused();
     }
 };
