@@ -211,28 +211,27 @@ void ListCommands::pointTitle() {
     m_editor.refreshEditor();
 }
 
+std::optional<QString> ListCommands::editedText(const QString& name, const QString& before) {
+    const auto& edit = m_editor.textEditor();
+    if (!edit) return std::nullopt;
+    // An abandoned edit stores the text as it was, without line breaks.
+    const QString after = WithoutCrLf(edit(name, before).value_or(before));
+    if (after != before) m_project.Saved = false;
+    return after;
+}
+
 void ListCommands::zoneText() {
     const int row = m_editor.currentZoneRow();
     if (row < 0 || row >= m_project.Zones.size()) return;
-    const auto& edit = m_editor.textEditor();
-    if (!edit) return;
-    const QString before = m_project.Zones[row].Text;
-    const QString after = WithoutCrLf(edit(m_project.Zones[row].Title, before).value_or(before));
-    if (row >= m_project.Zones.size()) return;
-    if (after != before) m_project.Saved = false;
-    m_project.Zones[row].Text = after;
+    const auto text = editedText(m_project.Zones[row].Title, m_project.Zones[row].Text);
+    if (text && row < m_project.Zones.size()) m_project.Zones[row].Text = *text;
 }
 
 void ListCommands::pointText() {
     const int row = m_editor.currentPointRow();
     if (row < 0 || row >= m_project.Points.size()) return;
-    const auto& edit = m_editor.textEditor();
-    if (!edit) return;
-    const QString before = m_project.Points[row].Text;
-    const QString after = WithoutCrLf(edit(m_project.Points[row].Name, before).value_or(before));
-    if (row >= m_project.Points.size()) return;
-    if (after != before) m_project.Saved = false;
-    m_project.Points[row].Text = after;
+    const auto text = editedText(m_project.Points[row].Name, m_project.Points[row].Text);
+    if (text && row < m_project.Points.size()) m_project.Points[row].Text = *text;
 }
 
 void ListCommands::zonePicture() {

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vellumo::presentation {
@@ -78,6 +79,9 @@ signals:
 
 private:
     int ask(const QString& question) const;
+    // The text editor on an item's text: the text to store, nothing without
+    // an editor.
+    std::optional<QString> editedText(const QString& name, const QString& before);
     void closeMerge();
 
     PresentationEditor& m_editor;

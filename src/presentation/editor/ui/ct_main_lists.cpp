@@ -116,7 +116,6 @@ void CT_Main::buildMergePanel() {
     removedRow->addWidget(cancel);
     removedRow->addWidget(m_mergeValid);
     column->addLayout(removedRow);
-    m_mergePanel->setFixedWidth(273); // 4095 twips
     m_mergePanel->hide();
 
     connect(m_mergeCombo, &QComboBox::currentIndexChanged, this,
