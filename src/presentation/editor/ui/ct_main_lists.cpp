@@ -42,6 +42,8 @@ QLabel* SmallLabel(const QString& text, QWidget* parent, const char* name) {
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(6.75);
     label->setFont(font);
+    // Each text stays whole on its line.
+    if (!text.isEmpty()) label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 2);
     return label;
 }
 
