@@ -123,15 +123,7 @@ void Pr_MediaFile::removeMedia() {
     const QString earlier = shell::BareFileName(m_target.earlier);
     m_player->stop();
     if (!earlier.isEmpty()) {
-        const QString prompt =
-            QStringList{QStringLiteral("Souhaitez-vous supprimer le fichier"),
-                        earlier,
-                        QStringLiteral(" du dossier de projet ?"),
-                        QStringLiteral("Attention ! Si vous l'utilisez dans un autre projet,"),
-                        QStringLiteral("il vaut peut-être mieux le conserver."),
-                        QString(),
-                        QStringLiteral("Le fichier original ne sera pas effacé.")}
-                .join(QStringLiteral("\r\n"));
+        const QString prompt = RemovalQuestion(earlier, true);
         const bool used = m_target.stillUsed.contains(earlier);
         // A file that another zone still shows is never offered for deletion.
         if (!used && shell::ShowMessage(prompt, shell::ButtonsYesNo, shell::IconQuestion,
