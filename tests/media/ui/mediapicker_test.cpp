@@ -10,6 +10,7 @@
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/settingsfile.h"
+#include "testutil.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,12 +96,25 @@ TEST_F(MediaPicker, ModesDecideWhatOpensAndWhatValidationDoes) {
     Write(work + "/media/a.mp3");
     Write(dir.filePath("sons/b.mp3"));
     Write(dir.filePath("sons/b.ogg"));
-    // Mode 1 opens with the zone's media; validating it unchanged attaches nothing.
-    picker(1, "a.mp3");
-    EXPECT_EQ(m_player->source(), work + "/media/a.mp3");
-    EXPECT_TRUE(m_picker->menuEntry(1)->isEnabled());
-    m_picker->validate();
-    EXPECT_FALSE(m_picker->result().attached);
+    Write(work + "/media/v.webm");
+    // Modes 1, 2 and 4 open with the earlier file when the picker plays it;
+    // "Supprimer" belongs to mode 1 alone. Validating the file the picker
+    // opened with attaches nothing.
+    const struct {
+        int mode;
+        const char* earlier;
+        bool loaded, deleteEntry;
+    } cases[] = {{1, "a.mp3", true, true},      {2, "a.mp3", true, false},  {3, "a.mp3", false, false},
+                 {4, "a.mp3", true, false},     {5, "a.mp3", false, false}, {1, "v.webm", false, true},
+                 {1, "absent.mp3", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.mode << " " << c.earlier);
+        picker(c.mode, c.earlier);
+        EXPECT_EQ(m_player->source(), c.loaded ? work + "/media/" + c.earlier : QString());
+        EXPECT_EQ(m_picker->menuEntry(1)->isEnabled(), c.deleteEntry);
+        m_picker->validate();
+        EXPECT_FALSE(m_picker->result().attached);
+    }
     EXPECT_TRUE(checked.isEmpty());
     // Mode 3 opens empty and has no "Supprimer"; a loaded file is attached
     // with its siblings and the format check follows.
@@ -143,19 +158,39 @@ TEST_F(MediaPicker, FormatCheckConvertsAtOnceOrQueues) {
     info.convert();
     EXPECT_EQ(appState().ConversionRequest, QDir(work).filePath("media/chant.mp3") + "|ogg,wav");
 
-    // While the converter window works: "Oui" queues, "Non" drops it.
-    appState().ConverterBusy = true;
-    for (int answer : {shell::AnswerNo, shell::AnswerYes}) {
-        messages.answers = {answer};
+    // While a converter works the request is queued after "Oui" and dropped
+    // after "Non"; either way the opener opens no converter window.
+    const QString request = QDir(work).filePath("media/chant.mp3") + "|ogg,wav";
+    QProcess mutaflux; // a program holding the converter program's presence lock
+    mutaflux.start(vellumo::testing::binPath("convert_queue"), {"hold"});
+    ASSERT_TRUE(mutaflux.waitForReadyRead(10000));
+    const struct {
+        bool programRunning; // else the converter window converts
+        int answer;
+        const char* reason;
+        bool queued;
+    } cases[] = {{true, shell::AnswerNo, "Le module de conversion est en cours de fonctionnement.", false},
+                 {true, shell::AnswerYes, "Le module de conversion est en cours de fonctionnement.", true},
+                 {false, shell::AnswerNo, "Un fichier est en cours de conversion.", false},
+                 {false, shell::AnswerYes, "Un fichier est en cours de conversion.", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        if (!c.programRunning && mutaflux.state() != QProcess::NotRunning) {
+            mutaflux.kill();
+            mutaflux.waitForFinished();
+        }
+        appState().ConverterBusy = !c.programRunning;
+        QFile::remove(ConversionWaitList().settingsPath());
+        messages.messages.clear();
+        messages.answers = {c.answer};
         Pr_MediaInfo busy("chant.mp3", work, {"mp3"});
         busy.convert();
         EXPECT_TRUE(appState().ConversionRequest.isEmpty());
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.startsWith(QString(c.reason) + "\r\n\r\nSouhaitez"));
+        LoadWaitList();
+        EXPECT_EQ(MainWaitList().rows(), c.queued ? QStringList{request} : QStringList());
     }
-    LoadWaitList();
-    EXPECT_EQ(MainWaitList().rows(), QStringList{QDir(work).filePath("media/chant.mp3") + "|ogg,wav"});
-    ASSERT_EQ(messages.messages.size(), 2u);
-    EXPECT_TRUE(
-        messages.messages[0].prompt.startsWith("Un fichier est en cours de conversion.\r\n\r\nSouhaitez"));
 }
 
 TEST_F(MediaPicker, PanelsHideThemselvesTwoSecondsAfterTheirTimerStarts) {
