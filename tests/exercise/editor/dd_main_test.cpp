@@ -2,12 +2,16 @@
 
 #include "exercise/project/dd_declarations.h"
 #include "exercisefixtures.h"
+#include "media/waitlist.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/scrambler.h"
+#include "shell/ui/A_Infos.h"
+#include "shell/ui/modulewindows.h"
 #include "testutil.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImageReader>
@@ -17,6 +21,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -294,4 +299,41 @@ TEST_F(DD_MainWindow, ShowsAnExerciseWithItsThumbnailsAndFixedObjects) {
     messages.answers = {shell::AnswerNo};
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_TRUE(window->close());
+}
+
+TEST_F(DD_MainWindow, HelpWithoutAHelpFileOpensTheIntroductionAndConvertReportsAnEmptyList) {
+    window = new DD_Main();
+    shell::SetModuleWindowFactory(shell::ExerciseModule, [this] { return window; });
+    // No help file is shipped beside the program: F1 and the toolbar button
+    // open the introduction box, which keeps the window disabled until it
+    // closes.
+    for (const char* via : {"menu", "toolbar"}) {
+        SCOPED_TRACE(via);
+        if (QByteArray(via) == "menu")
+            window->action(ExerciseCommand::Documentation)->trigger();
+        else
+            Child<QToolButton>(window, "barAide")->click();
+        EXPECT_FALSE(window->isEnabled());
+        EXPECT_EQ(shell::appState().ActiveModule, 2);
+        shell::A_Infos* box = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* infos = qobject_cast<shell::A_Infos*>(top); infos && infos->isVisible()) box = infos;
+        ASSERT_NE(box, nullptr);
+        box->accept();
+        EXPECT_TRUE(window->isEnabled());
+    }
+    shell::SetModuleWindowFactory(shell::ExerciseModule, {});
+
+    // The convert command goes through the media tools' own decision.
+    QFile::remove(media::ConversionWaitList().settingsPath());
+    media::LoadWaitList();
+    shell::appState().ConverterBusy = false;
+    window->action(ExerciseCommand::ConvertMedia)->trigger();
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back().prompt, "Il n'y a pas de fichier en attente de conversion");
+    shell::appState().ConverterBusy = true;
+    window->action(ExerciseCommand::ConvertMedia)->trigger();
+    EXPECT_EQ(messages.messages.back().prompt,
+              "Opération impossible !\r\n\r\nUn fichier est en cours de conversion.");
+    shell::appState().ConverterBusy = false;
 }
