@@ -4,6 +4,7 @@
 #include "exercise/project/dd_declarations.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
+#include "testutil.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,16 +17,13 @@ using namespace vellumo::exercise;
 
 namespace {
 
-void Touch(const QString& path, const QByteArray& bytes = "x") {
+void Touch(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    ASSERT_TRUE(vellumo::testing::writeBytes(path, bytes));
 }
 
 QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return vellumo::testing::fileBytes(path);
 }
 
 } // namespace

@@ -153,10 +153,11 @@ void DD_Main::connectSettings() {
     flag(m_imgAlt, PageFlag::Tooltips);
     connect(m_fixedSize, &QCheckBox::clicked, this,
             [this](bool ticked) { showFixedSize(TickFixedSize(m_project, ticked)); });
-    connect(m_fixedSizes[0], &QComboBox::textActivated, this,
-            [this](const QString& text) { showFixedSize(ChooseFixedWidth(m_project, SixteenBit(text))); });
-    connect(m_fixedSizes[1], &QComboBox::textActivated, this,
-            [this](const QString& text) { showFixedSize(ChooseFixedHeight(m_project, SixteenBit(text))); });
+    for (int i = 0; i < 2; ++i)
+        connect(m_fixedSizes[i], &QComboBox::textActivated, this, [this, i](const QString& text) {
+            const int size = SixteenBit(text);
+            showFixedSize(i == 0 ? ChooseFixedWidth(m_project, size) : ChooseFixedHeight(m_project, size));
+        });
 }
 
 } // namespace vellumo::exercise
