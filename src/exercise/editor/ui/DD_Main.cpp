@@ -205,6 +205,8 @@ DD_Main::DD_Main() : m_project(currentExercise()) {
         DD_Declarations::OpenProject(m_project);
         state.StartupProjectLoading = 0;
     }
+    // No fixed text is being edited.
+    m_project.EditedObjectIndex[1] = -1;
     m_tabs->setCurrentIndex(0);
 }
 
@@ -682,7 +684,7 @@ void DD_Main::buildWindow() {
                         m_instruction,
                         m_shownTitle,
                         referenceButton,
-                        maker,
+
                         m_backgroundButton,
                         m_pageColor,
                         m_textSize,
@@ -700,6 +702,7 @@ void DD_Main::buildWindow() {
                         m_titleColorButton,
                         m_objectOptions,
                         m_helpFrame};
+    if (createButton) m_editingWidgets << createButton;
 }
 
 bool DD_Main::eventFilter(QObject* watched, QEvent* event) {
@@ -727,6 +730,7 @@ void DD_Main::clearEditorView() {
         fixed->clear();
     PaintSwatch(m_pageColor, QColor());
     if (seams().closeSoundtrack) seams().closeSoundtrack(*this);
+    if (seams().clearPanels) seams().clearPanels(*this);
 }
 
 void DD_Main::setEditorCaption(const QString& caption) {

@@ -67,9 +67,11 @@ struct ExerciseWindowSeams {
     std::function<void(DD_Main&, const QString& path)> loadSoundtrack;
     std::function<void(DD_Main&)> closeSoundtrack;
 
-    // Called at the end of every refresh with what it showed (for the
-    // panels above).
+    // Called at the end of every refresh with what it showed, and by the
+    // reset before its refresh (the maker's colour then shows "no colour"),
+    // for the panels above.
     std::function<void(DD_Main&, const ExerciseView&)> afterRefresh;
+    std::function<void(DD_Main&)> clearPanels;
 };
 
 class DD_Main : public QMainWindow, public ExerciseEditorView {
