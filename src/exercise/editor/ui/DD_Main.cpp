@@ -278,13 +278,16 @@ void DD_Main::buildWindow() {
     project->addWidget(Row({m_imageFile, new QLabel(QStringLiteral("Largeur")), m_widthLabel,
                             new QLabel(QStringLiteral("Hauteur")), m_heightLabel}));
 
-    // The maker of a plain or gradient reference picture.
+    // The maker of a plain or gradient reference picture; the panel enables
+    // its own "Créer une image" after each refresh.
     QWidget* maker =
         hooks.makeReferencePicturePanel ? hooks.makeReferencePicturePanel(*this, nullptr) : nullptr;
+    QWidget* createButton = nullptr;
     if (!maker) {
         auto* create = Button(QStringLiteral("Créer une image"), "INT_cmdCreateImage");
         connect(create, &QPushButton::clicked, this, [this] { notAvailable(); });
         maker = Row({create});
+        createButton = create;
     }
     maker->setObjectName(QStringLiteral("Picture1"));
     auto* config = Button(QStringLiteral("Configuration du fond de page"), "cmdConfig");
