@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 using namespace vellumo;
 using namespace vellumo::exercise;
@@ -336,4 +337,59 @@ TEST_F(DD_MainWindow, HelpWithoutAHelpFileOpensTheIntroductionAndConvertReportsA
     EXPECT_EQ(messages.messages.back().prompt,
               "Opération impossible !\r\n\r\nUn fichier est en cours de conversion.");
     shell::appState().ConverterBusy = false;
+}
+
+TEST_F(DD_MainWindow, SaveWritesTheProjectFileAndThenTheFullArchiveOfIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ExerciseProject fixture;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(fixture, dir.path()));
+    const QString file = dir.path() + QStringLiteral("/exercice.vpd");
+    ASSERT_TRUE(shell::WriteScrambledFile(file, DD_Declarations::ProjectFileText(fixture)).ok);
+    shell::appState().StartupProjectPath = file;
+    window = new DD_Main();
+    shell::appState().StartupProjectPath.clear();
+    auto* shown = Child<QLineEdit>(window, "INT_txtstrAffiche");
+    shown->selectAll();
+    QTest::keyClicks(shown, "Le nouveau titre");
+
+    messages.answers = {shell::AnswerYes}; // keep a full backup
+    const size_t before = messages.messages.size();
+    window->runCommand(ExerciseCommand::Save);
+    ASSERT_EQ(messages.messages.size(), before + 1);
+    EXPECT_EQ(messages.messages.back().prompt,
+              "Votre projet va être enregistré.\r\n\r\nSouhaitez-vous conserver une sauvegarde complète de "
+              "l'état actuel du projet ?");
+
+    // The file written holds the typed title, and nothing is left to save.
+    const auto written = shell::ReadScrambledFile(file);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->contains("Le nouveau titre"));
+    EXPECT_TRUE(DD_Declarations::IsProjectUnchanged(window->project()));
+
+    // The archive, read with libzip, holds that very file.
+    const QStringList archives = QDir(dir.path() + "/bak").entryList({"*.vzd"}, QDir::Files);
+    ASSERT_EQ(archives.size(), 1);
+    int error = 0;
+    zip_t* zip =
+        zip_open(QFile::encodeName(dir.path() + "/bak/" + archives[0]).constData(), ZIP_RDONLY, &error);
+    ASSERT_NE(zip, nullptr);
+    QStringList names;
+    QByteArray archivedProject;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(zip, static_cast<zip_uint64_t>(i), 0));
+        names << name;
+        if (name.endsWith("exercice.vpd")) {
+            zip_stat_t stat;
+            zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat);
+            archivedProject.resize(static_cast<qsizetype>(stat.size));
+            zip_file_t* member = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+            ASSERT_NE(member, nullptr);
+            zip_fread(member, archivedProject.data(), stat.size);
+            zip_fclose(member);
+        }
+    }
+    zip_close(zip);
+    EXPECT_TRUE(names.contains("~Vellumo_tmp/img/carte.png")) << names.join(' ').toStdString();
+    EXPECT_EQ(archivedProject, vellumo::testing::fileBytes(file));
 }
