@@ -280,6 +280,26 @@ TEST_F(DD_MainWindow, ShowsAnExerciseWithItsThumbnailsAndFixedObjects) {
     EXPECT_GT(fixedShown, 0);
     EXPECT_EQ(window->size(), QSize(910, 663));
 
+    // Double clicks: a thumbnail edits its object, the preview and any fixed
+    // object on it open the placement editor.
+    {
+        SeamsGuard guard;
+        QStringList routed;
+        DD_Main::seams().editMobileObject = [&](DD_Main&, int row) { routed << QString::number(row); };
+        DD_Main::seams().openPlacementEditor = [&](DD_Main&) { routed << "placement"; };
+        QTest::mouseDClick(Child<QLabel>(window, "Image2_2"), Qt::LeftButton);
+        QTest::mouseDClick(Child<QLabel>(window, "Image1"), Qt::LeftButton);
+        for (int i = 0; i < kMaxObjects; ++i)
+            if (auto* fixed =
+                    Child<QLabel>(window, QStringLiteral("cadreObjet%1").arg(i).toLatin1().constData());
+                fixed->isVisible())
+                QTest::mouseDClick(fixed, Qt::LeftButton);
+        QStringList expected{"2", "placement"};
+        for (int i = 0; i < fixedShown; ++i)
+            expected << "placement";
+        EXPECT_EQ(routed, expected);
+    }
+
     // One picture per tab, read back by Qt's own reader.
     const QString out = vellumo::testing::outputDir(QStringLiteral("exercise"));
     for (int tab = 0; tab < window->settingsTabs()->count(); ++tab) {

@@ -732,6 +732,7 @@ void DD_Main::clearEditorView() {
     for (QLabel* fixed : m_fixed)
         fixed->clear();
     PaintSwatch(m_pageColor, QColor());
+    m_removeBackground->hide();
     if (seams().closeSoundtrack) seams().closeSoundtrack(*this);
     if (seams().clearPanels) seams().clearPanels(*this);
 }
