@@ -311,6 +311,15 @@ TEST_F(DD_MainWindow, ShowsAnExerciseWithItsThumbnailsAndFixedObjects) {
         EXPECT_EQ(reader.size(), window->size() * window->devicePixelRatio()) << path.toStdString();
     }
 
+    // The panel shown while a picture is processed.
+    window->showProgress(true, 40);
+    auto* panel = Child<QWidget>(window, "PicPatientez");
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(Child<QLabel>(window, "lblPourcent")->text(), "40%");
+    ASSERT_TRUE(window->grab().save(out + QStringLiteral("/dd_main_progress.png")));
+    window->showProgress(false);
+    EXPECT_FALSE(panel->isVisible());
+
     // Closing a changed exercise asks; "Annuler" keeps the window open.
     Child<QCheckBox>(window, "CheckVerif")->click();
     messages.answers = {shell::AnswerCancel};
