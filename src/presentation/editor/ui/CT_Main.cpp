@@ -342,6 +342,10 @@ void CT_Main::CT_MainResize() {
         setMinimumSize(kMinimumSize.boundedTo(largest));
         setMaximumSize(largest);
     }
+    placeOverlays();
+}
+
+void CT_Main::placeOverlays() {
     m_hint->move((m_scroll->viewport()->width() - m_hint->width()) / 2,
                  (m_scroll->viewport()->height() - m_hint->height()) / 2);
     m_waitPanel->move((m_scroll->viewport()->width() - m_waitPanel->width()) / 2,
@@ -419,6 +423,12 @@ bool CT_Main::runWorkImage(const QString& source, const QString& target) {
 
 bool CT_Main::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // The canvas area gets its final size only once the window is shown:
+    // the hint and the waiting panel stay centred on it.
+    if (type == QEvent::Resize && m_scroll && watched == m_scroll->viewport()) {
+        placeOverlays();
+        return false;
+    }
     if (watched == statusBar() && type == QEvent::MouseButtonPress) {
         m_editor->clearSelection();
         return false;

@@ -67,6 +67,8 @@ public:
     // Lays the window out for the picture: it never grows beyond the picture
     // and its surroundings.
     void CT_MainResize();
+    // Centres the opening hint and the waiting panel on the canvas area.
+    void placeOverlays();
     // "Adapter à l'image": the window fitted to the picture, centred.
     void mnuAdapt_Click();
 

@@ -790,6 +790,8 @@ void OpenPageParameters(CT_Main& main) {
     main.editor().clearSelection();
     CT_Param dialog(main);
     dialog.exec();
+    // The window takes the keyboard back (its shortcuts work at once).
+    main.activateWindow();
 }
 
 } // namespace vellumo::presentation
