@@ -19,7 +19,6 @@ class QAction;
 class QFrame;
 class QLabel;
 class QListWidget;
-class QProgressBar;
 class QScrollArea;
 class QToolBar;
 class QToolButton;
@@ -33,6 +32,7 @@ namespace vellumo::presentation {
 
 class ConditionBlinker;
 class PresentationCanvas;
+class WaitPanel;
 class ZoneCreation;
 
 class CT_Main : public QMainWindow {
@@ -108,10 +108,7 @@ private:
     QToolButton* m_zoneDown = nullptr;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_hint = nullptr;
-    QFrame* m_waitPanel = nullptr;
-    QLabel* m_waitText = nullptr;
-    QLabel* m_waitPercent = nullptr;
-    QProgressBar* m_waitBar = nullptr;
+    WaitPanel* m_waitPanel = nullptr;
     std::array<QLabel*, 12> m_panels{};
     std::map<EditorCommand, QAction*> m_actions;
     ConditionBlinker* m_blinker = nullptr;

@@ -3,6 +3,7 @@
 #include "presentation/editor/conditionblinker.h"
 #include "presentation/editor/presentationeditor.h"
 #include "presentation/editor/ui/CT_Main.h"
+#include "presentation/editor/ui/waitpanel.h"
 #include "presentation/project/ct_declarations.h"
 
 #include "shell/appstate.h"
@@ -211,30 +212,9 @@ CT_Param::CT_Param(CT_Main& main) : QDialog(&main), m_main(main), m_project(main
     m_pages->addWidget(m_summary);
 
     // The waiting panel lies over the tabs, which are disabled meanwhile.
-    m_wait = new QFrame(this);
-    m_wait->setObjectName(QStringLiteral("PicPatientez"));
-    m_wait->setFrameShape(QFrame::Box);
-    m_wait->setAutoFillBackground(true);
-    auto* wait = new QVBoxLayout(m_wait);
-    auto* loading = new QLabel(QStringLiteral("Chargement de l'image"), m_wait);
-    QFont bold = loading->font();
-    bold.setBold(true);
-    loading->setFont(bold);
-    for (QLabel* line : {loading, new QLabel(QStringLiteral("Traitement en cours"), m_wait),
-                         new QLabel(QStringLiteral("Veuillez patienter"), m_wait)}) {
-        line->setAlignment(Qt::AlignCenter);
-        wait->addWidget(line);
-    }
-    m_waitBar = new QProgressBar(m_wait);
-    m_waitBar->setObjectName(QStringLiteral("pgBar"));
-    m_waitBar->setTextVisible(false);
-    m_waitPercent = new QLabel(QStringLiteral("0%"), m_wait);
-    m_waitPercent->setObjectName(QStringLiteral("lblPourcent"));
-    m_waitPercent->setAlignment(Qt::AlignCenter);
-    wait->addWidget(m_waitBar);
-    wait->addWidget(m_waitPercent);
+    m_wait = new WaitPanel({QStringLiteral("Chargement de l'image"), QStringLiteral("Traitement en cours")},
+                           true, this);
     m_wait->setFixedWidth(280);
-    m_wait->hide();
 
     ConditionBlinker& blinker = m_main.conditionBlinker();
     connect(&blinker, &ConditionBlinker::tabRequested, this, [this](int tab) {
@@ -257,6 +237,14 @@ CT_Param::CT_Param(CT_Main& main) : QDialog(&main), m_main(main), m_project(main
     // of widening the window.
     adjustSize();
     setFixedSize(size());
+}
+
+QFrame* CT_Param::waitPanel() const {
+    return m_wait;
+}
+
+QProgressBar* CT_Param::waitBar() const {
+    return m_wait->bar();
 }
 
 void CT_Param::showEvent(QShowEvent* event) {
@@ -673,8 +661,7 @@ void CT_Param::showWait() {
 }
 
 void CT_Param::setWaitProgress(int percent) {
-    m_waitBar->setValue(percent);
-    m_waitPercent->setText(QString::number(percent) + u'%');
+    m_wait->setProgress(percent);
 }
 
 void CT_Param::hideWait() {

@@ -26,6 +26,7 @@ class QWidget;
 namespace vellumo::presentation {
 
 class CT_Main;
+class WaitPanel;
 
 class CT_Param : public QDialog {
     Q_OBJECT
@@ -45,8 +46,8 @@ public:
     QLabel* summaryValue(int row) const { return m_summaryValues[static_cast<std::size_t>(row)]; }
     QMenuBar* menu() const { return m_menu; }
     // The waiting panel and its bar, shown while the page files are prepared.
-    QFrame* waitPanel() const { return m_wait; }
-    QProgressBar* waitBar() const { return m_waitBar; }
+    QFrame* waitPanel() const;
+    QProgressBar* waitBar() const;
     // The zone-text preview: browser frame, page picture, sample text.
     QWidget* previewFrame() const { return m_previewFrame; }
     QWidget* previewPicture() const { return m_previewPicture; }
@@ -92,9 +93,7 @@ private:
     QMenuBar* m_menu = nullptr;
     QStackedWidget* m_pages = nullptr;
     QTabWidget* m_tabs = nullptr;
-    QFrame* m_wait = nullptr;
-    QProgressBar* m_waitBar = nullptr;
-    QLabel* m_waitPercent = nullptr;
+    WaitPanel* m_wait = nullptr;
     std::vector<QWidget*> m_needFolder; // enabled only with a working folder
     QWidget* m_summary = nullptr;
     std::array<QFrame*, 4> m_signals{};
