@@ -447,6 +447,7 @@ void CT_Param::buildTabs() {
     });
     connect(titelColour, &QPushButton::clicked, this, [this] {
         m_project.TitelColor = pickColor(m_project.TitelColor);
+        regainKeyboard();
         markChanged();
         m_main.editor().refreshEditor();
     });
@@ -488,11 +489,13 @@ void CT_Param::buildTabs() {
     });
     connect(textColour, &QPushButton::clicked, this, [this] {
         m_project.BaloonTextColor = pickColor(m_project.BaloonTextColor);
+        regainKeyboard();
         markChanged();
         m_main.editor().refreshEditor();
     });
     connect(backColour, &QPushButton::clicked, this, [this] {
         m_project.FonBulle = pickColor(m_project.FonBulle);
+        regainKeyboard();
         markChanged();
         m_main.editor().refreshEditor();
     });
@@ -648,6 +651,12 @@ void CT_Param::cmdValidation_Click() {
     accept();
 }
 
+void CT_Param::regainKeyboard() {
+    // A chooser that closes does not always hand the keyboard back to the
+    // window that opened it: the menu letters and Enter would go nowhere.
+    activateWindow();
+}
+
 void CT_Param::showWait() {
     m_busy = true;
     m_menu->setEnabled(false);
@@ -717,6 +726,7 @@ void CT_Param::mnuAide_Click() {
 void CT_Param::cmdstrFolderName_Click() {
     const QString folder =
         browseForFolder(QStringLiteral("Dans quel dossier voulez-vous créer votre page Web?"));
+    regainKeyboard();
     if (ChooseWorkFolder(m_project, folder, m_main.editor().projectIoServices())) refreshControls();
 }
 
@@ -728,6 +738,7 @@ void CT_Param::cmdOrigImageFile_Click() {
         QStringLiteral("Fichiers jpeg (*.jpg)|*.jpg|Fichiers bitmap (*.bmp)|*.bmp|Fichiers png (*.png)|*.png|"
                        "Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*"),
         QStringLiteral("Sélectionnez l'image sur laquelle vous voulez travailler (obligatoire)"), QString());
+    regainKeyboard();
     if (!ChooseReferencePicture(m_project, path, io, waitDisplay(true))) return;
     m_main.editor().hideHint();
     refreshControls();
@@ -740,13 +751,16 @@ void CT_Param::cmdOrigBackgroundImage_Click() {
         QStringLiteral("Fichiers jpeg (*.jpg)|*.jpg|Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*"),
         QStringLiteral("Sélectionnez une image pour l'arrière-plan de votre page Web (facultatif)"),
         QString());
+    regainKeyboard();
     if (ChooseBackgroundPicture(m_project, path)) refreshControls();
 }
 
 void CT_Param::Command1_Click() {
     m_project.OrigBackgroundImage.clear();
     m_project.strBackgroundImage.clear();
-    ChoosePlainBackground(m_project, pickColor(m_project.PictureFond));
+    const QString colour = pickColor(m_project.PictureFond);
+    regainKeyboard();
+    ChoosePlainBackground(m_project, colour);
     refreshControls();
 }
 

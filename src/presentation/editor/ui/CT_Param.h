@@ -77,6 +77,7 @@ private:
     void refreshControls();
     void layoutTextModePreview();
     WaitDisplay waitDisplay(bool withWindow);
+    void regainKeyboard();
     void showWait();
     void setWaitProgress(int percent);
     void hideWait();
