@@ -148,6 +148,17 @@ QStringList EarlierMediaToRemove(const QString& earlier, const QString& chosen, 
     return files.contains(name) ? files : QStringList();
 }
 
+QString MediaRemovalQuestion(const QString& name) {
+    return QStringList{QStringLiteral("Souhaitez-vous supprimer le fichier"),
+                       name,
+                       QStringLiteral("du dossier de projet ?"),
+                       QStringLiteral("Attention ! Si vous l'utilisez dans un autre projet,"),
+                       QStringLiteral("il vaut peut-être mieux le conserver."),
+                       QString(),
+                       QStringLiteral("Le fichier original ne sera pas effacé.")}
+        .join(kCrLf);
+}
+
 AttachModeRules RulesForMode(int mode) {
     const QString exercise = QStringLiteral("Module2");
     switch (mode) {
@@ -184,17 +195,8 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
         const QStringList files =
             EarlierMediaToRemove(earlier, request.chosen, mediaFolder, request.stillUsed);
         if (!files.isEmpty()) {
-            const QString prompt =
-                QStringList{QStringLiteral("Souhaitez-vous supprimer le fichier"),
-                            earlier,
-                            QStringLiteral("du dossier de projet ?"),
-                            QStringLiteral("Attention ! Si vous l'utilisez dans un autre projet,"),
-                            QStringLiteral("il vaut peut-être mieux le conserver."),
-                            QString(),
-                            QStringLiteral("Le fichier original ne sera pas effacé.")}
-                    .join(kCrLf);
-            if (shell::ShowMessage(prompt, shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
-                                   request.caller) == shell::AnswerYes)
+            if (shell::ShowMessage(MediaRemovalQuestion(earlier), shell::ButtonsYesNo, shell::IconQuestion,
+                                   shell::kProgramTitle, request.caller) == shell::AnswerYes)
                 for (const QString& f : files)
                     QFile::remove(Joined(mediaFolder, f));
         }

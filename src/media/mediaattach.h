@@ -55,6 +55,9 @@ CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder,
 QStringList EarlierMediaToRemove(const QString& earlier, const QString& chosen, const QString& mediaFolder,
                                  const QStringList& stillUsed);
 
+// The question before the copy of a media file leaves the working folder.
+QString MediaRemovalQuestion(const QString& name);
+
 // What each attach target does.
 struct AttachModeRules {
     bool valid = false;
