@@ -77,11 +77,14 @@ TEST(Gradient, PaintedPicturesAsReadBack) {
         EXPECT_EQ(other, 0) << style;
     }
 
-    // Centred: colour 1 at the corners and edges, colour 2 at the centre.
+    // Centred: colour 1 along the top and left edges, colour 2 at the
+    // centre; the last line of the bottom pass (colour 1) lies below the
+    // picture, so the bottom row has the step before it: 255 - 14 x 17.
     QImage centred(40, 30, QImage::Format_RGB32);
     DrawGradient(centred, 0, kWhite, GradientCentred);
     EXPECT_EQ(qRed(centred.pixel(0, 0)), 0);
-    EXPECT_EQ(qRed(centred.pixel(39, 29)), 0);
+    EXPECT_EQ(qRed(centred.pixel(0, 15)), 0);
+    EXPECT_EQ(qRed(centred.pixel(39, 29)), 17);
     EXPECT_EQ(qRed(centred.pixel(20, 0)), 0);
     EXPECT_GT(qRed(centred.pixel(20, 15)), 240);
 }

@@ -163,9 +163,9 @@ TEST_F(MovableObjects, MediaDialogValider) {
     EXPECT_EQ(project.MobileObjects[0], (MobileObject{src("oiseau.mp3"), "oiseau.mp3", "Carte"}));
 
     // A picture makes it a picture object.
-    picture(src("arbre.gif"), {20, 20});
-    EXPECT_TRUE(ValidateMediaObject(project, 0, "Arbre", src("arbre.gif")));
-    EXPECT_EQ(project.MobileObjects[0], (MobileObject{src("arbre.gif"), "arbre.gif", "Arbre"}));
-    EXPECT_EQ(SizeOf(work() + "/img/arbre.gif"), QSize(20, 20));
+    picture(src("arbre.bmp"), {20, 20});
+    EXPECT_TRUE(ValidateMediaObject(project, 0, "Arbre", src("arbre.bmp")));
+    EXPECT_EQ(project.MobileObjects[0], (MobileObject{src("arbre.bmp"), "arbre.bmp", "Arbre"}));
+    EXPECT_EQ(SizeOf(work() + "/img/arbre.bmp"), QSize(20, 20));
     EXPECT_TRUE(shell::appState().ConversionRequest.isEmpty());
 }

@@ -73,7 +73,9 @@ TEST_F(ReferencePicture, MakerCases) {
     const MakerOutcome gradient = MakeReferencePicture(project, {"10", true, std::nullopt, 0, 0xFFFFFF, 1});
     EXPECT_EQ(gradient.colour1, 1);
     EXPECT_EQ(qRed(made().pixel(5, 0)), 1);
-    EXPECT_EQ(made().pixel(5, 9) & 0xFFFFFF, 0xFFFFFFu);
+    // Row 9 of 10: 9 steps of 25.4 from 1, and of 25.5 from 0.
+    EXPECT_EQ(qRed(made().pixel(5, 9)), 230);
+    EXPECT_EQ(qGreen(made().pixel(5, 9)), 230);
 }
 
 TEST_F(ReferencePicture, ChooserCases) {
@@ -85,7 +87,7 @@ TEST_F(ReferencePicture, ChooserCases) {
         QSize written;
     } cases[] = {
         {src("Carte.JPG"), {300, 200}, "carte.bmp", "", {300, 200}},
-        {src("fond.gif"), {40, 30}, "fond.gif", "", {40, 30}},
+        {src("fond.bmp"), {40, 30}, "fond.bmp", "", {40, 30}},
         {src("Grand.png"), {1400, 900}, "grand.bmp", work() + "/img/grand.png", {700, 450}},
     };
     for (const Case& c : cases) {
@@ -93,7 +95,7 @@ TEST_F(ReferencePicture, ChooserCases) {
         chosen = {c.chosen};
         EXPECT_TRUE(ChooseReferencePicture(project));
         EXPECT_EQ(project.ImageFile, c.imageFile);
-        EXPECT_EQ(QImageReader(work() + "/img/" + c.imageFile).size(), c.written)
+        EXPECT_EQ(QImageReader(work() + "/img/" + c.imageFile).read().size(), c.written)
             << c.imageFile.toStdString();
         EXPECT_EQ(project.OrigImageFile, c.origImage.isEmpty() ? c.chosen : c.origImage);
         EXPECT_EQ(project.ValLargeur, QString::number(c.written.width()));

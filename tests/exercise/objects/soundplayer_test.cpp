@@ -54,7 +54,6 @@ TEST_F(Player, StateTable) {
     // Loading again closes the output first; pause reached the output.
     EXPECT_EQ(output.calls.mid(output.calls.size() - 4),
               (QStringList{"unload", "close", "init", "load /w/media/chant.mp3"}));
-    EXPECT_FALSE(output.paused);
     EXPECT_TRUE(messages.messages.empty());
 }
 

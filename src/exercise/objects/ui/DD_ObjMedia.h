@@ -28,6 +28,9 @@ public:
     void modify();   // "Modifier": chooses the new file
     void validate(); // "Valider"
     void remove();   // "Supprimer"
+    // After the picker replaced the row: the name box shows the row's name,
+    // so a later Valider does not write the old name back.
+    void reloadName();
 
     QLineEdit* nameBox() const { return m_name; }
     QGroupBox* previewFrame() const { return m_frame; }

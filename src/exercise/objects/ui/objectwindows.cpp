@@ -23,6 +23,7 @@ ObjectDialogs MakeObjectDialogs(ExerciseProject& project, QWidget* window) {
         DD_ObjMedia dialog(project, window);
         dialog.onPreview = [&project, window, &dialog] {
             RunExercisePicker(project, 4, &dialog);
+            dialog.reloadName();
             if (!shell::appState().ConversionRequest.isEmpty())
                 media::ShowConverterWindow(window, shell::ExerciseModule);
         };
@@ -69,8 +70,12 @@ void RunExercisePicker(ExerciseProject& project, int mode, QWidget* window) {
 
 SoundtrackHooks MakeSoundtrackHooks(ExerciseProject& project, QWidget* window, SoundtrackPanel* panel) {
     SoundtrackHooks h;
-    h.closePlayer = [panel] { panel->closeSound(); };
-    h.stopPlayer = [panel] { panel->stopSound(); };
+    h.closePlayer = [panel] {
+        if (panel) panel->closeSound();
+    };
+    h.stopPlayer = [panel] {
+        if (panel) panel->stopSound();
+    };
     const ObjectDialogs dialogs = MakeObjectDialogs(project, window);
     h.formatCheck = dialogs.formatCheck;
     h.converter = dialogs.converter;

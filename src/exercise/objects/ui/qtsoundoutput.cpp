@@ -1,5 +1,6 @@
 #include "exercise/objects/ui/qtsoundoutput.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QEventLoop>
 #include <QFileInfo>
