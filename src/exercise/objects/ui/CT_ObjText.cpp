@@ -69,14 +69,14 @@ CT_ObjText::CT_ObjText(ExerciseProject& project, QWidget* parent)
     m_sample->setAutoFillBackground(true);
     m_sample->setFont(QFont(QStringLiteral("Times New Roman"), 12));
     grid->addWidget(back, 5, 0);
-    grid->addWidget(fore, 5, 1);
-    grid->addWidget(m_sample, 5, 2);
+    grid->addWidget(fore, 6, 0);
+    grid->addWidget(m_sample, 5, 1, 2, 2);
     auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
     auto* del = new QPushButton(QStringLiteral("Supprimer"), this);
     auto* valid = new QPushButton(QStringLiteral("Valider"), this);
-    grid->addWidget(cancel, 6, 0);
-    grid->addWidget(del, 6, 1);
-    grid->addWidget(valid, 6, 2);
+    grid->addWidget(cancel, 7, 0);
+    grid->addWidget(del, 7, 1);
+    grid->addWidget(valid, 7, 2);
 
     const TextObjectForm form = LoadTextObjectForm(project, m_row);
     m_colours = form.content;
