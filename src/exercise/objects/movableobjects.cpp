@@ -1,6 +1,7 @@
 #include "exercise/objects/movableobjects.h"
 
 #include "exercise/objects/textobject.h"
+#include "exercise/project/exercisemedia.h"
 #include "exercise/project/exerciseservices.h"
 #include "exercise/project/pictureimport.h"
 #include "media/mediaattach.h"
@@ -20,11 +21,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kModule2 = QStringLiteral("Module2");
-
-QString WithoutExtension(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? name : name.left(dot);
-}
 
 bool IsMediaExtension(const QString& ext) {
     return ext == u"mp3" || ext == u"flv" || ext == u"mp4";
@@ -126,7 +122,7 @@ bool AddPictureObject(ExerciseProject& project, const QRect& caller) {
     const std::optional<ImportedObjectPicture> imported = ImportObjectPicture(project, chosen, caller);
     if (!imported) return false;
     project.MobileObjects.append(
-        {imported->listPath, imported->fileName, WithoutExtension(imported->fileName)});
+        {imported->listPath, imported->fileName, MediaObjectName(imported->fileName)});
     project.ImgPath = shell::GetParentFolder(chosen);
     RefreshEditor(project);
     return true;

@@ -110,7 +110,8 @@ void DD_ObjMedia::remove() {
 namespace vellumo::exercise {
 
 void DD_ObjMedia::reloadName() {
-    if (m_row >= 0 && m_row < m_project.MobileObjects.size()) m_name->setText(m_project.MobileObjects[m_row].Name);
+    if (m_row >= 0 && m_row < m_project.MobileObjects.size())
+        m_name->setText(m_project.MobileObjects[m_row].Name);
 }
 
 } // namespace vellumo::exercise

@@ -4,11 +4,11 @@
 #include "exercise/objects/ui/CT_ObjText.h"
 #include "exercise/objects/ui/DD_ObjMedia.h"
 #include "exercise/objects/ui/soundtrackpanel.h"
+#include "exercise/project/exercisemedia.h"
 #include "media/ui/Pr_MediaConvert.h"
 #include "media/ui/Pr_MediaFile.h"
 #include "media/ui/Pr_MediaInfo.h"
 #include "shell/appstate.h"
-#include "shell/paths.h"
 #include "shell/ui/modulewindows.h"
 
 namespace vellumo::exercise {
@@ -22,14 +22,14 @@ ObjectDialogs MakeObjectDialogs(ExerciseProject& project, QWidget* window) {
     d.mediaDialog = [&project, window] {
         DD_ObjMedia dialog(project, window);
         dialog.onPreview = [&project, window, &dialog] {
-            RunExercisePicker(project, 4, &dialog);
+            RunExercisePicker(project, kEditedMobileMedia, &dialog);
             dialog.reloadName();
             if (!shell::appState().ConversionRequest.isEmpty())
                 media::ShowConverterWindow(window, shell::ExerciseModule);
         };
         dialog.exec();
     };
-    d.mediaPicker = [&project, window] { RunExercisePicker(project, 3, window); };
+    d.mediaPicker = [&project, window] { RunExercisePicker(project, kNewMobileMedia, window); };
     d.formatCheck = [&project, window](const QString& name, const QStringList& copied) {
         media::Pr_MediaInfo info(name, project.strFolderName, copied, window);
         info.exec();
@@ -38,34 +38,13 @@ ObjectDialogs MakeObjectDialogs(ExerciseProject& project, QWidget* window) {
     return d;
 }
 
-void RunExercisePicker(ExerciseProject& project, int mode, QWidget* window) {
-    const int row = project.EditedObjectIndex[0];
-    const bool edited = mode == 4 && row >= 0 && row < project.MobileObjects.size();
-    if ((mode == 4 && !edited) || (mode == 3 && project.MobileObjects.isFull())) return;
-    media::AttachRequest target;
-    target.mode = mode;
-    target.earlier = mode == 2 ? project.AudioFile : edited ? project.MobileObjects[row].File : QString();
-    target.workFolder = project.strFolderName;
-    for (int i = 0; i < project.MobileObjects.size(); ++i)
-        if (i != row || mode != 4) target.stillUsed << project.MobileObjects[i].File;
-    media::Pr_MediaFile picker(target, media::MakeQtPlayer(nullptr), window);
+void RunExercisePicker(ExerciseProject& project, int mode, QWidget* window, SoundtrackPanel* player) {
+    media::Pr_MediaFile picker(ExerciseMediaTarget(project, mode), media::MakeQtPlayer(nullptr), window);
     picker.exec();
-    const media::AttachResult& result = picker.result();
-    if (!result.attached) return;
-    const QString chosen = picker.chosenPath();
-    const QString shown = result.name.left(result.name.lastIndexOf(u'.'));
-    if (mode == 2) {
-        project.AudioFileOrig = chosen;
-        project.AudioFile = result.name;
-        project.ReloadSoundtrack = shell::GetFileExtension(result.name) == u"mp3";
-    } else if (mode == 3) {
-        project.MobileObjects.append({chosen, result.name, shown});
-    } else {
-        project.MobileObjects[row] = {chosen, result.name, shown};
-    }
-    project.MediaPath = shell::GetParentFolder(chosen);
-    project.MediaFilter = shell::GetFileExtension(result.name);
-    RefreshEditor(project);
+    const ExerciseMediaEffect effect =
+        StoreExerciseMedia(project, mode, picker.chosenPath(), picker.result());
+    if (effect.closeSoundPlayer && player) player->closeSound();
+    if (effect.refreshEditor) RefreshEditor(project);
 }
 
 SoundtrackHooks MakeSoundtrackHooks(ExerciseProject& project, QWidget* window, SoundtrackPanel* panel) {
@@ -79,7 +58,9 @@ SoundtrackHooks MakeSoundtrackHooks(ExerciseProject& project, QWidget* window, S
     const ObjectDialogs dialogs = MakeObjectDialogs(project, window);
     h.formatCheck = dialogs.formatCheck;
     h.converter = dialogs.converter;
-    h.mediaPicker = [&project, window] { RunExercisePicker(project, 2, window); };
+    h.mediaPicker = [&project, window, panel] {
+        RunExercisePicker(project, kSoundtrackMedia, window, panel);
+    };
     return h;
 }
 

@@ -15,9 +15,10 @@ class SoundtrackPanel;
 ObjectDialogs MakeObjectDialogs(ExerciseProject& project, QWidget* window);
 SoundtrackHooks MakeSoundtrackHooks(ExerciseProject& project, QWidget* window, SoundtrackPanel* panel);
 
-// The media picker over window for an exercise target (2 soundtrack, 3 new
-// movable object, 4 the edited movable object): what it validates is stored
-// in the project and the window refreshed.
-void RunExercisePicker(ExerciseProject& project, int mode, QWidget* window);
+// The media picker over window for an exercise target (soundtrack, new or
+// edited movable object): what it validates is stored in the project, a
+// video soundtrack closes the player, and the window is refreshed.
+void RunExercisePicker(ExerciseProject& project, int mode, QWidget* window,
+                       SoundtrackPanel* player = nullptr);
 
 } // namespace vellumo::exercise
