@@ -72,10 +72,20 @@ QStringList& CopiedFormats() {
     return formats;
 }
 
+QImage LoadKeyedPicture(const QString& path) {
+    const QString ext = shell::GetFileExtension(path);
+    QImage picture;
+    if (ext == u"png" || ext == u"jpg" || ext == u"jpeg")
+        picture = shell::LoadImageGdiPlus(path, false).value_or(QImage());
+    else
+        picture.load(path);
+    DD_Declarations::AlphaToColorKey(picture, ext);
+    return picture;
+}
+
 std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& project, const QString& chosen,
                                                          const QRect& caller) {
     if (project.strFolderName.isEmpty()) return std::nullopt;
-    const QString ext = shell::GetFileExtension(chosen);
     const QString name = shell::GetFileName(chosen);
     const QString img = QDir(project.strFolderName).filePath(QStringLiteral("img"));
     const bool taken = !shell::FindFileAnyCase(QDir(img).filePath(name)).isEmpty();
@@ -89,12 +99,7 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
     if (!shell::FileExists(copy)) shell::CopyFileOver(chosen, copy);
     project.ImportedPictureName = stored;
 
-    QImage picture;
-    if (ext == u"png" || ext == u"jpg" || ext == u"jpeg")
-        picture = shell::LoadImageGdiPlus(chosen, false).value_or(QImage());
-    else
-        picture.load(chosen);
-    DD_Declarations::AlphaToColorKey(picture, ext);
+    const QImage picture = LoadKeyedPicture(chosen);
     // Measured and reduced from the copy, so a reduced picture is named
     // after the name the object stores.
     ImportedObjectPicture result{chosen, stored};

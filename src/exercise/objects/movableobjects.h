@@ -5,6 +5,7 @@
 
 #include "exercise/project/exerciseproject.h"
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,11 @@ namespace vellumo::exercise {
 // changed the window drops it so that its next showing builds it anew. The
 // window installs what does that; nothing by default.
 std::function<void()>& PlacementEditorDiscarder();
+
+// A picture file as it enters the project: PNG and JPEG with their alpha,
+// other formats through the ordinary loader; a PNG's alpha then becomes
+// the black colour key. Null when unreadable.
+QImage LoadKeyedPicture(const QString& path);
 
 // Where a picture chosen for an object was put in img.
 struct ImportedObjectPicture {

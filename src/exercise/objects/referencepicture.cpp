@@ -108,13 +108,7 @@ MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings s, con
 
 void TakeReferencePicture(ExerciseProject& project, const QString& chosen) {
     const QString img = QDir(project.strFolderName).filePath(QStringLiteral("img"));
-    QString ext = shell::GetFileExtension(chosen);
-    QImage picture;
-    if (ext == u"png" || ext == u"jpg" || ext == u"jpeg")
-        picture = shell::LoadImageGdiPlus(chosen, false).value_or(QImage());
-    else
-        picture.load(chosen);
-    DD_Declarations::AlphaToColorKey(picture, ext);
+    QImage picture = LoadKeyedPicture(chosen);
     project.OrigImageFile = chosen;
     project.ImportedPictureName = shell::GetFileName(chosen);
     if (!picture.isNull()) {
@@ -125,7 +119,7 @@ void TakeReferencePicture(ExerciseProject& project, const QString& chosen) {
             picture = shell::LoadImageGdiPlus(shrink.path, false).value_or(QImage());
         }
     }
-    ext = shell::GetFileExtension(project.OrigImageFile);
+    const QString ext = shell::GetFileExtension(project.OrigImageFile);
     if (ext == u"png" || ext == u"jpg" || ext == u"jpeg") {
         // The work copy is a bitmap, written under the name it is stored as
         // (letter case matters here).

@@ -1,5 +1,6 @@
 #include "exercise/objects/ui/CT_ObjText.h"
 
+#include "exercise/objects/ui/dialogstyle.h"
 #include "shell/colors.h"
 #include "shell/programinfo.h"
 #include "shell/ui/dialogs.h"
@@ -13,16 +14,6 @@
 namespace vellumo::exercise {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-
-QLabel* BlueTitle(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    label->setPalette(p);
-    return label;
-}
 
 QString BoxText(const QPlainTextEdit* box) {
     return box->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
@@ -85,11 +76,7 @@ CT_ObjText::CT_ObjText(ExerciseProject& project, QWidget* parent)
     KeepClean(m_name, &CleanText); // line breaks in the name are flattened at Valider
     KeepClean(m_text, &CleanText);
     showExampleColours();
-    if (project.editorView()) {
-        const QRect frame = project.editorView()->editorFrame();
-        if (!frame.isEmpty())
-            move(frame.left() + (frame.width() - width()) / 2, frame.top() + (frame.height() - height()) / 2);
-    }
+    if (project.editorView()) CentreOn(this, project.editorView()->editorFrame());
     connect(back, &QPushButton::clicked, this, &CT_ObjText::pickBackground);
     connect(fore, &QPushButton::clicked, this, &CT_ObjText::pickTextColour);
     connect(valid, &QPushButton::clicked, this, &CT_ObjText::validate);

@@ -2,6 +2,7 @@
 
 #include "exercise/objects/movableobjects.h"
 #include "exercise/objects/textobject.h"
+#include "exercise/objects/ui/dialogstyle.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
 
@@ -15,25 +16,7 @@
 
 namespace vellumo::exercise {
 
-namespace {
-
-constexpr int kTwipsPerPixel = 15;
-
-QLabel* BlueTitle(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    label->setPalette(p);
-    return label;
-}
-
-void CentreOn(QWidget* dialog, const QRect& frame) {
-    if (frame.isEmpty()) return;
-    dialog->move(frame.left() + (frame.width() - dialog->width()) / 2,
-                 frame.top() + (frame.height() - dialog->height()) / 2);
-}
-
-} // namespace
+namespace {} // namespace
 
 DD_ObjMedia::DD_ObjMedia(ExerciseProject& project, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
