@@ -80,7 +80,7 @@ void SoundPlayer::init() {
 }
 
 void SoundPlayer::load(const QString& path) {
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !m_output.available()) return;
     init();
     if (!m_output.load(path)) {
         report(QStringLiteral("Erreur lors de l'ouverture du fichier !"), m_output.error());

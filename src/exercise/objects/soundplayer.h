@@ -16,6 +16,9 @@ namespace vellumo::exercise {
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
+    // False when the machine has no sound output at all: the player then
+    // stays closed without a word, as when the sound library is missing.
+    virtual bool available() const { return true; }
     virtual bool init() = 0;  // false: error() tells why
     virtual void close() = 0; // releases everything
     virtual int error() const = 0;

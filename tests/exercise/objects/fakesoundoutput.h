@@ -10,6 +10,7 @@ namespace vellumo::exercise::testing {
 
 class FakeSoundOutput : public SoundOutput {
 public:
+    bool present = true;
     bool initWorks = true, loadWorks = true, playWorks = true;
     int errorCode = 0;
     double len = 250000;
@@ -18,6 +19,7 @@ public:
     bool muted = false, paused = false, playing = false;
     QStringList calls;
 
+    bool available() const override { return present; }
     bool init() override {
         calls << "init";
         if (!initWorks) errorCode = SoundOutputInitFailed;

@@ -135,6 +135,14 @@ TEST_F(Player, FailuresAreReportedInFrench) {
     EXPECT_EQ(messages.messages[1].icon, shell::IconCritical);
     EXPECT_EQ(player.state(), PlayerState::Closed);
 
+    // No sound output on the machine: nothing said, the player stays closed.
+    messages.messages.clear();
+    output.present = false;
+    output.initWorks = true;
+    player.load("/w/media/chant.mp3");
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(player.state(), PlayerState::Closed);
+
     struct Text {
         int code;
         const char* text;

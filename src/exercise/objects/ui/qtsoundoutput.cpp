@@ -17,6 +17,7 @@ constexpr int kLoadWaitMs = 5000;
 
 class QtSoundOutput : public SoundOutput {
 public:
+    bool available() const override { return !QMediaDevices::audioOutputs().isEmpty(); }
     bool init() override {
         if (QMediaDevices::audioOutputs().isEmpty()) {
             m_error = SoundOutputInitFailed;
