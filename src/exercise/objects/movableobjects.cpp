@@ -35,10 +35,13 @@ bool SameContent(const QString& a, const QString& b) {
     return true;
 }
 
-// The name a chosen picture takes in img: its own when free (any letter
-// case counts as taken) or when img holds the same file under it, else the
-// first free "<base>_<n>.<ext>".
-QString FreePictureName(const QString& imgFolder, const QString& name, const QString& chosen) {
+// The name a chosen picture takes in img: its own (with "|" and control
+// characters made "_") when free (any letter case counts as taken) or when
+// img holds the same file under it, else the first free "<base>_<n>.<ext>".
+QString FreePictureName(const QString& imgFolder, QString name, const QString& chosen) {
+    // "|" splits the project file's rows and a control character its lines.
+    for (QChar& c : name)
+        if (c == u'|' || c.category() == QChar::Other_Control) c = u'_';
     const QString existing = shell::FindFileAnyCase(QDir(imgFolder).filePath(name));
     if (existing.isEmpty()) return name;
     if (SameContent(existing, chosen)) return shell::GetFileName(existing);

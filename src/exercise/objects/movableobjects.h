@@ -33,7 +33,8 @@ struct ImportedObjectPicture {
 
 // Imports a picture file for an object: refuses (with the message) a name
 // that is the reference picture's source name (any case) while img holds
-// it; copies it into img under its own name, or, when another file of that
+// it; copies it into img under its own name ("|" and control characters
+// made "_"), or, when another file of that
 // name is there already, under the first free name "<base>_<n>.<ext>" (an
 // identical file is used as it is), so no other object's picture changes;
 // reduces a picture over 200 x 200 (the reduced PNG in img); drops the

@@ -42,6 +42,7 @@ TEST_F(MovableObjects, AddPictureRows) {
         {src("Vue.png"), {800, 600}, true, {work() + "/img/vue.png", "vue.png", "vue"}, {200, 150}},
         {src("CARTE.png"), {50, 50}, false, {}, {}},
         {src("Chien.png"), {40, 20}, true, {src("Chien.png"), "Chien_2.png", "Chien_2"}, {40, 20}},
+        {src("a|b.png"), {10, 10}, true, {src("a|b.png"), "a_b.png", "a_b"}, {10, 10}},
     };
     for (const Case& c : cases) {
         const int before = project.MobileObjects.size();
@@ -66,7 +67,7 @@ TEST_F(MovableObjects, AddPictureRows) {
     // A cancelled dialog changes nothing.
     chosen = {};
     EXPECT_FALSE(AddPictureObject(project));
-    EXPECT_EQ(project.MobileObjects.size(), 3);
+    EXPECT_EQ(project.MobileObjects.size(), 4);
 }
 
 TEST_F(MovableObjects, DoubleClickRouting) {
