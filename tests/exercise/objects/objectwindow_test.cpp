@@ -8,6 +8,7 @@
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
+#include "testutil.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,6 +82,18 @@ TEST(ObjectWindow, CommandsReachTheirWindows) {
     EXPECT_EQ(made.size(), QSize(300, 40));
     EXPECT_EQ(QColor(made.pixel(0, 20)), QColor(255, 0, 0));
     EXPECT_EQ(p.ValHauteur, "40");
+
+    // The two tabs with the panels, for review.
+    window->resize(1000, 700);
+    window->show();
+    for (int tab : {0, 4}) {
+        window->settingsTabs()->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        const QString path =
+            vellumo::testing::outputDir("exercise") + QStringLiteral("/window_tab_%1.png").arg(tab);
+        ASSERT_TRUE(window->settingsTabs()->grab().save(path));
+        EXPECT_FALSE(QImageReader(path).read().isNull());
+    }
 
     // "Ajouter un objet texte": the text dialog, validated.
     {
