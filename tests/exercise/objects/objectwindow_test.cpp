@@ -4,6 +4,7 @@
 #include "exercise/objects/ui/objectseams.h"
 #include "exercise/objects/ui/referencepanel.h"
 #include "exercise/objects/ui/soundtrackpanel.h"
+#include "exercise/project/dd_declarations.h"
 #include "media/ui/Pr_MediaInfo.h"
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
@@ -135,6 +136,12 @@ TEST(ObjectWindow, CommandsReachTheirWindows) {
     EXPECT_EQ(p.MobileObjects[1].File, "oiseau.mp3");
     EXPECT_EQ(checked, (QStringList{"- oiseau.mp3", "- oiseau.ogg", "- oiseau.wav"}));
     EXPECT_TRUE(shell::appState().ConversionRequest.isEmpty());
+
+    // A reset empties the maker's height and brings back "no colour".
+    maker->setSettings({"40", false, 0x00FF00});
+    DD_Declarations::ResetProject(p);
+    EXPECT_TRUE(maker->settings().heightText.isEmpty());
+    EXPECT_EQ(maker->settings().plainColour, std::nullopt);
 
     delete window;
     DD_Main::seams() = before;

@@ -723,6 +723,7 @@ void DD_Main::clearEditorView() {
         fixed->clear();
     PaintSwatch(m_pageColor, QColor());
     if (seams().closeSoundtrack) seams().closeSoundtrack(*this);
+    if (seams().clearPanels) seams().clearPanels(*this);
 }
 
 void DD_Main::setEditorCaption(const QString& caption) {

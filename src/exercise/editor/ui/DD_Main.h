@@ -69,6 +69,8 @@ struct ExerciseWindowSeams {
     // Called at the end of every refresh with what it showed (for the
     // panels above).
     std::function<void(DD_Main&, const ExerciseView&)> afterRefresh;
+    // The reset's part of the panels above (the maker's height and swatch).
+    std::function<void(DD_Main&)> clearPanels;
 };
 
 class DD_Main : public QMainWindow, public ExerciseEditorView {

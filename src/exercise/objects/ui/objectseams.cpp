@@ -60,6 +60,9 @@ void InstallObjectSeams(ExerciseWindowSeams& s) {
     s.closeSoundtrack = [](DD_Main& w) {
         if (SoundtrackPanel* p = Player(w)) p->closeSound();
     };
+    s.clearPanels = [](DD_Main& w) {
+        if (ReferencePanel* panel = w.findChild<ReferencePanel*>()) panel->clearMaker();
+    };
     s.afterRefresh = [](DD_Main& w, const ExerciseView& view) {
         if (ReferencePanel* panel = w.findChild<ReferencePanel*>()) {
             if (!view.inputHeight.isEmpty()) panel->setHeightText(view.inputHeight);
