@@ -70,6 +70,11 @@ std::function<void()>& PlacementEditorDiscarder() {
     return discard;
 }
 
+std::function<void(int)>& PictureProgress() {
+    static std::function<void(int)> progress;
+    return progress;
+}
+
 QStringList& CopiedFormats() {
     static QStringList formats;
     return formats;
@@ -82,7 +87,9 @@ QImage LoadKeyedPicture(const QString& path) {
         picture = shell::LoadImageGdiPlus(path, false).value_or(QImage());
     else
         picture.load(path);
-    DD_Declarations::AlphaToColorKey(picture, ext);
+    const std::function<void(int)>& progress = PictureProgress();
+    DD_Declarations::AlphaToColorKey(picture, ext, progress);
+    if (progress && ext == u"png") progress(-1);
     return picture;
 }
 

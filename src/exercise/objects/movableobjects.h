@@ -20,6 +20,11 @@ namespace vellumo::exercise {
 // window installs what does that; nothing by default.
 std::function<void()>& PlacementEditorDiscarder();
 
+// The panel that shows the progress of the colour key over a large
+// picture: percent from 0 to 100, then -1 when it is done. The window
+// installs it; nothing by default.
+std::function<void(int percent)>& PictureProgress();
+
 // A picture file as it enters the project: PNG and JPEG with their alpha,
 // other formats through the ordinary loader; a PNG's alpha then becomes
 // the black colour key. Null when unreadable.

@@ -1,10 +1,12 @@
 #include "exercise/editor/ui/DD_Main.h"
+#include "exercise/objects/movableobjects.h"
 #include "exercise/objects/ui/CT_ObjText.h"
 #include "exercise/objects/ui/DD_ObjMedia.h"
 #include "exercise/objects/ui/objectseams.h"
 #include "exercise/objects/ui/referencepanel.h"
 #include "exercise/objects/ui/soundtrackpanel.h"
 #include "exercise/project/dd_declarations.h"
+#include "exercise/project/exerciseservices.h"
 #include "media/ui/Pr_MediaInfo.h"
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
@@ -111,6 +113,19 @@ TEST(ObjectWindow, CommandsReachTheirWindows) {
     ASSERT_EQ(p.MobileObjects.size(), 1);
     EXPECT_EQ(p.MobileObjects[0].Name, "Titre");
 
+    // "Ajouter un objet image" with a PNG: the window shows the colour key's
+    // progress and takes commands again afterwards.
+    QImage png(30, 20, QImage::Format_ARGB32);
+    png.fill(Qt::transparent);
+    ASSERT_TRUE(png.save(dir.filePath("etoile.png")));
+    exerciseServices().openDialog = [&](const QString&, const QString&, const QString&, const QString&,
+                                        const QString&) { return dir.filePath("etoile.png"); };
+    window->runCommand(ExerciseCommand::AddPicture);
+    ASSERT_EQ(p.MobileObjects.size(), 2);
+    EXPECT_EQ(p.MobileObjects[1].File, "etoile.png");
+    EXPECT_TRUE(window->isEnabled());
+    p.MobileObjects.removeAt(1);
+
     // A media object whose file is replaced by an mp3 with an ogg beside it:
     // the format check of that row follows the dialog and lists both.
     p.MobileObjects.append({"/a/chat.png", "chat.png", "Chat"});
@@ -145,4 +160,6 @@ TEST(ObjectWindow, CommandsReachTheirWindows) {
 
     delete window;
     DD_Main::seams() = before;
+    PictureProgress() = {};
+    ResetExerciseServices();
 }

@@ -9,6 +9,8 @@
 #include "exercise/project/exerciseservices.h"
 #include "shell/ui/dialogs.h"
 
+#include <QCoreApplication>
+
 namespace vellumo::exercise {
 
 namespace {
@@ -27,6 +29,15 @@ void InstallObjectSeams(ExerciseWindowSeams& s) {
     // The object and picture commands ask for files through the program's
     // open dialog.
     exerciseServices().openDialog = &shell::ShowOpenDialog;
+    // The colour key of a large picture shows its progress on the window,
+    // which takes no command meanwhile.
+    PictureProgress() = [](int percent) {
+        auto* window = dynamic_cast<DD_Main*>(currentExercise().editorView());
+        if (!window) return;
+        window->setEnabled(percent < 0);
+        window->showProgress(percent >= 0, qMax(0, percent));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
 
     s.addPictureObject = [](DD_Main& w) { AddPictureObject(w.project(), w.frameGeometry()); };
     s.addMediaObject = [](DD_Main& w) { AddMediaObject(w.project(), MakeObjectDialogs(w.project(), &w)); };
