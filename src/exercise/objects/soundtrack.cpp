@@ -80,6 +80,9 @@ void RemoveSoundtrack(ExerciseProject& project, const SoundtrackHooks& hooks, co
     RefreshEditor(project);
     if (hooks.closePlayer) hooks.closePlayer();
     if (kept.isEmpty()) return;
+    // A movable object that plays the same file keeps it: no question.
+    for (const MobileObject& row : project.MobileObjects)
+        if (shell::BareFileName(row.File).compare(kept, Qt::CaseInsensitive) == 0) return;
     if (shell::ShowMessage(media::MediaRemovalQuestion(kept), shell::ButtonsYesNo, shell::IconQuestion,
                            shell::kProgramTitle, caller) == shell::AnswerYes)
         QFile::remove(QDir(MediaFolder(project)).filePath(kept));

@@ -41,7 +41,8 @@ void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const Sou
                       const QRect& caller = {});
 
 // "Supprimer": the soundtrack is gone whatever the answer; on "Oui" its copy
-// in media is deleted (only that file).
+// in media is deleted (only that file). A file a movable object also plays
+// is kept without a question.
 void RemoveSoundtrack(ExerciseProject& project, const SoundtrackHooks& hooks, const QRect& caller = {});
 
 // The media picker on the soundtrack ("flv-mp3-Player"): an mp3 in the

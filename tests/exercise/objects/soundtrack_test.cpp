@@ -90,6 +90,14 @@ TEST_F(Soundtrack, RemoveAndPicker) {
     EXPECT_TRUE(QFile::exists(work() + "/media/pluie.mp3"));
     EXPECT_EQ(calls, QStringList{"close"});
 
+    // A movable object plays the same file: kept, no question.
+    messages.messages.clear();
+    project.AudioFile = "pluie.mp3";
+    project.MobileObjects.append({"/s/Pluie.mp3", "Pluie.mp3", "Pluie"});
+    RemoveSoundtrack(project, hooks());
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(project.AudioFile.isEmpty());
+
     // The picker: an mp3 in the player stops first; a request left opens the converter.
     project.AudioFile = "pluie.mp3";
     calls.clear();
