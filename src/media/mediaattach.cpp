@@ -148,10 +148,11 @@ QStringList EarlierMediaToRemove(const QString& earlier, const QString& chosen, 
     return files.contains(name) ? files : QStringList();
 }
 
-QString MediaRemovalQuestion(const QString& name) {
+QString RemovalQuestion(const QString& name, bool deleteEntry) {
     return QStringList{QStringLiteral("Souhaitez-vous supprimer le fichier"),
                        name,
-                       QStringLiteral("du dossier de projet ?"),
+                       deleteEntry ? QStringLiteral(" du dossier de projet ?")
+                                   : QStringLiteral("du dossier de projet ?"),
                        QStringLiteral("Attention ! Si vous l'utilisez dans un autre projet,"),
                        QStringLiteral("il vaut peut-être mieux le conserver."),
                        QString(),
@@ -195,8 +196,9 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
         const QStringList files =
             EarlierMediaToRemove(earlier, request.chosen, mediaFolder, request.stillUsed);
         if (!files.isEmpty()) {
-            if (shell::ShowMessage(MediaRemovalQuestion(earlier), shell::ButtonsYesNo, shell::IconQuestion,
-                                   shell::kProgramTitle, request.caller) == shell::AnswerYes)
+            const QString prompt = RemovalQuestion(earlier, false);
+            if (shell::ShowMessage(prompt, shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
+                                   request.caller) == shell::AnswerYes)
                 for (const QString& f : files)
                     QFile::remove(Joined(mediaFolder, f));
         }

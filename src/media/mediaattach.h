@@ -55,8 +55,9 @@ CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder,
 QStringList EarlierMediaToRemove(const QString& earlier, const QString& chosen, const QString& mediaFolder,
                                  const QStringList& stillUsed);
 
-// The question before the copy of a media file leaves the working folder.
-QString MediaRemovalQuestion(const QString& name);
+// The question asked before name is deleted from the media folder. The
+// "Supprimer" entry words it with a blank before "du dossier".
+QString RemovalQuestion(const QString& name, bool deleteEntry);
 
 // What each attach target does.
 struct AttachModeRules {

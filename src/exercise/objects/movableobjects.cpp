@@ -65,11 +65,6 @@ void ReferenceNameRefusal(const QRect& caller) {
 
 } // namespace
 
-std::function<void()>& PlacementEditorDiscarder() {
-    static std::function<void()> discard;
-    return discard;
-}
-
 std::function<void(int)>& PictureProgress() {
     static std::function<void(int)> progress;
     return progress;
@@ -120,7 +115,6 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
             project.ImportedPictureName = shrink.importedName;
         }
     }
-    if (PlacementEditorDiscarder()) PlacementEditorDiscarder()();
     return result;
 }
 

@@ -15,11 +15,6 @@
 
 namespace vellumo::exercise {
 
-// The placement editor is built from the pictures it shows; after a picture
-// changed the window drops it so that its next showing builds it anew. The
-// window installs what does that; nothing by default.
-std::function<void()>& PlacementEditorDiscarder();
-
 // The panel that shows the progress of the colour key over a large
 // picture: percent from 0 to 100, then -1 when it is done. The window
 // installs it; nothing by default.
@@ -42,8 +37,8 @@ struct ImportedObjectPicture {
 // made "_"), or, when another file of that
 // name is there already, under the first free name "<base>_<n>.<ext>" (an
 // identical file is used as it is), so no other object's picture changes;
-// reduces a picture over 200 x 200 (the reduced PNG in img); drops the
-// placement editor. nullopt when refused.
+// reduces a picture over 200 x 200 (the reduced PNG in img). nullopt when
+// refused.
 std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& project, const QString& chosen,
                                                          const QRect& caller = {});
 

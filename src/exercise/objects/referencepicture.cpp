@@ -35,10 +35,6 @@ void MeasureReference(ExerciseProject& project) {
     project.ValHauteur = QString::number(size.height());
 }
 
-void DiscardPlacementEditor() {
-    if (PlacementEditorDiscarder()) PlacementEditorDiscarder()();
-}
-
 } // namespace
 
 MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings s, const QRect& caller) {
@@ -154,7 +150,6 @@ bool ChooseReferencePicture(ExerciseProject& project, const QRect& caller) {
     // Without a working folder there is nowhere to put the work copy.
     const bool taken = !chosen.isEmpty() && chosen != u"0" && !project.strFolderName.isEmpty();
     if (taken) TakeReferencePicture(project, chosen);
-    DiscardPlacementEditor();
     RefreshEditor(project);
     return taken;
 }

@@ -44,8 +44,7 @@ MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings settin
 
 // "Parcourir": the open dialog, then the picture prepared as the reference.
 // True when a file was taken (the window then empties the height box and
-// shows "no colour" on the swatch). A cancel changes nothing but drops the
-// placement editor and refreshes.
+// shows "no colour" on the swatch). A cancel changes nothing but refreshes.
 bool ChooseReferencePicture(ExerciseProject& project, const QRect& caller = {});
 
 // The reference picture from a chosen file (the chooser without its dialog).

@@ -83,7 +83,7 @@ void RemoveSoundtrack(ExerciseProject& project, const SoundtrackHooks& hooks, co
     // A movable object that plays the same file keeps it: no question.
     for (const MobileObject& row : project.MobileObjects)
         if (shell::BareFileName(row.File).compare(kept, Qt::CaseInsensitive) == 0) return;
-    if (shell::ShowMessage(media::MediaRemovalQuestion(kept), shell::ButtonsYesNo, shell::IconQuestion,
+    if (shell::ShowMessage(media::RemovalQuestion(kept, false), shell::ButtonsYesNo, shell::IconQuestion,
                            shell::kProgramTitle, caller) == shell::AnswerYes)
         QFile::remove(QDir(MediaFolder(project)).filePath(kept));
 }

@@ -187,6 +187,9 @@ DD_Main::DD_Main() : m_project(currentExercise()) {
     buildCommands();
     buildWindow();
     installHandlers();
+    m_settingsServices = programSettingsServices();
+    connectSettings();
+    if (m_project.Langue.isEmpty()) m_project.Langue = QStringLiteral("Français");
     setFixedSize(kWindowSize);
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
@@ -202,6 +205,8 @@ DD_Main::DD_Main() : m_project(currentExercise()) {
         DD_Declarations::OpenProject(m_project);
         state.StartupProjectLoading = 0;
     }
+    // No fixed text is being edited.
+    m_project.EditedObjectIndex[1] = -1;
     m_tabs->setCurrentIndex(0);
 }
 
@@ -273,13 +278,16 @@ void DD_Main::buildWindow() {
     project->addWidget(Row({m_imageFile, new QLabel(QStringLiteral("Largeur")), m_widthLabel,
                             new QLabel(QStringLiteral("Hauteur")), m_heightLabel}));
 
-    // The maker of a plain or gradient reference picture.
+    // The maker of a plain or gradient reference picture; the panel enables
+    // its own "Créer une image" after each refresh.
     QWidget* maker =
         hooks.makeReferencePicturePanel ? hooks.makeReferencePicturePanel(*this, nullptr) : nullptr;
+    QWidget* createButton = nullptr;
     if (!maker) {
         auto* create = Button(QStringLiteral("Créer une image"), "INT_cmdCreateImage");
         connect(create, &QPushButton::clicked, this, [this] { notAvailable(); });
         maker = Row({create});
+        createButton = create;
     }
     maker->setObjectName(QStringLiteral("Picture1"));
     auto* config = Button(QStringLiteral("Configuration du fond de page"), "cmdConfig");
@@ -483,8 +491,9 @@ void DD_Main::buildWindow() {
     m_checkButtonSample->setFrameShadow(QFrame::Raised);
     m_checkMessages = new QLabel;
     m_checkMessages->setObjectName(QStringLiteral("lblTrTextes"));
-    options->addWidget(Row({m_verify, new QLabel(QStringLiteral("Langue des messages :")), m_language,
-                            m_checkButtonSample, m_checkMessages}));
+    m_checkMessages->setWordWrap(true);
+    options->addWidget(Row({m_verify, new QLabel(QStringLiteral("Langue des messages :")), m_language}));
+    options->addWidget(Row({m_checkButtonSample, m_checkMessages}));
     options->addWidget(Heading(QStringLiteral("Bouton d'aide avec lien vers un fichier annexe")));
     m_helpFrame = new QWidget;
     m_helpFrame->setObjectName(QStringLiteral("Frame3"));
@@ -661,13 +670,13 @@ void DD_Main::buildWindow() {
     m_blink = new QTimer(this);
     m_blink->setInterval(500);
     connect(m_blink, &QTimer::timeout, this, [this] {
+        // Six changes every half second: three flashes, then dark.
         QFrame* frame = m_signals[static_cast<std::size_t>(m_blinkSignal)];
+        LightSignal(frame, !frame->property("lit").toBool());
         if (++m_blinkSteps >= 6) {
             m_blink->stop();
             LightSignal(frame, false);
-            return;
         }
-        LightSignal(frame, !frame->property("lit").toBool());
     });
 
     m_editingWidgets = {m_origImageFile,
@@ -678,7 +687,7 @@ void DD_Main::buildWindow() {
                         m_instruction,
                         m_shownTitle,
                         referenceButton,
-                        maker,
+
                         m_backgroundButton,
                         m_pageColor,
                         m_textSize,
@@ -696,6 +705,7 @@ void DD_Main::buildWindow() {
                         m_titleColorButton,
                         m_objectOptions,
                         m_helpFrame};
+    if (createButton) m_editingWidgets << createButton;
 }
 
 bool DD_Main::eventFilter(QObject* watched, QEvent* event) {
@@ -722,6 +732,7 @@ void DD_Main::clearEditorView() {
     for (QLabel* fixed : m_fixed)
         fixed->clear();
     PaintSwatch(m_pageColor, QColor());
+    m_removeBackground->hide();
     if (seams().closeSoundtrack) seams().closeSoundtrack(*this);
     if (seams().clearPanels) seams().clearPanels(*this);
 }
@@ -790,11 +801,17 @@ void DD_Main::applyView(const ExerciseView& v) {
     m_imageFile->setText(v.imageFile);
     m_backgroundImage->setText(v.backgroundImage);
     if (!v.backgroundToolTip.isEmpty()) m_backgroundImage->setToolTip(v.backgroundToolTip);
-    m_pageWeb->setText(v.pageFileName);
+    // A text the author is typing is only rewritten when it differs, so the
+    // cursor stays where it is.
+    auto setText = [](QLineEdit* edit, const QString& text) {
+        if (edit->text() != text) edit->setText(text);
+    };
+    setText(m_pageWeb, v.pageFileName);
     m_pagePath->setText(v.pagePath);
-    m_title->setText(v.title);
-    m_instruction->setPlainText(QString(v.instruction).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    m_shownTitle->setText(v.shownTitle);
+    setText(m_title, v.title);
+    const QString instruction = QString(v.instruction).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (m_instruction->toPlainText() != instruction) m_instruction->setPlainText(instruction);
+    setText(m_shownTitle, v.shownTitle);
     m_widthLabel->setText(v.widthLabel);
     m_heightLabel->setText(v.heightLabel);
     for (QWidget* w : m_editingWidgets)
@@ -867,7 +884,9 @@ void DD_Main::applyView(const ExerciseView& v) {
         m_fixedSizes[i]->setEnabled(v.fixedSizeTicked);
         m_fixedSizeLabels[i]->setEnabled(v.fixedSizeTicked);
     }
-    m_helpText->setText(v.helpButtonText);
+    setText(m_helpText, v.helpButtonText);
+    m_transparence->setChecked(m_project.Transparence == u"Vrai");
+    if (!m_project.Langue.isEmpty()) m_language->setCurrentText(m_project.Langue);
     m_pageWidth->setCurrentText(v.pageWidthText);
     m_helpDocument->setText(v.helpDocument);
     m_audioFile->setText(v.audioFile);
@@ -936,7 +955,6 @@ void DD_Main::blinkSignal(int index) {
     if (m_blink->isActive()) LightSignal(m_signals[static_cast<std::size_t>(m_blinkSignal)], false);
     m_blinkSignal = index;
     m_blinkSteps = 0;
-    LightSignal(m_signals[static_cast<std::size_t>(index)], true);
     m_blink->start();
 }
 
@@ -945,9 +963,10 @@ void DD_Main::closeEvent(QCloseEvent* event) {
         const int answer = shell::ShowMessage(QStringLiteral("Souhaitez-vous enregistrer le projet ?"),
                                               shell::ButtonsYesNoCancel, shell::IconQuestion,
                                               shell::kProgramTitle, frameGeometry());
-        const SaveAnswer given = answer == shell::AnswerYes  ? SaveAnswer::Yes
-                                 : answer == shell::AnswerNo ? SaveAnswer::No
-                                                             : SaveAnswer::Dismissed;
+        const SaveAnswer given = answer == shell::AnswerYes      ? SaveAnswer::Yes
+                                 : answer == shell::AnswerNo     ? SaveAnswer::No
+                                 : answer == shell::AnswerCancel ? SaveAnswer::Cancel
+                                                                 : SaveAnswer::Dismissed;
         const bool saved = given == SaveAnswer::Yes && DD_Declarations::INT_SaveProject(m_project, 0);
         if (!MayCloseAfterAnswer(given, saved)) {
             event->ignore();

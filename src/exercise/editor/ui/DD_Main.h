@@ -6,6 +6,7 @@
 
 #include "exercise/editor/exercisecommands.h"
 #include "exercise/editor/exerciseview.h"
+#include "exercise/editor/pagesettings.h"
 #include "exercise/project/exerciseproject.h"
 
 #include <QMainWindow>
@@ -66,8 +67,9 @@ struct ExerciseWindowSeams {
     std::function<void(DD_Main&, const QString& path)> loadSoundtrack;
     std::function<void(DD_Main&)> closeSoundtrack;
 
-    // Called at the end of every refresh with what it showed (for the
-    // panels above).
+    // Called at the end of every refresh with what it showed, and by the
+    // reset before its refresh (the maker's colour then shows "no colour"),
+    // for the panels above.
     std::function<void(DD_Main&, const ExerciseView&)> afterRefresh;
     // The reset's part of the panels above (the maker's height and swatch).
     std::function<void(DD_Main&)> clearPanels;
@@ -113,6 +115,8 @@ public:
     void showProgress(bool shown, int percent = 0);
     // The red frame of a required setting, 0 to 3 (tests).
     QFrame* signalFrame(int index) const { return m_signals[static_cast<std::size_t>(index)]; }
+    // The dialogs the page settings use (tests replace them).
+    PageSettingsServices& settingsServices() { return m_settingsServices; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -129,8 +133,12 @@ private:
     void notAvailable();
     void blinkSignal(int index);
     void callSeam(const std::function<void(DD_Main&)>& seam);
+    void connectSettings();
+    PageSettingsServices programSettingsServices();
+    void showFixedSize(const FixedSizeShown& shown);
 
     ExerciseProject& m_project;
+    PageSettingsServices m_settingsServices;
     std::map<ExerciseCommand, QAction*> m_actions;
     std::map<ExerciseCommand, std::function<void()>> m_handlers;
     QToolBar* m_toolBar = nullptr;

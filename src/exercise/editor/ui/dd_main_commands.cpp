@@ -82,6 +82,9 @@ void DD_Main::buildCommands() {
     m_toolBar->setObjectName(QStringLiteral("Toolbar"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(20, 20));
+    m_toolBar->setStyleSheet(
+        QStringLiteral("QToolBar#Toolbar { border: none; background: qlineargradient(x1:0, "
+                       "y1:0, x2:0, y2:1, stop:0 rgb(250,250,250), stop:1 rgb(180,180,180)); }"));
     auto tools = [this](std::initializer_list<C> commands) {
         for (C command : commands) {
             m_toolBar->addAction(m_actions.at(command));
@@ -151,7 +154,12 @@ void DD_Main::installHandlers() {
     setCommandHandler(C::AddMedia, [this] { callSeam(seams().addMediaObject); });
     setCommandHandler(C::AddText, [this] { callSeam(seams().addTextObject); });
     setCommandHandler(C::Placement, [this] { callSeam(seams().openPlacementEditor); });
-    setCommandHandler(C::CreatePage, [this] { CreateExerciseWebPage(m_project); });
+    setCommandHandler(C::CreatePage, [this] {
+        CreateExerciseWebPage(m_project);
+        // The run may have changed the check setting and the instruction's
+        // line breaks: the window shows the project as it now is.
+        refreshEditor();
+    });
     setCommandHandler(C::Documentation, [this] { openDocumentation(); });
     setCommandHandler(C::Introduction, [this] { openIntroduction(); });
 }
