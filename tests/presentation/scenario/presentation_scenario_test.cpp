@@ -189,7 +189,7 @@ protected:
         ASSERT_TRUE(action->isEnabled());
         action->trigger();
     }
-    // The text editor: types the text, optionally in bold for a part, and validates.
+    // The text editor: types the text, does more when asked, and validates from the keyboard.
     static ModalDriver::Action writeText(const QString& text, std::function<void(CT_ImgComment&)> more = {}) {
         return [text, more](QWidget* w) {
             auto* editor = qobject_cast<CT_ImgComment*>(w);
@@ -197,7 +197,7 @@ protected:
             editor->textBox()->setFocus();
             Type(editor->textBox(), text);
             if (more) more(*editor);
-            editor->cmdValid_Click();
+            QTest::keyClick(editor->textBox(), Qt::Key_Return, Qt::ControlModifier);
         };
     }
     // The cut-out editor: cut along the outline and save, then leave.
