@@ -189,6 +189,15 @@ protected:
         ASSERT_TRUE(action->isEnabled());
         action->trigger();
     }
+    // Runs a command whose windows the actions drive in turn; every window
+    // and question of the stage was expected.
+    void runStage(EditorCommand command, std::deque<ModalDriver::Action> actions, const char* stage) {
+        ModalDriver dialogs(std::move(actions));
+        trigger(command);
+        EXPECT_TRUE(dialogs.done()) << stage;
+        EXPECT_EQ(dialogs.unexpected, 0) << stage;
+        author.checkAllAnswered(stage);
+    }
     // The text editor: types the text, does more when asked, and validates from the keyboard.
     static ModalDriver::Action writeText(const QString& text, std::function<void(CT_ImgComment&)> more = {}) {
         return [text, more](QWidget* w) {
@@ -255,22 +264,19 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
     // save offered at the end is declined for now.
     {
         openAnswers = {picture};
-        ModalDriver dialogs({[&](QWidget* w) {
-            auto* dialog = qobject_cast<CT_Param*>(w);
-            ASSERT_NE(dialog, nullptr);
-            dialog->browseForFolder = [&](const QString&) { return work; };
-            dialog->cmdstrFolderName_Click();
-            dialog->cmdOrigImageFile_Click();
-            Type(dialog->titleBox(), QStringLiteral("Le village"));
-            Shot(dialog, "03-parametres.png");
-            dialog->mnuValider_Click();
-            Shot(dialog, "04-parametres-resume.png");
-            dialog->cmdValidation_Click();
-        }});
-        trigger(EditorCommand::Parameters);
-        EXPECT_TRUE(dialogs.done());
-        EXPECT_EQ(dialogs.unexpected, 0);
-        author.checkAllAnswered("parameters");
+        runStage(EditorCommand::Parameters, {[&](QWidget* w) {
+                     auto* dialog = qobject_cast<CT_Param*>(w);
+                     ASSERT_NE(dialog, nullptr);
+                     dialog->browseForFolder = [&](const QString&) { return work; };
+                     dialog->cmdstrFolderName_Click();
+                     dialog->cmdOrigImageFile_Click();
+                     Type(dialog->titleBox(), QStringLiteral("Le village"));
+                     Shot(dialog, "03-parametres.png");
+                     dialog->mnuValider_Click();
+                     Shot(dialog, "04-parametres-resume.png");
+                     dialog->cmdValidation_Click();
+                 }},
+                 "parameters");
     }
     PresentationProject& project = window()->editor().project();
     ASSERT_EQ(window()->canvas()->size(), QSize(480, 320));
@@ -288,26 +294,24 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
         author.questions = {{"Voulez-vous valider la création de cette zone ?", shell::AnswerYes},
                             {"L'image Maison.png", shell::AnswerYes}};
         author.names = {QStringLiteral("Maison")};
-        ModalDriver dialogs({writeText(QStringLiteral("La maison "),
-                                       [](CT_ImgComment& editor) {
-                                           editor.BTbold_Click();
-                                           Type(editor.textBox(), QStringLiteral("rouge"));
-                                           editor.BTbold_Click();
-                                           Type(editor.textBox(), QStringLiteral(" du village. "));
-                                           editor.cmdImgImport_Click();
-                                           Shot(&editor, "07-texte-maison.png");
-                                       }),
-                             [&](QWidget* w) {
-                                 auto* files = qobject_cast<QFileDialog*>(w);
-                                 ASSERT_NE(files, nullptr) << w->metaObject()->className();
-                                 files->selectFile(photoPath);
-                                 static_cast<QDialog*>(files)->accept(); // as its "Ouvrir" button does
-                             },
-                             cutAlongOutline("08-detourage-maison.png")});
-        trigger(EditorCommand::CreateZone);
-        EXPECT_TRUE(dialogs.done());
-        EXPECT_EQ(dialogs.unexpected, 0);
-        author.checkAllAnswered("zone by clicks");
+        runStage(EditorCommand::CreateZone,
+                 {writeText(QStringLiteral("La maison "),
+                            [](CT_ImgComment& editor) {
+                                editor.BTbold_Click();
+                                Type(editor.textBox(), QStringLiteral("rouge"));
+                                editor.BTbold_Click();
+                                Type(editor.textBox(), QStringLiteral(" du village. "));
+                                editor.cmdImgImport_Click();
+                                Shot(&editor, "07-texte-maison.png");
+                            }),
+                  [&](QWidget* w) {
+                      auto* files = qobject_cast<QFileDialog*>(w);
+                      ASSERT_NE(files, nullptr) << w->metaObject()->className();
+                      files->selectFile(photoPath);
+                      static_cast<QDialog*>(files)->accept(); // as its "Ouvrir" button does
+                  },
+                  cutAlongOutline("08-detourage-maison.png")},
+                 "zone by clicks");
     }
     ASSERT_EQ(project.Zones.size(), 1);
     EXPECT_EQ(project.Zones[0].Title, "Maison");
@@ -325,33 +329,31 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
             {"Vous pouvez observer le résultat de l'opération (tracé en rouge)", shell::AnswerYes},
             {"le contour de la zone a été modifié.", shell::AnswerNo}};
         author.names = {QStringLiteral("Soleil")};
-        ModalDriver dialogs({writeText(QStringLiteral("Le soleil se lève à l'est.")),
-                             [](QWidget* w) {
-                                 auto* editor = qobject_cast<zonetools::CT_Detourage*>(w);
-                                 ASSERT_NE(editor, nullptr) << w->metaObject()->className();
-                                 zonetools::CutoutSession& s = editor->session();
-                                 ASSERT_TRUE(s.contiguousMode());
-                                 ASSERT_TRUE(s.keepMode());
-                                 s.press(Qt::LeftButton, QPointF(390, 70));
-                                 s.release(Qt::LeftButton, QPointF(390, 70));
-                                 ASSERT_TRUE(QTest::qWaitFor([&] { return !s.running(); }, 20000));
-                                 Shot(editor, "09-detourage-soleil.png");
-                                 editor->mnuSave->trigger();
-                             },
-                             [](QWidget* w) {
-                                 auto* editor = qobject_cast<zonetools::CT_Tracage*>(w);
-                                 ASSERT_NE(editor, nullptr) << w->metaObject()->className();
-                                 QSignalSpy finished(editor, &zonetools::CT_Tracage::traceFinished);
-                                 editor->startAutoTrace();
-                                 ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
-                                 Shot(editor->parentWidget() ? editor->parentWidget() : editor,
-                                      "10-trace-auto-soleil.png");
-                                 editor->validate();
-                             }});
-        trigger(EditorCommand::CreateZone);
-        EXPECT_TRUE(dialogs.done());
-        EXPECT_EQ(dialogs.unexpected, 0);
-        author.checkAllAnswered("zone cut out first");
+        runStage(EditorCommand::CreateZone,
+                 {writeText(QStringLiteral("Le soleil se lève à l'est.")),
+                  [](QWidget* w) {
+                      auto* editor = qobject_cast<zonetools::CT_Detourage*>(w);
+                      ASSERT_NE(editor, nullptr) << w->metaObject()->className();
+                      zonetools::CutoutSession& s = editor->session();
+                      ASSERT_TRUE(s.contiguousMode());
+                      ASSERT_TRUE(s.keepMode());
+                      s.press(Qt::LeftButton, QPointF(390, 70));
+                      s.release(Qt::LeftButton, QPointF(390, 70));
+                      ASSERT_TRUE(QTest::qWaitFor([&] { return !s.running(); }, 20000));
+                      Shot(editor, "09-detourage-soleil.png");
+                      editor->mnuSave->trigger();
+                  },
+                  [](QWidget* w) {
+                      auto* editor = qobject_cast<zonetools::CT_Tracage*>(w);
+                      ASSERT_NE(editor, nullptr) << w->metaObject()->className();
+                      QSignalSpy finished(editor, &zonetools::CT_Tracage::traceFinished);
+                      editor->startAutoTrace();
+                      ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
+                      Shot(editor->parentWidget() ? editor->parentWidget() : editor,
+                           "10-trace-auto-soleil.png");
+                      editor->validate();
+                  }},
+                 "zone cut out first");
     }
     ASSERT_EQ(project.Zones.size(), 2);
     EXPECT_EQ(project.Zones[1].Picture, "Soleil.png");
@@ -376,11 +378,9 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
         trigger(EditorCommand::CreateZone);
         for (QPoint p : {QPoint(58, 150), QPoint(120, 96), QPoint(182, 150)})
             click(p.x(), p.y());
-        ModalDriver dialogs(
-            {writeText(QStringLiteral("Un toit de tuiles.")), cutAlongOutline("11-detourage-toit.png")});
-        trigger(EditorCommand::CreateZone);
-        EXPECT_TRUE(dialogs.done());
-        author.checkAllAnswered("third zone");
+        runStage(EditorCommand::CreateZone,
+                 {writeText(QStringLiteral("Un toit de tuiles.")), cutAlongOutline("11-detourage-toit.png")},
+                 "third zone");
     }
     ASSERT_EQ(project.Zones.size(), 3);
     Shot(window(), "12-trois-zones.png");
@@ -390,23 +390,21 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
         window()->setMediaPickerSeams([] { return std::make_unique<media::NullMediaPlayer>(); }, {});
         pick(window()->zoneList(), 0);
         ASSERT_TRUE(window()->editor().zoneSelected());
-        ModalDriver dialogs({[&](QWidget* w) {
-                                 auto* picker = qobject_cast<media::Pr_MediaFile*>(w);
-                                 ASSERT_NE(picker, nullptr) << w->metaObject()->className();
-                                 ASSERT_TRUE(picker->loadFile(sound));
-                                 Shot(picker, "13-media.png");
-                                 picker->validate();
-                             },
-                             [](QWidget* w) {
-                                 Shot(w, "14-media-formats.png");
-                                 auto* info = qobject_cast<media::Pr_MediaInfo*>(w);
-                                 ASSERT_NE(info, nullptr) << w->metaObject()->className();
-                                 info->accept();
-                             }});
-        trigger(EditorCommand::AttachMedia);
-        EXPECT_TRUE(dialogs.done());
-        EXPECT_EQ(dialogs.unexpected, 0);
-        author.checkAllAnswered("media");
+        runStage(EditorCommand::AttachMedia,
+                 {[&](QWidget* w) {
+                      auto* picker = qobject_cast<media::Pr_MediaFile*>(w);
+                      ASSERT_NE(picker, nullptr) << w->metaObject()->className();
+                      ASSERT_TRUE(picker->loadFile(sound));
+                      Shot(picker, "13-media.png");
+                      picker->validate();
+                  },
+                  [](QWidget* w) {
+                      Shot(w, "14-media-formats.png");
+                      auto* info = qobject_cast<media::Pr_MediaInfo*>(w);
+                      ASSERT_NE(info, nullptr) << w->metaObject()->className();
+                      info->accept();
+                  }},
+                 "media");
     }
     EXPECT_EQ(project.Zones[0].Media, "cloche.mp3");
     EXPECT_TRUE(QFile::exists(work + "/media/cloche.mp3"));
@@ -488,23 +486,20 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
     {
         author.questions = {
             {"Le projet village\r\na été restauré dans sa Version du 14/12/26 09:01:00", shell::AnswerOk}};
-        ModalDriver dialogs({[](QWidget* w) {
-            auto* restore = qobject_cast<shell::Pr_Recuperation*>(w);
-            ASSERT_NE(restore, nullptr) << w->metaObject()->className();
-            auto* list = restore->findChild<QListWidget*>();
-            ASSERT_NE(list, nullptr);
-            // The full archive of the first save, and the project file it replaced at the second.
-            ASSERT_EQ(list->count(), 2);
-            EXPECT_EQ(list->item(0)->text(), "Version du 14/12/26 09:01:00  complète");
-            EXPECT_EQ(list->item(1)->text(), "Version du 14/12/26 09:02:00  paramètres");
-            list->setCurrentRow(0);
-            Shot(restore, "18-restauration.png");
-            restore->Restore();
-        }});
-        trigger(EditorCommand::RestoreVersion);
-        EXPECT_TRUE(dialogs.done());
-        EXPECT_EQ(dialogs.unexpected, 0);
-        author.checkAllAnswered("restore");
+        runStage(EditorCommand::RestoreVersion, {[](QWidget* w) {
+                     auto* restore = qobject_cast<shell::Pr_Recuperation*>(w);
+                     ASSERT_NE(restore, nullptr) << w->metaObject()->className();
+                     auto* list = restore->findChild<QListWidget*>();
+                     ASSERT_NE(list, nullptr);
+                     // The full archive of the first save, and the project file it replaced at the second.
+                     ASSERT_EQ(list->count(), 2);
+                     EXPECT_EQ(list->item(0)->text(), "Version du 14/12/26 09:01:00  complète");
+                     EXPECT_EQ(list->item(1)->text(), "Version du 14/12/26 09:02:00  paramètres");
+                     list->setCurrentRow(0);
+                     Shot(restore, "18-restauration.png");
+                     restore->Restore();
+                 }},
+                 "restore");
     }
     EXPECT_EQ(window()->editor().project().Points[1].X, "93");
 
