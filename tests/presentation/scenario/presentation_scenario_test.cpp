@@ -173,10 +173,10 @@ protected:
     CT_Main* window() {
         return qobject_cast<CT_Main*>(shell::ExistingModuleWindow(shell::PresentationModule));
     }
-    QPoint onCanvas(int x, int y) { return QPoint(x, y); }
-    void click(int x, int y) { QTest::mouseClick(window()->canvas(), Qt::LeftButton, {}, onCanvas(x, y)); }
+    // The canvas shows the picture at its own size: its positions are picture pixels.
+    void click(int x, int y) { QTest::mouseClick(window()->canvas(), Qt::LeftButton, {}, QPoint(x, y)); }
     void doubleClick(int x, int y) {
-        QTest::mouseDClick(window()->canvas(), Qt::LeftButton, {}, onCanvas(x, y));
+        QTest::mouseDClick(window()->canvas(), Qt::LeftButton, {}, QPoint(x, y));
     }
     // Selects a row for modification as the author does: a double click on it.
     void pick(QListWidget* list, int row) {
