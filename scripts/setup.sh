@@ -12,7 +12,7 @@ packages=(
     libzip-dev libjpeg62-turbo-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     ffmpeg chromium xvfb xauth libreoffice-writer-nogui
-    gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+    gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav pulseaudio
     fonts-dejavu-core fonts-liberation adwaita-icon-theme
 )
 # Node.js may come from elsewhere than Debian; only ask for it when missing.

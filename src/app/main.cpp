@@ -1,5 +1,6 @@
 // Vellumo: authoring tool that turns pictures into interactive web pages.
 #include "exercise/editor/ui/DD_Main.h"
+#include "exercise/placement/ui/DD_ConfigPage.h"
 #include "presentation/editor/ui/CT_Main.h"
 #include "shell/appstate.h"
 #include "shell/singleinstance.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
 
     shell::SetModuleWindowFactory(shell::PresentationModule, [] { return new presentation::CT_Main(); });
     shell::SetModuleWindowFactory(shell::ExerciseModule, [] { return new exercise::DD_Main(); });
+    exercise::placement::InstallPlacementEditor();
 
     shell::A_Main launcher;
     launcher.Form_Load(shell::CommandLineText(QCoreApplication::arguments()));

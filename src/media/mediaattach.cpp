@@ -148,6 +148,18 @@ QStringList EarlierMediaToRemove(const QString& earlier, const QString& chosen, 
     return files.contains(name) ? files : QStringList();
 }
 
+QString RemovalQuestion(const QString& name, bool deleteEntry) {
+    return QStringList{QStringLiteral("Souhaitez-vous supprimer le fichier"),
+                       name,
+                       deleteEntry ? QStringLiteral(" du dossier de projet ?")
+                                   : QStringLiteral("du dossier de projet ?"),
+                       QStringLiteral("Attention ! Si vous l'utilisez dans un autre projet,"),
+                       QStringLiteral("il vaut peut-être mieux le conserver."),
+                       QString(),
+                       QStringLiteral("Le fichier original ne sera pas effacé.")}
+        .join(kCrLf);
+}
+
 AttachModeRules RulesForMode(int mode) {
     const QString exercise = QStringLiteral("Module2");
     switch (mode) {
@@ -184,15 +196,7 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
         const QStringList files =
             EarlierMediaToRemove(earlier, request.chosen, mediaFolder, request.stillUsed);
         if (!files.isEmpty()) {
-            const QString prompt =
-                QStringList{QStringLiteral("Souhaitez-vous supprimer le fichier"),
-                            earlier,
-                            QStringLiteral("du dossier de projet ?"),
-                            QStringLiteral("Attention ! Si vous l'utilisez dans un autre projet,"),
-                            QStringLiteral("il vaut peut-être mieux le conserver."),
-                            QString(),
-                            QStringLiteral("Le fichier original ne sera pas effacé.")}
-                    .join(kCrLf);
+            const QString prompt = RemovalQuestion(earlier, false);
             if (shell::ShowMessage(prompt, shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
                                    request.caller) == shell::AnswerYes)
                 for (const QString& f : files)

@@ -55,6 +55,10 @@ CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder,
 QStringList EarlierMediaToRemove(const QString& earlier, const QString& chosen, const QString& mediaFolder,
                                  const QStringList& stillUsed);
 
+// The question asked before name is deleted from the media folder. The
+// "Supprimer" entry words it with a blank before "du dossier".
+QString RemovalQuestion(const QString& name, bool deleteEntry);
+
 // What each attach target does.
 struct AttachModeRules {
     bool valid = false;

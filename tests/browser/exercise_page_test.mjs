@@ -2,11 +2,13 @@
 // exercise_page_fixture, turned into its page by vellumo_makeexercise, opened
 // over file:// in Chromium, and its objects are dragged onto their places.
 //
-//   node exercise_page_test.mjs MODE
+//   node exercise_page_test.mjs MODE [placement]
 //
 // MODE: "Français", "Anglais" or "Allemand" (the check in that language), or
-// "sans-verif" (the page without the check button). Screenshots land in
-// test-output/browser/exercise/.
+// "sans-verif" (the page without the check button). With "placement" the
+// sample exercise's places are drawn with the mouse in the placement window
+// and validated there (placement_fixture) instead of written by the fixture.
+// Screenshots land in test-output/browser/exercise/.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -14,13 +16,14 @@ import { after, before, test } from 'node:test';
 import { launchBrowser, openPage, outputDir, runDriver, tempFolder } from './harness.mjs';
 
 const mode = process.argv[2];
+const placed = process.argv[3] === 'placement';
 const languages = ['Français', 'Anglais', 'Allemand'];
 if (!languages.includes(mode) && mode !== 'sans-verif') {
     console.error('usage: node exercise_page_test.mjs Français|Anglais|Allemand|sans-verif');
     process.exit(2);
 }
 const screenshots = outputDir('browser/exercise');
-const shotName = mode === 'Français' ? 'francais' : mode.toLowerCase();
+const shotName = (mode === 'Français' ? 'francais' : mode.toLowerCase()) + (placed ? '-placement' : '');
 
 // Places of the sample exercise in page pixels: left, right, top, bottom.
 const places = [
@@ -48,7 +51,9 @@ before(async () => {
     const args = [work];
     if (mode === 'sans-verif') args.push('--check', 'Faux');
     else args.push('--language', mode);
-    const project = runDriver('exercise_page_fixture', args);
+    const project = placed
+        ? runDriver('placement_fixture', [work]).split('\n')[0]
+        : runDriver('exercise_page_fixture', args);
     const pagePath = runDriver('vellumo_makeexercise', [project]);
     assert.ok(fs.existsSync(pagePath), pagePath);
     browser = await launchBrowser();
@@ -106,6 +111,8 @@ test('the page loads with its scripts and objects', async () => {
     assert.equal(await page.evaluate(() => typeof Modernizr), 'undefined');
     const ids = await page.evaluate(() => [...document.querySelectorAll('#item .dpl')].map((e) => e.id).sort());
     assert.deepEqual(ids, ['objet0', 'objet1', 'objet2', 'objet3']);
+    // The fixed text added through the placement window's text dialog.
+    if (placed) assert.ok((await page.content()).includes('Placez les objets'));
     await page.screenshot({ path: path.join(screenshots, `${shotName}.png`) });
 });
 
@@ -120,7 +127,7 @@ if (mode === 'Français') {
             assert.ok(x >= left && x <= right && y >= top && y <= bottom, `objet${i} at ${x},${y}`);
         }
         assert.equal(await check(), expected[mode].all);
-        await page.screenshot({ path: path.join(screenshots, 'francais-placed.png') });
+        await page.screenshot({ path: path.join(screenshots, `${shotName}-placed.png`) });
         // The object without a place belongs off the picture.
         const picture = await page.locator('#image').boundingBox();
         await dragCentreTo('objet3', { x: picture.x + 250, y: picture.y + 100 });
@@ -134,7 +141,7 @@ if (mode === 'Français') {
         await page.locator('#objRef0 img').click();
         assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('shadowing')).display), 'block');
         assert.equal(await page.evaluate(() => document.querySelector('#boxcontent img').width), 700);
-        await page.screenshot({ path: path.join(screenshots, 'francais-lightbox.png') });
+        await page.screenshot({ path: path.join(screenshots, `${shotName}-lightbox.png`) });
         await page.keyboard.press('Escape');
         assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('shadowing')).display), 'none');
     });

@@ -175,6 +175,7 @@ bool NeedsSaveQuestion(bool projectUnchanged) {
 }
 
 bool MayCloseAfterAnswer(SaveAnswer answer, bool saveSucceeded) {
+    if (answer == SaveAnswer::Cancel) return false;
     return answer != SaveAnswer::Yes || saveSucceeded;
 }
 

@@ -109,9 +109,10 @@ struct MissingSetting {
 std::optional<MissingSetting> FirstMissingSetting(const ExerciseProject& project);
 
 // Closing: an unchanged project closes without a question; otherwise the
-// save question is asked. After "Oui" the window closes only when the save
-// succeeded, so a cancelled or failed save never loses the changes.
-enum class SaveAnswer { Yes, No, Dismissed };
+// save question is asked with "Oui", "Non" and "Annuler". "Annuler" keeps the
+// window open, and after "Oui" it closes only when the save succeeded, so a
+// cancelled or failed save never loses the changes.
+enum class SaveAnswer { Yes, No, Cancel, Dismissed };
 bool NeedsSaveQuestion(bool projectUnchanged);
 bool MayCloseAfterAnswer(SaveAnswer answer, bool saveSucceeded);
 

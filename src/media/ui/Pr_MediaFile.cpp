@@ -7,52 +7,188 @@
 #include "shell/settingsfile.h"
 #include "shell/ui/dialogs.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSizeGrip>
+#include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
 namespace vellumo::media {
 
+namespace {
+
+// Heights of the two strips, the player area and the window width, in
+// pixels (the 15-twips-per-pixel design sizes).
+constexpr int kTitleHeight = 20;
+constexpr int kStatusHeight = 16;
+constexpr int kWidth = 320;
+constexpr int kEmptyPlayerHeight = 260;
+constexpr int kFilePlayerHeight = 240;
+constexpr int kMinPlayerHeight = 24;
+constexpr int kMinWidthBeyondFichier = 173;
+constexpr int kPanelDelay = 2000;
+
+QToolButton* StripButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIconSize(QSize(14, 14));
+    button->setFixedSize(16, 16);
+    button->setToolTip(tip);
+    return button;
+}
+
+QTimer* OneTick(QObject* parent, int ms) {
+    auto* timer = new QTimer(parent);
+    timer->setSingleShot(true);
+    timer->setInterval(ms);
+    return timer;
+}
+
+} // namespace
+
 Pr_MediaFile::Pr_MediaFile(AttachRequest target, std::unique_ptr<MediaPlayerView> player, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), m_target(std::move(target)),
       m_player(std::move(player)) {
     setAcceptDrops(true);
-    resize(480, 360);
+    setWindowTitle(shell::kProgramTitle + QStringLiteral(" - Player"));
+    setStyleSheet(QStringLiteral("Pr_MediaFile { background: black; }"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    auto* strip = new QHBoxLayout;
-    auto* menuButton = new QToolButton(this);
-    menuButton->setText(QStringLiteral("Fichier"));
-    menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menu = new QMenu(menuButton);
-    m_menu->addAction(QStringLiteral("Parcourir"), this, &Pr_MediaFile::browse);
-    QAction* remove = m_menu->addAction(QStringLiteral("Supprimer"), this, &Pr_MediaFile::removeMedia);
-    m_menu->addAction(QStringLiteral("Annuler"), this, &Pr_MediaFile::cancel);
-    m_menu->addAction(QStringLiteral("Valider"), this, &Pr_MediaFile::validate);
-    menuButton->setMenu(m_menu);
-    strip->addWidget(menuButton);
-    m_file = new QLabel(this);
-    strip->addWidget(m_file, 1);
-    layout->addLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // Title strip: icon, "Fichier", title, full-screen, restore, close.
+    m_titleStrip = new QWidget(this);
+    m_titleStrip->setObjectName(QStringLiteral("titleStrip"));
+    m_titleStrip->setFixedHeight(kTitleHeight);
+    m_titleStrip->setMouseTracking(true);
+    m_titleStrip->setStyleSheet(QStringLiteral(
+        "#titleStrip, #statusStrip { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #b4b4b4, "
+        "stop:1 #000000); } QLabel { color: white; }"));
+    auto* title = new QHBoxLayout(m_titleStrip);
+    title->setContentsMargins(4, 0, 2, 0);
+    title->setSpacing(4);
+    QToolButton* icon = StripButton(m_titleStrip, QStyle::SP_MediaPlay, QString());
+    auto* fichier = new QToolButton(m_titleStrip);
+    fichier->setText(QStringLiteral("Fichier"));
+    fichier->setAutoRaise(true);
+    fichier->setFocusPolicy(Qt::NoFocus);
+    fichier->setFixedHeight(kTitleHeight - 3);
+    fichier->setStyleSheet(QStringLiteral("QToolButton { color: white; background: qlineargradient(x1:0, "
+                                          "y1:0, x2:0, y2:1, stop:0 #e6e6e6, stop:1 #323232); }"));
+    auto* caption = new QLabel(windowTitle(), m_titleStrip);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    caption->setMouseTracking(true);
+    caption->installEventFilter(this);
+    m_fullScreen = StripButton(m_titleStrip, QStyle::SP_TitleBarMaxButton, QStringLiteral("Plein écran"));
+    m_restore = StripButton(m_titleStrip, QStyle::SP_TitleBarNormalButton, QStringLiteral("Restaurer"));
+    QToolButton* close = StripButton(m_titleStrip, QStyle::SP_TitleBarCloseButton, QStringLiteral("Fermer"));
+    m_fullScreen->hide();
+    m_restore->hide();
+    title->addWidget(icon);
+    title->addWidget(fichier);
+    title->addWidget(caption, 1);
+    title->addWidget(m_restore);
+    title->addWidget(m_fullScreen);
+    title->addWidget(close);
+    m_titleStrip->installEventFilter(this);
+    layout->addWidget(m_titleStrip);
+
     m_player->widget()->setParent(this);
-    m_player->widget()->setMinimumSize(160, 120);
+    m_player->widget()->setMinimumSize(0, 0);
     layout->addWidget(m_player->widget(), 1);
-    layout->addWidget(new QSizeGrip(this), 0, Qt::AlignRight | Qt::AlignBottom);
+
+    // Status strip: validate, the file's path, the grip.
+    m_statusStrip = new QWidget(this);
+    m_statusStrip->setObjectName(QStringLiteral("statusStrip"));
+    m_statusStrip->setFixedHeight(kStatusHeight);
+    m_statusStrip->setMouseTracking(true);
+    m_statusStrip->setStyleSheet(m_titleStrip->styleSheet());
+    auto* status = new QHBoxLayout(m_statusStrip);
+    status->setContentsMargins(0, 0, 0, 0);
+    status->setSpacing(4);
+    QToolButton* validation = StripButton(m_statusStrip, QStyle::SP_DialogApplyButton,
+                                          QStringLiteral("Valider le fichier sélectionné"));
+    m_file = new QLabel(m_statusStrip);
+    // A long path is cut, it never widens the window.
+    m_file->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_file->setMouseTracking(true);
+    m_grip = new QSizeGrip(m_statusStrip);
+    m_grip->setMouseTracking(true);
+    m_grip->hide();
+    status->addWidget(validation);
+    status->addWidget(m_file, 1);
+    status->addWidget(m_grip, 0, Qt::AlignRight | Qt::AlignBottom);
+    for (QWidget* w : {m_statusStrip, static_cast<QWidget*>(m_file), m_grip})
+        w->installEventFilter(this);
+    layout->addWidget(m_statusStrip);
+
+    // The file menu panel and the about panel lie over the player.
+    m_menuPanel = new QFrame(this);
+    m_menuPanel->setFrameShape(QFrame::Box);
+    m_menuPanel->setAutoFillBackground(true);
+    m_menuPanel->setFocusPolicy(Qt::StrongFocus);
+    m_menuPanel->setGeometry(24, 24, 136, 37);
+    m_menuPanel->installEventFilter(this);
+    const QString captions[] = {QStringLiteral("Parcourir"), QStringLiteral("Supprimer"),
+                                QStringLiteral("Annuler"), QStringLiteral("Valider")};
+    for (int i = 0; i < 4; ++i) {
+        auto* entry = new QToolButton(m_menuPanel);
+        entry->setText(captions[i]);
+        entry->setAutoRaise(true);
+        entry->setFocusPolicy(Qt::NoFocus);
+        entry->setGeometry(i < 2 ? 3 : 67, i % 2 == 0 ? 1 : 17, 62, 14);
+        entry->installEventFilter(this);
+        connect(entry, &QToolButton::clicked, this, [this, i] { runEntry(i); });
+        m_entries[i] = entry;
+    }
+    m_menuPanel->hide();
+    m_aboutPanel = new QFrame(this);
+    m_aboutPanel->setFrameShape(QFrame::Box);
+    m_aboutPanel->setAutoFillBackground(true);
+    m_aboutPanel->setGeometry(0, kTitleHeight, 88, 73);
+    auto* about =
+        new QLabel(QStringLiteral("Player FLV\npour Vellumo\n\nL'équipe Vellumo\n2026"), m_aboutPanel);
+    about->setAlignment(Qt::AlignCenter);
+    about->setGeometry(m_aboutPanel->rect());
+    m_aboutPanel->hide();
+
+    m_layoutTimer = new QTimer(this);
+    m_layoutTimer->setInterval(50);
+    m_aboutTimer = OneTick(this, kPanelDelay);
+    m_menuTimer = OneTick(this, kPanelDelay);
+    connect(m_layoutTimer, &QTimer::timeout, this, &Pr_MediaFile::layoutTick);
+    connect(m_aboutTimer, &QTimer::timeout, m_aboutPanel, &QWidget::hide);
+    connect(m_menuTimer, &QTimer::timeout, m_menuPanel, &QWidget::hide);
+    connect(icon, &QToolButton::clicked, this, &Pr_MediaFile::showAbout);
+    connect(fichier, &QToolButton::clicked, this, &Pr_MediaFile::showFileMenu);
+    connect(m_fullScreen, &QToolButton::clicked, this, &Pr_MediaFile::goFullScreen);
+    connect(m_restore, &QToolButton::clicked, this, &Pr_MediaFile::restore);
+    connect(close, &QToolButton::clicked, this, &Pr_MediaFile::closeButton);
+    connect(validation, &QToolButton::clicked, this, &Pr_MediaFile::validate);
+
+    resize(kWidth, kEmptyPlayerHeight + kTitleHeight + kStatusHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
 
     const AttachModeRules rules = RulesForMode(m_target.mode);
-    remove->setEnabled(rules.deleteEntry);
+    m_entries[1]->setEnabled(rules.deleteEntry);
     showFormatCheck = [this](const QString& name, const QStringList& copied) {
         Pr_MediaInfo info(name, m_target.workFolder, copied, this);
         info.exec();
@@ -60,12 +196,11 @@ Pr_MediaFile::Pr_MediaFile(AttachRequest target, std::unique_ptr<MediaPlayerView
     const QString earlier = shell::BareFileName(m_target.earlier);
     if (rules.loadsEarlier && !earlier.isEmpty()) {
         const QString path = QDir(m_target.workFolder).filePath(QStringLiteral("media/") + earlier);
-        if (shell::FileExists(path)) {
-            m_chosen = path;
-            m_file->setText(path);
-            m_player->load(path);
-        }
+        // The picker previews what it can play; another file is not shown.
+        const QString x = shell::GetFileExtension(path);
+        if (shell::FileExists(path) && (x == u"mp3" || x == u"mp4" || x == u"flv")) loadFile(path);
     }
+    m_layoutTimer->start();
 }
 
 Pr_MediaFile::~Pr_MediaFile() {
@@ -83,7 +218,126 @@ bool Pr_MediaFile::loadFile(const QString& path) {
     m_file->setText(path);
     m_player->load(path);
     m_player->play();
+    if (!isFullScreen()) {
+        m_fullScreen->show();
+        m_grip->show();
+        resize(kWidth, kFilePlayerHeight + kTitleHeight + kStatusHeight);
+    }
     return true;
+}
+
+bool Pr_MediaFile::isMp3() const {
+    return shell::GetFileExtension(m_file->text()) == u"mp3";
+}
+
+QSize Pr_MediaFile::minimumPlayerWindow() const {
+    return {m_titleStrip->layout()->itemAt(1)->widget()->width() + kMinWidthBeyondFichier,
+            kTitleHeight + kMinPlayerHeight + kStatusHeight};
+}
+
+void Pr_MediaFile::layoutTick() {
+    if (isFullScreen()) return;
+    const QSize least = minimumPlayerWindow();
+    QSize size = this->size();
+    // An mp3 shows no picture: the window keeps its least height.
+    if (isMp3()) {
+        size.setHeight(least.height());
+        m_fullScreen->hide();
+    }
+    size = size.expandedTo(least);
+    if (size != this->size()) resize(size);
+}
+
+void Pr_MediaFile::showFileMenu() {
+    m_menuPanel->show();
+    m_menuPanel->raise();
+    m_menuPanel->setFocus();
+}
+
+void Pr_MediaFile::showAbout() {
+    m_menuPanel->hide();
+    m_aboutPanel->show();
+    m_aboutPanel->raise();
+    m_aboutTimer->start();
+}
+
+void Pr_MediaFile::goFullScreen() {
+    m_savedRect = geometry();
+    showFullScreen();
+    m_grip->hide();
+    m_restore->show();
+    m_fullScreen->hide();
+}
+
+void Pr_MediaFile::restore() {
+    showNormal();
+    if (m_savedRect.isValid()) setGeometry(m_savedRect);
+    m_grip->show();
+    m_restore->hide();
+    m_fullScreen->show();
+}
+
+void Pr_MediaFile::runEntry(int index) {
+    m_menuTimer->start();
+    switch (index) {
+    case 0:
+        browse();
+        break;
+    case 1:
+        removeMedia();
+        break;
+    case 2:
+        cancel();
+        break;
+    default:
+        validate();
+    }
+}
+
+void Pr_MediaFile::closeButton() {
+    m_player->stop();
+    reject();
+}
+
+bool Pr_MediaFile::eventFilter(QObject* watched, QEvent* event) {
+    const bool onTitle =
+        watched == m_titleStrip || (watched->parent() == m_titleStrip && qobject_cast<QLabel*>(watched));
+    const bool onStatus = watched == m_statusStrip || watched == m_file || watched == m_grip;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        // Moving about the strips while the menu is open closes it soon.
+        if ((onTitle || onStatus) && m_menuPanel->isVisible()) m_menuTimer->start();
+        break;
+    case QEvent::MouseButtonPress:
+        if (onTitle && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && windowHandle())
+            windowHandle()->startSystemMove();
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (onTitle) {
+            if (m_restore->isVisible())
+                restore();
+            else if (m_fullScreen->isVisible())
+                goFullScreen();
+            return true;
+        }
+        break;
+    case QEvent::FocusOut:
+        if (watched == m_menuPanel) m_menuTimer->start();
+        break;
+    case QEvent::Enter:
+        for (QAbstractButton* entry : m_entries) {
+            if (entry != watched) continue;
+            for (QAbstractButton* other : m_entries) {
+                QFont font = other->font();
+                font.setBold(other == entry);
+                other->setFont(font);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Pr_MediaFile::browse() {
@@ -123,15 +377,7 @@ void Pr_MediaFile::removeMedia() {
     const QString earlier = shell::BareFileName(m_target.earlier);
     m_player->stop();
     if (!earlier.isEmpty()) {
-        const QString prompt =
-            QStringList{QStringLiteral("Souhaitez-vous supprimer le fichier"),
-                        earlier,
-                        QStringLiteral(" du dossier de projet ?"),
-                        QStringLiteral("Attention ! Si vous l'utilisez dans un autre projet,"),
-                        QStringLiteral("il vaut peut-être mieux le conserver."),
-                        QString(),
-                        QStringLiteral("Le fichier original ne sera pas effacé.")}
-                .join(QStringLiteral("\r\n"));
+        const QString prompt = RemovalQuestion(earlier, true);
         const bool used = m_target.stillUsed.contains(earlier);
         // A file that another zone still shows is never offered for deletion.
         if (!used && shell::ShowMessage(prompt, shell::ButtonsYesNo, shell::IconQuestion,
@@ -160,11 +406,6 @@ void Pr_MediaFile::dropEvent(QDropEvent* event) {
 bool Pr_MediaFile::dropUrls(const QList<QUrl>& urls) {
     if (urls.isEmpty() || !urls.first().isLocalFile()) return false;
     return loadFile(urls.first().toLocalFile());
-}
-
-void Pr_MediaFile::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && windowHandle()) windowHandle()->startSystemMove();
-    QDialog::mousePressEvent(event);
 }
 
 void Pr_MediaFile::keyPressEvent(QKeyEvent* event) {

@@ -18,6 +18,11 @@ public:
     virtual void play() = 0;
     virtual void stop() = 0;
     virtual QString source() const = 0;
+    // What playback got to: the position in milliseconds, the video frames
+    // shown so far, and the player's error text ("" when none).
+    virtual qint64 position() const = 0;
+    virtual int framesShown() const = 0;
+    virtual QString errorText() const = 0;
 };
 
 // Plays with QMediaPlayer into a QVideoWidget and the default audio output.
@@ -32,6 +37,9 @@ public:
     void play() override { ++plays; }
     void stop() override { ++stops; }
     QString source() const override { return m_source; }
+    qint64 position() const override { return 0; }
+    int framesShown() const override { return 0; }
+    QString errorText() const override { return {}; }
     int plays = 0, stops = 0;
 
 private:

@@ -1,5 +1,6 @@
 #include "presentation/editor/presentationeditor.h"
 
+#include "presentation/editor/zonemerge.h"
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
 #include "presentation/project/projectbackup.h"
@@ -133,7 +134,7 @@ void PresentationEditor::clearEditorView() {
 }
 
 void PresentationEditor::refreshEditor() {
-    if (!m_pointSelected) {
+    if (!m_selection.pointSelected) {
         ApplyPageDefaults(m_project);
         emit pageParametersRefreshed();
     }
@@ -178,42 +179,153 @@ void PresentationEditor::setImportEnabled(bool enabled) {
 // ---- Lists and selection
 
 void PresentationEditor::setCurrentZoneRow(int row) {
+    if (m_selection.zoneSelected && row != m_selection.zoneRow) clearSelection();
     m_currentZoneRow = row;
     emit statesChanged();
 }
 
 void PresentationEditor::setCurrentPointRow(int row) {
+    if (m_selection.pointSelected && row != m_selection.pointRow) clearSelection();
     m_currentPointRow = row;
     emit statesChanged();
+}
+
+void PresentationEditor::checkRow(ObjectList list, int row) {
+    const int recorded = list == ObjectList::Zones ? m_selection.zoneRow : m_selection.pointRow;
+    if (recorded < 0 || recorded != row) clearSelection();
+    recordRow(list, row);
+}
+
+void PresentationEditor::recordZoneRow(int row) {
+    recordRow(ObjectList::Zones, row);
+}
+
+void PresentationEditor::recordRow(ObjectList list, int row) {
+    if (list == ObjectList::Zones) {
+        m_selection.zoneRow = row;
+        m_selection.pointRow = -1;
+    } else {
+        m_selection.pointRow = row;
+        m_selection.zoneRow = -1;
+    }
 }
 
 void PresentationEditor::selectZone(int row) {
     if (row < 0 || row >= m_project.Zones.size()) return;
+    checkRow(ObjectList::Zones, row);
     m_currentZoneRow = row;
-    m_zoneSelected = true;
-    m_pointSelected = false;
+    m_selection.zoneSelected = true;
+    m_selection.pictureFile = m_project.Zones[row].Picture;
+    m_project.TraceX.clear();
+    m_project.TraceY.clear();
+    SplitOutlineVertices(m_project.Zones[row].Outline, m_project.TraceX, m_project.TraceY);
     setHighlight({row, -1, false});
-    emit statesChanged();
-    emit modeTextChanged(modeText());
+    showSelection();
 }
 
 void PresentationEditor::selectPoint(int row) {
     if (row < 0 || row >= m_project.Points.size()) return;
+    checkRow(ObjectList::Points, row);
     m_currentPointRow = row;
-    m_pointSelected = true;
-    m_zoneSelected = false;
+    m_selection.pointSelected = true;
+    const PresentationPoint& point = m_project.Points[row];
+    m_selection.pointPosition = QPoint(point.X.toInt(), point.Y.toInt());
+    // A point at the origin is taken but not shown as selected.
+    if (m_selection.pointPosition.isNull()) {
+        emit statesChanged();
+        return;
+    }
     setHighlight({-1, row, false});
+    showSelection();
+}
+
+void PresentationEditor::showSelection() {
+    SelectionCommands& enabled = m_selection.enabled;
+    enabled.title = enabled.text = true;
+    const bool zone = m_selection.zoneSelected;
+    enabled.outline = enabled.cutOut = enabled.media = enabled.merge = zone;
     emit statesChanged();
     emit modeTextChanged(modeText());
 }
 
 void PresentationEditor::clearSelection() {
-    if (!m_zoneSelected && !m_pointSelected && m_highlight.zone < 0 && m_highlight.point < 0) return;
-    m_zoneSelected = false;
-    m_pointSelected = false;
+    m_selection.enabled = {};
+    emit selectionCleared();
+    if (!m_creatingZone) {
+        m_project.TraceX.clear();
+        m_project.TraceY.clear();
+    }
+    if (m_selection.zoneSelected)
+        m_selection.zoneSelected = false;
+    else
+        m_selection.pointSelected = false;
+    m_selection.pictureFile.clear();
     setHighlight({});
     emit statesChanged();
     emit modeTextChanged(modeText());
+}
+
+void PresentationEditor::showZoneHighlight(int zone) {
+    setHighlight({zone, -1, false});
+}
+
+void PresentationEditor::showPointHighlight(int point) {
+    setHighlight({-1, point, false});
+}
+
+bool PresentationEditor::removeZone(int row) {
+    if (row < 0 || row >= m_project.Zones.size()) return false;
+    clearSelection();
+    m_project.Zones.removeAt(row);
+    m_project.Saved = false;
+    m_currentZoneRow = -1;
+    m_selection.zoneRow = -1;
+    refreshEditor();
+    return true;
+}
+
+bool PresentationEditor::removePoint(int row) {
+    if (row < 0 || row >= m_project.Points.size()) return false;
+    clearSelection();
+    m_project.Points.removeAt(row);
+    m_project.Saved = false;
+    m_currentPointRow = -1;
+    m_selection.pointRow = -1;
+    refreshEditor();
+    return true;
+}
+
+bool PresentationEditor::moveZone(int offset) {
+    const int count = m_project.Zones.size();
+    const int i = m_currentZoneRow;
+    const int j = i + offset;
+    if (i < 0 || i >= count || j < 0 || j >= count) return false;
+    m_project.Zones.move(i, j);
+    // The selection goes with its zone.
+    if (m_selection.zoneRow == i) m_selection.zoneRow = j;
+    if (m_highlight.zone == i) m_highlight.zone = j;
+    m_currentZoneRow = j;
+    m_project.Saved = false;
+    emit projectShown();
+    emit canvasChanged();
+    emit statesChanged();
+    emit modeTextChanged(modeText());
+    return true;
+}
+
+int PresentationEditor::mergeZones(int kept, int removed) {
+    const int count = m_project.Zones.size();
+    if (kept < 0 || kept >= count || removed < 0 || removed >= count || kept == removed) return -1;
+    clearSelection();
+    PresentationZone& zone = m_project.Zones[kept];
+    zone.Outline = MergeOutlines(zone.Outline, m_project.Zones[removed].Outline);
+    m_project.Zones.removeAt(removed);
+    const int row = removed < kept ? kept - 1 : kept;
+    m_project.Saved = false;
+    m_currentZoneRow = row;
+    m_selection.zoneRow = -1;
+    refreshEditor();
+    return row;
 }
 
 void PresentationEditor::setCreatingZone(bool creating) {
@@ -230,9 +342,9 @@ void PresentationEditor::setHighlight(const CanvasHighlight& highlight) {
 
 QString PresentationEditor::modeText() const {
     if (m_creatingZone || m_project.ZoneTracing) return QStringLiteral("Traçage de zone");
-    if (m_zoneSelected && m_currentZoneRow >= 0 && m_currentZoneRow < m_project.Zones.size())
+    if (m_selection.zoneSelected && m_currentZoneRow >= 0 && m_currentZoneRow < m_project.Zones.size())
         return QStringLiteral("Modification de la zone : ") + m_project.Zones[m_currentZoneRow].Title;
-    if (m_pointSelected && m_currentPointRow >= 0 && m_currentPointRow < m_project.Points.size())
+    if (m_selection.pointSelected && m_currentPointRow >= 0 && m_currentPointRow < m_project.Points.size())
         return QStringLiteral("Modification du point : ") + m_project.Points[m_currentPointRow].Name;
     return QStringLiteral("Repérage de points");
 }
@@ -242,11 +354,12 @@ QString PresentationEditor::modeText() const {
 void PresentationEditor::pointerMoved(QPointF position, Qt::MouseButtons buttons) {
     m_mouse = QPoint(RoundHalfEven(position.x()), RoundHalfEven(position.y()));
     emit pointerPixelChanged(m_mouse.x(), m_mouse.y());
-    if (buttons == Qt::LeftButton && m_pointSelected && m_ctrlDown) movePoint(position.x(), position.y());
+    if (buttons == Qt::LeftButton && m_selection.pointSelected && m_ctrlDown)
+        movePoint(position.x(), position.y());
 }
 
 void PresentationEditor::pointerReleased() {
-    if (!m_pointSelected || !m_ctrlDown) return;
+    if (!m_selection.pointSelected || !m_ctrlDown) return;
     refreshEditor();
     setHighlight({-1, m_currentPointRow, false});
 }
@@ -288,7 +401,7 @@ bool PresentationEditor::keyPressed(int key, Qt::KeyboardModifiers) {
         emit canvasFocusRequested();
         return true;
     }
-    if (!m_pointSelected || !m_ctrlDown || m_currentPointRow < 0 ||
+    if (!m_selection.pointSelected || !m_ctrlDown || m_currentPointRow < 0 ||
         m_currentPointRow >= m_project.Points.size())
         return false;
     const PresentationPoint& point = m_project.Points[m_currentPointRow];
@@ -317,7 +430,7 @@ bool PresentationEditor::keyPressed(int key, Qt::KeyboardModifiers) {
 bool PresentationEditor::keyReleased(int key) {
     if (key != Qt::Key_Control) return false;
     m_ctrlDown = false;
-    if (m_pointSelected) {
+    if (m_selection.pointSelected) {
         refreshEditor();
         setHighlight({-1, m_currentPointRow, false});
         emit pointListFocusRequested();
@@ -327,7 +440,7 @@ bool PresentationEditor::keyReleased(int key) {
 
 bool PresentationEditor::movePoint(double x, double y) {
     const int row = m_currentPointRow;
-    if (!m_pointSelected || row < 0 || row >= m_project.Points.size()) return false;
+    if (!m_selection.pointSelected || row < 0 || row >= m_project.Points.size()) return false;
     const QSize size = pictureSize();
     if (x < 2 || x > size.width() - 2 || y < 2 || y > size.height() - 2) return false;
     PresentationPoint& point = m_project.Points[row];
@@ -399,13 +512,19 @@ EditorCommandStates PresentationEditor::commandStates() const {
     in.currentZoneRow = m_currentZoneRow;
     if (m_currentZoneRow >= 0 && m_currentZoneRow < in.zoneCount)
         in.currentZoneTitle = m_project.Zones[m_currentZoneRow].Title;
-    in.zoneSelected = m_zoneSelected;
-    in.pointSelected = m_pointSelected;
+    in.zoneSelected = m_selection.zoneSelected;
+    in.pointSelected = m_selection.pointSelected;
     in.creatingZone = m_creatingZone;
     in.workFolderSet = !m_project.strFolderName.isEmpty();
     in.workImageSet = !m_project.ImageFile.isEmpty();
     in.importEnabled = m_importEnabled;
-    return ComputeCommandStates(in);
+    EditorCommandStates states = ComputeCommandStates(in);
+    // What the selection enabled when it was made (a point at the origin is
+    // selected without its commands).
+    states.editTitle = m_selection.enabled.title;
+    states.editText = m_selection.enabled.text;
+    states.zoneCommands = m_selection.enabled.cutOut;
+    return states;
 }
 
 int PresentationEditor::ask(const QString& question) const {

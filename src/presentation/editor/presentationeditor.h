@@ -15,6 +15,7 @@
 
 #include "presentation/editor/canvasdrawing.h"
 #include "presentation/editor/editorstate.h"
+#include "presentation/editor/selection.h"
 #include "presentation/project/presentationproject.h"
 #include "presentation/project/projectio.h"
 
@@ -112,17 +113,41 @@ public:
     using WorkImageRunner = std::function<bool(const QString& source, const QString& target)>;
     void setWorkImageRunner(WorkImageRunner runner) { m_workImageRunner = std::move(runner); }
 
-    // ---- Lists and selection (the lists' own handling comes with their tools)
+    // ---- Lists and selection (the lists' events are ListCommands')
     int currentZoneRow() const { return m_currentZoneRow; }
     int currentPointRow() const { return m_currentPointRow; }
+    // A new current row ends a selection made on another row, so that no
+    // command acts on one zone or point with what was read from another.
     void setCurrentZoneRow(int row);
     void setCurrentPointRow(int row);
-    bool zoneSelected() const { return m_zoneSelected; }
-    bool pointSelected() const { return m_pointSelected; }
-    // Selects the current zone or point for modification.
+    const Selection& selection() const { return m_selection; }
+    bool zoneSelected() const { return m_selection.zoneSelected; }
+    bool pointSelected() const { return m_selection.pointSelected; }
+    // The row check of a list: a selection made elsewhere ends, and the row
+    // is recorded as the one last acted on.
+    void checkRow(ObjectList list, int row);
+    // Records the row of the zone list without the check (its keys).
+    void recordZoneRow(int row);
+    // Selects the zone or point of row for modification (a double click or
+    // Enter in its list).
     void selectZone(int row);
     void selectPoint(int row);
     void clearSelection();
+    // The highlight while a list row is pressed (none: -1).
+    void showZoneHighlight(int zone);
+    void showPointHighlight(int point);
+
+    // ---- Table changes made through the lists. Each one marks the project
+    // changed and ends the selection where the rows shift.
+    // Removes a zone or a point; the later ones move up one place.
+    bool removeZone(int row);
+    bool removePoint(int row);
+    // Swaps the current zone with its neighbour (offset -1 or +1); the moved
+    // zone stays the current row and keeps its selection.
+    bool moveZone(int offset);
+    // Gives zone kept the joined outline of both zones and removes zone
+    // removed; kept's row afterwards, -1 when nothing was done.
+    int mergeZones(int kept, int removed);
 
     // ---- Zone creation flags (set by the tracing tool)
     bool creatingZone() const { return m_creatingZone; }
@@ -205,6 +230,8 @@ public:
     void projectFileChanged(const QString& path) override;
 
 signals:
+    // The selection ended: what hangs on it (the merge panel) closes.
+    void selectionCleared();
     // The project was redrawn: lists, caption and canvas follow.
     void projectShown();
     // The page parameters were brought up to date (not while a point is
@@ -231,6 +258,8 @@ private:
     void setHighlight(const CanvasHighlight& highlight);
     void setImportEnabled(bool enabled);
     void installBuiltInCommands();
+    void showSelection();
+    void recordRow(ObjectList list, int row);
 
     PresentationProject& m_project;
     ProjectIoServices m_io;
@@ -240,8 +269,7 @@ private:
 
     int m_currentZoneRow = -1;
     int m_currentPointRow = -1;
-    bool m_zoneSelected = false;
-    bool m_pointSelected = false;
+    Selection m_selection;
     bool m_creatingZone = false;
     bool m_importEnabled = false;
     bool m_ctrlDown = false;

@@ -34,15 +34,16 @@ QString BuildZoneOutline(const QStringList& xs, const QStringList& ys) {
     return outline;
 }
 
-QString ZoneNameError(const PresentationProject& project, const QString& name) {
+QString ZoneNameError(const PresentationProject& project, const QString& name, int self) {
     if (name.isEmpty()) return QStringLiteral("Il est impératif de saisir un nom pour cette zone réactive.");
     // The name becomes the zone's file names: it must stay inside the folder.
     const QString fileError = shell::TitleFileNameError(name);
     if (!fileError.isEmpty()) return fileError;
     if (name == BeforeFirstDot(project.ImageFile))
         return QStringLiteral("Une zone réactive ne peut avoir le même nom que l'image de référence.");
-    for (const PresentationZone& zone : project.Zones)
-        if (name == BeforeFirstDot(zone.Title)) return QStringLiteral("Une zone réactive porte déjà ce nom.");
+    for (int i = 0; i < project.Zones.size(); ++i)
+        if (i != self && name == BeforeFirstDot(project.Zones[i].Title))
+            return QStringLiteral("Une zone réactive porte déjà ce nom.");
     return {};
 }
 

@@ -26,8 +26,9 @@ QString BuildZoneOutline(const QStringList& xs, const QStringList& ys);
 
 // Why a typed zone name cannot be taken ("" when it can): empty, not usable as
 // a file name, the reference picture's name, or the name of another zone (the
-// part before the first "." counts for both).
-QString ZoneNameError(const PresentationProject& project, const QString& name);
+// part before the first "." counts for both). Zone `self`, being renamed,
+// does not count as another zone.
+QString ZoneNameError(const PresentationProject& project, const QString& name, int self = -1);
 
 // What the cut-out editor left after a creation.
 struct ZonePictureOutcome {

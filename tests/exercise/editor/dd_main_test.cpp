@@ -1,38 +1,424 @@
 #include "exercise/editor/ui/DD_Main.h"
 
 #include "exercise/project/dd_declarations.h"
+#include "exercisefixtures.h"
+#include "media/waitlist.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
+#include "shell/scrambler.h"
+#include "shell/ui/A_Infos.h"
+#include "shell/ui/modulewindows.h"
+#include "testutil.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 using namespace vellumo;
 using namespace vellumo::exercise;
 
-TEST(DD_MainWindow, OpensOnAResetProjectAndChecksTheFirstMissingSetting) {
+namespace {
+
+QStringList Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+QStringList Numbers(int from, int to, int step) {
+    QStringList numbers;
+    for (int n = from; n <= to; n += step)
+        numbers << QString::number(n);
+    return numbers;
+}
+
+template <typename T> T* Child(const QWidget* window, const char* name) {
+    T* child = window->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+struct SeamsGuard {
+    ExerciseWindowSeams saved = DD_Main::seams();
+    ~SeamsGuard() { DD_Main::seams() = saved; }
+};
+
+class DD_MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override { shell::appState().StartupProjectPath.clear(); }
+    void TearDown() override {
+        delete window;
+        shell::appState().StartupProjectPath.clear();
+    }
     shell::ScriptedMessages messages;
     shell::ScopedMessageService scope{&messages};
+    DD_Main* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(DD_MainWindow, OpensWithItsListsOnAResetProject) {
     currentExercise().strFolderName = QStringLiteral("left over");
-    auto* window = new DD_Main();
+    window = new DD_Main();
+    ExerciseProject& p = window->project();
     EXPECT_EQ(shell::appState().ActiveModule, 2);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(currentExercise().editorView(), window);
-    QStringList texts;
-    for (const QLineEdit* edit : window->findChildren<QLineEdit*>())
-        texts << edit->text();
-    EXPECT_TRUE(texts.contains("exercice.htm")) << texts.join('|').toStdString();
-    EXPECT_TRUE(texts.contains("Exercice"));
-    EXPECT_TRUE(currentExercise().strFolderName.isEmpty());
+    EXPECT_EQ(p.editorView(), window);
+    EXPECT_EQ(window->settingsTabs()->currentIndex(), 0);
 
+    EXPECT_EQ(Items(Child<QComboBox>(window, "INT_cmbTextSize")), Numbers(10, 30, 2));
+    EXPECT_EQ(Items(Child<QComboBox>(window, "CmbTitelSize")), Numbers(10, 30, 2));
+    EXPECT_EQ(Items(Child<QComboBox>(window, "cmbPageWidth")), Numbers(600, 1400, 50));
+    EXPECT_EQ(Child<QComboBox>(window, "cmbPageWidth")->currentText(), "700");
+    for (const char* name : {"CmbLargeurFixe0", "CmbLargeurFixe1"}) {
+        auto* box = Child<QComboBox>(window, name);
+        EXPECT_EQ(Items(box), Numbers(50, 150, 10));
+        EXPECT_EQ(box->itemText(7), "120");
+        EXPECT_EQ(box->currentText(), "-");
+        EXPECT_FALSE(box->isEnabled());
+    }
+    auto* language = Child<QComboBox>(window, "cmbLangue");
+    EXPECT_EQ(Items(language), (QStringList{"Français", "Anglais", "Allemand"}));
+    EXPECT_EQ(language->currentText(), "Français");
+
+    // The reset's defaults are written back and shown.
+    EXPECT_TRUE(p.strFolderName.isEmpty());
+    const std::pair<const char*, QString> shown[] = {{"INT_txtPageWeb", "exercice.htm"},
+                                                     {"INT_txtstrTitre", "exercice"},
+                                                     {"INT_txtstrAffiche", "Exercice"}};
+    for (const auto& [name, text] : shown)
+        EXPECT_EQ(Child<QLineEdit>(window, name)->text(), text) << name;
+    EXPECT_EQ(p.PageWeb, "exercice.htm");
+    EXPECT_EQ(p.strTitre, "exercice");
+    EXPECT_EQ(p.strAffiche, "Exercice");
+
+    // Without a folder or a picture the editing controls and the commands
+    // that need them are disabled; a folder enables them.
+    const char* editing[] = {"INT_txtPageWeb",
+                             "INT_txtstrTitre",
+                             "INT_txtstrConsigne",
+                             "INT_txtstrAffiche",
+                             "INT_cmdOrigImageFile",
+                             "INT_cmdOrigBackgroundImage",
+                             "INT_PictureFond",
+                             "INT_CheckTextBold",
+                             "CheckTitelBold",
+                             "CheckTransparence",
+                             "Frame2",
+                             "Frame3"};
+    const ExerciseCommand commands[] = {ExerciseCommand::AddPicture, ExerciseCommand::AddMedia,
+                                        ExerciseCommand::AddText, ExerciseCommand::RestoreVersion,
+                                        ExerciseCommand::Placement};
+    for (bool withFolder : {false, true}) {
+        SCOPED_TRACE(withFolder);
+        p.strFolderName = withFolder ? QStringLiteral("/w/ex") : QString();
+        window->refreshEditor();
+        for (const char* name : editing)
+            EXPECT_EQ(Child<QWidget>(window, name)->isEnabled(), withFolder) << name;
+        for (ExerciseCommand c : commands)
+            EXPECT_EQ(window->action(c)->isEnabled(), withFolder) << window->action(c)->text().toStdString();
+    }
+}
+
+TEST_F(DD_MainWindow, TestConditionsReportsTheFirstMissingSettingAndBlinksItsFrame) {
+    window = new DD_Main();
     window->settingsTabs()->setCurrentIndex(3);
     EXPECT_FALSE(window->INT_TestConditions());
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].prompt, "Vous n'avez pas précisé de dossier de travail !");
     EXPECT_EQ(messages.messages[0].icon, shell::IconCritical);
     EXPECT_EQ(window->settingsTabs()->currentIndex(), 0);
-    delete window;
-    EXPECT_EQ(currentExercise().editorView(), nullptr);
+    // Three flashes of half a second, then dark; the call did not wait.
+    QFrame* signal = window->signalFrame(0);
+    int changes = 0;
+    bool lit = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (signal->property("lit").toBool() != lit) {
+                lit = !lit;
+                ++changes;
+            }
+            return changes == 6;
+        },
+        5000));
+    EXPECT_FALSE(signal->property("lit").toBool());
+    EXPECT_FALSE(window->signalFrame(1)->property("lit").toBool());
+}
+
+TEST_F(DD_MainWindow, RefreshShowsTheStoredFixedSizeWithoutRunningTheTickHandler) {
+    window = new DD_Main();
+    ExerciseProject& p = window->project();
+    p.strFolderName = QStringLiteral("/w/ex");
+    auto* tick = Child<QCheckBox>(window, "CheckLargeurFixe");
+    auto* width = Child<QComboBox>(window, "CmbLargeurFixe0");
+    auto* height = Child<QComboBox>(window, "CmbLargeurFixe1");
+    struct Row {
+        int width, height;
+        QString widthText, heightText;
+    };
+    for (const Row& r : {Row{80, 0, "80", "-"}, Row{0, 80, "-", "80"}}) {
+        p.FixedWidth = r.width;
+        p.FixedHeight = r.height;
+        window->refreshEditor();
+        EXPECT_TRUE(tick->isChecked());
+        EXPECT_EQ(width->currentText(), r.widthText);
+        EXPECT_EQ(height->currentText(), r.heightText);
+        EXPECT_TRUE(width->isEnabled());
+        // Not the 120 of the author's own tick.
+        EXPECT_EQ(p.FixedWidth, r.width);
+        EXPECT_EQ(p.FixedHeight, r.height);
+    }
+    // The author's clicks do run it.
+    tick->click();
+    EXPECT_EQ(p.FixedWidth, 0);
+    EXPECT_EQ(width->currentText(), "-");
+    tick->click();
+    EXPECT_EQ(p.FixedWidth, 120);
+    EXPECT_EQ(width->currentText(), "120");
+    height->textActivated(QStringLiteral("90"));
+    EXPECT_EQ(p.FixedWidth, 0);
+    EXPECT_EQ(p.FixedHeight, 90);
+    EXPECT_EQ(width->currentText(), "-");
+}
+
+TEST_F(DD_MainWindow, TheSoundtrackIsLoadedOncePerReloadRequest) {
+    SeamsGuard guard;
+    QStringList player;
+    DD_Main::seams().loadSoundtrack = [&](DD_Main&, const QString& path) { player << "load " + path; };
+    DD_Main::seams().closeSoundtrack = [&](DD_Main&) { player << "close"; };
+    window = new DD_Main();
+    player.clear();
+    ExerciseProject& p = window->project();
+    p.strFolderName = QStringLiteral("/w/ex");
+    p.AudioFile = QStringLiteral("chant.mp3");
+    p.ReloadSoundtrack = true;
+    window->refreshEditor();
+    window->refreshEditor();
+    EXPECT_EQ(player, QStringList{"load /w/ex/media/chant.mp3"});
+    EXPECT_TRUE(Child<QWidget>(window, "cmdSupprAudio")->isEnabled());
+    p.ReloadSoundtrack = true;
+    window->refreshEditor();
+    EXPECT_EQ(player.size(), 2);
+    // A video soundtrack closes the player.
+    p.AudioFile = QStringLiteral("clip.mp4");
+    p.ReloadSoundtrack = true;
+    player.clear();
+    window->refreshEditor();
+    EXPECT_EQ(player, QStringList{"close"});
+}
+
+TEST_F(DD_MainWindow, SettingsFollowTheAuthorOnly) {
+    window = new DD_Main();
+    ExerciseProject& p = window->project();
+    p.strFolderName = QStringLiteral("/w/ex");
+    window->refreshEditor();
+    auto* page = Child<QLineEdit>(window, "INT_txtPageWeb");
+    QTest::keyClicks(page, ".html");
+    EXPECT_EQ(p.PageWeb, "/w/ex\\exercice.htm");
+    page->clear();
+    QTest::keyClicks(page, "mon.exercice.html");
+    EXPECT_EQ(p.PageWeb, "/w/ex\\mon.htm");
+    Child<QCheckBox>(window, "CheckVerif")->click();
+    EXPECT_EQ(p.Verif, "Vrai");
+    Child<QCheckBox>(window, "CheckImgAlt")->click();
+    EXPECT_EQ(p.ImgAlt, "vrai");
+    EXPECT_TRUE(Child<QListWidget>(window, "ListInfoBulles")->isEnabled());
+    Child<QCheckBox>(window, "INT_CheckTextUnderlined")->click();
+    EXPECT_EQ(p.TextUnderlined, "text-decoration:underline;");
+    Child<QComboBox>(window, "cmbLangue")->textActivated(QStringLiteral("Allemand"));
+    EXPECT_EQ(p.Langue, "Allemand");
+    EXPECT_EQ(p.Messages.ButtonCaption, DD_Declarations::CheckMessagesFor("Allemand")->ButtonCaption);
+    // A refresh rewrites every control without changing a field.
+    const QString before = DD_Declarations::ProjectFileText(p);
+    window->refreshEditor();
+    EXPECT_EQ(DD_Declarations::ProjectFileText(p), before);
+}
+
+TEST_F(DD_MainWindow, ShowsAnExerciseWithItsThumbnailsAndFixedObjects) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ExerciseProject fixture;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(fixture, dir.path()));
+    const QString file = dir.path() + QStringLiteral("/exercice.vpd");
+    ASSERT_TRUE(shell::WriteScrambledFile(file, DD_Declarations::ProjectFileText(fixture)).ok);
+    shell::appState().StartupProjectPath = file;
+    window = new DD_Main();
+    ExerciseProject& p = window->project();
+    ASSERT_EQ(p.MobileObjects.size(), 4);
+    EXPECT_EQ(shell::appState().StartupProjectLoading, 0);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    const char* names[] = {"l'arbre", "maison", "Soleil", "nuage", ""};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        auto* thumb = Child<QLabel>(window, QStringLiteral("Image2_%1").arg(i).toLatin1().constData());
+        EXPECT_EQ(thumb->pixmap().isNull(), i == 4);
+        EXPECT_EQ(
+            Child<QLabel>(window, QStringLiteral("lblImgFileName%1").arg(i).toLatin1().constData())->text(),
+            names[i]);
+    }
+    EXPECT_TRUE(Child<QLabel>(window, "Image1")->isVisible());
+    int fixedShown = 0;
+    for (int i = 0; i < kMaxObjects; ++i)
+        fixedShown +=
+            Child<QLabel>(window, QStringLiteral("cadreObjet%1").arg(i).toLatin1().constData())->isVisible();
+    EXPECT_EQ(fixedShown, p.FixedObjects.size());
+    EXPECT_GT(fixedShown, 0);
+    EXPECT_EQ(window->size(), QSize(910, 663));
+
+    // Double clicks: a thumbnail edits its object, the preview and any fixed
+    // object on it open the placement editor.
+    {
+        SeamsGuard guard;
+        QStringList routed;
+        DD_Main::seams().editMobileObject = [&](DD_Main&, int row) { routed << QString::number(row); };
+        DD_Main::seams().openPlacementEditor = [&](DD_Main&) { routed << "placement"; };
+        QTest::mouseDClick(Child<QLabel>(window, "Image2_2"), Qt::LeftButton);
+        QTest::mouseDClick(Child<QLabel>(window, "Image1"), Qt::LeftButton);
+        for (int i = 0; i < kMaxObjects; ++i)
+            if (auto* fixed =
+                    Child<QLabel>(window, QStringLiteral("cadreObjet%1").arg(i).toLatin1().constData());
+                fixed->isVisible())
+                QTest::mouseDClick(fixed, Qt::LeftButton);
+        QStringList expected{"2", "placement"};
+        for (int i = 0; i < fixedShown; ++i)
+            expected << "placement";
+        EXPECT_EQ(routed, expected);
+    }
+
+    // One picture per tab, read back by Qt's own reader.
+    const QString out = vellumo::testing::outputDir(QStringLiteral("exercise"));
+    for (int tab = 0; tab < window->settingsTabs()->count(); ++tab) {
+        window->settingsTabs()->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        const QString path = out + QStringLiteral("/dd_main_tab%1.png").arg(tab);
+        ASSERT_TRUE(window->grab().save(path));
+        QImageReader reader(path);
+        EXPECT_EQ(reader.size(), window->size() * window->devicePixelRatio()) << path.toStdString();
+    }
+
+    // The panel shown while a picture is processed.
+    window->showProgress(true, 40);
+    auto* panel = Child<QWidget>(window, "PicPatientez");
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(Child<QLabel>(window, "lblPourcent")->text(), "40%");
+    ASSERT_TRUE(window->grab().save(out + QStringLiteral("/dd_main_progress.png")));
+    window->showProgress(false);
+    EXPECT_FALSE(panel->isVisible());
+
+    // Closing a changed exercise asks; "Annuler" keeps the window open.
+    Child<QCheckBox>(window, "CheckVerif")->click();
+    messages.answers = {shell::AnswerCancel};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(messages.messages.back().prompt, "Souhaitez-vous enregistrer le projet ?");
+    EXPECT_TRUE(window->isVisible());
+    messages.answers = {shell::AnswerNo};
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(DD_MainWindow, HelpWithoutAHelpFileOpensTheIntroductionAndConvertReportsAnEmptyList) {
+    window = new DD_Main();
+    shell::SetModuleWindowFactory(shell::ExerciseModule, [this] { return window; });
+    // No help file is shipped beside the program: F1 and the toolbar button
+    // open the introduction box, which keeps the window disabled until it
+    // closes.
+    for (const char* via : {"menu", "toolbar"}) {
+        SCOPED_TRACE(via);
+        if (QByteArray(via) == "menu")
+            window->action(ExerciseCommand::Documentation)->trigger();
+        else
+            Child<QToolButton>(window, "barAide")->click();
+        EXPECT_FALSE(window->isEnabled());
+        EXPECT_EQ(shell::appState().ActiveModule, 2);
+        shell::A_Infos* box = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* infos = qobject_cast<shell::A_Infos*>(top); infos && infos->isVisible()) box = infos;
+        ASSERT_NE(box, nullptr);
+        box->accept();
+        EXPECT_TRUE(window->isEnabled());
+    }
+    shell::SetModuleWindowFactory(shell::ExerciseModule, {});
+
+    // The convert command goes through the media tools' own decision.
+    QFile::remove(media::ConversionWaitList().settingsPath());
+    media::LoadWaitList();
+    shell::appState().ConverterBusy = false;
+    window->action(ExerciseCommand::ConvertMedia)->trigger();
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back().prompt, "Il n'y a pas de fichier en attente de conversion");
+    shell::appState().ConverterBusy = true;
+    window->action(ExerciseCommand::ConvertMedia)->trigger();
+    EXPECT_EQ(messages.messages.back().prompt,
+              "Opération impossible !\r\n\r\nUn fichier est en cours de conversion.");
+    shell::appState().ConverterBusy = false;
+}
+
+TEST_F(DD_MainWindow, SaveWritesTheProjectFileAndThenTheFullArchiveOfIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ExerciseProject fixture;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(fixture, dir.path()));
+    const QString file = dir.path() + QStringLiteral("/exercice.vpd");
+    ASSERT_TRUE(shell::WriteScrambledFile(file, DD_Declarations::ProjectFileText(fixture)).ok);
+    shell::appState().StartupProjectPath = file;
+    window = new DD_Main();
+    shell::appState().StartupProjectPath.clear();
+    auto* shown = Child<QLineEdit>(window, "INT_txtstrAffiche");
+    shown->selectAll();
+    QTest::keyClicks(shown, "Le nouveau titre");
+
+    messages.answers = {shell::AnswerYes}; // keep a full backup
+    const size_t before = messages.messages.size();
+    window->runCommand(ExerciseCommand::Save);
+    ASSERT_EQ(messages.messages.size(), before + 1);
+    EXPECT_EQ(messages.messages.back().prompt,
+              "Votre projet va être enregistré.\r\n\r\nSouhaitez-vous conserver une sauvegarde complète de "
+              "l'état actuel du projet ?");
+
+    // The file written holds the typed title, and nothing is left to save.
+    const auto written = shell::ReadScrambledFile(file);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->contains("Le nouveau titre"));
+    EXPECT_TRUE(DD_Declarations::IsProjectUnchanged(window->project()));
+
+    // The archive, read with libzip, holds that very file.
+    const QStringList archives = QDir(dir.path() + "/bak").entryList({"*.vzd"}, QDir::Files);
+    ASSERT_EQ(archives.size(), 1);
+    int error = 0;
+    zip_t* zip =
+        zip_open(QFile::encodeName(dir.path() + "/bak/" + archives[0]).constData(), ZIP_RDONLY, &error);
+    ASSERT_NE(zip, nullptr);
+    QStringList names;
+    QByteArray archivedProject;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(zip, static_cast<zip_uint64_t>(i), 0));
+        names << name;
+        if (name.endsWith("exercice.vpd")) {
+            zip_stat_t stat;
+            zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat);
+            archivedProject.resize(static_cast<qsizetype>(stat.size));
+            zip_file_t* member = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+            ASSERT_NE(member, nullptr);
+            zip_fread(member, archivedProject.data(), stat.size);
+            zip_fclose(member);
+        }
+    }
+    zip_close(zip);
+    EXPECT_TRUE(names.contains("~Vellumo_tmp/img/carte.png")) << names.join(' ').toStdString();
+    EXPECT_EQ(archivedProject, vellumo::testing::fileBytes(file));
 }

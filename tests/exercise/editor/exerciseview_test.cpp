@@ -239,6 +239,7 @@ TEST(ExerciseEditorChecks, CloseDecisions) {
     const Case cases[] = {{SaveAnswer::Yes, true, true},
                           {SaveAnswer::Yes, false, false}, // cancelled or failed save keeps the work
                           {SaveAnswer::No, false, true},
+                          {SaveAnswer::Cancel, false, false},
                           {SaveAnswer::Dismissed, false, true}};
     for (const Case& c : cases)
         EXPECT_EQ(MayCloseAfterAnswer(c.answer, c.saved), c.closes);

@@ -6,19 +6,28 @@
 #include "media/ui/Pr_MediaFile.h"
 #include "media/ui/Pr_MediaInfo.h"
 #include "media/waitlist.h"
+#include "modaldriver.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
+#include "shell/settingsfile.h"
+#include "testutil.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -87,18 +96,31 @@ TEST_F(MediaPicker, ModesDecideWhatOpensAndWhatValidationDoes) {
     Write(work + "/media/a.mp3");
     Write(dir.filePath("sons/b.mp3"));
     Write(dir.filePath("sons/b.ogg"));
-    // Mode 1 opens with the zone's media; validating it unchanged attaches nothing.
-    picker(1, "a.mp3");
-    EXPECT_EQ(m_player->source(), work + "/media/a.mp3");
-    EXPECT_TRUE(m_picker->fileMenu()->actions()[1]->isEnabled());
-    m_picker->validate();
-    EXPECT_FALSE(m_picker->result().attached);
+    Write(work + "/media/v.webm");
+    // Modes 1, 2 and 4 open with the earlier file when the picker plays it;
+    // "Supprimer" belongs to mode 1 alone. Validating the file the picker
+    // opened with attaches nothing.
+    const struct {
+        int mode;
+        const char* earlier;
+        bool loaded, deleteEntry;
+    } cases[] = {{1, "a.mp3", true, true},      {2, "a.mp3", true, false},  {3, "a.mp3", false, false},
+                 {4, "a.mp3", true, false},     {5, "a.mp3", false, false}, {1, "v.webm", false, true},
+                 {1, "absent.mp3", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.mode << " " << c.earlier);
+        picker(c.mode, c.earlier);
+        EXPECT_EQ(m_player->source(), c.loaded ? work + "/media/" + c.earlier : QString());
+        EXPECT_EQ(m_picker->menuEntry(1)->isEnabled(), c.deleteEntry);
+        m_picker->validate();
+        EXPECT_FALSE(m_picker->result().attached);
+    }
     EXPECT_TRUE(checked.isEmpty());
     // Mode 3 opens empty and has no "Supprimer"; a loaded file is attached
     // with its siblings and the format check follows.
     picker(3);
     EXPECT_TRUE(m_player->source().isEmpty());
-    EXPECT_FALSE(m_picker->fileMenu()->actions()[1]->isEnabled());
+    EXPECT_FALSE(m_picker->menuEntry(1)->isEnabled());
     ASSERT_TRUE(m_picker->loadFile(dir.filePath("sons/b.mp3")));
     m_picker->validate();
     EXPECT_TRUE(m_picker->result().attached);
@@ -136,17 +158,138 @@ TEST_F(MediaPicker, FormatCheckConvertsAtOnceOrQueues) {
     info.convert();
     EXPECT_EQ(appState().ConversionRequest, QDir(work).filePath("media/chant.mp3") + "|ogg,wav");
 
-    // While the converter window works: "Oui" queues, "Non" drops it.
-    appState().ConverterBusy = true;
-    for (int answer : {shell::AnswerNo, shell::AnswerYes}) {
-        messages.answers = {answer};
+    // While a converter works the request is queued after "Oui" and dropped
+    // after "Non"; either way the opener opens no converter window.
+    const QString request = QDir(work).filePath("media/chant.mp3") + "|ogg,wav";
+    QProcess mutaflux; // a program holding the converter program's presence lock
+    mutaflux.start(vellumo::testing::binPath("convert_queue"), {"hold"});
+    ASSERT_TRUE(mutaflux.waitForReadyRead(10000));
+    const struct {
+        bool programRunning; // else the converter window converts
+        int answer;
+        const char* reason;
+        bool queued;
+    } cases[] = {{true, shell::AnswerNo, "Le module de conversion est en cours de fonctionnement.", false},
+                 {true, shell::AnswerYes, "Le module de conversion est en cours de fonctionnement.", true},
+                 {false, shell::AnswerNo, "Un fichier est en cours de conversion.", false},
+                 {false, shell::AnswerYes, "Un fichier est en cours de conversion.", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        if (!c.programRunning && mutaflux.state() != QProcess::NotRunning) {
+            mutaflux.kill();
+            mutaflux.waitForFinished();
+        }
+        appState().ConverterBusy = !c.programRunning;
+        QFile::remove(ConversionWaitList().settingsPath());
+        messages.messages.clear();
+        messages.answers = {c.answer};
         Pr_MediaInfo busy("chant.mp3", work, {"mp3"});
         busy.convert();
         EXPECT_TRUE(appState().ConversionRequest.isEmpty());
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.startsWith(QString(c.reason) + "\r\n\r\nSouhaitez"));
+        LoadWaitList();
+        EXPECT_EQ(MainWaitList().rows(), c.queued ? QStringList{request} : QStringList());
     }
-    LoadWaitList();
-    EXPECT_EQ(MainWaitList().rows(), QStringList{QDir(work).filePath("media/chant.mp3") + "|ogg,wav"});
-    ASSERT_EQ(messages.messages.size(), 2u);
-    EXPECT_TRUE(
-        messages.messages[0].prompt.startsWith("Un fichier est en cours de conversion.\r\n\r\nSouhaitez"));
+}
+
+TEST_F(MediaPicker, PanelsHideThemselvesTwoSecondsAfterTheirTimerStarts) {
+    picker(1);
+    m_picker->show();
+    // The menu stays open until the mouse moves over a strip.
+    m_picker->showFileMenu();
+    EXPECT_TRUE(m_picker->menuPanel()->isVisible());
+    EXPECT_FALSE(m_picker->menuTimer()->isActive());
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseMove(m_picker->titleStrip(), QPoint(200, 5));
+    ASSERT_TRUE(m_picker->menuTimer()->isActive());
+    QTest::mouseMove(m_picker->menuPanel(), QPoint(5, 5)); // back on the menu: it still closes
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_picker->menuPanel()->isHidden(); }, 4000));
+    EXPECT_GE(clock.elapsed(), 1900);
+
+    // The icon's about panel replaces the menu and goes the same way; a
+    // click on an entry starts the menu's timer.
+    m_picker->showFileMenu();
+    m_picker->showAbout();
+    EXPECT_TRUE(m_picker->menuPanel()->isHidden());
+    EXPECT_TRUE(m_picker->aboutPanel()->isVisible());
+    m_picker->showFileMenu();
+    m_picker->menuEntry(2)->click(); // "Annuler"
+    for (QTimer* timer : {m_picker->aboutTimer(), m_picker->menuTimer()}) {
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_TRUE(timer->isSingleShot());
+        EXPECT_EQ(timer->interval(), 2000);
+    }
+    EXPECT_EQ(m_picker->result().attached, false);
+    EXPECT_EQ(m_picker->result().name, QString());
+}
+
+TEST_F(MediaPicker, LayoutKeepsTheLeastSizeAndAnMp3AtTheLeastHeight) {
+    Write(dir.filePath("sons/a.mp3"));
+    Write(dir.filePath("sons/b.mp4"));
+    picker(3);
+    m_picker->show();
+    EXPECT_EQ(m_picker->size(), QSize(320, 296)); // no file: 260 between the two strips
+    EXPECT_FALSE(m_picker->fullScreenButton()->isVisible());
+    const QSize least = m_picker->minimumPlayerWindow();
+    EXPECT_EQ(least.height(), 60);
+
+    ASSERT_TRUE(m_picker->loadFile(dir.filePath("sons/b.mp4")));
+    EXPECT_EQ(m_picker->size(), QSize(320, 276));
+    EXPECT_TRUE(m_picker->fullScreenButton()->isVisible());
+    m_picker->resize(40, 30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_picker->size() == least; }, 1000)) << m_picker->size().width();
+    // A double click on the title toggles the full screen and back.
+    m_picker->resize(400, 300);
+    QTest::mouseDClick(m_picker->titleStrip(), Qt::LeftButton, {}, QPoint(150, 5));
+    EXPECT_TRUE(m_picker->restoreButton()->isVisible());
+    QTest::mouseDClick(m_picker->titleStrip(), Qt::LeftButton, {}, QPoint(150, 5));
+    EXPECT_TRUE(m_picker->fullScreenButton()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_picker->size() == QSize(400, 300); }, 1000));
+
+    ASSERT_TRUE(m_picker->loadFile(dir.filePath("sons/a.mp3")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_picker->height() == least.height(); }, 1000));
+    EXPECT_FALSE(m_picker->fullScreenButton()->isVisible());
+    EXPECT_EQ(m_picker->width(), 320);
+    // With an mp3 a double click on the title does nothing.
+    QTest::mouseDClick(m_picker->titleStrip(), Qt::LeftButton, {}, QPoint(150, 5));
+    EXPECT_FALSE(m_picker->isFullScreen());
+}
+
+TEST_F(MediaPicker, BrowseStartsFromTheRememberedFolderAndLoadsThePick) {
+    Write(dir.filePath("sons/a.mp3"));
+    Write(dir.filePath("sons/c.mp4"));
+    shell::WriteIni("Module2", "MediaPath", dir.filePath("sons"));
+    const struct {
+        const char* filter;
+        const char* selected;
+    } cases[] = {
+        {"flv", "Flash video file (*.flv)"}, {"ogg", "Fichiers mp3 (*.mp3)"}, {"", "Fichiers mp3 (*.mp3)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        shell::WriteIni("Module2", "MediaFilter", c.filter);
+        picker(1);
+        QString selected, folder;
+        vellumo::testing::ModalDriver driver({[&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            selected = dialog->selectedNameFilter();
+            folder = dialog->directory().absolutePath();
+            dialog->reject();
+        }});
+        m_picker->browse();
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(folder, dir.filePath("sons"));
+        EXPECT_TRUE(m_picker->chosenPath().isEmpty()); // a cancel loads nothing
+    }
+    vellumo::testing::ModalDriver driver({[&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        dialog->selectFile(dir.filePath("sons/c.mp4"));
+        static_cast<QDialog*>(dialog)->accept();
+    }});
+    m_picker->menuEntry(0)->click();
+    EXPECT_EQ(m_picker->chosenPath(), dir.filePath("sons/c.mp4"));
+    EXPECT_EQ(m_player->source(), dir.filePath("sons/c.mp4"));
+    EXPECT_TRUE(m_picker->menuTimer()->isActive());
 }

@@ -6,6 +6,7 @@
 
 #include "media/ui/Pr_MediaFile.h"
 #include "media/waitlist.h"
+#include "presentation/editor/listcommands.h"
 #include "presentation/editor/ui/CT_Main.h"
 #include "presentation/editor/ui/presentationcanvas.h"
 #include "presentation/project/ct_declarations.h"
@@ -14,14 +15,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +42,23 @@ protected:
         vellumo::testing::MakeFixtureProject(source, dir.filePath("visite"), 480, 320, 3, 4);
         projectFile = dir.filePath("visite/visite.vpb");
         ASSERT_TRUE(CT_Declarations::WriteProjectFile(source, projectFile).ok);
+    }
+    static QPoint rowCentre(QListWidget* list, int row) {
+        return list->visualItemRect(list->item(row)).center();
+    }
+    // Chooses the entry named `name` of the pop-up menu as soon as it shows.
+    static void chooseInPopup(const QString& name) {
+        QTimer::singleShot(50, [name] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions())
+                if (action->objectName() == name) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            menu->close();
+        });
     }
     QImage canvasPicture(CT_Main& window) {
         PresentationCanvas* canvas = window.canvas();
@@ -223,4 +245,92 @@ TEST_F(CT_MainTest, ZoneMediaCommandAttachesToTheSelectedZone) {
     QFile copy(project.strFolderName + "/media/chant.mp3");
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), "son");
+}
+
+// The lists driven as the author does: mouse, keys, the pop-up menus and
+// the merge panel; every command of the window does its work.
+TEST_F(CT_MainTest, ListsSelectMergeAndDeleteThroughMouseKeysAndPopups) {
+    PresentationProject project;
+    shell::appState().StartupProjectPath = projectFile;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int c = int(EditorCommand::Load); c <= int(EditorCommand::DeleteZone); ++c)
+        EXPECT_TRUE(window.editor().hasCommandHandler(EditorCommand(c))) << c;
+    const std::vector<EditorCommand> six{EditorCommand::EditTitle,   EditorCommand::EditText,
+                                         EditorCommand::CutOut,      EditorCommand::EditOutline,
+                                         EditorCommand::AttachMedia, EditorCommand::MergeZones};
+    auto enabled = [&] {
+        std::vector<bool> states;
+        for (EditorCommand command : six)
+            states.push_back(window.action(command)->isEnabled());
+        return states;
+    };
+    EXPECT_EQ(enabled(), std::vector<bool>(6, false));
+
+    // A double click on a zone selects it: vertices, picture, six pairs.
+    QListWidget* zones = window.zoneList();
+    QTest::mouseClick(zones->viewport(), Qt::LeftButton, {}, rowCentre(zones, 1));
+    QTest::mouseDClick(zones->viewport(), Qt::LeftButton, {}, rowCentre(zones, 1));
+    const Selection& selection = window.editor().selection();
+    EXPECT_TRUE(selection.zoneSelected);
+    EXPECT_EQ(selection.pictureFile, "Zone 2.png");
+    EXPECT_EQ(project.TraceX, QStringList({"80", "130", "130", "80"}));
+    EXPECT_EQ(project.TraceY, QStringList({"20", "20", "90", "90"}));
+    EXPECT_EQ(enabled(), std::vector<bool>(6, true));
+    EXPECT_EQ(window.statusPanel(8)->text(), "Modification de la zone : Zone 2");
+    QListWidget* points = window.pointList();
+    QTest::mouseDClick(points->viewport(), Qt::LeftButton, {}, rowCentre(points, 2));
+    window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_lists_point_selected.png");
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false, false, false, false}));
+    EXPECT_EQ(window.statusPanel(8)->text(), "Modification du point : Point 3");
+
+    zones->setFocus();
+    zones->setCurrentRow(1);
+    QTest::keyClick(zones, Qt::Key_Return);
+    EXPECT_TRUE(window.editor().zoneSelected());
+    window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_lists_zone_selected.png");
+    // The arrow moves the row: the selection of zone 2 ends there.
+    QTest::keyClick(zones, Qt::Key_Down);
+    EXPECT_EQ(zones->currentRow(), 2);
+    EXPECT_FALSE(window.editor().zoneSelected());
+    EXPECT_EQ(enabled(), std::vector<bool>(6, false));
+
+    // The merge panel from the pop-up of zone 3 (it selects the zone first).
+    chooseInPopup("Merge");
+    QTest::mouseClick(zones->viewport(), Qt::RightButton, {}, rowCentre(zones, 2));
+    QFrame* panel = window.mergePanel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->objectName(), "FondFusion");
+    auto* combo = panel->findChild<QComboBox*>("Combo");
+    auto* valid = panel->findChild<QToolButton*>("ImgValid");
+    EXPECT_FALSE(combo->isEditable());
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), "Zone 1");
+    EXPECT_FALSE(valid->isEnabled());
+    combo->setCurrentIndex(0);
+    EXPECT_TRUE(valid->isEnabled());
+    EXPECT_EQ(panel->findChild<QLabel*>("Label4")->text(), "Zone 3");
+    EXPECT_EQ(panel->findChild<QLabel*>("Label9")->text(), "Zone 1");
+    window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_merge_panel.png");
+    QTest::mouseClick(valid, Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_EQ(zones->count(), 2);
+    EXPECT_EQ(zones->item(0)->text(), "Zone 2");
+    EXPECT_EQ(zones->currentRow(), 1); // the kept zone moved up
+    EXPECT_EQ(project.Zones[1].Outline, "140,20,190,20,190,90,140,90,140,20,20,20,70,20,70,90,20,90,140,20");
+
+    // Delete from the pop-up, after the question; closing then asks to save.
+    zones->setCurrentRow(0);
+    messages.answers = {shell::AnswerYes};
+    chooseInPopup("Delete");
+    QTest::mouseClick(zones->viewport(), Qt::RightButton, {}, rowCentre(zones, 0));
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back().prompt, "Voulez-vous supprimer la zone \"Zone 2\" ?");
+    EXPECT_EQ(zones->count(), 1);
+    EXPECT_EQ(zones->currentRow(), -1);
+    messages.answers = {shell::AnswerNo};
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(messages.messages.back().prompt, "Souhaitez-vous enregistrer le projet ?");
 }

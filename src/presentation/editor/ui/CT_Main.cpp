@@ -6,6 +6,8 @@
 #include "media/ui/Pr_MediaFile.h"
 #include "media/waitlist.h"
 #include "presentation/editor/conditionblinker.h"
+#include "presentation/editor/listcommands.h"
+#include "presentation/editor/ui/objectlistwidget.h"
 #include "presentation/editor/ui/presentationcanvas.h"
 #include "presentation/editor/zonecreation.h"
 #include "presentation/project/projectbackup.h"
@@ -90,6 +92,16 @@ CT_Main::~CT_Main() {
     qApp->removeEventFilter(this);
     // The controller goes with the window; the project stays.
     m_zoneCreation.reset();
+    for (QListWidget* list : {m_pointList, m_zoneList}) {
+        auto* routed = static_cast<ObjectListWidget*>(list);
+        routed->pressed = {};
+        routed->released = {};
+        routed->doubleClicked = {};
+        routed->keyPressed = {};
+        routed->focused = {};
+    }
+    delete m_listCommands;
+    m_listCommands = nullptr;
     delete m_editor;
     m_editor = nullptr;
 }
@@ -139,7 +151,7 @@ void CT_Main::buildWidgets() {
     auto* points = new QGroupBox(QStringLiteral("Objets points"), central);
     points->setObjectName(QStringLiteral("Frame1"));
     auto* pointsLayout = new QVBoxLayout(points);
-    m_pointList = new QListWidget(points);
+    m_pointList = new ObjectListWidget(points);
     m_pointList->setObjectName(QStringLiteral("List3"));
     m_pointList->setToolTip(QStringLiteral(
         "<c>Visualiser un point : clic + bouton gauche enfoncé.\r\nSélectionner un point pour modification : "
@@ -157,7 +169,7 @@ void CT_Main::buildWidgets() {
     order->addWidget(m_zoneUp);
     order->addWidget(m_zoneDown);
     zonesLayout->addLayout(order);
-    m_zoneList = new QListWidget(zones);
+    m_zoneList = new ObjectListWidget(zones);
     m_zoneList->setObjectName(QStringLiteral("List6"));
     m_zoneList->setToolTip(QStringLiteral(
         "<c>Visualiser une zone : clic + bouton gauche enfoncé.\r\nSélectionner une zone pour modification : "
@@ -187,6 +199,7 @@ void CT_Main::buildWidgets() {
     m_panels[11]->setPixmap(shell::Util_Stock::instance().PicMenu(37).pixmap(16, 16));
     statusBar()->installEventFilter(this);
     statusBar()->setSizeGripEnabled(false);
+    buildMergePanel();
 }
 
 void CT_Main::wireEditor() {
@@ -227,10 +240,19 @@ void CT_Main::wireEditor() {
     connect(m_zoneList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_filling) m_editor->setCurrentZoneRow(row);
     });
-    connect(m_pointList, &QListWidget::itemDoubleClicked, this,
-            [this] { m_editor->selectPoint(m_pointList->currentRow()); });
-    connect(m_zoneList, &QListWidget::itemDoubleClicked, this,
-            [this] { m_editor->selectZone(m_zoneList->currentRow()); });
+    for (auto [widget, list] :
+         {std::pair{m_pointList, ObjectList::Points}, std::pair{m_zoneList, ObjectList::Zones}}) {
+        auto* routed = static_cast<ObjectListWidget*>(widget);
+        routed->pressed = [this, list](Qt::MouseButton button, QPoint at) {
+            if (m_listCommands->mousePressed(list, button)) showListPopup(list, at);
+        };
+        routed->released = [this, list](Qt::MouseButton button) {
+            m_listCommands->mouseReleased(list, button);
+        };
+        routed->doubleClicked = [this, list] { m_listCommands->doubleClicked(list); };
+        routed->keyPressed = [this, list](int key) { m_listCommands->keyPressed(list, key); };
+        routed->focused = [this, list] { m_listCommands->focused(list); };
+    }
     m_zoneUp->setDefaultAction(m_actions.at(EditorCommand::ZoneUp));
     m_zoneDown->setDefaultAction(m_actions.at(EditorCommand::ZoneDown));
 }
@@ -280,6 +302,15 @@ void CT_Main::installWindowCommands() {
         zonetools::RunOutlineCommand(*m_editor, this);
     };
     m_zoneCreation->setSeams(std::move(seams));
+    m_listCommands = new ListCommands(e, this);
+    m_listCommands->setZonePictureEditor([this](int zone) {
+        PresentationProject& p = m_editor->project();
+        const zonetools::CutoutEditorResult result =
+            zonetools::EditZonePicture(p, zone, this, m_editor->workImage(), false);
+        if (result.saved) return result.pictureFile;
+        return zone < p.Zones.size() ? p.Zones[zone].Picture : QString();
+    });
+    connect(m_listCommands, &ListCommands::mergePanelChanged, this, &CT_Main::showMergePanel);
     e.setCommandHandler(EditorCommand::ExportRtf, [this] { mnuExportRTF_Click(this, m_editor->project()); });
     e.setCommandHandler(EditorCommand::Documentation, [introduction] {
         const QString help =

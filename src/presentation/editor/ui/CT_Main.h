@@ -16,6 +16,7 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -32,6 +33,7 @@ class Pr_MediaFile;
 namespace vellumo::presentation {
 
 class ConditionBlinker;
+class ListCommands;
 class PresentationCanvas;
 class ZoneCreation;
 
@@ -55,6 +57,14 @@ public:
     QLabel* statusPanel(int number) const;
     ConditionBlinker& conditionBlinker() const { return *m_blinker; }
     ZoneCreation& zoneCreation() const { return *m_zoneCreation; }
+    ListCommands& listCommands() const { return *m_listCommands; }
+    // The zone merge panel "FondFusion" (its combo "Combo", its buttons
+    // "ImgValid" and "ImgCancel").
+    QFrame* mergePanel() const { return m_mergePanel; }
+
+    // The pop-up menu of a list at a screen position, as a right click opens
+    // it; the chosen entry runs on the list's current row.
+    void showListPopup(ObjectList list, const QPoint& globalPosition);
 
     // The waiting panel over the canvas, for long work of any tool.
     void showWaitPanel(const QString& text);
@@ -94,6 +104,8 @@ private:
     void installWindowCommands();
     void fillLists();
     void updateStates();
+    void buildMergePanel();
+    void showMergePanel();
     bool runWorkImage(const QString& source, const QString& target);
     QSize pictureChrome() const;
 
@@ -114,6 +126,12 @@ private:
     std::map<EditorCommand, QAction*> m_actions;
     ConditionBlinker* m_blinker = nullptr;
     std::unique_ptr<ZoneCreation> m_zoneCreation;
+    ListCommands* m_listCommands = nullptr;
+    QFrame* m_mergePanel = nullptr;
+    QComboBox* m_mergeCombo = nullptr;
+    QLabel* m_mergeKept = nullptr;
+    QLabel* m_mergeRemoved = nullptr;
+    QToolButton* m_mergeValid = nullptr;
     bool m_fitting = false;
     bool m_filling = false;
 };

@@ -6,6 +6,8 @@
 
 #include "shell/ui/Util_Stock.h"
 
+#include <QListWidget>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -210,6 +212,16 @@ void CT_Main::updateStates() {
     m_actions.at(C::EditText)->setEnabled(s.editText);
     for (C command : {C::CutOut, C::EditOutline, C::AttachMedia, C::MergeZones})
         m_actions.at(command)->setEnabled(s.zoneCommands);
+    // The lists show the rows the editor works on (a command may have moved
+    // or dropped them).
+    for (auto [list, row] : {std::pair{m_pointList, m_editor->currentPointRow()},
+                             std::pair{m_zoneList, m_editor->currentZoneRow()}}) {
+        if (list->currentRow() == row || row >= list->count()) continue;
+        const bool filling = m_filling;
+        m_filling = true;
+        list->setCurrentRow(row);
+        m_filling = filling;
+    }
     m_actions.at(C::DeletePoint)->setEnabled(m_editor->currentPointRow() >= 0);
     m_actions.at(C::DeleteZone)->setEnabled(m_editor->currentZoneRow() >= 0);
 }

@@ -1,0 +1,198 @@
+#include "exercise/editor/pagesettings.h"
+
+#include "exercise/project/exercisetree.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+
+namespace vellumo::exercise {
+
+namespace {
+
+struct FlagRow {
+    QString ExerciseProject::*field;
+    const char16_t* on;
+    const char16_t* off;
+    bool refresh;
+};
+
+FlagRow RowOf(PageFlag flag) {
+    using P = ExerciseProject;
+    switch (flag) {
+    case PageFlag::HelpButton:
+        return {&P::Bouton, u"Vrai", u"Faux", true};
+    case PageFlag::TransparentFrame:
+        return {&P::Transparence, u"Vrai", u"Faux", true};
+    case PageFlag::CheckButton:
+        return {&P::Verif, u"Vrai", u"Faux", false};
+    case PageFlag::Tooltips:
+        return {&P::ImgAlt, u"vrai", u"faux", true};
+    case PageFlag::TransparentMoving:
+        return {&P::ImgTransparent, u"vrai", u"faux", true};
+    case PageFlag::TextBold:
+        return {&P::TextBold, u"font-weight:bold;", u"", true};
+    case PageFlag::TextItalic:
+        return {&P::TextItalic, u"font-style:italic;", u"", true};
+    case PageFlag::TextUnderlined:
+        return {&P::TextUnderlined, u"text-decoration:underline;", u"", true};
+    case PageFlag::TitleBold:
+        return {&P::TitelBold, u"bold", u"", true};
+    case PageFlag::TitleItalic:
+        return {&P::TitelItalic, u"italic", u"", true};
+    case PageFlag::TitleUnderline:
+        return {&P::TitelUnderline, u"underlined", u"", true};
+    }
+    return {&P::Bouton, u"Vrai", u"Faux", true};
+}
+
+QString Joined(const QString& folder, const QString& name) {
+    return folder + u'/' + name;
+}
+
+// The file a chosen path names, safe to join to a folder.
+QString CopyName(const QString& path) {
+    return shell::BareFileName(shell::GetFileName(path));
+}
+
+} // namespace
+
+QString StoredFlagWord(PageFlag flag, bool ticked) {
+    const FlagRow row = RowOf(flag);
+    return QString::fromUtf16(ticked ? row.on : row.off);
+}
+
+bool SetPageFlag(ExerciseProject& project, PageFlag flag, bool ticked) {
+    const FlagRow row = RowOf(flag);
+    project.*row.field = StoredFlagWord(flag, ticked);
+    return row.refresh;
+}
+
+FixedSizeShown TickFixedSize(ExerciseProject& project, bool ticked) {
+    FixedSizeShown shown;
+    shown.enabled = ticked;
+    project.FixedWidth = ticked ? 120 : 0;
+    project.FixedHeight = 0;
+    if (ticked) shown.widthText = QStringLiteral("120");
+    return shown;
+}
+
+FixedSizeShown ChooseFixedWidth(ExerciseProject& project, int width) {
+    project.FixedWidth = width;
+    project.FixedHeight = 0;
+    return {true, QString::number(width), QStringLiteral("-")};
+}
+
+FixedSizeShown ChooseFixedHeight(ExerciseProject& project, int height) {
+    project.FixedWidth = 0;
+    project.FixedHeight = height;
+    return {true, QStringLiteral("-"), QString::number(height)};
+}
+
+void SetExercisePageName(ExerciseProject& project, const QString& typed) {
+    if (project.strFolderName.isEmpty()) return;
+    // Only a name: what is typed never moves the page out of the folder.
+    QString base = shell::GetFileName(typed);
+    const qsizetype dot = base.indexOf(u'.');
+    if (dot >= 0) base.truncate(dot);
+    project.PageWeb = project.strFolderName + u'\\' + base + QStringLiteral(".htm");
+}
+
+QString& ColourField(ExerciseProject& project, PageColour colour) {
+    switch (colour) {
+    case PageColour::Page:
+        return project.PictureFond;
+    case PageColour::Frame:
+        return project.PictureTable;
+    case PageColour::Text:
+        return project.TextColor;
+    case PageColour::TextBackground:
+        return project.FonTexte;
+    case PageColour::Title:
+        return project.TitelColor;
+    }
+    return project.PictureFond;
+}
+
+PageSettings::PageSettings(ExerciseProject& project, PageSettingsServices services)
+    : m_project(project), m_services(std::move(services)) {}
+
+bool PageSettings::chooseWorkingFolder() {
+    const QString old = m_project.strFolderName;
+    QString chosen =
+        m_services.chooseFolder(QStringLiteral("Dans quel dossier voulez-vous créer votre page Web?"));
+    // A cancelled choice keeps the folder the project has.
+    if (chosen.isEmpty()) return false;
+    while (chosen.size() > 1 && (chosen.endsWith(u'/') || chosen.endsWith(u'\\')))
+        chosen.chop(1);
+    m_project.strFolderName = chosen;
+    DD_Declarations::CreateProjectFolders(m_project);
+    const bool moved = !old.isEmpty() && old != chosen;
+    if (m_project.ProjectPath.isEmpty() || moved) m_project.ProjectPath = chosen;
+    if (m_project.ProjectName.isEmpty()) m_project.ProjectName = shell::GetFileName(chosen);
+    if (moved) {
+        shell::AppState& state = shell::appState();
+        state.LastProjectFolder = chosen;
+        state.LastProjectFile = m_project.ProjectName;
+        CopyProjectFiles(m_project, old, chosen);
+    }
+    return true;
+}
+
+bool PageSettings::chooseBackgroundPicture() {
+    const QString path = m_services.openFile(
+        m_services.programFolder, QStringLiteral("jpg"),
+        QStringLiteral("Fichiers jpeg (*.jpg)|*.jpg|Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*"),
+        QStringLiteral("Sélectionnez une image pour l'arrière-plan de votre page Web (facultatif)"));
+    if (path.isEmpty() || path == u"0") return false;
+    const QString name = CopyName(path);
+    if (name.isEmpty()) return false;
+    m_project.OrigBackgroundImage = path;
+    m_project.strBackgroundImage = name;
+    // Nothing is copied outside a working folder.
+    if (!m_project.strFolderName.isEmpty())
+        shell::CopyFileOver(path, Joined(Joined(m_project.strFolderName, QStringLiteral("img")), name));
+    return true;
+}
+
+bool PageSettings::removeBackgroundPicture() {
+    if (m_services.ask(QStringLiteral("Souhaitez-vous supprimer l'image d'arrière-plan ?"),
+                       shell::ButtonsYesNo, shell::IconInformation) != shell::AnswerYes)
+        return false;
+    m_project.OrigBackgroundImage.clear();
+    m_project.strBackgroundImage.clear();
+    return false;
+}
+
+bool PageSettings::chooseBackgroundColour() {
+    const std::optional<QString> colour = m_services.pickColour(m_project.PictureFond);
+    if (!colour) return false;
+    m_project.OrigBackgroundImage.clear();
+    m_project.strBackgroundImage.clear();
+    m_project.PictureFond = *colour;
+    return true;
+}
+
+bool PageSettings::chooseColour(PageColour which) {
+    QString& field = ColourField(m_project, which);
+    const std::optional<QString> colour = m_services.pickColour(field);
+    if (!colour) return false;
+    field = *colour;
+    return true;
+}
+
+bool PageSettings::chooseHelpDocument() {
+    const QString path = m_services.openFile(
+        m_services.programFolder, QStringLiteral("htm"),
+        QStringLiteral("Fichiers htm (*.htm)|*.htm|Fichiers html (*.html)|*.html|Fichiers Word ou Wordpad "
+                       "(*.doc)|*.doc|Fichiers texte (*.txt)|*.txt|Tous (*.*)|*.*"),
+        QStringLiteral("Sélectionnez un fichier d'aide ou un document de référence..."));
+    if (path.isEmpty() || path == u"0") return false;
+    const QString name = CopyName(path);
+    if (name.isEmpty()) return false;
+    m_project.DocumentBouton = path;
+    m_project.DocumentOrigBouton = name;
+    if (!m_project.strFolderName.isEmpty()) shell::CopyFileOver(path, Joined(m_project.strFolderName, name));
+    return true;
+}
+
+} // namespace vellumo::exercise

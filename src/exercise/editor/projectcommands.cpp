@@ -1,0 +1,81 @@
+#include "exercise/editor/projectcommands.h"
+
+#include "exercise/project/dd_declarations.h"
+#include "exercise/project/exercisebackup.h"
+#include "exercise/project/exercisetree.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/programinfo.h"
+
+namespace vellumo::exercise {
+
+ProjectCommandSteps ProjectCommandSteps::Defaults(ExerciseProject& project) {
+    ProjectCommandSteps s;
+    ExerciseProject* p = &project;
+    s.testConditions = [] { return true; };
+    s.ask = [p](const QString& question, int buttons) {
+        const QRect frame = p->editorView() ? p->editorView()->editorFrame() : QRect();
+        return shell::ShowMessage(question, buttons, shell::IconQuestion, shell::kProgramTitle, frame);
+    };
+    s.projectUnchanged = [p] { return DD_Declarations::IsProjectUnchanged(*p); };
+    s.openProject = [p] { return DD_Declarations::OpenProject(*p); };
+    s.readFields = [p] { ReadProjectFields(*p); };
+    s.saveProject = [p](int mode) { return DD_Declarations::INT_SaveProject(*p, mode); };
+    s.makeArchive = [p] { BackupProjectToTemp(*p); };
+    s.resetProject = [p] { DD_Declarations::ResetProject(*p); };
+    s.refresh = [p] {
+        if (p->editorView()) p->editorView()->refreshEditor();
+    };
+    s.openRestoreWindow = [] {};
+    return s;
+}
+
+QString FullBackupQuestion() {
+    // Asked before the file is written, so it must not claim the save done.
+    return QStringLiteral("Votre projet va être enregistré.\r\n\r\n"
+                          "Souhaitez-vous conserver une sauvegarde complète de l'état actuel du projet ?");
+}
+
+ExerciseProjectCommands::ExerciseProjectCommands(ExerciseProject& project, ProjectCommandSteps steps)
+    : m_project(project), m_steps(std::move(steps)) {}
+
+bool ExerciseProjectCommands::askToSaveChanges() {
+    if (m_steps.projectUnchanged()) return true;
+    const int answer =
+        m_steps.ask(QStringLiteral("Souhaitez-vous enregistrer le projet ?"), shell::ButtonsYesNoCancel);
+    if (answer == shell::AnswerNo) return true;
+    if (answer != shell::AnswerYes) return false;
+    m_steps.readFields();
+    return m_steps.saveProject(-1);
+}
+
+void ExerciseProjectCommands::load() {
+    if (!askToSaveChanges()) return;
+    m_steps.openProject();
+    // Also after a cancelled dialog: the project shown is checked either way.
+    if (!m_steps.testConditions()) return;
+    m_steps.readFields();
+}
+
+void ExerciseProjectCommands::reset() {
+    if (!askToSaveChanges()) return;
+    m_steps.resetProject();
+    m_steps.refresh();
+}
+
+bool ExerciseProjectCommands::saveWithMode(int mode) {
+    if (!m_steps.testConditions()) return false;
+    const bool archive = m_steps.ask(FullBackupQuestion(), shell::ButtonsYesNo) == shell::AnswerYes;
+    m_steps.readFields();
+    if (!m_steps.saveProject(mode)) return false;
+    if (archive) m_steps.makeArchive();
+    return true;
+}
+
+void ExerciseProjectCommands::restore() {
+    if (m_project.strFolderName.isEmpty() || m_project.ProjectName.isEmpty()) return;
+    shell::appState().ActiveModule = 2;
+    m_steps.openRestoreWindow();
+}
+
+} // namespace vellumo::exercise

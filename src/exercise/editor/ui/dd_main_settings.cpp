@@ -1,0 +1,163 @@
+// The exercise window's page settings: each control's handler, bound to the
+// signals only the author raises, so that the refresh writing the controls
+// never runs them.
+
+#include "exercise/editor/ui/DD_Main.h"
+
+#include "exercise/project/dd_declarations.h"
+#include "shell/appstate.h"
+#include "shell/colors.h"
+#include "shell/messages.h"
+#include "shell/programinfo.h"
+#include "shell/ui/dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <cmath>
+#include <limits>
+
+namespace vellumo::exercise {
+
+namespace {
+
+// A combo box's number as a 16-bit integer, to the nearest.
+int SixteenBit(const QString& text) {
+    const double value = std::round(text.trimmed().toDouble());
+    return static_cast<int>(std::clamp(value, double(std::numeric_limits<qint16>::min()),
+                                       double(std::numeric_limits<qint16>::max())));
+}
+
+} // namespace
+
+PageSettingsServices DD_Main::programSettingsServices() {
+    PageSettingsServices s;
+    s.chooseFolder = [](const QString& prompt) { return shell::BrowseForFolder(prompt); };
+    s.openFile = [](const QString& start, const QString& ext, const QString& filter, const QString& title) {
+        return shell::ShowOpenDialog(start, ext, filter, title, QString());
+    };
+    s.pickColour = [this](const QString& colour) -> std::optional<QString> {
+        const std::optional<int> chosen = shell::ChooseColor(shell::HtmlToColor(colour), this);
+        if (!chosen) return std::nullopt;
+        return shell::ColorHexToHtml(shell::ColorToHex(*chosen));
+    };
+    s.ask = [this](const QString& question, int buttons, int icon) {
+        return shell::ShowMessage(question, buttons, icon, shell::kProgramTitle, frameGeometry());
+    };
+    s.programFolder = QCoreApplication::applicationDirPath();
+    return s;
+}
+
+void DD_Main::showFixedSize(const FixedSizeShown& shown) {
+    for (int i = 0; i < 2; ++i) {
+        const QSignalBlocker blocker(m_fixedSizes[i]);
+        m_fixedSizes[i]->setEnabled(shown.enabled);
+        m_fixedSizeLabels[i]->setEnabled(shown.enabled);
+        m_fixedSizes[i]->setCurrentText(i == 0 ? shown.widthText : shown.heightText);
+    }
+}
+
+void DD_Main::connectSettings() {
+    auto settings = [this] { return PageSettings(m_project, m_settingsServices); };
+    auto refreshIf = [this](bool refresh) {
+        if (refresh) refreshEditor();
+    };
+    auto flag = [this, refreshIf](QCheckBox* box, PageFlag which) {
+        connect(box, &QCheckBox::clicked, this,
+                [this, refreshIf, which](bool ticked) { refreshIf(SetPageFlag(m_project, which, ticked)); });
+    };
+    auto colour = [this, settings, refreshIf](QPushButton* button, PageColour which) {
+        connect(button, &QPushButton::clicked, this,
+                [settings, refreshIf, which] { refreshIf(settings().chooseColour(which)); });
+    };
+
+    // Tab "Projet".
+    connect(m_folderButton, &QPushButton::clicked, this,
+            [settings, refreshIf] { refreshIf(settings().chooseWorkingFolder()); });
+
+    // Tab "Page Web".
+    connect(m_pageWidth, &QComboBox::textActivated, this,
+            [this](const QString& text) { m_project.PageWidth = SixteenBit(text); });
+    connect(m_backgroundButton, &QPushButton::clicked, this, [this, settings, refreshIf] {
+        refreshIf(settings().chooseBackgroundPicture());
+        m_removeBackground->setVisible(!m_project.strBackgroundImage.isEmpty());
+    });
+    connect(m_removeBackground, &QPushButton::clicked, this, [this, settings] {
+        settings().removeBackgroundPicture();
+        if (m_project.strBackgroundImage.isEmpty()) {
+            m_backgroundImage->clear();
+            m_removeBackground->hide();
+        }
+    });
+    connect(m_pageColor, &QPushButton::clicked, this,
+            [settings, refreshIf] { refreshIf(settings().chooseBackgroundColour()); });
+    flag(m_transparence, PageFlag::TransparentFrame);
+    colour(m_frameColor, PageColour::Frame);
+    connect(m_pageWeb, &QLineEdit::textEdited, this, [this](const QString& text) {
+        SetExercisePageName(m_project, text);
+        m_pagePath->setText(m_project.PageWeb);
+    });
+    connect(m_title, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_project.strTitre = text; });
+
+    // Tab "Titre".
+    connect(m_shownTitle, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_project.strAffiche = text;
+        m_titleSample->setText(text);
+    });
+    connect(m_titleSize, &QComboBox::textActivated, this, [this](const QString& text) {
+        m_project.TitelSize = text;
+        refreshEditor();
+    });
+    flag(m_titleBold, PageFlag::TitleBold);
+    flag(m_titleItalic, PageFlag::TitleItalic);
+    flag(m_titleUnderline, PageFlag::TitleUnderline);
+    colour(m_titleColorButton, PageColour::Title);
+
+    // Tab "Consigne".
+    connect(m_instruction, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_refreshing) return;
+        m_project.strConsigne = m_instruction->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+    });
+    connect(m_textSize, &QComboBox::textActivated, this, [this](const QString& text) {
+        m_project.TextSize = text;
+        refreshEditor();
+    });
+    flag(m_textBold, PageFlag::TextBold);
+    flag(m_textItalic, PageFlag::TextItalic);
+    flag(m_textUnderlined, PageFlag::TextUnderlined);
+    colour(m_textColorButton, PageColour::Text);
+    colour(m_textBackgroundButton, PageColour::TextBackground);
+
+    // Tab "Options".
+    flag(m_verify, PageFlag::CheckButton);
+    connect(m_language, &QComboBox::textActivated, this, [this](const QString& text) {
+        m_project.Langue = text;
+        DD_Declarations::SetCheckLanguage(m_project);
+    });
+    flag(m_helpButton, PageFlag::HelpButton);
+    connect(m_helpDocumentButton, &QPushButton::clicked, this,
+            [settings, refreshIf] { refreshIf(settings().chooseHelpDocument()); });
+    connect(m_helpText, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_project.TexteBouton = text;
+        refreshEditor();
+    });
+
+    // The object options.
+    flag(m_imgTransparent, PageFlag::TransparentMoving);
+    flag(m_imgAlt, PageFlag::Tooltips);
+    connect(m_fixedSize, &QCheckBox::clicked, this,
+            [this](bool ticked) { showFixedSize(TickFixedSize(m_project, ticked)); });
+    for (int i = 0; i < 2; ++i)
+        connect(m_fixedSizes[i], &QComboBox::textActivated, this, [this, i](const QString& text) {
+            const int size = SixteenBit(text);
+            showFixedSize(i == 0 ? ChooseFixedWidth(m_project, size) : ChooseFixedHeight(m_project, size));
+        });
+}
+
+} // namespace vellumo::exercise

@@ -1,0 +1,42 @@
+#pragma once
+// The placement canvas: the reference picture stretched once to the canvas
+// size, with what the session holds drawn over it (place boxes, the movable
+// objects and their frames, the fixed objects, the band being drawn and the
+// place highlights). It paints only; the window routes its mouse events.
+
+#include "exercise/placement/placementsession.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+
+namespace vellumo::exercise::placement {
+
+class PlacementCanvas : public QWidget {
+    Q_OBJECT
+public:
+    PlacementCanvas(PlacementSession& session, const QImage& reference, QWidget* parent = nullptr);
+
+    // The pictures of the movable objects, in table order.
+    void setObjectPictures(std::vector<QImage> pictures) { m_objects = std::move(pictures); }
+    // Reads the fixed objects again from the project (after any change).
+    void reloadFixedObjects();
+    // Where fixed object i shows on the canvas (a text: its measured box).
+    QRect fixedRect(int i) const;
+
+    static QImage AudioPlaceholder();
+    static QImage VideoPlaceholder();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    PlacementSession& m_session;
+    QImage m_reference; // already at canvas size
+    std::vector<QImage> m_objects;
+    std::vector<FixedItem> m_fixed;
+    std::vector<QImage> m_fixedPictures;
+};
+
+} // namespace vellumo::exercise::placement

@@ -1,0 +1,257 @@
+#include "exercise/editor/pagesettings.h"
+
+#include "exercise/editor/exerciseview.h"
+#include "exercise/project/dd_declarations.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo;
+using namespace vellumo::exercise;
+
+namespace {
+
+void Touch(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(vellumo::testing::writeBytes(path, bytes));
+}
+
+QByteArray Read(const QString& path) {
+    return vellumo::testing::fileBytes(path);
+}
+
+} // namespace
+
+TEST(PageSettings, EachBoxStoresItsWord) {
+    using P = ExerciseProject;
+    struct Row {
+        PageFlag flag;
+        QString P::*field;
+        QString on, off;
+        bool refresh;
+    };
+    const Row rows[] = {
+        {PageFlag::HelpButton, &P::Bouton, "Vrai", "Faux", true},
+        {PageFlag::TransparentFrame, &P::Transparence, "Vrai", "Faux", true},
+        {PageFlag::CheckButton, &P::Verif, "Vrai", "Faux", false},
+        {PageFlag::Tooltips, &P::ImgAlt, "vrai", "faux", true},
+        {PageFlag::TransparentMoving, &P::ImgTransparent, "vrai", "faux", true},
+        {PageFlag::TextBold, &P::TextBold, "font-weight:bold;", "", true},
+        {PageFlag::TextItalic, &P::TextItalic, "font-style:italic;", "", true},
+        {PageFlag::TextUnderlined, &P::TextUnderlined, "text-decoration:underline;", "", true},
+        {PageFlag::TitleBold, &P::TitelBold, "bold", "", true},
+        {PageFlag::TitleItalic, &P::TitelItalic, "italic", "", true},
+        {PageFlag::TitleUnderline, &P::TitelUnderline, "underlined", "", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.on.toStdString());
+        P project;
+        project.*row.field = QStringLiteral("before");
+        EXPECT_EQ(SetPageFlag(project, row.flag, true), row.refresh);
+        EXPECT_EQ(project.*row.field, row.on);
+        SetPageFlag(project, row.flag, false);
+        EXPECT_EQ(project.*row.field, row.off);
+        // The window reads back exactly what the box stored.
+        SetPageFlag(project, row.flag, true);
+        const ExerciseView view = computeView(project);
+        const bool shown[] = {view.helpButton,     true,
+                              view.verify,         view.imgAlt,
+                              view.imgTransparent, view.textBold,
+                              view.textItalic,     view.textUnderlined,
+                              view.titleBold,      view.titleItalic,
+                              view.titleUnderline};
+        EXPECT_TRUE(shown[static_cast<int>(row.flag)]);
+    }
+}
+
+TEST(PageSettings, FixedSizeKeepsOneOfWidthAndHeight) {
+    ExerciseProject project;
+    struct Step {
+        const char* action;
+        int value;
+        int width, height;
+        FixedSizeShown shown;
+    };
+    const Step steps[] = {
+        {"tick", 0, 120, 0, {true, "120", "-"}},
+        {"height", 80, 0, 80, {true, "-", "80"}},
+        {"width", 60, 60, 0, {true, "60", "-"}},
+        {"untick", 0, 0, 0, {false, "-", "-"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.action);
+        const QString action = QString::fromLatin1(s.action);
+        const FixedSizeShown shown = action == "tick"     ? TickFixedSize(project, true)
+                                     : action == "untick" ? TickFixedSize(project, false)
+                                     : action == "width"  ? ChooseFixedWidth(project, s.value)
+                                                          : ChooseFixedHeight(project, s.value);
+        EXPECT_EQ(project.FixedWidth, s.width);
+        EXPECT_EQ(project.FixedHeight, s.height);
+        EXPECT_EQ(shown, s.shown);
+    }
+}
+
+TEST(PageSettings, PageNameGivesAnHtmPageInTheWorkingFolder) {
+    struct Row {
+        QString folder, typed, before, after;
+    };
+    const Row rows[] = {
+        {"C:\\ex", "exercice.html", "old.htm", "C:\\ex\\exercice.htm"},
+        {"C:\\ex", "ex.1.htm", "old.htm", "C:\\ex\\ex.htm"},
+        {"C:\\ex", "mon.exercice.html", "old.htm", "C:\\ex\\mon.htm"},
+        {"C:\\ex", "sans", "old.htm", "C:\\ex\\sans.htm"},
+        {"C:\\ex", ".htm", "old.htm", "C:\\ex\\.htm"},
+        {"C:\\ex", "", "old.htm", "C:\\ex\\.htm"},
+        {"C:\\ex", "..\\..\\ailleurs\\page.htm", "old.htm", "C:\\ex\\page.htm"},
+        {"", "mon.exercice.html", "C:\\avant\\old.htm", "C:\\avant\\old.htm"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        ExerciseProject project;
+        project.strFolderName = row.folder;
+        project.PageWeb = row.before;
+        SetExercisePageName(project, row.typed);
+        EXPECT_EQ(project.PageWeb, row.after);
+    }
+    // An empty name is what the required-settings check reports.
+    ExerciseProject project;
+    DD_Declarations::ResetProject(project);
+    project.strFolderName = "C:\\ex";
+    project.OrigImageFile = "C:\\p\\ref.png";
+    SetExercisePageName(project, ".htm");
+    const auto missing = FirstMissingSetting(project);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->message, "Vous n'avez pas précisé le nom du fichier de votre page Web !");
+    EXPECT_EQ(missing->tab, 1);
+}
+
+class PageSettingsFiles : public ::testing::Test {
+protected:
+    PageSettingsServices services() {
+        PageSettingsServices s;
+        s.chooseFolder = [this](const QString& prompt) {
+            prompts << prompt;
+            return folderAnswer;
+        };
+        s.openFile = [this](const QString& start, const QString& ext, const QString&, const QString& title) {
+            prompts << title;
+            EXPECT_EQ(start, "/program");
+            lastExtension = ext;
+            return fileAnswer;
+        };
+        s.pickColour = [this](const QString& colour) -> std::optional<QString> {
+            colourAsked = colour;
+            return colourAnswer;
+        };
+        s.ask = [this](const QString& question, int, int) {
+            prompts << question;
+            return answer;
+        };
+        s.programFolder = "/program";
+        return s;
+    }
+    QString path(const QString& relative) const { return dir.path() + u'/' + relative; }
+
+    QTemporaryDir dir;
+    ExerciseProject project;
+    QStringList prompts;
+    QString folderAnswer, fileAnswer = "0", lastExtension, colourAsked;
+    std::optional<QString> colourAnswer;
+    int answer = shell::AnswerNo;
+};
+
+TEST_F(PageSettingsFiles, WorkingFolderChoice) {
+    PageSettings settings(project, services());
+    // The first folder names the project and gets its sub-folders.
+    folderAnswer = path("premier");
+    QDir().mkpath(folderAnswer);
+    EXPECT_TRUE(settings.chooseWorkingFolder());
+    EXPECT_EQ(prompts.last(), "Dans quel dossier voulez-vous créer votre page Web?");
+    EXPECT_EQ(project.strFolderName, path("premier"));
+    EXPECT_EQ(project.ProjectPath, path("premier"));
+    EXPECT_EQ(project.ProjectName, "premier");
+    for (const char* sub : {"img", "media", "bak"})
+        EXPECT_TRUE(QDir(path("premier/") + sub).exists()) << sub;
+
+    // A cancelled choice keeps the folder.
+    folderAnswer.clear();
+    EXPECT_FALSE(settings.chooseWorkingFolder());
+    EXPECT_EQ(project.strFolderName, path("premier"));
+
+    // A second folder takes the project's files along; the first keeps them.
+    project.ImageFile = "carte.bmp";
+    Touch(path("premier/img/carte.bmp"), "carte");
+    folderAnswer = path("second");
+    QDir().mkpath(folderAnswer);
+    EXPECT_TRUE(settings.chooseWorkingFolder());
+    EXPECT_EQ(project.ProjectPath, path("second"));
+    EXPECT_EQ(project.ProjectName, "premier");
+    EXPECT_EQ(shell::appState().LastProjectFolder, path("second"));
+    EXPECT_EQ(shell::appState().LastProjectFile, "premier");
+    EXPECT_EQ(Read(path("second/img/carte.bmp")), "carte");
+    EXPECT_EQ(Read(path("premier/img/carte.bmp")), "carte");
+}
+
+TEST_F(PageSettingsFiles, BackgroundPictureColourAndHelpDocument) {
+    project.strFolderName = path("ex");
+    QDir().mkpath(path("ex/img"));
+    Touch(path("src/fond.jpg"), "fond");
+    Touch(path("src/aide.htm"), "aide");
+    PageSettings settings(project, services());
+
+    EXPECT_FALSE(settings.chooseBackgroundPicture()); // cancelled
+    EXPECT_TRUE(project.strBackgroundImage.isEmpty());
+    fileAnswer = path("src/fond.jpg");
+    EXPECT_TRUE(settings.chooseBackgroundPicture());
+    EXPECT_EQ(lastExtension, "jpg");
+    EXPECT_EQ(project.OrigBackgroundImage, path("src/fond.jpg"));
+    EXPECT_EQ(project.strBackgroundImage, "fond.jpg");
+    EXPECT_EQ(Read(path("ex/img/fond.jpg")), "fond");
+
+    // "Non" keeps the picture; "Oui" drops it from the project, not the copy.
+    settings.removeBackgroundPicture();
+    EXPECT_EQ(prompts.last(), "Souhaitez-vous supprimer l'image d'arrière-plan ?");
+    EXPECT_EQ(project.strBackgroundImage, "fond.jpg");
+    answer = shell::AnswerYes;
+    settings.removeBackgroundPicture();
+    EXPECT_TRUE(project.strBackgroundImage.isEmpty());
+    EXPECT_TRUE(project.OrigBackgroundImage.isEmpty());
+    EXPECT_TRUE(QFile::exists(path("ex/img/fond.jpg")));
+
+    // A cancelled colour keeps the picture; a chosen one replaces it.
+    settings.chooseBackgroundPicture();
+    project.PictureFond = "FFE2B2";
+    EXPECT_FALSE(settings.chooseBackgroundColour());
+    EXPECT_EQ(colourAsked, "FFE2B2");
+    EXPECT_EQ(project.strBackgroundImage, "fond.jpg");
+    colourAnswer = "102030";
+    EXPECT_TRUE(settings.chooseBackgroundColour());
+    EXPECT_EQ(project.PictureFond, "102030");
+    EXPECT_TRUE(project.strBackgroundImage.isEmpty());
+    EXPECT_TRUE(project.OrigBackgroundImage.isEmpty());
+    project.TitelColor = "000000";
+    colourAnswer = "FF0000";
+    EXPECT_TRUE(settings.chooseColour(PageColour::Title));
+    EXPECT_EQ(project.TitelColor, "FF0000");
+
+    // The help document goes to the top of the working folder.
+    fileAnswer = path("src/aide.htm");
+    EXPECT_TRUE(settings.chooseHelpDocument());
+    EXPECT_EQ(lastExtension, "htm");
+    EXPECT_EQ(prompts.last(), "Sélectionnez un fichier d'aide ou un document de référence...");
+    EXPECT_EQ(project.DocumentBouton, path("src/aide.htm"));
+    EXPECT_EQ(project.DocumentOrigBouton, "aide.htm");
+    EXPECT_EQ(Read(path("ex/aide.htm")), "aide");
+
+    // Without a working folder nothing is copied anywhere.
+    project.strFolderName.clear();
+    fileAnswer = path("src/fond.jpg");
+    EXPECT_TRUE(settings.chooseBackgroundPicture());
+    EXPECT_FALSE(QFile::exists(QDir::currentPath() + "/img/fond.jpg"));
+}

@@ -1,0 +1,417 @@
+// What the placement window's gestures, keys, questions, validation and
+// fixed-object commands change, driven without a window.
+
+#include "exercise/placement/placementsession.h"
+#include "exercise/project/fixedtextspec.h"
+#include "shell/encoderlibrary.h"
+#include "shell/messages.h"
+
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "qstringprint.h"
+
+using namespace vellumo;
+using namespace vellumo::exercise;
+using namespace vellumo::exercise::placement;
+
+namespace {
+
+constexpr QSize kCanvas{700, 400};
+
+// Three movable objects with 60 x 50 pictures; object 0 placed.
+void Fill(ExerciseProject& p) {
+    for (const char* name : {"arbre", "maison", "nuage"})
+        p.MobileObjects.append({QString(name) + ".png", QString(name) + ".png", name});
+    p.PlacesX = "100,200,-1,-1,-1,-1";
+    p.PlacesY = "100,180,-1,-1,-1,-1";
+    p.Verif = "Faux";
+    p.Placement = "Faux";
+}
+
+std::vector<QSize> Sizes() {
+    return {{60, 50}, {60, 50}, {60, 50}};
+}
+
+QStringList Edges(const PlacementSession& s, int i) {
+    const PlaceTexts& p = s.places()[i];
+    return {p.left, p.top, p.right, p.bottom};
+}
+
+// The four columns of every row are there and the kinds are known.
+void ExpectWholeRows(const ExerciseProject& p, const PlacementSession& s) {
+    ASSERT_EQ(s.fixedRows().size(), p.FixedObjects.size());
+    EXPECT_LE(p.FixedObjects.size(), kMaxObjects);
+    for (const FixedObject& row : p.FixedObjects) {
+        EXPECT_FALSE(row.Content.isEmpty());
+        EXPECT_FALSE(row.X.isEmpty());
+        EXPECT_FALSE(row.Y.isEmpty());
+        EXPECT_TRUE(QStringList({"img", "aud", "vid", "txt"}).contains(row.Kind)) << row.Kind.toStdString();
+    }
+}
+
+} // namespace
+
+TEST(PlacementSession, DrawingAPlaceIsNormalisedAndLimitedToTheCanvas) {
+    struct Case {
+        QPointF from, to;
+        QStringList edges;
+        bool asked; // smaller than the 60 x 50 object
+    };
+    const Case cases[] = {
+        {{10, 20}, {110, 90}, {"10", "20", "110", "90"}, false},
+        {{110, 90}, {10, 20}, {"10", "20", "110", "90"}, false}, // the reverse drag
+        {{-30, 350}, {760, 470}, {"0", "350", "700", "400"}, false},
+        {{750, 420}, {800, 500}, {"700", "400", "700", "400"}, true},
+        {{40.4, 30.6}, {40.4, 30.6}, {"40", "31", "40", "31"}, true}, // a click: no size, then the question
+    };
+    for (const Case& c : cases) {
+        shell::ScriptedMessages messages;
+        shell::ScopedMessageService scope{&messages};
+        messages.answers = {shell::AnswerNo};
+        ExerciseProject p;
+        Fill(p);
+        PlacementSession s(p, kCanvas, Sizes());
+        s.pressObjectList(1);
+        s.pressCanvas(c.from, true);
+        EXPECT_TRUE(s.dragging());
+        s.moveCanvas(c.to, true);
+        EXPECT_EQ(s.band(), QRectF(c.from, c.to).normalized());
+        s.releaseCanvas(c.to, true);
+        EXPECT_FALSE(s.dragging());
+        EXPECT_EQ(Edges(s, 1), c.edges);
+        EXPECT_EQ(messages.messages.size(), c.asked ? 1u : 0u);
+    }
+}
+
+TEST(PlacementSession, TooSmallPlaceAndTheOuiRectangle) {
+    struct Case {
+        QPointF from, to;
+        int answer;
+        bool asked;
+        QStringList edges;
+        bool warning;
+    };
+    const Case cases[] = {
+        {{100, 100}, {160, 150}, shell::AnswerYes, false, {"100", "100", "160", "150"}, false}, // exactly the
+                                                                                                // size
+        {{100, 100}, {159, 150}, shell::AnswerNo, true, {"100", "100", "159", "150"}, true},
+        // Oui: the picture centred in the drawn place, its left floored.
+        {{100, 100}, {159, 150}, shell::AnswerYes, true, {"99", "100", "159", "150"}, false},
+    };
+    for (const Case& c : cases) {
+        shell::ScriptedMessages messages;
+        shell::ScopedMessageService scope{&messages};
+        messages.answers = {c.answer};
+        ExerciseProject p;
+        Fill(p);
+        PlacementSession s(p, kCanvas, Sizes());
+        s.pressObjectList(2);
+        s.pressCanvas(c.from, true);
+        s.releaseCanvas(c.to, true);
+        ASSERT_EQ(messages.messages.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(messages.messages[0].prompt, TooSmallQuestion());
+            EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsYesNo);
+        }
+        EXPECT_EQ(Edges(s, 2), c.edges);
+        EXPECT_EQ(s.labels().warningShown, c.warning);
+        EXPECT_EQ(s.labels().left, c.edges[0]);
+        EXPECT_EQ(s.labels().bottom, c.edges[3]);
+    }
+    // Selecting an object without a place names it with the intruder note.
+    ExerciseProject p;
+    Fill(p);
+    PlacementSession s(p, kCanvas, Sizes());
+    EXPECT_EQ(s.labels().status, "Aucun objet sélectionné.");
+    s.pressObjectList(1);
+    EXPECT_EQ(s.labels().name, "maison");
+    EXPECT_TRUE(s.labels().intruderShown);
+    EXPECT_FALSE(s.labels().valuesShown);
+}
+
+TEST(PlacementSession, PicturesAreCentredInTheirPlacesAndFramesStay) {
+    ExerciseProject p;
+    Fill(p);
+    p.PlacesX = "100,201,300,320,-1,-1";
+    p.PlacesY = "100,180,40,60,-1,-1";
+    PlacementSession s(p, kCanvas, {{60, 50}, {20, 10}, {60, 50}});
+    EXPECT_EQ(s.objectRect(0), QRectF(120.5, 115, 60, 50));
+    EXPECT_EQ(s.objectRect(1), QRectF(300, 45, 20, 10));
+    EXPECT_TRUE(s.objectShown(0));
+    EXPECT_FALSE(s.objectShown(2));
+    EXPECT_FALSE(s.frameShown(2));
+    s.toggleDisplay(Display::Objects);
+    EXPECT_FALSE(s.objectShown(0));
+    EXPECT_TRUE(s.frameShown(0));
+    EXPECT_EQ(s.frameRect(0), QRectF(120.5, 115, 60, 50));
+    s.toggleDisplay(Display::Objects);
+    EXPECT_TRUE(s.display(Display::Objects));
+    s.toggleDisplay(Display::Contours);
+    EXPECT_FALSE(s.frameShown(0));
+}
+
+TEST(PlacementSession, KeyAndPadSteps) {
+    // Object 0's place is 100,100 - 200,180 on a 700 x 400 canvas.
+    struct Case {
+        const char* places; // x then y pairs of object 0
+        std::function<void(PlacementSession&)> act;
+        QStringList edges;
+    };
+    const auto keys = [](std::vector<std::tuple<int, bool, bool>> downs) {
+        return [downs](PlacementSession& s) {
+            s.keyDown(Qt::Key_Control, false, true);
+            for (const auto& [key, shift, ctrl] : downs)
+                s.keyDown(key, shift, ctrl);
+            s.keyUp(Qt::Key_Control);
+        };
+    };
+    const Case cases[] = {
+        {"100,200|100,180",
+         keys({{Qt::Key_Right, false, true}, {Qt::Key_Down, false, true}}),
+         {"101", "101", "201", "181"}},
+        {"100,200|100,180",
+         keys({{Qt::Key_Left, true, true}, {Qt::Key_Up, true, true}}),
+         {"100", "100", "199", "179"}},
+        {"100,200|100,180", keys({{Qt::Key_Right, true, true}}), {"100", "100", "201", "180"}},
+        {"100,100|100,180",
+         keys({{Qt::Key_Left, true, true}}),
+         {"100", "100", "100", "180"}}, // no width left
+        {"100,100|100,180",
+         keys({{Qt::Key_Left, true, true}, {Qt::Key_Right, true, true}}),
+         {"100", "100", "101", "180"}},
+        {"0,50|0,50", keys({{Qt::Key_Left, false, true}, {Qt::Key_Up, false, true}}), {"0", "0", "50", "50"}},
+        {"650,700|350,400",
+         keys({{Qt::Key_Right, false, true}, {Qt::Key_Down, true, true}}),
+         {"650", "350", "700", "400"}},
+        {"-1,-1|-1,-1",
+         keys({{Qt::Key_Right, false, true}, {Qt::Key_Down, true, true}}),
+         {"-1", "-1", "-1", "-1"}},
+        // Without Ctrl held first, arrows change nothing.
+        {"100,200|100,180",
+         [](PlacementSession& s) { s.keyDown(Qt::Key_Right, false, false); },
+         {"100", "100", "200", "180"}},
+        {"100,200|100,180",
+         [](PlacementSession& s) { s.keyDown(Qt::Key_Right, false, true); },
+         {"100", "100", "200", "180"}},
+        {"100,200|100,180",
+         [](PlacementSession& s) {
+             for (int i : {0, 1, 1})
+                 s.padMove(i);
+         },
+         {"98", "101", "198", "181"}},
+        {"100,200|100,180",
+         [](PlacementSession& s) {
+             for (int i : {0, 1, 1, 2, 3, 3})
+                 s.padResize(i);
+         },
+         {"100", "100", "201", "181"}},
+        {"0,0|10,10",
+         [](PlacementSession& s) {
+             s.padResize(0);
+             s.padMove(1);
+         },
+         {"0", "10", "0", "10"}},
+    };
+    for (const Case& c : cases) {
+        ExerciseProject p;
+        Fill(p);
+        const QStringList pairs = QString(c.places).split('|');
+        p.PlacesX = pairs[0];
+        p.PlacesY = pairs[1];
+        PlacementSession s(p, kCanvas, Sizes());
+        s.pressObjectList(0);
+        c.act(s);
+        EXPECT_EQ(Edges(s, 0), c.edges) << c.places;
+    }
+}
+
+TEST(PlacementSession, DeletingAPlaceAsksFirst) {
+    for (const int answer : {shell::AnswerYes, shell::AnswerNo}) {
+        shell::ScriptedMessages messages;
+        shell::ScopedMessageService scope{&messages};
+        messages.answers = {answer};
+        ExerciseProject p;
+        Fill(p);
+        PlacementSession s(p, kCanvas, Sizes());
+        s.keyDown(Qt::Key_Delete, false, false); // nothing selected: no question
+        EXPECT_TRUE(messages.messages.empty());
+        s.pressObjectList(0);
+        s.keyDown(Qt::Key_Delete, false, false);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].prompt, DeletePlaceQuestion());
+        const bool yes = answer == shell::AnswerYes;
+        EXPECT_EQ(Edges(s, 0),
+                  yes ? QStringList({"-1", "-1", "-1", "-1"}) : QStringList({"100", "100", "200", "180"}));
+        EXPECT_EQ(s.objectShown(0), !yes);
+    }
+}
+
+TEST(PlacementSession, ValidationWritesThePlacesAndTheCloseBoxDoesNot) {
+    for (const bool validated : {true, false}) {
+        ExerciseProject p;
+        Fill(p);
+        {
+            PlacementSession s(p, kCanvas, Sizes());
+            s.pressObjectList(1);
+            s.pressCanvas({300, 200}, true);
+            s.releaseCanvas({400, 300}, true);
+            s.setCheckVerif(true);
+            s.setCheckPlacement(true);
+            s.addFixedText("Nord\\\\800000\\\\9");
+            if (validated) s.validate();
+        }
+        EXPECT_EQ(p.PlacesX, validated ? "100,200,300,400,-1,-1" : "100,200,-1,-1,-1,-1");
+        EXPECT_EQ(p.PlacesY, validated ? "100,180,200,300,-1,-1" : "100,180,-1,-1,-1,-1");
+        EXPECT_EQ(p.Placement, validated ? "Vrai" : "Faux");
+        // Written at once, so kept either way.
+        EXPECT_EQ(p.Verif, "Vrai");
+        ASSERT_EQ(p.FixedObjects.size(), 1);
+        EXPECT_EQ(p.FixedObjects[0], (FixedObject{"Nord\\\\800000\\\\9", "0", "0", "txt"}));
+    }
+}
+
+TEST(PlacementSession, FixedObjectsMoveAndDeleteWithTheRowsAfterMovingUp) {
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    ExerciseProject p;
+    Fill(p);
+    for (const char* name : {"a", "b", "c", "d"})
+        p.FixedObjects.append({QString(name) + "\\\\000000\\\\9", "0", "0", "txt"});
+    PlacementSession s(p, kCanvas, Sizes());
+    // Both selected: a pad step moves the place and the fixed object.
+    s.pressObjectList(0);
+    s.pressFixedList(1);
+    EXPECT_EQ(s.selectedObject(), -1);
+    s.pressCanvas({650.4, 399.6}, true);
+    EXPECT_EQ(p.FixedObjects[1].X, "650");
+    EXPECT_EQ(p.FixedObjects[1].Y, "400");
+    s.keyDown(Qt::Key_Control, false, true);
+    s.keyDown(Qt::Key_Down, true, true); // a fixed object has no size: it moves, but not off the canvas
+    s.keyDown(Qt::Key_Left, true, true);
+    s.keyUp(Qt::Key_Control);
+    EXPECT_EQ(p.FixedObjects[1].X, "649");
+    EXPECT_EQ(p.FixedObjects[1].Y, "400");
+
+    messages.answers = {shell::AnswerNo, shell::AnswerYes};
+    s.keyDown(Qt::Key_Delete, false, false);
+    EXPECT_EQ(p.FixedObjects.size(), 4);
+    s.keyDown(Qt::Key_Delete, false, false);
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1].prompt, DeleteFixedQuestion());
+    ASSERT_EQ(p.FixedObjects.size(), 3);
+    EXPECT_EQ(s.fixedRows(), QStringList({"a", "c", "d"}));
+    EXPECT_EQ(p.FixedObjects[1].Content, "c\\\\000000\\\\9");
+    EXPECT_EQ(s.selectedFixed(), -1);
+    // The row that followed is now row 1 and moves as such.
+    s.pressFixedList(1);
+    s.padMove(2);
+    EXPECT_EQ(p.FixedObjects[1].X, "1");
+    EXPECT_EQ(p.FixedObjects[2].X, "0");
+    ExpectWholeRows(p, s);
+}
+
+TEST(PlacementSession, AddingFixedPictures) {
+    shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR));
+    QTemporaryDir dir;
+    const QString work = dir.path() + "/travail";
+    const QString source = dir.path() + "/sources";
+    QDir().mkpath(work + "/img");
+    QDir().mkpath(source);
+    const auto picture = [](const QString& path, QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(20, 120, 220));
+        ASSERT_TRUE(image.save(path));
+    };
+    picture(source + "/Carte.png", {150, 100});
+    picture(source + "/Plan.png", {150, 100});
+    picture(source + "/Large.png", {300, 150});
+    picture(source + "/soleil.png", {150, 100});
+    picture(work + "/img/carte.png", {700, 400}); // the reference picture's copy
+    picture(work + "/img/Soleil.PNG", {10, 10});  // another object's picture
+
+    struct Case {
+        QString chosen;
+        bool added;
+        QString content;
+        QSize shown;
+        int messages;
+    };
+    const Case cases[] = {
+        // The reference picture's name (in any case) while that file is in img: refused.
+        {source + "/Carte.png", false, "", {}, 1},
+        // The reference picture's name without such a file in img: accepted.
+        {source + "/Plan.png", true, "Plan.png", {120, 80}, 0},
+        // A name another picture uses: stored under a name of its own.
+        {source + "/soleil.png", true, "soleil_2.png", {120, 80}, 0},
+        // Reduced to 200 x 100 and told; the row names the reduced copy, shown at 120 x 60.
+        {source + "/Large.png", true, "large.png", {120, 60}, 1},
+    };
+    for (const Case& c : cases) {
+        shell::ScriptedMessages messages;
+        shell::ScopedMessageService scope{&messages};
+        ExerciseProject p;
+        Fill(p);
+        p.strFolderName = work;
+        p.OrigImageFile = c.chosen.endsWith("Plan.png") ? "/ailleurs/PLAN.png" : "/ailleurs/CARTE.png";
+        PlacementSession s(p, kCanvas, Sizes());
+        const int row = s.addFixedPicture(c.chosen);
+        EXPECT_EQ(int(messages.messages.size()), c.messages) << c.chosen.toStdString();
+        if (!c.added) {
+            EXPECT_EQ(row, -1);
+            EXPECT_EQ(p.FixedObjects.size(), 0);
+            EXPECT_EQ(messages.messages[0].prompt, SameAsReferenceMessage());
+            continue;
+        }
+        ASSERT_EQ(row, 0);
+        EXPECT_EQ(s.selectedFixed(), 0);
+        EXPECT_EQ(p.FixedObjects[0], (FixedObject{c.content, "0", "0", "img"}));
+        EXPECT_EQ(p.ImgPath, source);
+        // What the row names is in img and holds the picture shown.
+        const QString stored = work + "/img/" + c.content;
+        const QSize onDisk = QImageReader(stored).size();
+        EXPECT_EQ(onDisk, c.content == "large.png" ? QSize(200, 100) : QSize(150, 100));
+        const FixedItem item = FixedItemFor(work, p.FixedObjects[0],
+                                            [](const QString& path) { return QImageReader(path).size(); });
+        EXPECT_EQ(item.size, c.shown);
+        // The picture another object shows is untouched.
+        EXPECT_EQ(QImageReader(work + "/img/Soleil.PNG").size(), QSize(10, 10));
+        ExpectWholeRows(p, s);
+    }
+}
+
+TEST(PlacementSession, EveryAddKeepsWholeRowsUpToTwentyFour) {
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    ExerciseProject p;
+    Fill(p);
+    PlacementSession s(p, kCanvas, Sizes());
+    const QStringList media = {"a.mp3", "b.ogg", "c.wav", "d.webm", "e.ogv", "f.mp4", "g.flv"};
+    for (const QString& name : media) {
+        EXPECT_GE(s.addFixedMedia("/sources/" + name, {true, name, {}}), 0);
+        ExpectWholeRows(p, s);
+    }
+    QStringList kinds;
+    for (const FixedObject& row : p.FixedObjects)
+        kinds << row.Kind;
+    EXPECT_EQ(kinds, QStringList({"aud", "aud", "aud", "vid", "vid", "vid", "vid"}));
+    while (p.FixedObjects.size() < kMaxObjects) {
+        ASSERT_TRUE(s.addCommandsEnabled());
+        ASSERT_GE(s.addFixedText("t\\\\000000\\\\9"), 0);
+        ExpectWholeRows(p, s);
+    }
+    // The 25th object is refused by every command.
+    EXPECT_FALSE(s.addCommandsEnabled());
+    EXPECT_EQ(s.addFixedText("t\\\\000000\\\\9"), -1);
+    EXPECT_EQ(s.addFixedMedia("/sources/z.mp3", {true, "z.mp3", {}}), -1);
+    EXPECT_EQ(s.addFixedPicture("/nowhere/z.png"), -1);
+    EXPECT_EQ(p.FixedObjects.size(), kMaxObjects);
+    ExpectWholeRows(p, s);
+    s.replaceFixedText(23, "u<br />v\\\\FF0000\\\\12");
+    EXPECT_EQ(s.fixedRows()[23], "u<br />v");
+    EXPECT_EQ(p.FixedObjects[23].X, "0");
+}

@@ -1,0 +1,394 @@
+// The placement window and the fixed-text dialog on the offscreen platform:
+// keys through the window's filter, the mouse on the canvas, validation
+// against the close box, the fixed-object commands and screenshots.
+
+#include "canvasdrag.h"
+#include "exercise/editor/ui/DD_Main.h"
+#include "exercise/placement/ui/DD_ConfigPage.h"
+#include "exercise/placement/ui/DD_ObjFixeText.h"
+#include "exercise/placement/ui/placementcanvas.h"
+#include "media/ui/Pr_MediaFile.h"
+#include "media/ui/mediaplayer.h"
+#include "shell/encoderlibrary.h"
+#include "shell/messages.h"
+#include "testutil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QImageReader>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "qstringprint.h"
+
+using namespace vellumo;
+using namespace vellumo::exercise;
+using namespace vellumo::exercise::placement;
+
+namespace {
+
+// Counts the refreshes the validation asks of the exercise window.
+class EditorSpy : public ExerciseEditorView {
+public:
+    int refreshes = 0;
+    void clearEditorView() override {}
+    void setEditorCaption(const QString&) override {}
+    void refreshEditor() override { ++refreshes; }
+    QRect editorFrame() const override { return {100, 100, 800, 600}; }
+};
+
+// A working folder with an 800 x 600 gradient reference picture (a 700 x 525
+// canvas), two picture objects, a fixed picture and a fixed text.
+struct Fixture {
+    QTemporaryDir dir;
+    ExerciseProject p;
+    EditorSpy spy;
+
+    Fixture() {
+        const QString img = dir.path() + "/img/";
+        QDir().mkpath(img);
+        QDir().mkpath(dir.path() + "/media");
+        QImage reference(800, 600, QImage::Format_RGB32);
+        QPainter painter(&reference);
+        QLinearGradient gradient(0, 0, 800, 600);
+        gradient.setColorAt(0, QColor(200, 230, 255));
+        gradient.setColorAt(1, QColor(40, 90, 60));
+        painter.fillRect(reference.rect(), gradient);
+        painter.end();
+        reference.save(img + "carte.png");
+        Picture(img + "arbre.png", {60, 50}, QColor(40, 160, 40));
+        Picture(img + "maison.png", {60, 50}, QColor(200, 60, 40));
+        Picture(img + "soleil.png", {150, 100}, QColor(250, 210, 0));
+        p.strFolderName = dir.path();
+        p.ImageFile = "carte.png";
+        p.OrigImageFile = img + "carte.png";
+        p.ValLargeur = "800";
+        p.ValHauteur = "600";
+        p.PageWidth = 700;
+        p.Verif = "Faux";
+        p.Placement = "Faux";
+        p.MobileObjects.append({img + "arbre.png", "arbre.png", "l'arbre"});
+        p.MobileObjects.append({img + "maison.png", "maison.png", "la maison"});
+        p.PlacesX = "100,200,-1,-1";
+        p.PlacesY = "100,180,-1,-1";
+        p.FixedObjects.append({"soleil.png", "500", "300", "img"});
+        p.FixedObjects.append({"Nord<br /><b>Sud</b>\\\\0000C0\\\\12", "20", "20", "txt"});
+        p.setEditorView(&spy);
+    }
+    static void Picture(const QString& path, QSize size, QColor colour) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        picture.save(path);
+    }
+};
+
+QStringList Edges(PlacementSession& s, int i) {
+    const PlaceTexts& t = s.places()[i];
+    return {t.left, t.top, t.right, t.bottom};
+}
+
+} // namespace
+
+TEST(DD_ConfigPageWindow, OpensAtPageWidthWithTheProjectsObjects) {
+    Fixture f;
+    DD_ConfigPage page(f.p);
+    EXPECT_EQ(page.canvas()->size(), QSize(700, 525));
+    EXPECT_EQ(page.windowTitle(), "Vellumo 1 - Sélection des emplacements des objets");
+    EXPECT_EQ(page.objectList()->count(), 2);
+    ASSERT_EQ(page.fixedList()->count(), 2);
+    EXPECT_EQ(page.fixedList()->item(1)->text(), "Nord\r\nSud");
+    EXPECT_FALSE(page.checkVerif()->isChecked());
+    EXPECT_EQ(page.canvas()->fixedRect(0), QRect(500, 300, 120, 80));
+    // The reference picture is stretched to the canvas: its corners show.
+    const QImage shot = page.canvas()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(2, 2).red() > 150, true);
+    EXPECT_EQ(shot.pixelColor(698, 523).green() < 120, true);
+}
+
+TEST(DD_ConfigPageWindow, KeysGoThroughTheWindowBeforeAnyControl) {
+    Fixture f;
+    DD_ConfigPage page(f.p);
+    page.show();
+    PlacementSession& s = page.session();
+    s.setSelection(0, 0); // both lists: the keys act on both
+    QListWidget* list = page.objectList();
+    list->setFocus();
+    // The first Ctrl key-down changes nothing.
+    QTest::keyPress(list, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(Edges(s, 0), QStringList({"100", "100", "200", "180"}));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyPress(list, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyPress(list, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyRelease(list, Qt::Key_Control);
+    EXPECT_EQ(Edges(s, 0), QStringList({"103", "100", "203", "181"}));
+    EXPECT_EQ(f.p.FixedObjects[0].X, "503");
+    EXPECT_EQ(f.p.FixedObjects[0].Y, "301");
+    // Arrows without Ctrl change nothing and leave the list's row alone.
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(Edges(s, 0), QStringList({"103", "100", "203", "181"}));
+    // Delete asks for the place and for the fixed object.
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    messages.answers = {shell::AnswerYes, shell::AnswerNo};
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(Edges(s, 0), QStringList({"-1", "-1", "-1", "-1"}));
+    EXPECT_EQ(f.p.FixedObjects.size(), 2);
+    QTest::keyClick(list, Qt::Key_F1);
+    ASSERT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(messages.messages[2].prompt, PlacementHelpText());
+}
+
+TEST(DD_ConfigPageWindow, ValidationWritesAndTheCloseBoxDropsThePlaces) {
+    for (const bool validated : {false, true}) {
+        Fixture f;
+        {
+            DD_ConfigPage page(f.p);
+            page.show();
+            QTest::mousePress(page.objectList()->viewport(), Qt::LeftButton, {},
+                              page.objectList()->visualItemRect(page.objectList()->item(1)).center());
+            QTest::mouseRelease(page.objectList()->viewport(), Qt::LeftButton, {},
+                                page.objectList()->visualItemRect(page.objectList()->item(1)).center());
+            ASSERT_EQ(page.session().selectedObject(), 1);
+            vellumo::testing::DragWithLeftButton(page.canvas(), {400, 300}, {300, 200});
+            EXPECT_EQ(Edges(page.session(), 1), QStringList({"300", "200", "400", "300"}));
+            page.checkVerif()->click();
+            page.checkPlacement()->click();
+            if (validated)
+                page.action("mnuValider")->trigger();
+            else
+                page.close();
+            EXPECT_EQ(page.result(), validated ? QDialog::Accepted : QDialog::Rejected);
+        }
+        EXPECT_EQ(f.p.PlacesX, validated ? "100,200,300,400" : "100,200,-1,-1");
+        EXPECT_EQ(f.p.PlacesY, validated ? "100,180,200,300" : "100,180,-1,-1");
+        EXPECT_EQ(f.p.Placement, validated ? "Vrai" : "Faux");
+        EXPECT_EQ(f.p.Verif, "Vrai"); // written at once
+        EXPECT_EQ(f.spy.refreshes, validated ? 1 : 0);
+    }
+}
+
+TEST(DD_ConfigPageWindow, FixedTextDialogAddsEditsAndRefuses) {
+    Fixture f;
+    DD_ConfigPage page(f.p);
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    std::function<void(DD_ObjFixeText&)> script;
+    int indexSeen = -2;
+    page.setSeams({{}, {}, {}, [&](DD_ObjFixeText& d) {
+                       indexSeen = f.p.EditedObjectIndex[1];
+                       script(d);
+                   }});
+    // Empty text and a backslash pair are refused; the dialog stays open.
+    script = [&](DD_ObjFixeText& d) {
+        EXPECT_EQ(d.windowTitle(), "Vellumo 1  - Ajout d'un texte fixe");
+        d.validate();
+        d.textBox()->setPlainText("a\\\\b");
+        d.validate();
+        EXPECT_EQ(d.result(), 0);
+        d.textBox()->setPlainText("Est\nOuest");
+        d.stepSize(true);
+        d.pickColor = [](const QString&) { return QString("FF0000"); };
+        d.chooseColour();
+        d.grab().save(vellumo::testing::outputDir("exercise") + "/fixed-text-dialog.png");
+        d.validate();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    };
+    page.action("mnuTexte")->trigger();
+    EXPECT_EQ(indexSeen, -1);
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[0].prompt, "Vous n'avez pas saisi le texte de cet objet");
+    ASSERT_EQ(f.p.FixedObjects.size(), 3);
+    EXPECT_EQ(f.p.FixedObjects[2], (FixedObject{"Est<br />Ouest\\\\FF0000\\\\9.75", "0", "0", "txt"}));
+    EXPECT_EQ(page.fixedList()->item(2)->text(), "Est<br />Ouest");
+    EXPECT_EQ(page.session().selectedFixed(), 2);
+    EXPECT_EQ(f.p.EditedObjectIndex[1], -1);
+
+    // Editing opens on the record; Annuler keeps it byte for byte.
+    f.p.FixedObjects[1].X = "33";
+    script = [&](DD_ObjFixeText& d) {
+        EXPECT_EQ(d.textBox()->toPlainText(), "Nord\n<b>Sud</b>");
+        EXPECT_EQ(d.colour(), "0000C0");
+        EXPECT_EQ(d.size(), 12);
+        d.textBox()->setPlainText("changé");
+        d.reject();
+    };
+    page.editText(1);
+    EXPECT_EQ(indexSeen, 1);
+    EXPECT_EQ(f.p.FixedObjects[1], (FixedObject{"Nord<br /><b>Sud</b>\\\\0000C0\\\\12", "33", "20", "txt"}));
+    script = [&](DD_ObjFixeText& d) {
+        d.stepSize(false);
+        d.validate();
+    };
+    page.editText(1);
+    EXPECT_EQ(f.p.FixedObjects[1],
+              (FixedObject{"Nord<br /><b>Sud</b>\\\\0000C0\\\\11.25", "33", "20", "txt"}));
+    // A picture row is not edited here.
+    indexSeen = -2;
+    page.editText(0);
+    EXPECT_EQ(indexSeen, -2);
+}
+
+TEST(DD_ConfigPageWindow, MediaPlayersComeThroughThePickerWithTheirKind) {
+    Fixture f;
+    DD_ConfigPage page(f.p);
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    QString chosen;
+    page.setSeams({{},
+                   [] { return std::make_unique<media::NullMediaPlayer>(); },
+                   [&](media::Pr_MediaFile& picker) {
+                       picker.showFormatCheck = {};
+                       picker.loadFile(chosen);
+                       picker.validate();
+                   },
+                   {}});
+    const QString sources = f.dir.path() + "/sources";
+    QDir().mkpath(sources);
+    const QStringList names = {"chant.ogg", "bruit.wav", "film.webm", "clip.ogv", "Cloche.MP3"};
+    const QStringList kinds = {"aud", "aud", "vid", "vid", "aud"};
+    for (int i = 0; i < names.size(); ++i) {
+        chosen = sources + '/' + names[i];
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("media");
+        file.close();
+        page.action("mnuMedia")->trigger();
+        ASSERT_EQ(f.p.FixedObjects.size(), 3 + i);
+        EXPECT_EQ(f.p.FixedObjects[2 + i], (FixedObject{names[i], "0", "0", kinds[i]}));
+        EXPECT_EQ(page.fixedList()->count(), f.p.FixedObjects.size());
+        EXPECT_TRUE(QFile::exists(f.dir.path() + "/media/" + names[i]));
+        const QSize player = kinds[i] == "aud" ? kAudioPlayerSize : kVideoPlayerSize;
+        EXPECT_EQ(page.canvas()->fixedRect(2 + i), QRect(QPoint(0, 0), player));
+    }
+    EXPECT_EQ(f.p.MediaPath, sources);
+}
+
+TEST(DD_ConfigPageWindow, ScrollBarsShowTheOverflowAsAPercentage) {
+    Fixture f;
+    DD_ConfigPage page(f.p);
+    page.show();
+    const QList<QScrollBar*> bars = page.findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(bars.size(), 2);
+    for (QScrollBar* bar : bars)
+        EXPECT_FALSE(bar->isVisible()); // the first size shows the whole canvas
+    page.resize(400, 300);              // below the smallest window
+    EXPECT_EQ(page.size(), page.minimumSize());
+    QWidget* viewport = page.canvas()->parentWidget();
+    for (QScrollBar* bar : bars) {
+        ASSERT_TRUE(bar->isVisible());
+        bar->setValue(100);
+    }
+    // At 100 the canvas's far edges meet the viewport's, margin left aside.
+    const QRect canvas = page.canvas()->geometry();
+    EXPECT_EQ(canvas.right() + 1 + 4, viewport->width());
+    EXPECT_EQ(canvas.bottom() + 1 + 4, viewport->height());
+    for (QScrollBar* bar : bars)
+        bar->setValue(0);
+    EXPECT_EQ(page.canvas()->pos(), QPoint(0, 0));
+}
+
+TEST(DD_ConfigPageWindow, AddingALargePictureShowsItsReducedCopy) {
+    shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR));
+    Fixture f;
+    const QString chosen = f.dir.path() + "/Affiche.PNG";
+    Fixture::Picture(chosen, {300, 150}, QColor(90, 30, 160));
+    DD_ConfigPage page(f.p);
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    QStringList asked;
+    page.setSeams(
+        {[&](const QString& dir, const QString& ext, const QString&, const QString& title, const QString&) {
+             asked << dir << ext << title;
+             return chosen;
+         },
+         {},
+         {},
+         {}});
+    f.p.ImgPath.clear();
+    page.action("mnuImage")->trigger();
+    EXPECT_EQ(asked.mid(1), QStringList({"gif", "Sélectionnez une image d'objet"}));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.startsWith("L'image sélectionnée est trop grande."));
+    ASSERT_EQ(f.p.FixedObjects.size(), 3);
+    EXPECT_EQ(f.p.FixedObjects[2], (FixedObject{"affiche.png", "0", "0", "img"}));
+    EXPECT_EQ(QImageReader(f.dir.path() + "/img/affiche.png").size(), QSize(200, 100));
+    EXPECT_EQ(page.canvas()->fixedRect(2), QRect(0, 0, 120, 60));
+    EXPECT_EQ(page.fixedList()->currentRow(), 2);
+    EXPECT_EQ(f.p.ImgPath, f.dir.path());
+}
+
+TEST(DD_ConfigPageWindow, Screenshot) {
+    Fixture f;
+    f.p.PlacesX = "100,200,300,420";
+    f.p.PlacesY = "100,180,200,320";
+    DD_ConfigPage page(f.p);
+    page.show();
+    const QPoint first = page.objectList()->visualItemRect(page.objectList()->item(0)).center();
+    QTest::mousePress(page.objectList()->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseRelease(page.objectList()->viewport(), Qt::LeftButton, {}, first);
+    const QString path = vellumo::testing::outputDir("exercise") + "/placement-window.png";
+    ASSERT_TRUE(page.grab().save(path));
+    // Read back by Qt's own reader: the whole window.
+    QImageReader reader(path);
+    const QImage shot = reader.read();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), page.size() * page.devicePixelRatio());
+    // The top edge of the second place is drawn inverted and dotted over the
+    // gradient: its dots stand out from the row above it, its gaps do not.
+    const QImage canvas = page.canvas()->grab().toImage();
+    const auto distance = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    int dotted = 0;
+    for (int x = 300; x <= 420; ++x)
+        dotted += distance(canvas.pixelColor(x, 200), canvas.pixelColor(x, 197)) > 60;
+    EXPECT_GT(dotted, 25);
+    EXPECT_LT(dotted, 100);
+}
+
+TEST(DD_ConfigPageWindow, TheExerciseWindowsCommandOpensItAndValidationRefreshesThatWindow) {
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    const ExerciseWindowSeams saved = DD_Main::seams();
+    InstallPlacementEditor();
+    auto* window = new DD_Main();
+    Fixture f;
+    ExerciseProject& p = window->project();
+    p.strFolderName = f.p.strFolderName;
+    p.ImageFile = f.p.ImageFile;
+    p.ValLargeur = f.p.ValLargeur;
+    p.ValHauteur = f.p.ValHauteur;
+    p.MobileObjects = f.p.MobileObjects;
+    p.PlacesX = f.p.PlacesX;
+    p.PlacesY = f.p.PlacesY;
+    window->refreshEditor();
+    QAction* command = window->findChild<QAction*>("mnuEmplacement");
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* page = qobject_cast<DD_ConfigPage*>(QApplication::activeModalWidget());
+        ASSERT_NE(page, nullptr);
+        opened = true;
+        page->checkVerif()->click();
+        page->validate();
+    });
+    command->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(p.Verif, "Vrai");
+    EXPECT_EQ(p.PlacesX, "100,200,-1,-1");
+    delete window;
+    DD_Main::seams() = saved;
+}
