@@ -49,7 +49,7 @@ test('the page has its zones and points and no script error', async () => {
     const titles = await page.locator('map[name="WebMap"] area').evaluateAll((areas) =>
         areas.map((a) => /Tip\('([^']*)'/.exec(a.getAttribute('onmouseover'))?.[1]),
     );
-    assert.deepEqual(titles.slice(0, 2), zones.map((z) => z.title));
+    assert.deepEqual(titles, zones.map((z) => z.title));
 });
 
 test('hovering a zone shows its title', async () => {
@@ -58,7 +58,7 @@ test('hovering a zone shows its title', async () => {
         await page.waitForFunction((t) => document.getElementById('WzTtDiV')?.innerText.includes(t), zone.title);
         assert.equal(await tip().isVisible(), true, zone.title);
     }
-    await shot('20-page-infobulle.png');
+    await shot('30-page-infobulle.png');
     await moveTo(250, 300);
     await tip().waitFor({ state: 'hidden' });
 });
@@ -78,7 +78,7 @@ test('a pop-up shows the formatted text with its picture', async () => {
     assert.equal(await photo.count(), 1);
     const size = await photo.evaluate((img) => (img.complete ? [img.naturalWidth, img.naturalHeight] : []));
     assert.deepEqual(size, [120, 80]);
-    await shot('21-page-popup.png');
+    await shot('31-page-popup.png');
 });
 
 test('the zone picture lies over its zone', async () => {
@@ -145,6 +145,6 @@ test('each point shows its name near the mouse', async () => {
             point.name,
         );
     }
-    await shot('22-page-point.png');
+    await shot('32-page-point.png');
     assert.deepEqual(errors, []);
 });

@@ -34,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
@@ -44,6 +45,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -385,6 +387,27 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
     ASSERT_EQ(project.Zones.size(), 3);
     Shot(window(), "12-trois-zones.png");
 
+    // ---- "Toit" merged into "Maison" through the merge panel.
+    {
+        pick(window()->zoneList(), 0);
+        trigger(EditorCommand::MergeZones);
+        QFrame* panel = window()->mergePanel();
+        ASSERT_TRUE(panel->isVisible());
+        auto* combo = panel->findChild<QComboBox*>("Combo");
+        ASSERT_NE(combo, nullptr);
+        const int toit = combo->findText("Toit");
+        ASSERT_GE(toit, 0);
+        combo->setCurrentIndex(toit);
+        Shot(window(), "13-fusion.png");
+        QTest::mouseClick(panel->findChild<QToolButton*>("ImgValid"), Qt::LeftButton);
+        EXPECT_FALSE(panel->isVisible());
+        author.checkAllAnswered("merge");
+    }
+    ASSERT_EQ(project.Zones.size(), 2);
+    EXPECT_EQ(project.Zones[0].Title, "Maison");
+    EXPECT_EQ(project.Zones[1].Title, "Soleil");
+    EXPECT_EQ(project.Zones[0].Outline, "65,148,175,148,175,252,65,252,65,148,58,150,120,96,182,150,65,148");
+
     // ---- The recording attached to "Maison" through the media window.
     {
         window()->setMediaPickerSeams([] { return std::make_unique<media::NullMediaPlayer>(); }, {});
@@ -395,11 +418,11 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
                       auto* picker = qobject_cast<media::Pr_MediaFile*>(w);
                       ASSERT_NE(picker, nullptr) << w->metaObject()->className();
                       ASSERT_TRUE(picker->loadFile(sound));
-                      Shot(picker, "13-media.png");
+                      Shot(picker, "14-media.png");
                       picker->validate();
                   },
                   [](QWidget* w) {
-                      Shot(w, "14-media-formats.png");
+                      Shot(w, "15-media-formats.png");
                       auto* info = qobject_cast<media::Pr_MediaInfo*>(w);
                       ASSERT_NE(info, nullptr) << w->metaObject()->className();
                       info->accept();
@@ -428,7 +451,7 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
         author.checkAllAnswered(point.name);
     }
     ASSERT_EQ(project.Points.size(), 4);
-    Shot(window(), "15-quatre-points.png");
+    Shot(window(), "16-quatre-points.png");
 
     // ---- "Fenêtre" moved three pixels right with Ctrl and the arrow keys.
     auto movePoint = [&](int row, int steps) {
@@ -445,6 +468,21 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
     };
     movePoint(1, 3);
     EXPECT_EQ(project.Points[1].X, "93");
+    Shot(window(), "17-point-deplace.png");
+
+    // ---- "Nuage" deleted from its list with the Delete key.
+    {
+        QListWidget* list = window()->pointList();
+        list->setFocus();
+        list->setCurrentRow(2);
+        author.questions = {{"Voulez-vous supprimer le point \"Nuage\" ?", shell::AnswerYes}};
+        QTest::keyClick(list, Qt::Key_Delete);
+        author.checkAllAnswered("point deleted");
+    }
+    ASSERT_EQ(project.Points.size(), 3);
+    EXPECT_EQ(project.Points[2].Name, "Pré");
+    EXPECT_EQ(project.Points[1].Name, "Fenêtre");
+    Shot(window(), "18-point-supprime.png");
 
     // ---- Saved: the save dialog names the project file.
     {
@@ -455,7 +493,7 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
     }
     ASSERT_TRUE(QFile::exists(projectFile));
     EXPECT_TRUE(project.Saved);
-    Shot(window(), "16-enregistre.png");
+    Shot(window(), "19-enregistre.png");
     // The full archive asked for with it.
     EXPECT_EQ(QDir(work + "/bak").entryList({"*.vzb"}, QDir::Files).size(), 1);
 
@@ -477,10 +515,10 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
     shell::A_Main again;
     again.Form_Load(projectFile);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window() && window()->isVisible(); }, 20000));
-    EXPECT_EQ(window()->editor().project().Points.size(), 4);
+    EXPECT_EQ(window()->editor().project().Points.size(), 3);
     EXPECT_EQ(window()->editor().project().Points[1].X, "103");
     window()->editor().setProjectIoServices(services());
-    Shot(window(), "17-rouvert.png");
+    Shot(window(), "20-rouvert.png");
 
     // ---- The first saved version restored from the restore window.
     {
@@ -496,7 +534,7 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
                      EXPECT_EQ(list->item(0)->text(), "Version du 14/12/26 09:01:00  complète");
                      EXPECT_EQ(list->item(1)->text(), "Version du 14/12/26 09:02:00  paramètres");
                      list->setCurrentRow(0);
-                     Shot(restore, "18-restauration.png");
+                     Shot(restore, "21-restauration.png");
                      restore->Restore();
                  }},
                  "restore");
@@ -521,5 +559,5 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
     // Where the browser test of the journey finds the page.
     EXPECT_TRUE(vellumo::testing::writeBytes(vellumo::testing::outputDir("scenario") + "/page.txt",
                                              (work + "/html/" + pages[0]).toUtf8()));
-    Shot(window(), "19-page-creee.png");
+    Shot(window(), "22-page-creee.png");
 }
