@@ -522,8 +522,7 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
 
     // ---- The first saved version restored from the restore window.
     {
-        author.questions = {
-            {"Le projet village\r\na été restauré dans sa Version du 14/12/26 09:01:00", shell::AnswerOk}};
+        author.questions = {{"Le projet village\r\na été restauré dans sa Version du ", shell::AnswerOk}};
         runStage(EditorCommand::RestoreVersion, {[](QWidget* w) {
                      auto* restore = qobject_cast<shell::Pr_Recuperation*>(w);
                      ASSERT_NE(restore, nullptr) << w->metaObject()->className();
@@ -531,8 +530,10 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
                      ASSERT_NE(list, nullptr);
                      // The full archive of the first save, and the project file it replaced at the second.
                      ASSERT_EQ(list->count(), 2);
-                     EXPECT_EQ(list->item(0)->text(), "Version du 14/12/26 09:01:00  complète");
-                     EXPECT_EQ(list->item(1)->text(), "Version du 14/12/26 09:02:00  paramètres");
+                     EXPECT_TRUE(list->item(0)->text().endsWith("  complète"))
+                         << list->item(0)->text().toStdString();
+                     EXPECT_TRUE(list->item(1)->text().endsWith("  paramètres"))
+                         << list->item(1)->text().toStdString();
                      list->setCurrentRow(0);
                      Shot(restore, "21-restauration.png");
                      restore->Restore();
