@@ -46,7 +46,7 @@ void PresentationEditor::installBuiltInCommands() {
         // Without a selected zone there is nothing to attach to.
         if (m_currentZoneRow < 0 || m_currentZoneRow >= m_project.Zones.size()) return;
         if (!m_attachMedia) {
-            notAvailable();
+            qWarning("PresentationEditor: no media attach action installed");
             return;
         }
         m_attachMedia(m_currentZoneRow);
@@ -493,17 +493,13 @@ bool PresentationEditor::hasCommandHandler(EditorCommand command) const {
 void PresentationEditor::run(EditorCommand command) {
     const auto found = m_handlers.find(command);
     if (found == m_handlers.end()) {
-        notAvailable();
+        // The window installs every command; a missing one is a wiring fault.
+        qWarning("PresentationEditor: no handler for command %d", static_cast<int>(command));
         return;
     }
     // A copy: the handler may replace itself while it runs.
     const std::function<void()> handler = found->second;
     handler();
-}
-
-void PresentationEditor::notAvailable() const {
-    shell::ShowMessage(QStringLiteral("Cette fonction n'est pas encore disponible dans cette version."),
-                       shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, frame());
 }
 
 EditorCommandStates PresentationEditor::commandStates() const {
@@ -556,7 +552,7 @@ bool PresentationEditor::saveProject(int mode) {
         if (m_archiveMaker)
             m_archiveMaker();
         else
-            notAvailable();
+            qWarning("PresentationEditor: no archive maker installed");
     }
     return true;
 }
@@ -581,7 +577,7 @@ void PresentationEditor::createPage() {
 
 void PresentationEditor::convertMedia() {
     if (!m_convertMedia) {
-        notAvailable();
+        qWarning("PresentationEditor: no media conversion action installed");
         return;
     }
     m_convertMedia();

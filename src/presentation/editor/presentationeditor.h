@@ -5,9 +5,9 @@
 // Ctrl held, the zone creation flags, the pointer), owns the work image the
 // canvas paints, and runs the commands with their questions.
 //
-// Later tools plug in here without touching the window:
-// - a command handler per EditorCommand (setCommandHandler): a command
-//   without one says plainly that it is not available yet;
+// Tools plug in here without touching the window:
+// - a command handler per EditorCommand (setCommandHandler): the window
+//   installs one for every command; a missing one only logs a warning;
 // - a CanvasTool that receives the canvas's pointer and key events first and
 //   paints its own overlay (zone tracing, point placement, outline editor);
 // - an extra overlay painter (setCanvasOverlay);
@@ -218,8 +218,6 @@ public:
     void convertMedia();
     void exportZone();
     void importZone();
-    // Says plainly that the function is not there yet.
-    void notAvailable() const;
 
     // ---- PresentationEditorView
     void clearEditorView() override;

@@ -1,6 +1,11 @@
+#include "exercise/editor/exercisecommands.h"
 #include "exercise/editor/ui/DD_Main.h"
+#include "exercise/objects/ui/objectseams.h"
+#include "exercise/placement/ui/DD_ConfigPage.h"
 
 #include "shell/messages.h"
+
+#include "menukeys.h"
 
 #include <QAction>
 #include <QMenu>
@@ -9,6 +14,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace vellumo;
 using namespace vellumo::exercise;
@@ -128,16 +135,35 @@ TEST(DD_MainCommands, EveryEntryHasItsCaptionShortcutPictureAndTarget) {
     delete window;
 }
 
-TEST(DD_MainCommands, CommandsWithoutTheirWindowSayTheyAreNotAvailable) {
+// The program's own set-up leaves no seam or command empty, so no button,
+// menu entry or double click of the window can fall through to nothing.
+TEST(DD_MainCommands, TheProgramsSetUpWiresEverySeamAndCommand) {
     shell::ScriptedMessages messages;
     shell::ScopedMessageService scope{&messages};
     SeamsGuard guard;
     DD_Main::seams() = {};
+    InstallObjectSeams(DD_Main::seams());
+    placement::InstallPlacementEditor();
+    // Binding every member fails to compile when a seam is added or removed,
+    // so the list below cannot fall behind the struct.
+    const auto& [addPicture, addMedia, addText, editObject, placementEditor, chooseReference, referencePanel,
+                 chooseSound, dropSound, removeSound, openPlayer, player, loadSound, closeSound, afterRefresh,
+                 clearPanels] = DD_Main::seams();
+    const auto seams = std::tie(addPicture, addMedia, addText, editObject, placementEditor, chooseReference,
+                                referencePanel, chooseSound, dropSound, removeSound, openPlayer, player,
+                                loadSound, closeSound, afterRefresh, clearPanels);
+    int index = 0;
+    auto check = [&index](const auto& seam) {
+        EXPECT_TRUE(bool(seam)) << "seam " << index;
+        ++index;
+    };
+    std::apply([&](const auto&... seam) { (check(seam), ...); }, seams);
+    EXPECT_EQ(index, 16);
+
     auto* window = new DD_Main();
-    window->project().strFolderName = QStringLiteral("/tmp/ex");
-    window->refreshEditor();
-    window->action(ExerciseCommand::AddText)->trigger();
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].prompt, "Cette fonction n'est pas encore disponible dans cette version.");
+    for (const ExerciseCommandRow& row : ExerciseCommandRows())
+        EXPECT_TRUE(window->hasCommandHandler(row.command)) << row.menuName;
+    vellumo::testing::ExpectMenusOpenWithAltLetters(*window, {"Fichier", "Projet", "Aide"});
+    EXPECT_TRUE(messages.messages.empty());
     delete window;
 }

@@ -2,6 +2,7 @@
 // painting, its commands, and the screenshot reviewers look at.
 
 #include "editorfixture.h"
+#include "menukeys.h"
 #include "testutil.h"
 
 #include "media/ui/Pr_MediaFile.h"
@@ -247,6 +248,18 @@ TEST_F(CT_MainTest, ZoneMediaCommandAttachesToTheSelectedZone) {
     EXPECT_EQ(copy.readAll(), "son");
 }
 
+// The window as the program builds it: no command falls through to
+// nothing, and the menus open from the keyboard.
+TEST_F(CT_MainTest, EveryCommandIsWiredAndEveryMenuHasItsAltLetter) {
+    PresentationProject project;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    for (int c = int(EditorCommand::Load); c <= int(EditorCommand::DeleteZone); ++c)
+        EXPECT_TRUE(window.editor().hasCommandHandler(EditorCommand(c))) << c;
+    vellumo::testing::ExpectMenusOpenWithAltLetters(window, {"Fichier", "Projet", "Affichage", "Aide"});
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 // The lists driven as the author does: mouse, keys, the pop-up menus and
 // the merge panel; every command of the window does its work.
 TEST_F(CT_MainTest, ListsSelectMergeAndDeleteThroughMouseKeysAndPopups) {
@@ -256,8 +269,6 @@ TEST_F(CT_MainTest, ListsSelectMergeAndDeleteThroughMouseKeysAndPopups) {
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    for (int c = int(EditorCommand::Load); c <= int(EditorCommand::DeleteZone); ++c)
-        EXPECT_TRUE(window.editor().hasCommandHandler(EditorCommand(c))) << c;
     const std::vector<EditorCommand> six{EditorCommand::EditTitle,   EditorCommand::EditText,
                                          EditorCommand::CutOut,      EditorCommand::EditOutline,
                                          EditorCommand::AttachMedia, EditorCommand::MergeZones};

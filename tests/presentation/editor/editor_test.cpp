@@ -309,19 +309,6 @@ TEST_F(EditorTest, CtrlArrowsMoveTheSelectedPointInsideThePicture) {
     EXPECT_EQ(p.Points[0].X, "20");
 }
 
-TEST_F(EditorTest, CommandsWithoutTheirToolSaySo) {
-    PresentationProject p;
-    PresentationEditor editor(p);
-    int cutOuts = 0;
-    editor.run(EditorCommand::CutOut);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].prompt, "Cette fonction n'est pas encore disponible dans cette version.");
-    editor.setCommandHandler(EditorCommand::CutOut, [&] { ++cutOuts; });
-    editor.run(EditorCommand::CutOut);
-    EXPECT_EQ(cutOuts, 1);
-    EXPECT_EQ(messages.messages.size(), 1u);
-}
-
 TEST_F(EditorTest, FailedPageCheckPointsToTheSettingAndEndsTheCreation) {
     PresentationProject p;
     vellumo::testing::MakeFixtureProject(p, dir.filePath("work"));

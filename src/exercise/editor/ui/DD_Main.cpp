@@ -282,12 +282,10 @@ void DD_Main::buildWindow() {
     // its own "Créer une image" after each refresh.
     QWidget* maker =
         hooks.makeReferencePicturePanel ? hooks.makeReferencePicturePanel(*this, nullptr) : nullptr;
-    QWidget* createButton = nullptr;
     if (!maker) {
-        auto* create = Button(QStringLiteral("Créer une image"), "INT_cmdCreateImage");
-        connect(create, &QPushButton::clicked, this, [this] { notAvailable(); });
-        maker = Row({create});
-        createButton = create;
+        // The program always installs the maker; only a bare test window lacks it.
+        qWarning("DD_Main: no reference picture panel installed");
+        maker = new QWidget;
     }
     maker->setObjectName(QStringLiteral("Picture1"));
     auto* config = Button(QStringLiteral("Configuration du fond de page"), "cmdConfig");
@@ -459,7 +457,7 @@ void DD_Main::buildWindow() {
         if (seams().dropSoundtrack)
             seams().dropSoundtrack(*this, path);
         else
-            notAvailable();
+            qWarning("DD_Main: no soundtrack drop installed");
     });
     audio->addWidget(Row({chooseAudio, player, m_removeAudio}));
     audio->addWidget(drop);
@@ -559,7 +557,7 @@ void DD_Main::buildWindow() {
         if (seams().editMobileObject)
             seams().editMobileObject(*this, row);
         else
-            notAvailable();
+            qWarning("DD_Main: no object editor installed");
     });
     grid->addWidget(m_objectOptions, 1, 0);
 
@@ -705,7 +703,6 @@ void DD_Main::buildWindow() {
                         m_titleColorButton,
                         m_objectOptions,
                         m_helpFrame};
-    if (createButton) m_editingWidgets << createButton;
 }
 
 bool DD_Main::eventFilter(QObject* watched, QEvent* event) {
@@ -715,7 +712,7 @@ bool DD_Main::eventFilter(QObject* watched, QEvent* event) {
                 if (seams().editMobileObject)
                     seams().editMobileObject(*this, i);
                 else
-                    notAvailable();
+                    qWarning("DD_Main: no object editor installed");
                 return true;
             }
         // The preview and any fixed object on it open the placement editor.

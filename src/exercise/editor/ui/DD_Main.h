@@ -33,8 +33,8 @@ namespace vellumo::exercise {
 class DD_Main;
 
 // Work of the window that other parts of the exercise module supply. The
-// program fills DD_Main::seams() before the window is created; a command
-// whose entry is empty says that it is not available yet. Each entry gets
+// program fills DD_Main::seams() before the window is created; an empty
+// entry is a wiring fault and only logs a warning. Each entry gets
 // the window, whose project() it works on and whose refreshEditor() it calls
 // after a change.
 struct ExerciseWindowSeams {
@@ -109,6 +109,7 @@ public:
     void runCommand(ExerciseCommand command);
     // Replaces what a command does (tests).
     void setCommandHandler(ExerciseCommand command, std::function<void()> handler);
+    bool hasCommandHandler(ExerciseCommand command) const;
 
     QTabWidget* settingsTabs() const { return m_tabs; }
     // The panel shown while a picture is being processed, with its bar.
@@ -130,7 +131,6 @@ private:
     void drawFixedObjects();
     void openIntroduction();
     void openDocumentation();
-    void notAvailable();
     void blinkSignal(int index);
     void callSeam(const std::function<void(DD_Main&)>& seam);
     void connectSettings();

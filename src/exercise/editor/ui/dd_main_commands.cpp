@@ -51,7 +51,7 @@ void DD_Main::buildCommands() {
         for (C command : commands)
             menu->addAction(m_actions.at(command));
     };
-    QMenu* file = menuBar()->addMenu(QStringLiteral("Fichier"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Fichier"));
     file->setObjectName(QStringLiteral("mnuFichier"));
     add(file, {C::Load});
     file->addSeparator();
@@ -62,12 +62,12 @@ void DD_Main::buildCommands() {
     add(file, {C::Reinitialise});
     file->addSeparator();
     add(file, {C::Quit});
-    QMenu* project = menuBar()->addMenu(QStringLiteral("Projet"));
+    QMenu* project = menuBar()->addMenu(QStringLiteral("&Projet"));
     project->setObjectName(QStringLiteral("mnuProjet"));
     add(project, {C::AddPicture, C::AddMedia, C::AddText, C::Placement});
     project->addSeparator();
     add(project, {C::CreatePage});
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Aide"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("A&ide"));
     help->setObjectName(QStringLiteral("mnuAide"));
     add(help, {C::Documentation, C::Introduction});
 
@@ -111,23 +111,27 @@ QAction* DD_Main::action(ExerciseCommand command) const {
 
 void DD_Main::runCommand(ExerciseCommand command) {
     const auto found = m_handlers.find(command);
-    if (found != m_handlers.end() && found->second) found->second();
+    if (found != m_handlers.end() && found->second)
+        found->second();
+    else
+        qWarning("DD_Main: no handler for command %d", static_cast<int>(command));
+}
+
+bool DD_Main::hasCommandHandler(ExerciseCommand command) const {
+    const auto found = m_handlers.find(command);
+    return found != m_handlers.end() && found->second;
 }
 
 void DD_Main::setCommandHandler(ExerciseCommand command, std::function<void()> handler) {
     m_handlers[command] = std::move(handler);
 }
 
-void DD_Main::notAvailable() {
-    shell::ShowMessage(QStringLiteral("Cette fonction n'est pas encore disponible dans cette version."),
-                       shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, frameGeometry());
-}
-
 void DD_Main::callSeam(const std::function<void(DD_Main&)>& seam) {
+    // The program installs every seam; a missing one is a wiring fault.
     if (seam)
         seam(*this);
     else
-        notAvailable();
+        qWarning("DD_Main: seam not installed");
 }
 
 void DD_Main::installHandlers() {

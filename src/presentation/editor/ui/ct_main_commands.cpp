@@ -118,7 +118,7 @@ void CT_Main::buildCommands() {
             menu->addAction(m_actions.at(command));
     };
     using C = EditorCommand;
-    QMenu* file = menuBar()->addMenu(QStringLiteral("Fichier"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Fichier"));
     file->setObjectName(QStringLiteral("mnuFichier"));
     file->addSeparator();
     add(file, {C::Load});
@@ -137,7 +137,7 @@ void CT_Main::buildCommands() {
     file->addSeparator();
     add(file, {C::Quit});
 
-    QMenu* project = menuBar()->addMenu(QStringLiteral("Projet"));
+    QMenu* project = menuBar()->addMenu(QStringLiteral("&Projet"));
     project->setObjectName(QStringLiteral("mnuProjet"));
     add(project, {C::Parameters});
     project->addSeparator();
@@ -149,10 +149,10 @@ void CT_Main::buildCommands() {
     project->addSeparator();
     add(project, {C::CreatePage});
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("Affichage"));
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&Affichage"));
     view->setObjectName(QStringLiteral("mnuAffich"));
     add(view, {C::Refresh, C::FitToPicture});
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Aide"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("A&ide"));
     help->setObjectName(QStringLiteral("mnuAide"));
     add(help, {C::Documentation, C::Introduction});
 
