@@ -28,11 +28,12 @@ function(vellumo_add_library name)
     vellumo_warnings(${name})
 endfunction()
 
-# vellumo_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...])
+# vellumo_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [PROPERTIES ...])
 # One GoogleTest executable of an area, run by ctest with the offscreen
-# platform and the fixture folder passed in as VELLUMO_TEST_DATA.
+# platform and the fixture folder passed in as VELLUMO_TEST_DATA. PROPERTIES
+# are further ctest properties of its tests (name value ...).
 function(vellumo_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE vellumo_test_main ${ARG_LIBS})
@@ -47,6 +48,7 @@ function(vellumo_add_test name)
     if(ARG_LABELS)
         list(APPEND props LABELS ${ARG_LABELS})
     endif()
+    list(APPEND props ${ARG_PROPERTIES})
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
         PROPERTIES ${props}
