@@ -106,6 +106,8 @@ public:
 
     // ---- Work image (the canvas's picture)
     const QImage& workImage() const { return m_workImage; }
+    // The opening hint goes once the page parameters have given a picture.
+    void hideHint() { emit hintHidden(); }
     void setWorkImage(const QImage& image);
     QSize pictureSize() const { return m_workImage.isNull() ? QSize(0, 0) : m_workImage.size(); }
     // Runs the work image preparation; the window replaces it with one that

@@ -240,7 +240,7 @@ bool ChooseWorkFolder(PresentationProject& project, const QString& folder,
 }
 
 bool ChooseReferencePicture(PresentationProject& project, const QString& path,
-                            const ProjectIoServices& services) {
+                            const ProjectIoServices& services, const WaitDisplay& wait) {
     if (path.isEmpty() || path == QStringLiteral("0")) return false;
     if (project.strFolderName.isEmpty()) {
         report(QStringLiteral("Le dossier de travail n'est pas défini."));
@@ -254,7 +254,9 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
         return false;
     }
     const QString workName = WorkImageName(path);
-    const WorkImageResult work = MakeWorkImage(path, inFolder(img, workName));
+    if (wait.show) wait.show();
+    const WorkImageResult work = MakeWorkImage(path, inFolder(img, workName), wait.progress);
+    if (wait.hide) wait.hide();
     if (!work.ok) {
         report(work.error.isEmpty() ? QStringLiteral("Fichier image") + kCrLf + path + kCrLf +
                                           QStringLiteral(" invalide ou corrompu !")
@@ -320,19 +322,32 @@ std::vector<std::pair<QString, QString>> ParameterSummary(const PresentationProj
 }
 
 bool ApplyParameters(PresentationProject& project, const ParameterSnapshot& snapshot,
-                     const QString& tooltipWidth, const QString& zoneText,
-                     const ProjectIoServices& services) {
+                     const QString& tooltipWidth, const QString& zoneText, const ProjectIoServices& services,
+                     const WaitDisplay& wait) {
     if (!TestConditions(project)) return false;
+    auto progress = [&wait](int percent) {
+        if (wait.progress) wait.progress(percent);
+    };
+    if (wait.show) wait.show();
+    progress(0);
     CreateProjectFolders(project, services);
+    progress(25);
+    if (PresentationEditorView* view = project.editorView()) view->workImageChanged();
+    progress(50);
     CT_Declarations::MeasureImageFile(project, project.OrigImageFile);
+    progress(75);
+    QString copyError;
     if (!project.OrigBackgroundImage.isEmpty()) {
         const QString name = shell::BareFileName(project.OrigBackgroundImage);
         const QString target = inFolder(imgFolder(project.strFolderName), name);
         if (shell::CopyFileOver(project.OrigBackgroundImage, target))
             project.strBackgroundImage = name;
         else
-            report(copyFailure(project.OrigBackgroundImage, target));
+            copyError = copyFailure(project.OrigBackgroundImage, target);
     }
+    progress(100);
+    if (wait.hide) wait.hide();
+    if (!copyError.isEmpty()) report(copyError);
     const bool changed = !ParametersUnchanged(project, snapshot) || project.LargeurBulle != tooltipWidth ||
                          project.ZoneTexte != zoneText;
     project.LargeurBulle = tooltipWidth;
@@ -340,7 +355,6 @@ bool ApplyParameters(PresentationProject& project, const ParameterSnapshot& snap
     project.ProjectName.clear();
     // A change must survive a cancelled save: closing the editor then still asks.
     if (changed) project.Saved = false;
-    if (PresentationEditorView* view = project.editorView()) view->workImageChanged();
     if (!shell::appState().ParametersSaved) SaveProject(project, 0, services);
     return true;
 }

@@ -6,11 +6,13 @@
 
 #include "presentation/project/presentationproject.h"
 #include "presentation/project/projectio.h"
+#include "presentation/project/workimage.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -79,11 +81,20 @@ QStringList MoveProjectFiles(const PresentationProject& project, const QString& 
 // folder cannot be made (the project keeps its former folder).
 bool ChooseWorkFolder(PresentationProject& project, const QString& folder, const ProjectIoServices& services);
 
+// What the windows show while the page files are prepared: the waiting
+// panels are shown, follow the share done (0 to 100), and are hidden again
+// before anything is asked or reported. Empty members are skipped.
+struct WaitDisplay {
+    std::function<void()> show;
+    WorkImageProgress progress;
+    std::function<void()> hide;
+};
+
 // The reference picture chosen with "Parcourir": the "orig_" copy, the work
 // image, its size, the picture folder and the settings keys. A picture that
 // cannot be copied or converted is reported and leaves the project as it was.
 bool ChooseReferencePicture(PresentationProject& project, const QString& path,
-                            const ProjectIoServices& services);
+                            const ProjectIoServices& services, const WaitDisplay& wait = {});
 
 // The background picture: copied into img under its own name. A file that
 // cannot be copied is reported and leaves the project as it was.
@@ -101,7 +112,10 @@ std::vector<std::pair<QString, QString>> ParameterSummary(const PresentationProj
 // snapshot clears Saved (so closing the editor still asks) and a change not
 // yet saved offers the save with its file dialog. False when a required
 // setting is missing (TestConditions has told the author).
+// The waiting display runs from the folders to the background copy and is
+// hidden before the save is offered.
 bool ApplyParameters(PresentationProject& project, const ParameterSnapshot& snapshot,
-                     const QString& tooltipWidth, const QString& zoneText, const ProjectIoServices& services);
+                     const QString& tooltipWidth, const QString& zoneText, const ProjectIoServices& services,
+                     const WaitDisplay& wait = {});
 
 } // namespace vellumo::presentation

@@ -6,22 +6,36 @@
 #include "testutil.h"
 
 #include "presentation/editor/conditionblinker.h"
+#include "presentation/editor/presentationeditor.h"
 #include "presentation/editor/ui/CT_Main.h"
 #include "presentation/editor/ui/CT_Param.h"
 #include "presentation/project/ct_declarations.h"
 #include "shell/appstate.h"
+#include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 #include "shell/settingsfile.h"
+#include "shell/ui/Util_Stock.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QFrame>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vellumo;
 using namespace vellumo::presentation;
@@ -147,4 +161,218 @@ TEST_F(CT_ParamTest, OkAfterAChangeOffersTheSaveAndClearsSaved) {
         ASSERT_TRUE(CT_Declarations::LoadProject(reread, target));
         EXPECT_EQ(reread.strTitre, title);
     }
+}
+
+TEST_F(CT_ParamTest, LoadingAProjectFromTheDialogShowsItAndKeepsTheDialogOpen) {
+    fill();
+    project.strTitre = "Visite du port";
+    const QString file = dir.filePath("visite/port.vpb");
+    io.saveAnswers = {file};
+    window->editor().setProjectIoServices(io.services());
+    ASSERT_EQ(SaveProject(project, 0, window->editor().projectIoServices()).outcome, SaveOutcome::Saved);
+    CT_Declarations::ResetProject(project);
+    ASSERT_TRUE(project.strFolderName.isEmpty());
+
+    io.openAnswers = {file};
+    window->editor().setProjectIoServices(io.services());
+    CT_Param dialog(*window);
+    dialog.show();
+    EXPECT_FALSE(dialog.titleBox()->isEnabled()); // nothing to edit without a working folder
+    auto* load = dialog.menu()->findChild<QAction*>("mnuLoad");
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->shortcut(), QKeySequence("Ctrl+L"));
+    load->trigger();
+    EXPECT_EQ(io.openCalls, 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(project.strTitre, "Visite du port");
+    EXPECT_EQ(dialog.titleBox()->text(), "Visite du port");
+    EXPECT_TRUE(dialog.titleBox()->isEnabled());
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("txtstrFolderName")->text(), dir.filePath("visite"));
+    dialog.hide();
+}
+
+TEST_F(CT_ParamTest, WaitPanelFollowsTheWorkAndIsGoneBeforeAnyQuestion) {
+    fill();
+    const QString source = dir.filePath("Photo.PNG");
+    ASSERT_TRUE(vellumo::testing::FixturePicture(400, 300).save(source, "PNG"));
+    io.openAnswers = {source};
+    io.saveAnswers = {dir.filePath("visite/visite.vpb")};
+    ProjectIoServices services = io.services();
+    CT_Param dialog(*window);
+    bool panelAtSave = true;
+    const auto ask = services.saveDialog;
+    services.saveDialog = [&](const QString& a, const QString& b, const QString& c, const QString& d,
+                              const QString& e, const QString& f) {
+        panelAtSave = dialog.waitPanel()->isVisible();
+        return ask(a, b, c, d, e, f);
+    };
+    window->editor().setProjectIoServices(services);
+    window->show();
+    dialog.show();
+    auto* windowPanel = window->findChild<QFrame*>("PicPatientez");
+    ASSERT_NE(windowPanel, nullptr);
+
+    // Each step seen: the share shown, whether the panels were up and the tabs locked.
+    struct Seen {
+        int percent;
+        bool panel, windowPanel, tabsEnabled;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(dialog.waitBar(), &QProgressBar::valueChanged, [&](int percent) {
+        seen.push_back(
+            {percent, dialog.waitPanel()->isVisible(), windowPanel->isVisible(), dialog.tabs()->isEnabled()});
+        if (percent == 50) dialog.grab().save(vellumo::testing::outputDir("editor") + "/ct_param_wait.png");
+    });
+    dialog.cmdOrigImageFile_Click();
+    ASSERT_GE(seen.size(), 10u);
+    EXPECT_GE(seen.back().percent, 99);
+    for (const Seen& s : seen) {
+        EXPECT_TRUE(s.panel && s.windowPanel && !s.tabsEnabled) << s.percent;
+    }
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end(),
+                               [](const Seen& a, const Seen& b) { return a.percent < b.percent; }));
+    EXPECT_FALSE(dialog.waitPanel()->isVisible());
+    EXPECT_FALSE(windowPanel->isVisible());
+    EXPECT_TRUE(dialog.tabs()->isEnabled());
+    EXPECT_EQ(project.ImageFile, "Photo.bmp");
+    EXPECT_EQ(window->editor().workImage().size(), QSize(400, 300));
+
+    // "Ok": the panel runs over the folders and copies and is gone when the save asks.
+    seen.clear();
+    dialog.mnuValider_Click();
+    dialog.cmdValidation_Click();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.front().panel && !seen.front().tabsEnabled);
+    EXPECT_EQ(seen.back().percent, 100);
+    EXPECT_FALSE(panelAtSave);
+    EXPECT_TRUE(QFile::exists(dir.filePath("visite/visite.vpb")));
+    EXPECT_FALSE(window->findChild<QLabel*>("Label2")->isVisible());
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(CT_ParamTest, KeyboardMenuPicturesAndPlacement) {
+    fill();
+    window->setGeometry(100, 80, 1000, 700);
+    window->show();
+    CT_Param dialog(*window);
+    int folderAsked = 0;
+    dialog.browseForFolder = [&](const QString&) {
+        ++folderAsked;
+        return QString();
+    };
+    dialog.show();
+    EXPECT_LE((dialog.frameGeometry().center() - window->frameGeometry().center()).manhattanLength(), 2);
+
+    // Enter in a text box presses no "Parcourir"; Escape asks the cancel question.
+    dialog.tabs()->setCurrentIndex(1);
+    dialog.titleBox()->setFocus();
+    QTest::keyClicks(dialog.titleBox(), "!");
+    QTest::keyClick(dialog.titleBox(), Qt::Key_Return);
+    EXPECT_EQ(folderAsked, 0);
+    EXPECT_TRUE(dialog.isVisible());
+    messages.answers = {shell::AnswerYes};
+    QTest::keyClick(dialog.titleBox(), Qt::Key_Escape);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous annuler les modifications ?");
+    EXPECT_EQ(project.strTitre, "Visite");
+    EXPECT_FALSE(dialog.isVisible());
+
+    // The file menu's pictures, matched on the captions' beginnings.
+    const struct {
+        const char* action;
+        int picture; // -1: none
+    } pictures[] = {{"mnuLoad", 0}, {"mnuSaveAuto", 1}, {"mnuSave", 17}, {"mnuReinit", 4}, {"mnuQuit", -1}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.action);
+        const QIcon icon = dialog.menu()->findChild<QAction*>(p.action)->icon();
+        if (p.picture < 0)
+            EXPECT_TRUE(icon.isNull());
+        else
+            EXPECT_EQ(icon.cacheKey(), shell::Util_Stock::instance().PicMenu(p.picture).cacheKey());
+    }
+}
+
+TEST_F(CT_ParamTest, ZoneTextPreviewFollowsTheMode) {
+    fill();
+    project.FonBulle = "00C0FF";
+    project.BaloonTextColor = "000080";
+    CT_Param dialog(*window);
+    dialog.show();
+    dialog.tabs()->setCurrentIndex(4);
+    const char* names[] = {"bulle", "gauche", "droite"};
+    for (int mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(mode);
+        dialog.findChildren<QRadioButton*>()[mode]->click();
+        const QRect frame = dialog.previewFrame()->geometry();
+        const QRect picture = dialog.previewPicture()->geometry();
+        const QRect text = dialog.previewText()->geometry();
+        EXPECT_TRUE(frame.contains(picture) && frame.contains(text));
+        if (mode == 0) EXPECT_TRUE(text.intersects(picture)); // a tooltip over the picture
+        if (mode == 1) EXPECT_LT(text.right(), picture.left());
+        if (mode == 2) EXPECT_GT(text.left(), picture.right());
+        // The sample text wears the tooltip colours, as drawn.
+        const QImage drawn = dialog.previewText()->grab().toImage();
+        int background = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                background += drawn.pixelColor(x, y) == QColor(0x00, 0xC0, 0xFF);
+        EXPECT_GT(background, drawn.width() * drawn.height() / 3);
+        dialog.grab().save(vellumo::testing::outputDir("editor") + "/ct_param_textes_" + names[mode] +
+                           ".png");
+    }
+    EXPECT_TRUE(dialog.findChildren<QRadioButton*>()[2]->isChecked());
+}
+
+// From an empty project: the parameters command, a working folder and a
+// reference picture chosen, the titles typed, "Valider" and "Ok" pressed, then
+// the page made from the window.
+TEST_F(CT_ParamTest, NewProjectFromNothingToThePage) {
+    ASSERT_TRUE(shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)).loaded); // the page's PNG
+    window->show();
+    const QString folder = dir.filePath("Mon port");
+    const QString source = dir.filePath("Port.jpg");
+    ASSERT_TRUE(vellumo::testing::FixturePicture(300, 200).save(source, "JPG"));
+    io.openAnswers = {source};
+    io.saveAnswers = {folder + "/port.vpb"};
+    window->editor().setProjectIoServices(io.services());
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CT_Param*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->browseForFolder = [&](const QString&) { return folder; };
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cmdstrFolderName"), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOrigImageFile"), Qt::LeftButton);
+        dialog->tabs()->setCurrentIndex(1);
+        dialog->pageNameBox()->selectAll();
+        QTest::keyClicks(dialog->pageNameBox(), "port.html");
+        dialog->titleBox()->selectAll();
+        QTest::keyClicks(dialog->titleBox(), "Le port");
+        dialog->tabs()->setCurrentIndex(2);
+        dialog->displayedTitleBox()->selectAll();
+        QTest::keyClicks(dialog->displayedTitleBox(), "Le vieux port");
+        dialog->mnuValider_Click();
+        ASSERT_TRUE(dialog->summary()->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cmdValidation"), Qt::LeftButton);
+        driven = true;
+    });
+    window->editor().run(EditorCommand::Parameters);
+    ASSERT_TRUE(driven);
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].prompt.toStdString();
+    EXPECT_EQ(project.PageWeb, folder + "/port.htm");
+    EXPECT_EQ(window->editor().workImage().size(), QSize(300, 200));
+    PresentationProject saved;
+    ASSERT_TRUE(CT_Declarations::LoadProject(saved, folder + "/port.vpb"));
+    EXPECT_EQ(saved.strAffiche, "Le vieux port");
+
+    messages.answers = {shell::AnswerNo}; // do not start the browser
+    window->editor().run(EditorCommand::CreatePage);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.contains("a été créée"))
+        << messages.messages[0].prompt.toStdString();
+    QFile page(folder + "/html/port.htm");
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    EXPECT_TRUE(html.contains("<title>Le port</title>"));
+    EXPECT_TRUE(html.contains("Le vieux port"));
+    EXPECT_EQ(QImageReader(folder + "/img/Port.bmp").read().size(), QSize(300, 200));
 }

@@ -129,7 +129,13 @@ DD_ConfigPage::DD_ConfigPage(ExerciseProject& project, QWidget* parent)
     refresh();
 }
 
-DD_ConfigPage::~DD_ConfigPage() = default;
+DD_ConfigPage::~DD_ConfigPage() {
+    // The session goes before the children: no event may reach it then.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->removeEventFilter(this);
+    removeEventFilter(this);
+    delete m_canvas;
+}
 
 void DD_ConfigPage::buildWidgets() {
     m_menuBar = new QMenuBar(this);

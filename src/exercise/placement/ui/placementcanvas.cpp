@@ -3,7 +3,6 @@
 #include "shell/pictures.h"
 
 #include <QFontMetrics>
-#include <QImageReader>
 #include <QPainter>
 
 namespace vellumo::exercise::placement {
@@ -65,16 +64,32 @@ QImage PlacementCanvas::VideoPlaceholder() {
     return picture;
 }
 
+const QImage& PlacementCanvas::cachedPicture(const QString& path) {
+    static const QImage none;
+    auto it = m_pictureCache.find(path);
+    if (it == m_pictureCache.end()) {
+        // A file that cannot be read now is tried again later: a picture
+        // may be copied under that name meanwhile.
+        QImage picture = shell::LoadImageGdiPlus(path, false).value_or(QImage());
+        if (picture.isNull()) return none;
+        it = m_pictureCache.insert(path, std::move(picture));
+    }
+    return *it;
+}
+
 void PlacementCanvas::reloadFixedObjects() {
     const ExerciseProject& p = m_session.project();
-    const auto measure = [](const QString& path) { return QImageReader(path).size(); };
+    const auto measure = [this](const QString& path) {
+        const QImage& picture = cachedPicture(path);
+        return picture.isNull() ? QSize() : picture.size();
+    };
     m_fixed.clear();
     m_fixedPictures.clear();
     for (int i = 0; i < p.FixedObjects.size(); ++i) {
         const FixedItem item = FixedItemFor(p.strFolderName, p.FixedObjects[i], measure);
         QImage picture;
         if (item.shape == FixedShape::Picture)
-            picture = shell::LoadImageGdiPlus(item.picturePath, false).value_or(QImage());
+            picture = cachedPicture(item.picturePath);
         else if (item.shape == FixedShape::Audio)
             picture = AudioPlaceholder();
         else if (item.shape == FixedShape::Video)

@@ -6,6 +6,7 @@
 
 #include "exercise/placement/placementsession.h"
 
+#include <QHash>
 #include <QImage>
 #include <QWidget>
 
@@ -37,6 +38,9 @@ private:
     std::vector<QImage> m_objects;
     std::vector<FixedItem> m_fixed;
     std::vector<QImage> m_fixedPictures;
+    // Pictures read once per window: the canvas follows every mouse move.
+    QHash<QString, QImage> m_pictureCache;
+    const QImage& cachedPicture(const QString& path);
 };
 
 } // namespace vellumo::exercise::placement

@@ -1,5 +1,6 @@
 #include "presentation/editor/ui/CT_Main.h"
 #include "presentation/editor/ui/CT_Param.h"
+#include "presentation/editor/ui/waitpanel.h"
 
 #include "media/presence.h"
 #include "media/ui/Pr_MediaConvert.h"
@@ -125,27 +126,8 @@ void CT_Main::buildWidgets() {
     m_hint->setObjectName(QStringLiteral("Label2"));
     m_hint->adjustSize();
 
-    m_waitPanel = new QFrame(m_scroll->viewport());
-    m_waitPanel->setObjectName(QStringLiteral("PicPatientez"));
-    m_waitPanel->setFrameShape(QFrame::Box);
-    m_waitPanel->setAutoFillBackground(true);
-    auto* wait = new QVBoxLayout(m_waitPanel);
-    m_waitText = new QLabel(m_waitPanel);
-    m_waitText->setAlignment(Qt::AlignCenter);
-    auto* patience = new QLabel(QStringLiteral("Veuillez patienter"), m_waitPanel);
-    patience->setAlignment(Qt::AlignCenter);
-    m_waitBar = new QProgressBar(m_waitPanel);
-    m_waitBar->setObjectName(QStringLiteral("pgBar"));
-    m_waitBar->setTextVisible(false);
-    m_waitPercent = new QLabel(QStringLiteral("0%"), m_waitPanel);
-    m_waitPercent->setObjectName(QStringLiteral("lblPourcent"));
-    m_waitPercent->setAlignment(Qt::AlignCenter);
-    wait->addWidget(m_waitText);
-    wait->addWidget(patience);
-    wait->addWidget(m_waitBar);
-    wait->addWidget(m_waitPercent);
+    m_waitPanel = new WaitPanel({QString()}, false, m_scroll->viewport());
     m_waitPanel->setFixedWidth(260);
-    m_waitPanel->hide();
 
     auto* side = new QVBoxLayout;
     auto* points = new QGroupBox(QStringLiteral("Objets points"), central);
@@ -373,6 +355,10 @@ void CT_Main::CT_MainResize() {
         setMinimumSize(kMinimumSize.boundedTo(largest));
         setMaximumSize(largest);
     }
+    placeOverlays();
+}
+
+void CT_Main::placeOverlays() {
     m_hint->move((m_scroll->viewport()->width() - m_hint->width()) / 2,
                  (m_scroll->viewport()->height() - m_hint->height()) / 2);
     m_waitPanel->move((m_scroll->viewport()->width() - m_waitPanel->width()) / 2,
@@ -400,7 +386,7 @@ void CT_Main::resizeEvent(QResizeEvent* event) {
 // ---- Waiting panel and the work image
 
 void CT_Main::showWaitPanel(const QString& text) {
-    m_waitText->setText(text);
+    m_waitPanel->setLine(0, text);
     setWaitProgress(0);
     m_waitPanel->adjustSize();
     CT_MainResize();
@@ -409,8 +395,7 @@ void CT_Main::showWaitPanel(const QString& text) {
 }
 
 void CT_Main::setWaitProgress(int percent) {
-    m_waitBar->setValue(percent);
-    m_waitPercent->setText(QString::number(percent) + u'%');
+    m_waitPanel->setProgress(percent);
 }
 
 void CT_Main::hideWaitPanel() {
@@ -450,6 +435,12 @@ bool CT_Main::runWorkImage(const QString& source, const QString& target) {
 
 bool CT_Main::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // The canvas area gets its final size only once the window is shown:
+    // the hint and the waiting panel stay centred on it.
+    if (type == QEvent::Resize && m_scroll && watched == m_scroll->viewport()) {
+        placeOverlays();
+        return false;
+    }
     if (watched == statusBar() && type == QEvent::MouseButtonPress) {
         m_editor->clearSelection();
         return false;

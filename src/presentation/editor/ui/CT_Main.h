@@ -20,7 +20,6 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QListWidget;
-class QProgressBar;
 class QScrollArea;
 class QToolBar;
 class QToolButton;
@@ -35,6 +34,7 @@ namespace vellumo::presentation {
 class ConditionBlinker;
 class ListCommands;
 class PresentationCanvas;
+class WaitPanel;
 class ZoneCreation;
 
 class CT_Main : public QMainWindow {
@@ -77,6 +77,8 @@ public:
     // Lays the window out for the picture: it never grows beyond the picture
     // and its surroundings.
     void CT_MainResize();
+    // Centres the opening hint and the waiting panel on the canvas area.
+    void placeOverlays();
     // "Adapter à l'image": the window fitted to the picture, centred.
     void mnuAdapt_Click();
 
@@ -118,10 +120,7 @@ private:
     QToolButton* m_zoneDown = nullptr;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_hint = nullptr;
-    QFrame* m_waitPanel = nullptr;
-    QLabel* m_waitText = nullptr;
-    QLabel* m_waitPercent = nullptr;
-    QProgressBar* m_waitBar = nullptr;
+    WaitPanel* m_waitPanel = nullptr;
     std::array<QLabel*, 12> m_panels{};
     std::map<EditorCommand, QAction*> m_actions;
     ConditionBlinker* m_blinker = nullptr;

@@ -3,14 +3,18 @@
 #include "presentation/editor/conditionblinker.h"
 #include "presentation/editor/presentationeditor.h"
 #include "presentation/editor/ui/CT_Main.h"
+#include "presentation/editor/ui/waitpanel.h"
 #include "presentation/project/ct_declarations.h"
 
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/programinfo.h"
+#include "shell/twips.h"
 #include "shell/ui/A_Infos.h"
+#include "shell/ui/Util_Stock.h"
 #include "shell/ui/dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,8 +23,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -33,6 +41,95 @@ QStringList numbers(int from, int to, int step) {
         list << QString::number(n);
     return list;
 }
+
+// A path or title shown read-only: too long for its place, it is shortened
+// in the middle (the full text in its tooltip) instead of widening the window.
+class PathLabel : public QLabel {
+public:
+    explicit PathLabel(QWidget* parent = nullptr) : QLabel(parent) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(120);
+    }
+    void setPath(const QString& text) {
+        setText(text);
+        setToolTip(text);
+    }
+    QSize sizeHint() const override { return {240, QLabel::sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        const QRect r = contentsRect();
+        painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
+    }
+};
+
+// The browser window of the zone-text preview, drawn at whatever width the
+// chosen mode gives it.
+class BrowserFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        painter.fillRect(r, Qt::white);
+        const int bar = TitleBarHeight();
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), bar), QColor(0x3a, 0x6e, 0xa5));
+        painter.fillRect(QRect(r.left() + 3, r.top() + bar - 8, r.width() - 6, 5), QColor(0xee, 0xee, 0xee));
+        for (int i = 0; i < 3; ++i)
+            painter.fillRect(QRect(r.right() - 6 - i * 6, r.top() + 3, 4, 4), QColor(0xdd, 0xdd, 0xdd));
+        painter.setPen(QColor(0x55, 0x55, 0x55));
+        painter.drawRect(r);
+    }
+
+public:
+    static int TitleBarHeight() { return 20; }
+};
+
+// The page picture of the preview: a small landscape standing for the
+// author's reference picture.
+class PagePicture : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        QLinearGradient sky(r.topLeft(), r.bottomLeft());
+        sky.setColorAt(0, QColor(0x9c, 0xc9, 0xf0));
+        sky.setColorAt(1, QColor(0xe6, 0xf2, 0xfb));
+        painter.fillRect(r, sky);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xf5, 0xc5, 0x3a));
+        painter.drawEllipse(QPointF(r.width() * 0.78, r.height() * 0.25), r.height() * 0.1, r.height() * 0.1);
+        QPainterPath hills;
+        hills.moveTo(0, r.height());
+        hills.lineTo(0, r.height() * 0.65);
+        hills.quadTo(r.width() * 0.25, r.height() * 0.35, r.width() * 0.5, r.height() * 0.62);
+        hills.quadTo(r.width() * 0.75, r.height() * 0.45, r.width(), r.height() * 0.6);
+        hills.lineTo(r.width(), r.height());
+        painter.setBrush(QColor(0x4f, 0x9a, 0x4a));
+        painter.drawPath(hills);
+        painter.setPen(QColor(0xd0, 0x20, 0x20));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(r.width() * 0.3, r.height() * 0.5, r.width() * 0.2, r.height() * 0.2));
+    }
+};
+
+// The preview's fixed sizes, in twips like the rest of its layout.
+constexpr int kPreviewLeft = 150;
+constexpr int kPreviewTop = 150;
+constexpr int kPreviewPictureWidth = 2250;
+constexpr int kPreviewPictureHeight = 1725;
+constexpr int kPreviewPictureTop = 375; // below the browser's title bar
+constexpr int kPreviewHeight = 2250;
 } // namespace
 
 CT_Param::CT_Param(CT_Main& main) : QDialog(&main), m_main(main), m_project(main.editor().project()) {
@@ -45,52 +142,85 @@ CT_Param::CT_Param(CT_Main& main) : QDialog(&main), m_main(main), m_project(main
     shell::appState().SkipParametersCancelQuestion = false;
 
     auto* layout = new QVBoxLayout(this);
-    auto* menu = new QMenuBar(this);
-    layout->setMenuBar(menu);
-    QMenu* file = menu->addMenu(QStringLiteral("Fichier"));
+    m_menu = new QMenuBar(this);
+    layout->setMenuBar(m_menu);
+    QMenu* file = m_menu->addMenu(QStringLiteral("&Fichier"));
     ProjectIoServices& io = m_main.editor().projectIoServices();
-    file->addAction(QStringLiteral("Charger un projet"), QKeySequence(Qt::CTRL | Qt::Key_L), this,
-                    [this, &io] {
-                        OpenProject(m_project, io);
-                        refreshControls();
-                    });
+    auto named = [](QAction* action, const char* name) {
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    named(file->addAction(QStringLiteral("Charger un projet"), QKeySequence(Qt::CTRL | Qt::Key_L), this,
+                          [this, &io] {
+                              OpenProject(m_project, io);
+                              refreshControls();
+                          }),
+          "mnuLoad");
     file->addSeparator();
-    file->addAction(QStringLiteral("Sauvegarder le projet"), QKeySequence(Qt::CTRL | Qt::Key_S), this,
-                    [this, &io] { SaveProject(m_project, -1, io); });
-    file->addAction(QStringLiteral("Sauvegarder le projet sous..."), this,
-                    [this, &io] { SaveProject(m_project, 0, io); });
+    named(file->addAction(QStringLiteral("Sauvegarder le projet"), QKeySequence(Qt::CTRL | Qt::Key_S), this,
+                          [this, &io] { SaveProject(m_project, -1, io); }),
+          "mnuSaveAuto");
+    named(file->addAction(QStringLiteral("Sauvegarder le projet sous..."), this,
+                          [this, &io] { SaveProject(m_project, 0, io); }),
+          "mnuSave");
     file->addSeparator();
-    file->addAction(QStringLiteral("Réinitialiser"), QKeySequence(Qt::SHIFT | Qt::Key_Delete), this,
-                    [this] { mnuReinit_Click(); });
+    named(file->addAction(QStringLiteral("Réinitialiser"), QKeySequence(Qt::SHIFT | Qt::Key_Delete), this,
+                          [this] { mnuReinit_Click(); }),
+          "mnuReinit");
     file->addSeparator();
-    file->addAction(QStringLiteral("Annuler/Quitter"), this, [this] { mnuQuit_Click(); });
-    menu->addAction(QStringLiteral("Valider"), this, [this] { mnuValider_Click(); });
-    menu->addAction(QStringLiteral("Aide"), this, [this] { mnuAide_Click(); });
+    named(file->addAction(QStringLiteral("Annuler/Quitter"), this, [this] { mnuQuit_Click(); }), "mnuQuit");
+    named(m_menu->addAction(QStringLiteral("&Valider"), this, [this] { mnuValider_Click(); }), "mnuValider");
+    named(m_menu->addAction(QStringLiteral("&Aide"), this, [this] { mnuAide_Click(); }), "mnuAide");
+    shell::GiveMenuPictures(m_menu->actions());
 
-    m_tabs = new QTabWidget(this);
-    layout->addWidget(m_tabs);
+    // The tabs and the summary take turns in the same place, so the window
+    // keeps its size when the summary shows.
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages);
+    m_tabs = new QTabWidget;
+    m_pages->addWidget(m_tabs);
     buildTabs();
+    // Enter in a text box must not press a "Parcourir" button.
+    for (QPushButton* button : m_tabs->findChildren<QPushButton*>())
+        button->setAutoDefault(false);
 
-    m_summary = new QGroupBox(QStringLiteral("Récapitulation"), this);
-    m_summary->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
+    m_summary = new QGroupBox(QStringLiteral("Récapitulation"));
+    m_summary->setObjectName(QStringLiteral("PicRecapitulation"));
+    m_summary->setStyleSheet(QStringLiteral("#PicRecapitulation { font-weight: bold; }"));
     auto* summaryForm = new QFormLayout(m_summary);
+    summaryForm->setRowWrapPolicy(QFormLayout::DontWrapRows);
     const auto rows = ParameterSummary(m_project);
     for (std::size_t i = 0; i < m_summaryValues.size(); ++i) {
-        m_summaryValues[i] = new QLabel(m_summary);
+        m_summaryValues[i] = new PathLabel(m_summary);
         m_summaryValues[i]->setStyleSheet(QStringLiteral("font-weight: normal;"));
-        summaryForm->addRow(rows[i].first, m_summaryValues[i]);
+        auto* caption = new QLabel(rows[i].first, m_summary);
+        caption->setStyleSheet(QStringLiteral("font-weight: normal;"));
+        summaryForm->addRow(caption, m_summaryValues[i]);
     }
     auto* ok = new QPushButton(QStringLiteral("Ok"), m_summary);
+    ok->setObjectName(QStringLiteral("cmdValidation"));
+    ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Annuler"), m_summary);
-    summaryForm->addRow(ok, cancel);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    summaryForm->addRow(buttons);
     connect(ok, &QPushButton::clicked, this, [this] { cmdValidation_Click(); });
     connect(cancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    layout->addWidget(m_summary);
-    m_summary->hide();
+    m_pages->addWidget(m_summary);
+
+    // The waiting panel lies over the tabs, which are disabled meanwhile.
+    m_wait = new WaitPanel({QStringLiteral("Chargement de l'image"), QStringLiteral("Traitement en cours")},
+                           true, this);
+    m_wait->setFixedWidth(280);
 
     ConditionBlinker& blinker = m_main.conditionBlinker();
-    connect(&blinker, &ConditionBlinker::tabRequested, this,
-            [this](int tab) { m_tabs->setCurrentIndex(tab); });
+    connect(&blinker, &ConditionBlinker::tabRequested, this, [this](int tab) {
+        m_pages->setCurrentWidget(m_tabs);
+        m_tabs->setCurrentIndex(tab);
+    });
     connect(&blinker, &ConditionBlinker::markerVisible, this, [this](int marker, bool visible) {
         // The marker is a red outline around the box; the box itself stays shown.
         if (marker < 0 || marker >= 4) return;
@@ -103,6 +233,25 @@ CT_Param::CT_Param(CT_Main& main) : QDialog(&main), m_main(main), m_project(main
 
     refreshControls();
     m_tabs->setCurrentIndex(0);
+    // The size fits the tabs as they open; long paths are shortened instead
+    // of widening the window.
+    adjustSize();
+    setFixedSize(size());
+}
+
+QFrame* CT_Param::waitPanel() const {
+    return m_wait;
+}
+
+QProgressBar* CT_Param::waitBar() const {
+    return m_wait->bar();
+}
+
+void CT_Param::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    const QRect parent = m_main.frameGeometry();
+    move(parent.left() + (parent.width() - frameGeometry().width()) / 2,
+         parent.top() + (parent.height() - frameGeometry().height()) / 2);
     // Filling the controls is not a change by the author.
     shell::appState().ParametersSaved =
         !m_project.strFolderName.isEmpty() && !m_project.OrigImageFile.isEmpty();
@@ -131,7 +280,7 @@ void CT_Param::buildTabs() {
         frame->setObjectName(QStringLiteral("Signal%1").arg(index));
         auto* l = new QHBoxLayout(frame);
         l->setContentsMargins(2, 2, 2, 2);
-        l->addWidget(inner);
+        l->addWidget(inner, 1);
         l->addWidget(redStar());
         m_signals[static_cast<std::size_t>(index)] = frame;
         return frame;
@@ -145,29 +294,31 @@ void CT_Param::buildTabs() {
     auto* projet = new QWidget;
     auto* f0 = new QFormLayout(projet);
     m_folder = new QLineEdit;
+    m_folder->setObjectName(QStringLiteral("txtstrFolderName"));
     m_folder->setReadOnly(true);
     auto* browseFolder = new QPushButton(QStringLiteral("Parcourir"));
     tooltip(browseFolder, QStringLiteral("cmdstrFolderName"));
     auto* folderRow = new QWidget;
     auto* fr = new QHBoxLayout(folderRow);
     fr->setContentsMargins(0, 0, 0, 0);
-    fr->addWidget(signalFrame(0, m_folder));
+    fr->addWidget(signalFrame(0, m_folder), 1);
     fr->addWidget(browseFolder);
     auto* folderLabel = new QLabel(QStringLiteral("Dossier de travail"));
     tooltip(folderLabel, QStringLiteral("lblstrFolderName"));
     f0->addRow(folderLabel, folderRow);
-    m_origImage = new QLabel;
+    m_origImage = new PathLabel;
     auto* browseImage = new QPushButton(QStringLiteral("Parcourir"));
     tooltip(browseImage, QStringLiteral("cmdOrigImageFile"));
+    m_needFolder.push_back(browseImage);
     auto* imageRow = new QWidget;
     auto* ir = new QHBoxLayout(imageRow);
     ir->setContentsMargins(0, 0, 0, 0);
-    ir->addWidget(signalFrame(1, m_origImage));
+    ir->addWidget(signalFrame(1, m_origImage), 1);
     ir->addWidget(browseImage);
     auto* imageLabel = new QLabel(QStringLiteral("Choisir l'image de référence"));
     tooltip(imageLabel, QStringLiteral("lblOrigImageFile"));
     f0->addRow(imageLabel, imageRow);
-    m_imageFile = new QLabel;
+    m_imageFile = new PathLabel;
     f0->addRow(QStringLiteral("Image de référence"), m_imageFile);
     m_width = new QLabel;
     m_height = new QLabel;
@@ -184,9 +335,10 @@ void CT_Param::buildTabs() {
     // Page Web
     auto* page = new QWidget;
     auto* f1 = new QFormLayout(page);
-    m_origBackground = new QLabel;
+    m_origBackground = new PathLabel;
     auto* browseBackground = new QPushButton(QStringLiteral("Parcourir"));
     tooltip(browseBackground, QStringLiteral("cmdOrigBackgroundImage"));
+    m_needFolder.push_back(browseBackground);
     auto* bgRow = new QWidget;
     auto* br = new QHBoxLayout(bgRow);
     br->setContentsMargins(0, 0, 0, 0);
@@ -195,11 +347,12 @@ void CT_Param::buildTabs() {
     auto* bgLabel = new QLabel(QStringLiteral("Choisir l'image d'arrière-plan"));
     tooltip(bgLabel, QStringLiteral("lblOrigBackgroundImage"));
     f1->addRow(bgLabel, bgRow);
-    m_background = new QLabel;
+    m_background = new PathLabel;
     f1->addRow(QStringLiteral("Image d'arrière-plan"), m_background);
     m_fondSwatch = new QLabel;
     m_fondSwatch->setFixedSize(40, 20);
     auto* plain = new QPushButton(QStringLiteral("Fond uniforme"));
+    m_needFolder.push_back(plain);
     auto* fondRow = new QWidget;
     auto* fo = new QHBoxLayout(fondRow);
     fo->setContentsMargins(0, 0, 0, 0);
@@ -208,12 +361,14 @@ void CT_Param::buildTabs() {
     fo->addStretch();
     f1->addRow(QStringLiteral("Arrière-plan"), fondRow);
     m_pageName = new QLineEdit;
+    m_needFolder.push_back(m_pageName);
     auto* pageLabel = new QLabel(QStringLiteral("Nom de fichier de la page Web"));
     tooltip(pageLabel, QStringLiteral("lblPageWeb"));
     f1->addRow(pageLabel, signalFrame(2, m_pageName));
-    m_pagePath = new QLabel;
+    m_pagePath = new PathLabel;
     f1->addRow(QStringLiteral("Page Web (Chemin complet)"), m_pagePath);
     m_titre = new QLineEdit;
+    m_needFolder.push_back(m_titre);
     auto* titreLabel = new QLabel(QStringLiteral("Titre de la page Web"));
     tooltip(titreLabel, QStringLiteral("lblstrTitre"));
     f1->addRow(titreLabel, m_titre);
@@ -226,7 +381,7 @@ void CT_Param::buildTabs() {
     connect(plain, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(m_pageName, &QLineEdit::textEdited, this, [this](const QString& text) {
         SetPageName(m_project, text);
-        m_pagePath->setText(m_project.PageWeb);
+        static_cast<PathLabel*>(m_pagePath)->setPath(m_project.PageWeb);
         markChanged();
     });
     connect(m_titre, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -242,15 +397,18 @@ void CT_Param::buildTabs() {
     auto* titel = new QWidget;
     auto* f2 = new QFormLayout(titel);
     m_affiche = new QLineEdit;
+    m_needFolder.push_back(m_affiche);
     auto* afficheLabel = new QLabel(QStringLiteral("Titre affiché sur la page"));
     tooltip(afficheLabel, QStringLiteral("lblstrAffiche"));
     f2->addRow(afficheLabel, signalFrame(3, m_affiche));
     m_titelSize = new QComboBox;
     m_titelSize->addItems(numbers(10, 30, 2));
+    m_needFolder.push_back(m_titelSize);
     f2->addRow(QStringLiteral("Taille"), m_titelSize);
     QString* titelFields[3] = {&m_project.TitelBold, &m_project.TitelItalic, &m_project.TitelUnderline};
     for (int i = 0; i < 3; ++i) {
         m_titelStyle[i] = new QCheckBox(styleCaptions[i]);
+        m_needFolder.push_back(m_titelStyle[i]);
         f2->addRow(m_titelStyle[i]);
         connect(m_titelStyle[i], &QCheckBox::toggled, this,
                 [this, field = titelFields[i], c = css[i]](bool on) {
@@ -261,8 +419,10 @@ void CT_Param::buildTabs() {
                 });
     }
     auto* titelColour = new QPushButton(QStringLiteral("Couleur caractères"));
+    m_needFolder.push_back(titelColour);
     f2->addRow(titelColour);
     m_titelPlacement = new QComboBox;
+    m_needFolder.push_back(m_titelPlacement);
     m_titelPlacement->addItems(
         {QStringLiteral("gauche"), QStringLiteral("centré"), QStringLiteral("droite")});
     f2->addRow(QStringLiteral("Emplacement"), m_titelPlacement);
@@ -287,6 +447,7 @@ void CT_Param::buildTabs() {
     });
     connect(titelColour, &QPushButton::clicked, this, [this] {
         m_project.TitelColor = pickColor(m_project.TitelColor);
+        regainKeyboard();
         markChanged();
         m_main.editor().refreshEditor();
     });
@@ -296,10 +457,12 @@ void CT_Param::buildTabs() {
     auto* f3 = new QFormLayout(bulles);
     m_baloonSize = new QComboBox;
     m_baloonSize->addItems(numbers(10, 30, 2));
+    m_needFolder.push_back(m_baloonSize);
     f3->addRow(QStringLiteral("Taille"), m_baloonSize);
     QString* baloonFields[3] = {&m_project.BaloonBold, &m_project.BaloonItalic, &m_project.BaloonUnderlined};
     for (int i = 0; i < 3; ++i) {
         m_baloonStyle[i] = new QCheckBox(styleCaptions[i]);
+        m_needFolder.push_back(m_baloonStyle[i]);
         f3->addRow(m_baloonStyle[i]);
         connect(m_baloonStyle[i], &QCheckBox::toggled, this,
                 [this, field = baloonFields[i], c = css[i]](bool on) {
@@ -311,6 +474,8 @@ void CT_Param::buildTabs() {
     }
     auto* textColour = new QPushButton(QStringLiteral("Couleur caractères"));
     auto* backColour = new QPushButton(QStringLiteral("Couleur du Fond"));
+    m_needFolder.push_back(textColour);
+    m_needFolder.push_back(backColour);
     f3->addRow(textColour, backColour);
     m_largeurBulle = new QComboBox;
     m_largeurBulle->addItems(numbers(100, 800, 10));
@@ -324,11 +489,13 @@ void CT_Param::buildTabs() {
     });
     connect(textColour, &QPushButton::clicked, this, [this] {
         m_project.BaloonTextColor = pickColor(m_project.BaloonTextColor);
+        regainKeyboard();
         markChanged();
         m_main.editor().refreshEditor();
     });
     connect(backColour, &QPushButton::clicked, this, [this] {
         m_project.FonBulle = pickColor(m_project.FonBulle);
+        regainKeyboard();
         markChanged();
         m_main.editor().refreshEditor();
     });
@@ -345,9 +512,35 @@ void CT_Param::buildTabs() {
         connect(m_zoneText[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (!on || m_filling) return;
             m_zoneTextValue = ZoneTextValue(i);
+            layoutTextModePreview();
             markChanged();
         });
     }
+    // The preview of the chosen mode: the page in a browser, with the zone
+    // text in a tooltip over the picture or in a column beside it.
+    m_previewArea = new QWidget;
+    m_previewArea->setObjectName(QStringLiteral("TextModePreview"));
+    m_previewFrame = new BrowserFrame(m_previewArea);
+    m_previewFrame->setObjectName(QStringLiteral("Img_IE"));
+    m_previewPicture = new PagePicture(m_previewArea);
+    m_previewPicture->setObjectName(QStringLiteral("ImgImage"));
+    m_previewPicture->setFixedSize(shell::TwipsToPixels(kPreviewPictureWidth),
+                                   shell::TwipsToPixels(kPreviewPictureHeight));
+    m_previewText = new QLabel(
+        QStringLiteral("Texte explicatif de la zone : lorem ipsum dolor sit amet, consectetur adipiscing "
+                       "elit, sed do eiusmod tempor incididunt ut labore et dolore magna aliqua. Ut enim "
+                       "ad minim veniam, quis nostrud exercitation ullamco laboris."),
+        m_previewArea);
+    m_previewText->setObjectName(QStringLiteral("lblBulle"));
+    m_previewText->setWordWrap(true);
+    m_previewText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont tiny = m_previewText->font();
+    tiny.setPixelSize(5);
+    m_previewText->setFont(tiny);
+    m_previewFrame->move(shell::TwipsToPixels(kPreviewLeft), shell::TwipsToPixels(kPreviewTop));
+    m_previewArea->setMinimumHeight(shell::TwipsToPixels(kPreviewTop + kPreviewHeight + kPreviewTop));
+    l4->addSpacing(8);
+    l4->addWidget(m_previewArea);
     l4->addStretch();
     m_tabs->addTab(framed(QStringLiteral("Texte explicatif des zones réactives"), textes),
                    QStringLiteral("Textes des zones"));
@@ -359,16 +552,19 @@ void CT_Param::refreshControls() {
     m_filling = true;
     const PresentationProject& p = m_project;
     m_folder->setText(p.strFolderName);
-    m_origImage->setText(p.OrigImageFile);
-    m_imageFile->setText(p.ImageFile);
+    m_folder->setToolTip(p.strFolderName);
+    static_cast<PathLabel*>(m_origImage)->setPath(p.OrigImageFile);
+    static_cast<PathLabel*>(m_imageFile)->setPath(p.ImageFile);
     m_width->setText(p.ValLargeur);
     m_height->setText(p.ValHauteur);
-    m_origBackground->setText(p.OrigBackgroundImage);
-    m_background->setText(p.strBackgroundImage);
+    static_cast<PathLabel*>(m_origBackground)->setPath(p.OrigBackgroundImage);
+    static_cast<PathLabel*>(m_background)->setPath(p.strBackgroundImage);
+    for (QWidget* control : m_needFolder)
+        control->setEnabled(!p.strFolderName.isEmpty());
     m_fondSwatch->setStyleSheet(
         QStringLiteral("background: #%1; border: 1px solid gray;").arg(p.PictureFond));
     if (!m_pageName->hasFocus()) m_pageName->setText(PageNameOf(p.PageWeb));
-    m_pagePath->setText(p.PageWeb);
+    static_cast<PathLabel*>(m_pagePath)->setPath(p.PageWeb);
     if (!m_titre->hasFocus()) m_titre->setText(p.strTitre);
     if (!m_affiche->hasFocus()) m_affiche->setText(p.strAffiche);
     m_titelExample->setText(p.strAffiche.isEmpty() ? QStringLiteral("Exemple") : p.strAffiche);
@@ -391,32 +587,117 @@ void CT_Param::refreshControls() {
     if (!p.LargeurBulle.isEmpty()) m_largeurBulle->setCurrentText(p.LargeurBulle);
     m_zoneTextValue = p.ZoneTexte;
     m_zoneText[static_cast<std::size_t>(ZoneTextOption(p.ZoneTexte))]->setChecked(true);
+    layoutTextModePreview();
     m_filling = false;
+}
+
+void CT_Param::layoutTextModePreview() {
+    using shell::TwipsToPixels;
+    const int frameLeft = TwipsToPixels(kPreviewLeft), frameTop = TwipsToPixels(kPreviewTop);
+    const int pictureTop = frameTop + TwipsToPixels(kPreviewPictureTop);
+    const int pictureWidth = m_previewPicture->width();
+    int pictureLeft = 0, textLeft = 0, textTop = pictureTop, frameWidth = 0;
+    QSize text;
+    if (m_zoneTextValue.isEmpty()) {
+        text = {TwipsToPixels(1125), TwipsToPixels(535)};
+        pictureLeft = frameLeft + TwipsToPixels(38);
+        textLeft = frameLeft + TwipsToPixels(420);
+        textTop = frameTop + TwipsToPixels(1110);
+        frameWidth = pictureWidth + TwipsToPixels(85);
+    } else if (m_zoneTextValue == QStringLiteral("G")) {
+        text = {TwipsToPixels(555), TwipsToPixels(1725)};
+        textLeft = frameLeft + TwipsToPixels(55);
+        pictureLeft = textLeft + text.width() + TwipsToPixels(25);
+        frameWidth = pictureWidth + text.width() + TwipsToPixels(120);
+    } else if (m_zoneTextValue == QStringLiteral("D")) {
+        text = {TwipsToPixels(555), TwipsToPixels(1725)};
+        pictureLeft = frameLeft + TwipsToPixels(50);
+        textLeft = pictureLeft + pictureWidth + TwipsToPixels(20);
+        frameWidth = pictureWidth + text.width() + TwipsToPixels(120);
+    } else {
+        return;
+    }
+    m_previewFrame->setGeometry(frameLeft, frameTop, frameWidth, TwipsToPixels(kPreviewHeight));
+    m_previewPicture->move(pictureLeft, pictureTop);
+    m_previewText->setGeometry(textLeft, textTop, text.width(), text.height());
+    m_previewPicture->raise();
+    m_previewText->raise();
+    // The sample text wears the tooltip colours.
+    m_previewText->setStyleSheet(QStringLiteral("color: #%1; background: #%2; border: 1px solid #808080;")
+                                     .arg(m_project.BaloonTextColor, m_project.FonBulle));
 }
 
 void CT_Param::mnuValider_Click() {
     if (!m_main.TestConditions()) return;
     const auto rows = ParameterSummary(m_project);
     for (std::size_t i = 0; i < m_summaryValues.size(); ++i)
-        m_summaryValues[i]->setText(rows[i].second);
-    m_tabs->hide();
-    m_summary->show();
+        static_cast<PathLabel*>(m_summaryValues[i])->setPath(rows[i].second);
+    m_pages->setCurrentWidget(m_summary);
+    m_summary->findChild<QPushButton*>(QStringLiteral("cmdValidation"))->setFocus();
 }
 
 void CT_Param::cmdCancel_Click() {
-    m_summary->hide();
-    m_tabs->show();
+    m_pages->setCurrentWidget(m_tabs);
 }
 
 void CT_Param::cmdValidation_Click() {
-    m_summary->hide();
-    m_tabs->show();
+    m_pages->setCurrentWidget(m_tabs);
     if (!ApplyParameters(m_project, m_snapshot, m_largeurBulle->currentText(), m_zoneTextValue,
-                         m_main.editor().projectIoServices()))
+                         m_main.editor().projectIoServices(), waitDisplay(false)))
         return;
+    m_main.editor().hideHint();
     m_main.editor().refreshEditor();
     shell::appState().SkipParametersCancelQuestion = true;
     accept();
+}
+
+void CT_Param::regainKeyboard() {
+    // A chooser that closes does not always hand the keyboard back to the
+    // window that opened it: the menu letters and Enter would go nowhere.
+    activateWindow();
+}
+
+void CT_Param::showWait() {
+    m_busy = true;
+    m_menu->setEnabled(false);
+    m_pages->setEnabled(false);
+    m_wait->adjustSize();
+    m_wait->move((width() - m_wait->width()) / 2, (height() - m_wait->height()) / 2);
+    m_wait->show();
+    m_wait->raise();
+    setWaitProgress(0);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CT_Param::setWaitProgress(int percent) {
+    m_wait->setProgress(percent);
+}
+
+void CT_Param::hideWait() {
+    m_wait->hide();
+    m_menu->setEnabled(true);
+    m_pages->setEnabled(true);
+    m_busy = false;
+}
+
+WaitDisplay CT_Param::waitDisplay(bool withWindow) {
+    // The picture conversion also shows the window's own panel over the
+    // canvas behind the dialog.
+    WaitDisplay wait;
+    wait.show = [this, withWindow] {
+        if (withWindow) m_main.showWaitPanel(QStringLiteral("Traitement en cours"));
+        showWait();
+    };
+    wait.progress = [this, withWindow](int percent) {
+        setWaitProgress(percent);
+        if (withWindow) m_main.setWaitProgress(percent);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    wait.hide = [this, withWindow] {
+        hideWait();
+        if (withWindow) m_main.hideWaitPanel();
+    };
+    return wait;
 }
 
 void CT_Param::mnuQuit_Click() {
@@ -445,6 +726,7 @@ void CT_Param::mnuAide_Click() {
 void CT_Param::cmdstrFolderName_Click() {
     const QString folder =
         browseForFolder(QStringLiteral("Dans quel dossier voulez-vous créer votre page Web?"));
+    regainKeyboard();
     if (ChooseWorkFolder(m_project, folder, m_main.editor().projectIoServices())) refreshControls();
 }
 
@@ -456,7 +738,10 @@ void CT_Param::cmdOrigImageFile_Click() {
         QStringLiteral("Fichiers jpeg (*.jpg)|*.jpg|Fichiers bitmap (*.bmp)|*.bmp|Fichiers png (*.png)|*.png|"
                        "Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*"),
         QStringLiteral("Sélectionnez l'image sur laquelle vous voulez travailler (obligatoire)"), QString());
-    if (ChooseReferencePicture(m_project, path, io)) refreshControls();
+    regainKeyboard();
+    if (!ChooseReferencePicture(m_project, path, io, waitDisplay(true))) return;
+    m_main.editor().hideHint();
+    refreshControls();
 }
 
 void CT_Param::cmdOrigBackgroundImage_Click() {
@@ -466,17 +751,30 @@ void CT_Param::cmdOrigBackgroundImage_Click() {
         QStringLiteral("Fichiers jpeg (*.jpg)|*.jpg|Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*"),
         QStringLiteral("Sélectionnez une image pour l'arrière-plan de votre page Web (facultatif)"),
         QString());
+    regainKeyboard();
     if (ChooseBackgroundPicture(m_project, path)) refreshControls();
 }
 
 void CT_Param::Command1_Click() {
     m_project.OrigBackgroundImage.clear();
     m_project.strBackgroundImage.clear();
-    ChoosePlainBackground(m_project, pickColor(m_project.PictureFond));
+    const QString colour = pickColor(m_project.PictureFond);
+    regainKeyboard();
+    ChoosePlainBackground(m_project, colour);
     refreshControls();
 }
 
 void CT_Param::closeEvent(QCloseEvent* event) {
+    // Nothing closes the window while the page files are being prepared.
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event); // goes through reject()
+}
+
+void CT_Param::reject() {
+    if (m_busy) return;
     if (!ParametersUnchanged(m_project, m_snapshot) && !shell::appState().SkipParametersCancelQuestion) {
         if (shell::ShowMessage(QStringLiteral("Souhaitez-vous annuler les modifications ?"),
                                shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
@@ -486,14 +784,15 @@ void CT_Param::closeEvent(QCloseEvent* event) {
         }
     }
     shell::appState().SkipParametersCancelQuestion = true;
-    event->accept();
-    QDialog::closeEvent(event);
+    QDialog::reject();
 }
 
 void OpenPageParameters(CT_Main& main) {
     main.editor().clearSelection();
     CT_Param dialog(main);
     dialog.exec();
+    // The window takes the keyboard back (its shortcuts work at once).
+    main.activateWindow();
 }
 
 } // namespace vellumo::presentation

@@ -9,19 +9,24 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
+class QProgressBar;
 class QRadioButton;
+class QStackedWidget;
 class QTabWidget;
 class QWidget;
 
 namespace vellumo::presentation {
 
 class CT_Main;
+class WaitPanel;
 
 class CT_Param : public QDialog {
     Q_OBJECT
@@ -39,6 +44,14 @@ public:
     QLineEdit* pageNameBox() const { return m_pageName; }
     QLineEdit* displayedTitleBox() const { return m_affiche; }
     QLabel* summaryValue(int row) const { return m_summaryValues[static_cast<std::size_t>(row)]; }
+    QMenuBar* menu() const { return m_menu; }
+    // The waiting panel and its bar, shown while the page files are prepared.
+    QFrame* waitPanel() const;
+    QProgressBar* waitBar() const;
+    // The zone-text preview: browser frame, page picture, sample text.
+    QWidget* previewFrame() const { return m_previewFrame; }
+    QWidget* previewPicture() const { return m_previewPicture; }
+    QLabel* previewText() const { return m_previewText; }
 
     // The menu and button commands.
     void mnuValider_Click();
@@ -52,11 +65,22 @@ public:
     void cmdOrigBackgroundImage_Click();
     void Command1_Click();
 
+    // Escape, the close box and "Annuler/Quitter" end here: the cancel
+    // question when something changed.
+    void reject() override;
+
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void refreshControls();
+    void layoutTextModePreview();
+    WaitDisplay waitDisplay(bool withWindow);
+    void regainKeyboard();
+    void showWait();
+    void setWaitProgress(int percent);
+    void hideWait();
     void buildTabs();
     QWidget* framed(const QString& title, QWidget* content);
     void markChanged();
@@ -65,8 +89,13 @@ private:
     PresentationProject& m_project;
     ParameterSnapshot m_snapshot;
     bool m_filling = false;
+    bool m_busy = false;
 
+    QMenuBar* m_menu = nullptr;
+    QStackedWidget* m_pages = nullptr;
     QTabWidget* m_tabs = nullptr;
+    WaitPanel* m_wait = nullptr;
+    std::vector<QWidget*> m_needFolder; // enabled only with a working folder
     QWidget* m_summary = nullptr;
     std::array<QFrame*, 4> m_signals{};
     std::array<QLabel*, 9> m_summaryValues{};
@@ -91,6 +120,10 @@ private:
     std::array<QCheckBox*, 3> m_baloonStyle{};
     QLabel* m_baloonExample = nullptr;
     std::array<QRadioButton*, 3> m_zoneText{};
+    QWidget* m_previewArea = nullptr;
+    QWidget* m_previewFrame = nullptr;
+    QWidget* m_previewPicture = nullptr;
+    QLabel* m_previewText = nullptr;
     QString m_zoneTextValue;
 };
 
