@@ -82,7 +82,10 @@ QLabel* AddPromptLabel(QWidget* box, const QString& prompt) {
     auto* label = new QLabel(box);
     label->setObjectName(QStringLiteral("lblPrompt"));
     label->setTextFormat(Qt::PlainText);
-    label->setText(QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    // Texts break lines with CR LF or a lone CR; the label only knows LF.
+    label->setText(QString(prompt)
+                       .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                       .replace(QLatin1Char('\r'), QLatin1Char('\n')));
     label->adjustSize();
     return label;
 }

@@ -101,6 +101,11 @@ TEST(MessageBoxes, BoxShowsItsCaptionsIconAndTextCentredOnTheCaller) {
     Util_MessageBox plain(QStringLiteral("<b>x</b>\r\ny"), ButtonsOk, 9, "t", caller);
     EXPECT_EQ(plain.findChild<QLabel*>(QStringLiteral("lblPrompt"))->text(), QStringLiteral("<b>x</b>\ny"));
     EXPECT_EQ(plain.findChildren<QLabel*>().size(), 1); // no icon for an unknown number
+
+    // A lone CR breaks the line as CR LF does.
+    Util_MessageBox lone(QStringLiteral("a été créée.\rVoulez-vous"), ButtonsOk, 9, "t", caller);
+    EXPECT_EQ(lone.findChild<QLabel*>(QStringLiteral("lblPrompt"))->text(),
+              QStringLiteral("a été créée.\nVoulez-vous"));
 }
 
 TEST(PromptBox, EnterEscCloseBoxAndButtons) {
