@@ -7,7 +7,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vellumo::shell {
+
+// Seams for the open and save dialogs (ShowOpenDialog, ShowSaveDialog in
+// ui/dialogs.h), so that procedures without windows can be driven by tests.
+// Both return the chosen path, or "0" when the author cancels.
+using OpenDialogFunction =
+    std::function<QString(const QString& initDir, const QString& defaultExt, const QString& filter,
+                          const QString& title, const QString& fileName)>;
+using SaveDialogFunction =
+    std::function<QString(const QString& initDir, const QString& defaultExt, const QString& filter,
+                          const QString& title, const QString& fileName, const QString& callerTag)>;
 
 // One Qt name filter per (description, pattern) pair, as "Fichiers images
 // (*.gif *.jpg)". Patterns separated by ";" become one list; "*.*" becomes

@@ -6,18 +6,13 @@
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
 
-#include "shell/encoderlibrary.h"
 #include "shell/messages.h"
-#include "shell/paths.h"
+
+#include "pagebenchmark.h"
 
 #include <QDir>
-#include <QFile>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 using namespace vellumo;
 using namespace vellumo::presentation;
@@ -27,27 +22,12 @@ namespace {
 const QString kElements = QStringLiteral(VELLUMO_BIN_DIR "/elements");
 const QSize kSize(2000, 1500);
 
-// A photograph-like picture: smooth colours with grain, a black margin.
-QImage workPicture() {
-    QImage image(kSize, QImage::Format_RGB32);
-    QRandomGenerator random(7);
-    for (int y = 0; y < kSize.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kSize.width(); ++x) {
-            const int grain = int(random.bounded(16));
-            line[x] =
-                x < 20 ? qRgb(0, 0, 0) : qRgb((x / 8 + grain) & 255, (y / 6 + grain) & 255, 120 + grain);
-        }
-    }
-    return image;
-}
-
 struct Presentation {
     QTemporaryDir dir;
     QString work = dir.path() + QStringLiteral("/Travail");
     PresentationProject project;
-    QImage picture = workPicture();
-    QStringList copies; // source and target of every copy, in pairs
+    QImage picture = testing::GrainyPicture(kSize, 7, 20); // a black margin
+    QStringList copies;                                    // source and target of every copy, in pairs
 
     Presentation() {
         QDir().mkpath(work + "/img");
@@ -69,7 +49,7 @@ struct Presentation {
             QPainter(&zone).drawImage(area, this->picture, area);
             zone.save(work + "/img/" + picture);
             const QString media = i % 3 == 0 ? QStringLiteral("Son %1.mp3").arg(i) : QString();
-            if (!media.isEmpty()) writeFile(work + "/media/" + media, 40000);
+            if (!media.isEmpty()) testing::WriteFillerFile(work + "/media/" + media, 40000);
             const QString outline = QStringLiteral("%1,%2,%3,%2,%3,%4,%1,%4,%1,%2")
                                         .arg(area.left())
                                         .arg(area.top())
@@ -81,12 +61,6 @@ struct Presentation {
             project.Points.append({QStringLiteral("Point %1").arg(i), QString::number(20 + 19 * i),
                                    QString::number(15 + 14 * i), text});
         listCopies();
-    }
-
-    static void writeFile(const QString& path, int size) {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(QByteArray(size, 'm'));
     }
 
     // The copies a page generation makes, for the floor.
@@ -127,13 +101,7 @@ void BM_CreateWebPage(benchmark::State& state) {
 
 void BM_EncodeAndCopyFloor(benchmark::State& state) {
     Presentation& p = presentation();
-    QDir().mkpath(p.work + "/html/img");
-    QDir().mkpath(p.work + "/html/media");
-    for (auto _ : state) {
-        if (!shell::EncodePicture(p.picture, p.work + "/html/img/plan.png")) state.SkipWithError("no PNG");
-        for (qsizetype i = 0; i + 1 < p.copies.size(); i += 2)
-            shell::CopyFileOver(p.copies[i], p.copies[i + 1]);
-    }
+    testing::MeasureEncodeAndCopyFloor(state, p.work, p.picture, QStringLiteral("plan.png"), p.copies);
 }
 
 BENCHMARK(BM_CreateWebPage)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -142,11 +110,5 @@ BENCHMARK(BM_EncodeAndCopyFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return testing::RunPageBenchmarks(argc, argv, QStringLiteral(VELLUMO_BIN_DIR));
 }

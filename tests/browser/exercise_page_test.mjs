@@ -4,11 +4,12 @@
 //
 //   node exercise_page_test.mjs MODE [placement]
 //
-// MODE: "Français", "Anglais" or "Allemand" (the check in that language), or
-// "sans-verif" (the page without the check button). With "placement" the
-// sample exercise's places are drawn with the mouse in the placement window
-// and validated there (placement_fixture) instead of written by the fixture.
-// Screenshots land in test-output/browser/exercise/.
+// MODE: "Français", "Anglais" or "Allemand" (the check in that language),
+// "media" (the French check with a movable sound object) or "sans-verif" (the
+// page without the check button). With "placement" the sample exercise's
+// places are drawn with the mouse in the placement window and validated there
+// (placement_fixture) instead of written by the fixture. Screenshots land in
+// test-output/browser/exercise/.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -19,8 +20,8 @@ import { launchBrowser, openPage, outputDir, runDriver, tempFolder } from './har
 const mode = process.argv[2];
 const placed = process.argv[3] === 'placement';
 const languages = ['Français', 'Anglais', 'Allemand'];
-if (!languages.includes(mode) && mode !== 'sans-verif') {
-    console.error('usage: node exercise_page_test.mjs Français|Anglais|Allemand|sans-verif');
+if (!languages.includes(mode) && mode !== 'media' && mode !== 'sans-verif') {
+    console.error('usage: node exercise_page_test.mjs Français|Anglais|Allemand|media|sans-verif');
     process.exit(2);
 }
 const screenshots = outputDir('browser/exercise');
@@ -32,6 +33,8 @@ const places = [
     [300, 420, 200, 320],
     [500, 650, 40, 140],
 ];
+// The place of the sound object (objet4) that the fixture adds with --media.
+const soundPlace = [100, 400, 300, 390];
 
 const expected = {
     Français: {
@@ -50,6 +53,7 @@ before(async () => {
     work = tempFolder('vellumo-exercise-');
     const args = [work];
     if (mode === 'sans-verif') args.push('--check', 'Faux');
+    else if (mode === 'media') args.push('--media');
     else args.push('--language', mode);
     const project = placed
         ? runDriver('placement_fixture', [work]).split('\n')[0]
@@ -67,7 +71,7 @@ after(async () => {
 });
 
 const dragCentreTo = (id, target) => dragWith(page, id, target);
-const placeCentre = (i) => centreOf(page, places[i]);
+const placeCentre = (place) => centreOf(page, place);
 const check = () => checkWith(page, dialogs);
 
 test('the page loads with its scripts and objects', async () => {
@@ -77,7 +81,8 @@ test('the page loads with its scripts and objects', async () => {
     assert.equal(await page.evaluate(() => Platform._version), '2.7.0');
     assert.equal(await page.evaluate(() => typeof Modernizr), 'undefined');
     const ids = await page.evaluate(() => [...document.querySelectorAll('#item .dpl')].map((e) => e.id).sort());
-    assert.deepEqual(ids, ['objet0', 'objet1', 'objet2', 'objet3']);
+    const objects = mode === 'media' ? 5 : 4;
+    assert.deepEqual(ids, [...Array(objects).keys()].map((i) => `objet${i}`));
     // The fixed text added through the placement window's text dialog.
     if (placed) assert.ok((await page.content()).includes('Placez les objets'));
     await page.screenshot({ path: path.join(screenshots, `${shotName}.png`) });
@@ -88,7 +93,7 @@ if (mode === 'Français') {
         assert.equal(await page.locator('input[name="verif"]').inputValue(), expected[mode].button);
         assert.equal(await check(), expected[mode].first);
         for (let i = 0; i < places.length; ++i) {
-            await dragCentreTo(`objet${i}`, await placeCentre(i));
+            await dragCentreTo(`objet${i}`, await placeCentre(places[i]));
             const [x, y] = await page.evaluate((id) => [RelPosX(id), RelPosY(id)], `#objet${i}`);
             const [left, right, top, bottom] = places[i];
             assert.ok(x >= left && x <= right && y >= top && y <= bottom, `objet${i} at ${x},${y}`);
@@ -120,10 +125,34 @@ if (mode === 'Français') {
             return tip && tip.textContent.includes('l\u2019arbre');
         });
     });
+} else if (mode === 'media') {
+    test("the sound object's player loads and its handle drags it onto its place", async () => {
+        // The player wraps the page's own audio element and has read the sound.
+        await page.waitForFunction(() => document.querySelector('#objet4 audio')?.readyState >= 1);
+        const player = await page.evaluate(() => {
+            const audio = document.querySelector('#objet4 audio');
+            return {
+                wrapped: !!audio.closest('.mejs-container'),
+                controls: !!audio.closest('.mejs-container')?.querySelector('.mejs-playpause-button'),
+                source: decodeURIComponent(audio.currentSrc.split('/').slice(-2).join('/')),
+                seconds: Math.round(audio.duration),
+            };
+        });
+        assert.deepEqual(player, { wrapped: true, controls: true, source: 'media/cloche.mp3', seconds: 1 });
+        assert.equal(await check(), "Résultat : 20%       (Nombre d'essais : 1)\n4 objets ne sont pas correctement placés.");
+        await dragCentreTo('objet4', await placeCentre(soundPlace));
+        const [x, y] = await page.evaluate(() => [RelPosX('#objet4'), RelPosY('#objet4')]);
+        const [left, right, top, bottom] = soundPlace;
+        assert.ok(x >= left && x <= right && y >= top && y <= bottom, `objet4 at ${x},${y}`);
+        const message = await check();
+        assert.ok(message.endsWith('\n3 objets ne sont pas correctement placés.'), message);
+        await page.screenshot({ path: path.join(screenshots, 'media-placed.png') });
+        assert.deepEqual(errors, []);
+    });
 } else if (mode !== 'sans-verif') {
     test(`the check speaks ${mode}`, async () => {
         assert.equal(await page.locator('input[name="verif"]').inputValue(), expected[mode].button);
-        for (let i = 0; i < expected[mode].moved; ++i) await dragCentreTo(`objet${i}`, await placeCentre(i));
+        for (let i = 0; i < expected[mode].moved; ++i) await dragCentreTo(`objet${i}`, await placeCentre(places[i]));
         assert.equal(await check(), expected[mode].text);
         assert.deepEqual(errors, []);
     });

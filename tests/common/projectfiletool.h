@@ -3,21 +3,24 @@
 // text of a file, pack scrambles a plain text into one. Text is UTF-8 on the
 // terminal side, or Windows-1252 bytes with --ansi.
 
+#include "driverio.h"
 #include "platform/ansi.h"
+#include "shell/messages.h"
 #include "shell/scrambler.h"
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
+#include <functional>
 
 namespace vellumo::testing {
 
 inline bool g_ansiText = false;
 
 inline void printError(const QString& text) {
-    const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    PrintLine(stderr, text);
 }
 
 // Exit status 0 done, 1 unreadable.
@@ -47,6 +50,49 @@ inline int packPlainFile(const QString& plainPath, const QString& out) {
         return 2;
     }
     return 0;
+}
+
+// How a driver reads a project file and writes the project it read.
+struct ProjectRoundtrip {
+    std::function<bool(const QString& path)> load;
+    std::function<shell::FileWriteResult(const QString& out)> write;
+};
+
+// Reads path and writes the project to out in the current layout, printing
+// every message the reading shows. Exit status 0 done, 1 refused, 2 write
+// error.
+inline int roundtripProject(const QString& path, const QString& out, const ProjectRoundtrip& project) {
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService service(&messages);
+    const bool loaded = project.load(path);
+    for (const auto& message : messages.messages)
+        printError(message.prompt);
+    if (!loaded) return 1;
+    const shell::FileWriteResult written = project.write(out);
+    if (!written.ok) {
+        printError(written.error);
+        return 2;
+    }
+    return 0;
+}
+
+// The command line of a project-file driver named name: [--ansi] dump FILE,
+// [--ansi] pack PLAIN OUT, or roundtrip FILE OUT. Exit status of the
+// command, 2 for a usage error.
+inline int RunProjectFileTool(QStringList args, const QString& name, const ProjectRoundtrip& project) {
+    if (!args.isEmpty() && args.first() == QLatin1String("--ansi")) {
+        g_ansiText = true;
+        args.removeFirst();
+    }
+    if (args.size() == 2 && args[0] == QLatin1String("dump")) return dumpScrambledFile(args[1]);
+    if (args.size() == 3 && args[0] == QLatin1String("pack")) return packPlainFile(args[1], args[2]);
+    if (args.size() == 3 && args[0] == QLatin1String("roundtrip"))
+        return roundtripProject(args[1], args[2], project);
+    printError(QStringLiteral("usage: %1 [--ansi] dump FILE\n"
+                              "       %1 [--ansi] pack PLAIN OUT\n"
+                              "       %1 roundtrip FILE OUT")
+                   .arg(name));
+    return 2;
 }
 
 } // namespace vellumo::testing

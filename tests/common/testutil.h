@@ -9,12 +9,17 @@
 
 namespace vellumo::testing {
 
+// Drivers built from test sources know neither folder.
+#ifdef VELLUMO_TEST_DATA
 inline QString dataPath(const QString& name) {
     return QStringLiteral(VELLUMO_TEST_DATA "/") + name;
 }
+#endif
+#ifdef VELLUMO_BIN_DIR
 inline QString binPath(const QString& name) {
     return QStringLiteral(VELLUMO_BIN_DIR "/") + name;
 }
+#endif
 
 // Folder where tests leave what a reviewer may want to look at (screenshots).
 inline QString outputDir(const QString& area) {

@@ -5,4 +5,4 @@ vellumo_add_driver(placement_fixture
     SOURCES ../exercise/placement/placement_fixture.cpp ../exercise/pagegen/exercisefixtures.cpp
     LIBS vellumo_exercise_placement_ui vellumo_exercise_pagegen_core Qt6::Test)
 target_include_directories(placement_fixture PRIVATE ${CMAKE_SOURCE_DIR}/tests/exercise/pagegen
-    ${CMAKE_SOURCE_DIR}/tests/exercise/placement)
+    ${CMAKE_SOURCE_DIR}/tests/exercise/placement ${CMAKE_SOURCE_DIR}/tests/common)

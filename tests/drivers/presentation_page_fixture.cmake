@@ -4,4 +4,5 @@
 vellumo_add_driver(presentation_page_fixture
     SOURCES ../presentation/pagegen/presentation_page_fixture.cpp ../presentation/pagegen/pagefixtures.cpp
     LIBS vellumo_presentation_pagegen_core Qt6::Gui)
-target_include_directories(presentation_page_fixture PRIVATE ${CMAKE_SOURCE_DIR}/tests/presentation/pagegen)
+target_include_directories(presentation_page_fixture PRIVATE ${CMAKE_SOURCE_DIR}/tests/presentation/pagegen
+    ${CMAKE_SOURCE_DIR}/tests/common)

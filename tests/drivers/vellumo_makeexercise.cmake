@@ -3,6 +3,7 @@
 # folder beside it.
 vellumo_add_driver(vellumo_makeexercise SOURCES ${CMAKE_CURRENT_LIST_DIR}/../exercise/pagegen/vellumo_makeexercise.cpp
     LIBS vellumo_exercise_pagegen_core)
+target_include_directories(vellumo_makeexercise PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
 foreach(needed pixquill vellumo_elements)
     if(TARGET ${needed})
         add_dependencies(vellumo_makeexercise ${needed})

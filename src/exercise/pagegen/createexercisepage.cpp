@@ -5,26 +5,21 @@
 #include "exercise/pagegen/exercisescript.h"
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/pictureimport.h"
-#include "platform/filewrite.h"
-#include "presentation/pagegen/pagetext.h"
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
+#include "shell/webpage.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace vellumo::exercise {
 
@@ -33,25 +28,23 @@ namespace {
 const QString kSlash = QStringLiteral("/");
 const QString kVrai = QStringLiteral("Vrai");
 
-// The fixed element files, in the order they are copied: the name and the
-// page folder's subfolder ("" for html itself).
-struct Element {
-    const char* name;
-    const char* subfolder;
-    bool mediaOnly;
-};
-constexpr Element kElements[] = {
-    {"ptrouge.gif", "img", false},     {"cursor.gif", "img", false},
-    {"schatten.png", "img", false},    {"schatten2.png", "img", false},
-    {"jquery_min.js", "", false},      {"wz_tooltip.js", "", false},
-    {"mediaelement.js", "", true},     {"mediaelement.css", "", true},
-    {"player.swf", "", true},          {"controls-wmp-bg.png", "img", true},
-    {"background.png", "img", true},   {"bigplay.png", "img", true},
-    {"bigplay.svg", "img", true},      {"controls.png", "img", true},
-    {"controls.svg", "img", true},     {"controls-playlist.png", "img", true},
-    {"controls-ted.png", "img", true}, {"controls-wmp.png", "img", true},
-    {"loading.gif", "img", true},
-};
+// The fixed element files, in the order they are copied; the player's files
+// only with media.
+QList<shell::ElementFile> elementFiles(bool media) {
+    const QString img = QStringLiteral("img");
+    QList<shell::ElementFile> files{
+        {QStringLiteral("ptrouge.gif"), img},  {QStringLiteral("cursor.gif"), img},
+        {QStringLiteral("schatten.png"), img}, {QStringLiteral("schatten2.png"), img},
+        {QStringLiteral("jquery_min.js"), {}}, {QStringLiteral("wz_tooltip.js"), {}}};
+    if (!media) return files;
+    for (const char* name : {"mediaelement.js", "mediaelement.css", "player.swf"})
+        files.append({QString::fromLatin1(name), {}});
+    for (const char* picture :
+         {"controls-wmp-bg.png", "background.png", "bigplay.png", "bigplay.svg", "controls.png",
+          "controls.svg", "controls-playlist.png", "controls-ted.png", "controls-wmp.png", "loading.gif"})
+        files.append({QString::fromLatin1(picture), img});
+    return files;
+}
 
 QRect messageFrame(const ExerciseProject& project) {
     const ExerciseEditorView* view = project.editorView();
@@ -80,7 +73,7 @@ void copyMediaVariants(const QString& work, const QString& htmlMedia, const QStr
     const QString safe = shell::MakeSafeFileName(file);
     for (const QString& extension : shell::MediaExtensions()) {
         if (extension.isEmpty()) continue;
-        const QString variant = presentation::FindMediaFile(work, shell::SiblingName(file, extension));
+        const QString variant = shell::FindMediaFile(work, shell::SiblingName(file, extension));
         if (!variant.isEmpty())
             shell::CopyFileOver(variant, htmlMedia + kSlash + shell::SiblingName(safe, extension));
     }
@@ -93,22 +86,20 @@ void copyPicture(const QString& img, const QString& htmlImg, const QString& stor
         shell::CopyFileOver(img + kSlash + file, htmlImg + kSlash + shell::MakeSafeFileName(file));
 }
 
-// Writes a picture as PNG; a link standing at the target is replaced rather
-// than written through.
-bool encodePng(const QImage& picture, const QString& path) {
-    if (QFileInfo(path).isSymLink()) QFile::remove(path);
-    return shell::EncodePicture(picture, path);
-}
-
-// The picture with every pixel opaque, as the page's drawing works on it.
+// The picture with every pixel opaque, as the page's drawing works on it:
+// the colours stay as they are, whatever their alpha was. Converted in place
+// where it can be, since the reference picture is large.
 QImage opaque(QImage picture) {
-    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    if (!picture.hasAlphaChannel()) return std::move(picture).convertToFormat(QImage::Format_RGB32);
+    picture = std::move(picture).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < picture.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < picture.width(); ++x)
             row[x] |= 0xff000000u;
     }
-    return picture.convertToFormat(QImage::Format_RGB32);
+    // Every alpha byte is 0xff now, which is what RGB32 holds there.
+    picture.reinterpretAsFormat(QImage::Format_RGB32);
+    return picture;
 }
 
 } // namespace
@@ -132,8 +123,8 @@ bool HasPlaces(const ExerciseProject& project) {
     return std::any_of(std::begin(places.X), std::end(places.X), [](int x) { return x != -1; });
 }
 
-QImage DrawPlaceContours(const QImage& picture, const ExerciseProject& project, double scale) {
-    QImage drawn = picture.convertToFormat(QImage::Format_RGB32);
+QImage DrawPlaceContours(QImage picture, const ExerciseProject& project, double scale) {
+    QImage drawn = std::move(picture).convertToFormat(QImage::Format_RGB32);
     const PlaceArrays places = ReadPlaces(project);
     QPainter painter(&drawn);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -163,27 +154,13 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         showMessage(project, result.message, shell::ButtonsOk, shell::IconCritical);
         return result;
     }
-    const QString elements = options.elementsFolder.isEmpty()
-                                 ? QCoreApplication::applicationDirPath() + QStringLiteral("/elements")
-                                 : options.elementsFolder;
-    const QString img = work + QStringLiteral("/img");
-    const QString html = work + QStringLiteral("/html");
-    const QString htmlImg = html + QStringLiteral("/img");
-    const QString htmlMedia = html + QStringLiteral("/media");
+    const shell::PageFolders folders = shell::PageFoldersOf(work, options.elementsFolder);
+    const QString &img = folders.img, &html = folders.html;
+    const QString &htmlImg = folders.htmlImg, &htmlMedia = folders.htmlMedia;
     const bool media = ExerciseMediaFlag(project);
 
-    QDir(work).mkdir(QStringLiteral("html"));
-    QDir(html).mkdir(QStringLiteral("img"));
-    QDir(html).mkdir(QStringLiteral("media"));
-    for (const QString& folder : {html, htmlImg, htmlMedia})
-        platform::RemoveUnfinishedWrites(folder);
-
-    for (const Element& element : kElements) {
-        if (element.mediaOnly && !media) continue;
-        const QString name = QString::fromLatin1(element.name);
-        const QString folder = *element.subfolder ? html + kSlash + QLatin1String(element.subfolder) : html;
-        shell::CopyFileOver(elements + kSlash + name, folder + kSlash + name);
-    }
+    shell::PreparePageFolders(folders);
+    shell::CopyElementFiles(folders, elementFiles(media));
 
     // Every name from the project is reduced to a bare file name, so no
     // copy reads or writes outside the working folder.
@@ -200,8 +177,8 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
             copyMediaVariants(work, htmlMedia, object.File);
             break;
         case ObjectKind::Text:
-            presentation::WritePageFile(html + kSlash + TextObjectPageName(object.Name),
-                                        BuildTextObjectPage(object.File));
+            shell::WritePageFile(html + kSlash + TextObjectPageName(object.Name),
+                                 BuildTextObjectPage(object.File));
             break;
         case ObjectKind::Picture:
             copyPicture(img, htmlImg, object.File);
@@ -256,16 +233,16 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
                 withAlpha ? shell::LoadImageGdiPlus(source, false).value_or(QImage()) : QImage(source);
             if (!picture.isNull()) {
                 if (contours) {
-                    const QSize measured = shell::MeasurePictureFile(source, project.OrigImageFile);
+                    // The picture as loaded is its measure: no second decoding.
                     const double scale =
-                        project.PageWidth > 0 ? double(measured.width()) / project.PageWidth : 1.0;
+                        project.PageWidth > 0 ? double(picture.width()) / project.PageWidth : 1.0;
                     // Transparency becomes the black colour key, which the
                     // PNG writer turns back into transparent pixels.
                     DD_Declarations::AlphaToColorKey(picture, extension);
-                    picture = DrawPlaceContours(opaque(picture), project, scale);
+                    picture = DrawPlaceContours(opaque(std::move(picture)), project, scale);
                     result.contoursDrawn = true;
                 }
-                encodePng(picture, result.referencePath);
+                shell::EncodePagePicture(picture, result.referencePath);
             }
         }
     }
@@ -275,7 +252,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     inputs.pageBase = ExercisePageBase(project);
     inputs.referenceName = referenceName;
     inputs.media = media;
-    inputs.mediaExists = presentation::MediaFolderLookup(work);
+    inputs.mediaExists = shell::MediaFolderLookup(work);
     const QString origImage = project.OrigImageFile;
     inputs.measure = [img, origImage](const QString& name) {
         return shell::MeasurePictureFile(img + kSlash + name, origImage);
@@ -287,30 +264,18 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     result.pagePath = html + kSlash + inputs.pageBase + QStringLiteral(".htm");
     result.scriptPath = html + kSlash + inputs.pageBase + QStringLiteral(".js");
     QStringList unwritten;
-    if (!presentation::WritePageFile(result.pagePath, BuildExercisePage(project, inputs)))
+    if (!shell::WritePageFile(result.pagePath, BuildExercisePage(project, inputs)))
         unwritten << result.pagePath;
     if (!WriteExerciseScript(project, inputs.pageBase, paramObjList)) unwritten << result.scriptPath;
 
-    const QString crlf = QStringLiteral("\r\n");
     if (!unwritten.isEmpty()) {
         result.outcome = ExerciseWebPageResult::Outcome::WriteFailed;
-        result.message = QStringLiteral("La page Web n'a pas pu être créée entièrement. "
-                                        "Ces fichiers n'ont pas pu être écrits :") +
-                         crlf + QDir::toNativeSeparators(unwritten.join(crlf));
-        showMessage(project, result.message, shell::ButtonsOk, shell::IconCritical);
+        result.message = shell::ReportUnwrittenPage(unwritten, false, messageFrame(project));
         return result;
     }
     result.outcome = ExerciseWebPageResult::Outcome::Written;
-    result.message = QStringLiteral("La page Web ") + project.PageWeb + QStringLiteral(" a été créée.") +
-                     QStringLiteral("\r") +
-                     QStringLiteral("Voulez-vous lancer le navigateur pour voir la page ?");
-    if (showMessage(project, result.message, shell::ButtonsYesNo, shell::IconInformation) ==
-        shell::AnswerYes) {
-        if (options.openPage)
-            options.openPage(result.pagePath);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(result.pagePath));
-    }
+    result.message = shell::OfferToOpenPage(project.PageWeb, shell::IconInformation, messageFrame(project),
+                                            result.pagePath, options.openPage);
     return result;
 }
 

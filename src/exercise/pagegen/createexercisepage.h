@@ -49,10 +49,10 @@ PlaceArrays ReadPlaces(const ExerciseProject& project);
 // Whether some object has a place (an X value other than -1).
 bool HasPlaces(const ExerciseProject& project);
 
-// A copy of the reference picture with each object's place drawn as a dotted
-// rectangle that inverts the pixels under it; scale turns page pixels into
-// picture pixels.
-QImage DrawPlaceContours(const QImage& picture, const ExerciseProject& project, double scale);
+// The reference picture with each object's place drawn as a dotted rectangle
+// that inverts the pixels under it; scale turns page pixels into picture
+// pixels. A picture handed over (moved in) is drawn on without a copy.
+QImage DrawPlaceContours(QImage picture, const ExerciseProject& project, double scale);
 
 // The "Créer la page Web" run. Writes back the instruction with "<br>" line
 // breaks and, when the author goes on without places, Verif "Faux"; changes

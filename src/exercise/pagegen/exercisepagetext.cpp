@@ -2,8 +2,8 @@
 
 #include "exercise/project/projectnumbers.h"
 #include "platform/ansi.h"
-#include "presentation/pagegen/pagetext.h"
 #include "shell/paths.h"
+#include "shell/webpage.h"
 
 #include <QRegularExpression>
 
@@ -56,14 +56,6 @@ QString FontSizeToEm(double points) {
     return text;
 }
 
-ObjectKind MobileObjectKind(const QString& file) {
-    const QString e = shell::GetFileExtension(file);
-    if (e == QLatin1String("mp3")) return ObjectKind::Audio;
-    if (e == QLatin1String("flv") || e == QLatin1String("mp4")) return ObjectKind::Video;
-    if (e == QLatin1String("htm")) return ObjectKind::Text;
-    return ObjectKind::Picture;
-}
-
 bool ExerciseMediaFlag(const ExerciseProject& p) {
     if (!p.AudioFile.isEmpty()) return true;
     for (const MobileObject& object : p.MobileObjects) {
@@ -76,7 +68,7 @@ bool ExerciseMediaFlag(const ExerciseProject& p) {
 }
 
 QString ExercisePageBase(const ExerciseProject& p) {
-    return presentation::PageBaseName(p.PageWeb);
+    return shell::PageBaseName(p.PageWeb);
 }
 
 QString PageFileName(const QString& stored) {
@@ -109,15 +101,6 @@ QString AnsiCharacterReferences(const QString& markup) {
             code = QChar::surrogateToUcs4(c, markup[++i]);
         out += QStringLiteral("&#%1;").arg(static_cast<uint>(code));
     }
-    return out;
-}
-
-QString HtmlText(const QString& text) {
-    QString out = text;
-    out.replace(u'&', QLatin1String("&amp;"));
-    out.replace(u'<', QLatin1String("&lt;"));
-    out.replace(u'>', QLatin1String("&gt;"));
-    out.replace(u'"', QLatin1String("&quot;"));
     return out;
 }
 

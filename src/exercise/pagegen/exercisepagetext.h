@@ -5,6 +5,8 @@
 // functions of their arguments.
 
 #include "exercise/project/exerciseproject.h"
+#include "exercise/project/exercisetree.h"
+#include "shell/webpage.h"
 
 #include <QSize>
 #include <QString>
@@ -40,10 +42,6 @@ struct ExercisePageInputs {
 bool ExerciseMediaFlag(const ExerciseProject& project);
 // The page file's base name: the safe form of its own name without ".htm".
 QString ExercisePageBase(const ExerciseProject& project);
-// The kind of a movable object by the extension of its file.
-enum class ObjectKind { Picture, Text, Audio, Video };
-ObjectKind MobileObjectKind(const QString& file);
-
 // The safe form of a stored file name as it stands in the page: a bare name,
 // safe characters, and "&" "<" ">" as references so that no attribute can
 // be ended or turned by it.
@@ -57,7 +55,7 @@ QList<int> ExistingMediaRows(const QString& file, bool video, const ExercisePage
 // Characters the page's one-byte code page lacks, as character references.
 QString AnsiCharacterReferences(const QString& markup);
 // Plain text in HTML: "&", "<", ">" and the double quote as references.
-QString HtmlText(const QString& text);
+using shell::HtmlText;
 // Text that may hold the markup the editor itself writes (line breaks and
 // bold, italic, underline): everything else is shown as text.
 QString EditorMarkupText(const QString& text);

@@ -1,11 +1,11 @@
 #include "exercise/pagegen/exercisescript.h"
 
 #include "exercise/pagegen/exercisepagetext.h"
-#include "presentation/pagegen/pagetext.h"
+#include "shell/webpage.h"
 
 namespace vellumo::exercise {
 
-using presentation::WritePageFile;
+using shell::WritePageFile;
 
 namespace {
 

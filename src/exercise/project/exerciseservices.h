@@ -3,6 +3,8 @@
 // dialogs, the clock, the program folder and the working-tree steps of
 // opening. The window layer installs the real ones; tests install their own.
 
+#include "shell/filedialogs.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -13,13 +15,8 @@ namespace vellumo::exercise {
 class ExerciseProject;
 
 struct ExerciseServices {
-    // Arguments as shell::ShowOpenDialog / ShowSaveDialog; "0" when cancelled.
-    std::function<QString(const QString& initDir, const QString& defaultExt, const QString& filter,
-                          const QString& title, const QString& fileName)>
-        openDialog;
-    std::function<QString(const QString& initDir, const QString& defaultExt, const QString& filter,
-                          const QString& title, const QString& fileName, const QString& callerTag)>
-        saveDialog;
+    shell::OpenDialogFunction openDialog;
+    shell::SaveDialogFunction saveDialog;
     std::function<QDateTime()> clock;
     // The folder the program runs from ("" asks Qt).
     QString programFolder;

@@ -104,12 +104,24 @@ QString rebasedPage(const QString& page, const QString& oldFolder, const QString
 
 } // namespace
 
+ObjectKind MobileObjectKind(const QString& file) {
+    const QString e = shell::GetFileExtension(file);
+    if (e == QLatin1String("mp3")) return ObjectKind::Audio;
+    if (e == QLatin1String("flv") || e == QLatin1String("mp4")) return ObjectKind::Video;
+    if (e == QLatin1String("htm")) return ObjectKind::Text;
+    return ObjectKind::Picture;
+}
+
 ObjectFileKind KindOfObjectFile(const QString& file) {
-    const QString extension = shell::GetFileExtension(file);
-    if (extension == QLatin1String("htm")) return ObjectFileKind::Text;
-    if (extension == QLatin1String("mp3") || extension == QLatin1String("flv") ||
-        extension == QLatin1String("mp4"))
+    switch (MobileObjectKind(file)) {
+    case ObjectKind::Text:
+        return ObjectFileKind::Text;
+    case ObjectKind::Audio:
+    case ObjectKind::Video:
         return ObjectFileKind::Media;
+    case ObjectKind::Picture:
+        break;
+    }
     return ObjectFileKind::Picture;
 }
 

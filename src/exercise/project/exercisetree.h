@@ -14,7 +14,13 @@
 
 namespace vellumo::exercise {
 
-// Where a movable object's file lives, from its file name.
+// The kind of a movable object by the extension of its file: "htm" a text
+// object, "mp3" a sound, "flv" and "mp4" a video, anything else a picture.
+enum class ObjectKind { Picture, Text, Audio, Video };
+ObjectKind MobileObjectKind(const QString& file);
+
+// Where a movable object's file lives, from its file name: sounds and videos
+// in media, pictures in img, text objects nowhere (their row is their spec).
 enum class ObjectFileKind { Picture, Media, Text };
 ObjectFileKind KindOfObjectFile(const QString& file);
 

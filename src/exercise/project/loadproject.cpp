@@ -73,15 +73,6 @@ bool refuse(const ExerciseProject& p, const QString& text, int icon) {
     return false;
 }
 
-bool isTextObject(const QString& file) {
-    return shell::GetFileExtension(file) == QLatin1String("htm");
-}
-
-bool isMediaObject(const QString& file) {
-    const QString e = shell::GetFileExtension(file);
-    return e == QLatin1String("mp3") || e == QLatin1String("flv") || e == QLatin1String("mp4");
-}
-
 // The name of an object without one: its file name up to the first ".".
 QString nameFromFile(const QString& file) {
     return file.section(u'.', 0, 0);
@@ -94,7 +85,8 @@ QString nameFromFile(const QString& file) {
 bool fillMobileObjects(ExerciseProject& p, const QStringList& sources, const QStringList& files,
                        const QStringList& names, bool namesGiven) {
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString file = isTextObject(files[i]) ? files[i] : shell::BareFileName(files[i]);
+        const QString file =
+            KindOfObjectFile(files[i]) == ObjectFileKind::Text ? files[i] : shell::BareFileName(files[i]);
         const QString name = namesGiven ? names.value(i) : nameFromFile(files[i]);
         if (!p.MobileObjects.append({sources.value(i), file, name})) return false;
     }
@@ -124,7 +116,7 @@ void copyIntoWork(const ExerciseProject& p, const QString& source, const QString
 // name no file and media objects live in media, so both are left alone.
 void copyPictureObjects(const ExerciseProject& p) {
     for (const MobileObject& object : p.MobileObjects) {
-        if (isTextObject(object.File) || isMediaObject(object.File)) continue;
+        if (KindOfObjectFile(object.File) != ObjectFileKind::Picture) continue;
         copyIntoWork(p, object.Source, QStringLiteral("img"), object.File, false);
     }
 }

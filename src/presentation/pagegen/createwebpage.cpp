@@ -12,13 +12,8 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
-#include <QUrl>
 
 namespace vellumo::presentation {
 
@@ -40,15 +35,6 @@ QString stem(const QString& name) {
 QRect messageFrame(const PresentationProject& project) {
     const PresentationEditorView* view = project.editorView();
     return view ? view->editorFrame() : QRect();
-}
-
-// Copies the element files into the page folder, under the same names; a
-// file the elements folder lacks is simply not copied.
-void copyElements(const QString& elements, const QString& html, bool withMedia) {
-    for (const ElementFile& file : PageElementFiles(withMedia)) {
-        const QString folder = file.subfolder.isEmpty() ? html : html + kSlash + file.subfolder;
-        shell::CopyFileOver(elements + kSlash + file.name, folder + kSlash + file.name);
-    }
 }
 
 // The reference picture as the page shows it: the work image, with the
@@ -92,24 +78,13 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
         result.message = MissingConditionMessage(ConditionWorkFolder);
         return result;
     }
-    const QString elements = options.elementsFolder.isEmpty()
-                                 ? QCoreApplication::applicationDirPath() + QStringLiteral("/elements")
-                                 : options.elementsFolder;
-    const QString img = work + QStringLiteral("/img");
-    const QString html = work + QStringLiteral("/html");
-    const QString htmlImg = html + QStringLiteral("/img");
-    const QString htmlMedia = html + QStringLiteral("/media");
+    const shell::PageFolders folders = shell::PageFoldersOf(work, options.elementsFolder);
+    const QString &elements = folders.elements, &img = folders.img, &html = folders.html;
+    const QString &htmlImg = folders.htmlImg, &htmlMedia = folders.htmlMedia;
     const bool withMedia = ComputePageLayout(project).media;
 
-    // Folders: what earlier runs left in them stays.
-    QDir(work).mkdir(QStringLiteral("html"));
-    QDir(html).mkdir(QStringLiteral("img"));
-    QDir(html).mkdir(QStringLiteral("media"));
-    // Copies and pages killed half-way by an earlier run left temporaries.
-    for (const QString& folder : {html, htmlImg, htmlMedia})
-        platform::RemoveUnfinishedWrites(folder);
-
-    copyElements(elements, html, withMedia);
+    shell::PreparePageFolders(folders);
+    shell::CopyElementFiles(folders, PageElementFiles(withMedia));
 
     // Names from the project are reduced to bare file names, so no copy
     // reads or writes outside the working folder.
@@ -159,10 +134,7 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     const QString pngName = ReferencePngName(imageFile);
     if (!pngName.isEmpty()) {
         result.pngPath = htmlImg + kSlash + pngName;
-        // The encoder writes through a link; the page's picture replaces one,
-        // so no file outside the page folder is overwritten.
-        if (QFileInfo(result.pngPath).isSymLink()) QFile::remove(result.pngPath);
-        if (!shell::EncodePicture(picture, result.pngPath)) result.unwritten << result.pngPath;
+        if (!shell::EncodePagePicture(picture, result.pngPath)) result.unwritten << result.pngPath;
     }
     if (PresentationEditorView* view = project.editorView()) {
         view->layoutEditor();
@@ -187,29 +159,14 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     const bool diskFull =
         pageError.startsWith(platform::kDiskFullText) || scriptError.startsWith(platform::kDiskFullText);
 
-    const QString cr = QStringLiteral("\r");
-    const QString crlf = QStringLiteral("\r\n");
     if (!result.unwritten.isEmpty()) {
         result.outcome = WebPageResult::Outcome::WriteFailed;
-        result.message = QStringLiteral("La page Web n'a pas pu être créée entièrement") +
-                         (diskFull ? QStringLiteral(" : le disque est plein") : QString()) +
-                         QStringLiteral(". Ces fichiers n'ont pas pu être écrits :") + crlf +
-                         QDir::toNativeSeparators(result.unwritten.join(crlf));
-        shell::ShowMessage(result.message, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
-                           messageFrame(project));
+        result.message = shell::ReportUnwrittenPage(result.unwritten, diskFull, messageFrame(project));
         return result;
     }
     result.outcome = WebPageResult::Outcome::Written;
-    result.message = QStringLiteral("La page Web ") + QDir::toNativeSeparators(result.pagePath) +
-                     QStringLiteral(" a été créée.") + cr +
-                     QStringLiteral("Voulez-vous lancer le navigateur pour voir la page ?");
-    if (shell::ShowMessage(result.message, shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
-                           messageFrame(project)) == shell::AnswerYes) {
-        if (options.openPage)
-            options.openPage(result.pagePath);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(result.pagePath));
-    }
+    result.message = shell::OfferToOpenPage(QDir::toNativeSeparators(result.pagePath), shell::IconQuestion,
+                                            messageFrame(project), result.pagePath, options.openPage);
     return result;
 }
 

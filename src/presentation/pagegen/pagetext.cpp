@@ -1,7 +1,5 @@
 #include "presentation/pagegen/pagetext.h"
 
-#include "platform/ansi.h"
-#include "platform/filewrite.h"
 #include "presentation/project/ct_declarations.h"
 #include "presentation/project/zoneoutline.h"
 #include "shell/paths.h"
@@ -24,30 +22,6 @@ QString removeFontTags(QString html) {
 }
 
 } // namespace
-
-QString HtmlText(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += QLatin1String("&amp;");
-            break;
-        case u'<':
-            out += QLatin1String("&lt;");
-            break;
-        case u'>':
-            out += QLatin1String("&gt;");
-            break;
-        case u'"':
-            out += QLatin1String("&quot;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 QString ScriptString(const QString& text) {
     QString out;
@@ -104,17 +78,6 @@ QString HtmlAttribute(const QString& text) {
     return out;
 }
 
-QString FindMediaFile(const QString& workFolder, const QString& mediaFileName) {
-    // Only a name: a stored media name never leads out of the media folder.
-    const QString bare = shell::BareFileName(mediaFileName);
-    if (workFolder.isEmpty() || bare.isEmpty()) return {};
-    return shell::FindFileAnyCase(workFolder + QStringLiteral("/media/") + bare);
-}
-
-MediaFileExists MediaFolderLookup(const QString& workFolder) {
-    return [workFolder](const QString& name) { return !FindMediaFile(workFolder, name).isEmpty(); };
-}
-
 int NumberValue(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
@@ -141,13 +104,6 @@ PageLayout ComputePageLayout(const PresentationProject& project) {
     layout.columnMode = !project.ZoneTexte.isEmpty() && layout.zoneCount > 0;
     layout.tooltipMode = project.ZoneTexte.isEmpty();
     return layout;
-}
-
-QString PageBaseName(const QString& pageWeb) {
-    // Only the file's own name: a page path never leads out of html.
-    QString name = shell::GetFileName(pageWeb);
-    name.remove(QLatin1String(".htm"));
-    return shell::MakeSafeFileName(name);
 }
 
 QString PresentationPageName(const PresentationProject& project) {
@@ -343,14 +299,6 @@ QList<ElementFile> PageElementFiles(bool media) {
         files.append({QStringLiteral("mediaelement.css"), {}});
     }
     return files;
-}
-
-QByteArray PageFileBytes(const QString& text) {
-    return platform::toAnsi(text + kCrLf);
-}
-
-bool WritePageFile(const QString& path, const QString& text, QString* errorText) {
-    return platform::WriteFileWhole(path, PageFileBytes(text), errorText);
 }
 
 } // namespace vellumo::presentation

@@ -4,6 +4,7 @@
 // and the media block of a zone. Pure functions of their arguments.
 
 #include "presentation/project/presentationproject.h"
+#include "shell/webpage.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,19 +14,16 @@
 
 namespace vellumo::presentation {
 
-// Tells whether a file of that name exists in the working folder's media
-// folder. The page offers only the media variants that exist.
-using MediaFileExists = std::function<bool(const QString& mediaFileName)>;
+// The pieces both modules' pages share (shell/webpage.h).
+using shell::FindMediaFile;
+using shell::MediaFileExists;
+using shell::MediaFolderLookup;
+using shell::PageBaseName;
+using shell::PageFileBytes;
+using shell::WritePageFile;
+
 // Turns a zone or point text (RTF) into the HTML the page shows.
 using TextConverter = std::function<QString(const QString& rtf)>;
-
-// The file of that name in workFolder/media whatever the letter case of the
-// name (projects carried over from a case-blind file system), "" when none.
-// The page offers a variant exactly when this finds it, so the copy of the
-// media files should use it too.
-QString FindMediaFile(const QString& workFolder, const QString& mediaFileName);
-// MediaFileExists through FindMediaFile.
-MediaFileExists MediaFolderLookup(const QString& workFolder);
 
 // Values that place the page's parts, worked out once from the project.
 struct PageLayout {
@@ -45,9 +43,7 @@ PageLayout ComputePageLayout(const PresentationProject& project);
 // Beyond a billion either way it reads as a billion.
 int NumberValue(const QString& text);
 
-// Name of the page and script files (without ".htm" / ".js"): the safe form
-// of the page file's own name with every ".htm" removed.
-QString PageBaseName(const QString& pageWeb);
+// Name of the page and script files: PageBaseName of the page file.
 QString PresentationPageName(const PresentationProject& project);
 // File name of the reference picture's PNG: the safe form of ImageFile with
 // every occurrence of its extension's text replaced by "png".
@@ -56,7 +52,7 @@ QString ReferencePngName(const QString& imageFile);
 // The escapings of each place a project text passes through on its way into
 // the page, applied in that order: text shown as HTML, then a JavaScript
 // string literal, then a double-quoted HTML attribute.
-QString HtmlText(const QString& text);      // & < > and " as references
+using shell::HtmlText;                      // & < > and " as references
 QString ScriptString(const QString& text);  // \ ' line ends, "</" and "<!"; " as &quot; (shown as HTML)
 QString HtmlAttribute(const QString& text); // & and "
 
@@ -98,17 +94,7 @@ QString MediaBlock(const QString& media, const MediaFileExists& exists);
 // The files the page loads from the program's elements folder, in the order
 // they are copied: each name and the page folder's subfolder it goes to
 // ("img" or "" for the page's own folder). The player's files only with media.
-struct ElementFile {
-    QString name;
-    QString subfolder;
-};
+using ElementFile = shell::ElementFile;
 QList<ElementFile> PageElementFiles(bool media);
-
-// The bytes of a page or script file: the text plus the final line end, in
-// the page's one-byte code page.
-QByteArray PageFileBytes(const QString& text);
-// Writes them whole to path; false, with the French reason in errorText
-// when given, when the file could not be written (the old one is kept).
-bool WritePageFile(const QString& path, const QString& text, QString* errorText = nullptr);
 
 } // namespace vellumo::presentation

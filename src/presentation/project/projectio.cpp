@@ -128,13 +128,9 @@ bool OpenProject(PresentationProject& p, const ProjectIoServices& services) {
         if (PresentationEditorView* view = p.editorView()) view->workImageChanged();
         if (p.ImgPath.isEmpty()) p.ImgPath = shell::GetParentFolder(p.OrigImageFile);
         p.ImgFilter = shell::GetFileExtension(p.OrigImageFile);
-        if (!state.RestoreChoice.isEmpty()) {
-            QString name = state.LastProjectFile;
-            name.remove(QStringLiteral(".vpb"));
-            shell::ShowMessage(QStringLiteral("Le projet ") + name + kCrLf +
-                                   QStringLiteral("a été restauré dans sa ") + state.RestoreVersionText,
+        if (!state.RestoreChoice.isEmpty())
+            shell::ShowMessage(shell::RestoredMessage(state.LastProjectFile, QStringLiteral("vpb")),
                                shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle);
-        }
         rememberProjectFile(p, path);
         shell::WriteIni(kModule1, QStringLiteral("FolderName"), p.strFolderName);
         shell::WriteIni(kModule1, QStringLiteral("ProjectPath"), p.ProjectPath);

@@ -7,6 +7,7 @@
 // PresentationEditorView.
 
 #include "presentation/project/presentationproject.h"
+#include "shell/filedialogs.h"
 
 #include <QDateTime>
 #include <QString>
@@ -16,13 +17,8 @@
 namespace vellumo::presentation {
 
 struct ProjectIoServices {
-    // Both return the chosen path, or "0" when the author cancels.
-    std::function<QString(const QString& initDir, const QString& defaultExt, const QString& filter,
-                          const QString& title, const QString& fileName)>
-        openDialog;
-    std::function<QString(const QString& initDir, const QString& defaultExt, const QString& filter,
-                          const QString& title, const QString& fileName, const QString& callerTag)>
-        saveDialog;
+    shell::OpenDialogFunction openDialog;
+    shell::SaveDialogFunction saveDialog;
     std::function<QDateTime()> now;
     // Folder of the fixed files copied into a working folder; "" = the
     // program's folder (then its "elements" folder for what is not there).

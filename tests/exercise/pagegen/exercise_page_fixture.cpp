@@ -7,6 +7,7 @@
 // turn into the page as the program does.
 
 #include "exercisefixtures.h"
+#include "pagedriver.h"
 
 #include "exercise/project/dd_declarations.h"
 #include "shell/scrambler.h"
@@ -18,7 +19,7 @@
 using namespace vellumo;
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testing::UseOffscreenUnlessSet();
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     testing::ExerciseFixtureOptions options;

@@ -1,4 +1,6 @@
 #include "exercisefixtures.h"
+#include "sounds.h"
+#include "testutil.h"
 
 #include "exercise/project/dd_declarations.h"
 
@@ -21,11 +23,6 @@ bool writePicture(const QString& path, QSize size, QColor colour) {
     return picture.save(path);
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 bool LayOutExerciseFixture(exercise::ExerciseProject& p, const QString& folder,
@@ -40,8 +37,9 @@ bool LayOutExerciseFixture(exercise::ExerciseProject& p, const QString& folder,
               writePicture(img + QStringLiteral("nuage.png"), {60, 40}, QColor(180, 180, 200)) &&
               writePicture(img + QStringLiteral("soleil.png"), {80, 60}, QColor(250, 210, 0));
     if (options.media) {
-        // Names only: the page offers the variants the media folder holds.
-        ok = ok && writeBytes(folder + QStringLiteral("/media/Cloche.MP3"), QByteArray(64, '\0')) &&
+        // The MP3 variant is a real sound, so the page's player loads it; the
+        // other only has to be found under its name.
+        ok = ok && writeBytes(folder + QStringLiteral("/media/Cloche.MP3"), SilentMp3()) &&
              writeBytes(folder + QStringLiteral("/media/Cloche.ogg"), QByteArray(64, '\0'));
     }
     if (!ok) return false;

@@ -3,7 +3,7 @@
 #include "exercisesamples.h"
 
 #include "platform/ansi.h"
-#include "presentation/pagegen/pagetext.h"
+#include "shell/webpage.h"
 #include "testutil.h"
 
 #include <QFile>
@@ -101,12 +101,11 @@ TEST(ExercisePage, FullAndMinimalPagesMatchTheirGoldens) {
     ExerciseProject full;
     fillFullExercise(full);
     const ExercisePageInputs in = fullInputs(full);
-    const QByteArray page = vellumo::presentation::PageFileBytes(BuildExercisePage(full, in));
+    const QByteArray page = vellumo::shell::PageFileBytes(BuildExercisePage(full, in));
     EXPECT_EQ(page, golden("full_page.htm", page));
     const QByteArray entries = vellumo::platform::toAnsi(BuildParamObjList(full, in));
     EXPECT_EQ(entries, golden("full_entries.txt", entries));
-    const QByteArray text =
-        vellumo::presentation::PageFileBytes(BuildTextObjectPage(full.MobileObjects[1].File));
+    const QByteArray text = vellumo::shell::PageFileBytes(BuildTextObjectPage(full.MobileObjects[1].File));
     EXPECT_EQ(text, golden("full_textobject.htm", text));
     EXPECT_TRUE(text.endsWith("</html>\r\n\r\n"));
     // The page, its script and its text page for a reviewer to open.
@@ -115,7 +114,7 @@ TEST(ExercisePage, FullAndMinimalPagesMatchTheirGoldens) {
     vellumo::testing::writeBytes(review + "/" + TextObjectPageName(full.MobileObjects[1].Name), text);
     vellumo::testing::writeBytes(
         review + "/" + in.pageBase + ".js",
-        vellumo::presentation::PageFileBytes(BuildExerciseScript(full, BuildParamObjList(full, in))));
+        vellumo::shell::PageFileBytes(BuildExerciseScript(full, BuildParamObjList(full, in))));
 
     ExerciseProject minimal;
     DD_Declarations::ResetProject(minimal);
@@ -123,7 +122,7 @@ TEST(ExercisePage, FullAndMinimalPagesMatchTheirGoldens) {
     minimal.ImageFile = "ref.bmp";
     DD_Declarations::SetCheckLanguage(minimal);
     const QByteArray small =
-        vellumo::presentation::PageFileBytes(BuildExercisePage(minimal, inputsFor(minimal, {}, {})));
+        vellumo::shell::PageFileBytes(BuildExercisePage(minimal, inputsFor(minimal, {}, {})));
     EXPECT_EQ(small, golden("minimal_page.htm", small));
     EXPECT_FALSE(small.contains("mediaelement"));
     EXPECT_FALSE(small.contains("#objRef"));

@@ -13,57 +13,25 @@
 #include "exercise/pagegen/createexercisepage.h"
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exerciseservices.h"
-#include "shell/encoderlibrary.h"
-#include "shell/messages.h"
 
-#include <QFileInfo>
-#include <QGuiApplication>
-
-#include <cstdio>
+#include "pagedriver.h"
 
 using namespace vellumo;
 
-namespace {
-
-void print(FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-}
-
-class FixedAnswers : public shell::MessageService {
-public:
-    int showMessage(const QString& prompt, int buttons, int, const QString&, const QRect&) override {
-        if (buttons != shell::ButtonsYesNo) {
-            print(stderr, prompt);
-            return shell::AnswerOk;
-        }
-        return prompt.startsWith(QStringLiteral("La page Web ")) ? shell::AnswerNo : shell::AnswerYes;
-    }
-    QString showPrompt(const QString&, const QString&, const QString& defaultText, const QRect&,
-                       bool) override {
-        return defaultText;
-    }
-};
-
-} // namespace
-
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testing::UseOffscreenUnlessSet();
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool contours = args.removeAll(QStringLiteral("--contours")) > 0;
     if (args.size() != 1) {
-        print(stderr, QStringLiteral("usage: vellumo_makeexercise PROJECT.vpd [--contours]"));
+        testing::PrintLine(stderr, QStringLiteral("usage: vellumo_makeexercise PROJECT.vpd [--contours]"));
         return 2;
     }
-    FixedAnswers answers;
+    testing::PrintingAnswers answers([](const QString& prompt) {
+        return prompt.startsWith(QStringLiteral("La page Web ")) ? shell::AnswerNo : shell::AnswerYes;
+    });
     shell::ScopedMessageService service(&answers);
-    const shell::EncoderLibraryStatus& library = shell::InitializeEncoderLibrary();
-    if (!library.loaded) print(stderr, library.error);
-    if (!QFileInfo(args.first()).isFile()) {
-        print(stderr, QString::fromUtf8("Le fichier « %1 » n'existe pas.").arg(args.first()));
-        return 1;
-    }
+    if (!testing::StartPageRun(args.first())) return 1;
     exercise::ExerciseServices services;
     services.restoreWorkCopies = false;
     services.createProjectFolders = [](exercise::ExerciseProject&) {};
@@ -74,6 +42,6 @@ int main(int argc, char** argv) {
     if (contours) project.Placement = QStringLiteral("Vrai");
     const exercise::ExerciseWebPageResult result = exercise::CreateExerciseWebPage(project);
     if (result.outcome != exercise::ExerciseWebPageResult::Outcome::Written) return 1;
-    print(stdout, result.pagePath);
+    testing::PrintLine(stdout, result.pagePath);
     return 0;
 }

@@ -312,3 +312,26 @@ TEST_F(WorkingTree, AProjectFromAnotherSystemOpensIntoTheFolderOfItsFile) {
     EXPECT_EQ(appState().StartupProjectLoading, 0);
     EXPECT_TRUE(QFile::exists(f + "/img/trans.png"));
 }
+
+// One rule names an object's kind for the loader, the working tree and the
+// page: by the extension of its file, in any letter case.
+TEST(ObjectKinds, ByTheExtensionOfTheFile) {
+    const struct {
+        const char* file;
+        ObjectKind kind;
+        ObjectFileKind where;
+    } cases[] = {
+        {"Soleil$$FFFFCC$$800000.htm", ObjectKind::Text, ObjectFileKind::Text},
+        {"Cloche.MP3", ObjectKind::Audio, ObjectFileKind::Media},
+        {"film.mp4", ObjectKind::Video, ObjectFileKind::Media},
+        {"vieux.FLV", ObjectKind::Video, ObjectFileKind::Media},
+        {"chant.ogg", ObjectKind::Picture, ObjectFileKind::Picture}, // not a movable object's sound
+        {"arbre.png", ObjectKind::Picture, ObjectFileKind::Picture},
+        {"sans extension", ObjectKind::Picture, ObjectFileKind::Picture},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(MobileObjectKind(QString::fromUtf8(c.file)), c.kind);
+        EXPECT_EQ(KindOfObjectFile(QString::fromUtf8(c.file)), c.where);
+    }
+}

@@ -21,51 +21,19 @@
 
 using namespace vellumo;
 
-namespace {
-
-using testing::printError;
-
-int usage() {
-    printError(QStringLiteral("usage: vellumo_exercise [--ansi] dump FILE\n"
-                              "       vellumo_exercise [--ansi] pack PLAIN OUT\n"
-                              "       vellumo_exercise roundtrip FILE OUT"));
-    return 2;
-}
-
-int roundtrip(const QString& path, const QString& out) {
-    shell::ScriptedMessages messages;
-    shell::ScopedMessageService service(&messages);
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
     exercise::ExerciseServices services = exercise::exerciseServices();
     // A look into a file must not write into the working folder it names.
     services.restoreWorkCopies = false;
     exercise::ScopedExerciseServices scoped(services);
     exercise::ExerciseProject project;
     using namespace exercise::DD_Declarations;
-    const bool loaded = ChooseProjectReader(path) == ProjectReader::Current
-                            ? LoadProject(project, path)
-                            : LoadLegacyProject(project, path);
-    for (const auto& message : messages.messages)
-        printError(message.prompt);
-    if (!loaded) return 1;
-    const shell::FileWriteResult written = shell::WriteScrambledFile(out, ProjectFileText(project));
-    if (!written.ok) {
-        printError(written.error);
-        return 2;
-    }
-    return 0;
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (!args.isEmpty() && args.first() == QLatin1String("--ansi")) {
-        testing::g_ansiText = true;
-        args.removeFirst();
-    }
-    if (args.size() == 2 && args[0] == QLatin1String("dump")) return testing::dumpScrambledFile(args[1]);
-    if (args.size() == 3 && args[0] == QLatin1String("pack")) return testing::packPlainFile(args[1], args[2]);
-    if (args.size() == 3 && args[0] == QLatin1String("roundtrip")) return roundtrip(args[1], args[2]);
-    return usage();
+    const testing::ProjectRoundtrip roundtrip{
+        [&project](const QString& path) {
+            return ChooseProjectReader(path) == ProjectReader::Current ? LoadProject(project, path)
+                                                                       : LoadLegacyProject(project, path);
+        },
+        [&project](const QString& out) { return shell::WriteScrambledFile(out, ProjectFileText(project)); }};
+    return testing::RunProjectFileTool(app.arguments().mid(1), QStringLiteral("vellumo_exercise"), roundtrip);
 }

@@ -12,7 +12,10 @@
 // file FIXTURE.vpb, whose path is printed, for vellumo_makepage to turn into
 // the page as the program does.
 
+#include "pagedriver.h"
 #include "pagefixtures.h"
+#include "sounds.h"
+#include "testutil.h"
 
 #include "presentation/pagegen/pagetext.h"
 #include "presentation/pagegen/presentationpage.h"
@@ -20,7 +23,6 @@
 #include "presentation/project/ct_declarations.h"
 #include "shell/paths.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -90,28 +92,6 @@ QImage zonePicture(const QImage& reference, const QString& outline) {
     return image;
 }
 
-// Half a second of silence, 8 kHz mono 16-bit PCM.
-QByteArray silentWave() {
-    const quint32 samples = 4000, dataBytes = samples * 2;
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
-        << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataBytes;
-    bytes.append(QByteArray(dataBytes, '\0'));
-    return bytes;
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // The fixture's HTML text as the RTF the text editor stores.
 QString storedRtf(QString html) {
     if (html.isEmpty()) return html;
@@ -141,7 +121,9 @@ int writeWorkingFolder(PresentationProject& project, const QString& fixture, con
     }
     for (const QString& name : vellumo::testing::PageFixtureMediaFiles(fixture)) {
         const bool wave = vellumo::shell::GetFileExtension(name) == QLatin1String("wav");
-        ok = writeBytes(media + name, wave ? silentWave() : QByteArray("media")) && ok;
+        ok = vellumo::testing::writeBytes(media + name,
+                                          wave ? vellumo::testing::SilentWave() : QByteArray("media")) &&
+             ok;
     }
     // A project file holds each zone on one line: a title keeps no line end.
     for (PresentationZone& zone : project.Zones) {
@@ -162,7 +144,7 @@ int writeWorkingFolder(PresentationProject& project, const QString& fixture, con
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    vellumo::testing::UseOffscreenUnlessSet();
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     const bool projectOnly = args.removeAll(QStringLiteral("--project")) > 0;
@@ -197,7 +179,8 @@ int main(int argc, char** argv) {
     const QSet<QString> mediaFiles = vellumo::testing::PageFixtureMediaFiles(fixture);
     for (const QString& name : mediaFiles) {
         const bool wave = vellumo::shell::GetFileExtension(name) == QLatin1String("wav");
-        ok = writeBytes(media + u'/' + MakeSafeFileName(name), wave ? silentWave() : QByteArray("media")) &&
+        ok = vellumo::testing::writeBytes(media + u'/' + MakeSafeFileName(name),
+                                          wave ? vellumo::testing::SilentWave() : QByteArray("media")) &&
              ok;
     }
 

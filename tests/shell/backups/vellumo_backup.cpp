@@ -20,6 +20,8 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 
+#include "driverio.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -29,30 +31,27 @@ using namespace vellumo;
 
 namespace {
 
-void print(std::FILE* to, const QString& text) {
-    const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
-}
+using testing::PrintLine;
 
 // Prints every message the operations show, as it is shown.
 class PrintedMessages : public shell::MessageService {
 public:
     int showMessage(const QString& prompt, int buttons, int, const QString&, const QRect&) override {
         QString text = prompt;
-        print(stderr, text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        PrintLine(stderr, text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         return buttons == shell::ButtonsYesNo ? shell::AnswerNo : shell::AnswerOk;
     }
     QString showPrompt(const QString& prompt, const QString&, const QString& defaultText, const QRect&,
                        bool) override {
-        print(stderr, prompt);
+        PrintLine(stderr, prompt);
         return defaultText;
     }
 };
 
 int usage() {
-    print(stderr, QStringLiteral("usage: vellumo_backup archive PROJECT\n"
-                                 "       vellumo_backup list PROJECT\n"
-                                 "       vellumo_backup restore PROJECT N"));
+    PrintLine(stderr, QStringLiteral("usage: vellumo_backup archive PROJECT\n"
+                                     "       vellumo_backup list PROJECT\n"
+                                     "       vellumo_backup restore PROJECT N"));
     return 2;
 }
 
@@ -86,7 +85,7 @@ int main(int argc, char** argv) {
     if (command == QLatin1String("archive")) {
         const shell::ArchiveResult result = presentation::BackupProjectToTemp(project);
         if (!result.ok) return 1;
-        print(stdout, result.path);
+        PrintLine(stdout, result.path);
         return 0;
     }
 
@@ -96,29 +95,29 @@ int main(int argc, char** argv) {
         // read again in place and the confirmation.
         presentation::PresentationProject reopened;
         if (load(reopened, projectFile))
-            print(stdout, shell::RestoredMessage(project.ProjectName, QStringLiteral("vpb"))
-                              .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            PrintLine(stdout, shell::RestoredMessage(project.ProjectName, QStringLiteral("vpb"))
+                                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     });
     if (!module.canRestore()) {
-        print(stderr, QStringLiteral("the project names no working folder"));
+        PrintLine(stderr, QStringLiteral("the project names no working folder"));
         return 1;
     }
     const shell::BackupVersionList list =
         shell::ListBackupVersions(module.bakFolder() + u'/' + module.projectName);
     if (command == QLatin1String("list")) {
         if (list.versions.empty())
-            print(stderr, QStringLiteral("Aucune version antérieure n'a été trouvée !"));
+            PrintLine(stderr, QStringLiteral("Aucune version antérieure n'a été trouvée !"));
         for (std::size_t i = 0; i < list.versions.size(); ++i)
-            print(stdout, QStringLiteral("%1\t%2\t%3")
-                              .arg(i + 1)
-                              .arg(list.versions[i].text, list.versions[i].fileName));
+            PrintLine(stdout, QStringLiteral("%1\t%2\t%3")
+                                  .arg(i + 1)
+                                  .arg(list.versions[i].text, list.versions[i].fileName));
         return 0;
     }
     bool ok = false;
     const qsizetype n = args[2].toLongLong(&ok);
     if (!ok || n < 1 || n > static_cast<qsizetype>(list.versions.size())) {
-        print(stderr,
-              QStringLiteral("no version %1: the project has %2").arg(args[2]).arg(list.versions.size()));
+        PrintLine(stderr,
+                  QStringLiteral("no version %1: the project has %2").arg(args[2]).arg(list.versions.size()));
         return 1;
     }
     shell::appState().ActiveModule = module.module;

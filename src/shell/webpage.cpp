@@ -1,0 +1,125 @@
+#include "shell/webpage.h"
+
+#include "platform/ansi.h"
+#include "platform/filewrite.h"
+#include "shell/appstate.h"
+#include "shell/encoderlibrary.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace vellumo::shell {
+
+QString HtmlText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString PageBaseName(const QString& pageWeb) {
+    // Only the file's own name: a page path never leads out of html.
+    QString name = GetFileName(pageWeb);
+    name.remove(QLatin1String(".htm"));
+    return MakeSafeFileName(name);
+}
+
+QString FindMediaFile(const QString& workFolder, const QString& mediaFileName) {
+    // Only a name: a stored media name never leads out of the media folder.
+    const QString bare = BareFileName(mediaFileName);
+    if (workFolder.isEmpty() || bare.isEmpty()) return {};
+    return FindFileAnyCase(workFolder + QStringLiteral("/media/") + bare);
+}
+
+MediaFileExists MediaFolderLookup(const QString& workFolder) {
+    return [workFolder](const QString& name) { return !FindMediaFile(workFolder, name).isEmpty(); };
+}
+
+QByteArray PageFileBytes(const QString& text) {
+    return platform::toAnsi(text + QStringLiteral("\r\n"));
+}
+
+bool WritePageFile(const QString& path, const QString& text, QString* errorText) {
+    return platform::WriteFileWhole(path, PageFileBytes(text), errorText);
+}
+
+PageFolders PageFoldersOf(const QString& workFolder, const QString& elementsFolder) {
+    PageFolders folders;
+    folders.work = workFolder;
+    folders.img = workFolder + QStringLiteral("/img");
+    folders.html = workFolder + QStringLiteral("/html");
+    folders.htmlImg = folders.html + QStringLiteral("/img");
+    folders.htmlMedia = folders.html + QStringLiteral("/media");
+    folders.elements = elementsFolder.isEmpty()
+                           ? QCoreApplication::applicationDirPath() + QStringLiteral("/elements")
+                           : elementsFolder;
+    return folders;
+}
+
+void PreparePageFolders(const PageFolders& folders) {
+    QDir(folders.work).mkdir(QStringLiteral("html"));
+    QDir(folders.html).mkdir(QStringLiteral("img"));
+    QDir(folders.html).mkdir(QStringLiteral("media"));
+    for (const QString& folder : {folders.html, folders.htmlImg, folders.htmlMedia})
+        platform::RemoveUnfinishedWrites(folder);
+}
+
+void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& files) {
+    for (const ElementFile& file : files) {
+        const QString target = file.subfolder.isEmpty() ? folders.html : folders.html + u'/' + file.subfolder;
+        CopyFileOver(folders.elements + u'/' + file.name, target + u'/' + file.name);
+    }
+}
+
+bool EncodePagePicture(const QImage& picture, const QString& path) {
+    if (QFileInfo(path).isSymLink()) QFile::remove(path);
+    return EncodePicture(picture, path);
+}
+
+QString ReportUnwrittenPage(const QStringList& unwritten, bool diskFull, const QRect& frame) {
+    const QString crlf = QStringLiteral("\r\n");
+    const QString message = QStringLiteral("La page Web n'a pas pu être créée entièrement") +
+                            (diskFull ? QStringLiteral(" : le disque est plein") : QString()) +
+                            QStringLiteral(". Ces fichiers n'ont pas pu être écrits :") + crlf +
+                            QDir::toNativeSeparators(unwritten.join(crlf));
+    ShowMessage(message, ButtonsOk, IconCritical, kProgramTitle, frame);
+    return message;
+}
+
+QString OfferToOpenPage(const QString& shownPath, int icon, const QRect& frame, const QString& pagePath,
+                        const std::function<void(const QString&)>& openPage) {
+    const QString message = QStringLiteral("La page Web ") + shownPath + QStringLiteral(" a été créée.\r") +
+                            QStringLiteral("Voulez-vous lancer le navigateur pour voir la page ?");
+    if (ShowMessage(message, ButtonsYesNo, icon, kProgramTitle, frame) == AnswerYes) {
+        if (openPage)
+            openPage(pagePath);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(pagePath));
+    }
+    return message;
+}
+
+} // namespace vellumo::shell

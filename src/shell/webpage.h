@@ -1,0 +1,89 @@
+#pragma once
+// What the web pages of both modules share: the escaping of plain text into
+// HTML, and the steps of every "Créer la page Web" run: the page folder html
+// inside the working folder, the program's element files and the media
+// variants found for it, the page and script files and the reference picture
+// written into it, and the last message (what could not be written, or the
+// question about the browser).
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vellumo::shell {
+
+// Plain text in HTML: "&", "<", ">" and the double quote as references.
+QString HtmlText(const QString& text);
+
+// Name of the page and script files (without ".htm" / ".js"): the safe form
+// of the page file's own name with every ".htm" removed.
+QString PageBaseName(const QString& pageWeb);
+
+// Tells whether a file of that name exists in the working folder's media
+// folder. The page offers only the media variants that exist.
+using MediaFileExists = std::function<bool(const QString& mediaFileName)>;
+// The file of that name in workFolder/media whatever the letter case of the
+// name (projects carried over from a case-blind file system), "" when none.
+// The page offers a variant exactly when this finds it, so the copy of the
+// media files should use it too.
+QString FindMediaFile(const QString& workFolder, const QString& mediaFileName);
+// MediaFileExists through FindMediaFile.
+MediaFileExists MediaFolderLookup(const QString& workFolder);
+
+// The bytes of a page or script file: the text plus the final line end, in
+// the page's one-byte code page.
+QByteArray PageFileBytes(const QString& text);
+// Writes them whole to path; false, with the French reason in errorText
+// when given, when the file could not be written (the old one is kept).
+bool WritePageFile(const QString& path, const QString& text, QString* errorText = nullptr);
+
+// The folders a page run reads and writes.
+struct PageFolders {
+    QString work;      // the working folder
+    QString img;       // work/img: the project's pictures
+    QString html;      // work/html: the page folder
+    QString htmlImg;   // html/img
+    QString htmlMedia; // html/media
+    QString elements;  // the program's element files
+};
+
+// The folders of a run in workFolder; elementsFolder "" stands for
+// "elements" beside the program.
+PageFolders PageFoldersOf(const QString& workFolder, const QString& elementsFolder = {});
+// Makes html, html/img and html/media (what earlier runs left in them stays)
+// and removes the temporaries of copies and pages that an earlier run killed
+// half-way left there.
+void PreparePageFolders(const PageFolders& folders);
+
+// One element file: its name and the page folder's subfolder it goes to
+// ("img", or "" for html itself).
+struct ElementFile {
+    QString name;
+    QString subfolder;
+};
+// Copies the element files into the page folder under the same names, in
+// order; a file the elements folder lacks is simply not copied.
+void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& files);
+
+// Writes the page's picture as PNG. A link standing at the target is
+// replaced rather than written through, so no file outside the page folder
+// is overwritten.
+bool EncodePagePicture(const QImage& picture, const QString& path);
+
+// Shows, as an error, "La page Web n'a pas pu être créée entièrement[ : le
+// disque est plein]. Ces fichiers n'ont pas pu être écrits :" and the files,
+// one a line; returns the message. frame: the asking window's.
+QString ReportUnwrittenPage(const QStringList& unwritten, bool diskFull, const QRect& frame);
+
+// Tells the author "La page Web <shownPath> a été créée." and asks whether
+// to see it; on "Oui" opens pagePath with openPage, or in the desktop's
+// browser when openPage is empty. Returns the message.
+QString OfferToOpenPage(const QString& shownPath, int icon, const QRect& frame, const QString& pagePath,
+                        const std::function<void(const QString&)>& openPage);
+
+} // namespace vellumo::shell

@@ -1,0 +1,41 @@
+#pragma once
+// Short silent sounds that a browser or a media framework really decodes, for
+// fixtures whose players must load.
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QIODevice>
+
+namespace vellumo::testing {
+
+// Half a second of silence, 8 kHz mono 16-bit PCM.
+inline QByteArray SilentWave() {
+    const quint32 samples = 4000, dataBytes = samples * 2;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << dataBytes;
+    bytes.append(QByteArray(dataBytes, '\0'));
+    return bytes;
+}
+
+// About a second of silence as MPEG-1 Layer III frames: 64 kbit/s, 44.1 kHz,
+// mono, no CRC. A frame whose side information is all zero holds no
+// spectral values, so every decoder plays it as silence.
+inline QByteArray SilentMp3() {
+    constexpr int kFrameBytes = 144 * 64000 / 44100; // 208, no padding
+    QByteArray frame(kFrameBytes, '\0');
+    frame[0] = char(0xff);
+    frame[1] = char(0xfb);
+    frame[2] = char(0x50);
+    frame[3] = char(0xc0);
+    return frame.repeated(40);
+}
+
+} // namespace vellumo::testing
