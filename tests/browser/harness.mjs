@@ -31,7 +31,8 @@ export function runDriver(name, args) {
 }
 
 // Headless Chromium in a new, empty profile, with nothing reaching the network.
-export async function launchBrowser() {
+// extraArgs: further Chromium switches of one test.
+export async function launchBrowser(extraArgs = []) {
     const profile = tempFolder('vellumo-chromium-');
     const context = await chromium.launchPersistentContext(profile, {
         executablePath: process.env.VELLUMO_CHROMIUM || '/usr/bin/chromium',
@@ -44,6 +45,7 @@ export async function launchBrowser() {
             '--disable-component-update',
             '--disable-sync',
             '--no-first-run',
+            ...extraArgs,
         ],
     });
     const close = async () => {

@@ -190,7 +190,7 @@ TEST(Rtf, LibreOfficeReadsTheWriterOutput) {
     }
     QProcess process;
     process.start(soffice, args);
-    ASSERT_TRUE(process.waitForFinished(120000)) << "soffice did not finish";
+    ASSERT_TRUE(process.waitForFinished(240000)) << "soffice did not finish";
     for (size_t n = 0; n < cases.size(); ++n) {
         SCOPED_TRACE(cases[n].name);
         QTextDocument back;

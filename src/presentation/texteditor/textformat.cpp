@@ -82,6 +82,9 @@ TextEditorKey EditorKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
         return TextEditorKey::PasteFormat;
     case Qt::Key_Z:
         return TextEditorKey::Undo;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return TextEditorKey::Validate;
     default:
         return TextEditorKey::None;
     }

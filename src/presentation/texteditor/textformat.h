@@ -67,7 +67,19 @@ std::optional<bool> ToggledState(std::optional<bool> state);
 bool ToggledBullet(std::optional<bool> state);
 
 // Keys the editor handles itself before the text box sees them.
-enum class TextEditorKey { None, Bold, Italic, Bullets, CopyFormat, Underline, PasteFormat, Undo, Cancel };
+// Ctrl+Enter validates, so that a text typed at the keyboard is finished there too.
+enum class TextEditorKey {
+    None,
+    Bold,
+    Italic,
+    Bullets,
+    CopyFormat,
+    Underline,
+    PasteFormat,
+    Undo,
+    Cancel,
+    Validate
+};
 TextEditorKey EditorKeyCommand(int key, Qt::KeyboardModifiers modifiers);
 
 // "Vellumo 1 - Info image - <item name>".

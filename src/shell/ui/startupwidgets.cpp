@@ -170,6 +170,7 @@ PictureButton::PictureButton(const QString& caption, QWidget* parent) : QWidget(
     setCursor(Qt::PointingHandCursor);
     setFont(SmallFont());
     setAccessibleName(caption);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void PictureButton::setHovered(bool hovered) {
@@ -188,6 +189,10 @@ void PictureButton::paintEvent(QPaintEvent*) {
     painter.drawRect(frame.adjusted(0, 0, -1, -1));
     painter.setPen(QColor(40, 40, 40));
     painter.drawText(frame, Qt::AlignCenter, m_caption);
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(40, 40, 40), 1, Qt::DotLine));
+        painter.drawRect(frame.adjusted(3, 3, -4, -4));
+    }
 }
 
 void PictureButton::mouseMoveEvent(QMouseEvent* event) {
@@ -208,6 +213,26 @@ void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
 void PictureButton::leaveEvent(QEvent* event) {
     setHovered(false);
     QWidget::leaveEvent(event);
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    emit clicked();
+}
+
+void PictureButton::focusInEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void PictureButton::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 } // namespace vellumo::shell

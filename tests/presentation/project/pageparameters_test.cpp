@@ -119,7 +119,7 @@ TEST_F(PageParametersTest, MoveProjectFilesCopiesTheProjectsFilesOnly) {
     MoveProjectFiles(p, oldFolder, newFolder);
 
     QStringList found;
-    for (const QString& sub : {"img", "media", "bak", "html", "."})
+    for (const QString sub : {"img", "media", "bak", "html", "."})
         for (const QString& name : QDir(newFolder + "/" + sub).entryList(QDir::Files))
             found << sub + "/" + name;
     found.sort();

@@ -143,6 +143,20 @@ TEST(TextEditor, CancelLeavesTheBufferAsGiven) {
     }
 }
 
+TEST(TextEditor, CtrlEnterValidatesWithoutANewLine) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        PresentationProject project;
+        CT_ImgComment editor(project, QStringLiteral("Point A"), {});
+        editor.show();
+        QTest::keyClicks(editor.textBox(), QStringLiteral("abc"));
+        QTest::keyClick(editor.textBox(), key, Qt::ControlModifier);
+        EXPECT_EQ(editor.result(), QDialog::Accepted) << key;
+        EXPECT_FALSE(editor.isVisible());
+        EXPECT_EQ(editor.textBox()->toPlainText(), QStringLiteral("abc"));
+        EXPECT_TRUE(editor.ItemTextBuffer().contains(QLatin1String("abc")));
+    }
+}
+
 TEST(TextEditor, EditorKeysNeverReachTheTextAndUndoRestoresTheTextBeforeTheChange) {
     PresentationProject project;
     CT_ImgComment editor(project, QStringLiteral("Zone"), stored(kText));

@@ -125,6 +125,32 @@ TEST_F(StartupWindows, LauncherButtonsShowTheModuleAndHideTheLauncher) {
     }
 }
 
+// Without a mouse: Tab goes through the four buttons in reading order, and
+// Enter or Space presses the one that has the focus.
+TEST_F(StartupWindows, LauncherWorksFromTheKeyboard) {
+    for (int key : {Qt::Key_Return, Qt::Key_Space}) {
+        A_Main launcher;
+        appState().StartupInProgress = false;
+        launcher.Form_Load(QString());
+        launcher.show();
+        launcher.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&launcher));
+        const QWidget* order[] = {launcher.startButton(1), launcher.introductionButton(1),
+                                  launcher.startButton(2), launcher.introductionButton(2),
+                                  launcher.startButton(1)};
+        EXPECT_EQ(QApplication::focusWidget(), order[0]);
+        for (int i = 1; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), order[i]) << i;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        ASSERT_NE(ExistingModuleWindow(1), nullptr);
+        EXPECT_TRUE(ExistingModuleWindow(1)->isVisible());
+        EXPECT_FALSE(launcher.isVisible());
+        DestroyModuleWindows();
+    }
+}
+
 TEST_F(StartupWindows, LauncherButtonsFollowTheMouse) {
     A_Main launcher;
     appState().StartupInProgress = false;

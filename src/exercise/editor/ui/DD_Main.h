@@ -71,6 +71,7 @@ struct ExerciseWindowSeams {
     // reset before its refresh (the maker's colour then shows "no colour"),
     // for the panels above.
     std::function<void(DD_Main&, const ExerciseView&)> afterRefresh;
+    // The reset's part of the panels above (the maker's height and swatch).
     std::function<void(DD_Main&)> clearPanels;
 };
 

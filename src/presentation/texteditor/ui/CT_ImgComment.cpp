@@ -137,6 +137,9 @@ void CT_ImgComment::buildWindow() {
             &CT_ImgComment::cmdExport_Click);
     mnuFichier->addSeparator();
     mnuValider = mnuFichier->addAction(QStringLiteral("Valider"));
+    // Shown in the menu; the text box's key handling runs it from the text.
+    mnuValider->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    mnuValider->setShortcutContext(Qt::WidgetShortcut);
     connect(mnuValider, &QAction::triggered, this, &CT_ImgComment::cmdValid_Click);
     mnuFichier->addSeparator();
     connect(mnuFichier->addAction(QStringLiteral("Quitter / Annuler     (Échap)")), &QAction::triggered, this,
@@ -292,6 +295,9 @@ bool CT_ImgComment::eventFilter(QObject* watched, QEvent* event) {
             break;
         case TextEditorKey::Cancel:
             reject();
+            break;
+        case TextEditorKey::Validate:
+            cmdValid_Click();
             break;
         }
         return true;

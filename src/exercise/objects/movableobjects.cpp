@@ -1,0 +1,242 @@
+#include "exercise/objects/movableobjects.h"
+
+#include "exercise/objects/textobject.h"
+#include "exercise/project/exercisemedia.h"
+#include "exercise/project/exerciseservices.h"
+#include "exercise/project/pictureimport.h"
+#include "media/mediaattach.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/pictures.h"
+#include "shell/settingsfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+namespace vellumo::exercise {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kModule2 = QStringLiteral("Module2");
+
+bool IsMediaExtension(const QString& ext) {
+    return ext == u"mp3" || ext == u"flv" || ext == u"mp4";
+}
+
+bool SameContent(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd())
+        if (fa.read(1 << 16) != fb.read(1 << 16)) return false;
+    return true;
+}
+
+// The name a chosen picture takes in img: its own (with "|" and control
+// characters made "_") when free (any letter case counts as taken) or when
+// img holds the same file under it, else the first free "<base>_<n>.<ext>".
+QString FreePictureName(const QString& imgFolder, QString name, const QString& chosen) {
+    // "|" splits the project file's rows and a control character its lines.
+    for (QChar& c : name)
+        if (c == u'|' || c.category() == QChar::Other_Control) c = u'_';
+    const QString existing = shell::FindFileAnyCase(QDir(imgFolder).filePath(name));
+    if (existing.isEmpty()) return name;
+    if (SameContent(existing, chosen)) return shell::GetFileName(existing);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString ext = dot < 0 ? QString() : name.mid(dot);
+    for (int n = 2;; ++n) {
+        const QString candidate = base + u'_' + QString::number(n) + ext;
+        if (shell::FindFileAnyCase(QDir(imgFolder).filePath(candidate)).isEmpty()) return candidate;
+    }
+}
+
+void ReferenceNameRefusal(const QRect& caller) {
+    shell::ShowMessage(QStringLiteral("Opération impossible !") + kCrLf +
+                           QStringLiteral("L'image sélectionnée est identique à l'image de référence.") +
+                           kCrLf + kCrLf +
+                           QStringLiteral("Faites une copie de cette image sous un autre nom") + kCrLf +
+                           QStringLiteral("avant de l'importer dans le projet."),
+                       shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, caller);
+}
+
+} // namespace
+
+std::function<void(int)>& PictureProgress() {
+    static std::function<void(int)> progress;
+    return progress;
+}
+
+QStringList& CopiedFormats() {
+    static QStringList formats;
+    return formats;
+}
+
+QImage LoadKeyedPicture(const QString& path) {
+    const QString ext = shell::GetFileExtension(path);
+    QImage picture;
+    if (ext == u"png" || ext == u"jpg" || ext == u"jpeg")
+        picture = shell::LoadImageGdiPlus(path, false).value_or(QImage());
+    else
+        picture.load(path);
+    const std::function<void(int)>& progress = PictureProgress();
+    DD_Declarations::AlphaToColorKey(picture, ext, progress);
+    if (progress && ext == u"png") progress(-1);
+    return picture;
+}
+
+std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& project, const QString& chosen,
+                                                         const QRect& caller) {
+    if (project.strFolderName.isEmpty()) return std::nullopt;
+    const QString name = shell::GetFileName(chosen);
+    const QString img = QDir(project.strFolderName).filePath(QStringLiteral("img"));
+    const bool taken = !shell::FindFileAnyCase(QDir(img).filePath(name)).isEmpty();
+    if (taken && name.compare(shell::GetFileName(project.OrigImageFile), Qt::CaseInsensitive) == 0) {
+        ReferenceNameRefusal(caller);
+        return std::nullopt;
+    }
+    const QString stored = FreePictureName(img, name, chosen);
+    const QString copy = QDir(img).filePath(stored);
+    QDir().mkpath(img);
+    if (!shell::FileExists(copy)) shell::CopyFileOver(chosen, copy);
+    project.ImportedPictureName = stored;
+
+    const QImage picture = LoadKeyedPicture(chosen);
+    // Measured and reduced from the copy, so a reduced picture is named
+    // after the name the object stores.
+    ImportedObjectPicture result{chosen, stored};
+    if (!picture.isNull()) {
+        const ShrinkResult shrink = ShrinkPicture(project, picture, copy, 200, 200);
+        if (shrink.reduced) {
+            result = {shrink.path, shrink.importedName};
+            project.ImportedPictureName = shrink.importedName;
+        }
+    }
+    return result;
+}
+
+bool AddPictureObject(ExerciseProject& project, const QRect& caller) {
+    if (project.MobileObjects.isFull()) return false;
+    if (project.ImgPath.isEmpty()) project.ImgPath = ProgramFolder();
+    const QString chosen = exerciseServices().openDialog(
+        project.ImgPath, QStringLiteral("gif"),
+        QStringLiteral(
+            "Fichiers gif (*.gif)|*.gif|Fichiers jpeg (*.jpg)|*.jpg|Fichiers png (*.png)|*.png|Tous "
+            "(*.*)|*.*"),
+        QStringLiteral("Sélectionnez une image d'objet"), QString());
+    if (chosen.isEmpty() || chosen == u"0") return false;
+    const std::optional<ImportedObjectPicture> imported = ImportObjectPicture(project, chosen, caller);
+    if (!imported) return false;
+    project.MobileObjects.append(
+        {imported->listPath, imported->fileName, MediaObjectName(imported->fileName)});
+    project.ImgPath = shell::GetParentFolder(chosen);
+    RefreshEditor(project);
+    return true;
+}
+
+ObjectDialog DialogForRow(const ExerciseProject& project, int row) {
+    if (row < 0 || row >= project.MobileObjects.size() || project.MobileObjects[row].File.isEmpty())
+        return ObjectDialog::None;
+    return shell::GetFileExtension(project.MobileObjects[row].File) == u"htm" ? ObjectDialog::Text
+                                                                              : ObjectDialog::Media;
+}
+
+void OpenObjectDialog(ExerciseProject& project, int row, const ObjectDialogs& dialogs) {
+    const ObjectDialog kind = DialogForRow(project, row);
+    if (kind == ObjectDialog::None) return;
+    project.EditedObjectIndex[0] = row;
+    if (kind == ObjectDialog::Text) {
+        if (dialogs.textDialog) dialogs.textDialog();
+        return;
+    }
+    shell::AppState& state = shell::appState();
+    state.ConversionRequest.clear();
+    if (dialogs.mediaDialog) dialogs.mediaDialog();
+    if (state.ConversionRequest != u"*") return;
+    // The format check replaces "*" with what it finds missing.
+    state.ConversionRequest.clear();
+    const int edited = project.EditedObjectIndex[0];
+    if (edited >= 0 && edited < project.MobileObjects.size() && dialogs.formatCheck)
+        dialogs.formatCheck(project.MobileObjects[edited].File, CopiedFormats());
+    if (!state.ConversionRequest.isEmpty() && dialogs.converter) dialogs.converter();
+}
+
+void AddTextObject(ExerciseProject& project, const ObjectDialogs& dialogs) {
+    if (project.MobileObjects.isFull()) return;
+    project.EditedObjectIndex[0] = -1;
+    if (dialogs.textDialog) dialogs.textDialog();
+}
+
+void AddMediaObject(ExerciseProject& project, const ObjectDialogs& dialogs) {
+    if (project.MobileObjects.isFull()) return;
+    shell::AppState& state = shell::appState();
+    state.ConversionRequest.clear();
+    if (dialogs.mediaPicker) dialogs.mediaPicker();
+    if (!state.ConversionRequest.isEmpty() && state.ConversionRequest != u"*" && dialogs.converter)
+        dialogs.converter();
+}
+
+QString ChooseObjectFile(ExerciseProject& project) {
+    const QString start = project.ImgPath.isEmpty() ? ProgramFolder() : project.ImgPath;
+    const QString path = exerciseServices().openDialog(
+        start, QStringLiteral("gif"),
+        QStringLiteral("Fichiers images (*.gif;*.jpg;*.png)|*.gif;*.jpg;*.png|Fichiers audio "
+                       "(*.mp3)|*.mp3|Fichiers vidéo (*.flv;*.mp4)|*.flv;*.mp4|Tous (*.*)|*.*"),
+        QStringLiteral("Sélectionnez un fichier"), QString());
+    return path == u"0" ? QString() : path;
+}
+
+bool ValidateMediaObject(ExerciseProject& project, int index, const QString& name, const QString& newPath,
+                         const QRect& caller) {
+    if (index < 0 || index >= project.MobileObjects.size()) return true;
+    project.MobileObjects[index].Name = CleanObjectName(name);
+    if (!newPath.isEmpty() && !project.strFolderName.isEmpty()) {
+        const QString file = shell::GetFileName(newPath);
+        const QString ext = shell::GetFileExtension(file);
+        if (IsMediaExtension(ext)) {
+            const QString error = media::MediaChoiceError(newPath);
+            if (!error.isEmpty()) {
+                shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                                   caller);
+                return false;
+            }
+            const QString mediaFolder = QDir(project.strFolderName).filePath(QStringLiteral("media"));
+            QDir().mkpath(mediaFolder);
+            const QString current = shell::BareFileName(project.MobileObjects[index].File);
+            if (file.compare(current, Qt::CaseInsensitive) == 0) {
+                // Onto the name the row stores, whatever the case of the new one.
+                shell::CopyFileOver(newPath, QDir(mediaFolder).filePath(current));
+            } else {
+                const media::CopyResult copy =
+                    media::CopyWithSiblings(newPath, mediaFolder, [](const QString&) { return true; });
+                CopiedFormats() = copy.copied;
+                MobileObject& row = project.MobileObjects[index];
+                row.Source = newPath;
+                row.File = file;
+                project.MediaPath = shell::GetParentFolder(newPath);
+                project.MediaFilter = ext;
+                shell::WriteIni(kModule2, QStringLiteral("MediaPath"), project.MediaPath);
+                shell::WriteIni(kModule2, QStringLiteral("MediaFilter"), project.MediaFilter);
+                shell::appState().ConversionRequest = QStringLiteral("*");
+            }
+        } else {
+            const std::optional<ImportedObjectPicture> imported =
+                ImportObjectPicture(project, newPath, caller);
+            if (!imported) return false;
+            MobileObject& row = project.MobileObjects[index];
+            row.Source = imported->listPath;
+            row.File = imported->fileName;
+            project.ImgPath = shell::GetParentFolder(newPath);
+            project.ImgFilter = ext;
+            shell::WriteIni(kModule2, QStringLiteral("ImgPath"), project.ImgPath);
+            shell::WriteIni(kModule2, QStringLiteral("ImgFilter"), project.ImgFilter);
+        }
+    }
+    RefreshEditor(project);
+    return true;
+}
+
+} // namespace vellumo::exercise

@@ -1,0 +1,96 @@
+#pragma once
+// The commands around the movable-object table: adding a picture, a media
+// or a text object, the dialog a row opens, the media-object dialog's
+// Valider, and the format check that follows a replaced audio or video file.
+
+#include "exercise/project/exerciseproject.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace vellumo::exercise {
+
+// The panel that shows the progress of the colour key over a large
+// picture: percent from 0 to 100, then -1 when it is done. The window
+// installs it; nothing by default.
+std::function<void(int percent)>& PictureProgress();
+
+// A picture file as it enters the project: PNG and JPEG with their alpha,
+// other formats through the ordinary loader; a PNG's alpha then becomes
+// the black colour key. Null when unreadable.
+QImage LoadKeyedPicture(const QString& path);
+
+// Where a picture chosen for an object was put in img.
+struct ImportedObjectPicture {
+    QString listPath; // the chosen file, or the reduced PNG in img
+    QString fileName; // its file name in img
+};
+
+// Imports a picture file for an object: refuses (with the message) a name
+// that is the reference picture's source name (any case) while img holds
+// it; copies it into img under its own name ("|" and control characters
+// made "_"), or, when another file of that
+// name is there already, under the first free name "<base>_<n>.<ext>" (an
+// identical file is used as it is), so no other object's picture changes;
+// reduces a picture over 200 x 200 (the reduced PNG in img). nullopt when
+// refused.
+std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& project, const QString& chosen,
+                                                         const QRect& caller = {});
+
+// The add-picture command: the open dialog (start folder the last picture
+// folder, the program folder at first), the import, a row (path, file name,
+// file name without extension), the last picture folder, the refresh.
+// False when cancelled, refused or the table is full.
+bool AddPictureObject(ExerciseProject& project, const QRect& caller = {});
+
+// Which dialog edits a row.
+enum class ObjectDialog { None, Text, Media };
+ObjectDialog DialogForRow(const ExerciseProject& project, int row);
+
+// The windows the object commands open; the window layer gives the real
+// ones, tests fakes.
+struct ObjectDialogs {
+    std::function<void()> textDialog;  // edits row EditedObjectIndex[0] (-1: new)
+    std::function<void()> mediaDialog; // edits row EditedObjectIndex[0]
+    // The media picker for a new object: attaches, appends the row and runs
+    // the format check.
+    std::function<void()> mediaPicker;
+    // The format check of an attached file (it may set ConversionRequest).
+    std::function<void(const QString& fileName, const QStringList& copied)> formatCheck;
+    std::function<void()> converter; // shows the request of ConversionRequest
+};
+
+// Double-click on a thumbnail or a name: nothing for a row that holds no
+// object; otherwise EditedObjectIndex[0] := row and its dialog. A media
+// dialog that replaced an audio or video file leaves ConversionRequest at
+// "*": the format check of that row follows, then the converter when a
+// request is left.
+void OpenObjectDialog(ExerciseProject& project, int row, const ObjectDialogs& dialogs);
+void AddTextObject(ExerciseProject& project, const ObjectDialogs& dialogs);
+// The media picker for a new object (it appends the row and runs the format
+// check); then the converter when a request is left.
+void AddMediaObject(ExerciseProject& project, const ObjectDialogs& dialogs);
+
+// The formats copied by the last media-object Valider that took a new file
+// (extensions in the media table's order); read by the format check.
+QStringList& CopiedFormats();
+
+// The media-object dialog's Valider for row index: the name is written
+// first; then, when a new file was chosen, an audio or video file (mp3, flv,
+// mp4) is copied with its format variants into media and the row takes it
+// ("*" asks the opener for the format check; the same name as the current
+// file only copies it over), or a picture is imported as a picture object's.
+// False only when the reference-picture refusal keeps the dialog open.
+bool ValidateMediaObject(ExerciseProject& project, int index, const QString& name, const QString& newPath,
+                         const QRect& caller = {});
+
+// The media-object dialog's Modifier: the open dialog for a picture, audio
+// or video file; "" when cancelled.
+QString ChooseObjectFile(ExerciseProject& project);
+
+} // namespace vellumo::exercise

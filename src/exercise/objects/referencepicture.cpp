@@ -1,0 +1,157 @@
+#include "exercise/objects/referencepicture.h"
+
+#include "exercise/objects/gradient.h"
+#include "exercise/objects/movableobjects.h"
+#include "exercise/objects/textobject.h"
+#include "exercise/project/exerciseservices.h"
+#include "exercise/project/exercisetree.h"
+#include "exercise/project/pictureimport.h"
+#include "shell/appstate.h"
+#include "shell/colors.h"
+#include "shell/encoderlibrary.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/pictures.h"
+#include "shell/settingsfile.h"
+
+#include <QDir>
+
+namespace vellumo::exercise {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kModule2 = QStringLiteral("Module2");
+
+void RecordPictureFolder(ExerciseProject& project) {
+    shell::WriteIni(kModule2, QStringLiteral("FolderName"), project.strFolderName);
+    shell::WriteIni(kModule2, QStringLiteral("ImgPath"), project.ImgPath);
+    shell::WriteIni(kModule2, QStringLiteral("ImgFilter"), project.ImgFilter);
+}
+
+void MeasureReference(ExerciseProject& project) {
+    const QSize size = shell::MeasurePictureFile(project.OrigImageFile, project.OrigImageFile);
+    project.ValLargeur = QString::number(size.width());
+    project.ValHauteur = QString::number(size.height());
+}
+
+} // namespace
+
+MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings s, const QRect& caller) {
+    MakerOutcome outcome{false, s.plainColour, s.colour1, s.colour2};
+    if (s.heightText.isEmpty()) {
+        shell::ShowMessage(QStringLiteral("Vous n'avez pas défini la") + kCrLf +
+                               QStringLiteral("hauteur de cette image de fond"),
+                           shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, caller);
+        return outcome;
+    }
+    // An empty or a huge picture is refused rather than written.
+    bool number = false;
+    const int height = s.heightText.toInt(&number);
+    if (!number || height < kMinMadeHeight || height > kMaxMadeHeight) {
+        shell::ShowMessage(QStringLiteral("La hauteur de l'image de fond doit être comprise") + kCrLf +
+                               QStringLiteral("entre 1 et 10000 pixels."),
+                           shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, caller);
+        return outcome;
+    }
+    bool transparent = false;
+    if (!s.gradient && !s.plainColour) {
+        if (shell::ShowMessage(QStringLiteral("Vous n'avez pas défini la") + kCrLf +
+                                   QStringLiteral("couleur de cette image de fond.") + kCrLf + kCrLf +
+                                   QStringLiteral("Souhaitez-vous créer un fond transparent ?"),
+                               shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
+                               caller) != shell::AnswerYes)
+            return outcome;
+        transparent = true;
+    }
+    if (project.strFolderName.isEmpty()) return outcome;
+
+    QImage picture(qMax(1, project.PageWidth), height, QImage::Format_RGB32);
+    if (transparent) {
+        picture.fill(QColor(0, 0, 0));
+    } else if (!s.gradient) {
+        // Pure black is the transparency key: a black the author chose is
+        // raised to the nearest visible colour.
+        if (*s.plainColour == 0) outcome.plainColour = 1;
+        picture.fill(shell::ColorValueToQColor(*outcome.plainColour));
+    } else {
+        if (outcome.colour1 == 0) outcome.colour1 = 1;
+        if (outcome.colour2 == 0) outcome.colour2 = 1;
+        picture.fill(Qt::white);
+        DrawGradient(picture, outcome.colour1, outcome.colour2, s.style);
+    }
+    MakeProjectSubfolders(project);
+    const QString path = QDir(project.strFolderName).filePath(QStringLiteral("img/imgref.bmp"));
+    QString error;
+    if (!shell::SavePicture(picture, path, &error)) {
+        shell::ShowMessage(QStringLiteral("L'image de fond n'a pas pu être enregistrée.") + kCrLf + path +
+                               kCrLf + error,
+                           shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, caller);
+        return outcome;
+    }
+    project.OrigImageFile = path;
+    project.ImportedPictureName = QStringLiteral("imgref.bmp");
+    project.ImageFile = project.ImportedPictureName;
+    if (ExerciseEditorView* view = project.editorView()) view->showReferencePicture(path);
+    MeasureReference(project);
+    project.ImgPath = shell::GetParentFolder(path);
+    project.ImgFilter = QStringLiteral("bmp");
+    RecordPictureFolder(project);
+    RefreshEditor(project);
+    outcome.made = true;
+    return outcome;
+}
+
+void TakeReferencePicture(ExerciseProject& project, const QString& chosen) {
+    const QString img = QDir(project.strFolderName).filePath(QStringLiteral("img"));
+    QImage picture = LoadKeyedPicture(chosen);
+    project.OrigImageFile = chosen;
+    project.ImportedPictureName = shell::GetFileName(chosen);
+    if (!picture.isNull()) {
+        const ShrinkResult shrink = ShrinkPicture(project, picture, chosen, 0, 0);
+        if (shrink.reduced) {
+            project.OrigImageFile = shrink.path;
+            project.ImportedPictureName = shrink.importedName;
+            picture = shell::LoadImageGdiPlus(shrink.path, false).value_or(QImage());
+        }
+    }
+    const QString ext = shell::GetFileExtension(project.OrigImageFile);
+    if (ext == u"png" || ext == u"jpg" || ext == u"jpeg") {
+        // The work copy is a bitmap, written under the name it is stored as
+        // (letter case matters here).
+        const QString bmp = shell::SiblingName(project.ImportedPictureName.toLower(), QStringLiteral("bmp"));
+        shell::SavePicture(picture, QDir(img).filePath(bmp));
+        project.ImageFile = bmp;
+    } else {
+        shell::CopyFileOver(project.OrigImageFile, QDir(img).filePath(project.ImportedPictureName));
+        project.ImageFile = project.ImportedPictureName;
+    }
+    if (ExerciseEditorView* view = project.editorView())
+        view->showReferencePicture(QDir(img).filePath(project.ImageFile));
+    MeasureReference(project);
+    project.ImgPath = shell::GetParentFolder(project.OrigImageFile);
+    project.ImgFilter = ext;
+    RecordPictureFolder(project);
+}
+
+bool ChooseReferencePicture(ExerciseProject& project, const QRect& caller) {
+    (void)caller;
+    if (!project.strFolderName.isEmpty() && exerciseServices().createProjectFolders)
+        exerciseServices().createProjectFolders(project);
+    QString start = project.ImgPath;
+    if (start.isEmpty()) start = project.strFolderName;
+    if (start.isEmpty()) start = ProgramFolder();
+    shell::appState().DialogStartFolder = start;
+    const QString chosen = exerciseServices().openDialog(
+        start, QStringLiteral("jpg"),
+        QStringLiteral("Fichiers jpeg (*.jpg)|*.jpg|Fichiers bitmap (*.bmp)|*.bmp|Fichiers png "
+                       "(*.png)|*.png|Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*"),
+        QStringLiteral("Sélectionnez l'image sur laquelle vous voulez travailler (obligatoire)"), QString());
+    // Without a working folder there is nowhere to put the work copy.
+    const bool taken = !chosen.isEmpty() && chosen != u"0" && !project.strFolderName.isEmpty();
+    if (taken) TakeReferencePicture(project, chosen);
+    RefreshEditor(project);
+    return taken;
+}
+
+} // namespace vellumo::exercise

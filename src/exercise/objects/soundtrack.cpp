@@ -1,0 +1,100 @@
+#include "exercise/objects/soundtrack.h"
+
+#include "exercise/objects/textobject.h"
+#include "exercise/project/exerciseservices.h"
+#include "media/mediaattach.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace vellumo::exercise {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString MediaFolder(const ExerciseProject& project) {
+    return QDir(project.strFolderName).filePath(QStringLiteral("media"));
+}
+
+} // namespace
+
+QStringList FormatsInMedia(const ExerciseProject& project, const QString& name) {
+    QStringList formats;
+    for (const QString& e : shell::MediaExtensions())
+        if (!e.isEmpty() &&
+            shell::FileExists(QDir(MediaFolder(project)).filePath(media::FormatSibling(name, e))))
+            formats << e;
+    return formats;
+}
+
+void BrowseSoundtrack(ExerciseProject& project, const SoundtrackHooks& hooks, const QRect& caller) {
+    const QString chosen = exerciseServices().openDialog(
+        ProgramFolder(), QStringLiteral("mp3"),
+        QStringLiteral(
+            "Fichiers mp3 (*.mp3)|*.mp3|Fichiers Flash Vidéo (*.flv)|*.flv|Fichiers mp4 (*.mp4)|*.mp4"),
+        QStringLiteral("Sélectionnez un fichier audio ou vidéo..."), QString());
+    if (chosen.isEmpty() || chosen == u"0") return;
+    AttachSoundtrack(project, chosen, hooks, caller);
+}
+
+void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const SoundtrackHooks& hooks,
+                      const QRect& caller) {
+    const QString name = shell::GetFileName(chosen);
+    if (name.compare(project.AudioFile, Qt::CaseInsensitive) == 0) return;
+    if (project.strFolderName.isEmpty()) return;
+    // The new copy first: when it cannot be made, the soundtrack in place
+    // stays, copy and all.
+    const QString error = media::MediaChoiceError(chosen);
+    QDir().mkpath(MediaFolder(project));
+    if (!error.isEmpty() || !shell::CopyFileOver(chosen, QDir(MediaFolder(project)).filePath(name))) {
+        const QString text = !error.isEmpty() ? error
+                             : shell::FileExists(chosen)
+                                 ? QStringLiteral("Erreur de d'accès au fichier !") + kCrLf +
+                                       QStringLiteral("Vérifiez que le nom de fichier et le chemin") + kCrLf +
+                                       QStringLiteral("ne comporte pas des caractères spéciaux.")
+                                 : QStringLiteral("Fichier non trouvé !") + kCrLf +
+                                       QStringLiteral("Vérifiez que le nom de fichier") + kCrLf +
+                                       QStringLiteral("ne comporte pas des caractères spéciaux.");
+        shell::ShowMessage(text, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
+        return;
+    }
+    if (!project.AudioFile.isEmpty()) RemoveSoundtrack(project, hooks, caller);
+    project.AudioFileOrig = chosen;
+    project.AudioFile = name;
+    if (shell::GetFileExtension(name) == u"mp3") project.ReloadSoundtrack = true;
+    shell::AppState& state = shell::appState();
+    state.ConversionRequest.clear();
+    if (hooks.formatCheck) hooks.formatCheck(name, FormatsInMedia(project, name));
+    if (!state.ConversionRequest.isEmpty() && hooks.converter) hooks.converter();
+    RefreshEditor(project);
+}
+
+void RemoveSoundtrack(ExerciseProject& project, const SoundtrackHooks& hooks, const QRect& caller) {
+    const QString kept = shell::BareFileName(project.AudioFile);
+    project.AudioFileOrig.clear();
+    project.AudioFile.clear();
+    RefreshEditor(project);
+    if (hooks.closePlayer) hooks.closePlayer();
+    if (kept.isEmpty()) return;
+    // A movable object that plays the same file keeps it: no question.
+    for (const MobileObject& row : project.MobileObjects)
+        if (shell::BareFileName(row.File).compare(kept, Qt::CaseInsensitive) == 0) return;
+    if (shell::ShowMessage(media::RemovalQuestion(kept, false), shell::ButtonsYesNo, shell::IconQuestion,
+                           shell::kProgramTitle, caller) == shell::AnswerYes)
+        QFile::remove(QDir(MediaFolder(project)).filePath(kept));
+}
+
+void SoundtrackPicker(ExerciseProject& project, const SoundtrackHooks& hooks) {
+    if (shell::GetFileExtension(project.AudioFile) == u"mp3" && hooks.stopPlayer) hooks.stopPlayer();
+    shell::AppState& state = shell::appState();
+    state.ConversionRequest.clear();
+    if (hooks.mediaPicker) hooks.mediaPicker();
+    if (!state.ConversionRequest.isEmpty() && state.ConversionRequest != u"*" && hooks.converter)
+        hooks.converter();
+}
+
+} // namespace vellumo::exercise

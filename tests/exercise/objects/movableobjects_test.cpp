@@ -1,0 +1,172 @@
+#include "exercise/objects/movableobjects.h"
+#include "objecttestutil.h"
+
+#include "shell/appstate.h"
+#include "testutil.h"
+
+#include <QImageReader>
+
+using namespace vellumo::exercise;
+using namespace vellumo::exercise::testing;
+namespace shell = vellumo::shell;
+
+namespace {
+
+const QString kReferenceRefusal = QStringLiteral(
+    "Opération impossible !\r\nL'image sélectionnée est identique à l'image de référence.\r\n\r\nFaites une "
+    "copie de cette image sous un autre nom\r\navant de l'importer dans le projet.");
+
+QSize SizeOf(const QString& path) {
+    return QImageReader(path).size();
+}
+
+class MovableObjects : public ObjectFixture {};
+
+} // namespace
+
+TEST_F(MovableObjects, AddPictureRows) {
+    project.OrigImageFile = "/photos/Carte.png";
+    file(work() + "/img/carte.PNG");
+    // Another object already stores "Chien.png" (a different picture).
+    const QByteArray earlier =
+        vellumo::testing::fileBytes(picture(work() + "/img/Chien.png", {30, 30}, Qt::blue));
+
+    struct Case {
+        QString chosen;
+        QSize size;
+        bool added;
+        MobileObject row;
+        QSize stored; // size of img/<row.File> as read back
+    } cases[] = {
+        {src("Chat.JPG"), {150, 120}, true, {src("Chat.JPG"), "Chat.JPG", "Chat"}, {150, 120}},
+        {src("Vue.png"), {800, 600}, true, {work() + "/img/vue.png", "vue.png", "vue"}, {200, 150}},
+        {src("CARTE.png"), {50, 50}, false, {}, {}},
+        {src("Chien.png"), {40, 20}, true, {src("Chien.png"), "Chien_2.png", "Chien_2"}, {40, 20}},
+        {src("a|b.png"), {10, 10}, true, {src("a|b.png"), "a_b.png", "a_b"}, {10, 10}},
+    };
+    for (const Case& c : cases) {
+        const int before = project.MobileObjects.size();
+        messages.messages.clear();
+        picture(c.chosen, c.size);
+        chosen = {c.chosen};
+        EXPECT_EQ(AddPictureObject(project), c.added) << c.chosen.toStdString();
+        if (!c.added) {
+            EXPECT_EQ(project.MobileObjects.size(), before);
+            EXPECT_EQ(prompts(), QStringList{kReferenceRefusal});
+            continue;
+        }
+        ASSERT_EQ(project.MobileObjects.size(), before + 1);
+        EXPECT_EQ(project.MobileObjects[before], c.row);
+        EXPECT_EQ(SizeOf(work() + "/img/" + c.row.File), c.stored);
+        EXPECT_EQ(project.ImgPath, dir.filePath("src"));
+    }
+    EXPECT_EQ(dialogTitles.front(), "Sélectionnez une image d'objet");
+    // The other object's picture is untouched.
+    EXPECT_EQ(vellumo::testing::fileBytes(work() + "/img/Chien.png"), earlier);
+
+    // A cancelled dialog changes nothing.
+    chosen = {};
+    EXPECT_FALSE(AddPictureObject(project));
+    EXPECT_EQ(project.MobileObjects.size(), 4);
+}
+
+TEST_F(MovableObjects, DoubleClickRouting) {
+    project.MobileObjects.append({"a.png", "a.png", "a"});
+    project.MobileObjects.append({"t$$FFEEBB$$800000.htm", "t$$FFEEBB$$800000.htm", "t"});
+    project.MobileObjects.append({"/s/chant.mp3", "chant.mp3", "chant"});
+    project.MobileObjects.append({"", "", "vide"});
+
+    QStringList calls;
+    ObjectDialogs dialogs;
+    QString mediaOutcome; // what the media dialog leaves in ConversionRequest
+    QString checkOutcome; // what the format check leaves
+    dialogs.textDialog = [&] { calls << "text " + QString::number(project.EditedObjectIndex[0]); };
+    dialogs.mediaDialog = [&] {
+        calls << "media " + QString::number(project.EditedObjectIndex[0]);
+        shell::appState().ConversionRequest = mediaOutcome;
+    };
+    dialogs.formatCheck = [&](const QString& name, const QStringList&) {
+        calls << "check " + name;
+        shell::appState().ConversionRequest = checkOutcome;
+    };
+    dialogs.converter = [&] { calls << "convert " + shell::appState().ConversionRequest; };
+
+    struct Case {
+        int row;
+        QString media, check;
+        QStringList calls;
+    } cases[] = {
+        {0, "", "", {"media 0"}},
+        {1, "", "", {"text 1"}},
+        {2, "*", "", {"media 2", "check chant.mp3"}},
+        {2,
+         "*",
+         "w/media/chant.mp3|ogg,wav",
+         {"media 2", "check chant.mp3", "convert w/media/chant.mp3|ogg,wav"}},
+        {3, "*", "", {}},
+        {7, "", "", {}},
+        {-1, "", "", {}},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        mediaOutcome = c.media;
+        checkOutcome = c.check;
+        OpenObjectDialog(project, c.row, dialogs);
+        EXPECT_EQ(calls, c.calls) << c.row;
+    }
+    shell::appState().ConversionRequest.clear();
+
+    // The add commands stop at 24 objects.
+    calls.clear();
+    while (!project.MobileObjects.isFull())
+        project.MobileObjects.append({"x.png", "x.png", "x"});
+    AddTextObject(project, dialogs);
+    dialogs.mediaPicker = [&] { calls << "picker"; };
+    AddMediaObject(project, dialogs);
+    chosen = {src("x.png")};
+    EXPECT_FALSE(AddPictureObject(project));
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(MovableObjects, MediaDialogValider) {
+    project.OrigImageFile = "/photos/carte.bmp";
+    project.MobileObjects.append({"/old/chant.mp3", "chant.mp3", "chant"});
+    file(work() + "/media/chant.mp3", "old");
+    shell::appState().ConversionRequest.clear();
+
+    // Valider without a new file: only the name.
+    EXPECT_TRUE(ValidateMediaObject(project, 0, "Le chant", ""));
+    EXPECT_EQ(project.MobileObjects[0], (MobileObject{"/old/chant.mp3", "chant.mp3", "Le chant"}));
+
+    // The same name from elsewhere: copied over, nothing else.
+    file(src("CHANT.mp3"), "new");
+    EXPECT_TRUE(ValidateMediaObject(project, 0, "Le chant", src("CHANT.mp3")));
+    EXPECT_EQ(project.MobileObjects[0].File, "chant.mp3");
+    EXPECT_EQ(vellumo::testing::fileBytes(work() + "/media/chant.mp3"), "new");
+    EXPECT_TRUE(shell::appState().ConversionRequest.isEmpty());
+
+    // Another mp3 with an ogg and a webm beside it.
+    file(src("oiseau.mp3"));
+    file(src("oiseau.ogg"));
+    file(src("oiseau.webm"));
+    EXPECT_TRUE(ValidateMediaObject(project, 0, "Oiseau", src("oiseau.mp3")));
+    EXPECT_EQ(project.MobileObjects[0], (MobileObject{src("oiseau.mp3"), "oiseau.mp3", "Oiseau"}));
+    EXPECT_EQ(CopiedFormats(), (QStringList{"mp3", "ogg", "webm"}));
+    for (const char* n : {"oiseau.mp3", "oiseau.ogg", "oiseau.webm"})
+        EXPECT_TRUE(QFile::exists(work() + "/media/" + n)) << n;
+    EXPECT_EQ(shell::appState().ConversionRequest, "*");
+    shell::appState().ConversionRequest.clear();
+
+    // The reference picture's name: refused, the dialog stays, the name is written.
+    file(work() + "/img/carte.bmp");
+    picture(src("Carte.bmp"), {20, 20});
+    EXPECT_FALSE(ValidateMediaObject(project, 0, "Carte", src("Carte.bmp")));
+    EXPECT_EQ(project.MobileObjects[0], (MobileObject{src("oiseau.mp3"), "oiseau.mp3", "Carte"}));
+
+    // A picture makes it a picture object.
+    picture(src("arbre.bmp"), {20, 20});
+    EXPECT_TRUE(ValidateMediaObject(project, 0, "Arbre", src("arbre.bmp")));
+    EXPECT_EQ(project.MobileObjects[0], (MobileObject{src("arbre.bmp"), "arbre.bmp", "Arbre"}));
+    EXPECT_EQ(SizeOf(work() + "/img/arbre.bmp"), QSize(20, 20));
+    EXPECT_TRUE(shell::appState().ConversionRequest.isEmpty());
+}
