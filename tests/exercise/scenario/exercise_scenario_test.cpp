@@ -9,6 +9,7 @@
 // its places are left there for the browser test of the journey.
 
 #include "modaldriver.h"
+#include "scenarioauthor.h"
 #include "testutil.h"
 
 #include "exercise/editor/ui/DD_Main.h"
@@ -42,7 +43,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -56,38 +56,7 @@ using vellumo::testing::ModalDriver;
 
 namespace {
 
-// The author: answers each expected question in turn; anything else is
-// recorded as unexpected.
-class Author : public shell::MessageService {
-public:
-    struct Answer {
-        QString startsWith;
-        int answer;
-    };
-    std::deque<Answer> questions;
-    QStringList unexpected;
-
-    int showMessage(const QString& prompt, int buttons, int, const QString&, const QRect&) override {
-        if (!questions.empty() && prompt.startsWith(questions.front().startsWith)) {
-            const int answer = questions.front().answer;
-            questions.pop_front();
-            return answer;
-        }
-        unexpected << prompt;
-        return shell::PresetAnswer(buttons);
-    }
-    QString showPrompt(const QString& prompt, const QString&, const QString&, const QRect&, bool) override {
-        unexpected << prompt;
-        return shell::kPromptCancelled;
-    }
-    void checkAllAnswered(const char* stage) {
-        EXPECT_TRUE(unexpected.isEmpty()) << stage << ": " << unexpected.join(" | ").toStdString();
-        for (const Answer& left : questions)
-            ADD_FAILURE() << stage << ": not asked: " << left.startsWith.toStdString();
-        unexpected.clear();
-        questions.clear();
-    }
-};
+using Author = vellumo::testing::ScenarioAuthor;
 
 QString Shots() {
     return vellumo::testing::outputDir("scenario");
@@ -118,15 +87,6 @@ QString Picture(const QString& path, QSize size, QColor colour) {
     QPainter(&image).fillRect(QRect(QPoint(3, 3), size - QSize(6, 6)), colour);
     EXPECT_TRUE(image.save(path)) << path.toStdString();
     return path;
-}
-
-// A short tone from ffmpeg, as a real recording would be.
-bool MakeSound(const QString& path) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                            "sine=frequency=440:duration=1", path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
-           ffmpeg.exitCode() == 0;
 }
 
 template <typename T> T* Named(QWidget* parent, const char* name) {
@@ -215,8 +175,8 @@ TEST_F(ExerciseScenario, FromTheLauncherToThePage) {
     const QString pear = Picture(sources.filePath("poire.png"), {70, 90}, QColor(210, 200, 50));
     const QString logo = Picture(sources.filePath("logo.png"), {100, 60}, QColor(60, 60, 200));
     const QString sound = sources.filePath("cloche.mp3");
-    ASSERT_TRUE(MakeSound(sound));
-    ASSERT_TRUE(MakeSound(sources.filePath("cloche.ogg")));
+    ASSERT_TRUE(vellumo::testing::MakeTone(sound));
+    ASSERT_TRUE(vellumo::testing::MakeTone(sources.filePath("cloche.ogg")));
     const QString projectFile = work + QStringLiteral("/fruits.vpd");
 
     // ---- The launcher, then "Exercice".
