@@ -1,5 +1,6 @@
 // Vellumo: authoring tool that turns pictures into interactive web pages.
 #include "exercise/editor/ui/DD_Main.h"
+#include "exercise/editor/ui/projectdialogs.h"
 #include "exercise/objects/ui/objectseams.h"
 #include "exercise/placement/ui/DD_ConfigPage.h"
 #include "presentation/editor/ui/CT_Main.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     shell::SetModuleWindowFactory(shell::PresentationModule, [] { return new presentation::CT_Main(); });
+    exercise::InstallProjectDialogs();
     exercise::InstallObjectSeams(exercise::DD_Main::seams());
     shell::SetModuleWindowFactory(shell::ExerciseModule, [] { return new exercise::DD_Main(); });
     exercise::placement::InstallPlacementEditor();

@@ -14,6 +14,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import { check as checkWith, dragCentreTo as dragWith, keepMessages, placeCentre as centreOf } from './exerciselearner.mjs';
 import { launchBrowser, openPage, outputDir, runDriver, tempFolder } from './harness.mjs';
 
 const mode = process.argv[2];
@@ -46,8 +47,7 @@ const expected = {
     Allemand: { button: '\u00a0\u00a0Prüfen\u00a0\u00a0', moved: 2, text: 'Ergebnis : 75%       (Zahl der Versuche : 1)\nEin Dokument liegt noch nicht an der richtigen Stelle.' },
 };
 
-let work, browser, page, errors;
-const dialogs = [];
+let work, browser, page, errors, dialogs;
 
 before(async () => {
     work = tempFolder('vellumo-exercise-');
@@ -62,10 +62,7 @@ before(async () => {
     assert.ok(fs.existsSync(pagePath), pagePath);
     browser = await launchBrowser();
     ({ page, errors } = await openPage(browser.context, pagePath));
-    page.on('dialog', async (dialog) => {
-        dialogs.push(dialog.message());
-        await dialog.accept();
-    });
+    dialogs = keepMessages(page);
 });
 
 after(async () => {
@@ -73,39 +70,9 @@ after(async () => {
     if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 
-// Presses on the object (on its handle when it has one), moves it in small
-// steps so its centre lands on the target, holds still so it does not glide,
-// and releases.
-async function dragCentreTo(id, target) {
-    const box = await page.locator(`#${id}`).boundingBox();
-    const handle = page.locator(`#${id} > img`);
-    const grab = (await handle.count()) ? await handle.first().boundingBox() : box;
-    const from = { x: grab.x + grab.width / 2, y: grab.y + grab.height / 2 };
-    const dx = target.x - (box.x + box.width / 2);
-    const dy = target.y - (box.y + box.height / 2);
-    await page.mouse.move(from.x, from.y);
-    await page.mouse.down();
-    await page.mouse.move(from.x + dx, from.y + dy, { steps: 10 });
-    await page.waitForTimeout(200);
-    await page.mouse.up();
-    await page.waitForTimeout(1100);
-    await page.waitForFunction((i) => !document.getElementById(i).classList.contains('pep-ease'), id);
-}
-
-async function placeCentre(place) {
-    const picture = await page.locator('#image').boundingBox();
-    const [left, right, top, bottom] = place;
-    return { x: picture.x + (left + right) / 2, y: picture.y + (top + bottom) / 2 };
-}
-
-async function check() {
-    const before = dialogs.length;
-    await page.locator('input[name="verif"]').click();
-    await page.waitForFunction(() => true);
-    for (let i = 0; i < 50 && dialogs.length === before; ++i) await page.waitForTimeout(50);
-    assert.equal(dialogs.length, before + 1, 'the check shows one message');
-    return dialogs[dialogs.length - 1];
-}
+const dragCentreTo = (id, target) => dragWith(page, id, target);
+const placeCentre = (place) => centreOf(page, place);
+const check = () => checkWith(page, dialogs);
 
 test('the page loads with its scripts and objects', async () => {
     assert.deepEqual(errors, []);

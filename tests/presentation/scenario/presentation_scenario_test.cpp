@@ -9,6 +9,7 @@
 // the journey.
 
 #include "modaldriver.h"
+#include "scenarioauthor.h"
 #include "testutil.h"
 
 #include "exercise/editor/ui/DD_Main.h"
@@ -41,7 +42,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -55,47 +55,7 @@ using vellumo::testing::ModalDriver;
 
 namespace {
 
-// The author: answers each expected question in turn and types the names
-// asked for; anything else is recorded as unexpected.
-class Author : public shell::MessageService {
-public:
-    struct Answer {
-        QString startsWith;
-        int answer;
-    };
-    std::deque<Answer> questions;
-    std::deque<QString> names;
-    QStringList unexpected;
-
-    int showMessage(const QString& prompt, int buttons, int, const QString&, const QRect&) override {
-        if (!questions.empty() && prompt.startsWith(questions.front().startsWith)) {
-            const int answer = questions.front().answer;
-            questions.pop_front();
-            return answer;
-        }
-        unexpected << prompt;
-        return shell::PresetAnswer(buttons);
-    }
-    QString showPrompt(const QString& prompt, const QString&, const QString&, const QRect&, bool) override {
-        if (names.empty()) {
-            unexpected << prompt;
-            return shell::kPromptCancelled;
-        }
-        QString name = names.front();
-        names.pop_front();
-        return name;
-    }
-    // Every expected question was asked, and nothing else.
-    void checkAllAnswered(const char* stage) {
-        EXPECT_TRUE(unexpected.isEmpty()) << stage << ": " << unexpected.join(" | ").toStdString();
-        for (const Answer& left : questions)
-            ADD_FAILURE() << stage << ": not asked: " << left.startsWith.toStdString();
-        EXPECT_TRUE(names.empty()) << stage;
-        unexpected.clear();
-        questions.clear();
-        names.clear();
-    }
-};
+using Author = vellumo::testing::ScenarioAuthor;
 
 // The reference picture: a sky, a sun, a meadow, a house with its roof.
 QImage ReferencePicture() {
@@ -127,15 +87,6 @@ void Shot(QWidget* widget, const QString& name) {
     QApplication::processEvents();
     EXPECT_TRUE(widget->grab().save(vellumo::testing::outputDir("scenario") + u'/' + name))
         << name.toStdString();
-}
-
-// A short tone from ffmpeg, as a real recording would be.
-bool MakeSound(const QString& path) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                            "sine=frequency=440:duration=1", path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
-           ffmpeg.exitCode() == 0;
 }
 
 class PresentationScenario : public ::testing::Test {
@@ -243,8 +194,8 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
     const QString photoPath = sources.filePath("Photo Maison.png");
     ASSERT_TRUE(photo.save(photoPath));
     const QString sound = sources.filePath("cloche.mp3");
-    ASSERT_TRUE(MakeSound(sound));
-    ASSERT_TRUE(MakeSound(sources.filePath("cloche.ogg")));
+    ASSERT_TRUE(vellumo::testing::MakeTone(sound));
+    ASSERT_TRUE(vellumo::testing::MakeTone(sources.filePath("cloche.ogg")));
     const QString projectFile = work + QStringLiteral("/village.vpb");
 
     // ---- The launcher, then "Présentation".

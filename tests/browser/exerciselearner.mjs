@@ -1,0 +1,47 @@
+// What a learner does on an exercise page: drags an object by its centre onto
+// a point, and presses the check button to read the message it shows.
+import assert from 'node:assert/strict';
+
+// Accepts every message box of the page and keeps its text, in order.
+export function keepMessages(page) {
+    const messages = [];
+    page.on('dialog', async (dialog) => {
+        messages.push(dialog.message());
+        await dialog.accept();
+    });
+    return messages;
+}
+
+// Presses on the object (on its handle when it has one), moves it in small
+// steps so its centre lands on the target, holds still so it does not glide,
+// and releases.
+export async function dragCentreTo(page, id, target) {
+    const box = await page.locator(`#${id}`).boundingBox();
+    const handle = page.locator(`#${id} > img`);
+    const grab = (await handle.count()) ? await handle.first().boundingBox() : box;
+    const from = { x: grab.x + grab.width / 2, y: grab.y + grab.height / 2 };
+    const dx = target.x - (box.x + box.width / 2);
+    const dy = target.y - (box.y + box.height / 2);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x + dx, from.y + dy, { steps: 10 });
+    await page.waitForTimeout(200);
+    await page.mouse.up();
+    await page.waitForTimeout(1100);
+    await page.waitForFunction((i) => !document.getElementById(i).classList.contains('pep-ease'), id);
+}
+
+// The centre of a place [left, right, top, bottom] (picture pixels) on the screen.
+export async function placeCentre(page, [left, right, top, bottom]) {
+    const picture = await page.locator('#image').boundingBox();
+    return { x: picture.x + (left + right) / 2, y: picture.y + (top + bottom) / 2 };
+}
+
+// Presses the check button; returns the one message it shows.
+export async function check(page, messages) {
+    const before = messages.length;
+    await page.locator('input[name="verif"]').click();
+    for (let i = 0; i < 50 && messages.length === before; ++i) await page.waitForTimeout(50);
+    assert.equal(messages.length, before + 1, 'the check shows one message');
+    return messages[messages.length - 1];
+}
