@@ -1,7 +1,7 @@
 #include "exercise/placement/fixedobjects.h"
 
 #include "exercise/placement/placebounds.h"
-#include "exercise/project/fixedtextspec.h"
+#include "exercise/project/fixedtext.h"
 #include "shell/colors.h"
 #include "shell/paths.h"
 

@@ -2,7 +2,7 @@
 
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exercisemedia.h"
-#include "exercise/project/fixedtextspec.h"
+#include "exercise/project/fixedtext.h"
 #include "exercise/project/pictureimport.h"
 #include "platform/filewrite.h"
 #include "shell/appstate.h"

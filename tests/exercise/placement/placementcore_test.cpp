@@ -5,7 +5,7 @@
 #include "exercise/placement/fixedobjects.h"
 #include "exercise/placement/placebounds.h"
 #include "exercise/placement/placementgeometry.h"
-#include "exercise/project/fixedtextspec.h"
+#include "exercise/project/fixedtext.h"
 
 #include <QLocale>
 

@@ -2,7 +2,7 @@
 // fixed-object commands change, driven without a window.
 
 #include "exercise/placement/placementsession.h"
-#include "exercise/project/fixedtextspec.h"
+#include "exercise/project/fixedtext.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 

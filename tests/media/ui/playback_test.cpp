@@ -34,9 +34,9 @@ template <typename F> bool WaitFor(F done, int ms) {
 TEST(RealPlayback, GeneratedMp3AndMp4Play) {
     NullAudioSink sink;
     const QString why = sink.start();
-    // Only a machine with neither the test's sink nor a sound device of its
-    // own cannot play; set-up installs the sink's server everywhere else.
-    if (!why.isEmpty() && QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << qPrintable(why);
+    // Set-up installs the sink's server, so a machine without a sound device
+    // still plays; without either, playback cannot be checked: a failure.
+    ASSERT_TRUE(why.isEmpty() || !QMediaDevices::audioOutputs().isEmpty()) << qPrintable(why);
 
     QTemporaryDir dir;
     const QString mp3 = dir.filePath("ton.mp3"), mp4 = dir.filePath("clip.mp4");

@@ -1,6 +1,6 @@
 #include "exercise/placement/ui/DD_ObjFixeText.h"
 
-#include "exercise/project/fixedtextspec.h"
+#include "exercise/project/fixedtext.h"
 #include "shell/appstate.h"
 #include "shell/colors.h"
 #include "shell/messages.h"

@@ -1,4 +1,4 @@
-#include "exercise/project/fixedtextspec.h"
+#include "exercise/project/fixedtext.h"
 
 #include "exercise/project/projectnumbers.h"
 
