@@ -320,9 +320,9 @@ void DD_ConfigPage::buildCommands() {
         refresh();
     });
 
-    QMenu* projet = m_menuBar->addMenu(QStringLiteral("Projet"));
+    QMenu* projet = m_menuBar->addMenu(QStringLiteral("&Projet"));
     projet->addActions({image, mediaAction, text});
-    QMenu* view = m_menuBar->addMenu(QStringLiteral("Affichage"));
+    QMenu* view = m_menuBar->addMenu(QStringLiteral("&Affichage"));
     view->addAction(adapt);
     view->addActions({toggles[0], toggles[1], toggles[2]});
     m_menuBar->addAction(valid);

@@ -130,7 +130,7 @@ void CT_ImgComment::buildWindow() {
     layout->setSpacing(0);
 
     auto* menuBar = new QMenuBar(this);
-    QMenu* mnuFichier = menuBar->addMenu(QStringLiteral("Fichier"));
+    QMenu* mnuFichier = menuBar->addMenu(QStringLiteral("&Fichier"));
     connect(mnuFichier->addAction(QStringLiteral("Importer un texte")), &QAction::triggered, this,
             &CT_ImgComment::cmdImport_Click);
     connect(mnuFichier->addAction(QStringLiteral("Exporter le texte")), &QAction::triggered, this,

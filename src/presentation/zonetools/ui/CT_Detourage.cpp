@@ -96,13 +96,13 @@ CT_Detourage::CT_Detourage(const CutoutOpening& opening, QWidget* parent) : QDia
     layout->setSpacing(0);
     auto* menuBar = new QMenuBar(this);
     layout->setMenuBar(menuBar);
-    auto* fichier = menuBar->addMenu(QStringLiteral("Fichier"));
+    auto* fichier = menuBar->addMenu(QStringLiteral("&Fichier"));
     fichier->addActions({mnuLoad, mnuSave});
     fichier->addSeparator();
     fichier->addAction(mnuReinit);
     fichier->addSeparator();
     fichier->addAction(mnuSortir);
-    auto* detourage = menuBar->addMenu(QStringLiteral("Détourage"));
+    auto* detourage = menuBar->addMenu(QStringLiteral("&Détourage"));
     detourage->addActions({mnuTransActive, mnuAuto});
     detourage->addSeparator();
     detourage->addActions({mnuConserve, mnuSuppr, mnuContigu, mnuTolerance});
