@@ -72,8 +72,12 @@ ReferencePanel::ReferencePanel(ExerciseProject& project, QWidget* parent)
     colours->addWidget(m_colour2);
     colours->addWidget(m_style);
     grid->addLayout(colours, 3, 1);
-    grid->addWidget(m_sample, 4, 1);
-    grid->addWidget(m_make, 5, 1);
+    // The sample and the button share a row: the tab's fixed height has no
+    // room for one more.
+    auto* makeRow = new QHBoxLayout;
+    makeRow->addWidget(m_sample);
+    makeRow->addWidget(m_make, 1, Qt::AlignBottom);
+    grid->addLayout(makeRow, 4, 1);
 
     connect(m_make, &QPushButton::clicked, this, &ReferencePanel::makePicture);
     connect(m_swatch, &QToolButton::clicked, this, &ReferencePanel::pickPlainColour);
