@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QIODevice>
+#include <QProcess>
+#include <QString>
 
 namespace vellumo::testing {
 
@@ -36,6 +38,21 @@ inline QByteArray SilentMp3() {
     frame[2] = char(0x50);
     frame[3] = char(0xc0);
     return frame.repeated(40);
+}
+
+// A 440 Hz tone made by ffmpeg, encoded in the format of the file's
+// extension, as a real recording would be. "" when made, else why not.
+inline QString MakeTone(const QString& path, double seconds = 1) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                  QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), path});
+    if (!ffmpeg.waitForFinished(120000)) return QStringLiteral("ffmpeg did not end");
+    if (ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return QStringLiteral("ffmpeg failed: ") + QString::fromUtf8(ffmpeg.readAllStandardError());
+    return QString();
 }
 
 } // namespace vellumo::testing

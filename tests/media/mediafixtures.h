@@ -3,6 +3,7 @@
 // and an independent look at what a media file holds.
 
 #include "media/processrunner.h"
+#include "../common/sounds.h"
 
 #include <QProcess>
 #include <QString>
@@ -21,13 +22,6 @@ inline QString RunFfmpeg(const QStringList& arguments) {
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QStringLiteral("ffmpeg failed: ") + QString::fromUtf8(p.readAllStandardError());
     return QString();
-}
-
-// A sine tone as mp3.
-inline QString MakeTone(const QString& path, int seconds = 1) {
-    return RunFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                      QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
-                      QStringLiteral("-acodec"), QStringLiteral("libmp3lame"), path});
 }
 
 // A test picture with a tone, H.264 + AAC in mp4.

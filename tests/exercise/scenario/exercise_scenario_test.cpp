@@ -175,8 +175,8 @@ TEST_F(ExerciseScenario, FromTheLauncherToThePage) {
     const QString pear = Picture(sources.filePath("poire.png"), {70, 90}, QColor(210, 200, 50));
     const QString logo = Picture(sources.filePath("logo.png"), {100, 60}, QColor(60, 60, 200));
     const QString sound = sources.filePath("cloche.mp3");
-    ASSERT_TRUE(vellumo::testing::MakeTone(sound));
-    ASSERT_TRUE(vellumo::testing::MakeTone(sources.filePath("cloche.ogg")));
+    ASSERT_EQ(vellumo::testing::MakeTone(sound), QString());
+    ASSERT_EQ(vellumo::testing::MakeTone(sources.filePath("cloche.ogg")), QString());
     const QString projectFile = work + QStringLiteral("/fruits.vpd");
 
     // ---- The launcher, then "Exercice".

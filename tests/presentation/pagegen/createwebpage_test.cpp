@@ -10,6 +10,7 @@
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 #include "shell/pictures.h"
+#include "sounds.h"
 #include "testutil.h"
 
 #include <QCryptographicHash>
@@ -43,15 +44,6 @@ const QString kPlayerPictures[] = {
 
 QString elementsFolder() {
     return vellumo::testing::binPath(QStringLiteral("elements"));
-}
-
-// A tone of a tenth of a second, encoded by ffmpeg in the format of the name.
-bool makeSound(const QString& path) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                            "sine=frequency=440:duration=0.1", path});
-    return ffmpeg.waitForFinished(30000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
-           ffmpeg.exitCode() == 0;
 }
 
 // The work picture: pure black (the transparency key) in a band on the left,
@@ -88,9 +80,9 @@ struct Fixture {
         background.fill(qRgb(40, 80, 200));
         background.save(work + "/img/Fond Bleu.JPG", "jpg");
         background.save(work + "/img/Photo 1.png");
-        makeSound(work + "/media/Son Clip.MP3");
-        makeSound(work + "/media/Son Clip.ogg");
-        makeSound(work + "/media/Autre.mp3"); // in the folder, used by no zone
+        vellumo::testing::MakeTone(work + "/media/Son Clip.MP3", 0.1);
+        vellumo::testing::MakeTone(work + "/media/Son Clip.ogg", 0.1);
+        vellumo::testing::MakeTone(work + "/media/Autre.mp3", 0.1); // in the folder, used by no zone
 
         PresentationProject project;
         CT_Declarations::ResetProject(project);

@@ -194,8 +194,8 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
     const QString photoPath = sources.filePath("Photo Maison.png");
     ASSERT_TRUE(photo.save(photoPath));
     const QString sound = sources.filePath("cloche.mp3");
-    ASSERT_TRUE(vellumo::testing::MakeTone(sound));
-    ASSERT_TRUE(vellumo::testing::MakeTone(sources.filePath("cloche.ogg")));
+    ASSERT_EQ(vellumo::testing::MakeTone(sound), QString());
+    ASSERT_EQ(vellumo::testing::MakeTone(sources.filePath("cloche.ogg")), QString());
     const QString projectFile = work + QStringLiteral("/village.vpb");
 
     // ---- The launcher, then "Présentation".

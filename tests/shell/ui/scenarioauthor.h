@@ -1,11 +1,10 @@
 #pragma once
 // The author of a scenario test: answers each expected question in turn and
-// types the names asked for; anything else is recorded as unexpected. And
-// what an author brings along: a short recording.
+// types the names asked for; anything else is recorded as unexpected.
 
 #include "shell/messages.h"
+#include "sounds.h"
 
-#include <QProcess>
 #include <QStringList>
 
 #include <deque>
@@ -53,14 +52,5 @@ public:
         names.clear();
     }
 };
-
-// A one-second tone from ffmpeg, as a real recording would be.
-inline bool MakeTone(const QString& path) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                            "sine=frequency=440:duration=1", path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
-           ffmpeg.exitCode() == 0;
-}
 
 } // namespace vellumo::testing
