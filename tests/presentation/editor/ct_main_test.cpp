@@ -4,6 +4,7 @@
 #include "editorfixture.h"
 #include "menukeys.h"
 #include "testutil.h"
+#include "toolbarstrip.h"
 
 #include "media/ui/Pr_MediaFile.h"
 #include "media/waitlist.h"
@@ -186,6 +187,11 @@ TEST_F(CT_MainTest, FromTheLauncherTheProjectIsEmpty) {
     for (EditorCommand command : {EditorCommand::Load, EditorCommand::SaveAs, EditorCommand::CreatePage,
                                   EditorCommand::FitToPicture, EditorCommand::ConvertMedia})
         EXPECT_FALSE(window.action(command)->icon().isNull());
+    // The toolbar strip is grey, lighter at its top.
+    window.show();
+    vellumo::testing::ExpectGreyGradientStrip(window.toolBar());
+    window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_empty.png");
+    window.hide();
 }
 
 // The command reaches the media tools' decision (which has its own tests)

@@ -16,6 +16,7 @@
 #include "shell/ui/Pr_Recuperation.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/modulewindows.h"
+#include "shell/ui/toolbargradient.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,9 +83,7 @@ void DD_Main::buildCommands() {
     m_toolBar->setObjectName(QStringLiteral("Toolbar"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(20, 20));
-    m_toolBar->setStyleSheet(
-        QStringLiteral("QToolBar#Toolbar { border: none; background: qlineargradient(x1:0, "
-                       "y1:0, x2:0, y2:1, stop:0 rgb(250,250,250), stop:1 rgb(180,180,180)); }"));
+    shell::PaintToolbarGradient(m_toolBar);
     auto tools = [this](std::initializer_list<C> commands) {
         for (C command : commands) {
             m_toolBar->addAction(m_actions.at(command));

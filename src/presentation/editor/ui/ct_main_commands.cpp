@@ -5,6 +5,7 @@
 #include "presentation/editor/ui/CT_Main.h"
 
 #include "shell/ui/Util_Stock.h"
+#include "shell/ui/toolbargradient.h"
 
 #include <QListWidget>
 
@@ -169,6 +170,7 @@ void CT_Main::buildCommands() {
     m_toolBar->setObjectName(QStringLiteral("Toolbar"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(20, 20));
+    shell::PaintToolbarGradient(m_toolBar);
     auto tools = [this](std::initializer_list<EditorCommand> commands) {
         for (EditorCommand command : commands)
             m_toolBar->addAction(m_actions.at(command));

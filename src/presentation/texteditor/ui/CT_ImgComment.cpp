@@ -9,6 +9,7 @@
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/dialogs.h"
+#include "shell/ui/toolbargradient.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -49,10 +50,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, QColor(250, 250, 250));
-        gradient.setColorAt(1, QColor(180, 180, 180));
-        painter.fillRect(rect(), gradient);
+        painter.fillRect(rect(), shell::ToolbarGradient(height()));
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawLine(0, height() - 1, width(), height() - 1);
     }

@@ -11,6 +11,7 @@
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/balloontips.h"
 #include "shell/ui/dialogs.h"
+#include "shell/ui/toolbargradient.h"
 
 #include <QAction>
 #include <QApplication>
@@ -227,10 +228,7 @@ QWidget* CT_Detourage::buildToolbar() {
     bar->setFixedHeight(TwipsToPixels(420));
     bar->setAutoFillBackground(true);
     QPalette palette = bar->palette();
-    QLinearGradient gradient(0, 0, 0, TwipsToPixels(420));
-    gradient.setColorAt(0, QColor(250, 250, 250));
-    gradient.setColorAt(1, QColor(180, 180, 180));
-    palette.setBrush(QPalette::Window, gradient);
+    palette.setBrush(QPalette::Window, shell::ToolbarGradient(TwipsToPixels(420)));
     bar->setPalette(palette);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(TwipsToPixels(20), 0, 0, 0);
