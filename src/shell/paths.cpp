@@ -137,6 +137,10 @@ QString BareFileName(const QString& stored) {
     return name;
 }
 
+QString PathInFolder(const QString& folder, const QString& name) {
+    return QDir::toNativeSeparators(QDir(folder).filePath(name));
+}
+
 QString SiblingName(const QString& path, const QString& ext) {
     const QString name = GetFileName(path);
     const QString folder = path.left(path.size() - name.size());

@@ -45,6 +45,9 @@ QString MakeSafeFileName(const QString& text);
 // and "" for "." or "..": file names read from project files go through it
 // before they are joined to a folder.
 QString BareFileName(const QString& stored);
+// A file name in a folder, joined with this platform's separator: the form
+// of every path the program stores or shows.
+QString PathInFolder(const QString& folder, const QString& name);
 
 // The media formats of the generated pages: eight slots, the last empty.
 // Indices 0..2 audio, 3..5 video, 6 Flash video.

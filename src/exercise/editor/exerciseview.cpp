@@ -76,7 +76,7 @@ ExerciseView computeView(ExerciseProject& p) {
     if (p.PageWeb.isEmpty()) p.PageWeb = QStringLiteral("exercice.htm");
     p.ImportedPictureName = FileNamePart(p.PageWeb);
     v.pageFileName = p.ImportedPictureName;
-    if (!p.strFolderName.isEmpty()) p.PageWeb = p.strFolderName + u'\\' + v.pageFileName;
+    if (!p.strFolderName.isEmpty()) p.PageWeb = shell::PathInFolder(p.strFolderName, v.pageFileName);
     v.pagePath = p.PageWeb;
 
     if (p.strTitre.isEmpty()) p.strTitre = QStringLiteral("exercice");
@@ -160,7 +160,8 @@ std::optional<MissingSetting> FirstMissingSetting(const ExerciseProject& p) {
         return MissingSetting{QStringLiteral("Vous n'avez pas précisé de dossier de travail !"), 0, 0};
     if (p.OrigImageFile.isEmpty())
         return MissingSetting{QStringLiteral("Vous n'avez pas sélectionné l'image de référence !"), 0, 1};
-    const QString page = p.PageWeb.mid(p.PageWeb.lastIndexOf(u'\\') + 1);
+    // A page path stored on the other platform still ends in its name.
+    const QString page = FileNamePart(p.PageWeb);
     if (page.isEmpty() || page == u".htm")
         return MissingSetting{QStringLiteral("Vous n'avez pas précisé le nom du fichier de votre page Web !"),
                               1, 2};

@@ -94,7 +94,7 @@ void SetExercisePageName(ExerciseProject& project, const QString& typed) {
     QString base = shell::GetFileName(typed);
     const qsizetype dot = base.indexOf(u'.');
     if (dot >= 0) base.truncate(dot);
-    project.PageWeb = project.strFolderName + u'\\' + base + QStringLiteral(".htm");
+    project.PageWeb = shell::PathInFolder(project.strFolderName, base + QStringLiteral(".htm"));
 }
 
 QString& ColourField(ExerciseProject& project, PageColour colour) {

@@ -2,14 +2,12 @@
 
 #include "shell/paths.h"
 
-#include <QDir>
-
 namespace vellumo::presentation {
 
 void ApplyPageDefaults(PresentationProject& p) {
     if (p.PageWeb.isEmpty()) p.PageWeb = QStringLiteral("page.htm");
     if (!p.strFolderName.isEmpty())
-        p.PageWeb = QDir::toNativeSeparators(QDir(p.strFolderName).filePath(shell::GetFileName(p.PageWeb)));
+        p.PageWeb = shell::PathInFolder(p.strFolderName, shell::GetFileName(p.PageWeb));
     if (p.strTitre.isEmpty()) p.strTitre = QStringLiteral("page");
     if (p.strContent.isEmpty()) p.strContent = QStringLiteral("Page Web interactive");
     if (p.strAffiche.isEmpty()) p.strAffiche = QStringLiteral("page");

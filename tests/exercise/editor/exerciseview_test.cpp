@@ -38,13 +38,15 @@ TEST(ExerciseView, ResetProjectGetsDefaultsAndNothingIsEnabled) {
 
 TEST(ExerciseView, WritesBackPagePathAndLineBreaks) {
     ExerciseProject p;
-    p.strFolderName = QStringLiteral("C:\\travail");
+    // A page path stored on the other platform moves into the working
+    // folder under this platform's separator.
+    p.strFolderName = QStringLiteral("/home/anne/travail");
     p.PageWeb = QStringLiteral("D:\\ailleurs\\quiz.htm");
     p.strConsigne = QStringLiteral("un<br>deux<BR>trois");
     p.ImportedPictureName = QStringLiteral("old.png");
     const ExerciseView v = computeView(p);
     EXPECT_EQ(v.pageFileName, "quiz.htm");
-    EXPECT_EQ(p.PageWeb, "C:\\travail\\quiz.htm");
+    EXPECT_EQ(p.PageWeb, "/home/anne/travail/quiz.htm");
     EXPECT_EQ(v.pagePath, p.PageWeb);
     EXPECT_EQ(p.ImportedPictureName, "quiz.htm");
     EXPECT_EQ(p.strConsigne, "un" + kCrLf + "deux<BR>trois");
@@ -210,6 +212,8 @@ TEST(ExerciseEditorChecks, FirstMissingSettingOnly) {
          2},
         {"C:\\w", "a.jpg", "C:\\w\\p.htm", "", "Vous n'avez pas précisé le titre à afficher sur la page !", 2,
          3},
+        {"/w", "a.jpg", "/w/.htm", "T", "Vous n'avez pas précisé le nom du fichier de votre page Web !", 1, 2},
+        {"/w", "a.jpg", "/w/p.htm", "T", nullptr, 0, 0},
         {"C:\\w", "a.jpg", "p.htm", "T", nullptr, 0, 0},
     };
     for (const Case& c : cases) {

@@ -101,14 +101,17 @@ TEST(PageSettings, PageNameGivesAnHtmPageInTheWorkingFolder) {
     struct Row {
         QString folder, typed, before, after;
     };
+    // The page path takes this platform's separator; a path stored on the
+    // other platform is left as it is while there is no working folder.
     const Row rows[] = {
-        {"C:\\ex", "exercice.html", "old.htm", "C:\\ex\\exercice.htm"},
-        {"C:\\ex", "ex.1.htm", "old.htm", "C:\\ex\\ex.htm"},
-        {"C:\\ex", "mon.exercice.html", "old.htm", "C:\\ex\\mon.htm"},
-        {"C:\\ex", "sans", "old.htm", "C:\\ex\\sans.htm"},
-        {"C:\\ex", ".htm", "old.htm", "C:\\ex\\.htm"},
-        {"C:\\ex", "", "old.htm", "C:\\ex\\.htm"},
-        {"C:\\ex", "..\\..\\ailleurs\\page.htm", "old.htm", "C:\\ex\\page.htm"},
+        {"/home/anne/ex", "exercice.html", "old.htm", "/home/anne/ex/exercice.htm"},
+        {"/home/anne/ex", "ex.1.htm", "old.htm", "/home/anne/ex/ex.htm"},
+        {"/home/anne/ex", "mon.exercice.html", "C:\\avant\\old.htm", "/home/anne/ex/mon.htm"},
+        {"/home/anne/ex", "sans", "old.htm", "/home/anne/ex/sans.htm"},
+        {"/home/anne/ex", ".htm", "old.htm", "/home/anne/ex/.htm"},
+        {"/home/anne/ex", "", "old.htm", "/home/anne/ex/.htm"},
+        {"/home/anne/ex", "..\\..\\ailleurs\\page.htm", "old.htm", "/home/anne/ex/page.htm"},
+        {"/home/anne/ex", "../../ailleurs/page.htm", "old.htm", "/home/anne/ex/page.htm"},
         {"", "mon.exercice.html", "C:\\avant\\old.htm", "C:\\avant\\old.htm"},
     };
     for (const Row& row : rows) {
@@ -122,8 +125,8 @@ TEST(PageSettings, PageNameGivesAnHtmPageInTheWorkingFolder) {
     // An empty name is what the required-settings check reports.
     ExerciseProject project;
     DD_Declarations::ResetProject(project);
-    project.strFolderName = "C:\\ex";
-    project.OrigImageFile = "C:\\p\\ref.png";
+    project.strFolderName = "/home/anne/ex";
+    project.OrigImageFile = "/home/anne/p/ref.png";
     SetExercisePageName(project, ".htm");
     const auto missing = FirstMissingSetting(project);
     ASSERT_TRUE(missing);

@@ -27,6 +27,7 @@
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
+#include "shell/scrambler.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/A_Splash.h"
 #include "shell/ui/modulewindows.h"
@@ -340,6 +341,10 @@ TEST_F(ExerciseScenario, FromTheLauncherToThePage) {
     withDialogs(
         {Choose(projectFile)}, [&] { trigger(ExerciseCommand::Save); }, "save");
     ASSERT_TRUE(QFile::exists(projectFile));
+    // The page path is stored as this platform writes paths.
+    const auto saved = shell::ReadScrambledFile(projectFile);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->split(QStringLiteral("\r\n")).value(7), work + QStringLiteral("/fruits.htm"));
     Shot(window(), "10-enregistre");
 
     // ---- Closed: nothing left to save, the launcher comes back.
@@ -364,7 +369,7 @@ TEST_F(ExerciseScenario, FromTheLauncherToThePage) {
     Shot(window(), "11-rouvert");
 
     // ---- The page; the browser is not opened.
-    author.questions = {{"La page Web ", shell::AnswerNo}};
+    author.questions = {{"La page Web " + work + "/fruits.htm a été créée.", shell::AnswerNo}};
     trigger(ExerciseCommand::CreatePage);
     author.checkAllAnswered("page");
     // The page, and the text object's own page shown in it.
