@@ -134,7 +134,8 @@ void TakeReferencePicture(ExerciseProject& project, const QString& chosen) {
     RecordPictureFolder(project);
 }
 
-bool ChooseReferencePicture(ExerciseProject& project, const QRect& caller) {
+bool ChooseReferencePicture(ExerciseProject& project, const QRect& caller,
+                            const std::function<void()>& taken) {
     (void)caller;
     if (!project.strFolderName.isEmpty() && exerciseServices().createProjectFolders)
         exerciseServices().createProjectFolders(project);
@@ -148,10 +149,13 @@ bool ChooseReferencePicture(ExerciseProject& project, const QRect& caller) {
                        "(*.png)|*.png|Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*"),
         QStringLiteral("Sélectionnez l'image sur laquelle vous voulez travailler (obligatoire)"), QString());
     // Without a working folder there is nowhere to put the work copy.
-    const bool taken = !chosen.isEmpty() && chosen != u"0" && !project.strFolderName.isEmpty();
-    if (taken) TakeReferencePicture(project, chosen);
+    const bool take = !chosen.isEmpty() && chosen != u"0" && !project.strFolderName.isEmpty();
+    if (take) {
+        TakeReferencePicture(project, chosen);
+        if (taken) taken();
+    }
     RefreshEditor(project);
-    return taken;
+    return take;
 }
 
 } // namespace vellumo::exercise

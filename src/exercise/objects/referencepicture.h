@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vellumo::exercise {
@@ -43,9 +44,12 @@ struct MakerOutcome {
 MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings settings, const QRect& caller = {});
 
 // "Parcourir": the open dialog, then the picture prepared as the reference.
-// True when a file was taken (the window then empties the height box and
-// shows "no colour" on the swatch). A cancel changes nothing but refreshes.
-bool ChooseReferencePicture(ExerciseProject& project, const QRect& caller = {});
+// True when a file was taken: taken then runs before the refresh (the window
+// empties the maker's height box and shows "no colour" on the swatch, and the
+// refresh fills the box with the picture's height). A cancel changes nothing
+// but refreshes.
+bool ChooseReferencePicture(ExerciseProject& project, const QRect& caller = {},
+                            const std::function<void()>& taken = {});
 
 // The reference picture from a chosen file (the chooser without its dialog).
 void TakeReferencePicture(ExerciseProject& project, const QString& chosen);

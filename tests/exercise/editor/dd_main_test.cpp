@@ -9,6 +9,7 @@
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/modulewindows.h"
 #include "testutil.h"
+#include "toolbarstrip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,18 @@ TEST_F(DD_MainWindow, OpensWithItsListsOnAResetProject) {
     auto* language = Child<QComboBox>(window, "cmbLangue");
     EXPECT_EQ(Items(language), (QStringList{"Français", "Anglais", "Allemand"}));
     EXPECT_EQ(language->currentText(), "Français");
+    // The notes of the red marks, on the tabs of the required settings.
+    const struct {
+        const char* note;
+        int tab;
+        const char* text;
+    } notes[] = {{"lblchp1", 0, "Champs obligatoires"}, {"lblchp2", 1, "Champ obligatoire"}};
+    for (const auto& n : notes) {
+        auto* note = Child<QLabel>(window, n.note);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text(), QString::fromUtf8(n.text));
+        EXPECT_TRUE(window->settingsTabs()->widget(n.tab)->isAncestorOf(note)) << n.note;
+    }
 
     // The reset's defaults are written back and shown.
     EXPECT_TRUE(p.strFolderName.isEmpty());
@@ -130,6 +144,17 @@ TEST_F(DD_MainWindow, OpensWithItsListsOnAResetProject) {
             EXPECT_EQ(Child<QWidget>(window, name)->isEnabled(), withFolder) << name;
         for (ExerciseCommand c : commands)
             EXPECT_EQ(window->action(c)->isEnabled(), withFolder) << window->action(c)->text().toStdString();
+    }
+
+    // Shown: the toolbar strip is grey, lighter at its top; the first two
+    // tabs with their notes, for review.
+    window->show();
+    vellumo::testing::ExpectGreyGradientStrip(Child<QToolBar>(window, "Toolbar"));
+    for (int tab : {0, 1}) {
+        window->settingsTabs()->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        window->grab().save(vellumo::testing::outputDir(QStringLiteral("exercise")) +
+                            QStringLiteral("/dd_main_new_tab_%1.png").arg(tab));
     }
 }
 
@@ -227,10 +252,10 @@ TEST_F(DD_MainWindow, SettingsFollowTheAuthorOnly) {
     window->refreshEditor();
     auto* page = Child<QLineEdit>(window, "INT_txtPageWeb");
     QTest::keyClicks(page, ".html");
-    EXPECT_EQ(p.PageWeb, "/w/ex\\exercice.htm");
+    EXPECT_EQ(p.PageWeb, "/w/ex/exercice.htm");
     page->clear();
     QTest::keyClicks(page, "mon.exercice.html");
-    EXPECT_EQ(p.PageWeb, "/w/ex\\mon.htm");
+    EXPECT_EQ(p.PageWeb, "/w/ex/mon.htm");
     Child<QCheckBox>(window, "CheckVerif")->click();
     EXPECT_EQ(p.Verif, "Vrai");
     Child<QCheckBox>(window, "CheckImgAlt")->click();
@@ -245,6 +270,22 @@ TEST_F(DD_MainWindow, SettingsFollowTheAuthorOnly) {
     const QString before = DD_Declarations::ProjectFileText(p);
     window->refreshEditor();
     EXPECT_EQ(DD_Declarations::ProjectFileText(p), before);
+}
+
+TEST_F(DD_MainWindow, EveryOpeningChecksInFrench) {
+    window = new DD_Main();
+    auto* language = Child<QComboBox>(window, "cmbLangue");
+    language->setFocus();
+    QTest::keyClick(language, Qt::Key_Down);
+    ASSERT_EQ(window->project().Langue, "Anglais");
+    // Closed and opened again: the next new exercise is checked in French.
+    delete window;
+    window = new DD_Main();
+    const ExerciseProject& p = window->project();
+    EXPECT_EQ(p.Langue, "Français");
+    EXPECT_EQ(Child<QComboBox>(window, "cmbLangue")->currentText(), "Français");
+    EXPECT_EQ(p.Messages.ButtonCaption, DD_Declarations::CheckMessagesFor("Français")->ButtonCaption);
+    EXPECT_TRUE(DD_Declarations::ProjectFileText(p).contains(QStringLiteral(",Français\r\n")));
 }
 
 TEST_F(DD_MainWindow, ShowsAnExerciseWithItsThumbnailsAndFixedObjects) {

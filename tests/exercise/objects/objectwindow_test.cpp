@@ -78,6 +78,9 @@ TEST(ObjectWindow, CommandsReachTheirWindows) {
     // The maker sits in the window: a gradient picture of the page width.
     auto* maker = window->findChild<ReferencePanel*>();
     ASSERT_NE(maker, nullptr);
+    EXPECT_EQ(window->findChild<QPushButton*>("INT_cmdCreateImage")->toolTip(),
+              "<c>Créez une image de fond unie comme\r\nimage de référence.\r\n"
+              "Vous pourrez y placer des objets\r\ntel des images ou des fichiers média.");
     ASSERT_NE(window->findChild<SoundtrackPanel*>(), nullptr);
     maker->setSettings({"40", true, std::nullopt, 0x0000FF, 0x00FF00, 0});
     maker->makePicture();
@@ -151,6 +154,19 @@ TEST(ObjectWindow, CommandsReachTheirWindows) {
     EXPECT_EQ(p.MobileObjects[1].File, "oiseau.mp3");
     EXPECT_EQ(checked, (QStringList{"- oiseau.mp3", "- oiseau.ogg", "- oiseau.wav"}));
     EXPECT_TRUE(shell::appState().ConversionRequest.isEmpty());
+
+    // "Parcourir" with a picture file: the swatch goes back to "no colour"
+    // and the height box shows the picture's height.
+    QImage photo(120, 90, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    ASSERT_TRUE(photo.save(dir.filePath("photo.jpg")));
+    exerciseServices().openDialog = [&](const QString&, const QString&, const QString&, const QString&,
+                                        const QString&) { return dir.filePath("photo.jpg"); };
+    maker->setSettings({"40", false, 0x00FF00});
+    window->findChild<QPushButton*>("INT_cmdOrigImageFile")->click();
+    EXPECT_EQ(p.ValHauteur, "90");
+    EXPECT_EQ(maker->settings().heightText, "90");
+    EXPECT_EQ(maker->settings().plainColour, std::nullopt);
 
     // A reset empties the maker's height and brings back "no colour".
     maker->setSettings({"40", false, 0x00FF00});

@@ -144,6 +144,17 @@ QWidget* Row(std::initializer_list<QWidget*> widgets) {
     return row;
 }
 
+// The note beside a tab's heading that tells what the red marks mean: the
+// mark, then the grey text.
+QWidget* RequiredNote(const char* name, const QString& text) {
+    auto* note = new QLabel(text);
+    note->setObjectName(QLatin1String(name));
+    QPalette grey = note->palette();
+    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    note->setPalette(grey);
+    return Row({RequiredMark(), note});
+}
+
 // The drop area of the soundtrack tab: hands a dropped file to its handler.
 class DropArea : public QLabel {
 public:
@@ -189,7 +200,9 @@ DD_Main::DD_Main() : m_project(currentExercise()) {
     installHandlers();
     m_settingsServices = programSettingsServices();
     connectSettings();
-    if (m_project.Langue.isEmpty()) m_project.Langue = QStringLiteral("Français");
+    // Each opening of the window starts with the checks in French; the reset
+    // keeps the language, so a new project would take the last one chosen.
+    m_project.Langue = QStringLiteral("Français");
     setFixedSize(kWindowSize);
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
@@ -224,19 +237,29 @@ void DD_Main::buildWindow() {
     m_tabs = new QTabWidget(central);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
     m_tabs->setFont(QFont(QStringLiteral("Arial"), 9));
-    auto addTab = [this](const QString& caption, const QString& heading) {
+    // A tab with its heading; the note of its required settings, if any, on
+    // the heading's row.
+    auto addTab = [this](const QString& caption, const QString& heading, QWidget* note = nullptr) {
         auto* page = new QWidget(m_tabs);
         auto* column = new QVBoxLayout(page);
         column->setContentsMargins(6, 4, 6, 4);
         column->setSpacing(3);
-        column->addWidget(Heading(heading, page));
+        if (note) {
+            auto* row = new QHBoxLayout;
+            row->addWidget(Heading(heading, page));
+            row->addStretch();
+            row->addWidget(note);
+            column->addLayout(row);
+        } else {
+            column->addWidget(Heading(heading, page));
+        }
         m_tabs->addTab(page, caption);
         return column;
     };
 
     // Tab "Projet": the working folder and the reference picture.
-    QVBoxLayout* project =
-        addTab(QStringLiteral("Projet"), QStringLiteral("Dossier de travail et image de référence"));
+    QVBoxLayout* project = addTab(QStringLiteral("Projet"), QStringLiteral("Dossier de travail et image de référence"),
+                                  RequiredNote("lblchp1", QStringLiteral("Champs obligatoires")));
     auto* folderLabel = new QLabel(QStringLiteral("Dossier de travail"));
     folderLabel->setObjectName(QStringLiteral("lbl1"));
     folderLabel->setToolTip(
@@ -300,8 +323,8 @@ void DD_Main::buildWindow() {
     project->addStretch();
 
     // Tab "Page Web".
-    QVBoxLayout* page =
-        addTab(QStringLiteral("Page Web"), QStringLiteral("Caractéristiques et aspect de la page Web"));
+    QVBoxLayout* page = addTab(QStringLiteral("Page Web"), QStringLiteral("Caractéristiques et aspect de la page Web"),
+                               RequiredNote("lblchp2", QStringLiteral("Champ obligatoire")));
     m_pageWidth = new QComboBox;
     m_pageWidth->setObjectName(QStringLiteral("cmbPageWidth"));
     m_pageWidth->setEditable(true);

@@ -39,7 +39,11 @@ ReferencePanel::ReferencePanel(ExerciseProject& project, QWidget* parent)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     m_make = new QPushButton(QStringLiteral("Créer une image"), this);
+    m_make->setObjectName(QStringLiteral("INT_cmdCreateImage"));
+    m_make->setToolTip(QStringLiteral("<c>Créez une image de fond unie comme\r\nimage de référence.\r\n"
+                                      "Vous pourrez y placer des objets\r\ntel des images ou des fichiers média."));
     m_height = new QLineEdit(this);
+    m_height->setObjectName(QStringLiteral("txtInputHeight"));
     // Digits only, Backspace kept, and a height the picture can have.
     m_height->setValidator(new QIntValidator(kMinMadeHeight, kMaxMadeHeight, m_height));
     m_height->setMaxLength(5);
@@ -120,7 +124,7 @@ void ReferencePanel::redrawSample() {
 }
 
 void ReferencePanel::choosePicture() {
-    if (ChooseReferencePicture(m_project, window()->frameGeometry())) clearMaker();
+    ChooseReferencePicture(m_project, window()->frameGeometry(), [this] { clearMaker(); });
 }
 
 void ReferencePanel::makePicture() {
