@@ -53,7 +53,9 @@ A_Infos::A_Infos(const QRect& ownerFrame)
     m_module = state.ActiveModule == ExerciseModule ? ExerciseModule : PresentationModule;
     m_fromLauncher = state.InfosFromLauncher != 0;
 
-    setWindowTitle(TitleWithMajor() + QStringLiteral(" - Générateur de page Web interactive - Présentation"));
+    // The caption names the module the box describes, as the launcher does.
+    setWindowTitle(TitleWithMajor() + QStringLiteral(" - Générateur de page Web interactive - ") +
+                   (m_module == ExerciseModule ? QStringLiteral("Exercice") : QStringLiteral("Présentation")));
 
     auto* Image1 = new QLabel(this);
     Image1->setGeometry(14, 8, 36, 34);

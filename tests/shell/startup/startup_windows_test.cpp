@@ -196,6 +196,8 @@ TEST_F(StartupWindows, WindowsOpenInsideTheScreen) {
     appState().ActiveModule = 1;
     A_Infos* box = ShowIntroductionBox(owner);
     EXPECT_TRUE(area.contains(box->frameGeometry()));
+    EXPECT_TRUE(box->windowTitle().endsWith(" - Générateur de page Web interactive - Présentation"))
+        << box->windowTitle().toStdString();
     box->close();
     Util_MessageBox message(QStringLiteral("Un message"), ButtonsOk, IconInformation,
                             QStringLiteral("Vellumo"), owner);
@@ -219,6 +221,8 @@ TEST_F(StartupWindows, IntroductionFromTheLauncherReturnsToIt) {
         if (auto* b = qobject_cast<A_Infos*>(w); b && b->isVisible()) box = b;
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->module(), 2);
+    EXPECT_TRUE(box->windowTitle().endsWith(" - Générateur de page Web interactive - Exercice"))
+        << box->windowTitle().toStdString();
     EXPECT_TRUE(box->showsIntroduction());
     EXPECT_TRUE(box->description()->text().contains(QStringLiteral("largeur 850.")));
     EXPECT_EQ(box->link()->text(), QStringLiteral("http://pep.briangonzalez.org"));
