@@ -9,8 +9,12 @@ void ApplyPageDefaults(PresentationProject& p) {
     if (!p.strFolderName.isEmpty())
         p.PageWeb = shell::PathInFolder(p.strFolderName, shell::GetFileName(p.PageWeb));
     if (p.strTitre.isEmpty()) p.strTitre = QStringLiteral("page");
-    if (p.strContent.isEmpty()) p.strContent = QStringLiteral("Page Web interactive");
-    if (p.strAffiche.isEmpty()) p.strAffiche = QStringLiteral("page");
+    // The page's description is the title shown on it. The shown title is
+    // what the author sees and types, so it wins over a description that
+    // differs; a project without one takes its description.
+    if (p.strAffiche.isEmpty())
+        p.strAffiche = p.strContent.isEmpty() ? QStringLiteral("Page Web interactive") : p.strContent;
+    p.strContent = p.strAffiche;
     if (p.LargeurBulle.isEmpty()) p.LargeurBulle = QStringLiteral("360");
 }
 

@@ -9,9 +9,10 @@
 
 namespace vellumo::presentation {
 
-// Fills an empty page file ("page.htm"), browser title ("page"), description
-// ("Page Web interactive"), shown title ("page") and tooltip width ("360"),
-// and puts the page file in the working folder when one is set.
+// Fills an empty page file ("page.htm"), browser title ("page"), shown title
+// (the description, else "Page Web interactive") and tooltip width ("360"),
+// makes the description the shown title, and puts the page file in the
+// working folder when one is set.
 void ApplyPageDefaults(PresentationProject& project);
 
 // What the command states depend on.

@@ -83,9 +83,10 @@ std::optional<QString> TitlePlacementValue(const QString& caption) {
 }
 
 QString TitlePlacementCaption(const QString& value) {
+    if (value == QStringLiteral("left")) return QStringLiteral("gauche");
     if (value == QStringLiteral("center")) return QStringLiteral("centré");
     if (value == QStringLiteral("right")) return QStringLiteral("droite");
-    return QStringLiteral("gauche");
+    return {};
 }
 
 void SetPageName(PresentationProject& project, const QString& typed) {
@@ -98,10 +99,7 @@ void SetPageName(PresentationProject& project, const QString& typed) {
 }
 
 QString PageNameOf(const QString& pageWeb) {
-    QString name = shell::BareFileName(pageWeb);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0) name.truncate(dot);
-    return name;
+    return shell::BareFileName(pageWeb);
 }
 
 QString WorkImageName(const QString& referencePath) {

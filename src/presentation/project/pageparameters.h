@@ -40,7 +40,8 @@ inline QString StyleValue(const QString& css, bool ticked) {
 
 // "gauche", "centré", "droite" give "left", "center", "right"; anything else nullopt.
 std::optional<QString> TitlePlacementValue(const QString& caption);
-// The placement caption of a stored value ("gauche" for anything unknown).
+// The placement caption of a stored value; "" (no choice shown) for anything
+// unknown.
 QString TitlePlacementCaption(const QString& value);
 
 // The page name typed by the author: the text up to its first "." becomes
@@ -48,7 +49,8 @@ QString TitlePlacementCaption(const QString& value);
 // left as it was. Only the name part of what is typed is kept, so a typed
 // path cannot move the page out of the working folder.
 void SetPageName(PresentationProject& project, const QString& typed);
-// The name shown in the page name box for a stored PageWeb.
+// The name shown in the page name box for a stored PageWeb: the page file's
+// name with its extension ("page.htm").
 QString PageNameOf(const QString& pageWeb);
 
 // The work image's file name for a reference picture: its name with the

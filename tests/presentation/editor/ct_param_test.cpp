@@ -14,10 +14,12 @@
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 #include "shell/settingsfile.h"
+#include "shell/ui/balloontips.h"
 #include "shell/ui/Util_Stock.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QImageReader>
@@ -289,6 +291,34 @@ TEST_F(CT_ParamTest, KeyboardMenuPicturesAndPlacement) {
             EXPECT_TRUE(icon.isNull());
         else
             EXPECT_EQ(icon.cacheKey(), shell::Util_Stock::instance().PicMenu(p.picture).cacheKey());
+    }
+}
+
+TEST_F(CT_ParamTest, ShowsThePageFileOneTitleAndCentredTooltips) {
+    CT_Param dialog(*window);
+    // A new project: the page file with its extension, and the description of
+    // the page is the title shown on it.
+    EXPECT_EQ(dialog.pageNameBox()->text(), "page.htm");
+    EXPECT_EQ(dialog.displayedTitleBox()->text(), "Page Web interactive");
+    EXPECT_EQ(project.strAffiche, "Page Web interactive");
+    EXPECT_EQ(project.strContent, project.strAffiche);
+
+    // A placement the list does not know shows no choice.
+    auto* placement = dialog.findChild<QComboBox*>("cmbTitelPlacement");
+    ASSERT_NE(placement, nullptr);
+    EXPECT_EQ(placement->currentText(), "centré");
+    project.TitelPlacement = "milieu";
+    window->editor().refreshEditor();
+    EXPECT_EQ(placement->currentIndex(), -1);
+    EXPECT_EQ(placement->currentText(), "");
+    EXPECT_EQ(project.TitelPlacement, "milieu");
+
+    // The labels' and buttons' balloons keep their centring marker.
+    for (const QString& name : ParameterTooltipControls()) {
+        auto* control = dialog.findChild<QWidget*>(name);
+        ASSERT_NE(control, nullptr) << name.toStdString();
+        EXPECT_EQ(control->toolTip(), ParameterTooltip(name));
+        EXPECT_EQ(shell::ParseBalloonMarker(control->toolTip()).alignment, Qt::AlignHCenter);
     }
 }
 

@@ -117,8 +117,8 @@ TEST(EditorState, PageDefaults) {
         ApplyPageDefaults(p);
         EXPECT_EQ(p.PageWeb, QString(c.expected)) << c.page;
         EXPECT_EQ(p.strTitre, "page");
-        EXPECT_EQ(p.strContent, "Page Web interactive");
-        EXPECT_EQ(p.strAffiche, "page");
+        EXPECT_EQ(p.strAffiche, "Page Web interactive");
+        EXPECT_EQ(p.strContent, p.strAffiche);
         EXPECT_EQ(p.LargeurBulle, "360");
     }
     PresentationProject kept;
@@ -127,6 +127,23 @@ TEST(EditorState, PageDefaults) {
     ApplyPageDefaults(kept);
     EXPECT_EQ(kept.strTitre, "Titre");
     EXPECT_EQ(kept.LargeurBulle, "250");
+
+    // The description follows the shown title, or gives it when it is empty.
+    const struct {
+        const char* shown;
+        const char* description;
+        const char* both;
+    } titles[] = {{"Le château", "Page Web interactive", "Le château"},
+                  {"", "Visite du port", "Visite du port"},
+                  {"Le port", "", "Le port"}};
+    for (const auto& t : titles) {
+        PresentationProject p;
+        p.strAffiche = QString::fromUtf8(t.shown);
+        p.strContent = QString::fromUtf8(t.description);
+        ApplyPageDefaults(p);
+        EXPECT_EQ(p.strAffiche, QString::fromUtf8(t.both));
+        EXPECT_EQ(p.strContent, QString::fromUtf8(t.both));
+    }
 }
 
 TEST(EditorState, ZoneExportAndOrderStates) {

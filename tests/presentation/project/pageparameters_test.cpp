@@ -92,6 +92,14 @@ TEST(PageParameters, PageNameRule) {
         SetPageName(p, c.typed);
         EXPECT_EQ(p.PageWeb, c.pageWeb);
     }
+    // The page name box shows the page file's name; an unknown placement no
+    // choice.
+    EXPECT_EQ(PageNameOf("/w/visite.htm"), "visite.htm");
+    EXPECT_EQ(PageNameOf("C:\\w\\page.htm"), "page.htm");
+    const std::pair<const char*, const char*> placements[] = {
+        {"left", "gauche"}, {"center", "centré"}, {"right", "droite"}, {"", ""}, {"centre", ""}, {"Left", ""}};
+    for (const auto& [value, caption] : placements)
+        EXPECT_EQ(TitlePlacementCaption(value), QString::fromUtf8(caption)) << value;
     EXPECT_EQ(TitlePlacementValue("centré"), "center");
     EXPECT_EQ(TitlePlacementValue("droite"), "right");
     EXPECT_EQ(TitlePlacementValue("Centré"), std::nullopt);

@@ -287,7 +287,7 @@ void CT_Param::buildTabs() {
     };
     auto tooltip = [](QWidget* w, const QString& name) {
         w->setObjectName(name);
-        w->setToolTip(ParameterTooltip(name).remove(QStringLiteral("<c>")));
+        w->setToolTip(ParameterTooltip(name));
     };
 
     // Projet
@@ -422,6 +422,7 @@ void CT_Param::buildTabs() {
     m_needFolder.push_back(titelColour);
     f2->addRow(titelColour);
     m_titelPlacement = new QComboBox;
+    m_titelPlacement->setObjectName(QStringLiteral("cmbTitelPlacement"));
     m_needFolder.push_back(m_titelPlacement);
     m_titelPlacement->addItems(
         {QStringLiteral("gauche"), QStringLiteral("centré"), QStringLiteral("droite")});
@@ -569,7 +570,8 @@ void CT_Param::refreshControls() {
     if (!m_affiche->hasFocus()) m_affiche->setText(p.strAffiche);
     m_titelExample->setText(p.strAffiche.isEmpty() ? QStringLiteral("Exemple") : p.strAffiche);
     m_titelSize->setCurrentText(p.TitelSize);
-    m_titelPlacement->setCurrentText(TitlePlacementCaption(p.TitelPlacement));
+    // An unknown placement shows no choice.
+    m_titelPlacement->setCurrentIndex(m_titelPlacement->findText(TitlePlacementCaption(p.TitelPlacement)));
     const QString* titel[3] = {&p.TitelBold, &p.TitelItalic, &p.TitelUnderline};
     const QString* baloon[3] = {&p.BaloonBold, &p.BaloonItalic, &p.BaloonUnderlined};
     for (int i = 0; i < 3; ++i) {
