@@ -541,8 +541,12 @@ bool PresentationEditor::saveProject(int mode) {
     clearSelection();
     // The settings are checked before anything is asked or archived.
     if (!TestConditions(m_project)) return false;
+    // "Sauvegarder le projet" and the toolbar save where the project is;
+    // "Sauvegarder le projet sous..." asks for the file first.
+    const QString first = mode == 0 ? QStringLiteral("Votre projet va être enregistré.")
+                                    : QStringLiteral("Votre projet est enregistré.");
     const bool archive =
-        ask(QStringLiteral("Votre projet va être enregistré.") + kCrLf + kCrLf +
+        ask(first + kCrLf + kCrLf +
             QStringLiteral(
                 "Souhaitez-vous conserver une sauvegarde complète de l'état actuel du projet ?")) ==
         shell::AnswerYes;

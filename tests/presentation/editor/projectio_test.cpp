@@ -216,14 +216,21 @@ TEST_F(ProjectIoTest, SaveFlowAsksAfterTheCheckAndArchivesOnlyWhatIsSaved) {
     EXPECT_EQ(messages.messages[0].icon, shell::IconCritical);
     p.strAffiche = "Visite";
 
-    // "Oui" to the archive, then the dialog is cancelled: no archive.
-    messages.messages.clear();
-    messages.answers = {shell::AnswerYes};
-    EXPECT_FALSE(editor.saveProject(-1));
-    EXPECT_EQ(messages.messages[0].prompt,
-              "Votre projet va être enregistré.\r\n\r\n"
-              "Souhaitez-vous conserver une sauvegarde complète de l'état actuel du projet ?");
-    EXPECT_EQ(archives, 0);
+    // "Oui" to the archive, then the dialog is cancelled: no archive. The
+    // question's first line follows the command: the save in place (menu
+    // and toolbar) or the save under a name.
+    for (const auto& [command, first] :
+         {std::pair{EditorCommand::SaveInPlace, "Votre projet est enregistré."},
+          std::pair{EditorCommand::SaveAs, "Votre projet va être enregistré."}}) {
+        messages.messages.clear();
+        messages.answers = {shell::AnswerYes};
+        editor.run(command);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].prompt,
+                  QString::fromUtf8(first) +
+                      "\r\n\r\nSouhaitez-vous conserver une sauvegarde complète de l'état actuel du projet ?");
+        EXPECT_EQ(archives, 0);
+    }
 
     messages.answers = {shell::AnswerYes};
     io.saveAnswers = {work + "/cours.vpb"};

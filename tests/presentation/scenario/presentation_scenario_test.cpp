@@ -438,7 +438,7 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
     // ---- Saved: the save dialog names the project file.
     {
         saveAnswers = {projectFile};
-        author.questions = {{"Votre projet va être enregistré.", shell::AnswerYes}};
+        author.questions = {{"Votre projet est enregistré.", shell::AnswerYes}};
         trigger(EditorCommand::SaveInPlace);
         author.checkAllAnswered("first save");
     }
@@ -451,7 +451,7 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
     // ---- A further change, saved in place: the first save is kept aside.
     movePoint(1, 10);
     EXPECT_EQ(project.Points[1].X, "103");
-    author.questions = {{"Votre projet va être enregistré.", shell::AnswerNo}};
+    author.questions = {{"Votre projet est enregistré.", shell::AnswerNo}};
     trigger(EditorCommand::SaveInPlace);
     author.checkAllAnswered("second save");
 
