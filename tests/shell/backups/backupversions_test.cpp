@@ -33,6 +33,37 @@ TEST(BackupVersions, DatedNames) {
         QStringLiteral("lecon_24_03_15_14_05_09.vzd"));
 }
 
+// Whatever the project file's extension or its letter case, its dated
+// copies and archives keep the stamp before their extension, so that each
+// save keeps its own copy and the restore window lists them all.
+TEST(BackupVersions, EveryDatedNameIsListedForItsProject) {
+    const QDateTime when = at(24, 3, 15, 14, 5, 9);
+    const struct {
+        const char* project;
+        const QString& archiveExtension;
+    } cases[] = {{"lecon.vpd", shell::kExerciseArchiveExtension},
+                 {"lecon.vkd", shell::kExerciseArchiveExtension},
+                 {"Lecon.VPD", shell::kExerciseArchiveExtension},
+                 {"lecon.txt", shell::kExerciseArchiveExtension},
+                 {"cours.vkb", shell::kPresentationArchiveExtension}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project);
+        QTemporaryDir bak;
+        const QString version = shell::BackupVersionName(c.project, when);
+        const QString archive = shell::BackupArchiveName(c.project, c.archiveExtension, when);
+        ASSERT_TRUE(writeFile(bak.path() + u'/' + version, "x"));
+        ASSERT_TRUE(writeFile(bak.path() + u'/' + archive, "x"));
+        QStringList listed;
+        for (const auto& v : shell::ListBackupVersions(bak.path() + u'/' + QLatin1String(c.project)).versions)
+            listed << v.fileName + u' ' + v.text;
+        listed.sort();
+        QStringList expected{archive + QStringLiteral(" Version du 15/03/24 14:05:09  complète"),
+                             version + QStringLiteral(" Version du 15/03/24 14:05:09  paramètres")};
+        expected.sort();
+        EXPECT_EQ(listed, expected);
+    }
+}
+
 TEST(BackupVersions, ListingTable) {
     QTemporaryDir bak;
     for (const char* name : {"Mon_Projet_14_05_23_10_22_33.vpb", "Mon_Projet_14_05_23_10_22_33.vzb",
