@@ -52,6 +52,7 @@ private:
     void chooseColour();
     void loadPicture();
     void refresh();
+    int commandsWidth() const;
     void sizeToPicture(QWidget* parent);
 
     CutoutSession* m_session = nullptr;
