@@ -38,8 +38,8 @@ QImage blobPicture(int rx, int ry, int waves) {
 
 constexpr double kGoalPointsPerSecond = 100000;
 
-// Outline points traced (before the points on straight runs are dropped)
-// per second, the counter dividing by the time taken, beside the goal.
+// Outline points traced per second (the counter divides by the time
+// taken), beside the goal.
 void reportPoints(benchmark::State& state, std::size_t points) {
     state.counters["points"] = static_cast<double>(points);
     state.counters["points_per_s"] =
@@ -61,27 +61,9 @@ QImage combPicture(int teeth) {
     return picture;
 }
 
-void BM_TraceComb(benchmark::State& state) {
-    const QImage picture = combPicture(static_cast<int>(state.range(0)));
-    std::size_t points = 0;
-    bool complete = false;
-    for (auto _ : state) {
-        TraceControl control;
-        const TraceResult result = traceContour(picture, 6, control);
-        points = static_cast<std::size_t>(control.points.load());
-        complete = result.end == TraceEnd::Traced;
-        benchmark::DoNotOptimize(result.points.data());
-    }
-    if (!complete) state.SkipWithError("the comb was not traced to its end");
-    state.SetComplexityN(static_cast<benchmark::IterationCount>(points));
-    state.counters["teeth"] = static_cast<double>(state.range(0));
-    reportPoints(state, points);
-}
-
-void BM_TraceBlob(benchmark::State& state) {
-    const int rx = static_cast<int>(state.range(0));
-    const int ry = rx * 3 / 4;
-    const QImage picture = blobPicture(rx, ry, static_cast<int>(state.range(1)));
+// Traces one figure at r = 6 and notes the outline points traced (before
+// the points on straight runs are dropped) for the complexity estimate.
+std::size_t traceOneFigure(benchmark::State& state, const QImage& picture) {
     std::size_t points = 0;
     bool complete = false;
     for (auto _ : state) {
@@ -93,7 +75,19 @@ void BM_TraceBlob(benchmark::State& state) {
     }
     if (!complete) state.SkipWithError("the figure was not traced to its end");
     state.SetComplexityN(static_cast<benchmark::IterationCount>(points));
-    state.counters["points"] = static_cast<double>(points);
+    return points;
+}
+
+void BM_TraceComb(benchmark::State& state) {
+    const std::size_t points = traceOneFigure(state, combPicture(static_cast<int>(state.range(0))));
+    state.counters["teeth"] = static_cast<double>(state.range(0));
+    reportPoints(state, points);
+}
+
+void BM_TraceBlob(benchmark::State& state) {
+    const int rx = static_cast<int>(state.range(0));
+    const QImage picture = blobPicture(rx, rx * 3 / 4, static_cast<int>(state.range(1)));
+    state.counters["points"] = static_cast<double>(traceOneFigure(state, picture));
 }
 
 // Many small figures (a grid of discs of radius 10): each one is found,
