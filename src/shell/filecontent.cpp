@@ -212,6 +212,12 @@ QString PictureCheckText(const QString& path, const PictureCheck& check) {
     return QStringLiteral("Fichier image") + crlf + path + crlf + QStringLiteral(" invalide ou corrompu !");
 }
 
+QString PictureIntakeProblem(const QString& path, const QString& workFolder) {
+    const PictureCheck check = CheckPictureFile(path);
+    if (!check.good()) return PictureCheckText(path, check);
+    return LinkedFolderProblem(workFolder, {QStringLiteral("img")});
+}
+
 bool MediaContentMatches(const QString& path, const QString& extension) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;

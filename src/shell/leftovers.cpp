@@ -63,7 +63,7 @@ QStringList RemoveLeftovers() {
         if (match.captured(1) == QLatin1String("restore") && mark.open(QIODevice::ReadOnly)) {
             const QStringList lines = QString::fromUtf8(mark.readAll()).split(u'\n');
             mark.close();
-            unfinished << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2 "
+            unfinished << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n"
                                          "n'a pas été terminée : le programme a été arrêté pendant la copie "
                                          "des fichiers.\r\nRestaurez de nouveau cette version pour que le "
                                          "projet soit complet.")

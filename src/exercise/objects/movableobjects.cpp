@@ -93,10 +93,7 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
                                                          const QRect& caller) {
     if (project.strFolderName.isEmpty()) return std::nullopt;
     // Nothing that is not a whole picture becomes an object.
-    const shell::PictureCheck check = shell::CheckPictureFile(chosen);
-    QString problem = check.good() ? QString() : shell::PictureCheckText(chosen, check);
-    if (problem.isEmpty())
-        problem = shell::LinkedFolderProblem(project.strFolderName, {QStringLiteral("img")});
+    const QString problem = shell::PictureIntakeProblem(chosen, project.strFolderName);
     if (!problem.isEmpty()) {
         shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
         return std::nullopt;

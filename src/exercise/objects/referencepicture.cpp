@@ -106,10 +106,7 @@ MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings s, con
 bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const QRect& caller) {
     // A file that is no whole picture, or a folder img that is a link, takes
     // nothing in and changes nothing.
-    const shell::PictureCheck check = shell::CheckPictureFile(chosen);
-    QString problem = check.good() ? QString() : shell::PictureCheckText(chosen, check);
-    if (problem.isEmpty())
-        problem = shell::LinkedFolderProblem(project.strFolderName, {QStringLiteral("img")});
+    const QString problem = shell::PictureIntakeProblem(chosen, project.strFolderName);
     if (!problem.isEmpty()) {
         shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
         return false;

@@ -248,10 +248,7 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
         return false;
     }
     // Checked by content before anything is copied into the working folder.
-    const shell::PictureCheck check = shell::CheckPictureFile(path);
-    QString problem = check.good() ? QString() : shell::PictureCheckText(path, check);
-    if (problem.isEmpty())
-        problem = shell::LinkedFolderProblem(project.strFolderName, {QStringLiteral("img")});
+    const QString problem = shell::PictureIntakeProblem(path, project.strFolderName);
     if (!problem.isEmpty()) {
         report(problem);
         return false;
@@ -290,10 +287,7 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
 
 bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) {
     if (path.isEmpty() || path == QStringLiteral("0")) return false;
-    const shell::PictureCheck check = shell::CheckPictureFile(path);
-    QString problem = check.good() ? QString() : shell::PictureCheckText(path, check);
-    if (problem.isEmpty())
-        problem = shell::LinkedFolderProblem(project.strFolderName, {QStringLiteral("img")});
+    const QString problem = shell::PictureIntakeProblem(path, project.strFolderName);
     if (!problem.isEmpty()) {
         report(problem);
         return false;

@@ -166,6 +166,10 @@ TEST(BackupArchive, AnUnreadableArchiveIsToldAndTheProjectStays) {
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(messages.messages[0].prompt.startsWith(
         QStringLiteral("L'archive Demo_24_03_15_14_05_09.vzb n'a pas pu être restaurée.")));
+    // Told in French, not in the zip library's words.
+    EXPECT_TRUE(messages.messages[0].prompt.contains(
+        QStringLiteral("Ce fichier n'est pas une archive valide, ou il est endommagé.")))
+        << qPrintable(messages.messages[0].prompt);
     EXPECT_EQ(folderContent(demo.work), before);
 }
 

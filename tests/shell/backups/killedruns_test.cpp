@@ -93,7 +93,7 @@ TEST(KilledRuns, TheNextStartRemovesTheirCopiesAndTellsOfAnUnfinishedRestore) {
     // The next start.
     const QString told = run({QStringLiteral("leftovers")}, &code);
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(told.contains(QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2 "
+    EXPECT_TRUE(told.contains(QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\n"
                                              "n'a pas été terminée")
                                   .arg(QFileInfo(archive).fileName(), demo.work)))
         << qPrintable(told);
