@@ -40,6 +40,13 @@ bool CopyFileOver(const QString& from, const QString& to);
 // folder itself instead. Returns false when any file could not be copied.
 bool CopyFolder(const QString& source, const QString& destination);
 
+// Why the program must not write into these folders of the working folder
+// ("html", "html/img", "img", "bak"...): "" when each is missing or a real
+// folder inside it; otherwise the French message for the first one that is
+// a symbolic link or leads outside it. Writing through such a link would
+// put the page, pictures or versions in some other folder of the computer.
+QString LinkedFolderProblem(const QString& workFolder, const QStringList& subfolders);
+
 // Lower-case file-name form of any text: accents, quotes, punctuation and the
 // space replaced from a fixed table. Never holds "/", "\" or ":", and is
 // never "." or "..".

@@ -6,6 +6,7 @@
 #include "exercise/project/pictureimport.h"
 #include "media/mediaattach.h"
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -80,7 +81,7 @@ QImage LoadKeyedPicture(const QString& path) {
     QImage picture;
     if (ext == u"png" || ext == u"jpg" || ext == u"jpeg")
         picture = shell::LoadImageGdiPlus(path, false).value_or(QImage());
-    else
+    else if (shell::CheckPictureFile(path).good())
         picture.load(path);
     const std::function<void(int)>& progress = PictureProgress();
     DD_Declarations::AlphaToColorKey(picture, ext, progress);
@@ -91,6 +92,12 @@ QImage LoadKeyedPicture(const QString& path) {
 std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& project, const QString& chosen,
                                                          const QRect& caller) {
     if (project.strFolderName.isEmpty()) return std::nullopt;
+    // Nothing that is not a whole picture becomes an object.
+    const QString problem = shell::PictureIntakeProblem(chosen, project.strFolderName);
+    if (!problem.isEmpty()) {
+        shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
+        return std::nullopt;
+    }
     const QString name = shell::GetFileName(chosen);
     const QString img = QDir(project.strFolderName).filePath(QStringLiteral("img"));
     const bool taken = !shell::FindFileAnyCase(QDir(img).filePath(name)).isEmpty();

@@ -7,6 +7,7 @@
 #include "presentation/project/testconditions.h"
 #include "presentation/project/workimage.h"
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
@@ -107,7 +108,7 @@ void PresentationEditor::setWorkImage(const QImage& image) {
 void PresentationEditor::workImageChanged() {
     const QString path = WorkImagePath(m_project);
     QImage image;
-    if (!path.isEmpty() && shell::FileExists(path)) {
+    if (!path.isEmpty() && shell::CheckPictureFile(path).good()) {
         QImageReader reader(path);
         image = reader.read();
     }

@@ -1,6 +1,7 @@
 #include "shell/ui/A_Main.h"
 
 #include "shell/appstate.h"
+#include "shell/leftovers.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
 #include "shell/programinfo.h"
@@ -153,6 +154,7 @@ void A_Main::Form_Load(const QString& commandLine) {
     DrawCaptionFrame(frModule2, QStringLiteral("Exercice Glisser-déplacer"));
 
     if (!state.StartupInProgress) return;
+    StartupHousekeeping();
     auto* splash = new A_Splash();
     splash->show();
     hide();

@@ -134,6 +134,31 @@ TEST_F(CT_MainTest, ShowsTheCommandLineProjectAndPaintsItsCanvas) {
     window.hide();
 }
 
+TEST_F(CT_MainTest, ATraceFarDownALargePictureIsBroughtIntoView) {
+    // The outline editor locks the window while the author looks at its red
+    // trace: the canvas scrolls to it when asked.
+    PresentationProject large;
+    vellumo::testing::MakeFixtureProject(large, dir.filePath("grand"), 3000, 2000, 1, 1);
+    const QString largeFile = dir.filePath("grand/grand.vpb");
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(large, largeFile).ok);
+    PresentationProject project;
+    shell::appState().StartupProjectPath = largeFile;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QScrollArea* area = window.canvasArea();
+    const auto shown = [area] {
+        return QRect(area->widget()->mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
+    };
+    ASSERT_LT(shown().width(), 3000);
+    const QRect trace(2450, 1700, 180, 120);
+    ASSERT_FALSE(shown().contains(trace));
+    window.editor().bringIntoView(trace);
+    EXPECT_TRUE(shown().contains(trace)) << shown().x() << "," << shown().y();
+    window.hide();
+}
+
 TEST_F(CT_MainTest, CtrlAndArrowKeysMoveTheSelectedPoint) {
     PresentationProject project;
     shell::appState().StartupProjectPath = projectFile;
@@ -331,7 +356,7 @@ TEST_F(CT_MainTest, ListsSelectMergeAndDeleteThroughMouseKeysAndPopups) {
     ASSERT_EQ(zones->count(), 2);
     EXPECT_EQ(zones->item(0)->text(), "Zone 2");
     EXPECT_EQ(zones->currentRow(), 1); // the kept zone moved up
-    EXPECT_EQ(project.Zones[1].Outline, "140,20,190,20,190,90,140,90,140,20,20,20,70,20,70,90,20,90,140,20");
+    EXPECT_EQ(project.Zones[1].Outline, "140,20,190,20,190,90,140,90,140,20,20,20,70,20,70,90,20,90,20,20,140,20");
 
     // Delete from the pop-up, after the question; closing then asks to save.
     zones->setCurrentRow(0);

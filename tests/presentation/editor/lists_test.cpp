@@ -261,7 +261,7 @@ TEST_F(ListsTest, PopupTextEditorOpensOnceAfterTheMenu) {
 
 TEST(ZoneMerge, JoinedOutline) {
     EXPECT_EQ(MergeOutlines("10,10,20,10,20,20,10,10", "30,30,40,30,40,40,30,30"),
-              "10,10,20,10,20,20,10,10,30,30,40,30,40,40,10,10");
+              "10,10,20,10,20,20,10,10,30,30,40,30,40,40,30,30,10,10");
     EXPECT_EQ(MergeOutlines(",", "30,30,40,30,40,40,30,30"), "30,30,40,30,40,40,30,30");
     EXPECT_EQ(MergeOutlines(",", ","), ",");
     EXPECT_EQ(MergeLabel("Une zone au titre bien trop long"), "Une zone au titre bi");

@@ -212,6 +212,12 @@ void CT_Main::wireEditor() {
     connect(&e, &PresentationEditor::hintHidden, m_hint, &QWidget::hide);
     connect(&e, &PresentationEditor::layoutRequested, this, &CT_Main::CT_MainResize);
     connect(&e, &PresentationEditor::fitRequested, this, &CT_Main::mnuAdapt_Click);
+    // The least scrolling that shows the area with a margin, or as much of
+    // it as the view holds.
+    connect(&e, &PresentationEditor::bringIntoViewRequested, this, [this](const QRect& area) {
+        m_scroll->ensureVisible(area.center().x(), area.center().y(), area.width() / 2 + 20,
+                                area.height() / 2 + 20);
+    });
     connect(&e, &PresentationEditor::pageConditionMissing, m_blinker, &ConditionBlinker::start);
     connect(&e, &PresentationEditor::canvasFocusRequested, m_canvas, [this] { m_canvas->setFocus(); });
     connect(&e, &PresentationEditor::pointListFocusRequested, m_pointList,

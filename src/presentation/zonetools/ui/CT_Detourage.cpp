@@ -173,6 +173,18 @@ CT_Detourage::CT_Detourage(const CutoutOpening& opening, QWidget* parent) : QDia
     sizeToPicture(parent);
     refresh();
     Picture5->setFocus();
+    m_zoneArea = opening.outline.boundingRect();
+}
+
+void CT_Detourage::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The editor opens on the zone, not on the picture's top-left corner.
+    if (!m_zoneShown && !m_zoneArea.isEmpty()) {
+        m_zoneShown = true;
+        const QPoint centre = m_zoneArea.center();
+        m_scroll->ensureVisible(centre.x(), centre.y(), m_zoneArea.width() / 2 + 20,
+                                m_zoneArea.height() / 2 + 20);
+    }
 }
 
 CT_Detourage::~CT_Detourage() = default;
@@ -287,7 +299,13 @@ QWidget* CT_Detourage::buildToolbar() {
     connect(DropDownTolerance, &QToolButton::clicked, mnuTolerance, &QAction::trigger);
     row->addWidget(DropDownTolerance);
     cmdGo = add(mnuGo, QStringLiteral("<c>Lancer le détourage avec les options sélectionnées"));
-    add(mnuStop, QStringLiteral("<c>Arrêter le détourage en cours"));
+    // The entry stays enabled (idle, it resets the bar); the button only
+    // while a tool runs.
+    cmdStop = IconButton(bar, Pic(7));
+    cmdStop->setObjectName(QStringLiteral("cmdStop"));
+    cmdStop->setToolTip(QStringLiteral("<c>Arrêter le détourage en cours"));
+    connect(cmdStop, &QToolButton::clicked, mnuStop, &QAction::trigger);
+    row->addWidget(cmdStop);
     ProgressBar1 = new QProgressBar(bar);
     ProgressBar1->setRange(0, 1000);
     ProgressBar1->setTextVisible(false);
@@ -342,7 +360,8 @@ void CT_Detourage::refresh() {
     const CutoutCommands c = s.commands();
     m_session->setFrame(frameGeometry());
     mnuCancel->setEnabled(c.undo);
-    mnuStop->setEnabled(c.stop);
+    mnuStop->setEnabled(c.stopEntry);
+    cmdStop->setEnabled(c.stop);
     mnuGo->setEnabled(c.go);
     cmdGo->setEnabled(c.goButton);
     mnuAuto->setEnabled(c.polygon);

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPolygon>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -55,6 +56,12 @@ QLabel* boldLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
+// The part of the picture an outline covers.
+QRect outlineArea(const std::vector<QPoint>& points) {
+    if (points.empty()) return {};
+    return QPolygon(QList<QPoint>(points.begin(), points.end())).boundingRect();
+}
+
 QString modeText(OutlineMoveMode mode) {
     switch (mode) {
     case OutlineMoveMode::WholeOutline:
@@ -87,6 +94,7 @@ CT_Tracage::CT_Tracage(PresentationProject& project, int editedZone, OutlineCanv
     m_cmdTraceAuto->setEnabled(!ZonePicturePath(project, editedZone).isEmpty());
     fillPointList();
     selectRow(m_table.selected());
+    if (m_canvas && m_table.size() > 0) m_canvas->bringIntoView(outlineArea(m_table.vertices()));
 }
 
 CT_Tracage::~CT_Tracage() {
@@ -588,6 +596,13 @@ void CT_Tracage::onTraceDone() {
         m_progressBar1->setValue(m_progressBar1->maximum());
         m_preview = result.points;
         redraw();
+        // The question sends the author to the red trace: it has to show.
+        if (m_canvas) m_canvas->bringIntoView(outlineArea(m_preview));
+        if (result.end == TraceEnd::TooLong)
+            ShowMessage(QStringLiteral("Tracé incomplet : figure trop complexe.\r\n"
+                                       "Seule la partie déjà tracée vous est proposée ; essayez ensuite "
+                                       "un réglage différent."),
+                        shell::ButtonsOk, shell::IconExclamation, kTraceCaption, frameForMessages());
         const QString question =
             QStringList{
                 QStringLiteral("Vous pouvez observer le résultat de l'opération (tracé en rouge)"),
@@ -604,7 +619,7 @@ void CT_Tracage::onTraceDone() {
                         shell::kProgramTitle + QStringLiteral(" - Traçage automatique"), frameForMessages());
         m_preview.clear();
         if (answer == shell::AnswerYes) {
-            m_table.replace(std::move(result.points));
+            m_table.replace(tracedOutlineVertices(std::move(result.points)));
             fillPointList();
         }
         break;
