@@ -31,19 +31,29 @@ QImage bigPicture(bool transparent) {
     return picture;
 }
 
-void fill(PresentationProject& p) {
+// 51 rings of the given number of vertices. Wavy ones are as the traced
+// outlines of figures on a photo are: segments of a few pixels along a
+// border that turns all the time.
+void addZones(PresentationProject& p, int vertices, bool wavy) {
     p.PtNormalColor = "FF0000";
     p.PtHighlightColor = "00FF00";
     p.ZLNormalColor = "000000";
     p.ZLHighlightColor = "00FF00";
     for (int z = 0; z < kMaxZones; ++z) {
         QStringList outline;
-        for (int k = 0; k < 40; ++k) // a 40-vertex ring
-            outline << QString::number(200 + (z % 9) * 420 + int(150 * std::cos(k * 0.157)))
-                    << QString::number(200 + (z / 9) * 470 + int(150 * std::sin(k * 0.157)));
+        const int cx = 230 + (z % 9) * 440, cy = 260 + (z / 9) * 500;
+        for (int k = 0; k < vertices; ++k) {
+            const double t = k * 2 * M_PI / vertices, r = wavy ? 170 + 45 * std::sin(t * 40 + z) : 170;
+            outline << QString::number(int(cx + r * std::cos(t)))
+                    << QString::number(int(cy + r * std::sin(t)));
+        }
         outline << outline[0] << outline[1];
         p.Zones.append({QStringLiteral("Zone %1").arg(z), outline.join(u','), {}, {}, {}});
     }
+}
+
+void fill(PresentationProject& p) {
+    addZones(p, 40, false);
     for (int i = 0; i < kMaxPoints; ++i)
         p.Points.append({QStringLiteral("P%1").arg(i),
                          QString::number(30 + (i * 37) % 3900),
@@ -71,30 +81,11 @@ void BM_CanvasRepaintAfterPointMove(benchmark::State& state) {
 }
 BENCHMARK(BM_CanvasRepaintAfterPointMove)->Unit(benchmark::kMillisecond);
 
-// 51 zones of 4,000 vertices, as traced outlines of figures on a photo are:
-// rings with a wavy border, segments of a few pixels.
-void fillTraced(PresentationProject& p) {
-    p.PtNormalColor = "FF0000";
-    p.PtHighlightColor = "00FF00";
-    p.ZLNormalColor = "000000";
-    p.ZLHighlightColor = "00FF00";
-    for (int z = 0; z < kMaxZones; ++z) {
-        QStringList outline;
-        const int cx = 230 + (z % 9) * 440, cy = 260 + (z / 9) * 500;
-        for (int k = 0; k < 4000; ++k) {
-            const double t = k * 2 * M_PI / 4000, r = 170 + 45 * std::sin(t * 40 + z);
-            outline << QString::number(int(cx + r * std::cos(t))) << QString::number(int(cy + r * std::sin(t)));
-        }
-        outline << outline[0] << outline[1];
-        p.Zones.append({QStringLiteral("Zone %1").arg(z), outline.join(u','), {}, {}, {}});
-    }
-}
-
 // One frame of the canvas: the part a large screen shows (1920x1080) or all
 // of the picture, while the author hovers, with one zone highlighted.
 void BM_CanvasFrame_TracedZones(benchmark::State& state) {
     PresentationProject project;
-    fillTraced(project);
+    addZones(project, 4000, true);
     PresentationEditor editor(project);
     editor.setWorkImage(bigPicture(false).convertToFormat(QImage::Format_RGB32));
     PresentationCanvas canvas(editor);
@@ -114,7 +105,7 @@ BENCHMARK(BM_CanvasFrame_TracedZones)->Arg(1)->Arg(0)->Unit(benchmark::kMillisec
 // A frame after a zone changed: that outline is parsed again.
 void BM_CanvasFrame_AfterZoneChange(benchmark::State& state) {
     PresentationProject project;
-    fillTraced(project);
+    addZones(project, 4000, true);
     PresentationEditor editor(project);
     editor.setWorkImage(bigPicture(false).convertToFormat(QImage::Format_RGB32));
     PresentationCanvas canvas(editor);

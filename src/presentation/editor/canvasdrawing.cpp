@@ -81,7 +81,8 @@ const OutlineCache::Outline& OutlineCache::outline(int row, const QString& text)
 }
 
 void OutlineCache::keep(int count) {
-    if (std::size_t(std::max(count, 0)) < m_outlines.size()) m_outlines.resize(std::size_t(std::max(count, 0)));
+    if (std::size_t(std::max(count, 0)) < m_outlines.size())
+        m_outlines.resize(std::size_t(std::max(count, 0)));
 }
 
 QColor PreferenceColor(const QString& text) {

@@ -46,9 +46,20 @@ void fillRandom(PresentationProject& p, QRandomGenerator& random, QSize size) {
     for (int z = 0; z < 20; ++z)
         p.Zones.append({QStringLiteral("Z%1").arg(z), randomOutline(random, size), {}, {}, {}});
     for (int i = 0; i < 30; ++i)
-        p.Points.append({QStringLiteral("P%1").arg(i), QString::number(random.bounded(size.width())),
-                         QString::number(random.bounded(size.height())), {}});
+        p.Points.append({QStringLiteral("P%1").arg(i),
+                         QString::number(random.bounded(size.width())),
+                         QString::number(random.bounded(size.height())),
+                         {}});
 }
+
+// A random project over a picture of 300x200.
+struct Scene {
+    QRandomGenerator random;
+    const QSize size{300, 200};
+    const QImage picture = photoLike(size);
+    PresentationProject project;
+    explicit Scene(quint32 seed) : random(seed) { fillRandom(project, random, size); }
+};
 
 QRect randomArea(QRandomGenerator& random, QSize size) {
     const int x = int(random.bounded(size.width())), y = int(random.bounded(size.height()));
@@ -60,11 +71,9 @@ QRect randomArea(QRandomGenerator& random, QSize size) {
 // The outlines drawn piece by piece are the outlines drawn segment by
 // segment.
 TEST(CanvasDrawing, OutlinesAreTheirSegmentsDrawnOneByOne) {
-    QRandomGenerator random(17);
-    const QSize size(300, 200);
-    const QImage picture = photoLike(size);
-    PresentationProject p;
-    fillRandom(p, random, size);
+    Scene scene(17);
+    const QImage& picture = scene.picture;
+    PresentationProject& p = scene.project;
     p.Points.clear();
     QImage expected = picture.copy();
     {
@@ -80,11 +89,11 @@ TEST(CanvasDrawing, OutlinesAreTheirSegmentsDrawnOneByOne) {
 // Repainting parts of the canvas with the cache gives, in each part, what a
 // whole drawing from scratch gives; a zone's new outline is drawn at once.
 TEST(CanvasDrawing, RepaintedAreasMatchAWholeDrawingAndFollowZoneChanges) {
-    QRandomGenerator random(23);
-    const QSize size(300, 200);
-    const QImage picture = photoLike(size);
-    PresentationProject p;
-    fillRandom(p, random, size);
+    Scene scene(23);
+    QRandomGenerator& random = scene.random;
+    const QSize size = scene.size;
+    const QImage& picture = scene.picture;
+    PresentationProject& p = scene.project;
     OutlineCache cache;
     QImage canvas = picture.copy();
     const auto repaint = [&](const QRect& area, const CanvasHighlight& highlight) {
@@ -123,12 +132,11 @@ TEST(CanvasDrawing, RepaintedAreasMatchAWholeDrawingAndFollowZoneChanges) {
 // The window's canvas paints the same as a whole drawing, through its own
 // paint event.
 TEST(CanvasDrawing, CanvasWidgetPaintsWhatTheModelHolds) {
-    QRandomGenerator random(29);
-    const QSize size(300, 200);
-    PresentationProject project;
-    fillRandom(project, random, size);
-    PresentationEditor editor(project);
-    editor.setWorkImage(photoLike(size));
+    Scene scene(29);
+    QRandomGenerator& random = scene.random;
+    const QSize size = scene.size;
+    PresentationEditor editor(scene.project);
+    editor.setWorkImage(scene.picture);
     PresentationCanvas canvas(editor);
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);

@@ -20,8 +20,8 @@ namespace {
 // A picture of a few colours in blobs, stripes and noise, with black and
 // near-black among them, so regions have holes, teeth and diagonal contacts.
 QImage randomPicture(QRandomGenerator& random, int w, int h) {
-    const QRgb palette[] = {qRgb(200, 0, 0), qRgb(210, 12, 8), qRgb(0, 0, 200), qRgb(0, 0, 0),
-                            qRgb(3, 3, 3),   qRgb(0, 255, 0), qRgb(250, 250, 250)};
+    const QRgb palette[] = {qRgb(200, 0, 0), qRgb(210, 12, 8), qRgb(0, 0, 200),    qRgb(0, 0, 0),
+                            qRgb(3, 3, 3),   qRgb(0, 255, 0),  qRgb(250, 250, 250)};
     QImage image(w, h, QImage::Format_RGB32);
     const int kind = int(random.bounded(3));
     for (int y = 0; y < h; ++y)
@@ -121,8 +121,9 @@ TEST(CutoutReference, ContiguousFillMatchesTheDefinition) {
         if (keep && random.bounded(2) == 0)
             mask = referenceFill(source, QPoint(int(random.bounded(w)), int(random.bounded(h))), 30, true, {})
                        .keepMask;
-        SCOPED_TRACE(testing::Message() << "round " << round << ", " << w << "x" << h << ", seed " << seed.x()
-                                        << "," << seed.y() << ", tolerance " << tolerance << ", keep " << keep);
+        SCOPED_TRACE(testing::Message()
+                     << "round " << round << ", " << w << "x" << h << ", seed " << seed.x() << "," << seed.y()
+                     << ", tolerance " << tolerance << ", keep " << keep);
         const ContiguousResult expected = referenceFill(source, seed, tolerance, keep, mask);
         const auto got = ContiguousCutout(source, seed, tolerance, keep, mask);
         ASSERT_TRUE(got);
