@@ -1,6 +1,5 @@
 #include "presentation/project/zoneoutline.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <limits>
@@ -50,8 +49,26 @@ QString EncodeZoneOutline(const std::vector<QPoint>& vertices) {
 }
 
 bool IsOutlineText(const QString& outline) {
-    static const QRegularExpression numbers(QStringLiteral("^(-?[0-9]+)?(,(-?[0-9]+)?)*$"));
-    return numbers.match(outline).hasMatch();
+    // Items separated by commas, each empty or an optionally negative whole
+    // number. A scan rather than a pattern: traced outlines run to tens of
+    // thousands of items, past what a backtracking match can hold.
+    bool itemStart = true;
+    bool afterSign = false;
+    for (const QChar c : outline) {
+        if (c == u',') {
+            if (afterSign) return false;
+            itemStart = true;
+        } else if (c == u'-' && itemStart) {
+            itemStart = false;
+            afterSign = true;
+        } else if (c >= u'0' && c <= u'9') {
+            itemStart = false;
+            afterSign = false;
+        } else {
+            return false;
+        }
+    }
+    return !afterSign;
 }
 
 std::optional<std::vector<std::optional<int>>> ReadOutlineItems(const QString& outline) {
