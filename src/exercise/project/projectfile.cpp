@@ -135,7 +135,7 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
     // its own working folder: never the file of the last project, which a
     // new project would otherwise replace.
     const shell::ProjectFileProposal proposal = shell::ProposeProjectFile(
-        p.OwnFile, p.strFolderName, p.ProjectPath, ProgramFolder(), defaultName, kExerciseExtension);
+        p.OwnFile, p.strFolderName, p.ProjectPath, shell::DocumentsFolder(), defaultName, kExerciseExtension);
     state.DialogStartFolder = proposal.startFolder;
 
     // Without a dialog only over the project's own file.

@@ -5,6 +5,7 @@
 #include "presentation/project/workimage.h"
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -109,7 +110,7 @@ bool OpenProject(PresentationProject& p, const ProjectIoServices& services) {
             start = state.LastProjectFolder;
             proposed = state.LastProjectFile;
         } else {
-            start = firstNonEmpty({p.ProjectPath, p.strFolderName, programFolder(services)});
+            start = firstNonEmpty({p.ProjectPath, p.strFolderName, shell::DocumentsFolder()});
         }
         state.DialogStartFolder = start;
         const QString chosen = services.openDialog
@@ -171,7 +172,7 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
     // new project would otherwise replace.
     shell::AppState& state = shell::appState();
     const shell::ProjectFileProposal proposal =
-        shell::ProposeProjectFile(p.OwnFile, p.strFolderName, p.ProjectPath, programFolder(services),
+        shell::ProposeProjectFile(p.OwnFile, p.strFolderName, p.ProjectPath, shell::DocumentsFolder(),
                                   defaultName, QStringLiteral("vpb"));
     QString target = proposal.path;
     state.DialogStartFolder = proposal.startFolder;
@@ -258,7 +259,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     if (!p.OrigBackgroundImage.isEmpty() && !p.strBackgroundImage.isEmpty() && !p.strFolderName.isEmpty()) {
         const QString background =
             inFolder(inFolder(p.strFolderName, QStringLiteral("img")), p.strBackgroundImage);
-        if (!shell::FileExists(background)) shell::CopyFileOver(p.OrigBackgroundImage, background);
+        if (!shell::FileExists(background)) shell::CopyCheckedFile(p.OrigBackgroundImage, background);
     }
 
     if (PresentationEditorView* view = p.editorView()) {
