@@ -568,6 +568,7 @@ TEST_F(DD_MainWindow, ANewExerciseNeverReplacesTheLastExercisesFileUnasked) {
     for (const QString& name : bak(folderA))
         kept = kept || bytes(folderA + "/bak/" + name) == savedA;
     EXPECT_TRUE(kept) << bak(folderA).join(", ").toStdString();
+}
 
 // The "Projet" tab shows the project's picture with its size once there is
 // one, and no empty box with captions lacking their values before.

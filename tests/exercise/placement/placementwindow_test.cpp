@@ -488,6 +488,7 @@ TEST(DD_ConfigPageWindow, APlaceStaysInsideThePictureAndNeverBecomesNoPlace) {
     }
     EXPECT_EQ(Edges(s, 0), QStringList({"11", "100", "60", "150"}));
     QTest::keyRelease(list, Qt::Key_Control);
+}
 
 // A band smaller than its object asks whether to take the object's size:
 // the canvas is painted with the band just drawn, not the old corners, before

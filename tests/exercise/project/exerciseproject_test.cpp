@@ -248,6 +248,8 @@ TEST_F(ExerciseFile, SaveFlow) {
         fillSmallExercise(p, folder.path());
         p.ProjectPath = *c.projectName ? folder.path() : QString();
         p.ProjectName = QString::fromUtf8(c.projectName);
+        // A project file opened or saved before is the project's own.
+        if (p.ProjectName.endsWith(".vpd")) p.OwnFile = folder.filePath(c.projectName);
         dialogCalls.clear();
         dialogAnswer =
             *c.answer && QByteArray(c.answer) != "0" ? folder.filePath(c.answer) : QString(c.answer);
@@ -270,12 +272,12 @@ TEST_F(ExerciseFile, SaveFlow) {
     appState() = {};
     INT_SaveProject(p, 0);
     EXPECT_EQ(dialogCalls.value(0), work() + "/exercice.vpd");
-    // The last exercise file of either module is proposed instead.
+    // The last exercise file of either module is never proposed for it.
     appState().LastProjectFolder = "/last";
     appState().LastProjectFile = "autre.vpd";
     dialogCalls.clear();
     INT_SaveProject(p, 0);
-    EXPECT_EQ(dialogCalls.value(0), "/last/autre.vpd");
+    EXPECT_EQ(dialogCalls.value(0), work() + "/exercice.vpd");
 
     // No page name: told, nothing written, no dialog.
     p.PageWeb = "/x/.htm";
@@ -292,6 +294,7 @@ TEST_F(ExerciseFile, SavingOverAFileKeepsTheOldOneDatedOnce) {
     QDir().mkpath(work() + "/bak");
     p.ProjectPath = work();
     p.ProjectName = "ex.vpd";
+    p.OwnFile = work() + "/ex.vpd";
     ASSERT_TRUE(writeBytes(work() + "/ex.vpd", "old"));
     ASSERT_TRUE(INT_SaveProject(p, -1));
     const QString dated = work() + "/bak/ex_24_03_05_14_07_59.vpd";

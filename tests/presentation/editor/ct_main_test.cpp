@@ -442,6 +442,7 @@ TEST_F(CT_MainTest, ANewProjectNeverReplacesTheLastProjectsFileUnasked) {
     }
     EXPECT_TRUE(kept) << bak(folderA).join(", ").toStdString();
     window.hide();
+}
 
 // Opened from the command line, the window shows fitted to its picture, as
 // "Adapter à l'image" fits it; with a small picture it keeps a usable size:

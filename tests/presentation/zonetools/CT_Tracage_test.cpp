@@ -306,6 +306,7 @@ TEST_F(OutlineEditor, OutlineThatCannotBeReadIsToldAndKeptUntouched) {
             messages.messages[0].prompt.startsWith("Le contour de cette zone ne peut pas être ouvert"));
         EXPECT_EQ(messages.messages[0].icon, vellumo::shell::IconExclamation);
     }
+}
 
 TEST_F(OutlineEditor, ATraceCutShortIsToldBeforeTheQuestionAndTheTraceIsBroughtIntoView) {
     // Down one side of a one-pixel line, and no way back up the other side:
