@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <zip.h>
 
 using namespace vellumo;
@@ -432,6 +434,7 @@ TEST_F(DD_MainWindow, SaveWritesTheProjectFileAndThenTheFullArchiveOfIt) {
 TEST_F(DD_MainWindow, NumberBoxesStoreOnlyAnItemOfTheirList) {
     window = new DD_Main();
     window->show();
+    QApplication::setActiveWindow(window);
     ExerciseProject& p = window->project();
     p.strFolderName = QStringLiteral("/w/ex");
     window->refreshEditor();
@@ -446,11 +449,14 @@ TEST_F(DD_MainWindow, NumberBoxesStoreOnlyAnItemOfTheirList) {
     // it, anything else is refused and the stored value comes back.
     auto type = [](QComboBox* box, const QString& text, bool enter = true) {
         box->lineEdit()->selectAll();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
         QTest::keyClicks(box->lineEdit(), text);
         if (enter)
             QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-        else
-            box->lineEdit()->clearFocus();
+        else { // the box left for another control
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(box->lineEdit(), &out);
+        }
     };
     struct Case {
         const char* typed;
@@ -516,7 +522,11 @@ TEST_F(DD_MainWindow, ANewExerciseNeverReplacesTheLastExercisesFileUnasked) {
     ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(fixture, folderA));
     const QString fileA = folderA + "/exercice.vpd";
     ASSERT_TRUE(shell::WriteScrambledFile(fileA, DD_Declarations::ProjectFileText(fixture)).ok);
-    ScopedExerciseServices services(exerciseServices());
+    // Each dated copy a second after the one before.
+    ExerciseServices timed = exerciseServices();
+    auto tick = std::make_shared<int>(0);
+    timed.clock = [tick] { return QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)).addSecs((*tick)++); };
+    ScopedExerciseServices services(timed);
     InstallProjectDialogs();
     shell::appState().StartupProjectPath = fileA;
     window = new DD_Main();
