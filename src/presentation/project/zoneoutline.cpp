@@ -40,6 +40,12 @@ std::optional<std::vector<QPoint>> DecodeZoneOutline(const QString& outline) {
     return vertices;
 }
 
+std::optional<std::vector<QPoint>> DecodeZoneOutlineSkippingEmptyItems(const QString& outline) {
+    QStringList items = outline.split(u',');
+    items.removeAll(QString());
+    return DecodeZoneOutline(items.join(u','));
+}
+
 QString EncodeZoneOutline(const std::vector<QPoint>& vertices) {
     if (vertices.empty()) return QStringLiteral(",");
     QString text;
