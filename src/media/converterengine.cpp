@@ -219,6 +219,10 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
                     replaceFile(part, shell::SiblingName(m_source, ext));
     if (ok) {
         row.state = RowState::Done;
+        // ffmpeg's last report often falls short of the end: a file done
+        // shows a full bar.
+        row.percent = 100;
+        row.fraction = 1.0;
         appendLog(QStringLiteral("\nConversion en ") + ext + QStringLiteral(" terminée"));
     } else {
         row.state = RowState::Failed;

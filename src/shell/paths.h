@@ -25,6 +25,9 @@ QString FindFileAnyCase(const QString& path);
 // The per-user private folder (mode 0700) that both programs use for their
 // fixed-name temporary files; created when missing. No trailing separator.
 QString GetTempFolder();
+// Where a file dialog starts when no folder was used before: the user's
+// documents folder, or the home folder when there is none.
+QString DocumentsFolder();
 
 // Deletes the folder and all it holds. Refuses the empty path and a
 // file-system root. Returns whether the folder is gone.

@@ -127,7 +127,7 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
 
 bool AddPictureObject(ExerciseProject& project, const QRect& caller) {
     if (project.MobileObjects.isFull()) return false;
-    if (project.ImgPath.isEmpty()) project.ImgPath = ProgramFolder();
+    if (project.ImgPath.isEmpty()) project.ImgPath = shell::DocumentsFolder();
     const QString chosen = exerciseServices().openDialog(
         project.ImgPath, QStringLiteral("gif"),
         QStringLiteral(
@@ -187,7 +187,7 @@ void AddMediaObject(ExerciseProject& project, const ObjectDialogs& dialogs) {
 }
 
 QString ChooseObjectFile(ExerciseProject& project) {
-    const QString start = project.ImgPath.isEmpty() ? ProgramFolder() : project.ImgPath;
+    const QString start = project.ImgPath.isEmpty() ? shell::DocumentsFolder() : project.ImgPath;
     const QString path = exerciseServices().openDialog(
         start, QStringLiteral("gif"),
         QStringLiteral("Fichiers images (*.gif;*.jpg;*.png)|*.gif;*.jpg;*.png|Fichiers audio "

@@ -148,7 +148,7 @@ bool ChooseReferencePicture(ExerciseProject& project, const QRect& caller) {
         exerciseServices().createProjectFolders(project);
     QString start = project.ImgPath;
     if (start.isEmpty()) start = project.strFolderName;
-    if (start.isEmpty()) start = ProgramFolder();
+    if (start.isEmpty()) start = shell::DocumentsFolder();
     shell::appState().DialogStartFolder = start;
     const QString chosen = exerciseServices().openDialog(
         start, QStringLiteral("jpg"),

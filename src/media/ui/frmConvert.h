@@ -23,6 +23,9 @@ public:
     // The start of the program: false after a refusal, when the program
     // ends at once.
     bool Form_Load();
+    // The program's start: loads, and shows the window only when it runs, so
+    // a refusal shows on its own and not over an empty window.
+    bool Start();
 
     ConversionWaitList& queue() { return m_queue; }
 

@@ -108,7 +108,7 @@ bool OpenProject(PresentationProject& p, const ProjectIoServices& services) {
             start = state.LastProjectFolder;
             proposed = state.LastProjectFile;
         } else {
-            start = firstNonEmpty({p.ProjectPath, p.strFolderName, programFolder(services)});
+            start = firstNonEmpty({p.ProjectPath, p.strFolderName, shell::DocumentsFolder()});
         }
         state.DialogStartFolder = start;
         const QString chosen = services.openDialog
@@ -172,7 +172,7 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
         start = state.LastProjectFolder;
         target = inFolder(start, state.LastProjectFile);
     } else {
-        start = firstNonEmpty({p.ProjectPath, p.strFolderName, programFolder(services)});
+        start = firstNonEmpty({p.ProjectPath, p.strFolderName, shell::DocumentsFolder()});
         target = inFolder(start, shell::GetFileName(defaultName));
     }
     state.DialogStartFolder = start;
