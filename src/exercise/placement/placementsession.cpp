@@ -6,6 +6,7 @@
 #include "exercise/project/pictureimport.h"
 #include "platform/filewrite.h"
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -485,6 +486,13 @@ int PlacementSession::addFixedMedia(const QString& chosen, const media::AttachRe
 
 int PlacementSession::addFixedPicture(const QString& chosenPath) {
     if (m_project.FixedObjects.isFull()) return -1;
+    // Nothing that is not a whole picture becomes a fixed object.
+    if (const QString problem = shell::PictureIntakeProblem(chosenPath, m_project.strFolderName);
+        !problem.isEmpty()) {
+        shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
+                           frame ? frame() : QRect());
+        return -1;
+    }
     const QString chosenName = shell::GetFileName(chosenPath);
     const QString img = m_project.strFolderName + QStringLiteral("/img");
     const PictureNameDecision decision = DecideFixedPictureName(img, chosenName, m_project.OrigImageFile);
