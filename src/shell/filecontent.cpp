@@ -181,7 +181,10 @@ PictureCheck CheckPictureFile(const QString& path) {
     check.verdict = PictureVerdict::Damaged;
     QImageReader reader(path);
     if (!reader.canRead()) return check;
-    const QSize size = reader.size();
+    QSize size = reader.size();
+    // Some readers give no size before decoding (a BMP stored top row
+    // first): the picture is then decoded to know it.
+    if (!size.isValid()) size = QImageReader(path).read().size();
     if (!size.isValid() || size.isEmpty()) return check;
     check.size = size;
     // A picture too large is told so with its size, whatever its data.

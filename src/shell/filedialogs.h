@@ -39,8 +39,9 @@ int DialogFilterIndex(const QString& filter, const QString& defaultExt);
 void LogSaveDialog(const QString& initDir, const QString& defaultExt, const QString& filter,
                    const QString& title, const QString& fileName, const QString& callerTag);
 
-// Saving a project over its own file needs no question: the project save
-// keeps a dated copy of the file it replaces. Every export asks first.
+// Every export asks before replacing a file. A project save asks on its own
+// (ChooseProjectFile), since only it knows which file is the project's own,
+// which it replaces without a question after keeping a dated copy.
 bool SaveDialogAsksBeforeReplacing(const QString& callerTag);
 QString ReplaceFileQuestion(const QString& path);
 

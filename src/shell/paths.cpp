@@ -88,6 +88,20 @@ QString FindFileAnyCase(const QString& path) {
     return {};
 }
 
+QString FreeFileName(const QString& folder, const QString& name) {
+    const auto taken = [&folder](const QString& candidate) {
+        return !FindFileAnyCase(folder + u'/' + candidate).isEmpty();
+    };
+    if (!taken(name)) return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot < 0 ? name : name.left(dot);
+    const QString ext = dot < 0 ? QString() : name.mid(dot);
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + u'_' + QString::number(n) + ext;
+        if (!taken(candidate)) return candidate;
+    }
+}
+
 QString DocumentsFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();

@@ -21,6 +21,9 @@ bool FileExists(const QString& path);
 // The existing file at path whatever the letter case of its last part (for
 // projects carried over from a case-blind file system); "" when none.
 QString FindFileAnyCase(const QString& path);
+// name, or the first of "stem_2.ext", "stem_3.ext"... that no file of folder
+// holds in any letter case: a new file never replaces another.
+QString FreeFileName(const QString& folder, const QString& name);
 
 // The per-user private folder (mode 0700) that both programs use for their
 // fixed-name temporary files; created when missing. No trailing separator.

@@ -1,5 +1,6 @@
 # The presentation editor: the canvas repaint after a point move on a large
-# picture full of zones and points, and the work image preparation against
+# picture full of zones and points, canvas frames over 51 traced outlines of
+# 4,000 vertices next to their goal, and the work image preparation against
 # one read plus one BMP write of the same picture. Its own main starts the
 # offscreen application the canvas needs.
 add_executable(presentationeditor_benchmark presentationeditor_benchmark.cpp)

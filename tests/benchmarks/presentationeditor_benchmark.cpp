@@ -1,6 +1,7 @@
 // Canvas repaint after a point move (4000x3000 picture, 51 zones, 101
-// points; aim: under 16 ms) and work image preparation of a 4000x3000 PNG
-// (aim: within twice one read plus one BMP write).
+// points; aim: under 16 ms), canvas frames over 51 traced outlines of 4,000
+// vertices (goal: under 16 ms a frame) and work image preparation of a
+// 4000x3000 PNG (aim: within twice one read plus one BMP write).
 
 #include "presentation/editor/presentationeditor.h"
 #include "presentation/editor/ui/presentationcanvas.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 using namespace vellumo;
 using namespace vellumo::presentation;
@@ -28,19 +31,29 @@ QImage bigPicture(bool transparent) {
     return picture;
 }
 
-void fill(PresentationProject& p) {
+// 51 rings of the given number of vertices. Wavy ones are as the traced
+// outlines of figures on a photo are: segments of a few pixels along a
+// border that turns all the time.
+void addZones(PresentationProject& p, int vertices, bool wavy) {
     p.PtNormalColor = "FF0000";
     p.PtHighlightColor = "00FF00";
     p.ZLNormalColor = "000000";
     p.ZLHighlightColor = "00FF00";
     for (int z = 0; z < kMaxZones; ++z) {
         QStringList outline;
-        for (int k = 0; k < 40; ++k) // a 40-vertex ring
-            outline << QString::number(200 + (z % 9) * 420 + int(150 * std::cos(k * 0.157)))
-                    << QString::number(200 + (z / 9) * 470 + int(150 * std::sin(k * 0.157)));
+        const int cx = 230 + (z % 9) * 440, cy = 260 + (z / 9) * 500;
+        for (int k = 0; k < vertices; ++k) {
+            const double t = k * 2 * M_PI / vertices, r = wavy ? 170 + 45 * std::sin(t * 40 + z) : 170;
+            outline << QString::number(int(cx + r * std::cos(t)))
+                    << QString::number(int(cy + r * std::sin(t)));
+        }
         outline << outline[0] << outline[1];
         p.Zones.append({QStringLiteral("Zone %1").arg(z), outline.join(u','), {}, {}, {}});
     }
+}
+
+void fill(PresentationProject& p) {
+    addZones(p, 40, false);
     for (int i = 0; i < kMaxPoints; ++i)
         p.Points.append({QStringLiteral("P%1").arg(i),
                          QString::number(30 + (i * 37) % 3900),
@@ -67,6 +80,48 @@ void BM_CanvasRepaintAfterPointMove(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CanvasRepaintAfterPointMove)->Unit(benchmark::kMillisecond);
+
+// One frame of the canvas: the part a large screen shows (1920x1080) or all
+// of the picture, while the author hovers, with one zone highlighted.
+void BM_CanvasFrame_TracedZones(benchmark::State& state) {
+    PresentationProject project;
+    addZones(project, 4000, true);
+    PresentationEditor editor(project);
+    editor.setWorkImage(bigPicture(false).convertToFormat(QImage::Format_RGB32));
+    PresentationCanvas canvas(editor);
+    editor.showZoneHighlight(20);
+    const QRect area = state.range(0) ? QRect(1000, 800, 1920, 1080) : QRect(0, 0, 4000, 3000);
+    QImage target(area.size(), QImage::Format_RGB32);
+    canvas.render(&target, QPoint(), QRegion(area)); // the first frame parses the outlines
+    for (auto _ : state) {
+        canvas.render(&target, QPoint(), QRegion(area));
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["vertices"] = 51 * 4000;
+    state.SetLabel(state.range(0) ? "goal: under 16 ms" : "whole picture at once");
+}
+BENCHMARK(BM_CanvasFrame_TracedZones)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A frame after a zone changed: that outline is parsed again.
+void BM_CanvasFrame_AfterZoneChange(benchmark::State& state) {
+    PresentationProject project;
+    addZones(project, 4000, true);
+    PresentationEditor editor(project);
+    editor.setWorkImage(bigPicture(false).convertToFormat(QImage::Format_RGB32));
+    PresentationCanvas canvas(editor);
+    const QRect area(1000, 800, 1920, 1080);
+    QImage target(area.size(), QImage::Format_RGB32);
+    canvas.render(&target, QPoint(), QRegion(area));
+    const QString a = editor.project().Zones[20].Outline, b = editor.project().Zones[21].Outline;
+    int step = 0;
+    for (auto _ : state) {
+        editor.project().Zones[20].Outline = (++step % 2) ? b : a;
+        canvas.render(&target, QPoint(), QRegion(area));
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.SetLabel("goal: under 16 ms");
+}
+BENCHMARK(BM_CanvasFrame_AfterZoneChange)->Unit(benchmark::kMillisecond);
 
 struct Files {
     QTemporaryDir dir;

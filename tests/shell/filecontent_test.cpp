@@ -81,6 +81,18 @@ TEST(FileContent, DamagedPicturesAreRefusedEverywhereTheyComeIn) {
         EXPECT_TRUE(CheckPictureFile(path).good());
         EXPECT_EQ(MeasurePictureFile(path), QSize(640, 480));
     }
+    // A BMP stored top row first (negative height), as the encoder writes it.
+    const QString topDown = dir.filePath("haut_en_bas.bmp");
+    ASSERT_TRUE(WritePicture(topDown, PictureDamage::None));
+    {
+        QFile file(topDown);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(22);
+        const qint32 height = -480;
+        file.write(reinterpret_cast<const char*>(&height), 4);
+    }
+    EXPECT_TRUE(CheckPictureFile(topDown).good());
+    EXPECT_EQ(MeasurePictureFile(topDown), QSize(640, 480));
     const QByteArray gif(
         "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
         "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"

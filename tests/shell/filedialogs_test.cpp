@@ -1,9 +1,13 @@
 #include "shell/appstate.h"
 #include "shell/debuglog.h"
 #include "shell/filedialogs.h"
+#include "shell/projectsave.h"
+#include "shell/scrambler.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -83,4 +87,39 @@ TEST(FileDialogs, OnlyProjectSavesReplaceWithoutAsking) {
         EXPECT_TRUE(SaveDialogAsksBeforeReplacing(tag)) << tag;
     EXPECT_EQ(ReplaceFileQuestion("/a/b/zone.vpz"),
               QStringLiteral("Le fichier \"zone.vpz\" existe déjà.\r\nSouhaitez-vous le remplacer ?"));
+}
+
+TEST(ProjectSave, TheDatedCopyGoesToTheReplacedFilesOwnBak) {
+    QTemporaryDir dir;
+    const QString mine = dir.filePath("mine"), theirs = dir.filePath("theirs");
+    QDir().mkpath(mine);
+    QDir().mkpath(theirs);
+    auto envelope = [](const QString& path, const QString& module, const QString& work) {
+        QStringList lines = {kEnvelopeGenerator, module, "", "", "", "", work};
+        EXPECT_TRUE(WriteScrambledFile(path, lines.join("\r\n")).ok);
+        return path;
+    };
+    const QString own = envelope(mine + "/a.vpd", kExerciseModuleLine, mine);
+    const QString other = envelope(dir.filePath("b.vpb"), kPresentationModuleLine, theirs);
+    const QString gone = envelope(dir.filePath("c.vpd"), kExerciseModuleLine, dir.filePath("gone"));
+    const QString plain = dir.filePath("notes.txt");
+    QFile(plain).open(QIODevice::WriteOnly);
+    const struct {
+        QString target;
+        QString bak;
+    } cases[] = {
+        {own, mine + "/bak"},     // the project's own file
+        {other, theirs + "/bak"}, // another project's: that project's bak
+        {gone, mine + "/bak"},    // its folder is gone: the project's own bak
+        {plain, mine + "/bak"},   // no project file
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QDir::cleanPath(DatedCopyFolder(c.target, own, mine)), c.bak) << c.target.toStdString();
+    EXPECT_EQ(DatedCopyFolder(plain, own, QString()), QString());
+
+    // A project never saved is proposed its own name in its working folder.
+    EXPECT_EQ(ProposeProjectFile({}, mine, theirs, "/opt", "/x/cours.vpd", "vpd").path, mine + "/cours.vpd");
+    EXPECT_EQ(ProposeProjectFile({}, mine, theirs, "/opt", "mine", "vpd").path, mine + "/mine.vpd");
+    EXPECT_EQ(ProposeProjectFile(own, theirs, theirs, "/opt", "autre.vpd", "vpd").path, own);
+    EXPECT_EQ(ProposeProjectFile({}, {}, {}, "/opt", "cours.vpd", "vpd").startFolder, "/opt");
 }

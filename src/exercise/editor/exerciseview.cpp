@@ -1,5 +1,7 @@
 #include "exercise/editor/exerciseview.h"
 
+#include "exercise/editor/pagesettings.h"
+
 #include "shell/colors.h"
 #include "shell/paths.h"
 
@@ -121,13 +123,10 @@ ExerciseView computeView(ExerciseProject& p) {
         v.thumbnails[static_cast<std::size_t>(i)] = ComputeThumbnail(p.strFolderName, p.MobileObjects[i]);
     v.addCommandsEnabled = v.editingEnabled && p.MobileObjects.size() <= p.MaxObjectIndex;
 
-    if (p.FixedWidth != 0 || p.FixedHeight != 0) {
-        v.fixedSizeTicked = true;
-        if (p.FixedWidth != 0)
-            v.fixedWidthText = QString::number(p.FixedWidth);
-        else
-            v.fixedHeightText = QString::number(p.FixedHeight);
-    }
+    const FixedSizeShown fixed = StoredFixedSize(p);
+    v.fixedSizeTicked = fixed.enabled;
+    v.fixedWidthText = fixed.widthText;
+    v.fixedHeightText = fixed.heightText;
 
     v.helpButtonText = p.TexteBouton;
     v.pageWidthText = QString::number(p.PageWidth);

@@ -68,6 +68,16 @@ bool SetPageFlag(ExerciseProject& project, PageFlag flag, bool ticked) {
     return row.refresh;
 }
 
+FixedSizeShown StoredFixedSize(const ExerciseProject& project) {
+    FixedSizeShown shown;
+    shown.enabled = project.FixedWidth != 0 || project.FixedHeight != 0;
+    if (project.FixedWidth != 0)
+        shown.widthText = QString::number(project.FixedWidth);
+    else if (project.FixedHeight != 0)
+        shown.heightText = QString::number(project.FixedHeight);
+    return shown;
+}
+
 FixedSizeShown TickFixedSize(ExerciseProject& project, bool ticked) {
     FixedSizeShown shown;
     shown.enabled = ticked;
@@ -87,6 +97,54 @@ FixedSizeShown ChooseFixedHeight(ExerciseProject& project, int height) {
     project.FixedWidth = 0;
     project.FixedHeight = height;
     return {true, QStringLiteral("-"), QString::number(height)};
+}
+
+QStringList NumberList::items() const {
+    QStringList numbers;
+    for (int n = first; n <= last; n += step)
+        numbers << QString::number(n);
+    return numbers;
+}
+
+std::optional<int> ListItemNumber(const QString& text, const NumberList& list) {
+    bool ok = false;
+    const QString trimmed = text.trimmed();
+    const int n = trimmed.toInt(&ok);
+    // Only the item's own text: "0800" or "+800" are not what the list shows.
+    if (!ok || trimmed != QString::number(n) || !list.items().contains(trimmed)) return std::nullopt;
+    return n;
+}
+
+bool ChooseListNumber(ExerciseProject& project, NumberBox box, const QString& text,
+                      const std::function<int(const QString&, int, int)>& ask) {
+    const bool page = box == NumberBox::PageWidth;
+    const NumberList& list = page ? kPageWidthList : kFixedSizeList;
+    const std::optional<int> chosen = ListItemNumber(text, list);
+    if (!chosen) {
+        const QString what = page                           ? QStringLiteral("une largeur de page")
+                             : box == NumberBox::FixedWidth ? QStringLiteral("une largeur d'image")
+                                                            : QStringLiteral("une hauteur d'image");
+        const QString message = u'"' + text.trimmed() + QStringLiteral("\" n'est pas ") + what +
+                                QStringLiteral(" de la liste.\r\nChoisissez une valeur de %1 à %2 pixels "
+                                               "dans la liste ; la valeur enregistrée est conservée.")
+                                    .arg(list.first)
+                                    .arg(list.last);
+        if (ask) ask(message, shell::ButtonsOk, shell::IconExclamation);
+        return false;
+    }
+    if (page)
+        project.PageWidth = *chosen;
+    else if (box == NumberBox::FixedWidth)
+        ChooseFixedWidth(project, *chosen);
+    else
+        ChooseFixedHeight(project, *chosen);
+    return true;
+}
+
+QString StoredNumberText(const ExerciseProject& project, NumberBox box) {
+    if (box == NumberBox::PageWidth) return QString::number(project.PageWidth);
+    const FixedSizeShown shown = StoredFixedSize(project);
+    return box == NumberBox::FixedWidth ? shown.widthText : shown.heightText;
 }
 
 void SetExercisePageName(ExerciseProject& project, const QString& typed) {

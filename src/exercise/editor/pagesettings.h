@@ -10,6 +10,7 @@
 #include "exercise/project/exerciseproject.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -43,11 +44,36 @@ struct FixedSizeShown {
     QString heightText = QStringLiteral("-");
     bool operator==(const FixedSizeShown&) const = default;
 };
+// What the boxes show for the stored sizes.
+FixedSizeShown StoredFixedSize(const ExerciseProject& project);
 // Ticking offers width 120; unticking clears both sizes.
 FixedSizeShown TickFixedSize(ExerciseProject& project, bool ticked);
 // A chosen width clears the height, and the other way round.
 FixedSizeShown ChooseFixedWidth(ExerciseProject& project, int width);
 FixedSizeShown ChooseFixedHeight(ExerciseProject& project, int height);
+
+// The number lists of the page width box and of the two fixed-size boxes.
+struct NumberList {
+    int first, last, step;
+    QStringList items() const;
+};
+inline constexpr NumberList kPageWidthList{600, 1400, 50};
+inline constexpr NumberList kFixedSizeList{50, 150, 10};
+
+// The boxes whose value is a number of their list.
+enum class NumberBox { PageWidth, FixedWidth, FixedHeight };
+// The item of the list that a text names, blanks around it allowed; nothing
+// for any other text ("abc", "0", "725").
+std::optional<int> ListItemNumber(const QString& text, const NumberList& list);
+// A text confirmed in one of these boxes (an item chosen, or a text typed
+// and confirmed with Enter or by leaving the box): the item it names is
+// stored as the choice of that item would store it. Any other text is
+// refused with a message (shown through ask) and nothing changes; the
+// window then shows the stored values again. Returns whether it was stored.
+bool ChooseListNumber(ExerciseProject& project, NumberBox box, const QString& text,
+                      const std::function<int(const QString&, int, int)>& ask);
+// The text the box shows for what is stored.
+QString StoredNumberText(const ExerciseProject& project, NumberBox box);
 
 // The page name typed: the text up to its first "." (only its file-name
 // part) becomes "<working folder>\<name>.htm"; without a working folder the

@@ -46,13 +46,7 @@ QString FreePictureName(const QString& imgFolder, QString name, const QString& c
     const QString existing = shell::FindFileAnyCase(QDir(imgFolder).filePath(name));
     if (existing.isEmpty()) return name;
     if (SameContent(existing, chosen)) return shell::GetFileName(existing);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString base = dot < 0 ? name : name.left(dot);
-    const QString ext = dot < 0 ? QString() : name.mid(dot);
-    for (int n = 2;; ++n) {
-        const QString candidate = base + u'_' + QString::number(n) + ext;
-        if (shell::FindFileAnyCase(QDir(imgFolder).filePath(candidate)).isEmpty()) return candidate;
-    }
+    return shell::FreeFileName(imgFolder, name);
 }
 
 void ReferenceNameRefusal(const QRect& caller) {
@@ -108,21 +102,21 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
     const QString stored = FreePictureName(img, name, chosen);
     const QString copy = QDir(img).filePath(stored);
     QDir().mkpath(img);
-    if (!shell::FileExists(copy)) shell::CopyFileOver(chosen, copy);
     project.ImportedPictureName = stored;
 
+    // A picture too large goes into img only as its reduced copy, named
+    // after the name the object would store: the object's row names the
+    // one file written.
     const QImage picture = LoadKeyedPicture(chosen);
-    // Measured and reduced from the copy, so a reduced picture is named
-    // after the name the object stores.
-    ImportedObjectPicture result{chosen, stored};
     if (!picture.isNull()) {
-        const ShrinkResult shrink = ShrinkPicture(project, picture, copy, 200, 200);
+        const ShrinkResult shrink = ShrinkPicture(project, picture, chosen, 200, 200, stored);
         if (shrink.reduced) {
-            result = {shrink.path, shrink.importedName};
             project.ImportedPictureName = shrink.importedName;
+            return ImportedObjectPicture{shrink.path, shrink.importedName};
         }
     }
-    return result;
+    if (!shell::FileExists(copy)) shell::CopyFileOver(chosen, copy);
+    return ImportedObjectPicture{chosen, stored};
 }
 
 bool AddPictureObject(ExerciseProject& project, const QRect& caller) {

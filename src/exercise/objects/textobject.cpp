@@ -15,15 +15,16 @@ const QString kBreak = QStringLiteral("<br />");
 const QString kSeparator = QStringLiteral("$$");
 const QString kEndMark = QStringLiteral(".htm");
 
-QString WithoutSeparators(QString text) {
-    // Repeated until none is left: taking one out may join the halves of
-    // another ("|$$|" gives "||").
+// Takes out what a row of the project file cannot hold: its row separator
+// "||" and, in a text object's text, the piece separator "$$". Repeated
+// until none is left: taking one out may join the halves of another
+// ("|$$|" gives "||").
+QString WithoutSeparators(QString text, bool pieces) {
     QString before;
     while (before != text) {
         before = text;
         text.remove(QStringLiteral("||"));
-        text.remove(kSeparator);
-        text.remove(kEndMark, Qt::CaseInsensitive);
+        if (pieces) text.remove(kSeparator);
     }
     return text;
 }
@@ -41,26 +42,47 @@ QString WithoutPair(const QString& places, int index) {
 } // namespace
 
 QString BuildTextObjectSpec(const TextObjectContent& content) {
-    return QString(content.text).replace(kCrLf, kBreak) + kSeparator + content.background + kSeparator +
-           content.colour + kEndMark;
+    QString text = QString(content.text).replace(kCrLf, kBreak);
+    // A last "$" would join the separator after it ("5$" + "$$" reads as
+    // "5" + "$$" + "$..."); a space after it shows the same on the page.
+    if (text.endsWith(u'$')) text += u' ';
+    return text + kSeparator + content.background + kSeparator + content.colour + kEndMark;
 }
 
 TextObjectContent ParseTextObjectSpec(const QString& spec) {
     TextObjectContent content;
-    const QStringList pieces = QString(spec).remove(kEndMark).split(kSeparator);
+    // Only the end mark goes: a ".htm" the author typed ("voir index.html")
+    // is part of the text.
+    QString body = spec;
+    if (body.endsWith(kEndMark)) body.chop(kEndMark.size());
+    const QStringList pieces = body.split(kSeparator);
     content.text = QString(pieces.value(0)).replace(kBreak, kCrLf);
     if (pieces.size() > 1) content.background = pieces[1];
     if (pieces.size() > 2) content.colour = pieces[2];
     return content;
 }
 
-QString CleanObjectName(const QString& name) {
+namespace {
+
+QString OnOneLine(const QString& name) {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    return WithoutSeparators(QString(name).replace(breaks, QStringLiteral(" ")));
+    return QString(name).replace(breaks, QStringLiteral(" "));
+}
+
+} // namespace
+
+QString CleanObjectName(const QString& name) {
+    return WithoutSeparators(OnOneLine(name), false);
 }
 
 QString CleanObjectText(const QString& text) {
-    return WithoutSeparators(text);
+    return WithoutSeparators(text, true);
+}
+
+QString SeparatorsRemovedMessage() {
+    return QStringLiteral("Le nom ou le texte de cet objet contenait \"||\" ou \"$$\", que le fichier du "
+                          "projet ne peut pas conserver : ils ont été retirés.\r\n\r\n"
+                          "Vérifiez le texte, puis cliquez à nouveau sur \"Valider\".");
 }
 
 TextObjectForm LoadTextObjectForm(const ExerciseProject& project, int index) {
@@ -73,8 +95,7 @@ TextObjectForm LoadTextObjectForm(const ExerciseProject& project, int index) {
     return form;
 }
 
-bool ValidateTextObject(ExerciseProject& project, int index, const TextObjectForm& form,
-                        const QRect& caller) {
+bool ValidateTextObject(ExerciseProject& project, int index, TextObjectForm& form, const QRect& caller) {
     const QString name = CleanObjectName(form.name);
     TextObjectContent content = form.content;
     content.text = CleanObjectText(content.text);
@@ -85,6 +106,14 @@ bool ValidateTextObject(ExerciseProject& project, int index, const TextObjectFor
         problem = QStringLiteral("Vous n'avez pas saisi le texte de cet objet");
     if (!problem.isEmpty()) {
         shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
+        return false;
+    }
+    // The author sees the text that will be kept before it is kept.
+    if (name != OnOneLine(form.name) || content.text != form.content.text) {
+        shell::ShowMessage(SeparatorsRemovedMessage(), shell::ButtonsOk, shell::IconInformation,
+                           shell::kProgramTitle, caller);
+        form.name = name;
+        form.content = content;
         return false;
     }
     const QString spec = BuildTextObjectSpec(content);

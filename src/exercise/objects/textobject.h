@@ -22,17 +22,19 @@ struct TextObjectContent {
     bool operator==(const TextObjectContent&) const = default;
 };
 
-// Line breaks become "<br />".
+// Line breaks become "<br />"; a text ending with "$" gets a space after it.
 QString BuildTextObjectSpec(const TextObjectContent& content);
-// Every ".htm" removed, the rest cut at "$$": text ("<br />" back to CR LF),
-// background, colour; a missing piece keeps its default.
+// The end mark ".htm" removed, the rest cut at "$$": text ("<br />" back to
+// CR LF), background, colour; a missing piece keeps its default.
 TextObjectContent ParseTextObjectSpec(const QString& spec);
 
-// What a name or a text of an object may hold in the project file: the
-// separators "||", "$$" and ".htm" (any case) are taken out, and in a name
-// (kept on one line) every line break becomes a space.
+// What a name or a text of an object may hold in the project file: the row
+// separator "||" is taken out of both, the piece separator "$$" out of a
+// text, and in a name (kept on one line) every line break becomes a space.
 QString CleanObjectName(const QString& name);
 QString CleanObjectText(const QString& text);
+// Told when Valider had to take separators out of what was typed.
+QString SeparatorsRemovedMessage();
 
 // The text-object dialog's fields for row index (-1: a new object, empty
 // boxes and the default colours).
@@ -43,10 +45,11 @@ struct TextObjectForm {
 TextObjectForm LoadTextObjectForm(const ExerciseProject& project, int index);
 
 // Valider: the name first, then the text must be present (after cleaning),
-// else its message and false (the dialog stays). Appends a new row for -1,
-// otherwise replaces row index; refreshes the window.
-bool ValidateTextObject(ExerciseProject& project, int index, const TextObjectForm& form,
-                        const QRect& caller = {});
+// else its message and false (the dialog stays). When cleaning took
+// separators out, the author is told, form gets the cleaned texts for the
+// dialog to show and nothing is stored (false). Otherwise appends a new row
+// for -1 or replaces row index, and refreshes the window.
+bool ValidateTextObject(ExerciseProject& project, int index, TextObjectForm& form, const QRect& caller = {});
 
 // Supprimer of either object dialog: asks; on "Oui" removes row index (none
 // for -1) with its place pair, refreshes, and returns true (the dialog

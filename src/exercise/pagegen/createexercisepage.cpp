@@ -165,6 +165,23 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         showMessage(project, result.message, shell::ButtonsOk, shell::IconCritical);
         return result;
     }
+    // A page 0 pixels wide shows the learner no picture at all; a negative
+    // fixed size hides every object.
+    QString badSize;
+    if (project.PageWidth < 1)
+        badSize = QStringLiteral("la largeur de la page (%1 pixels) n'est pas valide.\r\n"
+                                 "Choisissez-la dans la liste de l'onglet \"Page Web\".")
+                      .arg(project.PageWidth);
+    else if (project.FixedWidth < 0 || project.FixedHeight < 0)
+        badSize = QStringLiteral("la taille fixe des images (%1 pixels) n'est pas valide.\r\n"
+                                 "Choisissez-la dans la liste \"Taille fixe pour les images\".")
+                      .arg(std::min(project.FixedWidth, project.FixedHeight));
+    if (!badSize.isEmpty()) {
+        result.outcome = ExerciseWebPageResult::Outcome::BadSize;
+        result.message = QStringLiteral("La page Web n'a pas été créée : ") + badSize;
+        showMessage(project, result.message, shell::ButtonsOk, shell::IconExclamation);
+        return result;
+    }
     const shell::PageFolders folders = shell::PageFoldersOf(work, options.elementsFolder);
     const QString &img = folders.img, &html = folders.html;
     const QString &htmlImg = folders.htmlImg, &htmlMedia = folders.htmlMedia;

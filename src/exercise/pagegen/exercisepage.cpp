@@ -365,11 +365,11 @@ private:
     }
 };
 
-// The spec of a text object without ".htm", cut at "$$": text, background
-// colour, text colour.
+// The spec of a text object without its end mark ".htm", cut at "$$": text,
+// background colour, text colour. A ".htm" inside the text is the author's.
 QStringList textObjectParts(const QString& spec) {
     QString text = spec;
-    text.remove(QStringLiteral(".htm"));
+    if (text.endsWith(QLatin1String(".htm"))) text.chop(4);
     QStringList parts = text.split(QStringLiteral("$$"));
     for (QString& part : parts)
         part.remove(kCrLf);

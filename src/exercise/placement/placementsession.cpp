@@ -6,6 +6,7 @@
 #include "exercise/project/pictureimport.h"
 #include "platform/filewrite.h"
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -34,6 +35,15 @@ bool Ask(const QString& question, const std::function<QRect()>& frame) {
 int BoundedStep(double low, double high, int step, int limit) {
     if (step < 0) return low + step >= 0 ? step : 0;
     if (step > 0) return high + step <= limit ? step : 0;
+    return 0;
+}
+
+// The shift that brings [low, high] inside [0, limit]; one wider than the
+// picture starts at 0. A place outside the picture (an older file) comes
+// inside at its first move, never passing through -1, the "no place" mark.
+double ShiftInside(double low, double high, int limit) {
+    if (low < 0 || high - low > limit) return -low;
+    if (high > limit) return limit - high;
     return 0;
 }
 
@@ -189,10 +199,14 @@ void PlacementSession::showSelectedPlace(bool ask) {
     if (!tooSmall || !ask) return;
     if (beforeQuestion) beforeQuestion();
     if (!Ask(TooSmallQuestion(), frame)) return;
+    // The picture's own frame, inside the picture: near an edge it leans on
+    // that edge instead of leaving the picture.
     const QRectF picture = objectRect(m_object);
-    const double left = std::floor(picture.left());
-    const double top = std::floor(picture.top());
-    m_placeRect = {left, top, left + std::floor(picture.width()), top + std::floor(picture.height())};
+    const double width = std::min(std::floor(picture.width()), double(m_canvas.width()));
+    const double height = std::min(std::floor(picture.height()), double(m_canvas.height()));
+    const double left = std::clamp(std::floor(picture.left()), 0.0, m_canvas.width() - width);
+    const double top = std::clamp(std::floor(picture.top()), 0.0, m_canvas.height() - height);
+    m_placeRect = {left, top, left + width, top + height};
     p.left = PlaceNumberText(m_placeRect[0]);
     p.top = PlaceNumberText(m_placeRect[1]);
     p.right = PlaceNumberText(m_placeRect[2]);
@@ -304,12 +318,14 @@ void PlacementSession::movePlace(int dx, int dy) {
     const auto l = WholeValue(p.left), t = WholeValue(p.top), r = WholeValue(p.right),
                b = WholeValue(p.bottom);
     if (dx != 0 && l && r) {
-        const int step = BoundedStep(*l, *r, dx, m_canvas.width());
+        const double inside = ShiftInside(*l, *r, m_canvas.width());
+        const double step = inside != 0 ? inside : BoundedStep(*l, *r, dx, m_canvas.width());
         p.left = PlaceNumberText(*l + step);
         p.right = PlaceNumberText(*r + step);
     }
     if (dy != 0 && t && b) {
-        const int step = BoundedStep(*t, *b, dy, m_canvas.height());
+        const double inside = ShiftInside(*t, *b, m_canvas.height());
+        const double step = inside != 0 ? inside : BoundedStep(*t, *b, dy, m_canvas.height());
         p.top = PlaceNumberText(*t + step);
         p.bottom = PlaceNumberText(*b + step);
     }
@@ -470,6 +486,13 @@ int PlacementSession::addFixedMedia(const QString& chosen, const media::AttachRe
 
 int PlacementSession::addFixedPicture(const QString& chosenPath) {
     if (m_project.FixedObjects.isFull()) return -1;
+    // Nothing that is not a whole picture becomes a fixed object.
+    if (const QString problem = shell::PictureIntakeProblem(chosenPath, m_project.strFolderName);
+        !problem.isEmpty()) {
+        shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
+                           frame ? frame() : QRect());
+        return -1;
+    }
     const QString chosenName = shell::GetFileName(chosenPath);
     const QString img = m_project.strFolderName + QStringLiteral("/img");
     const PictureNameDecision decision = DecideFixedPictureName(img, chosenName, m_project.OrigImageFile);
@@ -480,18 +503,25 @@ int PlacementSession::addFixedPicture(const QString& chosenPath) {
         return -1;
     }
     QDir().mkpath(img);
-    const QString copy = img + u'/' + decision.storedName;
-    QString error;
-    if (!platform::CopyFileWhole(chosenPath, copy, &error)) {
-        shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, caller);
-        return -1;
-    }
-    QString shown = decision.storedName;
+    // A picture too large goes into img only as its reduced copy: the row
+    // names the one file written, which never replaces another.
+    QString shown;
     if (std::optional<QImage> picture = shell::LoadImageGdiPlus(chosenPath, false)) {
         DD_Declarations::AlphaToColorKey(*picture, shell::GetFileExtension(chosenPath));
-        const ShrinkResult shrunk = ShrinkPicture(m_project, *picture, copy, kPictureBound, kPictureBound);
-        // The row names the file that holds what is shown: the reduced copy.
-        if (shrunk.reduced && shell::FileExists(shrunk.path)) shown = shrunk.importedName;
+        const ShrinkResult shrunk =
+            ShrinkPicture(m_project, *picture, chosenPath, kPictureBound, kPictureBound, decision.storedName);
+        if (shrunk.reduced) {
+            if (!shell::FileExists(shrunk.path)) return -1; // the author was told
+            shown = shrunk.importedName;
+        }
+    }
+    if (shown.isEmpty()) {
+        QString error;
+        if (!platform::CopyFileWhole(chosenPath, img + u'/' + decision.storedName, &error)) {
+            shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, caller);
+            return -1;
+        }
+        shown = decision.storedName;
     }
     const int added =
         appendFixed({shown, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("img")}, shown);

@@ -51,6 +51,7 @@ void ResetProject(ExerciseProject& p) {
     p.FixedHeight = 0;
     p.ProjectPath.clear();
     p.ProjectName.clear();
+    p.OwnFile.clear();
 
     // Without a settings file the remembered folders keep what they held.
     if (shell::SettingsFileExists()) {

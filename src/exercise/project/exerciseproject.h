@@ -151,6 +151,9 @@ public:
     // Identity of the project file (not stored in it).
     QString ProjectPath; // folder
     QString ProjectName; // file name with extension
+    // The file this project was opened from or last saved to; "" for a
+    // project never saved. Only this file is replaced without a question.
+    QString OwnFile;
 
     // Dialog memory, from section Module2 of the settings file.
     QString ImgPath;

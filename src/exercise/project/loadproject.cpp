@@ -256,17 +256,22 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
     bool complete =
         fillMobileObjects(p, listItems(in.at(30), kItemSeparator), listItems(in.at(31), kItemSeparator),
                           listItems(names, kItemSeparator), !names.isEmpty());
+    // Each table keeps its own first rows: a cut movable table never costs
+    // the fixed objects theirs.
     if (!in.at(47).isEmpty()) {
         const QStringList contents = listItems(in.at(47), kItemSeparator);
         const QStringList xs = listItems(in.at(48), kItemSeparator);
         const QStringList ys = listItems(in.at(49), kItemSeparator);
         const QStringList kinds = listItems(in.at(50), kItemSeparator);
-        for (qsizetype k = 0; k < contents.size() && complete; ++k) {
+        for (qsizetype k = 0; k < contents.size(); ++k) {
             const QString kind = kinds.value(k);
             const QString content =
                 kind == QLatin1String("txt") ? contents[k] : shell::BareFileName(contents[k]);
-            complete =
-                p.FixedObjects.append({content, PlainDecimal(xs.value(k)), PlainDecimal(ys.value(k)), kind});
+            if (!p.FixedObjects.append(
+                    {content, PlainDecimal(xs.value(k)), PlainDecimal(ys.value(k)), kind})) {
+                complete = false;
+                break;
+            }
         }
     }
     copyPictureObjects(p);

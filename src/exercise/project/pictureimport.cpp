@@ -64,7 +64,7 @@ QSize ShrunkSize(QSize original, int maxWidth, int maxHeight, int pageWidth) {
 }
 
 ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, const QString& path, int maxWidth,
-                           int maxHeight) {
+                           int maxHeight, const QString& name) {
     ShrinkResult result{path, QString(), false};
     const QSize measured = shell::MeasurePictureFile(path);
     const QSize size = ShrunkSize(measured, maxWidth, maxHeight, p.PageWidth);
@@ -73,20 +73,19 @@ ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, cons
     // Nearest neighbour: smoothing would blend the black key into the
     // picture's edges, leaving dark opaque fringes and stray holes.
     const QImage reduced = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    const QString ownName = shell::GetFileName(path).toLower();
-    const QString img = p.strFolderName + QStringLiteral("/img/");
-    result.importedName = shell::SiblingName(ownName, QStringLiteral("png"));
-    result.path = img + result.importedName;
+    const QString img = p.strFolderName + QStringLiteral("/img");
+    const QString pngName = shell::SiblingName((name.isEmpty() ? shell::GetFileName(path) : name).toLower(),
+                                               QStringLiteral("png"));
+    result.importedName = p.strFolderName.isEmpty() ? pngName : shell::FreeFileName(img, pngName);
+    result.path = img + u'/' + result.importedName;
     result.reduced = true;
 
     QStringList failures;
-    for (const QString& target : {img + ownName, result.path}) {
-        QString error;
-        if (p.strFolderName.isEmpty())
-            failures << target + QStringLiteral(" : aucun dossier de travail");
-        else if (!shell::EncodePicture(reduced, target, &error))
-            failures << target + QStringLiteral(" : ") + error;
-    }
+    QString error;
+    if (p.strFolderName.isEmpty())
+        failures << result.path + QStringLiteral(" : aucun dossier de travail");
+    else if (!shell::EncodePicture(reduced, result.path, &error))
+        failures << result.path + QStringLiteral(" : ") + error;
 
     const QRect frame = p.editorView() ? p.editorView()->editorFrame() : QRect();
     shell::ShowMessage(QStringLiteral("L'image sélectionnée est trop grande.") + kCrLf +

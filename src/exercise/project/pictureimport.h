@@ -1,8 +1,8 @@
 #pragma once
 // Preparing a picture that enters an exercise: the alpha channel of a PNG
 // becomes the black colour key the exercise pages use for transparency, and
-// a picture over the caller's bounds is reduced and written into img, once
-// in its own format and once as PNG.
+// a picture over the caller's bounds is reduced and written into img as a
+// PNG.
 
 #include "exercise/project/exerciseproject.h"
 
@@ -42,10 +42,12 @@ struct ShrinkResult {
 
 // Measures the file at path; when it exceeds the bounds, scales picture
 // (nearest neighbour, so the black key stays crisp) and writes it through
-// the encoder library into the working folder's img as the lower-case file
-// name (its own format) and the same name with ".png", then tells the author
-// with the size before the reduction. A write that fails is reported.
+// the encoder library into the working folder's img as one PNG: name (the
+// file name of path when empty) in lower case with ".png", or a free name
+// (FreeFileName) when a file already holds that one. Then tells the author
+// with the size before the reduction. Nothing else is written; a write that
+// fails is reported.
 ShrinkResult ShrinkPicture(const ExerciseProject& project, const QImage& picture, const QString& path,
-                           int maxWidth, int maxHeight);
+                           int maxWidth, int maxHeight, const QString& name = {});
 
 } // namespace vellumo::exercise

@@ -9,6 +9,7 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
+#include "shell/projectsave.h"
 #include "shell/scrambler.h"
 #include "shell/settingsfile.h"
 
@@ -107,6 +108,7 @@ void RecordProjectFile(ExerciseProject& p, const QString& path) {
     shell::AppState& state = shell::appState();
     p.ProjectPath = shell::GetParentFolder(path);
     p.ProjectName = shell::GetFileName(path);
+    p.OwnFile = path;
     state.LastProjectFolder = p.ProjectPath;
     state.LastProjectFile = p.ProjectName;
     const QString module = QStringLiteral("Module2");
@@ -129,40 +131,33 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
 
     const QString defaultName =
         !p.ProjectName.isEmpty() ? p.ProjectName : p.PageWeb.section(u'.', 0, 0) + QStringLiteral(".vpd");
-    QString proposed;
-    if (!state.LastProjectFolder.isEmpty() && state.LastProjectFile.endsWith(QLatin1String("vpd"))) {
-        state.DialogStartFolder = state.LastProjectFolder;
-        proposed = joinPath(state.LastProjectFolder, state.LastProjectFile);
-    } else {
-        state.DialogStartFolder = !p.ProjectPath.isEmpty()     ? p.ProjectPath
-                                  : !p.strFolderName.isEmpty() ? p.strFolderName
-                                                               : shell::DocumentsFolder();
-        proposed = joinPath(state.DialogStartFolder, shell::GetFileName(defaultName));
-    }
+    // The project's own file, or for a project never saved its own name in
+    // its own working folder: never the file of the last project, which a
+    // new project would otherwise replace.
+    const shell::ProjectFileProposal proposal = shell::ProposeProjectFile(
+        p.OwnFile, p.strFolderName, p.ProjectPath, shell::DocumentsFolder(), defaultName, kExerciseExtension);
+    state.DialogStartFolder = proposal.startFolder;
 
-    // Without a dialog only over the project's own file: the last file of
-    // either module or a working folder's name is never written unasked.
-    const QString ownExtension = shell::GetFileExtension(p.ProjectName);
-    const bool ownFile = !p.ProjectPath.isEmpty() && !p.ProjectName.isEmpty() &&
-                         (ownExtension == QLatin1String("vpd") || ownExtension == QLatin1String("vkd"));
+    // Without a dialog only over the project's own file.
     QString target;
-    if (mode != 0 && ownFile) {
-        target = joinPath(p.ProjectPath, p.ProjectName);
+    if (mode != 0 && !p.OwnFile.isEmpty()) {
+        target = p.OwnFile;
     } else {
-        target = services.saveDialog(state.DialogStartFolder, kExerciseExtension, ProjectFileFilter(),
-                                     ProjectDialogTitle(), proposed,
-                                     QStringLiteral(" [DD_Declarations_INT_SaveProject]"));
+        target = shell::ChooseProjectFile(services.saveDialog, proposal.startFolder, kExerciseExtension,
+                                          ProjectFileFilter(), ProjectDialogTitle(), proposal.path,
+                                          QStringLiteral(" [DD_Declarations_INT_SaveProject]"), p.OwnFile,
+                                          messageFrame(p));
     }
     if (target.isEmpty() || target == QLatin1String("0")) return false;
 
     // The file about to be replaced is kept under its dated name; a dated
     // copy already there (two saves in one second) is the older version and
     // stays.
-    if (shell::FileExists(target) && !p.strFolderName.isEmpty()) {
-        const QString bak = joinPath(p.strFolderName, QStringLiteral("bak"));
+    const QString bak = shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName);
+    if (shell::FileExists(target) && !bak.isEmpty()) {
         const QString dated =
             joinPath(bak, shell::BackupVersionName(shell::GetFileName(target), services.clock()));
-        if (QDir(bak).exists() && !QFileInfo::exists(dated)) shell::CopyFileOver(target, dated);
+        if (QDir().mkpath(bak) && !QFileInfo::exists(dated)) shell::CopyFileOver(target, dated);
     }
 
     const shell::FileWriteResult written = shell::WriteScrambledFile(target, ProjectFileText(p));

@@ -36,6 +36,55 @@ std::vector<QLineF> OutlineSegments(const QString& outline) {
     return segments;
 }
 
+namespace {
+
+// Segments per piece: small enough that a piece mostly off screen costs
+// little, large enough that the bounds tests cost less than the drawing.
+constexpr std::size_t kPieceSegments = 32;
+
+// A 1-pixel pen colours pixels within one pixel of the geometric segment.
+constexpr double kPenReach = 2;
+
+QRectF SegmentBounds(const QLineF& line) {
+    return QRectF(line.p1(), line.p2()).normalized().adjusted(-kPenReach, -kPenReach, kPenReach, kPenReach);
+}
+
+} // namespace
+
+const OutlineCache::Outline& OutlineCache::outline(int row, const QString& text) {
+    if (std::size_t(row) >= m_outlines.size()) m_outlines.resize(std::size_t(row) + 1);
+    Outline& o = m_outlines[std::size_t(row)];
+    // The cached copy shares the zone's text, so a change to the zone's
+    // outline always gives it other data: comparing the data is enough. An
+    // equal text got again (a zone moved in the list) is not parsed again.
+    if (o.parsed && o.text.constData() == text.constData() && o.text.size() == text.size()) return o;
+    if (o.parsed && o.text == text) {
+        o.text = text;
+        return o;
+    }
+    ++m_parses;
+    o.parsed = true;
+    o.text = text;
+    o.segments = OutlineSegments(text);
+    o.pieces.clear();
+    o.bounds = QRectF();
+    for (std::size_t first = 0; first < o.segments.size(); first += kPieceSegments) {
+        Piece piece;
+        piece.first = first;
+        piece.count = std::min(kPieceSegments, o.segments.size() - first);
+        for (std::size_t k = first; k < first + piece.count; ++k)
+            piece.bounds = piece.bounds.united(SegmentBounds(o.segments[k]));
+        o.bounds = o.bounds.united(piece.bounds);
+        o.pieces.push_back(piece);
+    }
+    return o;
+}
+
+void OutlineCache::keep(int count) {
+    if (std::size_t(std::max(count, 0)) < m_outlines.size())
+        m_outlines.resize(std::size_t(std::max(count, 0)));
+}
+
 QColor PreferenceColor(const QString& text) {
     return shell::ColorValueToQColor(shell::HtmlToColor(text));
 }
@@ -58,25 +107,42 @@ void drawMark(QPainter& painter, const PresentationPoint& point, const QColor& c
     painter.drawEllipse(*centre, kPointMarkRadius, kPointMarkRadius);
 }
 
-void drawOutline(QPainter& painter, const QString& outline, const QColor& colour) {
+// Draws the pieces of an outline that meet the area (empty: all of them).
+void drawOutline(QPainter& painter, const OutlineCache::Outline& outline, const QColor& colour,
+                 const QRectF& area) {
+    if (outline.segments.empty() || (!area.isEmpty() && !outline.bounds.intersects(area))) return;
     painter.setPen(QPen(colour, 1));
-    for (const QLineF& segment : OutlineSegments(outline))
-        painter.drawLine(segment);
+    for (const OutlineCache::Piece& piece : outline.pieces)
+        if (area.isEmpty() || piece.bounds.intersects(area))
+            painter.drawLines(outline.segments.data() + piece.first, int(piece.count));
 }
 
 } // namespace
 
 void PaintProjectDrawings(QPainter& painter, const PresentationProject& project,
-                          const CanvasHighlight& highlight) {
+                          const CanvasHighlight& highlight, OutlineCache* cache, const QRect& area) {
+    OutlineCache once;
+    OutlineCache& outlines = cache ? *cache : once;
+    outlines.keep(project.Zones.size());
+    const QRectF visible(area);
+    // A mark reaches its radius plus half of its widest pen.
+    const double markReach = kPointMarkRadius + 3;
+    const auto markVisible = [&](const PresentationPoint& point) {
+        const std::optional<QPointF> centre = pointPosition(point);
+        return visible.isEmpty() ||
+               (centre && visible.intersects(QRectF(centre->x() - markReach, centre->y() - markReach,
+                                                    2 * markReach, 2 * markReach)));
+    };
+
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QColor pointColour = PreferenceColor(project.PtNormalColor);
     for (const PresentationPoint& point : project.Points)
-        drawMark(painter, point, pointColour, 1);
+        if (markVisible(point)) drawMark(painter, point, pointColour, 1);
 
     const QColor zoneColour = PreferenceColor(project.ZLNormalColor);
-    for (const PresentationZone& zone : project.Zones)
-        drawOutline(painter, zone.Outline, zoneColour);
+    for (int row = 0; row < project.Zones.size(); ++row)
+        drawOutline(painter, outlines.outline(row, project.Zones[row].Outline), zoneColour, visible);
 
     // The zone being traced: its clicked vertices, then the open line.
     const int vertices = std::min(project.TraceX.size(), project.TraceY.size());
@@ -98,9 +164,10 @@ void PaintProjectDrawings(QPainter& painter, const PresentationProject& project,
     }
 
     if (highlight.zone >= 0 && highlight.zone < project.Zones.size())
-        drawOutline(painter, project.Zones[highlight.zone].Outline,
-                    PreferenceColor(project.ZLHighlightColor));
-    if (highlight.point >= 0 && highlight.point < project.Points.size())
+        drawOutline(painter, outlines.outline(highlight.zone, project.Zones[highlight.zone].Outline),
+                    PreferenceColor(project.ZLHighlightColor), visible);
+    if (highlight.point >= 0 && highlight.point < project.Points.size() &&
+        markVisible(project.Points[highlight.point]))
         drawMark(painter, project.Points[highlight.point], PreferenceColor(project.PtHighlightColor),
                  highlight.pointMoved ? 3 : 1);
     painter.restore();

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLineF>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 
 #include <vector>
@@ -39,12 +40,44 @@ struct CanvasHighlight {
     bool pointMoved = false; // that mark drawn 3 pixels wide (a point being moved)
 };
 
+// The zone outlines parsed for drawing, kept from one paint to the next: a
+// zone's outline text is parsed again only when it changes. Each outline is
+// kept as pieces of consecutive segments with their bounds, so that a paint
+// draws only the pieces that meet the area it repaints.
+class OutlineCache {
+public:
+    struct Piece {
+        std::size_t first = 0, count = 0; // segments
+        QRectF bounds;                    // of the pixels the segments may colour
+    };
+    struct Outline {
+        QString text; // the text parsed, shared with the zone's own
+        std::vector<QLineF> segments;
+        std::vector<Piece> pieces;
+        QRectF bounds;
+        bool parsed = false;
+    };
+
+    // The parsed outline of zone row, parsed again when its text changed.
+    const Outline& outline(int row, const QString& text);
+    // Forgets the rows from count on (zones deleted).
+    void keep(int count);
+    // How many times an outline text was parsed (tests).
+    int parses() const { return m_parses; }
+
+private:
+    std::vector<Outline> m_outlines;
+    int m_parses = 0;
+};
+
 // Draws points (PtNormalColor), zone outlines (ZLNormalColor), the zone being
 // traced (a dot at each vertex, and with two vertices or more the open line
 // through them in ZLHighlightColor), then the highlights. The painter is in
-// picture pixels.
+// picture pixels. Only what meets area is drawn (an empty area: everything);
+// with a cache the outlines are parsed only when they change.
 void PaintProjectDrawings(QPainter& painter, const PresentationProject& project,
-                          const CanvasHighlight& highlight = {});
+                          const CanvasHighlight& highlight = {}, OutlineCache* cache = nullptr,
+                          const QRect& area = {});
 
 // The canvas as a picture: the work image with the drawings over it; a null
 // picture while there is no work image.

@@ -44,6 +44,7 @@ void ResetProject(PresentationProject& p) {
     p.WorkImageReady = false;
     p.ProjectPath.clear();
     p.ProjectName.clear();
+    p.OwnFile.clear();
 
     // Without a settings file the dialog memory and the colours keep what
     // they held; an empty colour takes its default.

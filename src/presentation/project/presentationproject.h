@@ -122,6 +122,9 @@ public:
     // Identity of the project file (not stored in it).
     QString ProjectPath; // folder
     QString ProjectName; // file name with extension
+    // The file this project was opened from or last saved to; "" for a
+    // project never saved. Only this file is replaced without a question.
+    QString OwnFile;
 
     // Flags. ParametersSaved is program-wide (shell::AppState).
     bool Saved = false;

@@ -10,6 +10,7 @@
 #include "shell/paths.h"
 #include "shell/pictures.h"
 #include "shell/programinfo.h"
+#include "shell/projectsave.h"
 #include "shell/scrambler.h"
 #include "shell/settingsfile.h"
 
@@ -70,6 +71,7 @@ void rememberProjectFile(PresentationProject& p, const QString& path) {
     const QFileInfo info(path);
     p.ProjectPath = QDir::toNativeSeparators(info.absolutePath());
     p.ProjectName = info.fileName();
+    p.OwnFile = info.absoluteFilePath();
     shell::AppState& state = shell::appState();
     state.LastProjectFolder = p.ProjectPath;
     state.LastProjectFile = p.ProjectName;
@@ -165,24 +167,21 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
                                     ? p.ProjectName
                                     : QFileInfo(pageName).completeBaseName() + QStringLiteral(".vpb");
 
+    // The project's own file, or for a project never saved its own name in
+    // its own working folder: never the file of the last project, which a
+    // new project would otherwise replace.
     shell::AppState& state = shell::appState();
-    QString start;
-    QString target;
-    if (endsWithVpb(state.LastProjectFile) && !state.LastProjectFolder.isEmpty()) {
-        start = state.LastProjectFolder;
-        target = inFolder(start, state.LastProjectFile);
-    } else {
-        start = firstNonEmpty({p.ProjectPath, p.strFolderName, shell::DocumentsFolder()});
-        target = inFolder(start, shell::GetFileName(defaultName));
-    }
-    state.DialogStartFolder = start;
+    const shell::ProjectFileProposal proposal =
+        shell::ProposeProjectFile(p.OwnFile, p.strFolderName, p.ProjectPath, shell::DocumentsFolder(),
+                                  defaultName, QStringLiteral("vpb"));
+    QString target = proposal.path;
+    state.DialogStartFolder = proposal.startFolder;
 
-    if (p.ProjectPath.isEmpty() || mode == 0 || p.ProjectName.isEmpty() || !state.ParametersSaved) {
-        const QString chosen = services.saveDialog
-                                   ? services.saveDialog(start, QStringLiteral("vpb"), ProjectDialogFilter(),
-                                                         ProjectDialogTitle(), target,
-                                                         QStringLiteral(" [CT_Declarations_SaveProject]"))
-                                   : QStringLiteral("0");
+    if (p.OwnFile.isEmpty() || mode == 0 || p.ProjectName.isEmpty() || !state.ParametersSaved) {
+        const QString chosen =
+            shell::ChooseProjectFile(services.saveDialog, proposal.startFolder, QStringLiteral("vpb"),
+                                     ProjectDialogFilter(), ProjectDialogTitle(), target,
+                                     QStringLiteral(" [CT_Declarations_SaveProject]"), p.OwnFile, frameOf(p));
         if (chosen == QLatin1String("0")) {
             result.outcome = SaveOutcome::Cancelled;
             return result;
@@ -200,8 +199,8 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
 
     // The file being replaced is kept first; without that copy nothing is
     // written.
-    if (!p.strFolderName.isEmpty() && shell::FileExists(target)) {
-        const QString bak = inFolder(p.strFolderName, QStringLiteral("bak"));
+    const QString bak = shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName);
+    if (!bak.isEmpty() && shell::FileExists(target)) {
         const QDateTime now = services.now ? services.now() : QDateTime::currentDateTime();
         const QString copy = inFolder(bak, shell::BackupVersionName(QFileInfo(target).fileName(), now));
         if (!QDir().mkpath(bak) || !shell::CopyFileOver(target, copy))

@@ -1,6 +1,5 @@
 #include "presentation/project/zoneoutline.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <limits>
@@ -41,6 +40,12 @@ std::optional<std::vector<QPoint>> DecodeZoneOutline(const QString& outline) {
     return vertices;
 }
 
+std::optional<std::vector<QPoint>> DecodeZoneOutlineSkippingEmptyItems(const QString& outline) {
+    QStringList items = outline.split(u',');
+    items.removeAll(QString());
+    return DecodeZoneOutline(items.join(u','));
+}
+
 QString EncodeZoneOutline(const std::vector<QPoint>& vertices) {
     if (vertices.empty()) return QStringLiteral(",");
     QString text;
@@ -50,8 +55,26 @@ QString EncodeZoneOutline(const std::vector<QPoint>& vertices) {
 }
 
 bool IsOutlineText(const QString& outline) {
-    static const QRegularExpression numbers(QStringLiteral("^(-?[0-9]+)?(,(-?[0-9]+)?)*$"));
-    return numbers.match(outline).hasMatch();
+    // Items separated by commas, each empty or an optionally negative whole
+    // number. A scan rather than a pattern: traced outlines run to tens of
+    // thousands of items, past what a backtracking match can hold.
+    bool itemStart = true;
+    bool afterSign = false;
+    for (const QChar c : outline) {
+        if (c == u',') {
+            if (afterSign) return false;
+            itemStart = true;
+        } else if (c == u'-' && itemStart) {
+            itemStart = false;
+            afterSign = true;
+        } else if (c >= u'0' && c <= u'9') {
+            itemStart = false;
+            afterSign = false;
+        } else {
+            return false;
+        }
+    }
+    return !afterSign;
 }
 
 std::optional<std::vector<std::optional<int>>> ReadOutlineItems(const QString& outline) {

@@ -23,6 +23,12 @@ std::optional<int> ZoneOutlineNumber(QStringView text);
 // coordinate ("1,a", "1.5", "1,,2") or the items do not come in pairs.
 std::optional<std::vector<QPoint>> DecodeZoneOutline(const QString& outline);
 
+// The vertices of an outline as the outline editor opens it: empty items
+// ("10,20,,,30,40", a trailing ",") are skipped, then the rest is read as
+// DecodeZoneOutline reads it. nullopt when what is left is not a list of
+// integer pairs.
+std::optional<std::vector<QPoint>> DecodeZoneOutlineSkippingEmptyItems(const QString& outline);
+
 // The stored text of a vertex list: "," when it is empty.
 QString EncodeZoneOutline(const std::vector<QPoint>& vertices);
 

@@ -34,6 +34,8 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
     m_paths = ZonePicturePathsFor(opening.workFolder, opening.title);
     m_pictureFile = opening.pictureFile;
     m_reference = ToCutoutPicture(opening.reference);
+    // Every state of the zone picture is mostly black and reference pixels.
+    m_undo.setBase(m_reference);
     m_outline = opening.outline;
     std::optional<QImage> zonePicture;
     if (m_paths) {

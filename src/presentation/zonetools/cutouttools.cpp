@@ -21,55 +21,66 @@ inline const QRgb* Line(const QImage& image, int y) {
     return reinterpret_cast<const QRgb*>(image.constScanLine(y));
 }
 
-// A row piece whose neighbours in row y still have to be looked at.
+// A piece of row y still to look at, reached from row y - dy, where the
+// run [x1, x2] was taken.
 struct Span {
-    int x1, x2, y;
+    int x1, x2, y, dy;
 };
 
-// Scanline fill: taken(x, y) tests a pixel, mark(x1, x2, y) takes a run. The
-// stack holds row pieces, so its size follows the region's shape, not its
-// area. Returns false when cancelled.
+// Scanline fill: inside(x, y) tests a pixel, mark(x1, x2, y) takes a run; the
+// seed is taken whatever its test. A run taken in row y looks on into row
+// y + dy over its own width, and back into row y - dy only where it reaches
+// past the run it came from, so every pixel is tested a few times at most
+// and the time follows the area. The pieces are worked breadth first, one
+// round of them after the other: each round lies along the fill's front,
+// so on a region of narrow teeth the work goes through memory row by row
+// instead of running down one tooth after the other, one row apart each
+// step. Returns false when cancelled (tested once per round).
 template <typename Inside, typename Mark>
 bool SpanFill(int w, int h, QPoint seed, Inside inside, Mark mark, const CutoutRun& run, qint64& workBytes,
               qint64& taken) {
-    std::vector<Span> stack;
-    const auto pushAround = [&](int x1, int x2, int y) {
-        if (y > 0) stack.push_back({x1, x2, y - 1});
-        if (y + 1 < h) stack.push_back({x1, x2, y + 1});
+    std::vector<Span> round, next;
+    const auto push = [&](int x1, int x2, int y, int dy) {
+        if (y >= 0 && y < h && x1 <= x2) next.push_back({x1, x2, y, dy});
     };
-    mark(seed.x(), seed.x(), seed.y());
-    taken = 1;
-    if (seed.x() > 0) stack.push_back({seed.x() - 1, seed.x() - 1, seed.y()});
-    if (seed.x() + 1 < w) stack.push_back({seed.x() + 1, seed.x() + 1, seed.y()});
-    pushAround(seed.x(), seed.x(), seed.y());
-    qint64 pops = 0;
+    int l = seed.x(), r = seed.x();
+    while (l > 0 && inside(l - 1, seed.y()))
+        --l;
+    while (r + 1 < w && inside(r + 1, seed.y()))
+        ++r;
+    mark(l, r, seed.y());
+    taken = r - l + 1;
+    push(l, r, seed.y() + 1, 1);
+    push(l, r, seed.y() - 1, -1);
     const qint64 total = qint64(w) * h;
-    while (!stack.empty()) {
-        const Span s = stack.back();
-        stack.pop_back();
-        if ((++pops & 1023) == 0) {
-            if (run.cancelled()) return false;
-            run.report(int(taken * 1000 / total));
-        }
-        int x = std::max(s.x1, 0);
-        const int end = std::min(s.x2, w - 1);
-        while (x <= end) {
-            if (!inside(x, s.y)) {
-                ++x;
-                continue;
+    while (!next.empty()) {
+        if (run.cancelled()) return false;
+        run.report(int(taken * 1000 / total));
+        std::swap(round, next);
+        next.clear();
+        for (const Span& s : round) {
+            int x = std::max(s.x1, 0);
+            const int end = std::min(s.x2, w - 1);
+            while (x <= end) {
+                if (!inside(x, s.y)) {
+                    ++x;
+                    continue;
+                }
+                int a = x, b = x;
+                while (a > 0 && inside(a - 1, s.y))
+                    --a;
+                while (b + 1 < w && inside(b + 1, s.y))
+                    ++b;
+                mark(a, b, s.y);
+                taken += b - a + 1;
+                push(a, b, s.y + s.dy, s.dy);
+                push(a, s.x1 - 1, s.y - s.dy, -s.dy);
+                push(s.x2 + 1, b, s.y - s.dy, -s.dy);
+                x = b + 1;
             }
-            int l = x, r = x;
-            while (l > 0 && inside(l - 1, s.y))
-                --l;
-            while (r + 1 < w && inside(r + 1, s.y))
-                ++r;
-            mark(l, r, s.y);
-            taken += r - l + 1;
-            pushAround(l, r, s.y);
-            x = r + 1;
         }
+        workBytes = std::max(workBytes, qint64((round.capacity() + next.capacity()) * sizeof(Span)));
     }
-    workBytes = qint64(stack.capacity() * sizeof(Span));
     return !run.cancelled();
 }
 
@@ -158,36 +169,98 @@ std::optional<QImage> ColourCutout(const QImage& source, QRgb colour, int tolera
     return out;
 }
 
-QByteArray PolygonMask(QSize size, const QPolygon& polygon) {
+namespace {
+
+// The even-odd inside of a polygon, row by row: each row gets the pixel runs
+// [from, to] whose centres lie inside. The edges wait in order of their first
+// row and each row computes crossings for the edges that cross it (an active
+// edge list), so the work follows rows + vertices, not rows x vertices. A
+// crossing is computed from the edge's two ends as they stand in the
+// polygon, so every row sees the same values whatever the order of work.
+template <typename RowRuns>
+void PolygonRows(QSize size, const QPolygon& polygon, const CutoutRun& run, RowRuns rowRuns) {
     const int w = size.width(), h = size.height();
-    QByteArray mask(qsizetype(std::max(w, 0)) * std::max(h, 0), '\0');
     const int n = int(polygon.size());
-    if (n < 3 || w <= 0 || h <= 0) return mask;
-    std::vector<double> xs;
-    for (int y = 0; y < h; ++y) {
-        const double yc = y + 0.5;
-        xs.clear();
+    struct Edge {
+        QPoint a, b;
+        int last; // the last row whose pixel centres it crosses
+    };
+    std::vector<Edge> edges;
+    std::vector<int> firstRow;
+    if (n >= 3) {
+        edges.reserve(std::size_t(n));
         for (int i = 0; i < n; ++i) {
             const QPoint a = polygon[i], b = polygon[(i + 1) % n];
-            if ((a.y() > yc) != (b.y() > yc))
-                xs.push_back(a.x() + (yc - a.y()) * double(b.x() - a.x()) / double(b.y() - a.y()));
+            if (a.y() == b.y()) continue;
+            // Rows y with y + 0.5 strictly between the ends' y.
+            const int first = std::max(std::min(a.y(), b.y()), 0);
+            const int last = std::min(std::max(a.y(), b.y()) - 1, h - 1);
+            if (first > last) continue;
+            edges.push_back({a, b, last});
+            firstRow.push_back(first);
+        }
+    }
+    // The edges sorted by their first row (a counting sort).
+    std::vector<int> start(std::size_t(h) + 1, 0);
+    for (int f : firstRow)
+        ++start[std::size_t(f) + 1];
+    for (int y = 0; y < h; ++y)
+        start[std::size_t(y) + 1] += start[std::size_t(y)];
+    std::vector<int> order(edges.size());
+    {
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (std::size_t e = 0; e < edges.size(); ++e)
+            order[std::size_t(next[std::size_t(firstRow[e])]++)] = int(e);
+    }
+    std::vector<int> active;
+    std::vector<double> xs;
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < h; ++y) {
+        if ((y & 63) == 0) {
+            if (run.cancelled()) return;
+            run.report(int(qint64(y) * 1000 / h));
+        }
+        for (int k = start[std::size_t(y)]; k < start[std::size_t(y) + 1]; ++k)
+            active.push_back(order[std::size_t(k)]);
+        const double yc = y + 0.5;
+        xs.clear();
+        for (int e : active) {
+            const QPoint a = edges[std::size_t(e)].a, b = edges[std::size_t(e)].b;
+            xs.push_back(a.x() + (yc - a.y()) * double(b.x() - a.x()) / double(b.y() - a.y()));
         }
         std::sort(xs.begin(), xs.end());
-        uchar* row = reinterpret_cast<uchar*>(mask.data()) + qsizetype(y) * w;
+        runs.clear();
         for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
             // Pixel x is inside when its centre x + 0.5 lies in [xs[k], xs[k+1]).
             const int from = std::max(0, int(std::ceil(xs[k] - 0.5)));
             const int to = std::min(w - 1, int(std::ceil(xs[k + 1] - 0.5)) - 1);
-            if (from <= to) std::fill(row + from, row + to + 1, uchar(1));
+            if (from <= to) runs.emplace_back(from, to);
         }
+        rowRuns(y, runs);
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [&](int e) { return edges[std::size_t(e)].last == y; }),
+                     active.end());
     }
-    return mask;
 }
 
+} // namespace
+
 std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygon, const CutoutRun& run) {
-    const QByteArray mask = PolygonMask(source.size(), polygon);
-    if (run.cancelled()) return std::nullopt;
-    QImage out = ApplyKeepMask(source, mask);
+    const QImage src = AsRgb32(source);
+    QImage out = NewPicture(src.size());
+    const int w = src.width();
+    // Each row is written once: black around the inside runs, the source in them.
+    PolygonRows(src.size(), polygon, run, [&](int y, const std::vector<std::pair<int, int>>& runs) {
+        const QRgb* in = Line(src, y);
+        QRgb* line = Line(out, y);
+        int x = 0;
+        for (const auto& [from, to] : runs) {
+            std::fill(line + x, line + std::max(x, from), qRgb(0, 0, 0));
+            if (to >= x) std::copy(in + std::max(x, from), in + to + 1, line + std::max(x, from));
+            x = std::max(x, to + 1);
+        }
+        std::fill(line + x, line + w, qRgb(0, 0, 0));
+    });
     if (run.cancelled()) return std::nullopt;
     run.report(1000);
     return out;

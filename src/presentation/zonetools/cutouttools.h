@@ -49,11 +49,9 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
 std::optional<QImage> ColourCutout(const QImage& source, QRgb colour, int tolerance, bool keep,
                                    const CutoutRun& run = {});
 
-// The even-odd inside of the polygon (vertices in pixel corners, closing
-// itself), one byte per pixel: a pixel is inside when its centre is.
-QByteArray PolygonMask(QSize size, const QPolygon& polygon);
-
-// Source with every pixel outside the polygon black.
+// Source with every pixel outside the polygon black: the even-odd inside of
+// the polygon (vertices in pixel corners, closing itself), where a pixel is
+// inside when its centre is. The time follows rows + vertices.
 std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygon, const CutoutRun& run = {});
 
 // The keep pass: source where mask is set, black elsewhere.

@@ -1,9 +1,14 @@
 #pragma once
 // The cut-out editor's undo levels: the last eleven states of the working
-// picture, newest first. A push is immediate (the picture is shared, not
-// copied); each level is then packed with zlib on a pool thread, so eleven
-// levels of a large picture stay small. Restoring gives the picture back
-// bit for bit.
+// picture, newest first. The newest level holds its picture as it was
+// pushed (shared, not copied). When a newer one arrives, a pool thread packs
+// the level down to what the step between them changed: the rectangle where
+// the two pictures differ, and in it, for each pixel, whether it is the
+// newer level's, black, the base picture's (the zone's reference picture) or
+// a colour of its own, compressed with zlib. An eraser stroke thus keeps its
+// stroke's rectangle, and a cut-out, whose pixels are black or the
+// reference's, keeps little more than its shape. Undo rebuilds the level
+// from the newer one bit for bit.
 
 #include <QImage>
 
@@ -21,6 +26,9 @@ public:
     CutoutUndoStack(const CutoutUndoStack&) = delete;
     CutoutUndoStack& operator=(const CutoutUndoStack&) = delete;
 
+    // The picture most levels are made of; levels pushed from now on refer
+    // to it where they equal it.
+    void setBase(const QImage& base);
     // Stores the picture as the newest level; with eleven stored the oldest
     // is dropped.
     void push(const QImage& picture);
@@ -37,6 +45,7 @@ public:
     struct Level;
 
 private:
+    QImage m_base;
     std::deque<std::shared_ptr<Level>> m_levels;
 };
 

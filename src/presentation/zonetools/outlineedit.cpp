@@ -9,16 +9,24 @@
 
 namespace vellumo::presentation::zonetools {
 
-void LoadOutlineIntoTrace(PresentationProject& project, int zone) {
+bool LoadOutlineIntoTrace(PresentationProject& project, int zone) {
     project.TraceX.clear();
     project.TraceY.clear();
-    if (zone < 0 || zone >= project.Zones.size()) return;
-    const auto vertices = DecodeZoneOutline(project.Zones[zone].Outline);
-    if (!vertices) return;
+    if (zone < 0 || zone >= project.Zones.size()) return false;
+    const auto vertices = DecodeZoneOutlineSkippingEmptyItems(project.Zones[zone].Outline);
+    if (!vertices) return false;
     for (const QPoint& v : *vertices) {
         project.TraceX << QString::number(v.x());
         project.TraceY << QString::number(v.y());
     }
+    return true;
+}
+
+QString UnreadableOutlineMessage(const QString& outline) {
+    const QString shown = outline.size() > 60 ? outline.left(60) + QStringLiteral("...") : outline;
+    return QStringLiteral("Le contour de cette zone ne peut pas être ouvert :\r\n") + shown +
+           QStringLiteral("\r\nn'est pas une suite de coordonnées x,y.\r\n\r\n"
+                          "Le contour enregistré est conservé tel quel.");
 }
 
 std::vector<QPoint> TraceVertices(const PresentationProject& project) {

@@ -36,9 +36,12 @@ public:
 };
 
 // Fills the canvas lists (TraceX, TraceY) with the vertices of a zone's
-// stored outline, the closing pair dropped; empty when the outline cannot
-// be read.
-void LoadOutlineIntoTrace(PresentationProject& project, int zone);
+// stored outline, the closing pair dropped and empty items skipped. False,
+// with empty lists, when the outline cannot be read that way.
+bool LoadOutlineIntoTrace(PresentationProject& project, int zone);
+
+// What the outline editor says when it cannot open a zone's outline.
+QString UnreadableOutlineMessage(const QString& outline);
 
 // The vertices of the canvas lists; rows that are not coordinates are left
 // out.

@@ -1,9 +1,13 @@
 #include "exercise/editor/ui/DD_Main.h"
 
+#include "exercise/editor/ui/projectdialogs.h"
 #include "exercise/project/dd_declarations.h"
+#include "exercise/project/exerciseservices.h"
 #include "exercisefixtures.h"
 #include "media/waitlist.h"
+#include "savedialogsteps.h"
 #include "shell/appstate.h"
+#include "shell/filedialogs.h"
 #include "shell/messages.h"
 #include "shell/scrambler.h"
 #include "shell/ui/A_Infos.h"
@@ -15,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +31,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
 #include <zip.h>
 
 using namespace vellumo;
@@ -462,6 +470,155 @@ TEST_F(DD_MainWindow, SaveWritesTheProjectFileAndThenTheFullArchiveOfIt) {
     zip_close(zip);
     EXPECT_TRUE(names.contains("~Vellumo_tmp/img/carte.png")) << names.join(' ').toStdString();
     EXPECT_EQ(archivedProject, vellumo::testing::fileBytes(file));
+}
+
+TEST_F(DD_MainWindow, NumberBoxesStoreOnlyAnItemOfTheirList) {
+    window = new DD_Main();
+    window->show();
+    QApplication::setActiveWindow(window);
+    ExerciseProject& p = window->project();
+    p.strFolderName = QStringLiteral("/w/ex");
+    window->refreshEditor();
+    auto* pageWidth = Child<QComboBox>(window, "cmbPageWidth");
+    auto* tick = Child<QCheckBox>(window, "CheckLargeurFixe");
+    const std::array fixed{Child<QComboBox>(window, "CmbLargeurFixe0"),
+                           Child<QComboBox>(window, "CmbLargeurFixe1")};
+    const QStringList widthItems = Items(pageWidth);
+    const QStringList fixedItems = Items(fixed[0]);
+
+    // Typed text, then Enter (or the box left): an item's own text chooses
+    // it, anything else is refused and the stored value comes back.
+    auto type = [](QComboBox* box, const QString& text, bool enter = true) {
+        box->lineEdit()->selectAll();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(box->lineEdit(), text);
+        if (enter)
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        else { // the box left for another control
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(box->lineEdit(), &out);
+        }
+    };
+    struct Case {
+        const char* typed;
+        bool enter;
+        int stored;
+        bool told;
+    };
+    const int start = p.PageWidth;
+    for (const Case& c :
+         {Case{"abc", true, start, true}, Case{"0", true, start, true}, Case{"725", true, start, true},
+          Case{"99999", false, start, true}, Case{"850", true, 850, false}, Case{"", false, 850, true}}) {
+        SCOPED_TRACE(c.typed);
+        messages.messages.clear();
+        pageWidth->setFocus();
+        type(pageWidth, QString::fromLatin1(c.typed), c.enter);
+        EXPECT_EQ(p.PageWidth, c.stored);
+        EXPECT_EQ(pageWidth->currentText(), QString::number(c.stored));
+        ASSERT_EQ(messages.messages.size(), c.told ? 1u : 0u);
+        if (c.told) EXPECT_TRUE(messages.messages[0].prompt.contains("de 600 à 1400 pixels"));
+    }
+    // A list item chosen with the keyboard is stored as it always was.
+    messages.messages.clear();
+    QTest::keyClick(pageWidth, Qt::Key_Down);
+    EXPECT_EQ(p.PageWidth, 900);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(Items(pageWidth), widthItems); // typed texts never became items
+
+    tick->click();
+    ASSERT_EQ(p.FixedWidth, 120);
+    for (const char* typed : {"abc", "0", "-5", "155"}) {
+        SCOPED_TRACE(typed);
+        messages.messages.clear();
+        fixed[1]->setFocus();
+        type(fixed[1], QString::fromLatin1(typed));
+        EXPECT_EQ(p.FixedWidth, 120);
+        EXPECT_EQ(p.FixedHeight, 0);
+        EXPECT_EQ(fixed[0]->currentText(), "120");
+        EXPECT_EQ(fixed[1]->currentText(), "-");
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.contains("de 50 à 150 pixels"));
+    }
+    messages.messages.clear();
+    type(fixed[1], "80");
+    EXPECT_EQ(p.FixedWidth, 0);
+    EXPECT_EQ(p.FixedHeight, 80);
+    EXPECT_EQ(fixed[0]->currentText(), "-");
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(Items(fixed[1]), fixedItems);
+    EXPECT_TRUE(tick->isChecked());
+}
+
+TEST_F(DD_MainWindow, ANewExerciseNeverReplacesTheLastExercisesFileUnasked) {
+    using vellumo::testing::ModalDriver;
+    using vellumo::testing::SaveDialogStep;
+    QTemporaryDir dir;
+    auto bak = [](const QString& folder) { return QDir(folder + "/bak").entryList(QDir::Files); };
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString folderA = dir.filePath("a");
+    ExerciseProject fixture;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(fixture, folderA));
+    const QString fileA = folderA + "/exercice.vpd";
+    ASSERT_TRUE(shell::WriteScrambledFile(fileA, DD_Declarations::ProjectFileText(fixture)).ok);
+    // Each dated copy a second after the one before.
+    ExerciseServices timed = exerciseServices();
+    auto tick = std::make_shared<int>(0);
+    timed.clock = [tick] { return QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)).addSecs((*tick)++); };
+    ScopedExerciseServices services(timed);
+    InstallProjectDialogs();
+    shell::appState().StartupProjectPath = fileA;
+    window = new DD_Main();
+    shell::appState().StartupProjectPath.clear();
+
+    // Exercise A saved in place: its dated copy in its own bak.
+    messages.answers = {shell::AnswerNo}; // no full archive
+    {
+        ModalDriver dialogs({});
+        window->runCommand(ExerciseCommand::Save);
+        EXPECT_EQ(dialogs.unexpected, 0);
+    }
+    EXPECT_EQ(bak(folderA).size(), 1);
+    const QByteArray savedA = bytes(fileA);
+
+    // "Réinitialiser", then a new exercise in a folder of its own.
+    window->runCommand(ExerciseCommand::Reinitialise);
+    const QString folderB = dir.filePath("b");
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(window->project(), folderB));
+    window->refreshEditor();
+
+    // Its save proposes its own name in its own folder.
+    QString proposed;
+    messages.messages.clear();
+    messages.answers = {shell::AnswerNo};
+    {
+        ModalDriver dialogs({SaveDialogStep(&proposed)});
+        window->runCommand(ExerciseCommand::Save);
+        EXPECT_TRUE(dialogs.done());
+    }
+    EXPECT_EQ(proposed, folderB + "/Mon Exercice.vpd");
+    EXPECT_TRUE(QFile::exists(folderB + "/Mon Exercice.vpd"));
+    EXPECT_EQ(bytes(fileA), savedA);
+    EXPECT_EQ(messages.messages.size(), 1u);
+
+    // A's file chosen on purpose: replaced only after "Oui", "Non" going back
+    // to the dialog; A's dated copy goes to A's own bak.
+    messages.messages.clear();
+    messages.answers = {shell::AnswerNo, shell::AnswerNo, shell::AnswerYes};
+    {
+        ModalDriver dialogs({SaveDialogStep(nullptr, fileA), SaveDialogStep(nullptr, fileA)});
+        window->runCommand(ExerciseCommand::SaveAs);
+        EXPECT_TRUE(dialogs.done());
+    }
+    ASSERT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(messages.messages[1].prompt, shell::ReplaceFileQuestion(fileA));
+    EXPECT_TRUE(bak(folderB).isEmpty());
+    bool kept = false;
+    for (const QString& name : bak(folderA))
+        kept = kept || bytes(folderA + "/bak/" + name) == savedA;
+    EXPECT_TRUE(kept) << bak(folderA).join(", ").toStdString();
 }
 
 // The "Projet" tab shows the project's picture with its size once there is

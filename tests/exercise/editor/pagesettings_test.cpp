@@ -1,3 +1,4 @@
+#include "damagedpictures.h"
 #include "exercise/editor/pagesettings.h"
 
 #include "exercise/editor/exerciseview.h"
@@ -204,7 +205,8 @@ TEST_F(PageSettingsFiles, WorkingFolderChoice) {
 TEST_F(PageSettingsFiles, BackgroundPictureColourAndHelpDocument) {
     project.strFolderName = path("ex");
     QDir().mkpath(path("ex/img"));
-    Touch(path("src/fond.jpg"), "fond");
+    QDir().mkpath(path("src"));
+    ASSERT_TRUE(vellumo::testing::WritePicture(path("src/fond.jpg"), vellumo::testing::PictureDamage::None));
     Touch(path("src/aide.htm"), "aide");
     PageSettings settings(project, services());
 
@@ -215,7 +217,7 @@ TEST_F(PageSettingsFiles, BackgroundPictureColourAndHelpDocument) {
     EXPECT_EQ(lastExtension, "jpg");
     EXPECT_EQ(project.OrigBackgroundImage, path("src/fond.jpg"));
     EXPECT_EQ(project.strBackgroundImage, "fond.jpg");
-    EXPECT_EQ(Read(path("ex/img/fond.jpg")), "fond");
+    EXPECT_EQ(Read(path("ex/img/fond.jpg")), Read(path("src/fond.jpg")));
 
     // "Non" keeps the picture; "Oui" drops it from the project, not the copy.
     settings.removeBackgroundPicture();

@@ -1,3 +1,4 @@
+#include "damagedpictures.h"
 #include "exercise/objects/movableobjects.h"
 #include "objecttestutil.h"
 
@@ -68,6 +69,24 @@ TEST_F(MovableObjects, AddPictureRows) {
     chosen = {};
     EXPECT_FALSE(AddPictureObject(project));
     EXPECT_EQ(project.MobileObjects.size(), 4);
+}
+
+// A text named ".jpg" or a picture cut short is no object: refused with the
+// picture message, no row, nothing in img.
+TEST_F(MovableObjects, DamagedPicturesAreNoObjects) {
+    for (const vellumo::testing::DamagedPicture& c : vellumo::testing::DamagedPictures()) {
+        SCOPED_TRACE(c.name);
+        const QString path = src(QString::fromLatin1(c.name));
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(vellumo::testing::WritePicture(path, c.damage));
+        messages.messages.clear();
+        chosen = {path};
+        EXPECT_FALSE(AddPictureObject(project));
+        EXPECT_EQ(project.MobileObjects.size(), 0);
+        ASSERT_EQ(prompts().size(), 1);
+        EXPECT_TRUE(prompts()[0].endsWith(" invalide ou corrompu !")) << qPrintable(prompts()[0]);
+        EXPECT_FALSE(QFile::exists(work() + "/img/" + QString::fromLatin1(c.name)));
+    }
 }
 
 TEST_F(MovableObjects, DoubleClickRouting) {

@@ -88,23 +88,37 @@ TEST_F(ObjectDialogs, TextDialog) {
     Button(dialog, "Couleur du fond")->click();
     EXPECT_EQ(dialog.sample()->palette().color(QPalette::Window), QColor(0xC0, 0xFF, 0xEE));
 
-    // The separators cannot be typed.
+    // The boxes show what is typed, ".htm" and separators included.
     dialog.show();
     dialog.textBox()->setFocus();
-    QTest::keyClicks(dialog.textBox(), "Le $$chat.htm noir");
-    EXPECT_EQ(dialog.textBox()->toPlainText(), "Le chat noir");
-    dialog.nameBox()->setPlainText("Chat");
+    QTest::keyClicks(dialog.textBox(), "voir index.html et Le $$chat");
+    EXPECT_EQ(dialog.textBox()->toPlainText(), "voir index.html et Le $$chat");
+    dialog.nameBox()->setFocus();
+    QTest::keyClicks(dialog.nameBox(), "Chat||.htm");
+    EXPECT_EQ(dialog.nameBox()->toPlainText(), "Chat||.htm");
     Screenshot(dialog, "object_text_dialog");
 
+    // Valider takes out what the file cannot hold, says so, and shows what
+    // would be kept; nothing is stored yet.
     Button(dialog, "Valider")->click();
-    ASSERT_EQ(project.MobileObjects.size(), 1);
-    EXPECT_EQ(project.MobileObjects[0].File, "Le chat noir$$C0FFEE$$800000.htm");
-    EXPECT_EQ(project.MobileObjects[0].Name, "Chat");
+    EXPECT_TRUE(project.MobileObjects.isEmpty());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, SeparatorsRemovedMessage());
+    EXPECT_EQ(messages.messages[0].icon, shell::IconInformation);
+    EXPECT_EQ(dialog.textBox()->toPlainText(), "voir index.html et Le chat");
+    EXPECT_EQ(dialog.nameBox()->toPlainText(), "Chat.htm");
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
 
-    // Reopened: the stored text and colours come back.
+    Button(dialog, "Valider")->click();
+    EXPECT_EQ(messages.messages.size(), 1u);
+    ASSERT_EQ(project.MobileObjects.size(), 1);
+    EXPECT_EQ(project.MobileObjects[0].File, "voir index.html et Le chat$$C0FFEE$$800000.htm");
+    EXPECT_EQ(project.MobileObjects[0].Name, "Chat.htm");
+
+    // Reopened: the stored text and colours come back, ".html" with them.
     project.EditedObjectIndex[0] = 0;
     CT_ObjText again(project);
-    EXPECT_EQ(again.textBox()->toPlainText(), "Le chat noir");
+    EXPECT_EQ(again.textBox()->toPlainText(), "voir index.html et Le chat");
     EXPECT_EQ(again.colours().background, "C0FFEE");
 }
 

@@ -34,9 +34,12 @@ TEST_F(TextObject, SpecRoundTrip) {
         EXPECT_EQ(BuildTextObjectSpec(c.content), c.spec);
         EXPECT_EQ(ParseTextObjectSpec(c.spec), c.content);
     }
-    // Stored forms typed before the separators were kept out still read the
-    // way the page reads them: every ".htm" gone, the rest cut at "$$".
-    EXPECT_EQ(ParseTextObjectSpec("voir page.htm$$FFEEBB$$800000.htm").text, "voir page");
+    // Only the end mark goes; a ".htm" of the text stays, in any case. A
+    // last "$" keeps a space after it so that it stays in the text.
+    EXPECT_EQ(ParseTextObjectSpec("voir page.htm$$FFEEBB$$800000.htm").text, "voir page.htm");
+    EXPECT_EQ(ParseTextObjectSpec(BuildTextObjectSpec({"voir index.HTML"})).text, "voir index.HTML");
+    EXPECT_EQ(ParseTextObjectSpec(BuildTextObjectSpec({"5$"})).text, "5$ ");
+    EXPECT_EQ(ParseTextObjectSpec(BuildTextObjectSpec({"5$", "112233"})).background, "112233");
     const TextObjectContent cut = ParseTextObjectSpec("a$$b$$FFEEBB$$800000.htm");
     EXPECT_EQ(cut.text, "a");
     EXPECT_EQ(cut.background, "b");
@@ -51,11 +54,12 @@ TEST_F(TextObject, ValidationOrderAndRows) {
         {"", "", {kName}},
         {"", "texte", {kName}},
         {"nom", "", {kText}},
-        {"nom", "$$.HTM||", {kText}}, // nothing left once the separators are out
+        {"nom", "$$||", {kText}}, // nothing left once the separators are out
     };
     for (const Case& c : cases) {
         messages.messages.clear();
-        EXPECT_FALSE(ValidateTextObject(project, -1, {c.name, {c.text}}));
+        TextObjectForm form{c.name, {c.text}};
+        EXPECT_FALSE(ValidateTextObject(project, -1, form));
         QStringList said;
         for (const auto& m : messages.messages)
             said << m.prompt;
@@ -65,9 +69,11 @@ TEST_F(TextObject, ValidationOrderAndRows) {
     EXPECT_TRUE(project.MobileObjects.isEmpty());
 
     // New row, then the same row edited in place.
-    ASSERT_TRUE(ValidateTextObject(project, -1, {"Titre", {"deux\r\nlignes"}}));
-    ASSERT_TRUE(ValidateTextObject(project, -1, {"Autre", {"x"}}));
-    ASSERT_TRUE(ValidateTextObject(project, 0, {"Titre 2", {"une", "112233", "445566"}}));
+    TextObjectForm first{"Titre", {"deux\r\nlignes"}}, second{"Autre", {"x"}},
+        edited{"Titre 2", {"une", "112233", "445566"}};
+    ASSERT_TRUE(ValidateTextObject(project, -1, first));
+    ASSERT_TRUE(ValidateTextObject(project, -1, second));
+    ASSERT_TRUE(ValidateTextObject(project, 0, edited));
     ASSERT_EQ(project.MobileObjects.size(), 2);
     EXPECT_EQ(project.MobileObjects[0],
               (MobileObject{"une$$112233$$445566.htm", "une$$112233$$445566.htm", "Titre 2"}));
@@ -79,9 +85,11 @@ TEST_F(TextObject, ValidationOrderAndRows) {
 
 TEST_F(TextObject, HostileNamesKeepTheProjectFileShape) {
     project.strFolderName = "/tmp/w";
-    ASSERT_TRUE(ValidateTextObject(project, -1, {"deux\r\nlignes||$$x.htm", {"a||b$$c.htm\r\nd"}}));
-    EXPECT_EQ(project.MobileObjects[0].Name, "deux lignesx");
-    EXPECT_EQ(ParseTextObjectSpec(project.MobileObjects[0].File).text, "abc\r\nd");
+    TextObjectForm form{"deux\r\nlignes||$$x.htm", {"a||b$$c.htm\r\nd"}};
+    ASSERT_FALSE(ValidateTextObject(project, -1, form)); // told first, then kept as shown
+    ASSERT_TRUE(ValidateTextObject(project, -1, form));
+    EXPECT_EQ(project.MobileObjects[0].Name, "deux lignes$$x.htm");
+    EXPECT_EQ(ParseTextObjectSpec(project.MobileObjects[0].File).text, "abc.htm\r\nd");
     const QString text = DD_Declarations::ProjectFileText(project);
     EXPECT_EQ(text.split("\r\n").size(), DD_Declarations::kProjectFileLineCount);
 }

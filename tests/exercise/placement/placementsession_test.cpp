@@ -1,6 +1,7 @@
 // What the placement window's gestures, keys, questions, validation and
 // fixed-object commands change, driven without a window.
 
+#include "damagedpictures.h"
 #include "exercise/placement/placementsession.h"
 #include "exercise/project/fixedtext.h"
 #include "shell/encoderlibrary.h"
@@ -414,4 +415,28 @@ TEST(PlacementSession, EveryAddKeepsWholeRowsUpToTwentyFour) {
     s.replaceFixedText(23, "u<br />v\\\\FF0000\\\\12");
     EXPECT_EQ(s.fixedRows()[23], "u<br />v");
     EXPECT_EQ(p.FixedObjects[23].X, "0");
+}
+
+// A damaged picture or a text named as one never becomes a fixed object,
+// and nothing is copied into img.
+TEST(PlacementSession, DamagedPicturesAreNotAdded) {
+    QTemporaryDir dir;
+    const QString work = dir.path() + "/travail";
+    QDir().mkpath(work + "/img");
+    for (const vellumo::testing::DamagedPicture& c : vellumo::testing::DamagedPictures()) {
+        SCOPED_TRACE(c.name);
+        const QString chosen = dir.path() + "/" + QString::fromLatin1(c.name);
+        ASSERT_TRUE(vellumo::testing::WritePicture(chosen, c.damage));
+        shell::ScriptedMessages messages;
+        shell::ScopedMessageService scope{&messages};
+        ExerciseProject p;
+        Fill(p);
+        p.strFolderName = work;
+        PlacementSession s(p, kCanvas, Sizes());
+        EXPECT_EQ(s.addFixedPicture(chosen), -1);
+        EXPECT_EQ(p.FixedObjects.size(), 0);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.endsWith(" invalide ou corrompu !"));
+        EXPECT_TRUE(QDir(work + "/img").isEmpty());
+    }
 }

@@ -336,6 +336,48 @@ TEST(DD_ConfigPageWindow, AddingALargePictureShowsItsReducedCopy) {
     EXPECT_EQ(f.p.ImgPath, f.dir.path());
 }
 
+TEST(DD_ConfigPageWindow, AReducedPictureWritesOnlyItsRowsFileUnderAFreeName) {
+    shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR));
+    Fixture f;
+    const QString img = f.dir.path() + "/img/";
+    // Other objects' files with the names the reduction would take.
+    Fixture::Picture(img + "photo.png", {40, 30}, QColor(10, 200, 10));
+    Fixture::Picture(img + "photo.jpg", {40, 30}, QColor(10, 10, 200));
+    auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray png = bytes(img + "photo.png"), jpg = bytes(img + "photo.jpg");
+    const QStringList before = QDir(img).entryList(QDir::Files);
+    QTemporaryDir sources;
+    const QString chosen = sources.filePath("Photo.JPG");
+    {
+        QImage large(600, 400, QImage::Format_RGB32);
+        large.fill(QColor(220, 120, 40));
+        ASSERT_TRUE(large.save(chosen, "JPG"));
+    }
+    DD_ConfigPage page(f.p);
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    page.setSeams({[&](const QString&, const QString&, const QString&, const QString&, const QString&) {
+                       return chosen;
+                   },
+                   {},
+                   {},
+                   {}});
+    page.action("mnuImage")->trigger();
+    ASSERT_EQ(f.p.FixedObjects.size(), 3);
+    EXPECT_EQ(f.p.FixedObjects[2].Content, "photo_2.png");
+    EXPECT_EQ(QImageReader(img + "photo_2.png").size(), QSize(200, 133));
+    // One file more, the row's; the others as they were.
+    QStringList after = before;
+    after << "photo_2.png";
+    after.sort();
+    EXPECT_EQ(QDir(img).entryList(QDir::Files), after);
+    EXPECT_EQ(bytes(img + "photo.png"), png);
+    EXPECT_EQ(bytes(img + "photo.jpg"), jpg);
+}
+
 TEST(DD_ConfigPageWindow, Screenshot) {
     Fixture f;
     f.p.PlacesX = "100,200,300,420";
@@ -398,6 +440,54 @@ TEST(DD_ConfigPageWindow, TheExerciseWindowsCommandOpensItAndValidationRefreshes
     EXPECT_EQ(p.PlacesX, "100,200,-1,-1");
     delete window;
     DD_Main::seams() = saved;
+}
+
+TEST(DD_ConfigPageWindow, APlaceStaysInsideThePictureAndNeverBecomesNoPlace) {
+    Fixture f;
+    f.p.PlacesX = "-9,40,-1,-1"; // an older file's place, partly outside
+    f.p.PlacesY = "100,150,-1,-1";
+    DD_ConfigPage page(f.p);
+    page.show();
+    PlacementSession& s = page.session();
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    QListWidget* list = page.objectList();
+    const QPoint rowOne = list->visualItemRect(list->item(1)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, rowOne);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, rowOne);
+    ASSERT_EQ(s.selectedObject(), 1);
+
+    // A tiny place drawn in a corner, then "Oui" to the picture's own size:
+    // the frame leans on the corner instead of leaving the picture.
+    messages.answers = {shell::AnswerYes};
+    vellumo::testing::DragWithLeftButton(page.canvas(), {2, 520}, {5, 523});
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, TooSmallQuestion());
+    const QStringList corner = Edges(s, 1);
+    EXPECT_EQ(corner[0], "0");
+    EXPECT_EQ(corner[3], "525");
+    EXPECT_GT(corner[2].toInt(), 40);
+    EXPECT_LT(corner[1].toInt(), 500);
+
+    // Ctrl+arrows against the edges move nothing out.
+    list->setFocus();
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyPress(list, Qt::Key_Left, Qt::ControlModifier);
+        QTest::keyPress(list, Qt::Key_Down, Qt::ControlModifier);
+    }
+    EXPECT_EQ(Edges(s, 1), corner);
+
+    // The older place: its first step brings it inside, never through -1.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    ASSERT_EQ(s.selectedObject(), 0);
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyPress(list, Qt::Key_Right, Qt::ControlModifier);
+        ASSERT_TRUE(HasPlace(s.places()[0])) << i;
+        EXPECT_GE(s.places()[0].left.toInt(), 0) << i;
+    }
+    EXPECT_EQ(Edges(s, 0), QStringList({"11", "100", "60", "150"}));
+    QTest::keyRelease(list, Qt::Key_Control);
 }
 
 // A band smaller than its object asks whether to take the object's size:

@@ -248,6 +248,8 @@ TEST_F(ExerciseFile, SaveFlow) {
         fillSmallExercise(p, folder.path());
         p.ProjectPath = *c.projectName ? folder.path() : QString();
         p.ProjectName = QString::fromUtf8(c.projectName);
+        // A project file opened or saved before is the project's own.
+        if (p.ProjectName.endsWith(".vpd")) p.OwnFile = folder.filePath(c.projectName);
         dialogCalls.clear();
         dialogAnswer =
             *c.answer && QByteArray(c.answer) != "0" ? folder.filePath(c.answer) : QString(c.answer);
@@ -270,12 +272,12 @@ TEST_F(ExerciseFile, SaveFlow) {
     appState() = {};
     INT_SaveProject(p, 0);
     EXPECT_EQ(dialogCalls.value(0), work() + "/exercice.vpd");
-    // The last exercise file of either module is proposed instead.
+    // The last exercise file of either module is never proposed for it.
     appState().LastProjectFolder = "/last";
     appState().LastProjectFile = "autre.vpd";
     dialogCalls.clear();
     INT_SaveProject(p, 0);
-    EXPECT_EQ(dialogCalls.value(0), "/last/autre.vpd");
+    EXPECT_EQ(dialogCalls.value(0), work() + "/exercice.vpd");
 
     // No page name: told, nothing written, no dialog.
     p.PageWeb = "/x/.htm";
@@ -292,6 +294,7 @@ TEST_F(ExerciseFile, SavingOverAFileKeepsTheOldOneDatedOnce) {
     QDir().mkpath(work() + "/bak");
     p.ProjectPath = work();
     p.ProjectName = "ex.vpd";
+    p.OwnFile = work() + "/ex.vpd";
     ASSERT_TRUE(writeBytes(work() + "/ex.vpd", "old"));
     ASSERT_TRUE(INT_SaveProject(p, -1));
     const QString dated = work() + "/bak/ex_24_03_05_14_07_59.vpd";
@@ -692,4 +695,46 @@ TEST_F(ExerciseFile, DriverRoundTripsAndRefuses) {
     EXPECT_TRUE(
         QString::fromUtf8(refused.readAllStandardError()).contains("par Le module que vous avez lancé."));
     EXPECT_FALSE(QFile::exists(path("never.vpd")));
+}
+
+TEST_F(ExerciseFile, DriverKeepsTheFirstRowsOfEachTableApart) {
+    // A table past its limit is cut alone: the other keeps every row it has.
+    auto rows = [](int count, const char* pattern) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QString::fromLatin1(pattern).arg(i) + QStringLiteral("||");
+        return text;
+    };
+    const struct { int movable, fixed; } cases[] = {{30, 3}, {3, 30}, {30, 30}, {24, 24}};
+    const QString tool = vellumo::testing::binPath("vellumo_exercise");
+    for (const auto& c : cases) {
+        const std::string label = std::to_string(c.movable) + "/" + std::to_string(c.fixed);
+        QStringList lines = smallExerciseLines();
+        lines[30] = rows(c.movable, "/src/o%1.png");
+        lines[31] = rows(c.movable, "o%1.png");
+        lines[34] = rows(c.movable, "o%1");
+        lines[47] = rows(c.fixed, "f%1.png");
+        lines[48] = rows(c.fixed, "%1");
+        lines[49] = rows(c.fixed, "%1");
+        lines[50] = rows(c.fixed, "img");
+        const QString in = envelopeFile("tables.vpd", lines);
+        QFile::remove(path("out.vpd"));
+        QProcess roundtrip;
+        roundtrip.start(tool, {"roundtrip", in, path("out.vpd")});
+        ASSERT_TRUE(roundtrip.waitForFinished()) << label;
+        EXPECT_EQ(roundtrip.exitCode(), 0) << label;
+        const bool cut = c.movable > 24 || c.fixed > 24;
+        EXPECT_EQ(QString::fromUtf8(roundtrip.readAllStandardError()).count("objets fixes"), cut ? 1 : 0)
+            << label;
+        const auto out = vellumo::shell::ReadEnvelope(path("out.vpd"));
+        ASSERT_TRUE(out) << label;
+        for (int line : {30, 31, 34})
+            EXPECT_EQ(out->value(line), rows(std::min(c.movable, 24), line == 30   ? "/src/o%1.png"
+                                                                      : line == 31 ? "o%1.png"
+                                                                                   : "o%1"))
+                << label << " line " << line;
+        EXPECT_EQ(out->value(47), rows(std::min(c.fixed, 24), "f%1.png")) << label;
+        EXPECT_EQ(out->value(48), rows(std::min(c.fixed, 24), "%1")) << label;
+        EXPECT_EQ(out->value(50), rows(std::min(c.fixed, 24), "img")) << label;
+    }
 }

@@ -102,7 +102,7 @@ TEST_F(PictureImport, ShrunkSizes) {
             << c.original.width() << "x" << c.original.height();
 }
 
-TEST_F(PictureImport, ReducedPictureWrittenTwiceUnderLowerCaseNames) {
+TEST_F(PictureImport, ReducedPictureWrittenOnceAsALowerCasePng) {
     ExerciseProject p;
     project(p);
     const QString source = sizedFile(dir.filePath("Photo.JPG"), {300, 150});
@@ -113,11 +113,10 @@ TEST_F(PictureImport, ReducedPictureWrittenTwiceUnderLowerCaseNames) {
     EXPECT_TRUE(result.reduced);
     EXPECT_EQ(result.importedName, "photo.png");
     EXPECT_EQ(result.path, dir.filePath("work/img/photo.png"));
-    for (const auto& [name, format] : {std::pair{"photo.jpg", "jpeg"}, std::pair{"photo.png", "png"}}) {
-        QImageReader reader(dir.filePath(QStringLiteral("work/img/") + name));
-        EXPECT_EQ(reader.format(), format) << name;
-        EXPECT_EQ(reader.size(), QSize(200, 100)) << name;
-    }
+    QImageReader reader(dir.filePath("work/img/photo.png"));
+    EXPECT_EQ(reader.format(), "png");
+    EXPECT_EQ(reader.size(), QSize(200, 100));
+    EXPECT_EQ(QDir(dir.filePath("work/img")).entryList(QDir::Files), QStringList{"photo.png"});
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].prompt, "L'image sélectionnée est trop grande.\r\n"
                                            "( largeur : 300 x hauteur : 150 )\r\n"

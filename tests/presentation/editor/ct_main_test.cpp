@@ -3,6 +3,7 @@
 
 #include "editorfixture.h"
 #include "menukeys.h"
+#include "savedialogsteps.h"
 #include "testutil.h"
 #include "toolbarstrip.h"
 
@@ -13,6 +14,7 @@
 #include "presentation/editor/ui/presentationcanvas.h"
 #include "presentation/project/ct_declarations.h"
 #include "shell/appstate.h"
+#include "shell/filedialogs.h"
 #include "shell/messages.h"
 
 #include <QAction>
@@ -376,6 +378,76 @@ TEST_F(CT_MainTest, ListsSelectMergeAndDeleteThroughMouseKeysAndPopups) {
     messages.answers = {shell::AnswerNo};
     EXPECT_TRUE(window.close());
     EXPECT_EQ(messages.messages.back().prompt, "Souhaitez-vous enregistrer le projet ?");
+}
+
+TEST_F(CT_MainTest, ANewProjectNeverReplacesTheLastProjectsFileUnasked) {
+    using vellumo::testing::ModalDriver;
+    using vellumo::testing::SaveDialogStep;
+    auto bak = [](const QString& folder) { return QDir(folder + "/bak").entryList(QDir::Files); };
+    const QString folderA = dir.filePath("visite");
+    PresentationProject project;
+    shell::appState().StartupProjectPath = projectFile;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+
+    // Project A saved over its own file: proposed, replaced without a
+    // question, its dated copy in its own bak.
+    QString proposed;
+    {
+        messages.answers = {shell::AnswerNo}; // no full archive
+        ModalDriver dialogs({SaveDialogStep(&proposed)});
+        window.action(EditorCommand::SaveInPlace)->trigger();
+        EXPECT_TRUE(dialogs.done());
+    }
+    EXPECT_EQ(proposed, projectFile);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(bak(folderA).size(), 1);
+    const QByteArray savedA = [&] {
+        QFile f(projectFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    // "Réinitialiser", then a new project in a folder of its own.
+    messages.answers = {shell::AnswerYes};
+    window.action(EditorCommand::Reinitialise)->trigger();
+    const QString folderB = dir.filePath("jardin");
+    vellumo::testing::MakeFixtureProject(project, folderB, 300, 200, 1, 1);
+    project.PageWeb = folderB + "/jardin.htm";
+    window.editor().refreshEditor();
+
+    // Its save proposes its own name in its own folder; Enter writes it there.
+    messages.messages.clear();
+    {
+        messages.answers = {shell::AnswerNo};
+        ModalDriver dialogs({SaveDialogStep(&proposed)});
+        window.action(EditorCommand::SaveInPlace)->trigger();
+        EXPECT_TRUE(dialogs.done());
+    }
+    EXPECT_EQ(proposed, folderB + "/jardin.vpb");
+    EXPECT_TRUE(QFile::exists(folderB + "/jardin.vpb"));
+    EXPECT_EQ(messages.messages.size(), 1u);
+
+    // Chosen on purpose, A's file is replaced only after "Oui"; "Non" goes
+    // back to the dialog. A's dated copy goes to A's own bak.
+    messages.messages.clear();
+    {
+        messages.answers = {shell::AnswerNo, shell::AnswerNo, shell::AnswerYes};
+        ModalDriver dialogs({SaveDialogStep(nullptr, projectFile), SaveDialogStep(nullptr, projectFile)});
+        window.action(EditorCommand::SaveAs)->trigger();
+        EXPECT_TRUE(dialogs.done());
+    }
+    ASSERT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(messages.messages[1].prompt, shell::ReplaceFileQuestion(projectFile));
+    EXPECT_EQ(messages.messages[2].prompt, shell::ReplaceFileQuestion(projectFile));
+    EXPECT_TRUE(bak(folderB).isEmpty());
+    bool kept = false;
+    for (const QString& name : bak(folderA)) {
+        QFile copy(folderA + "/bak/" + name);
+        kept = kept || (copy.open(QIODevice::ReadOnly) && copy.readAll() == savedA);
+    }
+    EXPECT_TRUE(kept) << bak(folderA).join(", ").toStdString();
+    window.hide();
 }
 
 // Opened from the command line, the window shows fitted to its picture, as

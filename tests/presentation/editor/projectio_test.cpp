@@ -7,6 +7,7 @@
 #include "presentation/project/ct_declarations.h"
 #include "presentation/project/projectio.h"
 #include "shell/appstate.h"
+#include "shell/filedialogs.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/scrambler.h"
@@ -133,10 +134,13 @@ TEST_F(ProjectIoTest, FailedSavesAreReportedAndKeepTheOldFile) {
         p.Saved = false;
         io.saveAnswers = {target};
         messages.messages.clear();
+        // Not yet the project's own file: replacing it is agreed first.
+        messages.answers = {shell::AnswerYes};
         const SaveResult result = SaveProject(p, 0, io.services());
         EXPECT_EQ(result.outcome, SaveOutcome::Failed);
-        ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(messages.messages[0].icon, shell::IconCritical);
+        ASSERT_EQ(messages.messages.size(), 2u);
+        EXPECT_EQ(messages.messages[0].prompt, shell::ReplaceFileQuestion(target));
+        EXPECT_EQ(messages.messages[1].icon, shell::IconCritical);
         EXPECT_EQ(read(target), before);
         EXPECT_EQ(QFileInfo(target).isDir(), wasFolder);
         EXPECT_FALSE(p.Saved);

@@ -32,3 +32,21 @@ TEST(ZoneOutline, RefusesWhatIsNotAListOfIntegerPairs) {
         EXPECT_EQ(DecodeZoneOutline(QString::fromLatin1(text)), std::nullopt);
     }
 }
+
+TEST(ZoneOutline, TheReadersCheckTakesTracedOutlinesOfAnyLength) {
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {{"", true},       {",", true},     {"10,20,,,30,40", true}, {"-5,7,", true},
+                 {"1-2", false},   {"-", false},    {"--1,2", false},        {"1,-,2", false},
+                 {"1, 2", false},  {"+1", false},   {"1;2", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IsOutlineText(QString::fromLatin1(c.text)), c.accepted);
+    }
+    // A traced outline of 50,000 vertices must pass the check that project
+    // loading applies, or the zone would lose its outline.
+    std::vector<QPoint> vertices;
+    for (int i = 0; i < 50000; ++i) vertices.emplace_back(i % 4000, i / 4000 * 10 + 1);
+    EXPECT_TRUE(IsOutlineText(EncodeZoneOutline(vertices)));
+}

@@ -124,7 +124,6 @@ TEST(TextEditor, CancelLeavesTheBufferAsGiven) {
     const QString text = stored(kText);
     const std::function<void(CT_ImgComment&)> cancels[] = {
         [](CT_ImgComment& e) { QTest::keyClick(e.textBox(), Qt::Key_Escape); },
-        [](CT_ImgComment& e) { e.close(); },
         [](CT_ImgComment& e) {
             for (QAction* a : e.findChildren<QAction*>())
                 if (a->text().startsWith(QLatin1String("Quitter / Annuler"))) a->trigger();
@@ -141,6 +140,50 @@ TEST(TextEditor, CancelLeavesTheBufferAsGiven) {
         EXPECT_EQ(editor.ItemTextBuffer(), text);
         EXPECT_TRUE(project.Saved);
     }
+}
+
+TEST(TextEditor, TheCloseBoxAsksBeforeDroppingAChangedText) {
+    PresentationProject project;
+    const QString text = stored(kText);
+    vellumo::shell::ScriptedMessages messages;
+    vellumo::shell::ScopedMessageService scope(&messages);
+    const struct {
+        int answer;
+        bool closed;
+        QDialog::DialogCode result;
+        bool kept;
+    } cases[] = {
+        {vellumo::shell::AnswerCancel, false, QDialog::Rejected, false},
+        {vellumo::shell::AnswerNo, true, QDialog::Rejected, false},
+        {vellumo::shell::AnswerYes, true, QDialog::Accepted, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        messages.messages.clear();
+        messages.answers = {c.answer};
+        project.Saved = true;
+        CT_ImgComment editor(project, QStringLiteral("Zone"), text);
+        editor.show();
+        QTest::keyClicks(editor.textBox(), QStringLiteral("xyz"));
+        editor.close();
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].prompt, "Le texte a été modifié.\r\nSouhaitez-vous l'enregistrer ?");
+        EXPECT_EQ(messages.messages[0].buttons, vellumo::shell::ButtonsYesNoCancel);
+        EXPECT_EQ(editor.isVisible(), !c.closed);
+        if (c.closed) EXPECT_EQ(editor.result(), c.result);
+        EXPECT_EQ(editor.ItemTextBuffer().contains(QLatin1String("xyz")), c.kept);
+        EXPECT_EQ(project.Saved, !c.kept);
+        if (!c.closed) EXPECT_TRUE(editor.textBox()->toPlainText().contains(QLatin1String("xyz")));
+        editor.hide();
+    }
+    // Unchanged, it closes without a word.
+    messages.messages.clear();
+    CT_ImgComment editor(project, QStringLiteral("Zone"), text);
+    editor.show();
+    editor.close();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(editor.ItemTextBuffer(), text);
 }
 
 TEST(TextEditor, CtrlEnterValidatesWithoutANewLine) {

@@ -250,6 +250,64 @@ TEST_F(OutlineEditor, EmptyOutlineStaysEmptyUnlessTraced) {
     EXPECT_FALSE(editor.outlineModified());
 }
 
+TEST_F(OutlineEditor, OutlineWithEmptyItemsOpensWithoutThemAndCancelKeepsItsText) {
+    // A project or zone file may hold empty items; the editor reads past them,
+    // "Annuler" leaves the stored text as it was, and "Valider" stores the
+    // outline shown.
+    const struct {
+        const char* stored;
+        bool validate;
+        const char* after;
+    } cases[] = {
+        {"10,20,130,20,130,100,10,20,", false, "10,20,130,20,130,100,10,20,"},
+        {"10,20,,,130,20,130,100,10,20", false, "10,20,,,130,20,130,100,10,20"},
+        {"10,20,,,130,20,130,100,10,20", true, "10,20,130,20,130,100,10,20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        project.Zones[0].Outline = QString::fromLatin1(c.stored);
+        Points opened;
+        QTimer::singleShot(0, [&] {
+            auto* editor = qobject_cast<CT_Tracage*>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            opened = editor->table().vertices();
+            editor->arrow(OutlineDirection::Down); // an edit that "Annuler" takes back
+            if (c.validate) editor->arrow(OutlineDirection::Up);
+            button(*editor, c.validate ? "Valider" : "Annuler")->click();
+        });
+        EXPECT_FALSE(EditZoneOutline(project, 0, &canvas, nullptr));
+        EXPECT_EQ(opened, (Points{{10, 20}, {130, 20}, {130, 100}}));
+        EXPECT_EQ(project.Zones[0].Outline, QString::fromLatin1(c.after));
+        EXPECT_EQ(project.TraceX, (QStringList{"10", "130", "130"}));
+    }
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(OutlineEditor, OutlineThatCannotBeReadIsToldAndKeptUntouched) {
+    for (const char* stored : {"10,20,30", "10,,20,30", "99999999999,1,2,3,10,20"}) {
+        SCOPED_TRACE(stored);
+        messages.messages.clear();
+        project.Zones[0].Outline = QString::fromLatin1(stored);
+        project.Saved = true;
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                shown = true;
+                w->close();
+            }
+        });
+        EXPECT_FALSE(EditZoneOutline(project, 0, &canvas, nullptr));
+        QApplication::processEvents();
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(project.Zones[0].Outline, QString::fromLatin1(stored));
+        EXPECT_TRUE(project.Saved);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(
+            messages.messages[0].prompt.startsWith("Le contour de cette zone ne peut pas être ouvert"));
+        EXPECT_EQ(messages.messages[0].icon, vellumo::shell::IconExclamation);
+    }
+}
+
 TEST_F(OutlineEditor, ATraceCutShortIsToldBeforeTheQuestionAndTheTraceIsBroughtIntoView) {
     // Down one side of a one-pixel line, and no way back up the other side:
     // the follower gives up on the figure.

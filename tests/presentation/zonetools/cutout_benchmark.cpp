@@ -1,5 +1,6 @@
 // The cut-out editor's picture work on a 4000x3000 picture, each reported
-// next to its floor: one read and one write pass over the picture.
+// next to its floor (one read and one write pass over the picture) or next
+// to its goal, which the label prints.
 
 #include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutouttools.h"
@@ -28,6 +29,25 @@ const QImage& photo() {
             for (int x = 0; x < kSize.width(); ++x) {
                 const int grain = int(random.bounded(12));
                 line[x] = qRgb((x / 16 + grain) & 255, (y / 12 + grain) & 255, 90 + grain);
+            }
+        }
+        return out;
+    }();
+    return image;
+}
+
+// A photograph as a camera gives it, noisy enough that zlib keeps about
+// nine tenths of it: what undo levels of a photo weigh at worst.
+const QImage& noisyPhoto() {
+    static const QImage image = [] {
+        QImage out(kSize, QImage::Format_RGB32);
+        QRandomGenerator random(13);
+        for (int y = 0; y < kSize.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < kSize.width(); ++x) {
+                const quint32 grain = random.generate();
+                line[x] = qRgb((x / 16 + (grain & 31)) & 255, (y / 12 + ((grain >> 8) & 31)) & 255,
+                               90 + ((grain >> 16) & 31));
             }
         }
         return out;
@@ -96,6 +116,47 @@ void BM_ContiguousFill_OneColour(benchmark::State& state) {
     state.counters["work_bytes_per_pixel"] = double(work) / (kSize.width() * kSize.height());
 }
 
+// A comb of 1-pixel teeth one pixel apart: half of its pixels, in narrow
+// teeth hanging from the top row (vertical) or the left column. A fill that
+// runs down one tooth after the other reads one pixel a row each step.
+QImage comb(QSize size, bool vertical) {
+    QImage out(size, QImage::Format_RGB32);
+    const QRgb tooth = qRgb(90, 140, 200), gap = qRgb(240, 240, 230);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = (vertical ? (y == 0 || x % 2 == 0) : (x == 0 || y % 2 == 0)) ? tooth : gap;
+    }
+    return out;
+}
+
+void BM_ContiguousFill_Comb(benchmark::State& state) {
+    const bool vertical = state.range(0) != 0;
+    const bool keep = state.range(1) != 0;
+    const QImage picture = comb(kSize, vertical);
+    qint64 taken = 0;
+    for (auto _ : state) {
+        auto r = ContiguousCutout(picture, QPoint(0, 0), 30, keep, {});
+        taken = r->taken;
+        benchmark::DoNotOptimize(r->picture.constBits());
+    }
+    state.counters["taken_Mpx"] = double(taken) / 1e6;
+    state.SetLabel("goal: under 300 ms");
+}
+
+// The vertical comb at three sizes: the fitted line shows the time growing
+// with the area.
+void BM_ContiguousFill_CombGrowth(benchmark::State& state) {
+    const int w = int(state.range(0));
+    const QImage picture = comb(QSize(w, w * 3 / 4), true);
+    for (auto _ : state) {
+        auto r = ContiguousCutout(picture, QPoint(0, 0), 30, true, {});
+        benchmark::DoNotOptimize(r->picture.constBits());
+    }
+    state.SetComplexityN(qint64(w) * (w * 3 / 4));
+    state.SetLabel("goal: linear");
+}
+
 void BM_ColourCutout(benchmark::State& state) {
     const QImage& source = photo();
     for (auto _ : state) {
@@ -104,17 +165,22 @@ void BM_ColourCutout(benchmark::State& state) {
     }
 }
 
+// A star of 400 vertices, and wavy rings with as many vertices as long
+// traced outlines have.
 void BM_PolygonCutout(benchmark::State& state) {
-    QPolygon star;
-    for (int i = 0; i < 400; ++i) {
-        const double a = i * 2 * M_PI / 400, r = (i % 2) ? 1400 : 700;
-        star << QPoint(int(2000 + r * std::cos(a)), int(1500 + r * std::sin(a)));
+    const int n = int(state.range(0));
+    QPolygon outline;
+    for (int i = 0; i < n; ++i) {
+        const double a = i * 2 * M_PI / n;
+        const double r = n <= 400 ? ((i % 2) ? 1400 : 700) : 1200 + 80 * std::sin(a * 60) + (i % 3);
+        outline << QPoint(int(2000 + r * std::cos(a)), int(1500 + r * std::sin(a)));
     }
     const QImage& source = photo();
     for (auto _ : state) {
-        auto r = PolygonCutout(source, star);
+        auto r = PolygonCutout(source, outline);
         benchmark::DoNotOptimize(r->constBits());
     }
+    if (n == 40000) state.SetLabel("goal: under 100 ms");
 }
 
 // Eleven levels of a typical session: the photo, then cut-outs of it.
@@ -123,6 +189,7 @@ void BM_UndoMemory_11Levels(benchmark::State& state) {
     cutout();
     for (auto _ : state) {
         CutoutUndoStack stack;
+        stack.setBase(photo()); // as the session does: the photo is the zone's reference
         stack.push(photo());
         for (int i = 1; i < CutoutUndoStack::kMaxLevels; ++i) {
             QImage level = cutout().copy();
@@ -133,6 +200,56 @@ void BM_UndoMemory_11Levels(benchmark::State& state) {
         bytes = stack.memoryBytes();
     }
     state.counters["undo_MB"] = double(bytes) / (1024 * 1024);
+    state.SetLabel("goal: at most 150 MB");
+}
+
+// Eleven eraser strokes on a photo, each a diagonal line of discs of radius
+// 20 across the picture, as the session pushes them: the picture before
+// each stroke. The photo is the zone's reference picture, or (argument 0) a
+// picture loaded from a file, whose colours are all its own.
+void BM_UndoMemory_11EraserStrokes(benchmark::State& state) {
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        CutoutUndoStack stack;
+        if (state.range(0)) stack.setBase(noisyPhoto());
+        QImage picture = noisyPhoto();
+        for (int i = 0; i < CutoutUndoStack::kMaxLevels; ++i) {
+            stack.push(picture);
+            picture = CopyPicture(picture);
+            for (int k = 0; k < 200; ++k)
+                StampEraser(picture, QPoint(k * 20, (k * 15 + i * 250) % kSize.height()), 20, EraserCircle);
+        }
+        stack.waitPacked();
+        bytes = stack.memoryBytes();
+    }
+    state.counters["undo_MB"] = double(bytes) / (1024 * 1024);
+    state.SetLabel("goal: at most 150 MB");
+}
+
+// Eleven levels that each change the whole picture: keep and erase cut-outs
+// of the photo taking turns with the automatic cut along an outline, which
+// brings the photo back inside it.
+void BM_UndoMemory_11WholePictureChanges(benchmark::State& state) {
+    qint64 bytes = 0;
+    QPolygon outline;
+    for (int i = 0; i < 4000; ++i) {
+        const double a = i * 2 * M_PI / 4000;
+        outline << QPoint(int(2000 + 1300 * std::cos(a)), int(1500 + 1100 * std::sin(a)));
+    }
+    for (auto _ : state) {
+        CutoutUndoStack stack;
+        stack.setBase(noisyPhoto());
+        QImage picture = noisyPhoto();
+        for (int i = 0; i < CutoutUndoStack::kMaxLevels; ++i) {
+            stack.push(picture);
+            picture = (i % 2) ? *PolygonCutout(noisyPhoto(), outline)
+                              : *ColourCutout(picture, qRgb(120, 120, 96), 20 + 5 * i, i % 4 == 0);
+        }
+        stack.waitPacked();
+        bytes = stack.memoryBytes();
+    }
+    state.counters["undo_MB"] = double(bytes) / (1024 * 1024);
+    state.SetLabel("goal: at most 150 MB");
 }
 
 } // namespace
@@ -141,6 +258,15 @@ BENCHMARK(BM_Floor_ReadWritePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_ReadWritePassNewPicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransparencyPreview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContiguousFill_OneColour)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContiguousFill_Comb)->Args({1, 1})->Args({0, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContiguousFill_CombGrowth)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColourCutout)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PolygonCutout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolygonCutout)->Arg(400)->Arg(40000)->Arg(400000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoMemory_11Levels)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UndoMemory_11EraserStrokes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UndoMemory_11WholePictureChanges)->Unit(benchmark::kMillisecond)->Iterations(1);

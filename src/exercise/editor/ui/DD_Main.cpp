@@ -332,8 +332,7 @@ void DD_Main::buildWindow() {
     m_pageWidth = new QComboBox;
     m_pageWidth->setObjectName(QStringLiteral("cmbPageWidth"));
     m_pageWidth->setEditable(true);
-    for (int width = 600; width <= 1400; width += 50)
-        m_pageWidth->addItem(QString::number(width));
+    m_pageWidth->addItems(kPageWidthList.items());
     page->addWidget(Row({new QLabel(QStringLiteral("Largeur de la page :")), m_pageWidth,
                          new QLabel(QStringLiteral("pixels"))}));
     auto* backgroundLabel = new QLabel(QStringLiteral("Arrière-plan de page"));
@@ -565,8 +564,7 @@ void DD_Main::buildWindow() {
     for (int i = 0; i < 2; ++i) {
         m_fixedSizes[i] = new QComboBox;
         m_fixedSizes[i]->setObjectName(QStringLiteral("CmbLargeurFixe%1").arg(i));
-        for (int size = 50; size <= 150; size += 10)
-            m_fixedSizes[i]->addItem(QString::number(size));
+        m_fixedSizes[i]->addItems(kFixedSizeList.items());
         m_fixedSizes[i]->setEditable(true);
         m_fixedSizes[i]->setCurrentText(QStringLiteral("-"));
         m_fixedSizes[i]->setEnabled(false);

@@ -136,6 +136,7 @@ private:
     void connectSettings();
     PageSettingsServices programSettingsServices();
     void showFixedSize(const FixedSizeShown& shown);
+    void connectNumberBox(QComboBox* combo, NumberBox box);
 
     ExerciseProject& m_project;
     PageSettingsServices m_settingsServices;

@@ -20,21 +20,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <cmath>
-#include <limits>
+#include <memory>
 
 namespace vellumo::exercise {
-
-namespace {
-
-// A combo box's number as a 16-bit integer, to the nearest.
-int SixteenBit(const QString& text) {
-    const double value = std::round(text.trimmed().toDouble());
-    return static_cast<int>(std::clamp(value, double(std::numeric_limits<qint16>::min()),
-                                       double(std::numeric_limits<qint16>::max())));
-}
-
-} // namespace
 
 PageSettingsServices DD_Main::programSettingsServices() {
     PageSettingsServices s;
@@ -82,8 +70,7 @@ void DD_Main::connectSettings() {
             [settings, refreshIf] { refreshIf(settings().chooseWorkingFolder()); });
 
     // Tab "Page Web".
-    connect(m_pageWidth, &QComboBox::textActivated, this,
-            [this](const QString& text) { m_project.PageWidth = SixteenBit(text); });
+    connectNumberBox(m_pageWidth, NumberBox::PageWidth);
     connect(m_backgroundButton, &QPushButton::clicked, this, [this, settings, refreshIf] {
         refreshIf(settings().chooseBackgroundPicture());
         m_removeBackground->setVisible(!m_project.strBackgroundImage.isEmpty());
@@ -154,11 +141,31 @@ void DD_Main::connectSettings() {
     flag(m_imgAlt, PageFlag::Tooltips);
     connect(m_fixedSize, &QCheckBox::clicked, this,
             [this](bool ticked) { showFixedSize(TickFixedSize(m_project, ticked)); });
-    for (int i = 0; i < 2; ++i)
-        connect(m_fixedSizes[i], &QComboBox::textActivated, this, [this, i](const QString& text) {
-            const int size = SixteenBit(text);
-            showFixedSize(i == 0 ? ChooseFixedWidth(m_project, size) : ChooseFixedHeight(m_project, size));
-        });
+    connectNumberBox(m_fixedSizes[0], NumberBox::FixedWidth);
+    connectNumberBox(m_fixedSizes[1], NumberBox::FixedHeight);
+}
+
+void DD_Main::connectNumberBox(QComboBox* combo, NumberBox box) {
+    // Typed text never becomes an item: a text that names an item chooses
+    // it, any other is refused and the box shows the stored value again.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    // The message box takes the focus from the box, which confirms it again.
+    auto busy = std::make_shared<bool>(false);
+    auto confirm = [this, combo, box, busy](const QString& text) {
+        if (*busy || text == StoredNumberText(m_project, box)) return;
+        *busy = true;
+        ChooseListNumber(m_project, box, text, m_settingsServices.ask);
+        *busy = false;
+        if (box == NumberBox::PageWidth) {
+            const QSignalBlocker blocker(combo);
+            combo->setCurrentText(StoredNumberText(m_project, box));
+        } else {
+            showFixedSize(StoredFixedSize(m_project));
+        }
+    };
+    connect(combo, &QComboBox::textActivated, this, confirm);
+    connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
+            [combo, confirm] { confirm(combo->currentText()); });
 }
 
 } // namespace vellumo::exercise

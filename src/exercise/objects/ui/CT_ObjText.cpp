@@ -19,21 +19,6 @@ QString BoxText(const QPlainTextEdit* box) {
     return box->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
 }
 
-// Keeps the separators of the project file out of a box as it is typed.
-void KeepClean(QPlainTextEdit* box, QString (*clean)(const QString&)) {
-    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, clean] {
-        const QString typed = BoxText(box);
-        const QString kept = clean(typed);
-        if (kept == typed) return;
-        box->setPlainText(QString(kept).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        box->moveCursor(QTextCursor::End);
-    });
-}
-
-QString CleanText(const QString& t) {
-    return CleanObjectText(t);
-}
-
 } // namespace
 
 CT_ObjText::CT_ObjText(ExerciseProject& project, QWidget* parent)
@@ -73,8 +58,6 @@ CT_ObjText::CT_ObjText(ExerciseProject& project, QWidget* parent)
     m_colours = form.content;
     m_name->setPlainText(form.name);
     m_text->setPlainText(QString(form.content.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    KeepClean(m_name, &CleanText); // line breaks in the name are flattened at Valider
-    KeepClean(m_text, &CleanText);
     showExampleColours();
     if (project.editorView()) CentreOn(this, project.editorView()->editorFrame());
     connect(back, &QPushButton::clicked, this, &CT_ObjText::pickBackground);
@@ -104,7 +87,16 @@ void CT_ObjText::pickTextColour() {
 void CT_ObjText::validate() {
     TextObjectForm form{BoxText(m_name), m_colours};
     form.content.text = BoxText(m_text);
-    if (ValidateTextObject(m_project, m_row, form, frameGeometry())) accept();
+    const TextObjectForm typed = form;
+    if (ValidateTextObject(m_project, m_row, form, frameGeometry())) {
+        accept();
+        return;
+    }
+    // What the project can keep of it, shown for a second Valider.
+    if (form.name != typed.name) m_name->setPlainText(form.name);
+    if (form.content.text != typed.content.text)
+        m_text->setPlainText(
+            QString(form.content.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void CT_ObjText::remove() {

@@ -44,7 +44,7 @@ void PresentationCanvas::paintEvent(QPaintEvent* event) {
     else
         painter.drawPixmap(area, m_picture, area);
     painter.setClipRect(area);
-    PaintProjectDrawings(painter, m_editor.project(), m_editor.highlight());
+    PaintProjectDrawings(painter, m_editor.project(), m_editor.highlight(), &m_outlines, area);
     m_editor.paintOverlays(painter);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The presentation canvas: the work image shown 1:1 from a cached pixmap,
 // with the project's drawings and the tools' overlays painted over it in
-// paintEvent. A change is an update(), never a redraw loop. Pointer and key
+// paintEvent, only where the paint event asks, from outlines parsed once per
+// change. A change is an update(), never a redraw loop. Pointer and key
 // events go to the editor controller in picture pixels.
+
+#include "presentation/editor/canvasdrawing.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -36,6 +39,7 @@ private:
     PresentationEditor& m_editor;
     QPixmap m_picture;
     qint64 m_pictureKey = 0;
+    OutlineCache m_outlines; // the zones' outlines, parsed once per change
 };
 
 } // namespace vellumo::presentation

@@ -11,6 +11,7 @@
 #include "shell/ui/dialogs.h"
 #include "shell/ui/toolbargradient.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -110,7 +111,8 @@ CT_ImgComment::CT_ImgComment(PresentationProject& project, const QString& itemNa
     }
     m_undoRestoring = false;
     // The text as handed in is never an entry of the history.
-    m_history.reset(RichTextBox1->TextRTF());
+    m_shownText = RichTextBox1->TextRTF();
+    m_history.reset(m_shownText);
     RichTextBox1_SelChange();
 
     // The window sees every key before its controls.
@@ -315,6 +317,27 @@ void CT_ImgComment::cmdValid_Click() {
     m_buffer = RichTextBox1->TextRTF();
     if (m_buffer != m_openingText) m_project.Saved = false;
     accept();
+}
+
+void CT_ImgComment::closeEvent(QCloseEvent* event) {
+    if (!isVisible() || RichTextBox1->TextRTF() == m_shownText) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    switch (shell::ShowMessage(QStringLiteral("Le texte a été modifié.\r\nSouhaitez-vous l'enregistrer ?"),
+                               shell::ButtonsYesNoCancel, shell::IconQuestion, shell::kProgramTitle,
+                               frame())) {
+    case shell::AnswerYes:
+        cmdValid_Click();
+        event->accept();
+        break;
+    case shell::AnswerNo:
+        QDialog::closeEvent(event);
+        break;
+    default: // "Annuler": the editor stays open with the text as typed.
+        event->ignore();
+        break;
+    }
 }
 
 void CT_ImgComment::barAide_Click() {

@@ -68,6 +68,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The close box asks before a changed text is dropped.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildWindow();
@@ -83,6 +85,7 @@ private:
     QString m_itemName;
     QString m_openingText;
     QString m_buffer;
+    QString m_shownText; // the box's text as it was shown at opening
     TextUndoHistory m_history;
     bool m_undoRestoring = false;
 

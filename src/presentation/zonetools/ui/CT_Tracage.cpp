@@ -7,6 +7,7 @@
 #include "shell/pictures.h"
 #include "shell/programinfo.h"
 #include "shell/twips.h"
+#include "shell/ui/messageboxes.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -465,8 +466,15 @@ void CT_Tracage::cancelEditing() {
 
 void CT_Tracage::finish(bool restoreOpening) {
     if (traceRunning()) return;
-    if (restoreOpening) m_table.restoreOpening();
-    m_outlineModified = StoreEditedOutline(m_project, m_editedZone, m_table.vertices());
+    if (restoreOpening) {
+        // "Annuler" leaves the stored outline as it is, whatever its form:
+        // only the canvas lists go back to it.
+        m_table.restoreOpening();
+        LoadOutlineIntoTrace(m_project, m_editedZone);
+        m_outlineModified = false;
+    } else {
+        m_outlineModified = StoreEditedOutline(m_project, m_editedZone, m_table.vertices());
+    }
     if (m_canvas) m_canvas->setOutlineOverlay({});
     accept();
 }
@@ -636,7 +644,11 @@ void CT_Tracage::onTraceDone() {
 bool EditZoneOutline(PresentationProject& project, int zone, OutlineCanvas* canvas, QWidget* parent) {
     if (zone < 0 || zone >= project.Zones.size()) return false;
     const QString before = project.Zones[zone].Outline;
-    LoadOutlineIntoTrace(project, zone);
+    if (!LoadOutlineIntoTrace(project, zone)) {
+        shell::ShowMessage(UnreadableOutlineMessage(before), shell::ButtonsOk, shell::IconExclamation,
+                           shell::kProgramTitle, shell::CallerRect(parent));
+        return false;
+    }
     CT_Tracage editor(project, zone, canvas, parent);
     editor.exec();
     if (project.Zones[zone].Outline != before) project.Saved = false;

@@ -1,0 +1,88 @@
+#include "shell/projectsave.h"
+
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/programinfo.h"
+#include "shell/scrambler.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vellumo::shell {
+
+namespace {
+
+QString inFolder(const QString& folder, const QString& name) {
+    return QDir(folder).filePath(name);
+}
+
+QString canonical(const QString& path) {
+    const QFileInfo info(QDir::fromNativeSeparators(path));
+    const QString existing = info.canonicalFilePath();
+    if (!existing.isEmpty()) return existing;
+    // Not written yet: its folder may still be reached through a link.
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
+}
+
+} // namespace
+
+ProjectFileProposal ProposeProjectFile(const QString& ownFile, const QString& workFolder,
+                                       const QString& projectFolder, const QString& programFolder,
+                                       const QString& defaultName, const QString& extension) {
+    if (!ownFile.isEmpty()) return {GetParentFolder(ownFile), ownFile};
+    // A working folder's name stands for the project's name: the file still
+    // gets the module's extension, which the dialog would not always add.
+    QString name = GetFileName(defaultName);
+    if (!name.contains(u'.')) name += u'.' + extension;
+    QString start = programFolder;
+    for (const QString& folder : {workFolder, projectFolder})
+        if (!folder.isEmpty()) {
+            start = folder;
+            break;
+        }
+    return {start, inFolder(start, name)};
+}
+
+bool IsSameFile(const QString& a, const QString& b) {
+    return !a.isEmpty() && !b.isEmpty() && canonical(a) == canonical(b);
+}
+
+QString ChooseProjectFile(const SaveDialogFunction& dialog, const QString& startFolder,
+                          const QString& defaultExt, const QString& filter, const QString& title,
+                          const QString& proposed, const QString& callerTag, const QString& ownFile,
+                          const QRect& frame) {
+    const QString cancelled = QStringLiteral("0");
+    if (!dialog) return cancelled;
+    QString name = proposed;
+    for (;;) {
+        const QString chosen = dialog(startFolder, defaultExt, filter, title, name, callerTag);
+        if (chosen.isEmpty() || chosen == cancelled) return cancelled;
+        if (!QFileInfo::exists(chosen) || IsSameFile(chosen, ownFile)) return chosen;
+        if (ShowMessage(ReplaceFileQuestion(chosen), ButtonsYesNo, IconExclamation, kProgramTitle, frame) ==
+            AnswerYes)
+            return chosen;
+        name = chosen;
+    }
+}
+
+QString ProjectFileWorkFolder(const QString& path) {
+    const auto lines = ReadEnvelope(path);
+    if (!lines || lines->value(0) != kEnvelopeGenerator) return {};
+    const QString module = lines->value(1);
+    if (module != kPresentationModuleLine && module != kExerciseModuleLine) return {};
+    return lines->value(6);
+}
+
+QString DatedCopyFolder(const QString& target, const QString& ownFile, const QString& workFolder) {
+    QString folder = workFolder;
+    if (!IsSameFile(target, ownFile)) {
+        const QString named = ProjectFileWorkFolder(target);
+        if (!named.isEmpty() && QFileInfo(QDir::fromNativeSeparators(named)).isDir())
+            folder = QDir::fromNativeSeparators(named);
+    }
+    return folder.isEmpty() ? QString() : inFolder(folder, QStringLiteral("bak"));
+}
+
+} // namespace vellumo::shell

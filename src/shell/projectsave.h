@@ -1,0 +1,52 @@
+#pragma once
+// How a project save of either module chooses its file: what the save
+// dialog proposes, when replacing an existing file needs the author's say,
+// and which bak folder receives the dated copy of the file it replaces. The
+// project's own file is the one it was opened from or last saved to; a
+// project without one has never been saved.
+
+#include "shell/filedialogs.h"
+
+#include <QRect>
+#include <QString>
+
+namespace vellumo::shell {
+
+struct ProjectFileProposal {
+    QString startFolder;
+    QString path;
+};
+
+// The project's own file when it has one; otherwise defaultName (its file
+// name part, with "." and extension added when it has no extension) in the
+// first non-empty of the working folder, the project folder and the program
+// folder. The last file of either module is never proposed for another
+// project.
+ProjectFileProposal ProposeProjectFile(const QString& ownFile, const QString& workFolder,
+                                       const QString& projectFolder, const QString& programFolder,
+                                       const QString& defaultName, const QString& extension);
+
+// Whether two paths name the same file (also when it does not exist yet).
+bool IsSameFile(const QString& a, const QString& b);
+
+// Shows the save dialog until the author gives a file that may be written:
+// the project's own file, a new name, or an existing file the author agreed
+// to replace ("Oui" to the replace question; "Non" shows the dialog again on
+// that name). Returns the path, or "0" when the dialog was cancelled.
+QString ChooseProjectFile(const SaveDialogFunction& dialog, const QString& startFolder,
+                          const QString& defaultExt, const QString& filter, const QString& title,
+                          const QString& proposed, const QString& callerTag, const QString& ownFile,
+                          const QRect& frame = {});
+
+// The working folder a project file names (its line 6), when the file is a
+// project file of either module; "" otherwise.
+QString ProjectFileWorkFolder(const QString& path);
+
+// The bak folder that keeps the dated copy of target before a save replaces
+// it: the project's own bak (workFolder's) for its own file; for another
+// project's file, the bak of the working folder that file names when that
+// folder exists, so that the other project can still restore it; else the
+// project's own bak. "" when there is no folder to keep it in.
+QString DatedCopyFolder(const QString& target, const QString& ownFile, const QString& workFolder);
+
+} // namespace vellumo::shell
