@@ -11,7 +11,6 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(vellumo::shell::ProgramIcon());
     vellumo::shell::InstallMessageBoxes();
     vellumo::media::frmConvert window;
-    window.show();
-    if (!window.Form_Load()) return 0;
+    if (!window.Start()) return 0;
     return app.exec();
 }

@@ -359,6 +359,10 @@ void ConverterEngine::settleRow(int i) {
         return;
     }
     m_rows[i].state = RowState::Done;
+    // ffmpeg's last report often falls short of the end: a file done
+    // shows a full bar.
+    m_rows[i].percent = 100;
+    m_rows[i].fraction = 1.0;
     appendLog(QStringLiteral("\nConversion en ") + ext + QStringLiteral(" terminée"));
     rowSettled(i);
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
@@ -135,6 +136,12 @@ void RemoveUnfinishedWrites(const QString& folder) {
         mid.toUInt(&hex, 16);
         if (hex && mid.size() == 8) QFile::remove(dir.filePath(name));
     }
+    // The picture encoder's own temporaries: "." + the picture's name +
+    // ".pixquill-" + eight hexadecimal digits.
+    static const QRegularExpression encoderTemporary(QStringLiteral(R"(^\..+\.pixquill-[0-9a-f]{8}$)"));
+    const QStringList hidden = dir.entryList({QStringLiteral(".*.pixquill-*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : hidden)
+        if (encoderTemporary.match(name).hasMatch()) QFile::remove(dir.filePath(name));
 }
 
 QString WriteFailureText(const QString& path, int error) {

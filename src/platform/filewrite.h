@@ -21,7 +21,7 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error
 bool CopyFileWhole(const QString& from, const QString& to, QString* errorText = nullptr);
 
 // Removes the temporary files that writes killed half-way left in folder
-// (not in its subfolders).
+// (not in its subfolders): this module's and the picture encoder's.
 void RemoveUnfinishedWrites(const QString& folder);
 
 // How the text of a failed write on a full disk starts.

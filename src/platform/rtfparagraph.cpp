@@ -10,6 +10,10 @@
 
 namespace vellumo::platform {
 
+namespace {
+constexpr int kBlocksPerList = 64;
+} // namespace
+
 void SetParagraph(QTextCursor& cursor, Qt::Alignment alignment, bool bullet) {
     const QTextBlock block = cursor.block();
     QTextBlockFormat format = block.blockFormat();
@@ -18,8 +22,12 @@ void SetParagraph(QTextCursor& cursor, Qt::Alignment alignment, bool bullet) {
     format.setIndent(0);
     cursor.setBlockFormat(format);
     if (!bullet) return;
+    // Each block added to a list costs as much as the list is long, so a
+    // long bulleted text is kept as a run of short lists: they look the same
+    // (bullets carry no number), and reading stays linear.
     const QTextBlock previous = block.previous();
-    if (QTextList* list = previous.isValid() ? previous.textList() : nullptr) {
+    QTextList* list = previous.isValid() ? previous.textList() : nullptr;
+    if (list && list->count() < kBlocksPerList) {
         list->add(block);
         return;
     }

@@ -1,14 +1,19 @@
 #include "shell/backuparchive.h"
 
 #include "platform/filewrite.h"
+#include "shell/leftovers.h"
 #include "shell/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <memory>
@@ -19,23 +24,53 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString zipErrorText(zip_t* archive) {
-    return QString::fromLocal8Bit(zip_error_strerror(zip_get_error(archive)));
+// The French text of a zip error: a full disk or another system error is
+// told as for any file, the archive's own faults in plain words.
+QString zipErrorText(const zip_error_t* error, const QString& path) {
+    const int system = zip_error_code_system(error);
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_COMPNOTSUPP:
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_EOF:
+        return QStringLiteral("Ce fichier n'est pas une archive valide, ou il est endommagé.");
+    case ZIP_ER_NOENT:
+        return QStringLiteral("Le fichier ") + QDir::toNativeSeparators(path) +
+               QStringLiteral(" n'existe pas.");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("La mémoire manque pour traiter l'archive.");
+    default:
+        break;
+    }
+    if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0)
+        return platform::WriteFailureText(path, system);
+    return QStringLiteral("Le fichier ") + QDir::toNativeSeparators(path) +
+           QStringLiteral(" n'a pas pu être lu ou écrit.");
 }
 
-QString openErrorText(int code) {
+QString zipErrorText(zip_t* archive, const QString& path) {
+    return zipErrorText(zip_get_error(archive), path);
+}
+
+QString openErrorText(int code, const QString& path) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    const QString text = zipErrorText(&error, path);
     zip_error_fini(&error);
     return text;
 }
 
-// A fresh private folder for one archive or restore.
+// A fresh private folder for one archive, named after this process so that
+// the next start knows it for a leftover once the process is gone.
 std::unique_ptr<QTemporaryDir> freshFolder() {
-    auto dir = std::make_unique<QTemporaryDir>(GetTempFolder() + QStringLiteral("/archive-XXXXXX"));
-    if (!dir->isValid()) dir = std::make_unique<QTemporaryDir>();
-    return dir;
+    return std::make_unique<QTemporaryDir>(ScratchFolderTemplate(QStringLiteral("archive")));
+}
+
+QString megabytes(quint64 bytes) {
+    return QString::number((bytes + (1 << 20) - 1) >> 20) + QStringLiteral(" Mo");
 }
 
 // Copies a file whole (every byte checked on the disk before it replaces
@@ -56,11 +91,23 @@ QString memberProblem(const QString& stored, bool isLink, QString& relative) {
     if (parts.size() < 2 || parts.first().compare(kArchiveTreeName, Qt::CaseInsensitive) != 0)
         return QStringLiteral("hors de ") + kArchiveTreeName;
     parts.removeFirst();
-    if (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast(); // a folder entry
+    const bool folderEntry = !parts.isEmpty() && parts.last().isEmpty();
+    if (folderEntry) parts.removeLast();
     for (const QString& part : parts)
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
             part.contains(QChar(0)))
             return QStringLiteral("chemin non valide");
+    // A project's files lie at the top of the tree, in img or in media;
+    // anything else (the dated versions in bak above all) is refused.
+    const auto projectFolder = [](const QString& part) {
+        return part.compare(QLatin1String("img"), Qt::CaseInsensitive) == 0 ||
+               part.compare(QLatin1String("media"), Qt::CaseInsensitive) == 0;
+    };
+    const bool inProject =
+        folderEntry ? parts.size() <= 1 && (parts.isEmpty() || projectFolder(parts[0]) ||
+                                            parts[0].compare(QLatin1String("bak"), Qt::CaseInsensitive) == 0)
+                    : parts.size() == 1 || (parts.size() == 2 && projectFolder(parts[0]));
+    if (!inProject) return QStringLiteral("hors des dossiers du projet");
     relative = parts.join(u'/');
     return {};
 }
@@ -70,6 +117,36 @@ bool isSymbolicLink(zip_t* archive, zip_uint64_t index) {
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
     return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// Writes one member to target; "" when done, else the French reason (a
+// member that yields more bytes than it announced is refused too).
+QString extractMember(zip_file_t* member, const QString& target, const QString& archivePath) {
+    const QByteArray name = QFile::encodeName(target);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return platform::WriteFailureText(target, errno);
+    char block[65536];
+    zip_int64_t got = 0;
+    quint64 written = 0;
+    int error = 0;
+    while (error == 0 && (got = zip_fread(member, block, sizeof block)) > 0) {
+        written += quint64(got);
+        if (written > kMaxArchiveMemberBytes) {
+            ::close(fd);
+            return QStringLiteral("Elle contient un fichier trop grand pour un projet : ") +
+                   QDir::toNativeSeparators(target);
+        }
+        for (zip_int64_t done = 0; done < got && error == 0;) {
+            const ssize_t n = ::write(fd, block + done, size_t(got - done));
+            if (n < 0 && errno != EINTR) error = errno;
+            if (n > 0) done += n;
+        }
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    ::close(fd);
+    if (error != 0) return platform::WriteFailureText(target, error);
+    if (got < 0) return zipErrorText(zip_file_get_error(member), archivePath);
+    return {};
 }
 
 struct ZipCloser {
@@ -118,18 +195,19 @@ ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QStr
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(
         zip_open(QFile::encodeName(packed).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
-    if (!archive) return fail(openErrorText(code));
+    if (!archive) return fail(openErrorText(code, packed));
     for (const QString& member : members) {
         zip_source_t* source =
             zip_source_file(archive.get(), QFile::encodeName(tree + u'/' + member).constData(), 0, 0);
-        if (!source) return fail(zipErrorText(archive.get()));
+        if (!source) return fail(zipErrorText(archive.get(), tree + u'/' + member));
         const QByteArray stored = (kArchiveTreeName + u'/' + member).toUtf8();
         if (zip_file_add(archive.get(), stored.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
             zip_source_free(source);
-            return fail(zipErrorText(archive.get()));
+            return fail(zipErrorText(archive.get(), packed));
         }
     }
-    if (zip_close(archive.get()) != 0) return fail(zipErrorText(archive.get()));
+    ReachStep(QStringLiteral("archive-packing"));
+    if (zip_close(archive.get()) != 0) return fail(zipErrorText(archive.get(), packed));
     archive.release();
 
     if (!QDir().mkpath(bakFolder))
@@ -142,7 +220,8 @@ ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QStr
     return result;
 }
 
-ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& destination) {
+ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& destination,
+                                   const QString& workFolder) {
     ExtractResult result;
     const QString archiveName = GetFileName(archivePath);
     auto fail = [&](const QString& why) {
@@ -153,14 +232,15 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(
         zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
-    if (!archive) return fail(openErrorText(code));
+    if (!archive) return fail(openErrorText(code, archivePath));
 
     // Every member is checked before anything is written.
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     std::vector<QString> relatives(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
+    quint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-        if (!raw) return fail(zipErrorText(archive.get()));
+        if (!raw) return fail(zipErrorText(archive.get(), archivePath));
         const QString stored = QString::fromUtf8(raw);
         const QString problem =
             memberProblem(stored, isSymbolicLink(archive.get(), static_cast<zip_uint64_t>(i)),
@@ -168,7 +248,30 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
         if (!problem.isEmpty())
             return fail(QStringLiteral("Elle contient un fichier refusé (") + problem +
                         QStringLiteral(") : ") + stored);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_SIZE))
+            return fail(zipErrorText(archive.get(), archivePath));
+        if (stat.size > kMaxArchiveMemberBytes)
+            return fail(QStringLiteral("Elle contient un fichier trop grand pour un projet (") +
+                        megabytes(stat.size) + QStringLiteral(", au plus ") +
+                        megabytes(kMaxArchiveMemberBytes) + QStringLiteral(") : ") + stored);
+        total += stat.size;
     }
+    // The files are written twice (here, then into the working folder): the
+    // room for both is checked before the first byte.
+    const QStorageInfo here(destination), work(workFolder.isEmpty() ? destination : workFolder);
+    const quint64 needHere = here.device() == work.device() ? 2 * total : total;
+    const auto tooFull = [&](const QStorageInfo& disk, quint64 need) {
+        return disk.isValid() && quint64(std::max<qint64>(disk.bytesAvailable(), 0)) < need;
+    };
+    if (tooFull(here, needHere) || (here.device() != work.device() && tooFull(work, total)))
+        return fail(platform::kDiskFullText + QStringLiteral(" : la restauration demande ") +
+                    megabytes(needHere) + QStringLiteral(" d'espace libre, le disque n'en a que ") +
+                    megabytes(quint64(
+                        std::max<qint64>((tooFull(here, needHere) ? here : work).bytesAvailable(), 0))) +
+                    u'.');
 
     const QString root = QFileInfo(destination).canonicalFilePath();
     if (root.isEmpty()) return fail(QStringLiteral("Le dossier temporaire n'existe pas."));
@@ -191,16 +294,10 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
         if (folderEntry) continue;
 
         zip_file_t* member = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0);
-        if (!member) return fail(zipErrorText(archive.get()));
-        QFile out(target);
-        bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        char block[65536];
-        zip_int64_t got = 0;
-        while (ok && (got = zip_fread(member, block, sizeof block)) > 0)
-            ok = out.write(block, got) == got;
-        if (got < 0) ok = false;
+        if (!member) return fail(zipErrorText(archive.get(), archivePath));
+        const QString why = extractMember(member, target, archivePath);
         zip_fclose(member);
-        if (!ok || !out.flush()) return fail(relative + QStringLiteral(" : ") + out.errorString());
+        if (!why.isEmpty()) return fail(why);
     }
     result.ok = true;
     result.tree = tree;

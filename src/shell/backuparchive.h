@@ -9,6 +9,7 @@
 // by an interrupted run is ever packed or restored.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <vector>
 
@@ -43,10 +44,19 @@ struct ExtractResult {
     QString tree;    // the extracted "~Vellumo_tmp" folder when ok
 };
 
+// The largest file a project's archive may hold (a picture at the largest
+// size the program takes fits, with room to spare).
+constexpr quint64 kMaxArchiveMemberBytes = quint64(768) << 20;
+
 // Extracts the archive into destination, an existing empty folder. Every
-// member must lie under "~Vellumo_tmp/", be relative, hold no ".." and not
-// be a symbolic link; one member that breaks this refuses the whole archive
-// before anything is written. Nothing is ever written outside destination.
-ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& destination);
+// member must lie under "~Vellumo_tmp/", directly or in its img or media
+// folder (never in bak, where the dated versions are), be relative, hold no
+// ".." and not be a symbolic link, and be no larger than
+// kMaxArchiveMemberBytes; and the disks of destination and of workFolder
+// (where the files go next) must have room for all of them. One member that
+// breaks this refuses the whole archive before anything is written. Nothing
+// is ever written outside destination.
+ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& destination,
+                                   const QString& workFolder = {});
 
 } // namespace vellumo::shell

@@ -3,6 +3,7 @@
 #include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/backuparchive.h"
+#include "shell/leftovers.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -74,13 +75,13 @@ bool restorePlainVersion(const RestoreModule& module, const BackupVersion& versi
 }
 
 bool restoreArchive(const RestoreModule& module, const BackupVersion& version, const QDateTime& now) {
-    QTemporaryDir scratch(GetTempFolder() + QStringLiteral("/restore-XXXXXX"));
+    QTemporaryDir scratch(ScratchFolderTemplate(QStringLiteral("restore")));
     if (!scratch.isValid()) {
         report(QStringLiteral("Le dossier temporaire n'a pas pu être créé.") + notRestored());
         return false;
     }
     const ExtractResult extracted =
-        ExtractBackupArchive(module.bakFolder() + u'/' + version.fileName, scratch.path());
+        ExtractBackupArchive(module.bakFolder() + u'/' + version.fileName, scratch.path(), module.workFolder);
     if (!extracted.ok) {
         report(extracted.message + notRestored());
         return false;
@@ -91,7 +92,13 @@ bool restoreArchive(const RestoreModule& module, const BackupVersion& version, c
         if (name.compare(module.projectName, Qt::CaseInsensitive) == 0 &&
             !keepDatedCopy(module, module.workFolder + u'/' + name, now))
             return false;
-    if (!CopyFolder(extracted.tree, module.workFolder)) {
+    // Each file lands whole, but a stop half-way leaves the folder half
+    // restored: the mark lets the next start say so.
+    MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName);
+    ReachStep(QStringLiteral("restore-copying"));
+    const bool copied = CopyFolder(extracted.tree, module.workFolder);
+    ClearRestoreMark(scratch.path());
+    if (!copied) {
         report(QStringLiteral("Certains fichiers de l'archive ") + version.fileName +
                QStringLiteral(" n'ont pas pu être copiés dans le dossier de travail ") + module.workFolder +
                u'.');
@@ -122,6 +129,14 @@ ArchiveResult MakeProjectArchive(const std::vector<BackupFile>& files, const QSt
                                  const QDateTime& when, const QRect& frame) {
     const QString project = BareFileName(projectName);
     if (project.isEmpty() || workFolder.isEmpty()) return {};
+    if (const QString problem = LinkedFolderProblem(workFolder, {QStringLiteral("bak")});
+        !problem.isEmpty()) {
+        ArchiveResult refused;
+        refused.message =
+            QStringLiteral("La sauvegarde complète du projet n'a pas pu être créée.") + kCrLf + problem;
+        ShowMessage(refused.message, ButtonsOk, IconExclamation, kProgramTitle, frame);
+        return refused;
+    }
     ArchiveResult result = MakeBackupArchive(files, workFolder + QStringLiteral("/bak"),
                                              BackupArchiveName(project, archiveExtension, when));
     if (!result.ok) ShowMessage(result.message, ButtonsOk, IconExclamation, kProgramTitle, frame);
@@ -163,6 +178,14 @@ bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, c
     AppState& state = appState();
     state.RestoreChoice.clear();
     if (!module.canRestore() || module.projectPath.isEmpty()) return false;
+    // Every folder the restore writes into must be a real one of the project.
+    const QStringList written =
+        version.archive ? QStringList{QStringLiteral("bak"), QStringLiteral("img"), QStringLiteral("media")}
+                        : QStringList{QStringLiteral("bak")};
+    if (const QString problem = LinkedFolderProblem(module.workFolder, written); !problem.isEmpty()) {
+        report(problem + notRestored());
+        return false;
+    }
     const bool restored =
         version.archive ? restoreArchive(module, version, now) : restorePlainVersion(module, version, now);
     if (!restored) return false;

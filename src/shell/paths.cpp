@@ -88,6 +88,11 @@ QString FindFileAnyCase(const QString& path) {
     return {};
 }
 
+QString DocumentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 QString GetTempFolder() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                            QStringLiteral("/Vellumo/tmp");
@@ -118,6 +123,23 @@ bool CopyFolder(const QString& source, const QString& destination) {
     QString target = destination;
     if (target.endsWith(u'/') || target.endsWith(u'\\')) target += from.fileName();
     return copyContent(QDir(from.absoluteFilePath()), target);
+}
+
+QString LinkedFolderProblem(const QString& workFolder, const QStringList& subfolders) {
+    if (workFolder.isEmpty()) return {};
+    const QString root = QFileInfo(workFolder).canonicalFilePath();
+    for (const QString& sub : subfolders) {
+        if (sub.isEmpty()) continue;
+        const QString path = workFolder + u'/' + sub;
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink()) continue;
+        const QString resolved = info.canonicalFilePath();
+        if (info.isSymLink() || !info.isDir() || root.isEmpty() || !resolved.startsWith(root + u'/'))
+            return QStringLiteral("Le dossier %1 n'est pas un vrai dossier du dossier de travail (c'est un "
+                                  "lien ou un fichier). Rien n'y a été écrit : remplacez-le par un dossier.")
+                .arg(QDir::toNativeSeparators(path));
+    }
+    return {};
 }
 
 QString MakeSafeFileName(const QString& text) {

@@ -25,6 +25,9 @@ QString FindFileAnyCase(const QString& path);
 // The per-user private folder (mode 0700) that both programs use for their
 // fixed-name temporary files; created when missing. No trailing separator.
 QString GetTempFolder();
+// Where a file dialog starts when no folder was used before: the user's
+// documents folder, or the home folder when there is none.
+QString DocumentsFolder();
 
 // Deletes the folder and all it holds. Refuses the empty path and a
 // file-system root. Returns whether the folder is gone.
@@ -36,6 +39,13 @@ bool CopyFileOver(const QString& from, const QString& to);
 // overwriting files there. A destination ending with a separator receives the
 // folder itself instead. Returns false when any file could not be copied.
 bool CopyFolder(const QString& source, const QString& destination);
+
+// Why the program must not write into these folders of the working folder
+// ("html", "html/img", "img", "bak"...): "" when each is missing or a real
+// folder inside it; otherwise the French message for the first one that is
+// a symbolic link or leads outside it. Writing through such a link would
+// put the page, pictures or versions in some other folder of the computer.
+QString LinkedFolderProblem(const QString& workFolder, const QStringList& subfolders);
 
 // Lower-case file-name form of any text: accents, quotes, punctuation and the
 // space replaced from a fixed table. Never holds "/", "\" or ":", and is

@@ -1,6 +1,7 @@
 #include "shell/pictures.h"
 
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -13,6 +14,9 @@
 namespace vellumo::shell {
 
 std::optional<QImage> LoadImageGdiPlus(const QString& path, bool whiteBackground) {
+    // The reader fills what a damaged file lacks: such a file is refused
+    // before it is decoded.
+    if (!CheckPictureFile(path).good()) return std::nullopt;
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QImage image = reader.read();
@@ -41,7 +45,8 @@ QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFi
     // Measured as the loader loads it, the whole picture decoded and turned
     // by its orientation tag: a header alone would pass a file cut short, and
     // a camera photo would measure unturned while its work image is turned.
-    const std::optional<QImage> image = LoadImageGdiPlus(path, false);
+    const PictureCheck check = CheckPictureFile(path);
+    const std::optional<QImage> image = check.good() ? LoadImageGdiPlus(path, false) : std::nullopt;
     QSize size = image ? image->size() : QSize(0, 0);
     if (size.width() <= 0 || size.height() <= 0) size = QSize(0, 0);
     appState().MeasuredWidth = size.width();
@@ -49,16 +54,12 @@ QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFi
     if (!size.isEmpty()) return size;
     const QString title = kProgramTitle + (path == exerciseOrigImageFile ? QStringLiteral(" [Info]")
                                                                          : QStringLiteral(" [Info.]"));
-    ShowMessage(PictureProblemText(path), ButtonsOk, IconCritical, title);
+    ShowMessage(PictureCheckText(path, check), ButtonsOk, IconCritical, title);
     return size;
 }
 
 QString PictureProblemText(const QString& path) {
-    const QString crlf = QStringLiteral("\r\n");
-    return FileExists(path) ? QStringLiteral("Fichier image") + crlf + path + crlf +
-                                  QStringLiteral(" invalide ou corrompu !")
-                            : QStringLiteral("Fichier image d'origine :") + crlf + path + crlf +
-                                  QStringLiteral(" introuvable !");
+    return PictureCheckText(path, CheckPictureFile(path));
 }
 
 QImage FillGradient(QSize size, QColor start, QColor end, bool leftToRight) {

@@ -4,6 +4,7 @@
 #include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -79,12 +80,20 @@ PageFolders PageFoldersOf(const QString& workFolder, const QString& elementsFold
     return folders;
 }
 
-void PreparePageFolders(const PageFolders& folders) {
+QString PreparePageFolders(const PageFolders& folders) {
+    const QStringList pageFolders{QStringLiteral("html"), QStringLiteral("html/img"),
+                                  QStringLiteral("html/media")};
+    QString problem = LinkedFolderProblem(folders.work, pageFolders);
+    if (!problem.isEmpty()) return problem;
     QDir(folders.work).mkdir(QStringLiteral("html"));
     QDir(folders.html).mkdir(QStringLiteral("img"));
     QDir(folders.html).mkdir(QStringLiteral("media"));
+    // Checked again: a link could have been put there meanwhile.
+    problem = LinkedFolderProblem(folders.work, pageFolders);
+    if (!problem.isEmpty()) return problem;
     for (const QString& folder : {folders.html, folders.htmlImg, folders.htmlMedia})
         platform::RemoveUnfinishedWrites(folder);
+    return {};
 }
 
 void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& files) {
@@ -92,6 +101,27 @@ void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& file
         const QString target = file.subfolder.isEmpty() ? folders.html : folders.html + u'/' + file.subfolder;
         CopyFileOver(folders.elements + u'/' + file.name, target + u'/' + file.name);
     }
+}
+
+void PublishProjectFile(const QString& from, const QString& to, QStringList& refused) {
+    if (!QFileInfo(from).isFile()) return;
+    if (CopyCheckedFile(from, to)) return;
+    if (!FileContentMatchesName(from, to)) {
+        refused << from;
+        const QFileInfo published(to);
+        if (published.isFile() || published.isSymLink()) QFile::remove(to);
+    }
+}
+
+QString ReportRefusedFiles(const QStringList& refused, const QRect& frame) {
+    if (refused.isEmpty()) return {};
+    const QString crlf = QStringLiteral("\r\n");
+    const QString message =
+        QStringLiteral("Ces fichiers ne sont pas des images ou des médias valides ou sont trop grands ; "
+                       "ils n'ont pas été copiés dans la page Web :") +
+        crlf + QDir::toNativeSeparators(refused.join(crlf));
+    ShowMessage(message, ButtonsOk, IconExclamation, kProgramTitle, frame);
+    return message;
 }
 
 bool EncodePagePicture(const QImage& picture, const QString& path) {

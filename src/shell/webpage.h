@@ -57,8 +57,10 @@ struct PageFolders {
 PageFolders PageFoldersOf(const QString& workFolder, const QString& elementsFolder = {});
 // Makes html, html/img and html/media (what earlier runs left in them stays)
 // and removes the temporaries of copies and pages that an earlier run killed
-// half-way left there.
-void PreparePageFolders(const PageFolders& folders);
+// half-way left there. When one of them is a link or leads outside the
+// working folder, nothing is made or removed and the French reason is
+// returned ("" when the folders are ready).
+QString PreparePageFolders(const PageFolders& folders);
 
 // One element file: its name and the page folder's subfolder it goes to
 // ("img", or "" for html itself).
@@ -69,6 +71,16 @@ struct ElementFile {
 // Copies the element files into the page folder under the same names, in
 // order; a file the elements folder lacks is simply not copied.
 void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& files);
+
+// Copies a picture or media file of the project into the page folder only
+// when its content is what its name says (CopyCheckedFile). A file that
+// exists but fails its check is added to refused, and a copy an earlier run
+// published under that name is removed: the page never offers it. A missing
+// file is simply not copied.
+void PublishProjectFile(const QString& from, const QString& to, QStringList& refused);
+// Tells the author which files were left out of the page (exclamation
+// icon); returns the message, "" when there is none.
+QString ReportRefusedFiles(const QStringList& refused, const QRect& frame);
 
 // Writes the page's picture as PNG. A link standing at the target is
 // replaced rather than written through, so no file outside the page folder

@@ -1,7 +1,9 @@
-// Automatic tracer: one filled wavy ellipse in the middle of a 4000x3000
-// picture, traced at r = 6. The ellipse's size and the number of its waves
-// vary so that the time can be read against the outline's length (the
-// complexity estimate is over the number of points traced).
+// Automatic tracer on 4000x3000 zone pictures at r = 6: one filled wavy
+// ellipse whose size and waves vary, and a comb whose teeth make one long
+// outline, so that the time can be read against the outline's length (the
+// complexity estimate is over the number of points traced). Each figure
+// prints its points per second next to the goal: 100,000 outline points in
+// under a second, on a quiet 2-core machine.
 
 #include "presentation/zonetools/tracer.h"
 
@@ -9,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vellumo::presentation::zonetools;
@@ -33,22 +36,58 @@ QImage blobPicture(int rx, int ry, int waves) {
     return picture;
 }
 
-void BM_TraceBlob(benchmark::State& state) {
-    const int rx = static_cast<int>(state.range(0));
-    const int ry = rx * 3 / 4;
-    const QImage picture = blobPicture(rx, ry, static_cast<int>(state.range(1)));
+constexpr double kGoalPointsPerSecond = 100000;
+
+// Outline points traced per second (the counter divides by the time
+// taken), beside the goal.
+void reportPoints(benchmark::State& state, std::size_t points) {
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["points_per_s"] =
+        benchmark::Counter(static_cast<double>(points), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["goal_points_per_s"] = kGoalPointsPerSecond;
+}
+
+// A comb: a back along the bottom and teeth 2500 pixels long, half as wide
+// as their spacing. One figure, traced up and down every tooth.
+QImage combPicture(int teeth) {
+    QImage picture(4000, 3000, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    const QColor colour(200, 180, 150);
+    painter.fillRect(QRect(100, 2700, 3800, 60), colour);
+    const int spacing = 3800 / teeth;
+    for (int i = 0; i < teeth; ++i)
+        painter.fillRect(QRect(100 + i * spacing + spacing / 4, 200, std::max(1, spacing / 2), 2500), colour);
+    return picture;
+}
+
+// Traces one figure at r = 6 and notes the outline points traced (before
+// the points on straight runs are dropped) for the complexity estimate.
+std::size_t traceOneFigure(benchmark::State& state, const QImage& picture) {
     std::size_t points = 0;
     bool complete = false;
     for (auto _ : state) {
         TraceControl control;
         const TraceResult result = traceContour(picture, 6, control);
-        points = result.points.size();
+        points = static_cast<std::size_t>(control.points.load());
         complete = result.end == TraceEnd::Traced;
-        benchmark::DoNotOptimize(points);
+        benchmark::DoNotOptimize(result.points.data());
     }
     if (!complete) state.SkipWithError("the figure was not traced to its end");
     state.SetComplexityN(static_cast<benchmark::IterationCount>(points));
-    state.counters["points"] = static_cast<double>(points);
+    return points;
+}
+
+void BM_TraceComb(benchmark::State& state) {
+    const std::size_t points = traceOneFigure(state, combPicture(static_cast<int>(state.range(0))));
+    state.counters["teeth"] = static_cast<double>(state.range(0));
+    reportPoints(state, points);
+}
+
+void BM_TraceBlob(benchmark::State& state) {
+    const int rx = static_cast<int>(state.range(0));
+    const QImage picture = blobPicture(rx, rx * 3 / 4, static_cast<int>(state.range(1)));
+    state.counters["points"] = static_cast<double>(traceOneFigure(state, picture));
 }
 
 // Many small figures (a grid of discs of radius 10): each one is found,
@@ -76,6 +115,14 @@ void BM_TraceManyFigures(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_TraceComb)
+    ->Arg(15)
+    ->Arg(30)
+    ->Arg(60)
+    ->Arg(120)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_TraceManyFigures)->Arg(5)->Arg(26)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraceBlob)
     ->Args({250, 12})

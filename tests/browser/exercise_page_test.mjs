@@ -14,7 +14,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { check as checkWith, dragCentreTo as dragWith, keepMessages, placeCentre as centreOf } from './exerciselearner.mjs';
+import { atRest, check as checkWith, dragCentreTo as dragWith, keepMessages, placeCentre as centreOf } from './exerciselearner.mjs';
 import { launchBrowser, openPage, outputDir, runDriver, tempFolder } from './harness.mjs';
 
 const mode = process.argv[2];
@@ -124,6 +124,29 @@ if (mode === 'Français') {
             const tip = document.getElementById('WzTtDiV');
             return tip && tip.textContent.includes('l\u2019arbre');
         });
+    });
+
+    // A learner's quick drag leaves the pointer ahead of the object, here on
+    // the frame of the text object (objet2): the text object jerked down from
+    // its handle onto its own frame, and a picture dragged across onto that
+    // frame. The release there still lets the object go, and the frames take
+    // the pointer again afterwards.
+    test("a quick drag released on a text object's frame lets the object go", async () => {
+        for (const [id, steps] of [['objet2', 1], ['objet0', 2]]) {
+            const frame = await page.locator('#objet2 iframe').boundingBox();
+            const box = await page.locator(`#${id}`).boundingBox();
+            const handle = page.locator(`#${id} > img`);
+            const grab = (await handle.count()) ? await handle.first().boundingBox() : box;
+            await page.mouse.move(grab.x + grab.width / 2, grab.y + grab.height / 2);
+            await page.mouse.down();
+            await page.mouse.move(frame.x + frame.width - 10, frame.y + frame.height / 2, { steps });
+            await page.mouse.up();
+            await atRest(page, id);
+            const frames = await page.evaluate(() => [...document.querySelectorAll('iframe')].map((f) => getComputedStyle(f).pointerEvents));
+            assert.deepEqual(frames, ['auto'], id);
+        }
+        await page.screenshot({ path: path.join(screenshots, `${shotName}-quick-drag.png`) });
+        assert.deepEqual(errors, []);
     });
 } else if (mode === 'media') {
     test("the sound object's player loads and its handle drags it onto its place", async () => {

@@ -13,8 +13,9 @@ export function keepMessages(page) {
 }
 
 // Presses on the object (on its handle when it has one), moves it in small
-// steps so its centre lands on the target, holds still so it does not glide,
-// and releases.
+// steps so its centre lands on the target, holds still until the drag
+// plug-in sees it at rest there (so it does not glide on), releases, and
+// waits until the plug-in has let it go.
 export async function dragCentreTo(page, id, target) {
     const box = await page.locator(`#${id}`).boundingBox();
     const handle = page.locator(`#${id} > img`);
@@ -25,10 +26,24 @@ export async function dragCentreTo(page, id, target) {
     await page.mouse.move(from.x, from.y);
     await page.mouse.down();
     await page.mouse.move(from.x + dx, from.y + dy, { steps: 10 });
-    await page.waitForTimeout(200);
+    await page.waitForFunction(
+        ([i, x, y]) => {
+            const object = document.getElementById(i);
+            const r = object.getBoundingClientRect();
+            const still = jQuery.data(object, 'plugin_pep').velocity();
+            return Math.abs(r.x + r.width / 2 - x) <= 2 && Math.abs(r.y + r.height / 2 - y) <= 2 &&
+                still.x === 0 && still.y === 0;
+        },
+        [id, target.x, target.y],
+    );
     await page.mouse.up();
-    await page.waitForTimeout(1100);
-    await page.waitForFunction((i) => !document.getElementById(i).classList.contains('pep-ease'), id);
+    await atRest(page, id);
+}
+
+// Waits until the drag plug-in has let the object go: released, glided and
+// at rest.
+export async function atRest(page, id) {
+    await page.waitForFunction((i) => !document.getElementById(i).classList.contains('pep-active'), id);
 }
 
 // The centre of a place [left, right, top, bottom] (picture pixels) on the screen.
@@ -40,8 +55,9 @@ export async function placeCentre(page, [left, right, top, bottom]) {
 // Presses the check button; returns the one message it shows.
 export async function check(page, messages) {
     const before = messages.length;
+    const shown = page.waitForEvent('dialog');
     await page.locator('input[name="verif"]').click();
-    for (let i = 0; i < 50 && messages.length === before; ++i) await page.waitForTimeout(50);
+    await shown;
     assert.equal(messages.length, before + 1, 'the check shows one message');
     return messages[messages.length - 1];
 }

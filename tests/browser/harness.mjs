@@ -67,3 +67,54 @@ export async function openPage(context, file) {
     await page.goto(pathToFileURL(file).href, { waitUntil: 'load' });
     return { page, errors };
 }
+
+// Waits until the point tracking of a presentation page has run n more
+// steps (one every 200 ms when the machine keeps up): what a step would
+// show has had its chance to show.
+export async function trackingSteps(page, n) {
+    await page.evaluate(
+        (count) =>
+            new Promise((resolve) => {
+                const step = window.periodique;
+                let left = count;
+                window.periodique = function () {
+                    step.apply(this, arguments);
+                    if (--left === 0) {
+                        window.periodique = step;
+                        resolve();
+                    }
+                };
+            }),
+        n,
+    );
+}
+
+// A presentation fixture made into its page as the program makes it (its
+// working folder and project file, then vellumo_makepage), open in a new
+// browser once the page's scripts have run. close() ends the browser and
+// removes the folder.
+export async function openMadePresentationPage(fixture) {
+    const folder = tempFolder(`vellumo-page-${fixture}-`);
+    const close = async () => {
+        if (browser) await browser.close();
+        fs.rmSync(folder, { recursive: true, force: true });
+    };
+    let browser;
+    try {
+        const file = runDriver('vellumo_makepage', [runDriver('presentation_page_fixture', [fixture, folder, '--project'])]);
+        browser = await launchBrowser();
+        const { page, errors } = await openPage(browser.context, file);
+        await page.waitForFunction(() => typeof periodique === 'function' && typeof Tip === 'function');
+        return { page, errors, close };
+    } catch (error) {
+        await close();
+        throw error;
+    }
+}
+
+// Page position of a point of a presentation page's reference picture
+// (picture pixels).
+export async function onPicture(page, x, y) {
+    const box = await page.locator('#objetref img').boundingBox();
+    return { x: box.x + x, y: box.y + y };
+}

@@ -3,31 +3,23 @@
 // breaks out of its place, and none of them runs. Each hostile text would
 // set window.pwned to its number if it ran.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, openPage, outputDir, runDriver, tempFolder } from './harness.mjs';
+import { onPicture as pictureAt, openMadePresentationPage, outputDir } from './harness.mjs';
 
 const screenshots = outputDir('browser/makepage');
-let folder, browser, page, errors;
+let made, page, errors;
 
 before(async () => {
-    folder = tempFolder('vellumo-page-hostile-');
-    const file = runDriver('vellumo_makepage', [runDriver('presentation_page_fixture', ['hostile', folder, '--project'])]);
-    browser = await launchBrowser();
-    ({ page, errors } = await openPage(browser.context, file));
-    await page.waitForFunction(() => typeof periodique === 'function' && typeof Tip === 'function');
+    made = await openMadePresentationPage('hostile');
+    ({ page, errors } = made);
 });
 
 after(async () => {
-    if (browser) await browser.close();
-    if (folder) fs.rmSync(folder, { recursive: true, force: true });
+    if (made) await made.close();
 });
 
-async function onPicture(x, y) {
-    const box = await page.locator('#objetref img').boundingBox();
-    return { x: box.x + x, y: box.y + y };
-}
+const onPicture = (x, y) => pictureAt(page, x, y);
 
 const pwned = () => page.evaluate(() => window.pwned);
 

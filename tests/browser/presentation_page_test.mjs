@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, openPage, outputDir, runDriver, tempFolder } from './harness.mjs';
+import { launchBrowser, openPage, outputDir, runDriver, tempFolder, trackingSteps } from './harness.mjs';
 
 const fixture = process.argv[2];
 const makepage = process.argv[3] === 'makepage';
@@ -62,9 +62,8 @@ const highlightAlpha = (x, y) =>
         return canvas.getContext('2d').getImageData(px, py, 1, 1).data[3];
     }, [x, y]);
 
-// The tracking step runs every 200 ms; a state that must not come is given
-// several steps to show itself.
-const settle = () => page.waitForTimeout(700);
+// A state that must not come is given three tracking steps to show itself.
+const settle = () => trackingSteps(page, 3);
 
 test('the page loads with no script error', async () => {
     await page.waitForFunction(() => typeof periodique === 'function' && typeof Tip === 'function');
@@ -129,6 +128,33 @@ test('clicking a zone opens its pop-up and the veil, clicking the pop-up closes 
     assert.equal(await displayed('#div1'), false);
     assert.equal(await displayed('#voile'), false);
     if (mode.column) assert.ok(await visible('#divtitres'));
+    assert.deepEqual(errors, []);
+});
+
+test('on a picture taller than the window, a click on a low zone opens it where the learner is', { skip: !mode.zones }, async () => {
+    await page.setViewportSize({ width: 1000, height: 200 });
+    // The church's lower part halfway down the window.
+    const top = await page.locator('#objetref img').evaluate((img) => img.getBoundingClientRect().top + scrollY);
+    await page.evaluate((y) => scrollTo(0, y), Math.round(top + 150 - 100));
+    const scrolled = await page.evaluate(() => scrollY);
+    assert.ok(scrolled > 0, 'the page scrolls');
+    await page.mouse.click(...Object.values(await onPicture(120, 150)));
+    assert.ok(await displayed('#div1'));
+    await settle();
+    assert.equal(await page.evaluate(() => scrollY), scrolled, 'the page stays where it was');
+    if (mode.column) {
+        assert.ok(await displayed('#divint1'));
+        assert.match(await page.locator('#divint1').innerText(), /Le chœur/);
+    } else {
+        await moveTo(await onPicture(100, 140));
+        await page.waitForFunction(() => /Le chœur/.test(document.getElementById('WzTtDiV')?.innerText));
+        assert.ok(await page.locator('#WzTtDiV').isVisible());
+    }
+    await page.screenshot({ path: path.join(screenshots, `${fixture}-low-zone.png`) });
+    await page.mouse.click(...Object.values(await onPicture(300, 150)));
+    assert.equal(await displayed('#div1'), false);
+    await page.evaluate(() => scrollTo(0, 0));
+    await page.setViewportSize({ width: 1000, height: 700 });
     assert.deepEqual(errors, []);
 });
 

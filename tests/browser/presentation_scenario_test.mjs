@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, openPage, outputDir } from './harness.mjs';
+import { launchBrowser, openPage, outputDir, trackingSteps } from './harness.mjs';
 
 const scenario = outputDir('scenario');
 let browser, page, errors;
@@ -44,7 +44,7 @@ const zones = [
 ];
 
 test('the page has its zones and points and no script error', async () => {
-    await page.waitForTimeout(500);
+    await trackingSteps(page, 3);
     assert.deepEqual(errors, []);
     const titles = await page.locator('map[name="WebMap"] area').evaluateAll((areas) =>
         areas.map((a) => /Tip\('([^']*)'/.exec(a.getAttribute('onmouseover'))?.[1]),

@@ -3,6 +3,6 @@
 # the browser tests and for a reviewer to open.
 vellumo_add_driver(presentation_page_fixture
     SOURCES ../presentation/pagegen/presentation_page_fixture.cpp ../presentation/pagegen/pagefixtures.cpp
-    LIBS vellumo_presentation_pagegen_core Qt6::Gui)
+    LIBS vellumo_presentation_pagegen_core vellumo_presentation_editor_core Qt6::Gui)
 target_include_directories(presentation_page_fixture PRIVATE ${CMAKE_SOURCE_DIR}/tests/presentation/pagegen
     ${CMAKE_SOURCE_DIR}/tests/common)

@@ -107,6 +107,9 @@ TEST_F(Engine, OneFileAtATimeWalksTheQueue) {
 
     webm->end(0);
     EXPECT_EQ(engine->row(4).state, RowState::Done);
+    // A finished row's bar is full, whatever ffmpeg last reported.
+    EXPECT_EQ(engine->row(4).percent, 100);
+    EXPECT_DOUBLE_EQ(engine->row(4).fraction, 1.0);
     EXPECT_TRUE(engine->isConverting());
     ogv->end(0);
     EXPECT_EQ(fileBytes(dir.filePath("a.webm")), QByteArray("data"));

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -211,4 +212,27 @@ TEST(Rtf, ConverterDriverPrintsTheWriterForm) {
     run.start(vellumo::testing::binPath(QStringLiteral("rtfconv")), {dataPath("platform/missing.rtf")});
     ASSERT_TRUE(run.waitForFinished(30000));
     EXPECT_EQ(run.exitCode(), 1);
+}
+
+// A long bulleted text (40,000 items, about 1 MB) reads whole, each item a
+// bullet, kept as short lists: one list of every item made each read step
+// cost as much as the list was long.
+TEST(Rtf, LongBulletedListReadsInShortLists) {
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Symbol;}}\\pard";
+    constexpr int kItems = 40000;
+    for (int i = 0; i < kItems; ++i)
+        rtf += "{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}item " +
+               QByteArray::number(i) + "\\par ";
+    rtf += "}";
+    QTextDocument doc;
+    ASSERT_TRUE(ReadRtf(rtf, &doc));
+    int bullets = 0, longest = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        if (QTextList* list = b.textList()) {
+            ++bullets;
+            longest = std::max(longest, list->count());
+        }
+    EXPECT_GE(bullets, kItems);
+    EXPECT_LE(longest, 64);
+    EXPECT_EQ(doc.findBlockByNumber(kItems - 1).text(), QStringLiteral("item %1").arg(kItems - 1));
 }

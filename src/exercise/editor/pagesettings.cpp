@@ -2,6 +2,7 @@
 
 #include "exercise/project/exercisetree.h"
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -144,6 +145,11 @@ bool PageSettings::chooseBackgroundPicture() {
         QStringLiteral("Fichiers jpeg (*.jpg)|*.jpg|Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*"),
         QStringLiteral("Sélectionnez une image pour l'arrière-plan de votre page Web (facultatif)"));
     if (path.isEmpty() || path == u"0") return false;
+    const shell::PictureCheck check = shell::CheckPictureFile(path);
+    if (!check.good()) {
+        m_services.ask(shell::PictureCheckText(path, check), shell::ButtonsOk, shell::IconCritical);
+        return false;
+    }
     const QString name = CopyName(path);
     if (name.isEmpty()) return false;
     m_project.OrigBackgroundImage = path;

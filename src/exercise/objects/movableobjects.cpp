@@ -6,6 +6,7 @@
 #include "exercise/project/pictureimport.h"
 #include "media/mediaattach.h"
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -80,7 +81,7 @@ QImage LoadKeyedPicture(const QString& path) {
     QImage picture;
     if (ext == u"png" || ext == u"jpg" || ext == u"jpeg")
         picture = shell::LoadImageGdiPlus(path, false).value_or(QImage());
-    else
+    else if (shell::CheckPictureFile(path).good())
         picture.load(path);
     const std::function<void(int)>& progress = PictureProgress();
     DD_Declarations::AlphaToColorKey(picture, ext, progress);
@@ -91,6 +92,12 @@ QImage LoadKeyedPicture(const QString& path) {
 std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& project, const QString& chosen,
                                                          const QRect& caller) {
     if (project.strFolderName.isEmpty()) return std::nullopt;
+    // Nothing that is not a whole picture becomes an object.
+    const QString problem = shell::PictureIntakeProblem(chosen, project.strFolderName);
+    if (!problem.isEmpty()) {
+        shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
+        return std::nullopt;
+    }
     const QString name = shell::GetFileName(chosen);
     const QString img = QDir(project.strFolderName).filePath(QStringLiteral("img"));
     const bool taken = !shell::FindFileAnyCase(QDir(img).filePath(name)).isEmpty();
@@ -120,7 +127,7 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
 
 bool AddPictureObject(ExerciseProject& project, const QRect& caller) {
     if (project.MobileObjects.isFull()) return false;
-    if (project.ImgPath.isEmpty()) project.ImgPath = ProgramFolder();
+    if (project.ImgPath.isEmpty()) project.ImgPath = shell::DocumentsFolder();
     const QString chosen = exerciseServices().openDialog(
         project.ImgPath, QStringLiteral("gif"),
         QStringLiteral(
@@ -180,7 +187,7 @@ void AddMediaObject(ExerciseProject& project, const ObjectDialogs& dialogs) {
 }
 
 QString ChooseObjectFile(ExerciseProject& project) {
-    const QString start = project.ImgPath.isEmpty() ? ProgramFolder() : project.ImgPath;
+    const QString start = project.ImgPath.isEmpty() ? shell::DocumentsFolder() : project.ImgPath;
     const QString path = exerciseServices().openDialog(
         start, QStringLiteral("gif"),
         QStringLiteral("Fichiers images (*.gif;*.jpg;*.png)|*.gif;*.jpg;*.png|Fichiers audio "

@@ -9,6 +9,7 @@
 #include "shell/appstate.h"
 #include "shell/colors.h"
 #include "shell/encoderlibrary.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -102,7 +103,14 @@ MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings s, con
     return outcome;
 }
 
-void TakeReferencePicture(ExerciseProject& project, const QString& chosen) {
+bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const QRect& caller) {
+    // A file that is no whole picture, or a folder img that is a link, takes
+    // nothing in and changes nothing.
+    const QString problem = shell::PictureIntakeProblem(chosen, project.strFolderName);
+    if (!problem.isEmpty()) {
+        shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
+        return false;
+    }
     const QString img = QDir(project.strFolderName).filePath(QStringLiteral("img"));
     QImage picture = LoadKeyedPicture(chosen);
     project.OrigImageFile = chosen;
@@ -132,15 +140,15 @@ void TakeReferencePicture(ExerciseProject& project, const QString& chosen) {
     project.ImgPath = shell::GetParentFolder(project.OrigImageFile);
     project.ImgFilter = ext;
     RecordPictureFolder(project);
+    return true;
 }
 
 bool ChooseReferencePicture(ExerciseProject& project, const QRect& caller) {
-    (void)caller;
     if (!project.strFolderName.isEmpty() && exerciseServices().createProjectFolders)
         exerciseServices().createProjectFolders(project);
     QString start = project.ImgPath;
     if (start.isEmpty()) start = project.strFolderName;
-    if (start.isEmpty()) start = ProgramFolder();
+    if (start.isEmpty()) start = shell::DocumentsFolder();
     shell::appState().DialogStartFolder = start;
     const QString chosen = exerciseServices().openDialog(
         start, QStringLiteral("jpg"),
@@ -148,8 +156,8 @@ bool ChooseReferencePicture(ExerciseProject& project, const QRect& caller) {
                        "(*.png)|*.png|Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*"),
         QStringLiteral("Sélectionnez l'image sur laquelle vous voulez travailler (obligatoire)"), QString());
     // Without a working folder there is nowhere to put the work copy.
-    const bool taken = !chosen.isEmpty() && chosen != u"0" && !project.strFolderName.isEmpty();
-    if (taken) TakeReferencePicture(project, chosen);
+    const bool taken = !chosen.isEmpty() && chosen != u"0" && !project.strFolderName.isEmpty() &&
+                       TakeReferencePicture(project, chosen, caller);
     RefreshEditor(project);
     return taken;
 }

@@ -48,6 +48,8 @@ MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings settin
 bool ChooseReferencePicture(ExerciseProject& project, const QRect& caller = {});
 
 // The reference picture from a chosen file (the chooser without its dialog).
-void TakeReferencePicture(ExerciseProject& project, const QString& chosen);
+// A file that is no whole picture is refused with a message: false, and
+// nothing taken.
+bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const QRect& caller = {});
 
 } // namespace vellumo::exercise

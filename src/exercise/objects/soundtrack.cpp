@@ -33,7 +33,7 @@ QStringList FormatsInMedia(const ExerciseProject& project, const QString& name) 
 
 void BrowseSoundtrack(ExerciseProject& project, const SoundtrackHooks& hooks, const QRect& caller) {
     const QString chosen = exerciseServices().openDialog(
-        ProgramFolder(), QStringLiteral("mp3"),
+        project.MediaPath.isEmpty() ? shell::DocumentsFolder() : project.MediaPath, QStringLiteral("mp3"),
         QStringLiteral(
             "Fichiers mp3 (*.mp3)|*.mp3|Fichiers Flash Vidéo (*.flv)|*.flv|Fichiers mp4 (*.mp4)|*.mp4"),
         QStringLiteral("Sélectionnez un fichier audio ou vidéo..."), QString());

@@ -5,8 +5,10 @@
 #include "exercise/pagegen/exercisescript.h"
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/pictureimport.h"
+#include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -67,7 +69,8 @@ int placeValue(const QString& text) {
 
 // Copies every media variant of a stored file name that the media folder
 // holds, whatever its letter case, under the variants of its safe name.
-void copyMediaVariants(const QString& work, const QString& htmlMedia, const QString& stored) {
+void copyMediaVariants(const QString& work, const QString& htmlMedia, const QString& stored,
+                       QStringList& refused) {
     const QString file = shell::BareFileName(stored);
     if (file.isEmpty()) return;
     const QString safe = shell::MakeSafeFileName(file);
@@ -75,15 +78,17 @@ void copyMediaVariants(const QString& work, const QString& htmlMedia, const QStr
         if (extension.isEmpty()) continue;
         const QString variant = shell::FindMediaFile(work, shell::SiblingName(file, extension));
         if (!variant.isEmpty())
-            shell::CopyFileOver(variant, htmlMedia + kSlash + shell::SiblingName(safe, extension));
+            shell::PublishProjectFile(variant, htmlMedia + kSlash + shell::SiblingName(safe, extension),
+                                      refused);
     }
 }
 
 // Copies a picture of img into html/img under its safe name.
-void copyPicture(const QString& img, const QString& htmlImg, const QString& stored) {
+void copyPicture(const QString& img, const QString& htmlImg, const QString& stored, QStringList& refused) {
     const QString file = shell::BareFileName(stored);
     if (!file.isEmpty())
-        shell::CopyFileOver(img + kSlash + file, htmlImg + kSlash + shell::MakeSafeFileName(file));
+        shell::PublishProjectFile(img + kSlash + file, htmlImg + kSlash + shell::MakeSafeFileName(file),
+                                  refused);
 }
 
 // The picture with every pixel opaque, as the page's drawing works on it:
@@ -154,42 +159,54 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         showMessage(project, result.message, shell::ButtonsOk, shell::IconCritical);
         return result;
     }
+    // A page name that is only a folder would write a hidden "html/.htm".
+    if (ExercisePageBase(project).isEmpty()) {
+        result.message = QStringLiteral("Le nom du fichier de page Web n'est pas défini !");
+        showMessage(project, result.message, shell::ButtonsOk, shell::IconCritical);
+        return result;
+    }
     const shell::PageFolders folders = shell::PageFoldersOf(work, options.elementsFolder);
     const QString &img = folders.img, &html = folders.html;
     const QString &htmlImg = folders.htmlImg, &htmlMedia = folders.htmlMedia;
     const bool media = ExerciseMediaFlag(project);
 
-    shell::PreparePageFolders(folders);
+    if (const QString problem = shell::PreparePageFolders(folders); !problem.isEmpty()) {
+        result.outcome = ExerciseWebPageResult::Outcome::WriteFailed;
+        result.message = problem;
+        showMessage(project, result.message, shell::ButtonsOk, shell::IconCritical);
+        return result;
+    }
     shell::CopyElementFiles(folders, elementFiles(media));
 
     // Every name from the project is reduced to a bare file name, so no
     // copy reads or writes outside the working folder.
-    copyPicture(img, htmlImg, project.strBackgroundImage);
+    QStringList& refused = result.refused;
+    copyPicture(img, htmlImg, project.strBackgroundImage, refused);
     const QString help = shell::BareFileName(project.DocumentOrigBouton);
     if (!help.isEmpty())
         shell::CopyFileOver(work + kSlash + help, html + kSlash + shell::MakeSafeFileName(help));
-    if (!project.AudioFile.isEmpty()) copyMediaVariants(work, htmlMedia, project.AudioFile);
+    if (!project.AudioFile.isEmpty()) copyMediaVariants(work, htmlMedia, project.AudioFile, refused);
 
     for (const MobileObject& object : project.MobileObjects) {
         switch (MobileObjectKind(object.File)) {
         case ObjectKind::Audio:
         case ObjectKind::Video:
-            copyMediaVariants(work, htmlMedia, object.File);
+            copyMediaVariants(work, htmlMedia, object.File, refused);
             break;
         case ObjectKind::Text:
             shell::WritePageFile(html + kSlash + TextObjectPageName(object.Name),
                                  BuildTextObjectPage(object.File));
             break;
         case ObjectKind::Picture:
-            copyPicture(img, htmlImg, object.File);
+            copyPicture(img, htmlImg, object.File, refused);
             break;
         }
     }
     for (const FixedObject& object : project.FixedObjects) {
         if (object.Kind == QLatin1String("img"))
-            copyPicture(img, htmlImg, object.Content);
+            copyPicture(img, htmlImg, object.Content, refused);
         else if (object.Kind == QLatin1String("aud") || object.Kind == QLatin1String("vid"))
-            copyMediaVariants(work, htmlMedia, object.Content);
+            copyMediaVariants(work, htmlMedia, object.Content, refused);
     }
 
     if (project.Verif == kVrai && !HasPlaces(project)) {
@@ -224,8 +241,11 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         imageFile.isEmpty() ? QString() : shell::MakeSafeFileName(shell::SiblingName(imageFile, published));
     if (!referenceName.isEmpty()) {
         result.referencePath = htmlImg + kSlash + referenceName;
-        if (published == extension && !contours) {
-            shell::CopyFileOver(source, result.referencePath);
+        if (!shell::CheckPictureFile(source).good()) {
+            // Measured below, where the author is told why.
+            result.refused << source;
+        } else if (published == extension && !contours) {
+            shell::PublishProjectFile(source, result.referencePath, refused);
         } else {
             const bool withAlpha = extension == QLatin1String("png") || extension == QLatin1String("jpg") ||
                                    extension == QLatin1String("jpeg");
@@ -264,13 +284,19 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     result.pagePath = html + kSlash + inputs.pageBase + QStringLiteral(".htm");
     result.scriptPath = html + kSlash + inputs.pageBase + QStringLiteral(".js");
     QStringList unwritten;
-    if (!shell::WritePageFile(result.pagePath, BuildExercisePage(project, inputs)))
+    QString pageError, scriptError;
+    if (!shell::WritePageFile(result.pagePath, BuildExercisePage(project, inputs), &pageError))
         unwritten << result.pagePath;
-    if (!WriteExerciseScript(project, inputs.pageBase, paramObjList)) unwritten << result.scriptPath;
+    if (!WriteExerciseScript(project, inputs.pageBase, paramObjList, &scriptError))
+        unwritten << result.scriptPath;
+    shell::ReportRefusedFiles(refused, messageFrame(project));
 
     if (!unwritten.isEmpty()) {
+        // A full disk is said as such: the author has to make room.
+        const bool diskFull =
+            pageError.startsWith(platform::kDiskFullText) || scriptError.startsWith(platform::kDiskFullText);
         result.outcome = ExerciseWebPageResult::Outcome::WriteFailed;
-        result.message = shell::ReportUnwrittenPage(unwritten, false, messageFrame(project));
+        result.message = shell::ReportUnwrittenPage(unwritten, diskFull, messageFrame(project));
         return result;
     }
     result.outcome = ExerciseWebPageResult::Outcome::Written;

@@ -26,7 +26,7 @@ struct ExerciseWebPageOptions {
 struct ExerciseWebPageResult {
     enum class Outcome {
         Written,      // page and script written, the author was asked about the browser
-        NoWorkFolder, // nothing written (message shown)
+        NoWorkFolder, // nothing written (message shown); also without a page file name
         Cancelled,    // the author stopped at the place question
         WriteFailed,  // page or script could not be written (message shown)
     };
@@ -35,7 +35,8 @@ struct ExerciseWebPageResult {
     QString scriptPath;    // html/<page>.js
     QString referencePath; // html/img/<reference picture>
     bool contoursDrawn = false;
-    QString message; // what the author was told last (French)
+    QStringList refused; // project files left out of the page: not what their name says
+    QString message;     // what the author was told last (French)
 };
 
 // The places as the page checks them: 49 values each of X and Y, -1 where

@@ -287,7 +287,12 @@ private:
             line(16, "$('audio,video').mediaelementplayer({features:['playpause','volume','progress']});");
             line(12, "}");
         }
-        line(8, "$('.dpl').pep({ useCSSTranslation: false, constrainTo: '#cadre'})");
+        // While an object is dragged the text objects' frames take no pointer
+        // events: a quick move carries the pointer onto a frame, whose own page
+        // would take the release and leave the object stuck to the pointer.
+        line(8, "$('.dpl').pep({ useCSSTranslation: false, constrainTo: '#cadre',");
+        line(12, "initiate: function() { $('iframe').css('pointer-events', 'none'); },");
+        line(12, "stop: function() { $('iframe').css('pointer-events', ''); } })");
         line(8, "});");
         line(2, "</script>");
         line(0, "</body>");

@@ -204,11 +204,11 @@ QString BuildExerciseScript(const ExerciseProject& p, const QString& paramObjLis
     return text + PlatformBlock();
 }
 
-bool WriteExerciseScript(const ExerciseProject& project, const QString& pageBase,
-                         const QString& paramObjList) {
+bool WriteExerciseScript(const ExerciseProject& project, const QString& pageBase, const QString& paramObjList,
+                         QString* errorText) {
     if (project.strFolderName.isEmpty() || pageBase.isEmpty()) return false;
     return WritePageFile(project.strFolderName + QStringLiteral("/html/") + pageBase + QStringLiteral(".js"),
-                         BuildExerciseScript(project, paramObjList));
+                         BuildExerciseScript(project, paramObjList), errorText);
 }
 
 } // namespace vellumo::exercise

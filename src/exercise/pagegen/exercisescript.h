@@ -22,8 +22,9 @@ QString PlatformBlock();
 // exactly "Vrai". The result texts come from project.Messages.
 QString BuildExerciseScript(const ExerciseProject& project, const QString& paramObjList);
 // Writes it whole as html/<pageBase>.js in the working folder; false when
-// there is no working folder or the file could not be written.
-bool WriteExerciseScript(const ExerciseProject& project, const QString& pageBase,
-                         const QString& paramObjList);
+// there is no working folder or the file could not be written (the French
+// reason then in errorText, when given).
+bool WriteExerciseScript(const ExerciseProject& project, const QString& pageBase, const QString& paramObjList,
+                         QString* errorText = nullptr);
 
 } // namespace vellumo::exercise

@@ -186,7 +186,9 @@ void PlacementSession::showSelectedPlace(bool ask) {
     const bool tooSmall = m_placeRect[2] - m_placeRect[0] < contour.width() ||
                           m_placeRect[3] - m_placeRect[1] < contour.height();
     m_labels.warningShown = tooSmall;
-    if (!tooSmall || !ask || !Ask(TooSmallQuestion(), frame)) return;
+    if (!tooSmall || !ask) return;
+    if (beforeQuestion) beforeQuestion();
+    if (!Ask(TooSmallQuestion(), frame)) return;
     const QRectF picture = objectRect(m_object);
     const double left = std::floor(picture.left());
     const double top = std::floor(picture.top());

@@ -54,6 +54,9 @@ public:
     QSize canvas() const { return m_canvas; }
     // Frame the questions centre on.
     std::function<QRect()> frame;
+    // Runs before a question about what was just drawn opens, so the window
+    // shows the new state behind it.
+    std::function<void()> beforeQuestion;
 
     // ---- State the window shows
     const PlaceTable& places() const { return m_places; }

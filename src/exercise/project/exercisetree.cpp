@@ -5,6 +5,7 @@
 #include "exercise/project/projectnumbers.h"
 
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -90,7 +91,11 @@ void adoptNamesOnDisk(ExerciseProject& p) {
 void copyWhenMissing(const QString& source, const QString& folder, const QString& sub, const QString& name) {
     const QString bare = shell::BareFileName(name);
     if (source.isEmpty() || bare.isEmpty() || !missingIn(folder, sub, bare)) return;
-    shell::CopyFileOver(source, inFolder(folder, sub, bare));
+    // Pictures and media only when their content is of the kind the name says.
+    if (sub.isEmpty())
+        shell::CopyFileOver(source, inFolder(folder, sub, bare));
+    else
+        shell::CopyCheckedFile(source, inFolder(folder, sub, bare));
 }
 
 // The page path moved along with the working folder: the old folder at its

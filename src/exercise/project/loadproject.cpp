@@ -9,6 +9,7 @@
 #include "platform/ansi.h"
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -109,7 +110,14 @@ void copyIntoWork(const ExerciseProject& p, const QString& source, const QString
     if (p.strFolderName.isEmpty() || bare.isEmpty() || source.isEmpty()) return;
     const QString target = workPath(p, sub, bare);
     if (onlyWhenMissing && shell::FileExists(target)) return;
-    shell::CopyFileOver(source, target);
+    if (!shell::LinkedFolderProblem(p.strFolderName, {sub}).isEmpty()) return;
+    // A picture or media file is copied only when its content is of the kind
+    // its stored name says: a received project must not bring any other
+    // file of this computer into the working folder, and so into its page.
+    if (sub.isEmpty())
+        shell::CopyFileOver(source, target);
+    else
+        shell::CopyCheckedFile(source, target);
 }
 
 // Picture objects get their work copy again from their source; text rows

@@ -35,7 +35,7 @@ bool OpenProject(ExerciseProject& p) {
         } else {
             state.DialogStartFolder = !p.ProjectPath.isEmpty()     ? p.ProjectPath
                                       : !p.strFolderName.isEmpty() ? p.strFolderName
-                                                                   : ProgramFolder();
+                                                                   : shell::DocumentsFolder();
         }
         path = services.openDialog(state.DialogStartFolder, kExerciseExtension, ProjectFileFilter(),
                                    ProjectDialogTitle(), fileName);

@@ -136,7 +136,7 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
     } else {
         state.DialogStartFolder = !p.ProjectPath.isEmpty()     ? p.ProjectPath
                                   : !p.strFolderName.isEmpty() ? p.strFolderName
-                                                               : ProgramFolder();
+                                                               : shell::DocumentsFolder();
         proposed = joinPath(state.DialogStartFolder, shell::GetFileName(defaultName));
     }
 

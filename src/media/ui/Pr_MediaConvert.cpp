@@ -5,9 +5,11 @@
 #include "shell/appstate.h"
 #include "shell/paths.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QPointer>
+#include <QWindow>
 
 namespace vellumo::media {
 
@@ -101,6 +103,13 @@ Pr_MediaConvert* ShowConverterWindow(QWidget* moduleWindow, int module) {
         return nullptr;
     }
     window->Form_Load(request, moduleWindow ? moduleWindow->frameGeometry() : QRect());
+    // Opened from a modal dialog (the placement editor, the media object
+    // dialog), the window runs beside it: standing under that dialog keeps
+    // it out of the dialog's block on every other window.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        window->winId();
+        window->windowHandle()->setTransientParent(modal->windowHandle());
+    }
     window->show();
     return window;
 }

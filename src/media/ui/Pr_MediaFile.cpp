@@ -168,6 +168,11 @@ Pr_MediaFile::Pr_MediaFile(AttachRequest target, std::unique_ptr<MediaPlayerView
     about->setAlignment(Qt::AlignCenter);
     about->setGeometry(m_aboutPanel->rect());
     m_aboutPanel->hide();
+    // The player draws video in a native window of its own, which covers
+    // any plain widget laid over it: the panels get native windows too, and
+    // come above it whenever they show.
+    for (QWidget* panel : {static_cast<QWidget*>(m_menuPanel), static_cast<QWidget*>(m_aboutPanel)})
+        panel->setAttribute(Qt::WA_NativeWindow);
 
     m_layoutTimer = new QTimer(this);
     m_layoutTimer->setInterval(50);
@@ -183,6 +188,7 @@ Pr_MediaFile::Pr_MediaFile(AttachRequest target, std::unique_ptr<MediaPlayerView
     connect(close, &QToolButton::clicked, this, &Pr_MediaFile::closeButton);
     connect(validation, &QToolButton::clicked, this, &Pr_MediaFile::validate);
 
+    setMinimumSize(minimumPlayerWindow());
     resize(kWidth, kEmptyPlayerHeight + kTitleHeight + kStatusHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
@@ -231,13 +237,15 @@ bool Pr_MediaFile::isMp3() const {
 }
 
 QSize Pr_MediaFile::minimumPlayerWindow() const {
-    return {m_titleStrip->layout()->itemAt(1)->widget()->width() + kMinWidthBeyondFichier,
+    return {m_titleStrip->layout()->itemAt(1)->widget()->sizeHint().width() + kMinWidthBeyondFichier,
             kTitleHeight + kMinPlayerHeight + kStatusHeight};
 }
 
 void Pr_MediaFile::layoutTick() {
     if (isFullScreen()) return;
     const QSize least = minimumPlayerWindow();
+    // Held as the window's minimum too, so no drag goes below it.
+    if (minimumSize() != least) setMinimumSize(least);
     QSize size = this->size();
     // An mp3 shows no picture: the window keeps its least height.
     if (isMp3()) {
@@ -342,7 +350,7 @@ bool Pr_MediaFile::eventFilter(QObject* watched, QEvent* event) {
 
 void Pr_MediaFile::browse() {
     QString start = shell::ReadIni(QStringLiteral("Module2"), QStringLiteral("MediaPath"));
-    if (start.isEmpty()) start = QCoreApplication::applicationDirPath();
+    if (start.isEmpty()) start = shell::DocumentsFolder();
     QString ext = shell::ReadIni(QStringLiteral("Module2"), QStringLiteral("MediaFilter"));
     if (ext.isEmpty()) ext = QStringLiteral("mp3");
     const QString path = shell::ShowOpenDialog(

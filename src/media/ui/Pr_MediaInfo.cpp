@@ -20,6 +20,8 @@ Pr_MediaInfo::Pr_MediaInfo(const QString& fileName, const QString& workFolder, c
                    Qt::WindowCloseButtonHint);
     shell::appState().ConversionRequest.clear();
     auto* layout = new QVBoxLayout(this);
+    // Sized to its texts, wrapped ones included, and not resizable.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* copiedFrame = new QGroupBox(QStringLiteral("Fichiers copiés"), this);
     (new QVBoxLayout(copiedFrame))->addWidget(new QLabel(m_check.copiedFiles.join(u'\n'), copiedFrame));
     layout->addWidget(copiedFrame);

@@ -80,13 +80,24 @@ void ConverterPanel::build(const QString& title) {
     m_lblDuration->setGeometry(std::max(TwipsToPixels(1230), label2->geometry().right() + 6),
                                TwipsToPixels(960), TwipsToPixels(1500), label2->height());
 
+    // The captions are bold when their row is asked for: the bars start
+    // after the widest of them in bold.
+    QFont boldCaption = font();
+    boldCaption.setBold(true);
+    int captionWidth = 0;
+    for (int i = 0; i < kTargetCount; ++i)
+        captionWidth = std::max(captionWidth,
+                                QFontMetrics(boldCaption).horizontalAdvance(ConversionTargets()[i].caption));
+    const int barLeft = std::max(TwipsToPixels(840), TwipsToPixels(150) + captionWidth + 4);
+    const int barRight = TwipsToPixels(840 + 5970);
     for (int i = 0; i < kTargetCount; ++i) {
         RowWidgets& row = m_rows[i];
         const int top = 1350 + 390 * i;
         row.caption = new QLabel(ConversionTargets()[i].caption, frame1);
-        row.caption->setGeometry(twips(150, top, 690, 255));
+        row.caption->setGeometry(TwipsToPixels(150), TwipsToPixels(top), barLeft - TwipsToPixels(150) - 2,
+                                 TwipsToPixels(255));
         row.back = new QFrame(frame1);
-        row.back->setGeometry(twips(840, top, 5970, 270));
+        row.back->setGeometry(barLeft, TwipsToPixels(top), barRight - barLeft, TwipsToPixels(270));
         row.back->setFrameShape(QFrame::Panel);
         row.back->setFrameShadow(QFrame::Sunken);
         row.back->setAutoFillBackground(true);

@@ -56,6 +56,12 @@ bool frmConvert::Form_Load() {
     return true;
 }
 
+bool frmConvert::Start() {
+    if (!Form_Load()) return false;
+    show();
+    return true;
+}
+
 QStringList frmConvert::listingRows() {
     m_queue.load();
     return m_queue.rows();

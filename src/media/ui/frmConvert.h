@@ -24,6 +24,9 @@ public:
     // runs, Vellumo's converter window is open, nothing waits), when the
     // program ends at once.
     bool Form_Load();
+    // The program's start: loads, and shows the window only when it runs, so
+    // a refusal shows on its own and not over an empty window.
+    bool Start();
 
     ConversionWaitList& queue() { return m_queue; }
 

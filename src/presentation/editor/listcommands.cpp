@@ -274,7 +274,8 @@ bool ListCommands::openMerge() {
     if (choices.empty()) return false;
     m_choices = std::move(choices);
     m_mergeKept = kept;
-    m_choice = -1;
+    // The panel opens on the first other zone, ready to validate.
+    m_choice = 0;
     m_mergeOpen = true;
     emit mergePanelChanged();
     return true;

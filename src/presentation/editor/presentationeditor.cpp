@@ -7,6 +7,7 @@
 #include "presentation/project/testconditions.h"
 #include "presentation/project/workimage.h"
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
@@ -107,7 +108,7 @@ void PresentationEditor::setWorkImage(const QImage& image) {
 void PresentationEditor::workImageChanged() {
     const QString path = WorkImagePath(m_project);
     QImage image;
-    if (!path.isEmpty() && shell::FileExists(path)) {
+    if (!path.isEmpty() && shell::CheckPictureFile(path).good()) {
         QImageReader reader(path);
         image = reader.read();
     }
@@ -588,10 +589,7 @@ void PresentationEditor::exportZone() {
     if (row < 0 || row >= m_project.Zones.size()) return;
     const PresentationZone zone = m_project.Zones[row];
     shell::AppState& state = shell::appState();
-    QString start =
-        !m_project.strFolderName.isEmpty()
-            ? m_project.strFolderName
-            : (m_io.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_io.programFolder);
+    QString start = !m_project.strFolderName.isEmpty() ? m_project.strFolderName : shell::DocumentsFolder();
     if (!state.LastProjectFolder.isEmpty() && state.LastProjectFolder != m_project.strFolderName)
         start = state.LastProjectFolder;
     state.DialogStartFolder = start;
@@ -609,9 +607,7 @@ void PresentationEditor::exportZone() {
 
 void PresentationEditor::importZone() {
     const QString start =
-        !m_project.strFolderName.isEmpty()
-            ? m_project.strFolderName
-            : (m_io.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_io.programFolder);
+        !m_project.strFolderName.isEmpty() ? m_project.strFolderName : shell::DocumentsFolder();
     shell::appState().DialogStartFolder = start;
     if (!m_io.openDialog) return;
     const QString path = m_io.openDialog(

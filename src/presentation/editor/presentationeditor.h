@@ -186,6 +186,8 @@ public:
     void paintOverlays(QPainter& painter) const;
     // Asks the canvas to repaint (for tools that change their overlay).
     void updateCanvas() { emit canvasChanged(); }
+    // Scrolls the canvas so that a part of the picture (picture pixels) shows.
+    void bringIntoView(const QRect& area) { emit bringIntoViewRequested(area); }
 
     // ---- Text editor of a zone or point text: returns the new RTF, or
     // nothing when cancelled.
@@ -238,6 +240,7 @@ signals:
     // selected): the parameters dialog rewrites its controls from them.
     void pageParametersRefreshed();
     void canvasChanged();
+    void bringIntoViewRequested(const QRect& area);
     void statesChanged();
     void captionChanged(const QString& caption);
     void modeTextChanged(const QString& text);

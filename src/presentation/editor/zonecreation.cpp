@@ -87,14 +87,17 @@ void ZoneCreation::createCommand() {
                    .arg(ZoneTable::kMax));
         return;
     }
-    m_editor.setCreatingZone(true);
     const QString question = QStringList{QStringLiteral("Voulez-vous procéder d'abord au détourage ?"),
                                          QStringLiteral("Dans ce cas, le contour pourra"),
                                          QStringLiteral("être tracé automatiquement ensuite."), QString(),
                                          QStringLiteral("Attention ! cette option suppose que l'image "
                                                         "détourée n'est pas trop complexe.")}
                                  .join(kCrLf);
-    if (ask(question) == shell::AnswerYes) {
+    // The window shows the creation (its mode, its cancel command) only once
+    // the question is answered.
+    const int answer = ask(question);
+    m_editor.setCreatingZone(true);
+    if (answer == shell::AnswerYes) {
         m_cutOutFirst = true;
         finishCreation();
         return;

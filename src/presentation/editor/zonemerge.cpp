@@ -13,7 +13,14 @@ QString MergeOutlines(const QString& kept, const QString& removed) {
         xs << xs.first();
         ys << ys.first();
     }
+    const qsizetype bridge = xs.size();
     SplitOutlineVertices(removed, xs, ys);
+    // Back on the removed zone's first vertex before the way home, so that
+    // the bridge between the zones is run twice and encloses nothing.
+    if (bridge > 0 && xs.size() > bridge) {
+        xs << xs[bridge];
+        ys << ys[bridge];
+    }
     if (xs.isEmpty()) return QStringLiteral(",");
     QString outline;
     for (qsizetype r = 0; r < xs.size(); ++r)

@@ -11,8 +11,10 @@
 namespace vellumo::presentation {
 
 // One outline going around the kept zone, back to its first vertex, on to
-// the removed zone's first vertex, around that zone, and closing on the kept
-// zone's first vertex. Each outline loses its closing pair first.
+// the removed zone's first vertex, around that zone and back to its first
+// vertex, and closing on the kept zone's first vertex: the bridge between
+// the two zones is run both ways and holds no area. Each outline loses its
+// closing pair first.
 QString MergeOutlines(const QString& kept, const QString& removed);
 
 // A zone the merge panel offers.

@@ -9,6 +9,7 @@
 #include "shell/appstate.h"
 #include "shell/colors.h"
 #include "shell/encoderlibrary.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -83,20 +84,28 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     const QString &htmlImg = folders.htmlImg, &htmlMedia = folders.htmlMedia;
     const bool withMedia = ComputePageLayout(project).media;
 
-    shell::PreparePageFolders(folders);
+    if (const QString problem = shell::PreparePageFolders(folders); !problem.isEmpty()) {
+        result.outcome = WebPageResult::Outcome::WriteFailed;
+        result.message = problem;
+        shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
+                           messageFrame(project));
+        return result;
+    }
     shell::CopyElementFiles(folders, PageElementFiles(withMedia));
 
     // Names from the project are reduced to bare file names, so no copy
     // reads or writes outside the working folder.
+    QStringList& refused = result.refused;
     const QString background = shell::BareFileName(project.strBackgroundImage);
     if (!background.isEmpty())
-        shell::CopyFileOver(img + kSlash + background,
-                            htmlImg + kSlash + shell::MakeSafeFileName(background));
+        shell::PublishProjectFile(img + kSlash + background,
+                                  htmlImg + kSlash + shell::MakeSafeFileName(background), refused);
 
     for (const PresentationZone& zone : project.Zones) {
         const QString picture = shell::BareFileName(zone.Picture);
         if (!picture.isEmpty())
-            shell::CopyFileOver(img + kSlash + picture, htmlImg + kSlash + shell::MakeSafeFileName(picture));
+            shell::PublishProjectFile(img + kSlash + picture,
+                                      htmlImg + kSlash + shell::MakeSafeFileName(picture), refused);
         const QString file = shell::BareFileName(zone.Media);
         if (file.isEmpty()) continue;
         for (const QString& extension : shell::MediaExtensions()) {
@@ -104,12 +113,14 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
             // Found as the page finds it, whatever the letter case.
             const QString variant = FindMediaFile(work, VariantName(file, extension));
             if (!variant.isEmpty())
-                shell::CopyFileOver(variant, htmlMedia + kSlash + SafeVariantName(file, extension));
+                shell::PublishProjectFile(variant, htmlMedia + kSlash + SafeVariantName(file, extension),
+                                          refused);
         }
     }
     for (const QString& row : project.ListImg) {
         const QString picture = shell::BareFileName(row);
-        if (!picture.isEmpty()) shell::CopyFileOver(img + kSlash + picture, htmlImg + kSlash + picture);
+        if (!picture.isEmpty())
+            shell::PublishProjectFile(img + kSlash + picture, htmlImg + kSlash + picture, refused);
     }
     if (withMedia) shell::CopyFileOver(elements + kSlash + kFlashPlayer, html + kSlash + kFlashPlayer);
 
@@ -132,7 +143,9 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     }
     // Without a work image name (the check below reports it) there is no PNG to write.
     const QString pngName = ReferencePngName(imageFile);
-    if (!pngName.isEmpty()) {
+    // A work image that could not be read was reported as such when it was
+    // measured: there is no picture to write, which is no write failure.
+    if (!pngName.isEmpty() && !picture.isNull()) {
         result.pngPath = htmlImg + kSlash + pngName;
         if (!shell::EncodePagePicture(picture, result.pngPath)) result.unwritten << result.pngPath;
     }
@@ -158,6 +171,7 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     // A full disk is said as such: the author has to make room.
     const bool diskFull =
         pageError.startsWith(platform::kDiskFullText) || scriptError.startsWith(platform::kDiskFullText);
+    shell::ReportRefusedFiles(refused, messageFrame(project));
 
     if (!result.unwritten.isEmpty()) {
         result.outcome = WebPageResult::Outcome::WriteFailed;

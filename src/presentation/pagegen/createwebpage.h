@@ -35,6 +35,7 @@ struct WebPageResult {
     QString scriptPath;    // html/<page>.js
     QString pngPath;       // html/img/<picture>.png
     QStringList unwritten; // files that could not be written
+    QStringList refused;   // project files left out of the page: not what their name says
     QString message;       // what the author was told last (French)
     bool pointsDrawn = false;
 };

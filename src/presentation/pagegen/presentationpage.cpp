@@ -202,12 +202,14 @@ private:
         lines({"</body>", "</html>"});
     }
 
+    // The click opens the zone's pop-up and cancels the link, which would
+    // take the page back to its top.
     void areaLine(int i) {
         const PresentationZone& zone = p.Zones[i];
         line(QStringLiteral(R"(          <area href="#" onmouseover="Tip(')") + TooltipTitle(zone.Title) +
              QStringLiteral("', SHADOW, true, PADDING, 4, BGCOLOR, '#") + AttributeScriptText(f.FonBulle) +
              QStringLiteral(R"~(', FONTCOLOR, '#800000');" onmouseout="UnTip()" onclick="affiche('div)~") +
-             zoneNumber(i) + QStringLiteral(R"~(')" shape="polygon" coords=")~") +
+             zoneNumber(i) + QStringLiteral(R"~(');return false" shape="polygon" coords=")~") +
              ParseOutline(zone.Outline).coords + QStringLiteral(R"(">)"));
     }
 

@@ -5,6 +5,7 @@
 #include "presentation/project/workimage.h"
 
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
@@ -246,6 +247,12 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
         report(QStringLiteral("Le dossier de travail n'est pas défini."));
         return false;
     }
+    // Checked by content before anything is copied into the working folder.
+    const QString problem = shell::PictureIntakeProblem(path, project.strFolderName);
+    if (!problem.isEmpty()) {
+        report(problem);
+        return false;
+    }
     CreateProjectFolders(project, services);
     const QString img = imgFolder(project.strFolderName);
     const QString copyPath = inFolder(img, OriginalCopyName(path));
@@ -280,6 +287,11 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
 
 bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) {
     if (path.isEmpty() || path == QStringLiteral("0")) return false;
+    const QString problem = shell::PictureIntakeProblem(path, project.strFolderName);
+    if (!problem.isEmpty()) {
+        report(problem);
+        return false;
+    }
     const QString name = shell::BareFileName(path);
     if (!project.strFolderName.isEmpty()) {
         const QString img = imgFolder(project.strFolderName);
@@ -340,7 +352,7 @@ bool ApplyParameters(PresentationProject& project, const ParameterSnapshot& snap
     if (!project.OrigBackgroundImage.isEmpty()) {
         const QString name = shell::BareFileName(project.OrigBackgroundImage);
         const QString target = inFolder(imgFolder(project.strFolderName), name);
-        if (shell::CopyFileOver(project.OrigBackgroundImage, target))
+        if (shell::CopyCheckedFile(project.OrigBackgroundImage, target))
             project.strBackgroundImage = name;
         else
             copyError = copyFailure(project.OrigBackgroundImage, target);

@@ -5,6 +5,7 @@
 #include "presentation/project/workimage.h"
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -107,7 +108,7 @@ bool OpenProject(PresentationProject& p, const ProjectIoServices& services) {
             start = state.LastProjectFolder;
             proposed = state.LastProjectFile;
         } else {
-            start = firstNonEmpty({p.ProjectPath, p.strFolderName, programFolder(services)});
+            start = firstNonEmpty({p.ProjectPath, p.strFolderName, shell::DocumentsFolder()});
         }
         state.DialogStartFolder = start;
         const QString chosen = services.openDialog
@@ -171,7 +172,7 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
         start = state.LastProjectFolder;
         target = inFolder(start, state.LastProjectFile);
     } else {
-        start = firstNonEmpty({p.ProjectPath, p.strFolderName, programFolder(services)});
+        start = firstNonEmpty({p.ProjectPath, p.strFolderName, shell::DocumentsFolder()});
         target = inFolder(start, shell::GetFileName(defaultName));
     }
     state.DialogStartFolder = start;
@@ -259,7 +260,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     if (!p.OrigBackgroundImage.isEmpty() && !p.strBackgroundImage.isEmpty() && !p.strFolderName.isEmpty()) {
         const QString background =
             inFolder(inFolder(p.strFolderName, QStringLiteral("img")), p.strBackgroundImage);
-        if (!shell::FileExists(background)) shell::CopyFileOver(p.OrigBackgroundImage, background);
+        if (!shell::FileExists(background)) shell::CopyCheckedFile(p.OrigBackgroundImage, background);
     }
 
     if (PresentationEditorView* view = p.editorView()) {

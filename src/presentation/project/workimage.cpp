@@ -1,6 +1,7 @@
 #include "presentation/project/workimage.h"
 
 #include "shell/encoderlibrary.h"
+#include "shell/filecontent.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
 
@@ -38,6 +39,7 @@ void ColorKeyPicture(QImage& picture, const WorkImageProgress& progress) {
 }
 
 QImage LoadWorkImageSource(const QString& path) {
+    if (!shell::CheckPictureFile(path).good()) return {};
     const QString ext = shell::GetFileExtension(path);
     if (ext == QLatin1String("png") || ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {
         std::optional<QImage> image = shell::LoadImageGdiPlus(path, false);
@@ -61,7 +63,7 @@ WorkImageResult MakeWorkImage(const QString& source, const QString& target,
     WorkImageResult result;
     result.image = LoadWorkImageSource(source);
     if (result.image.isNull()) {
-        result.error = QStringLiteral("Fichier image\r\n%1\r\n invalide ou corrompu !").arg(source);
+        result.error = shell::PictureProblemText(source);
         return result;
     }
     ColorKeyPicture(result.image, progress);

@@ -62,7 +62,7 @@ QString TextPictureTag(const QString& fileName, int width) {
 }
 
 QString TextPictureStartFolder(const PresentationProject& project) {
-    return project.ImgPath.isEmpty() ? QCoreApplication::applicationDirPath() : project.ImgPath;
+    return project.ImgPath.isEmpty() ? shell::DocumentsFolder() : project.ImgPath;
 }
 
 QString TextPictureDefaultExtension(const PresentationProject& project) {

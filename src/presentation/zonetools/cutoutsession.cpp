@@ -226,6 +226,13 @@ void CutoutSession::adoptKeptResult() {
     m_keepMask.clear();
 }
 
+bool CutoutSession::showsCheckerboard(QPoint pixel) const {
+    if (!m_working.rect().contains(pixel) || !m_display.rect().contains(pixel)) return true;
+    // As the surface composes it: the last shape when it fits the picture.
+    const QImage& cut = m_shape.size() == m_display.size() ? m_shape : m_display;
+    return IsBlackPixel(cut.pixel(pixel));
+}
+
 void CutoutSession::pushUndo() {
     m_undo.push(m_working);
     m_undoEnabled = true;
@@ -253,10 +260,9 @@ void CutoutSession::press(Qt::MouseButton button, QPointF pos) {
     }
     cutoutShared().LoupeX = pos.x();
     cutoutShared().LoupeY = int(std::nearbyint(pos.y()));
-    // The one surface takes every event, also where the preview shows the
-    // checkerboard: the tools read the working picture there, so a second
-    // region can be kept with a click.
-    if (!m_contiguous && button == Qt::LeftButton && !m_eraser && m_working.rect().contains(pixel))
+    // Where the preview shows the checkerboard the click lands on the
+    // transparent background: the eraser works there, the pipette does not.
+    if (!m_contiguous && button == Qt::LeftButton && !m_eraser && !showsCheckerboard(pixel))
         pickColour(m_working.pixel(pixel));
     emit stateChanged();
 }
@@ -285,7 +291,9 @@ void CutoutSession::release(Qt::MouseButton button, QPointF pos) {
     cutoutShared().LoupeX = pos.x();
     cutoutShared().LoupeY = int(std::nearbyint(pos.y()));
     const QPoint seed = Nearest(pos);
-    if (m_contiguous && button == Qt::LeftButton && !m_eraser && m_working.rect().contains(seed)) {
+    // Nor does a fill start on the checkerboard: in keep mode it would keep
+    // the background and clear the zone.
+    if (m_contiguous && button == Qt::LeftButton && !m_eraser && !showsCheckerboard(seed)) {
         pickColour(m_working.pixel(seed));
         if (!m_keep) adoptKeptResult();
         pushUndo();

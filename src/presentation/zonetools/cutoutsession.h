@@ -63,7 +63,8 @@ enum class CutoutCursor { Cross, Pipette, Eraser, Arrow };
 // Enabled states of the window's commands, from the session alone.
 struct CutoutCommands {
     bool undo = false;
-    bool stop = false;
+    bool stop = false;     // the toolbar's stop button: while a tool runs
+    bool stopEntry = true; // the menu entry: always; idle, it resets the progress bar
     bool goButton = false;
     bool go = true; // the menu entry "Lancer le détourage"
     bool polygon = false;
@@ -88,6 +89,9 @@ public:
     // The shape of the transparency preview: the display as it was at the
     // last reshaping; its black pixels show the checkerboard.
     const QImage& previewShape() const { return m_shape; }
+    // The preview shows the checkerboard at this pixel (or it lies outside
+    // the picture): a click there neither picks a colour nor fills.
+    bool showsCheckerboard(QPoint pixel) const;
     QSize pictureSize() const { return m_display.size(); }
     const ZonePicturePaths* paths() const { return m_paths ? &*m_paths : nullptr; }
 

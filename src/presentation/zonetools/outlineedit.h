@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -29,6 +30,9 @@ public:
     virtual void setOutlineOverlay(Overlay overlay) = 0;
     // Size in pixels of the picture on the canvas; the bounds of the moves.
     virtual QSize outlinePictureSize() const = 0;
+    // Scrolls the canvas so that this part of the picture shows: the author
+    // cannot scroll it while the editor is open.
+    virtual void bringIntoView(const QRect& area) = 0;
 };
 
 // Fills the canvas lists (TraceX, TraceY) with the vertices of a zone's

@@ -1,11 +1,11 @@
 #include "presentation/zonetools/tracer.h"
 
-#include <QPainter>
-#include <QPolygon>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <span>
 
 namespace vellumo::presentation::zonetools {
 
@@ -78,21 +78,24 @@ public:
                row[1] == kFigure || down[-1] == kFigure || down[0] == kFigure || down[1] == kFigure;
     }
 
-    // Paints the polygon through all points black, filled even-odd with a
-    // 6-pixel outline, so that the next scan no longer finds the figures
-    // traced so far. Every figure is a loop that leaves the first point and
-    // comes back to it, and even-odd parity adds up loop by loop, so once
-    // the earlier loops are black, painting the newest loop alone gives the
-    // same mask as painting the whole polygon again: from is where the
-    // newest loop starts.
+    // Paints the loop through points[from..] black, filled even-odd, with a
+    // band 6 pixels wide along each of its sides, so that the next scan no
+    // longer finds the figures traced so far. Every figure is a loop that
+    // leaves the first point and comes back to it, and even-odd parity adds
+    // up loop by loop, so once the earlier loops are black, painting the
+    // newest loop alone gives the same mask as painting the whole polygon
+    // again. The band is a round pen: a loop that never left its start (a
+    // speck no search could go round) still paints a disc there, so every
+    // figure found loses at least its start pixel and the trace moves on.
+    // The fill visits each row with only the edges that cross it, and the
+    // band each segment's own rows, so the cost follows the outline's length
+    // and the painted area instead of their product.
     void erase(const std::vector<QPoint>& points, std::size_t from) {
-        QPainter painter(&m_image);
-        painter.setClipRect(0, 0, m_w, m_h);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(QColor(0, 0, 0), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(QColor(0, 0, 0));
-        const auto begin = points.begin() + static_cast<std::ptrdiff_t>(from);
-        painter.drawPolygon(QPolygon(QList<QPoint>(begin, points.end())), Qt::OddEvenFill);
+        const std::span<const QPoint> loop(points.data() + from, points.size() - from);
+        if (loop.empty()) return;
+        fillEvenOdd(loop);
+        for (std::size_t i = 0; i < loop.size(); ++i)
+            paintBand(loop[i], loop[(i + 1) % loop.size()]);
     }
 
     // The first figure pixel in reading order from (x, y) inside the picture
@@ -114,6 +117,108 @@ public:
     }
 
 private:
+    static constexpr double kPenRadius = 3; // a pen 6 pixels wide
+    static constexpr double kEpsilon = 1e-9;
+
+    // Black from column x0 to x1 of row y, both included, kept inside the
+    // work bitmap.
+    void paintSpan(int y, double x0, double x1) {
+        if (y < 0 || y >= m_h) return;
+        const int from = std::max(0, static_cast<int>(std::ceil(x0 - kEpsilon)));
+        const int to = std::min(m_w - 1, static_cast<int>(std::floor(x1 + kEpsilon)));
+        if (from <= to)
+            std::memset(m_bits + y * m_stride + from, kBlack, static_cast<std::size_t>(to - from + 1));
+    }
+
+    // The even-odd inside of a closed polygon, pixel centres at the vertices'
+    // whole coordinates, row by row over the edges that cross the row.
+    void fillEvenOdd(std::span<const QPoint> loop) {
+        struct Edge {
+            int top, bottom; // rows top..bottom - 1
+            double x, slope; // x at row top, and per row
+        };
+        std::vector<Edge> edges;
+        edges.reserve(loop.size());
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            QPoint a = loop[i], b = loop[(i + 1) % loop.size()];
+            if (a.y() == b.y()) continue;
+            if (a.y() > b.y()) std::swap(a, b);
+            const double slope = double(b.x() - a.x()) / (b.y() - a.y());
+            edges.push_back({a.y(), b.y(), double(a.x()), slope});
+        }
+        if (edges.empty()) return;
+        std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.top < r.top; });
+        std::vector<const Edge*> active;
+        std::vector<double> crossings;
+        std::size_t next = 0;
+        for (int y = std::max(0, edges.front().top); y < m_h; ++y) {
+            while (next < edges.size() && edges[next].top <= y) {
+                if (edges[next].bottom > y) active.push_back(&edges[next]);
+                ++next;
+            }
+            std::erase_if(active, [y](const Edge* e) { return e->bottom <= y; });
+            if (active.empty()) {
+                if (next == edges.size()) break;
+                y = edges[next].top - 1; // nothing until the next edge starts
+                continue;
+            }
+            crossings.clear();
+            for (const Edge* e : active)
+                crossings.push_back(e->x + (y - e->top) * e->slope);
+            std::sort(crossings.begin(), crossings.end());
+            for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
+                paintSpan(y, crossings[i], crossings[i + 1]);
+        }
+    }
+
+    // Every pixel within the pen's radius of the segment a-b (a disc when a
+    // and b are the same point). Each row of that capsule is one span: the
+    // union of what the end discs and the swept rectangle give on it.
+    void paintBand(QPoint a, QPoint b) {
+        const double r = kPenRadius;
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        const double length = std::sqrt(dx * dx + dy * dy);
+        const int top = static_cast<int>(std::floor(std::min(a.y(), b.y()) - r));
+        const int bottom = static_cast<int>(std::ceil(std::max(a.y(), b.y()) + r));
+        for (int y = std::max(0, top); y <= std::min(m_h - 1, bottom); ++y) {
+            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+            const auto disc = [&](QPoint c) {
+                const double h = r * r - double(y - c.y()) * (y - c.y());
+                if (h < 0) return;
+                const double w = std::sqrt(h);
+                lo = std::min(lo, c.x() - w);
+                hi = std::max(hi, c.x() + w);
+            };
+            disc(a);
+            disc(b);
+            if (length > 0) {
+                // 0 <= (p - a).u <= length and |(p - a).n| <= r, each an
+                // interval of x on this row.
+                const double ux = dx / length, uy = dy / length;
+                const double ry = y - a.y();
+                double from = -std::numeric_limits<double>::infinity(), to = -from;
+                const auto within = [&](double cx, double constant, double min, double max) {
+                    // min <= cx * (x - a.x) + constant <= max
+                    if (std::abs(cx) < kEpsilon) {
+                        if (constant < min - kEpsilon || constant > max + kEpsilon) to = from - 1;
+                        return;
+                    }
+                    double l = (min - constant) / cx, h = (max - constant) / cx;
+                    if (l > h) std::swap(l, h);
+                    from = std::max(from, a.x() + l);
+                    to = std::min(to, a.x() + h);
+                };
+                within(ux, ry * uy, 0, length);
+                within(-uy, ry * ux, -r, r);
+                if (from <= to) {
+                    lo = std::min(lo, from);
+                    hi = std::max(hi, to);
+                }
+            }
+            if (lo <= hi) paintSpan(y, lo, hi);
+        }
+    }
+
     int m_w, m_h;
     QImage m_image;
     std::uint8_t* m_bits = nullptr;
@@ -274,6 +379,11 @@ void removeCollinearPoints(std::vector<QPoint>& points) {
     }
     kept.push_back(points.front());
     points.assign(kept.rbegin(), kept.rend());
+}
+
+std::vector<QPoint> tracedOutlineVertices(std::vector<QPoint> points) {
+    if (points.size() > 1 && points.back() == points.front()) points.pop_back();
+    return points;
 }
 
 TraceResult traceContour(const QImage& picture, int r, TraceControl& control) {

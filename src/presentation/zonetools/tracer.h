@@ -43,12 +43,17 @@ enum class TraceEnd {
 };
 
 struct TraceResult {
-    // Picture coordinates; the last point repeats the first.
+    // Picture coordinates; the last point repeats the first (a lone pixel
+    // gives that pixel twice).
     std::vector<QPoint> points;
     TraceEnd end = TraceEnd::EmptyPicture;
 };
 
 TraceResult traceContour(const QImage& picture, int r, TraceControl& control);
+
+// The vertices a zone keeps of a trace: its points without the closing
+// repeat of the first one, since a stored outline closes itself.
+std::vector<QPoint> tracedOutlineVertices(std::vector<QPoint> points);
 
 // Removes every point that lies on the straight line through its two
 // neighbours (equal neighbours included); the first and last are kept.

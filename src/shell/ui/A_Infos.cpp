@@ -72,6 +72,7 @@ A_Infos::A_Infos(const QRect& ownerFrame)
     const QString description = ModuleDescription(m_module, state.ExercisePageWidth).replace(u'\r', u'\n');
     const int descriptionLeft = (kWidth - kDescriptionWidth) / 2 + 27;
     Label3 = addLabel(this, description, {descriptionLeft + 1, 8}, SmallFont(), QColor(255, 255, 255));
+    Label3->setProperty("overlay", true);
     Label2 = addLabel(this, description, {descriptionLeft, 8}, SmallFont(), QColor(64, 64, 64));
     for (QLabel* label : {Label3, Label2}) {
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

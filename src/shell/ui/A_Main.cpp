@@ -1,6 +1,7 @@
 #include "shell/ui/A_Main.h"
 
 #include "shell/appstate.h"
+#include "shell/leftovers.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
 #include "shell/programinfo.h"
@@ -89,7 +90,8 @@ A_Main::A_Main(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
     m_picture = ShapedWindowPicture(QStringLiteral("startup/launcher.svg"), kLauncherSize, kLogoRect);
 
     const QFont title = TitleFont(20.25);
-    addLabel(this, kProgramTitle, {194, 50}, title, QColor(171, 171, 171));
+    // The title's shadow lies under it on purpose.
+    addLabel(this, kProgramTitle, {194, 50}, title, QColor(171, 171, 171))->setProperty("overlay", true);
     addLabel(this, kProgramTitle, {192, 48}, title, QColor(0, 128, 0));
     addLabel(this, VersionLine(), {192, 88}, SmallFont(), QColor(128, 64, 0));
 
@@ -152,6 +154,7 @@ void A_Main::Form_Load(const QString& commandLine) {
     DrawCaptionFrame(frModule2, QStringLiteral("Exercice Glisser-déplacer"));
 
     if (!state.StartupInProgress) return;
+    StartupHousekeeping();
     auto* splash = new A_Splash();
     splash->show();
     hide();

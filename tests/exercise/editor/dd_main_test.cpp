@@ -422,3 +422,21 @@ TEST_F(DD_MainWindow, SaveWritesTheProjectFileAndThenTheFullArchiveOfIt) {
     EXPECT_TRUE(names.contains("~Vellumo_tmp/img/carte.png")) << names.join(' ').toStdString();
     EXPECT_EQ(archivedProject, vellumo::testing::fileBytes(file));
 }
+
+// The "Projet" tab shows the project's picture with its size once there is
+// one, and no empty box with captions lacking their values before.
+TEST_F(DD_MainWindow, ProjectTabShowsThePictureRowOnlyWithAPicture) {
+    window = new DD_Main();
+    window->show();
+    ExerciseProject& p = window->project();
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture);
+        p.ImageFile = picture ? QStringLiteral("carte.png") : QString();
+        p.ValLargeur = picture ? QStringLiteral("800") : QString();
+        p.ValHauteur = picture ? QStringLiteral("600") : QString();
+        window->refreshEditor();
+        for (const char* name : {"INT_lbltxtImageFile", "INT_lblValLargeur", "INT_lblValHauteur"})
+            EXPECT_EQ(Child<QLabel>(window, name)->isVisible(), picture) << name;
+        if (picture) EXPECT_FALSE(Child<QLabel>(window, "INT_lblValLargeur")->text().isEmpty());
+    }
+}

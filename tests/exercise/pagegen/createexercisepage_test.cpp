@@ -4,7 +4,9 @@
 
 #include "exercise/pagegen/createexercisepage.h"
 
+#include "damagedpictures.h"
 #include "exercisefixtures.h"
+#include "platform/filewrite.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 
@@ -15,6 +17,9 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
 
 using namespace vellumo;
 using exercise::CreateExerciseWebPage;
@@ -247,4 +252,105 @@ TEST_F(CreateExercisePage, ReferencePicture) {
             EXPECT_GT(inverted, 40); // dotted: a third to a half of the 160 edge pixels
         }
     }
+}
+
+// A working folder received with files that are not what their rows say:
+// none reaches the page, an earlier copy of them leaves it, and the author
+// is told which.
+TEST_F(CreateExercisePage, NeverPublishesAFileThatFailsItsCheck) {
+    ExerciseProject p;
+    vellumo::testing::ExerciseFixtureOptions options;
+    options.media = true;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(p, work(), options));
+    ASSERT_TRUE(vellumo::testing::WritePicture(work() + "/img/notes.png",
+                                               vellumo::testing::PictureDamage::TextAsJpeg));
+    ASSERT_TRUE(
+        vellumo::testing::WritePicture(work() + "/img/coupee.bmp", vellumo::testing::PictureDamage::CutBmp));
+    {
+        QFile text(work() + "/media/secret.mp3");
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("pas un son");
+    }
+    p.MobileObjects.append({work() + "/img/notes.png", "notes.png", "notes"});
+    p.MobileObjects.append({work() + "/img/coupee.bmp", "coupee.bmp", "coupee"});
+    p.MobileObjects.append({work() + "/media/secret.mp3", "secret.mp3", "secret"});
+    ASSERT_TRUE(QDir().mkpath(work() + "/html/img"));
+    {
+        QFile earlier(work() + "/html/img/notes.png");
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("publiée par une version précédente");
+    }
+    ScriptedMessages seen;
+    const ExerciseWebPageResult result = run(p, {}, &seen);
+    EXPECT_EQ(result.outcome, ExerciseWebPageResult::Outcome::Written) << qPrintable(result.message);
+    for (const char* name : {"img/notes.png", "img/coupee.bmp", "media/secret.mp3"})
+        EXPECT_FALSE(QFile::exists(work() + "/html/" + name)) << name;
+    EXPECT_TRUE(QFile::exists(work() + "/html/img/arbre.png"));
+    EXPECT_TRUE(QFile::exists(work() + "/html/media/cloche.mp3"));
+    EXPECT_EQ(result.refused.size(), 3);
+    const bool told = std::any_of(seen.messages.begin(), seen.messages.end(), [](const auto& m) {
+        return m.prompt.contains("n'ont pas été copiés dans la page Web") && m.prompt.contains("notes.png") &&
+               m.prompt.contains("secret.mp3");
+    });
+    EXPECT_TRUE(told);
+}
+
+// A page name that is only a folder is refused as the presentation refuses
+// it, before anything is written.
+TEST_F(CreateExercisePage, PageNameEndingInASlashIsRefused) {
+    ExerciseProject p;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(p, work()));
+    p.PageWeb = work() + "/html/";
+    ScriptedMessages seen;
+    EXPECT_NE(run(p, {}, &seen).outcome, ExerciseWebPageResult::Outcome::Written);
+    ASSERT_EQ(seen.messages.size(), 1u);
+    EXPECT_EQ(seen.messages[0].prompt, "Le nom du fichier de page Web n'est pas défini !");
+    EXPECT_FALSE(QFile::exists(work() + "/html/.htm"));
+    EXPECT_FALSE(QDir(work() + "/html").exists());
+}
+
+// Each page folder that is a link to a folder elsewhere: refused with a
+// message, and nothing is written there.
+TEST_F(CreateExercisePage, PageFolderLinksAreRefused) {
+    for (const char* linked : {"html", "html/img", "html/media"}) {
+        SCOPED_TRACE(linked);
+        QDir(work()).removeRecursively();
+        ExerciseProject p;
+        vellumo::testing::ExerciseFixtureOptions options;
+        options.media = true;
+        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(p, work(), options));
+        const QString outside = m_dir.path() + "/ailleurs_" + QString::fromLatin1(linked).replace('/', '_');
+        ASSERT_TRUE(QDir().mkpath(outside));
+        const QString link = work() + "/" + linked;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+        ASSERT_TRUE(QFile::link(outside, link));
+        ScriptedMessages seen;
+        EXPECT_EQ(run(p, {shell::AnswerYes}, &seen).outcome, ExerciseWebPageResult::Outcome::WriteFailed);
+        ASSERT_EQ(seen.messages.size(), 1u);
+        EXPECT_TRUE(seen.messages[0].prompt.contains("n'est pas un vrai dossier du dossier de travail"));
+        EXPECT_TRUE(QDir(outside).isEmpty());
+    }
+}
+
+// On a full disk the exercise page says so, as the presentation page does,
+// and the page already there stays.
+TEST_F(CreateExercisePage, FullDiskSaysSo) {
+    ExerciseProject p;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(p, work()));
+    const ExerciseWebPageResult first = run(p, {shell::AnswerNo});
+    ASSERT_EQ(first.outcome, ExerciseWebPageResult::Outcome::Written);
+    QFile page(first.pagePath);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray before = page.readAll();
+    page.close();
+    p.strTitre = "Nouveau titre";
+    platform::testing::InjectWriteFailure(ENOSPC);
+    const ExerciseWebPageResult full = run(p, {shell::AnswerNo});
+    platform::testing::InjectWriteFailure(0);
+    EXPECT_EQ(full.outcome, ExerciseWebPageResult::Outcome::WriteFailed);
+    EXPECT_TRUE(full.message.startsWith(
+        QString::fromUtf8("La page Web n'a pas pu être créée entièrement : le disque est plein.")))
+        << qPrintable(full.message);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_EQ(page.readAll(), before);
 }

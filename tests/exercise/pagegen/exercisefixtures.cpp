@@ -40,7 +40,8 @@ bool LayOutExerciseFixture(exercise::ExerciseProject& p, const QString& folder,
         // The MP3 variant is a real sound, so the page's player loads it; the
         // other only has to be found under its name.
         ok = ok && writeBytes(folder + QStringLiteral("/media/Cloche.MP3"), SilentMp3()) &&
-             writeBytes(folder + QStringLiteral("/media/Cloche.ogg"), QByteArray(64, '\0'));
+             writeBytes(folder + QStringLiteral("/media/Cloche.ogg"),
+                        QByteArray("OggS") + QByteArray(60, '\0'));
     }
     if (!ok) return false;
 

@@ -11,6 +11,7 @@
 #include "media/ui/mediaplayer.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
+#include "shell/ui/Util_Stock.h"
 #include "testutil.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -105,7 +107,12 @@ TEST(DD_ConfigPageWindow, OpensAtPageWidthWithTheProjectsObjects) {
     EXPECT_EQ(page.windowTitle(), "Vellumo 1 - Sélection des emplacements des objets");
     EXPECT_EQ(page.objectList()->count(), 2);
     ASSERT_EQ(page.fixedList()->count(), 2);
-    EXPECT_EQ(page.fixedList()->item(1)->text(), "Nord\r\nSud");
+    // A text with a line break lists on one row.
+    EXPECT_EQ(page.fixedList()->item(1)->text(), "Nord Sud");
+    page.show();
+    EXPECT_EQ(page.fixedList()->visualItemRect(page.fixedList()->item(1)).height(),
+              page.fixedList()->visualItemRect(page.fixedList()->item(0)).height());
+    page.hide();
     EXPECT_FALSE(page.checkVerif()->isChecked());
     EXPECT_EQ(page.canvas()->fixedRect(0), QRect(500, 300, 120, 80));
     // The reference picture is stretched to the canvas: its corners show.
@@ -391,4 +398,76 @@ TEST(DD_ConfigPageWindow, TheExerciseWindowsCommandOpensItAndValidationRefreshes
     EXPECT_EQ(p.PlacesX, "100,200,-1,-1");
     delete window;
     DD_Main::seams() = saved;
+}
+
+// A band smaller than its object asks whether to take the object's size:
+// the canvas is painted with the band just drawn, not the old corners, before
+// the question opens.
+TEST(DD_ConfigPageWindow, TooSmallQuestionOpensOverTheNewBand) {
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    };
+    struct Watch : vellumo::shell::MessageService {
+        PaintCount* count = nullptr;
+        int paintsAtQuestion = -1;
+        int showMessage(const QString&, int, int, const QString&, const QRect&) override {
+            paintsAtQuestion = count->paints;
+            return vellumo::shell::AnswerNo;
+        }
+        QString showPrompt(const QString&, const QString&, const QString& text, const QRect&, bool) override {
+            return text;
+        }
+    };
+    Fixture f;
+    DD_ConfigPage page(f.p);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QListWidget* list = page.objectList();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QApplication::processEvents();
+    PaintCount count;
+    Watch watch;
+    watch.count = &count;
+    vellumo::shell::ScopedMessageService service(&watch);
+    QTest::mousePress(page.canvas(), Qt::LeftButton, {}, {300, 200});
+    QApplication::processEvents();
+    page.canvas()->installEventFilter(&count);
+    QTest::mouseRelease(page.canvas(), Qt::LeftButton, {}, {310, 205});
+    EXPECT_EQ(Edges(page.session(), 1), QStringList({"300", "200", "310", "205"}));
+    EXPECT_GT(watch.paintsAtQuestion, 0) << "the question opened before the canvas showed the new band";
+    page.canvas()->removeEventFilter(&count);
+}
+
+// The display toggles show their state: the menu entry its check mark (it
+// carries no picture that would stand in its place), the tool button the
+// picture of the state.
+TEST(DD_ConfigPageWindow, DisplayTogglesShowTheirState) {
+    Fixture f;
+    DD_ConfigPage page(f.p);
+    page.show();
+    const char* names[3] = {"mnuAfficheObjets", "mnuContourObjets", "mnuContourPlaces"};
+    const int onPicture[3] = {41, 43, 45};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        QAction* toggle = page.action(QString::fromLatin1(names[i]));
+        ASSERT_NE(toggle, nullptr);
+        QToolButton* button = nullptr;
+        for (QToolButton* b : page.findChildren<QToolButton*>())
+            if (b->defaultAction() == toggle) button = b;
+        ASSERT_NE(button, nullptr);
+        for (const bool on : {true, false, true}) {
+            EXPECT_TRUE(toggle->isCheckable());
+            EXPECT_EQ(toggle->isChecked(), on);
+            EXPECT_TRUE(toggle->icon().isNull());
+            const QIcon expected =
+                vellumo::shell::Util_Stock::instance().PicMenu(onPicture[i] + (on ? 0 : 1));
+            EXPECT_EQ(button->icon().pixmap(18, 18).toImage(), expected.pixmap(18, 18).toImage());
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exerciseservices.h"
+#include "exercise/project/exercisetree.h"
 #include "exercisesamples.h"
 
 #include "platform/ansi.h"
@@ -15,6 +16,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include "damagedpictures.h"
 
 #include <gtest/gtest.h>
 
@@ -461,8 +464,9 @@ TEST_F(ExerciseFile, LoadingMakesTheWorkCopiesAgain) {
     QImage picture(4, 3, QImage::Format_ARGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(dir.filePath("src/carte.png")));
-    ASSERT_TRUE(writeBytes(dir.filePath("src/chat.png"), "chat"));
-    ASSERT_TRUE(writeBytes(dir.filePath("src/chant.mp3"), "son"));
+    ASSERT_TRUE(picture.save(dir.filePath("src/chat.png")));
+    const QByteArray chat = fileBytes(dir.filePath("src/chat.png"));
+    ASSERT_TRUE(writeBytes(dir.filePath("src/chant.mp3"), "ID3 son"));
     QStringList lines = smallExerciseLines(work());
     lines[4] = dir.filePath("src/carte.png") + ",700";
     lines[11] = "ancien.bmp";
@@ -474,12 +478,46 @@ TEST_F(ExerciseFile, LoadingMakesTheWorkCopiesAgain) {
     EXPECT_EQ(p.ImageFile, "carte.bmp");
     EXPECT_EQ(QImage(work() + "/img/carte.bmp").size(), QSize(4, 3));
     EXPECT_TRUE(QFile::exists(work() + "/img/carte.png"));
-    EXPECT_EQ(fileBytes(work() + "/img/chat.png"), "chat");
-    EXPECT_EQ(fileBytes(work() + "/media/chant.mp3"), "son");
+    EXPECT_EQ(fileBytes(work() + "/img/chat.png"), chat);
+    EXPECT_EQ(fileBytes(work() + "/media/chant.mp3"), "ID3 son");
     // Names after the files when the name line is empty.
     EXPECT_EQ(p.MobileObjects[0].Name, "chat");
     EXPECT_EQ(p.MobileObjects[1].Name, "Bonjour$$FFFFFF$$000000");
     EXPECT_EQ(QDir(work() + "/img").entryList(QDir::Files).size(), 3);
+}
+
+// A project received from someone else names files of this computer: only
+// pictures and media of the kind their row says are copied into the working
+// folder, so none of them can reach a page.
+TEST_F(ExerciseFile, ReceivedProjectCopiesOnlyPicturesAndMediaOfTheirKind) {
+    const QString outside = dir.filePath("ailleurs");
+    QDir().mkpath(outside);
+    ASSERT_TRUE(writeBytes(outside + "/notes.txt", "mot de passe"));
+    ASSERT_TRUE(vellumo::testing::WritePicture(outside + "/coupee.png",
+                                               vellumo::testing::PictureDamage::PngWithoutEnd));
+    ASSERT_TRUE(
+        vellumo::testing::WritePicture(outside + "/bonne.png", vellumo::testing::PictureDamage::None));
+    QStringList lines = smallExerciseLines(work());
+    lines[30] = outside + "/notes.txt||" + outside + "/coupee.png||" + outside + "/notes.txt||" + outside +
+                "/bonne.png||";
+    lines[31] = "notes.txt||coupee.png||clip.mp3||bonne.png||";
+    lines[34] = "";
+    lines[42] = outside + "/notes.txt"; // the soundtrack
+    lines[43] = "chant.mp3";
+    ExerciseProject p;
+    ASSERT_TRUE(LoadProject(p, envelopeFile("recu.vpd", lines)));
+    ASSERT_EQ(p.MobileObjects.size(), 4);
+    EXPECT_FALSE(QFile::exists(work() + "/img/notes.txt"));
+    EXPECT_FALSE(QFile::exists(work() + "/img/coupee.png"));
+    EXPECT_FALSE(QFile::exists(work() + "/media/chant.mp3"));
+    EXPECT_TRUE(QFile::exists(work() + "/img/bonne.png"));
+    // The check after opening re-copies nothing of them either.
+    VerifyProjectFiles(p);
+    EXPECT_FALSE(QFile::exists(work() + "/img/notes.txt"));
+    EXPECT_FALSE(QFile::exists(work() + "/img/coupee.png"));
+    EXPECT_FALSE(QFile::exists(work() + "/media/clip.mp3"));
+    EXPECT_FALSE(QFile::exists(work() + "/img/clip.mp3"));
+    EXPECT_FALSE(QFile::exists(work() + "/media/chant.mp3"));
 }
 
 TEST_F(ExerciseFile, ReaderChoice) {

@@ -1,3 +1,4 @@
+#include "damagedpictures.h"
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exerciseservices.h"
 #include "exercise/project/exercisetree.h"
@@ -206,8 +207,12 @@ TEST_F(WorkingTree, VerificationOffersToMoveTheWorkingFolder) {
 }
 
 TEST_F(WorkingTree, VerificationCopiesMissingFilesAndReportsTheReference) {
-    put(at("src/carte.bmp"));
-    put(at("src/chant.mp3"));
+    // A whole picture and a damaged one: only the whole one is copied.
+    QDir().mkpath(at("src"));
+    ASSERT_TRUE(vellumo::testing::WritePicture(at("src/carte.bmp"), vellumo::testing::PictureDamage::None));
+    ASSERT_TRUE(
+        vellumo::testing::WritePicture(at("src/abimee.bmp"), vellumo::testing::PictureDamage::CutBmp));
+    put(at("src/chant.mp3"), "ID3 son");
     put(at("src/aide.pdf"));
     struct Case {
         const char* name;
@@ -217,7 +222,7 @@ TEST_F(WorkingTree, VerificationCopiesMissingFilesAndReportsTheReference) {
         const char* report; // "" when none
     } cases[] = {
         {"sizes known", "640", "src/carte.bmp", "Vrai", ""},
-        {"corrupt", "0", "src/carte.bmp", "Faux", " invalide ou corrompu !"},
+        {"corrupt", "0", "src/abimee.bmp", "Faux", " invalide ou corrompu !"},
         {"lost", "0", "src/absent.bmp", "Vrai", " introuvable !"},
     };
     for (const Case& c : cases) {

@@ -2,19 +2,24 @@
 // taken from a virtual display (ctest runs this under Xvfb) into the test
 // output folder "converter". The processes are scripted so the bars stand
 // still at known places.
+// Clicks go through the window system, where a modal dialog blocks them.
+#define QTEST_QPA_MOUSE_HANDLING
 #include "fakerunner.h"
 #include "media/ui/Pr_MediaConvert.h"
 #include "media/ui/frmConvert.h"
 #include "media/waitlist.h"
+#include "shell/appstate.h"
 #include "shell/messages.h"
 #include "testutil.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -95,6 +100,37 @@ TEST(Screenshots, ConverterWindowAndMutafluxConverting) {
         mutaflux.listingButton()->click();
         save(&mutaflux, QStringLiteral("mutaflux_listing.png"));
     }
+}
+
+// The placement editor and the media object dialog are modal and open the
+// converter window for the media just chosen: the window takes clicks while
+// the dialog stays open.
+TEST(Screenshots, ConverterWindowTakesInputBesideTheModalDialogThatOpenedIt) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    vellumo::shell::ScriptedMessages messages;
+    vellumo::shell::ScopedMessageService service(&messages);
+    QTemporaryDir dir;
+    QWidget module;
+    module.setGeometry(40, 40, 500, 400);
+    module.show();
+    QDialog dialog(&module);
+    dialog.resize(300, 200);
+    int clicks = -1;
+    QTimer::singleShot(0, &dialog, [&] {
+        vellumo::shell::appState().ConversionRequest = makeFile(dir, "clip.mp4") + "|webm";
+        Pr_MediaConvert* w = ShowConverterWindow(&dialog, 2);
+        if (w && QTest::qWaitForWindowExposed(w)) {
+            clicks = 0;
+            QObject::connect(w->startButton(), &QPushButton::clicked, w, [&] { ++clicks; });
+            QTest::mouseClick(w->startButton(), Qt::LeftButton);
+            QTest::qWaitFor([&] { return clicks > 0; }, 3000);
+            save(w, QStringLiteral("converter-beside-modal-dialog.png"));
+            w->close();
+        }
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_EQ(clicks, 1) << "the converter window took no click while the dialog was open";
 }
 
 } // namespace

@@ -243,6 +243,56 @@ TEST_F(ConverterWindows, MutafluxStartUpTable) {
     EXPECT_FALSE(IsConverterRunning());
 }
 
+// Mutaflux's refusals show on their own: its window is not on screen behind
+// them; when it runs, the window shows.
+TEST_F(ConverterWindows, MutafluxShowsItsWindowOnlyWhenItRuns) {
+    struct Watch : vellumo::shell::MessageService {
+        QWidget* window = nullptr;
+        int asked = 0;
+        bool windowShown = false;
+        int showMessage(const QString&, int, int, const QString&, const QRect&) override {
+            ++asked;
+            windowShown = window && window->isVisible();
+            return vellumo::shell::AnswerOk;
+        }
+        QString showPrompt(const QString&, const QString&, const QString& text, const QRect&, bool) override {
+            return text;
+        }
+    };
+    const QString queued = "[Conversion]\r\nWaitList=1\r\n0=" + makeFile(dir, "un.mp3") + "|ogg\r\n";
+    for (const bool windowOpen : {true, false}) {
+        for (const bool waiting : {false, true}) {
+            if (windowOpen == false && waiting) continue;
+            QTemporaryDir folder;
+            const QString path = folder.filePath("Vellumo.ini");
+            if (waiting) {
+                QFile f(path);
+                f.open(QIODevice::WriteOnly);
+                f.write(queued.toUtf8());
+            }
+            PresenceLock window(ConverterWindowLockPath());
+            if (windowOpen) ASSERT_TRUE(window.acquire());
+            frmConvert w(std::make_shared<FakeRunner>(), path);
+            Watch watch;
+            watch.window = &w;
+            vellumo::shell::ScopedMessageService service(&watch);
+            EXPECT_FALSE(w.Start());
+            EXPECT_EQ(watch.asked, 1);
+            EXPECT_FALSE(watch.windowShown) << windowOpen;
+            EXPECT_FALSE(w.isVisible());
+        }
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Vellumo.ini");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(queued.toUtf8());
+    f.close();
+    frmConvert w(std::make_shared<FakeRunner>(), path);
+    EXPECT_TRUE(w.Start());
+    EXPECT_TRUE(w.isVisible());
+}
+
 // Vellumo queues a file while Mutaflux converts: Mutaflux's write-back keeps
 // it, and the file Mutaflux finished does not come back when Vellumo, which
 // loaded its list before, queues another.

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,33 @@ int Colours(const QImage& image, const QRect& part) {
         for (int x = part.left(); x <= part.right(); x += 2)
             colours.insert(image.pixel(x, y));
     return static_cast<int>(colours.size());
+}
+
+// Share of the panel's own pixels that the screen shows where it stands.
+double ShownShare(QWidget* panel) {
+    const QImage drawn = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = panel->mapToGlobal(QPoint(0, 0));
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, at.x(), at.y(), panel->width(), panel->height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    if (screen.size() != drawn.size()) return 0;
+    int same = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y), b = screen.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                    std::abs(qBlue(a) - qBlue(b)) <
+                24)
+                ++same;
+        }
+    return double(same) / (drawn.width() * drawn.height());
+}
+
+QToolButton* Button(QWidget* window, const QString& text) {
+    for (QToolButton* b : window->findChildren<QToolButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
 }
 
 } // namespace
@@ -78,4 +106,50 @@ TEST(Screenshots, PickerPlayingAVideoAndTheFormatCheck) {
     EXPECT_TRUE(info.missingFrame()->isVisible());
     const QImage check = save(&info, QStringLiteral("format-check-missing-files.png"));
     EXPECT_EQ(check.size(), info.frameGeometry().size());
+}
+
+// The "Fichier" panel and the about panel lie over the player, whose video
+// has a native window of its own: the screen must show the panels, with an
+// empty player and while a video plays.
+TEST(Screenshots, FileAndAboutPanelsShowAboveTheVideo) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    vellumo::testing::NullAudioSink sink;
+    ASSERT_EQ(sink.start(), QString());
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService service(&messages);
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("visite.mp4");
+    ASSERT_EQ(vellumo::testing::MakeClip(clip, 8, QStringLiteral("320x240")), QString());
+
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "playing" : "empty");
+        Pr_MediaFile picker(AttachRequest{3, {}, {}, dir.filePath("cours"), {}, {}}, MakeQtPlayer(nullptr));
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        if (playing) {
+            ASSERT_TRUE(picker.loadFile(clip));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return picker.player().position() > 500; }, 30000));
+        }
+        QToolButton* fichier = Button(&picker, QStringLiteral("Fichier"));
+        ASSERT_NE(fichier, nullptr);
+        QTest::mouseClick(fichier, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker.menuPanel()->isVisible(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ShownShare(picker.menuPanel()) > 0.9; }, 5000))
+            << "the screen shows " << ShownShare(picker.menuPanel()) << " of the file panel";
+        save(&picker, playing ? QStringLiteral("picker-file-panel-playing.png")
+                              : QStringLiteral("picker-file-panel.png"));
+
+        // The about panel hides itself after a while: it is asked again
+        // until the screen has been seen showing it.
+        QToolButton* icon = picker.findChildren<QToolButton*>().first();
+        bool shown = false;
+        for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
+            QTest::mouseClick(icon, Qt::LeftButton);
+            shown = QTest::qWaitFor(
+                [&] { return picker.aboutPanel()->isVisible() && ShownShare(picker.aboutPanel()) > 0.9; },
+                1500);
+        }
+        EXPECT_TRUE(shown) << "the about panel never reached the screen";
+        if (shown && !playing) save(&picker, QStringLiteral("picker-about-panel.png"));
+    }
 }

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,31 @@ TEST_F(CT_MainTest, ShowsTheCommandLineProjectAndPaintsItsCanvas) {
     EXPECT_GE(window.canvasArea()->viewport()->width(), 480);
 
     window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_project.png");
+    window.hide();
+}
+
+TEST_F(CT_MainTest, ATraceFarDownALargePictureIsBroughtIntoView) {
+    // The outline editor locks the window while the author looks at its red
+    // trace: the canvas scrolls to it when asked.
+    PresentationProject large;
+    vellumo::testing::MakeFixtureProject(large, dir.filePath("grand"), 3000, 2000, 1, 1);
+    const QString largeFile = dir.filePath("grand/grand.vpb");
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(large, largeFile).ok);
+    PresentationProject project;
+    shell::appState().StartupProjectPath = largeFile;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QScrollArea* area = window.canvasArea();
+    const auto shown = [area] {
+        return QRect(area->widget()->mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
+    };
+    ASSERT_LT(shown().width(), 3000);
+    const QRect trace(2450, 1700, 180, 120);
+    ASSERT_FALSE(shown().contains(trace));
+    window.editor().bringIntoView(trace);
+    EXPECT_TRUE(shown().contains(trace)) << shown().x() << "," << shown().y();
     window.hide();
 }
 
@@ -319,8 +345,8 @@ TEST_F(CT_MainTest, ListsSelectMergeAndDeleteThroughMouseKeysAndPopups) {
     EXPECT_FALSE(combo->isEditable());
     ASSERT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->itemText(0), "Zone 1");
-    EXPECT_FALSE(valid->isEnabled());
-    combo->setCurrentIndex(0);
+    // It opens on the first other zone, its title shown, ready to validate.
+    EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_TRUE(valid->isEnabled());
     EXPECT_EQ(panel->findChild<QLabel*>("Label4")->text(), "Zone 3");
     EXPECT_EQ(panel->findChild<QLabel*>("Label9")->text(), "Zone 1");
@@ -330,7 +356,7 @@ TEST_F(CT_MainTest, ListsSelectMergeAndDeleteThroughMouseKeysAndPopups) {
     ASSERT_EQ(zones->count(), 2);
     EXPECT_EQ(zones->item(0)->text(), "Zone 2");
     EXPECT_EQ(zones->currentRow(), 1); // the kept zone moved up
-    EXPECT_EQ(project.Zones[1].Outline, "140,20,190,20,190,90,140,90,140,20,20,20,70,20,70,90,20,90,140,20");
+    EXPECT_EQ(project.Zones[1].Outline, "140,20,190,20,190,90,140,90,140,20,20,20,70,20,70,90,20,90,20,20,140,20");
 
     // Delete from the pop-up, after the question; closing then asks to save.
     zones->setCurrentRow(0);
@@ -344,4 +370,49 @@ TEST_F(CT_MainTest, ListsSelectMergeAndDeleteThroughMouseKeysAndPopups) {
     messages.answers = {shell::AnswerNo};
     EXPECT_TRUE(window.close());
     EXPECT_EQ(messages.messages.back().prompt, "Souhaitez-vous enregistrer le projet ?");
+}
+
+// Opened from the command line, the window shows fitted to its picture, as
+// "Adapter à l'image" fits it; with a small picture it keeps a usable size:
+// both lists, the order buttons and every toolbar command stay on screen.
+TEST_F(CT_MainTest, OpensFittedToThePictureAndKeepsAUsableMinimum) {
+    for (const QSize picture : {QSize(480, 320), QSize(200, 100)}) {
+        SCOPED_TRACE(picture.width());
+        PresentationProject fixture;
+        const QString folder = dir.filePath(QStringLiteral("petit%1").arg(picture.width()));
+        vellumo::testing::MakeFixtureProject(fixture, folder, picture.width(), picture.height(), 3, 4);
+        ASSERT_TRUE(CT_Declarations::WriteProjectFile(fixture, folder + "/petit.vpb").ok);
+        PresentationProject project;
+        shell::appState().StartupProjectPath = folder + "/petit.vpb";
+        CT_Main window(project);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QSize opened = window.size();
+        EXPECT_GE(window.canvasArea()->viewport()->width(), picture.width());
+        EXPECT_GE(window.canvasArea()->viewport()->height(), picture.height());
+        window.mnuAdapt_Click();
+        EXPECT_EQ(opened, window.size());
+
+        window.resize(50, 50);
+        QApplication::processEvents();
+        for (QWidget* w : std::initializer_list<QWidget*>{window.pointList(), window.zoneList()}) {
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_GE(w->height(), 40);
+        }
+        for (QToolButton* order : window.zoneList()->parentWidget()->findChildren<QToolButton*>()) {
+            EXPECT_TRUE(order->isVisible());
+            EXPECT_TRUE(QRect(QPoint(0, 0), window.size())
+                            .contains(QRect(order->mapTo(&window, QPoint(0, 0)), order->size())));
+        }
+        for (QAction* action : window.toolBar()->actions()) {
+            if (action->isSeparator() || !action->isVisible()) continue;
+            QWidget* button = window.toolBar()->widgetForAction(action);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible()) << action->objectName().toStdString();
+        }
+        window.grab().save(vellumo::testing::outputDir("editor") +
+                           QStringLiteral("/ct_main_smallest_%1.png").arg(picture.width()));
+        window.hide();
+    }
 }

@@ -376,3 +376,28 @@ TEST_F(CT_ParamTest, NewProjectFromNothingToThePage) {
     EXPECT_TRUE(html.contains("Le vieux port"));
     EXPECT_EQ(QImageReader(folder + "/img/Port.bmp").read().size(), QSize(300, 200));
 }
+
+// "Aide" opens the introduction over the modal dialog, modal itself, where
+// the author can read and close it; the dialog is still open behind it.
+TEST_F(CT_ParamTest, HelpOpensTheIntroductionOverTheDialog) {
+    window->show();
+    QString over;
+    bool dialogOpenBehind = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CT_Param*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTimer::singleShot(0, [&, dialog] {
+            QWidget* top = QApplication::activeModalWidget();
+            over = top ? QString::fromLatin1(top->metaObject()->className()) : QString();
+            dialogOpenBehind = dialog->isVisible();
+            if (top && top != dialog) top->close();
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        });
+        dialog->mnuAide_Click();
+        if (QApplication::activeModalWidget() == dialog) dialog->reject();
+    });
+    messages.answers = {shell::AnswerYes};
+    window->editor().run(EditorCommand::Parameters);
+    EXPECT_EQ(over, "vellumo::shell::A_Infos");
+    EXPECT_TRUE(dialogOpenBehind);
+}

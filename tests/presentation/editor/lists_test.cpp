@@ -261,7 +261,7 @@ TEST_F(ListsTest, PopupTextEditorOpensOnceAfterTheMenu) {
 
 TEST(ZoneMerge, JoinedOutline) {
     EXPECT_EQ(MergeOutlines("10,10,20,10,20,20,10,10", "30,30,40,30,40,40,30,30"),
-              "10,10,20,10,20,20,10,10,30,30,40,30,40,40,10,10");
+              "10,10,20,10,20,20,10,10,30,30,40,30,40,40,30,30,10,10");
     EXPECT_EQ(MergeOutlines(",", "30,30,40,30,40,40,30,30"), "30,30,40,30,40,40,30,30");
     EXPECT_EQ(MergeOutlines(",", ","), ",");
     EXPECT_EQ(MergeLabel("Une zone au titre bien trop long"), "Une zone au titre bi");
@@ -292,9 +292,11 @@ TEST_F(ListsTest, MergeRemovesTheOtherZone) {
         std::vector<int> others{0, 1, 2, 3, 4};
         others.erase(others.begin() + c.kept);
         EXPECT_EQ(offered, others);
-        // Nothing is chosen yet: "Valider" does nothing.
-        EXPECT_FALSE(lists.canValidateMerge());
-        EXPECT_FALSE(lists.validateMerge());
+        // The first other zone is chosen at opening, its title shown.
+        EXPECT_EQ(lists.mergeChoice(), 0);
+        EXPECT_TRUE(lists.canValidateMerge());
+        EXPECT_EQ(lists.mergeKeptLabel(), QStringLiteral("Zone %1").arg(c.kept));
+        EXPECT_EQ(lists.mergeRemovedLabel(), QStringLiteral("Zone %1").arg(others.front()));
         EXPECT_EQ(project.Zones.size(), 5);
 
         const int index = c.removed < c.kept ? c.removed : c.removed - 1;

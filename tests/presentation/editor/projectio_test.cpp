@@ -8,6 +8,7 @@
 #include "presentation/project/projectio.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 #include "shell/scrambler.h"
 #include "shell/settingsfile.h"
 
@@ -266,4 +267,22 @@ TEST_F(ProjectIoTest, ZoneExportThenImportGivesASecondZone) {
     ASSERT_EQ(p.Zones.size(), 3);
     EXPECT_EQ(p.Zones[2], p.Zones[0]);
     EXPECT_FALSE(p.Saved);
+}
+
+// With no folder used before, the open and zone dialogs start in the user's
+// documents folder, never in the program's own folder.
+TEST_F(ProjectIoTest, DialogsStartInTheDocumentsFolderAtFirst) {
+    PresentationProject p;
+    PresentationEditor editor(p);
+    ProjectIoServices services = io.services();
+    ASSERT_FALSE(services.programFolder.isEmpty());
+    editor.setProjectIoServices(services);
+    p.Saved = true;
+    EXPECT_FALSE(editor.loadProject());
+    EXPECT_EQ(shell::appState().DialogStartFolder, shell::DocumentsFolder());
+    EXPECT_NE(shell::DocumentsFolder(), services.programFolder);
+    EXPECT_TRUE(QFileInfo(shell::DocumentsFolder()).isDir());
+    shell::appState().DialogStartFolder.clear();
+    editor.run(EditorCommand::ImportZone);
+    EXPECT_EQ(shell::appState().DialogStartFolder, shell::DocumentsFolder());
 }

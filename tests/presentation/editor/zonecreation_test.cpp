@@ -295,3 +295,41 @@ TEST_F(ZoneCreationTest, FullTablesAreRefusedBeforeAnythingIsAsked) {
     EXPECT_TRUE(messages.messages[1].prompt.contains("101"));
     EXPECT_TRUE(messages.prompts.isEmpty());
 }
+
+// While the cut-out question is open the window still reads as before: the
+// tracing mode and its cancel command come with the answer.
+TEST_F(ZoneCreationTest, TracingShowsOnlyOnceTheCutOutQuestionIsAnswered) {
+    struct Watch : shell::MessageService {
+        PresentationEditor* editor = nullptr;
+        int answer = AnswerNo;
+        int asked = 0;
+        QString mode;
+        bool cancel = true;
+        int showMessage(const QString&, int, int, const QString&, const QRect&) override {
+            if (asked++ == 0) {
+                mode = editor->modeText();
+                cancel = editor->commandStates().cancelOperation;
+            }
+            return answer;
+        }
+        QString showPrompt(const QString&, const QString&, const QString&, const QRect&, bool) override {
+            return kPromptCancelled;
+        }
+    };
+    for (int answer : {AnswerNo, AnswerYes}) {
+        Watch watch;
+        watch.editor = &editor;
+        watch.answer = answer;
+        ScopedMessageService service(&watch);
+        editor.run(EditorCommand::CreateZone);
+        EXPECT_EQ(watch.mode, "Repérage de points") << answer;
+        EXPECT_FALSE(watch.cancel) << answer;
+        if (answer == AnswerNo) {
+            EXPECT_EQ(editor.modeText(), "Traçage de zone");
+            EXPECT_TRUE(editor.commandStates().cancelOperation);
+            watch.answer = AnswerYes;
+            editor.run(EditorCommand::CancelOperation);
+        }
+        EXPECT_FALSE(editor.creatingZone());
+    }
+}

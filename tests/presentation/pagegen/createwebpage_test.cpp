@@ -6,6 +6,7 @@
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
 
+#include "damagedpictures.h"
 #include "platform/filewrite.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
@@ -428,4 +429,97 @@ TEST_F(CreateWebPageTest, FullDiskKeepsTheOldPageAndSaysSo) {
     while (it.hasNext())
         temporaries << it.next();
     EXPECT_TRUE(temporaries.isEmpty()) << qPrintable(temporaries.join(", "));
+}
+
+// Files of the working folder that are not what the project says they are:
+// none reaches the page, and the author is told which.
+TEST_F(CreateWebPageTest, NeverPublishesAFileThatFailsItsCheck) {
+    ASSERT_TRUE(vellumo::testing::WritePicture(f.work + "/img/Zone Porte.png",
+                                               vellumo::testing::PictureDamage::TextAsJpeg));
+    ASSERT_TRUE(vellumo::testing::WritePicture(f.work + "/img/Photo 1.png",
+                                               vellumo::testing::PictureDamage::PngWithoutEnd));
+    {
+        QFile text(f.work + "/media/Son Clip.ogg");
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        text.write("pas un son");
+    }
+    const WebPageResult result = run({shell::AnswerNo, shell::AnswerOk, shell::AnswerNo});
+    EXPECT_EQ(result.outcome, WebPageResult::Outcome::Written) << qPrintable(result.message);
+    for (const char* name : {"img/zone_porte.png", "img/Photo 1.png", "media/son_clip.ogg"})
+        EXPECT_FALSE(QFile::exists(f.html() + "/" + name)) << name;
+    EXPECT_TRUE(QFile::exists(f.html() + "/img/zone_tour.png"));
+    EXPECT_TRUE(QFile::exists(f.html() + "/media/son_clip.mp3"));
+    EXPECT_EQ(result.refused.size(), 3);
+    EXPECT_TRUE(prompts().filter("n'ont pas été copiés dans la page Web").size() == 1)
+        << qPrintable(prompts().join("\n"));
+}
+
+// A work picture that cannot be read is told as such, never as a file that
+// could not be written.
+TEST_F(CreateWebPageTest, UnreadableReferencePictureIsToldAsSuch) {
+    ASSERT_TRUE(vellumo::testing::WritePicture(f.work + "/img/" + kWorkImage,
+                                               vellumo::testing::PictureDamage::PngWithoutEnd, kSize));
+    run({shell::AnswerNo, shell::AnswerNo, shell::AnswerNo});
+    const QStringList told = prompts();
+    EXPECT_EQ(told.filter(" invalide ou corrompu !").size(), 1) << qPrintable(told.join("\n"));
+    EXPECT_TRUE(told.filter("n'ont pas pu être écrits").isEmpty()) << qPrintable(told.join("\n"));
+    EXPECT_FALSE(QFile::exists(f.html() + "/img/" + kPng));
+}
+
+// Each page folder that is a link to a folder elsewhere: refused with a
+// message, and nothing is written there.
+TEST_F(CreateWebPageTest, PageFolderLinksAreRefused) {
+    for (const char* linked : {"html", "html/img", "html/media"}) {
+        SCOPED_TRACE(linked);
+        QDir(f.html()).removeRecursively();
+        QFile::remove(f.html());
+        const QString outside = f.dir.path() + "/ailleurs_" + QString::fromLatin1(linked).replace('/', '_');
+        ASSERT_TRUE(QDir().mkpath(outside));
+        const QString link = f.work + "/" + linked;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+        ASSERT_TRUE(QFile::link(outside, link));
+        const WebPageResult result = run({shell::AnswerNo, shell::AnswerNo});
+        EXPECT_EQ(result.outcome, WebPageResult::Outcome::WriteFailed);
+        EXPECT_EQ(prompts().size(), 1);
+        EXPECT_TRUE(result.message.contains("n'est pas un vrai dossier du dossier de travail"));
+        EXPECT_TRUE(QDir(outside).isEmpty());
+    }
+}
+
+// A page run killed while the encoder writes the picture leaves its
+// temporary in html/img; the next run removes it, so it is never published.
+TEST(CreateWebPageKilled, TheNextRunRemovesTheEncoderTemporary) {
+    Fixture f;
+    // A large, detailed work picture keeps the encoder busy long enough to
+    // be seen at work.
+    {
+        QImage big(6000, 4500, QImage::Format_RGB32);
+        quint32 seed = 12345;
+        for (int y = 0; y < big.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(big.scanLine(y));
+            for (int x = 0; x < big.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = 0xff000000u | (seed >> 8);
+            }
+        }
+        ASSERT_TRUE(big.save(f.work + "/img/" + kWorkImage, "PNG", 100));
+    }
+    const QDir htmlImg(f.html() + "/img");
+    const auto temporaries = [&] { return htmlImg.entryList({".*.pixquill-*"}, QDir::Files | QDir::Hidden); };
+    QProcess driver;
+    driver.start(vellumo::testing::binPath("vellumo_makepage"), {f.projectFile});
+    ASSERT_TRUE(driver.waitForStarted());
+    // Waits for the state: the encoder's temporary is there.
+    while (temporaries().isEmpty() && driver.state() == QProcess::Running)
+        driver.waitForFinished(1);
+    ASSERT_FALSE(temporaries().isEmpty()) << "the run ended before its picture was seen being written";
+    driver.kill();
+    driver.waitForFinished(30000);
+    ASSERT_FALSE(temporaries().isEmpty());
+
+    driver.start(vellumo::testing::binPath("vellumo_makepage"), {f.projectFile});
+    ASSERT_TRUE(driver.waitForFinished(300000));
+    EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().constData();
+    EXPECT_TRUE(temporaries().isEmpty()) << qPrintable(temporaries().join(", "));
+    EXPECT_EQ(QImageReader(f.html() + "/img/" + kPng).size(), QSize(6000, 4500));
 }

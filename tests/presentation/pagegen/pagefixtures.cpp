@@ -1,5 +1,7 @@
 #include "pagefixtures.h"
 
+#include "presentation/editor/zonemerge.h"
+
 namespace vellumo::testing {
 
 using presentation::PresentationPoint;
@@ -111,6 +113,22 @@ bool FillPageFixture(PresentationProject& p, const QString& name) {
             QString()});
         addPoint(p, "<img src=x onerror=window.pwned=13>", 300, 200,
                  "</script><script>window.pwned=14</script>");
+        return true;
+    }
+    // Two squares merged into one zone, as the editor's merge joins them,
+    // with a third zone between the two parts. Only made through the
+    // project file (--project).
+    if (name == QLatin1String("fusion")) {
+        p.PageWeb = QStringLiteral("fusion.htm");
+        p.ZoneTexte.clear();
+        p.Zones.append(PresentationZone{QStringLiteral("Les deux bancs"),
+                                        presentation::MergeOutlines(
+                                            QStringLiteral("40,40,120,40,120,120,40,120,40,40"),
+                                            QStringLiteral("280,200,360,200,360,280,280,280,280,200")),
+                                        QString(), QStringLiteral("Deux bancs de sable."), QString()});
+        p.Zones.append(PresentationZone{QStringLiteral("Le bateau"),
+                                        QStringLiteral("170,140,230,140,230,210,170,210,170,140"), QString(),
+                                        QStringLiteral("Un bateau entre les bancs."), QString()});
         return true;
     }
     if (name == QLatin1String("sans-zones")) {

@@ -14,7 +14,8 @@ namespace vellumo::testing {
 // "infobulles" (tooltips, with media), "colonne-g", "colonne-d", "sans-zones".
 QStringList PageFixtureNames();
 
-// Fills project with the named fixture; false for an unknown name.
+// Fills project with the named fixture, one of these or "hostile" or "fusion"
+// (made only through the project file); false for an unknown name.
 bool FillPageFixture(presentation::PresentationProject& project, const QString& name);
 
 // Files that the fixture's working folder holds in its media folder.

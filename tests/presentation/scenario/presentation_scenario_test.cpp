@@ -357,7 +357,7 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
     ASSERT_EQ(project.Zones.size(), 2);
     EXPECT_EQ(project.Zones[0].Title, "Maison");
     EXPECT_EQ(project.Zones[1].Title, "Soleil");
-    EXPECT_EQ(project.Zones[0].Outline, "65,148,175,148,175,252,65,252,65,148,58,150,120,96,182,150,65,148");
+    EXPECT_EQ(project.Zones[0].Outline, "65,148,175,148,175,252,65,252,65,148,58,150,120,96,182,150,58,150,65,148");
 
     // ---- The recording attached to "Maison" through the media window.
     {

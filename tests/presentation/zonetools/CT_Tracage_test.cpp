@@ -28,6 +28,8 @@ class PictureCanvas : public OutlineCanvas {
 public:
     void setOutlineOverlay(Overlay overlay) override { m_overlay = std::move(overlay); }
     QSize outlinePictureSize() const override { return {200, 150}; }
+    void bringIntoView(const QRect& area) override { shown.push_back(area); }
+    std::vector<QRect> shown; // every area the editor asked to show
     bool hasOverlay() const { return bool(m_overlay); }
     QImage render() const {
         QImage image(outlinePictureSize(), QImage::Format_RGB32);
@@ -55,11 +57,11 @@ protected:
     }
 
     // A zone picture with one figure, under the given file name.
-    void writeZonePicture(const QString& name) {
+    void writeZonePicture(const QString& name, QRect figure = QRect(40, 30, 100, 70)) {
         QDir(folder.path()).mkpath(QStringLiteral("img"));
         QImage picture(200, 150, QImage::Format_ARGB32);
         picture.fill(Qt::transparent);
-        QPainter(&picture).fillRect(QRect(40, 30, 100, 70), QColor(90, 160, 200));
+        QPainter(&picture).fillRect(figure, QColor(90, 160, 200));
         ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("img/") + name)));
     }
 
@@ -226,7 +228,8 @@ TEST_F(OutlineEditor, AutomaticTraceReplacesThePointsOnlyWhenConfirmed) {
     waitForTrace(editor);
     const Points traced = editor.table().vertices();
     ASSERT_GE(traced.size(), 4u);
-    EXPECT_EQ(traced.front(), traced.back());
+    // Each vertex once: the stored outline closes itself.
+    EXPECT_NE(traced.front(), traced.back());
     EXPECT_TRUE(std::all_of(traced.begin(), traced.end(),
                             [](QPoint p) { return QRect(33, 23, 114, 84).contains(p); }));
     EXPECT_EQ(editor.table().selected(), 0);
@@ -245,4 +248,41 @@ TEST_F(OutlineEditor, EmptyOutlineStaysEmptyUnlessTraced) {
     editor.validate();
     EXPECT_EQ(project.Zones[0].Outline, ",");
     EXPECT_FALSE(editor.outlineModified());
+}
+
+TEST_F(OutlineEditor, ATraceCutShortIsToldBeforeTheQuestionAndTheTraceIsBroughtIntoView) {
+    // Down one side of a one-pixel line, and no way back up the other side:
+    // the follower gives up on the figure.
+    writeZonePicture(QStringLiteral("toit.png"), QRect(100, 10, 1, 130));
+    CT_Tracage editor(project, 0, &canvas);
+    // The editor opens on the zone's outline shown on the canvas.
+    ASSERT_EQ(canvas.shown.size(), 1u);
+    EXPECT_EQ(canvas.shown[0], QRect(QPoint(10, 20), QPoint(130, 100)));
+    canvas.shown.clear();
+    messages.answers = {vellumo::shell::AnswerOk, vellumo::shell::AnswerNo};
+    editor.startAutoTrace();
+    waitForTrace(editor);
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[0].prompt, "Tracé incomplet : figure trop complexe.\r\n"
+                                           "Seule la partie déjà tracée vous est proposée ; essayez "
+                                           "ensuite un réglage différent.");
+    EXPECT_EQ(messages.messages[0].title, "Traçage de la zone");
+    EXPECT_EQ(messages.messages[0].icon, vellumo::shell::IconExclamation);
+    EXPECT_EQ(messages.messages[1].title, "Vellumo - Traçage automatique");
+    // Before the question, the red trace was brought into view: it runs
+    // down beside the line.
+    ASSERT_EQ(canvas.shown.size(), 1u);
+    const QRect shown = canvas.shown[0];
+    EXPECT_TRUE(QRect(96, 5, 9, 140).contains(shown))
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_GE(shown.height(), 100);
+
+    // A complete trace says nothing more than its question.
+    writeZonePicture(QStringLiteral("toit.png"));
+    messages.messages.clear();
+    messages.answers = {vellumo::shell::AnswerNo};
+    editor.startAutoTrace();
+    waitForTrace(editor);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "Vellumo - Traçage automatique");
 }

@@ -124,6 +124,10 @@ TEST(CutoutFill, TwoKeepClicksKeepBothRegionsAndPureGreenIsAColour) {
     CutoutOpening opening;
     opening.reference = picture({"rrwbb", "rrwbb", "gwwwg"});
     CutoutSession s(opening);
+    // With the preview off, what the first click removed still shows the
+    // picture, so the second click lands on it (on the checkerboard a click
+    // does nothing).
+    s.setTransparencyActive(false);
     for (QPoint at : {QPoint(0, 0), QPoint(4, 0)}) {
         s.press(Qt::LeftButton, at);
         s.release(Qt::LeftButton, at);

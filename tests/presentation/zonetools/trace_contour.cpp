@@ -1,7 +1,7 @@
 // trace_contour PICTURE R: prints on standard output the outline text the
-// automatic tracer makes of a zone picture with search radius R (4, 6 or 8
-// in the editor), and on standard error the number of points and the time
-// the trace took.
+// automatic tracer makes of a zone picture with search radius R (4, 6 or 8,
+// the editor's three precisions), as the zone would store it, and on
+// standard error the number of points and the time the trace took.
 
 #include "presentation/project/zoneoutline.h"
 #include "presentation/zonetools/tracer.h"
@@ -21,8 +21,9 @@ int main(int argc, char** argv) {
     }
     bool ok = false;
     const int r = QString::fromLocal8Bit(argv[2]).toInt(&ok);
-    if (!ok || r < 1 || r > 100) {
-        std::fprintf(stderr, "trace_contour: R must be a whole number of pixels from 1 to 100\n");
+    if (!ok || (r != zonetools::kTracePrecisionFine && r != zonetools::kTracePrecisionMedium &&
+                r != zonetools::kTracePrecisionLarge)) {
+        std::fprintf(stderr, "trace_contour: R must be 4, 6 or 8 (fin, moyen, large)\n");
         return 2;
     }
     const auto picture = vellumo::shell::LoadImageGdiPlus(QString::fromLocal8Bit(argv[1]), false);
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trace_contour: Image vide (%lld ms)\n", static_cast<long long>(ms));
         return 1;
     }
-    std::printf("%s\n", qPrintable(EncodeZoneOutline(result.points)));
+    std::printf("%s\n", qPrintable(EncodeZoneOutline(zonetools::tracedOutlineVertices(result.points))));
     const bool complete = result.end == zonetools::TraceEnd::Traced;
     std::fprintf(stderr, "%zu points in %lld ms%s\n", result.points.size(), static_cast<long long>(ms),
                  complete ? "" : " (stopped on a figure too long to trace)");

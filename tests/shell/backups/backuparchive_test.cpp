@@ -10,6 +10,10 @@
 #include "shell/paths.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -110,9 +114,17 @@ TEST(BackupArchive, CraftedMembersRefuseTheWholeArchiveAndNothingIsWritten) {
     const QString outside = demo.root.path() + QStringLiteral("/dehors.txt");
     const QByteArray absolute = QFile::encodeName(outside);
     const CraftedMember cases[] = {
-        {"~Vellumo_tmp/../dehors.txt", false}, {"../../dehors.txt", false},
-        {absolute.constData(), false},         {"~Vellumo_tmp/img/lien", true},
-        {"autre/dehors.txt", false},           {"~Vellumo_tmp\\..\\..\\dehors.txt", false},
+        {"~Vellumo_tmp/../dehors.txt", false},
+        {"../../dehors.txt", false},
+        {absolute.constData(), false},
+        {"~Vellumo_tmp/img/lien", true},
+        {"autre/dehors.txt", false},
+        {"~Vellumo_tmp\\..\\..\\dehors.txt", false},
+        // Saved versions are never overwritten, nor anything outside img and media.
+        {"~Vellumo_tmp/bak/Demo_24_03_15_14_00_00.vpb", false},
+        {"~Vellumo_tmp/BAK/Demo_24_03_15_14_00_00.vpb", false},
+        {"~Vellumo_tmp/img/sous/dehors.png", false},
+        {"~Vellumo_tmp/html/dehors.htm", false},
     };
     const auto before = folderContent(demo.root.path());
     for (const CraftedMember& crafted : cases) {
@@ -154,5 +166,114 @@ TEST(BackupArchive, AnUnreadableArchiveIsToldAndTheProjectStays) {
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(messages.messages[0].prompt.startsWith(
         QStringLiteral("L'archive Demo_24_03_15_14_05_09.vzb n'a pas pu être restaurée.")));
+    // Told in French, not in the zip library's words.
+    EXPECT_TRUE(messages.messages[0].prompt.contains(
+        QStringLiteral("Ce fichier n'est pas une archive valide, ou il est endommagé.")))
+        << qPrintable(messages.messages[0].prompt);
     EXPECT_EQ(folderContent(demo.work), before);
+}
+
+namespace {
+
+// A member of any size made on the fly: zeros, which pack to almost nothing.
+struct Zeros {
+    zip_uint64_t size;
+    zip_uint64_t given = 0;
+};
+
+zip_int64_t zerosSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* zeros = static_cast<Zeros*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        zeros->given = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t n = std::min(length, zeros->size - zeros->given);
+        std::memset(data, 0, n);
+        zeros->given += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = zeros->size;
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return 2 * sizeof(int);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+// A small archive holding a 1 GiB member: refused, with the reason, before
+// anything is written.
+TEST(BackupArchive, AMemberTooLargeForAProjectIsRefusedBeforeAnythingIsWritten) {
+    DemoProject demo;
+    const QString path = demo.bak() + QStringLiteral("/Demo_24_03_15_14_05_09.vzb");
+    {
+        int error = 0;
+        zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(archive, nullptr);
+        static Zeros zeros{zip_uint64_t(1) << 30};
+        zip_source_t* source = zip_source_function(archive, zerosSource, &zeros);
+        const zip_int64_t index = zip_file_add(archive, "~Vellumo_tmp/media/film.mp4", source, 0);
+        ASSERT_GE(index, 0);
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    ASSERT_LT(QFileInfo(path).size(), 8 << 20);
+    const auto before = folderContent(demo.root.path());
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scoped(&messages);
+    const auto list = shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
+    ASSERT_EQ(list.versions.size(), 1u);
+    EXPECT_FALSE(shell::RestoreVersion(presentation::RestoreModuleOf(demo.project, {}), list.versions[0]));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.contains(
+        QStringLiteral("Elle contient un fichier trop grand pour un projet (1024 Mo, au plus 768 Mo)")))
+        << qPrintable(messages.messages[0].prompt);
+    EXPECT_EQ(folderContent(demo.root.path()), before);
+    EXPECT_TRUE(leftTrees().isEmpty());
+}
+
+// bak, img or media a link to a folder elsewhere: no archive and no restore
+// writes through it; each is refused with a message.
+TEST(BackupArchive, FolderLinksAreRefusedAndNothingIsWrittenThere) {
+    for (const char* linked : {"bak", "img", "media"}) {
+        SCOPED_TRACE(linked);
+        DemoProject demo;
+        const auto archived = presentation::BackupProjectToTemp(demo.project, at(24, 3, 15, 14, 5, 9));
+        ASSERT_TRUE(archived.ok);
+        const QString folder = demo.work + u'/' + QString::fromLatin1(linked);
+        const QString outside = demo.root.path() + QStringLiteral("/ailleurs");
+        ASSERT_TRUE(QDir().rename(folder, outside));
+        ASSERT_TRUE(QFile::link(outside, folder));
+        const auto before = folderContent(outside);
+
+        shell::ScriptedMessages messages;
+        shell::ScopedMessageService scoped(&messages);
+        if (QLatin1String(linked) == QLatin1String("bak")) {
+            EXPECT_FALSE(presentation::BackupProjectToTemp(demo.project, at(24, 3, 15, 14, 6, 0)).ok);
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral("n'est pas un vrai dossier")));
+            messages.messages.clear();
+        }
+        const auto list = shell::ListBackupVersions(folder + QStringLiteral("/Demo.vpb"));
+        for (const shell::BackupVersion& version : list.versions)
+            EXPECT_FALSE(shell::RestoreVersion(presentation::RestoreModuleOf(demo.project, {}), version));
+        for (const auto& message : messages.messages)
+            EXPECT_TRUE(message.prompt.contains(QStringLiteral("n'est pas un vrai dossier")))
+                << qPrintable(message.prompt);
+        EXPECT_EQ(folderContent(outside), before);
+    }
 }

@@ -7,6 +7,12 @@
 //                                      lists them, numbered from 1, with their file names
 //   vellumo_backup restore PROJECT N   restores version N with the restore window's rules,
 //                                      reopens the project and prints the restore message
+//   vellumo_backup leftovers           removes what killed archive and restore runs left, as a
+//                                      start does, and prints what the author would be told
+//
+// With VELLUMO_STOP_AT=STEP in the environment ("archive-packing",
+// "restore-copying"), the run prints "STEP" on standard output when it gets
+// there and waits to be killed, so a test can kill it in a known state.
 //
 // PROJECT is a presentation project file (.vpb); its working folder is the
 // one the file names. Messages the program would show are printed on
@@ -17,6 +23,7 @@
 
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
+#include "shell/leftovers.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -26,6 +33,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace vellumo;
 
@@ -51,7 +60,8 @@ public:
 int usage() {
     PrintLine(stderr, QStringLiteral("usage: vellumo_backup archive PROJECT\n"
                                      "       vellumo_backup list PROJECT\n"
-                                     "       vellumo_backup restore PROJECT N"));
+                                     "       vellumo_backup restore PROJECT N\n"
+                                     "       vellumo_backup leftovers"));
     return 2;
 }
 
@@ -68,6 +78,20 @@ bool load(presentation::PresentationProject& project, const QString& path) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    const QString stopAt = qEnvironmentVariable("VELLUMO_STOP_AT");
+    if (!stopAt.isEmpty())
+        shell::testing::SetStepHook([stopAt](const QString& step) {
+            if (step != stopAt) return;
+            PrintLine(stdout, step);
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        });
+    if (args.size() == 1 && args[0] == QLatin1String("leftovers")) {
+        for (const QString& text : shell::RemoveLeftovers())
+            PrintLine(stderr, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        return 0;
+    }
     if (args.size() < 2) return usage();
     const QString command = args[0];
     if (!((command == QLatin1String("restore") && args.size() == 3) ||

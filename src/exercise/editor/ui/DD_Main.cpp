@@ -275,8 +275,12 @@ void DD_Main::buildWindow() {
     m_heightLabel = new QLabel;
     m_heightLabel->setObjectName(QStringLiteral("INT_lblValHauteur"));
     m_heightLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    project->addWidget(Row({m_imageFile, new QLabel(QStringLiteral("Largeur")), m_widthLabel,
-                            new QLabel(QStringLiteral("Hauteur")), m_heightLabel}));
+    // The picture copied into the project and its size: shown once there is
+    // one, rather than an empty box and two captions without values.
+    m_pictureRow = Row({m_imageFile, new QLabel(QStringLiteral("Largeur")), m_widthLabel,
+                        new QLabel(QStringLiteral("Hauteur")), m_heightLabel});
+    m_pictureRow->setVisible(false);
+    project->addWidget(m_pictureRow);
 
     // The maker of a plain or gradient reference picture; the panel enables
     // its own "Créer une image" after each refresh.
@@ -811,6 +815,7 @@ void DD_Main::applyView(const ExerciseView& v) {
     setText(m_shownTitle, v.shownTitle);
     m_widthLabel->setText(v.widthLabel);
     m_heightLabel->setText(v.heightLabel);
+    m_pictureRow->setVisible(!v.imageFile.isEmpty());
     for (QWidget* w : m_editingWidgets)
         w->setEnabled(v.editingEnabled);
     m_actions.at(ExerciseCommand::RestoreVersion)->setEnabled(v.editingEnabled);

@@ -182,6 +182,7 @@ private:
     QPlainTextEdit* m_instruction = nullptr;
     QLabel* m_widthLabel = nullptr;
     QLabel* m_heightLabel = nullptr;
+    QWidget* m_pictureRow = nullptr;
     QComboBox* m_textSize = nullptr;
     QComboBox* m_titleSize = nullptr;
     QComboBox* m_pageWidth = nullptr;

@@ -8,6 +8,7 @@
 #include "shell/appstate.h"
 #include "shell/colors.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 #include "shell/programinfo.h"
 #include "shell/ui/dialogs.h"
 
@@ -49,7 +50,7 @@ PageSettingsServices DD_Main::programSettingsServices() {
     s.ask = [this](const QString& question, int buttons, int icon) {
         return shell::ShowMessage(question, buttons, icon, shell::kProgramTitle, frameGeometry());
     };
-    s.programFolder = QCoreApplication::applicationDirPath();
+    s.programFolder = shell::DocumentsFolder();
     return s;
 }
 

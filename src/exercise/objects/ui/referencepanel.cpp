@@ -62,7 +62,9 @@ ReferencePanel::ReferencePanel(ExerciseProject& project, QWidget* parent)
     m_sample->setFrameShape(QFrame::Box);
 
     grid->addWidget(new QLabel(QStringLiteral("Hauteur :"), this), 1, 0);
-    grid->addWidget(m_height, 1, 1);
+    // Five digits at most: the box is that wide, not the panel's width.
+    m_height->setFixedWidth(m_height->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
+    grid->addWidget(m_height, 1, 1, Qt::AlignLeft);
     grid->addWidget(m_plain, 2, 0);
     grid->addWidget(m_swatch, 2, 1);
     grid->addWidget(m_gradient, 3, 0);

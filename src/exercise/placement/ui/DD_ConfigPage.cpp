@@ -113,6 +113,10 @@ DD_ConfigPage::DD_ConfigPage(ExerciseProject& project, QWidget* parent)
     m_session = std::make_unique<PlacementSession>(
         project, CanvasSize(project.PageWidth, project.ValLargeur, project.ValHauteur), sizes);
     m_session->frame = [this] { return frameGeometry(); };
+    m_session->beforeQuestion = [this] {
+        refresh();
+        m_canvas->repaint();
+    };
     buildWidgets();
     m_canvas->setObjectPictures(pictures);
     buildCommands();
@@ -183,6 +187,8 @@ void DD_ConfigPage::buildWidgets() {
                              QStringLiteral("semblent trop réduites."));
 
     m_viewport = new QWidget(this);
+    // The canvas scrolls inside it, larger than it.
+    m_viewport->setProperty("viewport", true);
     m_canvas = new PlacementCanvas(*m_session, m_reference, m_viewport);
     m_canvas->setMouseTracking(false);
     m_hScroll = new QScrollBar(Qt::Horizontal, this);
@@ -198,6 +204,9 @@ void DD_ConfigPage::buildWidgets() {
     side->setContentsMargins(2, 0, 2, 0);
     auto* mobile = new QGroupBox(QStringLiteral("Objets mobiles"), m_side);
     auto* mobileLayout = new QVBoxLayout(mobile);
+    // Narrow margins: the side panel's width holds the check boxes' texts.
+    mobileLayout->setContentsMargins(3, mobileLayout->contentsMargins().top(), 3,
+                                     mobileLayout->contentsMargins().bottom());
     m_objectList = new QListWidget(mobile);
     m_objectList->addItems(m_session->objectNames());
     m_checkVerif = new QCheckBox(QStringLiteral("Afficher le bouton de vérification"), mobile);
@@ -404,7 +413,12 @@ void DD_ConfigPage::refresh() {
     m_labels[11]->setVisible(l.warningShown);
 
     // The fixed list follows the session's rows.
-    const QStringList& rows = m_session->fixedRows();
+    // A text's line breaks would make one item read as two rows.
+    QStringList rows = m_session->fixedRows();
+    for (QString& row : rows)
+        row = row.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                  .replace(u'\n', u' ')
+                  .replace(u'\r', u' ');
     bool same = m_fixedList->count() == rows.size();
     for (int i = 0; same && i < rows.size(); ++i)
         same = m_fixedList->item(i)->text() == rows[i];
@@ -429,7 +443,10 @@ void DD_ConfigPage::refresh() {
         QAction* a = m_toggleButtons[i]->defaultAction();
         const QSignalBlocker blocker(a);
         a->setChecked(on);
-        a->setIcon(shell::Util_Stock::instance().PicMenu(kToggles[i].onPicture + (on ? 0 : 1)));
+        // The picture goes on the button alone: on the shared action it would
+        // take the place of the menu entry's check mark.
+        m_toggleButtons[i]->setIcon(
+            shell::Util_Stock::instance().PicMenu(kToggles[i].onPicture + (on ? 0 : 1)));
         m_toggleButtons[i]->setToolTip(on ? kToggles[i].onTip : kToggles[i].offTip);
     }
     m_canvas->reloadFixedObjects();
@@ -501,7 +518,7 @@ void DD_ConfigPage::fitToPicture() {
 
 void DD_ConfigPage::addPicture() {
     m_session->clearSelections();
-    if (m_project.ImgPath.isEmpty()) m_project.ImgPath = ProgramFolder();
+    if (m_project.ImgPath.isEmpty()) m_project.ImgPath = shell::DocumentsFolder();
     const auto open = m_seams.openDialog ? m_seams.openDialog : &shell::ShowOpenDialog;
     const QString chosen =
         open(m_project.ImgPath, QStringLiteral("gif"),

@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
@@ -211,6 +212,12 @@ void CT_Main::wireEditor() {
     connect(&e, &PresentationEditor::hintHidden, m_hint, &QWidget::hide);
     connect(&e, &PresentationEditor::layoutRequested, this, &CT_Main::CT_MainResize);
     connect(&e, &PresentationEditor::fitRequested, this, &CT_Main::mnuAdapt_Click);
+    // The least scrolling that shows the area with a margin, or as much of
+    // it as the view holds.
+    connect(&e, &PresentationEditor::bringIntoViewRequested, this, [this](const QRect& area) {
+        m_scroll->ensureVisible(area.center().x(), area.center().y(), area.width() / 2 + 20,
+                                area.height() / 2 + 20);
+    });
     connect(&e, &PresentationEditor::pageConditionMissing, m_blinker, &ConditionBlinker::start);
     connect(&e, &PresentationEditor::canvasFocusRequested, m_canvas, [this] { m_canvas->setFocus(); });
     connect(&e, &PresentationEditor::pointListFocusRequested, m_pointList,
@@ -343,16 +350,25 @@ QSize CT_Main::pictureChrome() const {
     return size() - m_scroll->size() + QSize(frame, frame);
 }
 
+QSize CT_Main::usableMinimum() const {
+    // However small the picture, the lists, their buttons and every toolbar
+    // command stay on screen.
+    int commands = m_toolBar ? m_toolBar->sizeHint().width() : 0;
+    if (menuBar()) commands = std::max(commands, menuBar()->sizeHint().width());
+    return kMinimumSize.expandedTo(minimumSizeHint()).expandedTo(QSize(commands, 0));
+}
+
 void CT_Main::CT_MainResize() {
     if (m_fitting) return;
     if (layout()) layout()->activate();
     const QSize picture = m_editor->pictureSize();
+    const QSize usable = usableMinimum();
     if (picture.isEmpty()) {
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        setMinimumSize(kMinimumSize);
+        setMinimumSize(usable);
     } else {
-        const QSize largest = picture + pictureChrome();
-        setMinimumSize(kMinimumSize.boundedTo(largest));
+        const QSize largest = (picture + pictureChrome()).expandedTo(usable);
+        setMinimumSize(usable);
         setMaximumSize(largest);
     }
     placeOverlays();
@@ -366,16 +382,28 @@ void CT_Main::placeOverlays() {
 }
 
 void CT_Main::mnuAdapt_Click() {
+    // What surrounds the picture is only known once the window is laid out
+    // on screen: a project opened before the window shows is fitted then.
+    if (!isVisible()) {
+        m_fitPending = true;
+        return;
+    }
+    m_fitPending = false;
     m_fitting = true;
     if (layout()) layout()->activate();
     const QSize picture = m_editor->pictureSize();
-    QSize target = picture.isEmpty() ? size() : (picture + pictureChrome()).expandedTo(kMinimumSize);
+    QSize target = picture.isEmpty() ? size() : (picture + pictureChrome()).expandedTo(usableMinimum());
     if (const QScreen* screen = this->screen()) target = target.boundedTo(screen->availableGeometry().size());
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     resize(target);
     m_fitting = false;
     CT_MainResize();
     move(shell::CentredOnScreen(frameGeometry().size()));
+}
+
+void CT_Main::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_fitPending) mnuAdapt_Click();
 }
 
 void CT_Main::resizeEvent(QResizeEvent* event) {

@@ -95,6 +95,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -110,6 +111,7 @@ private:
     void showMergePanel();
     bool runWorkImage(const QString& source, const QString& target);
     QSize pictureChrome() const;
+    QSize usableMinimum() const;
 
     PresentationEditor* m_editor = nullptr;
     PresentationCanvas* m_canvas = nullptr;
@@ -132,6 +134,7 @@ private:
     QLabel* m_mergeRemoved = nullptr;
     QToolButton* m_mergeValid = nullptr;
     bool m_fitting = false;
+    bool m_fitPending = false;
     bool m_filling = false;
 };
 

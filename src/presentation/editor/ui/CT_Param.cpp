@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -520,6 +521,9 @@ void CT_Param::buildTabs() {
     // text in a tooltip over the picture or in a column beside it.
     m_previewArea = new QWidget;
     m_previewArea->setObjectName(QStringLiteral("TextModePreview"));
+    // A miniature of a page: its pieces lie over each other and its text runs
+    // past the bubble on purpose.
+    m_previewArea->setProperty("picture", true);
     m_previewFrame = new BrowserFrame(m_previewArea);
     m_previewFrame->setObjectName(QStringLiteral("Img_IE"));
     m_previewPicture = new PagePicture(m_previewArea);
@@ -720,7 +724,10 @@ void CT_Param::mnuAide_Click() {
     // No help file is shipped: the introduction box stands in for it.
     shell::appState().InfosFromLauncher = 0;
     shell::appState().ActiveModule = 1;
-    shell::ShowIntroductionBox(frameGeometry());
+    // Modal over this modal dialog, or it would open behind it, out of reach.
+    QPointer<shell::A_Infos> box = new shell::A_Infos(frameGeometry());
+    box->exec();
+    delete box;
 }
 
 void CT_Param::cmdstrFolderName_Click() {

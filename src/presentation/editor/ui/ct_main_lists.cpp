@@ -115,9 +115,14 @@ void CT_Main::buildMergePanel() {
     };
     QToolButton* cancel = button("ImgCancel", QStringLiteral("Annuler"), QStringLiteral("dialog-cancel"));
     m_mergeValid = button("ImgValid", QStringLiteral("Valider"), QStringLiteral("dialog-ok"));
-    removedRow->addWidget(cancel);
-    removedRow->addWidget(m_mergeValid);
     column->addLayout(removedRow);
+    // The two commands on a row of their own, under the explanation, so a
+    // long title never runs into them.
+    auto* commands = new QHBoxLayout;
+    commands->addStretch();
+    commands->addWidget(cancel);
+    commands->addWidget(m_mergeValid);
+    column->addLayout(commands);
     m_mergePanel->hide();
 
     connect(m_mergeCombo, &QComboBox::currentIndexChanged, this,

@@ -110,8 +110,14 @@ CT_Detourage::CT_Detourage(const CutoutOpening& opening, QWidget* parent) : QDia
     detourage->addActions({mnuOptGomme, mnuRubber});
     detourage->addSeparator();
     detourage->addActions({mnuGo, mnuStop});
-    menuBar->addAction(mnuCancel);
     shell::GiveMenuPictures(menuBar->actions());
+    // The menu bar shows "Annuler" as a word: an entry with a picture would
+    // show the picture alone. It runs the tool bar's undo, whose picture stays.
+    auto* barCancel = menuBar->addAction(mnuCancel->text());
+    barCancel->setObjectName(QStringLiteral("mnuCancelBar"));
+    barCancel->setEnabled(mnuCancel->isEnabled());
+    connect(barCancel, &QAction::triggered, mnuCancel, &QAction::trigger);
+    connect(mnuCancel, &QAction::enabledChanged, barCancel, &QAction::setEnabled);
 
     layout->addWidget(buildToolbar());
     m_scroll = new QScrollArea(this);
@@ -167,6 +173,18 @@ CT_Detourage::CT_Detourage(const CutoutOpening& opening, QWidget* parent) : QDia
     sizeToPicture(parent);
     refresh();
     Picture5->setFocus();
+    m_zoneArea = opening.outline.boundingRect();
+}
+
+void CT_Detourage::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The editor opens on the zone, not on the picture's top-left corner.
+    if (!m_zoneShown && !m_zoneArea.isEmpty()) {
+        m_zoneShown = true;
+        const QPoint centre = m_zoneArea.center();
+        m_scroll->ensureVisible(centre.x(), centre.y(), m_zoneArea.width() / 2 + 20,
+                                m_zoneArea.height() / 2 + 20);
+    }
 }
 
 CT_Detourage::~CT_Detourage() = default;
@@ -281,7 +299,13 @@ QWidget* CT_Detourage::buildToolbar() {
     connect(DropDownTolerance, &QToolButton::clicked, mnuTolerance, &QAction::trigger);
     row->addWidget(DropDownTolerance);
     cmdGo = add(mnuGo, QStringLiteral("<c>Lancer le détourage avec les options sélectionnées"));
-    add(mnuStop, QStringLiteral("<c>Arrêter le détourage en cours"));
+    // The entry stays enabled (idle, it resets the bar); the button only
+    // while a tool runs.
+    cmdStop = IconButton(bar, Pic(7));
+    cmdStop->setObjectName(QStringLiteral("cmdStop"));
+    cmdStop->setToolTip(QStringLiteral("<c>Arrêter le détourage en cours"));
+    connect(cmdStop, &QToolButton::clicked, mnuStop, &QAction::trigger);
+    row->addWidget(cmdStop);
     ProgressBar1 = new QProgressBar(bar);
     ProgressBar1->setRange(0, 1000);
     ProgressBar1->setTextVisible(false);
@@ -300,14 +324,25 @@ QWidget* CT_Detourage::buildToolbar() {
     return bar;
 }
 
+int CT_Detourage::commandsWidth() const {
+    int width = 0;
+    if (layout()->menuBar()) width = layout()->menuBar()->sizeHint().width();
+    if (QWidget* bar = findChild<QWidget*>(QStringLiteral("Toolbar")))
+        width = std::max(width, bar->sizeHint().width());
+    return width;
+}
+
 void CT_Detourage::sizeToPicture(QWidget* parent) {
     const QSize picture = m_session->pictureSize();
     // The window fits the picture, at least 10230 x 3000 twips, at most the screen.
     const int chrome = TwipsToPixels(420) + 60;
-    int w =
-        std::max(TwipsToPixels(10230), std::max(TwipsToPixels(9570), picture.width() + TwipsToPixels(400)));
-    int h = std::max(TwipsToPixels(3000), picture.height() + chrome);
-    setMinimumSize(TwipsToPixels(10230), TwipsToPixels(3000));
+    // Never narrower than the tool bar's and the menu bar's commands, so none
+    // is squeezed onto another or hidden behind the menu bar's arrow.
+    const QSize least =
+        QSize(TwipsToPixels(10230), TwipsToPixels(3000)).expandedTo(QSize(commandsWidth(), 0));
+    int w = std::max(least.width(), std::max(TwipsToPixels(9570), picture.width() + TwipsToPixels(400)));
+    int h = std::max(least.height(), picture.height() + chrome);
+    setMinimumSize(least);
     if (const QScreen* screen = (parent ? parent->screen() : QApplication::primaryScreen())) {
         const QRect available = screen->availableGeometry();
         w = std::min(w, available.width());
@@ -325,7 +360,8 @@ void CT_Detourage::refresh() {
     const CutoutCommands c = s.commands();
     m_session->setFrame(frameGeometry());
     mnuCancel->setEnabled(c.undo);
-    mnuStop->setEnabled(c.stop);
+    mnuStop->setEnabled(c.stopEntry);
+    cmdStop->setEnabled(c.stop);
     mnuGo->setEnabled(c.go);
     cmdGo->setEnabled(c.goButton);
     mnuAuto->setEnabled(c.polygon);
@@ -383,7 +419,7 @@ void CT_Detourage::chooseColour() {
 
 void CT_Detourage::loadPicture() {
     const QString path =
-        shell::ShowOpenDialog(QCoreApplication::applicationDirPath(), QStringLiteral("png"),
+        shell::ShowOpenDialog(shell::DocumentsFolder(), QStringLiteral("png"),
                               QStringLiteral("Fichiers png (*.png)|*.png|Fichiers gif (*.gif)|*.gif"),
                               QStringLiteral("Sélectionnez l'image à afficher pour cette zone"), QString());
     if (path == QLatin1String("0")) return;

@@ -43,6 +43,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -52,6 +53,7 @@ private:
     void chooseColour();
     void loadPicture();
     void refresh();
+    int commandsWidth() const;
     void sizeToPicture(QWidget* parent);
 
     CutoutSession* m_session = nullptr;
@@ -65,6 +67,7 @@ private:
     QLabel* lblPourcent = nullptr;
     QToolButton* DropDownTolerance = nullptr;
     QToolButton* cmdGo = nullptr;
+    QToolButton* cmdStop = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QToolButton* cmdGomme = nullptr;
     QLabel* m_panel2 = nullptr;
@@ -74,6 +77,8 @@ private:
     CutoutTolerancePanel* FondTolerance = nullptr;
     CutoutEraserPanel* FondGomme = nullptr;
     bool m_leaving = false;
+    QRect m_zoneArea; // the zone's outline on the picture, brought into view at the first show
+    bool m_zoneShown = false;
 };
 
 struct CutoutEditorResult {

@@ -11,18 +11,22 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPolygon>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -35,11 +39,8 @@ namespace {
 
 const QString kTraceCaption = QStringLiteral("Traçage de la zone");
 
-// Places a widget by its position and size in twips inside its parent.
-template <typename W> W* place(W* widget, int x, int y, int w, int h) {
-    widget->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(w), TwipsToPixels(h));
-    return widget;
-}
+// Frame titles in blue, as the window's captions are.
+const QString kBlueTitle = QStringLiteral("QGroupBox::title { color: #0000FF; }");
 
 QLabel* blueLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -53,6 +54,12 @@ QLabel* boldLabel(const QString& text, QWidget* parent) {
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+// The part of the picture an outline covers.
+QRect outlineArea(const std::vector<QPoint>& points) {
+    if (points.empty()) return {};
+    return QPolygon(QList<QPoint>(points.begin(), points.end())).boundingRect();
 }
 
 QString modeText(OutlineMoveMode mode) {
@@ -85,6 +92,7 @@ CT_Tracage::CT_Tracage(PresentationProject& project, int editedZone, OutlineCanv
     m_cmdTraceAuto->setEnabled(!ZonePicturePath(project, editedZone).isEmpty());
     fillPointList();
     selectRow(m_table.selected());
+    if (m_canvas && m_table.size() > 0) m_canvas->bringIntoView(outlineArea(m_table.vertices()));
 }
 
 CT_Tracage::~CT_Tracage() {
@@ -97,25 +105,53 @@ CT_Tracage::~CT_Tracage() {
 }
 
 void CT_Tracage::buildWindow() {
-    setFixedSize(TwipsToPixels(3495), TwipsToPixels(3660 + 825));
+    // Laid out from what each text needs in the system's font, and fixed at
+    // that size: the author can neither cut a label nor stretch the window.
+    auto* main = new QVBoxLayout(this);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+    main->setContentsMargins(TwipsToPixels(120), TwipsToPixels(120), TwipsToPixels(120), 0);
 
-    place(new QLabel(QStringLiteral("Modification du tracé de la zone"), this), 120, 120, 2355, 285);
-    m_label4 = place(new QLabel(this), 2430, 120, 995, 285);
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(new QLabel(QStringLiteral("Modification du tracé de la zone"), this));
+    m_label4 = boldLabel(QString(), this);
+    heading->addWidget(m_label4, 1);
+    main->addLayout(heading);
 
-    auto* frame2 = place(new QGroupBox(QStringLiteral("Points"), this), 120, 420, 855, 3165);
-    place(blueLabel(QStringLiteral("Points"), frame2), 120, 0, 615, 240);
-    m_modifZone = place(new QListWidget(frame2), 120, 240, 615, 2790);
+    auto* body = new QHBoxLayout;
+    main->addLayout(body);
+    auto* frame2 = new QGroupBox(QStringLiteral("Points"), this);
+    frame2->setStyleSheet(kBlueTitle);
+    auto* points = new QVBoxLayout(frame2);
+    m_modifZone = new QListWidget(frame2);
+    m_modifZone->setFixedWidth(TwipsToPixels(615));
     m_modifZone->setToolTip(QStringLiteral("Sélection rapide : Touches PageUp/PageDown"));
+    points->addWidget(m_modifZone);
     connect(m_modifZone, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) selectRow(row);
     });
+    body->addWidget(frame2);
+    auto* right = new QVBoxLayout;
+    body->addLayout(right, 1);
 
-    m_frame1 = place(new QGroupBox(QStringLiteral("Coordonnées du point"), this), 1110, 420, 2295, 615);
-    place(new QLabel(QStringLiteral("X"), m_frame1), 240, 270, 200, 255);
-    m_text1 = place(new QLineEdit(m_frame1), 480, 240, 500, 285);
-    place(new QLabel(QStringLiteral("Y"), m_frame1), 1320, 270, 200, 255);
-    m_text2 = place(new QLineEdit(m_frame1), 1560, 240, 500, 285);
+    // Room for a three-figure point number after the captions.
+    const auto numbered = [this](const QString& caption) {
+        auto* frame = new QGroupBox(caption, this);
+        frame->setStyleSheet(kBlueTitle);
+        frame->setMinimumWidth(frame->fontMetrics().horizontalAdvance(caption + QStringLiteral(" 000")) +
+                               TwipsToPixels(480));
+        return frame;
+    };
+    m_frame1 = numbered(QStringLiteral("Coordonnées du point"));
+    auto* coordinates = new QHBoxLayout(m_frame1);
+    coordinates->addWidget(new QLabel(QStringLiteral("X"), m_frame1));
+    m_text1 = new QLineEdit(m_frame1);
+    coordinates->addWidget(m_text1);
+    coordinates->addSpacing(TwipsToPixels(240));
+    coordinates->addWidget(new QLabel(QStringLiteral("Y"), m_frame1));
+    m_text2 = new QLineEdit(m_frame1);
+    coordinates->addWidget(m_text2);
     for (QLineEdit* box : {m_text1, m_text2}) {
+        box->setFixedWidth(std::max(TwipsToPixels(500), box->fontMetrics().horizontalAdvance(u'0') * 7));
         // Only whole numbers reach the table: the stored outline holds
         // integers and nothing else.
         box->setValidator(new QIntValidator(-999999, 999999, box));
@@ -129,45 +165,74 @@ void CT_Tracage::buildWindow() {
                 m_table.setSelectedY(*value);
         });
     }
+    right->addWidget(m_frame1);
 
-    m_frame3 = place(new QGroupBox(QStringLiteral("Déplacer le point"), this), 1110, 1170, 2295, 1545);
+    m_frame3 = numbered(QStringLiteral("Déplacer le point"));
     m_frame3->setToolTip(QStringLiteral("Déplacement des points : Touches de direction"));
-    m_label7 = place(blueLabel(modeText(OutlineMoveMode::Point), m_frame3), 120, 0, 2055, 240);
+    auto* moves = new QVBoxLayout(m_frame3);
+    m_label7 = blueLabel(modeText(OutlineMoveMode::Point), m_frame3);
+    m_label7->setAlignment(Qt::AlignCenter);
+    int modeWidth = 0;
+    for (OutlineMoveMode mode :
+         {OutlineMoveMode::Point, OutlineMoveMode::WholeOutline, OutlineMoveMode::Resize})
+        modeWidth = std::max(modeWidth, m_label7->fontMetrics().horizontalAdvance(modeText(mode)));
+    m_label7->setMinimumWidth(modeWidth);
+    moves->addWidget(m_label7);
+    auto* arrows = new QGridLayout;
     struct Arrow {
         OutlineDirection direction;
         Qt::ArrowType type;
-        int x, y;
+        int row, column;
     };
-    for (const Arrow& a : {Arrow{OutlineDirection::Up, Qt::UpArrow, 960, 240},
-                           Arrow{OutlineDirection::Left, Qt::LeftArrow, 600, 630},
-                           Arrow{OutlineDirection::Right, Qt::RightArrow, 1320, 630},
-                           Arrow{OutlineDirection::Down, Qt::DownArrow, 960, 990}}) {
-        auto* button = place(new QToolButton(m_frame3), a.x, a.y, 375, 375);
+    for (const Arrow& a :
+         {Arrow{OutlineDirection::Up, Qt::UpArrow, 0, 1}, Arrow{OutlineDirection::Left, Qt::LeftArrow, 1, 0},
+          Arrow{OutlineDirection::Right, Qt::RightArrow, 1, 2},
+          Arrow{OutlineDirection::Down, Qt::DownArrow, 2, 1}}) {
+        auto* button = new QToolButton(m_frame3);
+        button->setFixedSize(TwipsToPixels(375), TwipsToPixels(375));
         button->setArrowType(a.type);
         button->setAutoRepeat(true);
         connect(button, &QToolButton::clicked, this, [this, d = a.direction] { arrow(d); });
+        arrows->addWidget(button, a.row, a.column);
         m_editingWidgets << button;
     }
+    auto* centred = new QHBoxLayout;
+    centred->addStretch();
+    centred->addLayout(arrows);
+    centred->addStretch();
+    moves->addLayout(centred);
+    right->addWidget(m_frame3);
 
-    auto* frame4 =
-        place(new QGroupBox(QStringLiteral("Ajouter / Supprimer un point"), this), 1110, 2850, 2295, 735);
+    auto* frame4 = new QGroupBox(QStringLiteral("Ajouter / Supprimer un point"), this);
+    frame4->setStyleSheet(kBlueTitle);
+    auto* addRemove = new QHBoxLayout(frame4);
     QFont big = font();
     big.setPointSize(12);
-    auto* plus = place(new QPushButton(QStringLiteral("+"), frame4), 120, 300, 800, 300);
+    auto* plus = new QPushButton(QStringLiteral("+"), frame4);
     plus->setToolTip(QStringLiteral("Ajouter un point après le point sélectionné"));
-    auto* minus = place(new QPushButton(QStringLiteral("-"), frame4), 1170, 300, 800, 300);
+    auto* minus = new QPushButton(QStringLiteral("-"), frame4);
     minus->setToolTip(QStringLiteral("Suppriomer le point sélectionné"));
-    for (QPushButton* b : {plus, minus})
+    for (QPushButton* b : {plus, minus}) {
         b->setFont(big);
+        addRemove->addWidget(b);
+    }
     connect(plus, &QPushButton::clicked, this, &CT_Tracage::insertPoint);
     connect(minus, &QPushButton::clicked, this, &CT_Tracage::deletePoint);
+    right->addWidget(frame4);
 
-    auto* strip = place(new QFrame(this), 0, 3660, 3495, 825);
-    m_cmdTraceAuto = place(new QPushButton(QStringLiteral("Tracé Auto"), strip), 90, 30, 975, 325);
-    m_cmdAnnuler = place(new QPushButton(QStringLiteral("Annuler"), strip), 1275, 30, 975, 325);
-    m_cmdValider = place(new QPushButton(QStringLiteral("Valider"), strip), 2430, 30, 975, 325);
-    place(new QLabel(QStringLiteral("Précision du tracé :"), strip), 120, 480, 1500, 315);
-    m_precision = place(new QComboBox(strip), 1695, 480, 1695, 315);
+    auto* strip = new QFrame(this);
+    auto* commands = new QGridLayout(strip);
+    commands->setContentsMargins(0, TwipsToPixels(30), 0, TwipsToPixels(120));
+    m_cmdTraceAuto = new QPushButton(QStringLiteral("Tracé Auto"), strip);
+    m_cmdAnnuler = new QPushButton(QStringLiteral("Annuler"), strip);
+    m_cmdValider = new QPushButton(QStringLiteral("Valider"), strip);
+    commands->addWidget(m_cmdTraceAuto, 0, 0);
+    commands->addWidget(m_cmdAnnuler, 0, 1);
+    commands->addWidget(m_cmdValider, 0, 2);
+    commands->addWidget(new QLabel(QStringLiteral("Précision du tracé :"), strip), 1, 0, 1, 2);
+    m_precision = new QComboBox(strip);
+    commands->addWidget(m_precision, 1, 2);
+    main->addWidget(strip);
     m_precision->addItems({QStringLiteral("fin"), QStringLiteral("moyen"), QStringLiteral("large")});
     m_precision->setCurrentText(QStringLiteral("moyen"));
     connect(m_precision, &QComboBox::currentTextChanged, this, [this](const QString& text) {
@@ -189,25 +254,38 @@ void CT_Tracage::buildWindow() {
 }
 
 void CT_Tracage::buildProgressPanel() {
-    m_progressPanel = place(new QFrame(this), 90, 120, 3375, 4305);
+    // The panel covers the window while the tracer runs (see startAutoTrace).
+    m_progressPanel = new QFrame(this);
+    m_progressPanel->setProperty("overlay", true);
     m_progressPanel->setAutoFillBackground(true);
-    place(boldLabel(QStringLiteral("Traçage automatique de la zone"), m_progressPanel), 180, 120, 3015, 255);
-    m_lblNomZone = place(boldLabel(QString(), m_progressPanel), 180, 360, 3015, 255);
-    place(new QLabel(QStringLiteral("Degré de complexité :"), m_progressPanel), 180, 720, 3015, 255);
-    m_progressBar2 = place(new QProgressBar(m_progressPanel), 180, 960, 3015, 255);
-    place(new QLabel(QStringLiteral("Progression du tracé :"), m_progressPanel), 180, 1560, 3015, 255);
-    m_progressBar1 = place(new QProgressBar(m_progressPanel), 180, 1800, 3015, 255);
-    place(new QLabel(QStringLiteral("Précision du tracé :"), m_progressPanel), 240, 2400, 1455, 255);
-    m_lblPrecision = place(boldLabel(QString(), m_progressPanel), 1680, 2400, 1335, 255);
-    auto* explanation =
-        place(new QLabel(QStringLiteral("Si le programme de traçage se bloque ou est trop long, "
-                                        "annulez le processus et essayez ensuite un réglage "
-                                        "différent."),
-                         m_progressPanel),
-              240, 2760, 3015, 615);
+    auto* panel = new QVBoxLayout(m_progressPanel);
+    panel->addWidget(boldLabel(QStringLiteral("Traçage automatique de la zone"), m_progressPanel));
+    m_lblNomZone = boldLabel(QString(), m_progressPanel);
+    panel->addWidget(m_lblNomZone);
+    panel->addSpacing(TwipsToPixels(120));
+    panel->addWidget(new QLabel(QStringLiteral("Degré de complexité :"), m_progressPanel));
+    m_progressBar2 = new QProgressBar(m_progressPanel);
+    panel->addWidget(m_progressBar2);
+    panel->addSpacing(TwipsToPixels(120));
+    panel->addWidget(new QLabel(QStringLiteral("Progression du tracé :"), m_progressPanel));
+    m_progressBar1 = new QProgressBar(m_progressPanel);
+    panel->addWidget(m_progressBar1);
+    panel->addSpacing(TwipsToPixels(120));
+    auto* precision = new QHBoxLayout;
+    precision->addWidget(new QLabel(QStringLiteral("Précision du tracé :"), m_progressPanel));
+    m_lblPrecision = boldLabel(QString(), m_progressPanel);
+    precision->addWidget(m_lblPrecision, 1);
+    panel->addLayout(precision);
+    auto* explanation = new QLabel(QStringLiteral("Si le programme de traçage se bloque ou est trop long, "
+                                                  "annulez le processus et essayez ensuite un réglage "
+                                                  "différent."),
+                                   m_progressPanel);
     explanation->setWordWrap(true);
     explanation->setForegroundRole(QPalette::PlaceholderText);
-    m_cancelTrace = place(new QPushButton(QStringLiteral("Annuler"), m_progressPanel), 180, 3720, 975, 315);
+    panel->addWidget(explanation);
+    panel->addStretch();
+    m_cancelTrace = new QPushButton(QStringLiteral("Annuler"), m_progressPanel);
+    panel->addWidget(m_cancelTrace, 0, Qt::AlignLeft);
     m_cancelTrace->setAutoDefault(false);
     connect(m_cancelTrace, &QPushButton::clicked, this, &CT_Tracage::interruptTrace);
     m_progressPanel->hide();
@@ -444,6 +522,8 @@ void CT_Tracage::startAutoTrace() {
     m_progressBar2->setValue(0);
     setEditingEnabled(false);
     m_cmdTraceAuto->setEnabled(false);
+    m_progressPanel->setGeometry(
+        rect().adjusted(TwipsToPixels(90), TwipsToPixels(90), -TwipsToPixels(90), -TwipsToPixels(90)));
     m_progressPanel->show();
     m_progressPanel->raise();
 
@@ -514,6 +594,13 @@ void CT_Tracage::onTraceDone() {
         m_progressBar1->setValue(m_progressBar1->maximum());
         m_preview = result.points;
         redraw();
+        // The question sends the author to the red trace: it has to show.
+        if (m_canvas) m_canvas->bringIntoView(outlineArea(m_preview));
+        if (result.end == TraceEnd::TooLong)
+            ShowMessage(QStringLiteral("Tracé incomplet : figure trop complexe.\r\n"
+                                       "Seule la partie déjà tracée vous est proposée ; essayez ensuite "
+                                       "un réglage différent."),
+                        shell::ButtonsOk, shell::IconExclamation, kTraceCaption, frameForMessages());
         const QString question =
             QStringList{
                 QStringLiteral("Vous pouvez observer le résultat de l'opération (tracé en rouge)"),
@@ -530,7 +617,7 @@ void CT_Tracage::onTraceDone() {
                         shell::kProgramTitle + QStringLiteral(" - Traçage automatique"), frameForMessages());
         m_preview.clear();
         if (answer == shell::AnswerYes) {
-            m_table.replace(std::move(result.points));
+            m_table.replace(tracedOutlineVertices(std::move(result.points)));
             fillPointList();
         }
         break;

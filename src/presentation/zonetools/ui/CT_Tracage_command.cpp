@@ -35,6 +35,7 @@ public:
     }
 
     QSize outlinePictureSize() const override { return m_editor.pictureSize(); }
+    void bringIntoView(const QRect& area) override { m_editor.bringIntoView(area); }
 
 private:
     PresentationEditor& m_editor;

@@ -14,10 +14,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -178,4 +181,113 @@ TEST_F(CutoutWindowTest, EntryPointSavesAndReopensOnTheZonePicture) {
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_TRUE(
         script.messages[0].prompt.startsWith(QStringLiteral("L'image détourée n'a pas été enregistrée.")));
+}
+
+TEST_F(CutoutWindowTest, AClickOnTheCheckerboardNeitherFillsNorPicks) {
+    CT_Detourage editor(opening);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    CutoutSession& s = editor.session();
+    // Cut along the outline: the square around the sun stays, the rest
+    // shows the checkerboard.
+    editor.mnuAuto->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.running(); }, 10000));
+    const QImage cut = s.display();
+    ASSERT_EQ(cut.pixel(10, 200), qRgb(0, 0, 0));
+    const int levels = s.undoLevels();
+
+    // Keep mode, contiguous: a stray click on the checkerboard keeps the
+    // picture as it is.
+    ASSERT_TRUE(s.keepMode() && s.contiguousMode());
+    QTest::mouseClick(editor.surface(), Qt::LeftButton, {}, QPoint(10, 200));
+    EXPECT_FALSE(s.running());
+    QApplication::processEvents();
+    EXPECT_EQ(s.display(), cut);
+    EXPECT_EQ(s.undoLevels(), levels);
+    EXPECT_EQ(editor.surface()->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(320, 70),
+              qRgb(250, 210, 40));
+
+    // Colour mode: the pipette takes nothing there either.
+    editor.mnuContigu->trigger();
+    const QRgb colour = s.chosenColour();
+    const int picks = s.colourPickState();
+    QTest::mouseClick(editor.surface(), Qt::LeftButton, {}, QPoint(10, 200));
+    EXPECT_EQ(s.chosenColour(), colour);
+    EXPECT_EQ(s.colourPickState(), picks);
+    // On the picture it does.
+    QTest::mouseClick(editor.surface(), Qt::LeftButton, {}, QPoint(320, 70));
+    EXPECT_EQ(s.chosenColour(), qRgb(250, 210, 40));
+
+    // Back in contiguous mode, a click on the picture still fills.
+    editor.mnuContigu->trigger();
+    QTest::mouseClick(editor.surface(), Qt::LeftButton, {}, QPoint(320, 70));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.running(); }, 10000));
+    EXPECT_EQ(s.undoLevels(), levels + 1);
+    EXPECT_EQ(s.display().pixel(280, 30), qRgb(0, 0, 0)); // the sky of the square went
+    EXPECT_EQ(s.display().pixel(320, 70), qRgb(250, 210, 40));
+
+    script.answers = {shell::AnswerYes};
+    editor.close();
+}
+
+TEST_F(CutoutWindowTest, StopEntryStaysEnabledAndIdleItResetsTheBar) {
+    CT_Detourage editor(opening);
+    editor.show();
+    CutoutSession& s = editor.session();
+    auto* button = editor.findChild<QToolButton*>(QStringLiteral("cmdStop"));
+    auto* bar = editor.findChild<QProgressBar*>();
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(editor.mnuStop->isEnabled());
+    EXPECT_FALSE(button->isEnabled());
+
+    editor.mnuAuto->trigger();
+    EXPECT_TRUE(button->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.running(); }, 10000));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(editor.mnuStop->isEnabled());
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Idle, "Arrêter le détourage" only resets the bar: no message, the
+    // picture stays.
+    const QImage cut = s.display();
+    script.messages.clear();
+    editor.mnuStop->trigger();
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(script.messages.empty());
+    EXPECT_EQ(s.display(), cut);
+
+    script.answers = {shell::AnswerYes};
+    editor.close();
+}
+
+TEST_F(CutoutWindowTest, OpensOnTheZoneOfALargePhoto) {
+    // A zone near the bottom right of a picture larger than the screen.
+    QImage photo(3000, 2000, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    QLinearGradient gradient(0, 0, 3000, 2000);
+    gradient.setColorAt(0, QColor(30, 90, 160));
+    gradient.setColorAt(1, QColor(200, 170, 90));
+    painter.fillRect(photo.rect(), gradient);
+    painter.setBrush(QColor(230, 60, 40));
+    painter.drawEllipse(QPoint(2500, 1700), 90, 90);
+    painter.end();
+    opening.reference = photo;
+    opening.outline =
+        QPolygon({QPoint(2400, 1600), QPoint(2600, 1600), QPoint(2600, 1800), QPoint(2400, 1800)});
+    CT_Detourage editor(opening);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto* scroll = editor.findChild<QScrollArea*>(QStringLiteral("PictureTransparence"));
+    ASSERT_NE(scroll, nullptr);
+    const QRect shown(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value(),
+                      scroll->viewport()->width(), scroll->viewport()->height());
+    ASSERT_LT(shown.width(), 3000);
+    EXPECT_TRUE(shown.contains(opening.outline.boundingRect()))
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_TRUE(editor.grab().save(vellumo::testing::outputDir(QStringLiteral("cutout")) +
+                                   QStringLiteral("/cutout-editor-opens-on-the-zone.png")));
+
+    script.answers = {shell::AnswerYes};
+    editor.close();
 }

@@ -1,0 +1,250 @@
+#include "shell/filecontent.h"
+
+#include "shell/paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <cstdint>
+#include <cstring>
+
+namespace vellumo::shell {
+
+namespace {
+
+// A read-only view of a file's bytes with bounds-checked little and big
+// endian reads; reading past the end gives 0 and marks the view short.
+class Bytes {
+public:
+    Bytes(const uchar* data, qint64 size) : m_data(data), m_size(size) {}
+    qint64 size() const { return m_size; }
+    bool has(qint64 at, qint64 n) const { return at >= 0 && n >= 0 && at <= m_size && n <= m_size - at; }
+    uint8_t u8(qint64 at) const { return has(at, 1) ? m_data[at] : 0; }
+    uint32_t le16(qint64 at) const { return u8(at) | uint32_t(u8(at + 1)) << 8; }
+    uint32_t le32(qint64 at) const { return le16(at) | le16(at + 2) << 16; }
+    uint32_t be32(qint64 at) const {
+        return uint32_t(u8(at)) << 24 | uint32_t(u8(at + 1)) << 16 | uint32_t(u8(at + 2)) << 8 | u8(at + 3);
+    }
+    bool startsWith(qint64 at, const char* text) const {
+        const auto n = qint64(std::strlen(text));
+        return has(at, n) && std::memcmp(m_data + at, text, size_t(n)) == 0;
+    }
+
+private:
+    const uchar* m_data;
+    qint64 m_size;
+};
+
+// A BMP holds every row its header announces.
+bool bmpWhole(const Bytes& b) {
+    const uint32_t offBits = b.le32(10), headerSize = b.le32(14);
+    qint64 width = 0, height = 0;
+    uint32_t bits = 0, compression = 0, sizeImage = 0;
+    if (headerSize == 12) {
+        width = b.le16(18), height = b.le16(20), bits = b.le16(24);
+    } else if (headerSize >= 40) {
+        width = qint32(b.le32(18)), height = qint32(b.le32(22)), bits = b.le16(28);
+        compression = b.le32(30), sizeImage = b.le32(34);
+    } else {
+        return false;
+    }
+    if (height < 0) height = -height;
+    if (width <= 0 || height == 0 || bits == 0) return false;
+    qint64 data = 0;
+    if (compression == 0 || compression == 3 || compression == 6) // plain rows, bit fields
+        data = (width * bits + 31) / 32 * 4 * height;
+    else
+        data = sizeImage; // run-length and embedded data: the size the header gives
+    return b.size() >= qint64(offBits) + data;
+}
+
+// A PNG's chunks are whole up to its end chunk.
+bool pngWhole(const Bytes& b) {
+    qint64 at = 8;
+    while (b.has(at, 12)) {
+        const qint64 length = b.be32(at);
+        if (!b.has(at + 8, length + 4)) return false;
+        if (b.startsWith(at + 4, "IEND")) return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
+// A JPEG reaches its end marker: its segments are walked up to each scan,
+// and each scan's coded data up to the next marker.
+bool jpegWhole(const Bytes& b) {
+    qint64 at = 2;
+    while (b.has(at, 2)) {
+        if (b.u8(at) != 0xFF) return false;
+        const uint8_t marker = b.u8(at + 1);
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9) return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            at += 2;
+            continue;
+        }
+        const qint64 length = qint64(b.u8(at + 2)) << 8 | b.u8(at + 3);
+        if (length < 2 || !b.has(at + 2, length)) return false;
+        at += 2 + length;
+        if (marker != 0xDA) continue;
+        // Coded data: a 0xFF is followed by 0 (a stuffed byte), a restart
+        // marker or a fill byte; anything else is the next marker.
+        for (;; ++at) {
+            if (!b.has(at, 2)) return false;
+            if (b.u8(at) != 0xFF) continue;
+            const uint8_t next = b.u8(at + 1);
+            if (next == 0 || next == 0xFF || (next >= 0xD0 && next <= 0xD7)) continue;
+            break;
+        }
+    }
+    return false;
+}
+
+// A GIF's blocks are whole: at least one picture, and the data ends with the
+// trailer or right after a whole block (as some writers leave it).
+bool gifWhole(const Bytes& b) {
+    qint64 at = 13;
+    const uint8_t screen = b.u8(10);
+    if (screen & 0x80) at += 3 * (qint64(2) << (screen & 7));
+    auto skipSubBlocks = [&]() {
+        while (b.has(at, 1)) {
+            const uint8_t n = b.u8(at);
+            ++at;
+            if (n == 0) return true;
+            if (!b.has(at, n)) return false;
+            at += n;
+        }
+        return false;
+    };
+    bool picture = false;
+    while (b.has(at, 1)) {
+        const uint8_t block = b.u8(at);
+        if (block == 0x3B) return picture;
+        if (block == 0x21) {
+            at += 2;
+            if (!skipSubBlocks()) return false;
+        } else if (block == 0x2C) {
+            if (!b.has(at, 10)) return false;
+            const uint8_t flags = b.u8(at + 9);
+            at += 10;
+            if (flags & 0x80) at += 3 * (qint64(2) << (flags & 7));
+            at += 1; // the code size
+            if (!skipSubBlocks()) return false;
+            picture = true;
+        } else {
+            return false;
+        }
+    }
+    return picture && at == b.size();
+}
+
+// Whether the data of a picture of these formats reaches its end; other
+// formats are left to their reader.
+bool dataWhole(const Bytes& b) {
+    if (b.startsWith(0, "BM")) return bmpWhole(b);
+    if (b.startsWith(0, "\x89PNG\r\n\x1a\n")) return pngWhole(b);
+    if (b.startsWith(0, "\xFF\xD8")) return jpegWhole(b);
+    if (b.startsWith(0, "GIF87a") || b.startsWith(0, "GIF89a")) return gifWhole(b);
+    return true;
+}
+
+bool whole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = file.size();
+    if (size <= 0) return false;
+    if (const uchar* mapped = file.map(0, size)) {
+        const bool ok = dataWhole(Bytes(mapped, size));
+        file.unmap(const_cast<uchar*>(mapped));
+        return ok;
+    }
+    const QByteArray all = file.readAll();
+    return dataWhole(Bytes(reinterpret_cast<const uchar*>(all.constData()), all.size()));
+}
+
+} // namespace
+
+void AllowLargePictures() {
+    // Four bytes a pixel, and room for the reader's own work copy.
+    constexpr int kMegabytes = int(kMaxPicturePixels * 4 / (1024 * 1024)) + 256;
+    if (QImageReader::allocationLimit() < kMegabytes) QImageReader::setAllocationLimit(kMegabytes);
+}
+
+PictureCheck CheckPictureFile(const QString& path) {
+    AllowLargePictures();
+    PictureCheck check;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return check;
+    check.verdict = PictureVerdict::Damaged;
+    QImageReader reader(path);
+    if (!reader.canRead()) return check;
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) return check;
+    check.size = size;
+    // A picture too large is told so with its size, whatever its data.
+    if (qint64(size.width()) * size.height() > kMaxPicturePixels) {
+        check.verdict = PictureVerdict::TooLarge;
+        return check;
+    }
+    if (whole(path)) check.verdict = PictureVerdict::Good;
+    return check;
+}
+
+QString PictureCheckText(const QString& path, const PictureCheck& check) {
+    const QString crlf = QStringLiteral("\r\n");
+    switch (check.verdict) {
+    case PictureVerdict::Missing:
+        return QStringLiteral("Fichier image d'origine :") + crlf + path + crlf +
+               QStringLiteral(" introuvable !");
+    case PictureVerdict::TooLarge:
+        return QStringLiteral("Fichier image") + crlf + path + crlf +
+               QStringLiteral(" trop grand (%1 x %2 pixels ; au plus %3 millions de pixels) !")
+                   .arg(check.size.width())
+                   .arg(check.size.height())
+                   .arg(kMaxPicturePixels / 1'000'000);
+    case PictureVerdict::Damaged:
+    case PictureVerdict::Good:
+        break;
+    }
+    return QStringLiteral("Fichier image") + crlf + path + crlf + QStringLiteral(" invalide ou corrompu !");
+}
+
+QString PictureIntakeProblem(const QString& path, const QString& workFolder) {
+    const PictureCheck check = CheckPictureFile(path);
+    if (!check.good()) return PictureCheckText(path, check);
+    return LinkedFolderProblem(workFolder, {QStringLiteral("img")});
+}
+
+bool MediaContentMatches(const QString& path, const QString& extension) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(16);
+    const Bytes b(reinterpret_cast<const uchar*>(head.constData()), head.size());
+    const QString kind = extension.isEmpty() ? GetFileExtension(path) : extension.toLower();
+    if (kind == QLatin1String("mp3"))
+        return b.startsWith(0, "ID3") || (b.u8(0) == 0xFF && (b.u8(1) & 0xE0) == 0xE0);
+    if (kind == QLatin1String("ogg") || kind == QLatin1String("ogv")) return b.startsWith(0, "OggS");
+    if (kind == QLatin1String("wav")) return b.startsWith(0, "RIFF") && b.startsWith(8, "WAVE");
+    if (kind == QLatin1String("webm")) return b.startsWith(0, "\x1A\x45\xDF\xA3");
+    if (kind == QLatin1String("mp4"))
+        return b.startsWith(4, "ftyp") || b.startsWith(4, "moov") || b.startsWith(4, "mdat") ||
+               b.startsWith(4, "free") || b.startsWith(4, "wide") || b.startsWith(4, "skip");
+    if (kind == QLatin1String("flv")) return b.startsWith(0, "FLV");
+    return false;
+}
+
+bool FileContentMatchesName(const QString& path, const QString& name) {
+    const QString extension = GetFileExtension(GetFileName(name));
+    if (MediaExtensions().contains(extension) && !extension.isEmpty())
+        return MediaContentMatches(path, extension);
+    return CheckPictureFile(path).good();
+}
+
+bool CopyCheckedFile(const QString& from, const QString& to) {
+    return FileContentMatchesName(from, to) && CopyFileOver(from, to);
+}
+
+} // namespace vellumo::shell

@@ -1,0 +1,63 @@
+#pragma once
+// Files checked by what they hold, not by their name: a picture must be a
+// picture whose data reaches its format's own end, and a media file must
+// begin as a file of its kind. Everything that takes a picture in (chosen,
+// measured, added, copied from a project's stored source, published in a
+// page) goes through CheckPictureFile; everything that copies a media file
+// named by a project through MediaContentMatches.
+
+#include <QSize>
+#include <QString>
+
+namespace vellumo::shell {
+
+// The largest picture the program takes, in pixels (a 12000 x 12000 photo).
+constexpr qint64 kMaxPicturePixels = 144'000'000;
+
+// Lets the picture readers allocate what a picture of kMaxPicturePixels
+// needs; the readers' own default refuses a 48-megapixel photo. Called by
+// every picture function, and at start-up.
+void AllowLargePictures();
+
+enum class PictureVerdict { Good, Missing, Damaged, TooLarge };
+
+struct PictureCheck {
+    PictureVerdict verdict = PictureVerdict::Missing;
+    QSize size; // as the header gives it, when it could be read
+    bool good() const { return verdict == PictureVerdict::Good; }
+};
+
+// Checks a picture file without decoding its pixels: it must be a picture
+// (by its content, whatever its name), its BMP, PNG, JPEG or GIF data must
+// reach the format's end (a BMP's last row, a PNG's end chunk, a JPEG's end
+// marker, a GIF's last block), and it must not be larger than
+// kMaxPicturePixels.
+PictureCheck CheckPictureFile(const QString& path);
+
+// What the author is told about a picture that failed its check: "Fichier
+// image\r\n<path>\r\n invalide ou corrompu !", "... trop grand (W x H
+// pixels ; au plus N millions de pixels) !" or, for a missing file,
+// "Fichier image d'origine :\r\n<path>\r\n introuvable !".
+QString PictureCheckText(const QString& path, const PictureCheck& check);
+
+// Why a chosen picture cannot be taken into workFolder's img folder: the
+// PictureCheckText of a picture that fails its check, or the
+// LinkedFolderProblem of img; "" when it can.
+QString PictureIntakeProblem(const QString& path, const QString& workFolder);
+
+// True when the file begins as a media file of the kind the extension names
+// (mp3, ogg, wav, webm, mp4, ogv, flv; the file's own extension when none is
+// given); false for any other extension, a missing file and a file of
+// another kind.
+bool MediaContentMatches(const QString& path, const QString& extension = {});
+
+// True when the content of path is what the file name name says: a media
+// file of its kind for a media extension, a whole picture for any other.
+bool FileContentMatchesName(const QString& path, const QString& name);
+
+// Copies a file that a project names only when FileContentMatchesName(from,
+// the file name of to) holds: a file that is not what its row says is never
+// copied into a working folder or a page. False when refused or not copied.
+bool CopyCheckedFile(const QString& from, const QString& to);
+
+} // namespace vellumo::shell

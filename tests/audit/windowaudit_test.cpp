@@ -1,0 +1,269 @@
+// Every window and dialog of both modules and of both programs, opened in
+// its main states and looked at as the author sees it: texts that fit by the
+// widget's font metrics, siblings that do not overlap, children inside their
+// parents, at the window's first size and at its minimum size. Pictures of
+// each land in build/test-output/audit.
+#include "windowaudit.h"
+
+#include "../presentation/editor/editorfixture.h"
+#include "exercise/editor/ui/DD_Main.h"
+#include "exercise/objects/ui/CT_ObjText.h"
+#include "exercise/objects/ui/DD_ObjMedia.h"
+#include "exercise/objects/ui/objectseams.h"
+#include "exercise/placement/ui/DD_ConfigPage.h"
+#include "exercise/placement/ui/DD_ObjFixeText.h"
+#include "exercise/project/exerciseproject.h"
+#include "media/ui/Pr_MediaConvert.h"
+#include "media/ui/Pr_MediaFile.h"
+#include "media/ui/Pr_MediaInfo.h"
+#include "media/ui/frmConvert.h"
+#include "media/ui/mediaplayer.h"
+#include "presentation/editor/listcommands.h"
+#include "presentation/editor/ui/CT_Main.h"
+#include "presentation/editor/ui/CT_Param.h"
+#include "presentation/project/ct_declarations.h"
+#include "presentation/texteditor/ui/CT_ImgComment.h"
+#include "presentation/zonetools/ui/CT_Detourage.h"
+#include "presentation/zonetools/ui/CT_Tracage.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/ui/A_Infos.h"
+#include "shell/ui/A_Main.h"
+#include "shell/ui/CT_Preferences.h"
+#include "shell/ui/Util_MessageBox.h"
+#include "shell/ui/Util_PromptBox.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo;
+using vellumo::testing::AuditWindow;
+
+namespace {
+
+// Checks the window and prints each fault on its own line.
+void expectNoFaults(QWidget* window, const QString& name) {
+    const QStringList faults = AuditWindow(window, name);
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(name) << ":\n  "
+                                  << qPrintable(faults.join(QStringLiteral("\n  ")));
+}
+
+// Each tab of the window's tab widget in turn.
+void expectNoFaultsOnEachTab(QWidget* window, QTabWidget* tabs, const QString& name) {
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        expectNoFaults(window, name + QStringLiteral("-tab%1").arg(i + 1));
+    }
+}
+
+class FixedCanvas : public presentation::zonetools::OutlineCanvas {
+public:
+    void setOutlineOverlay(Overlay) override {}
+    QSize outlinePictureSize() const override { return {480, 320}; }
+};
+
+class WindowAudit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shell::appState() = shell::AppState{};
+        shell::appState().StartupInProgress = false;
+    }
+    void TearDown() override { shell::appState() = shell::AppState{}; }
+
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService service{&messages};
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// ---- Presentation module
+
+TEST_F(WindowAudit, OutlineEditor) {
+    presentation::PresentationProject project;
+    project.strFolderName = dir.path();
+    project.Zones.append({QStringLiteral("Le grand escalier"), QStringLiteral("10,20,130,20,130,100,10,20"),
+                          QString(), QString(), QString()});
+    presentation::zonetools::LoadOutlineIntoTrace(project, 0);
+    FixedCanvas canvas;
+    presentation::zonetools::CT_Tracage editor(project, 0, &canvas);
+    expectNoFaults(&editor, QStringLiteral("outline-editor"));
+}
+
+TEST_F(WindowAudit, PresentationWindow) {
+    {
+        presentation::PresentationProject empty;
+        presentation::CT_Main window(empty);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        expectNoFaults(&window, QStringLiteral("presentation-empty"));
+    }
+    for (const QSize picture : {QSize(480, 320), QSize(200, 100)}) {
+        presentation::PresentationProject source;
+        const QString folder = dir.filePath(QStringLiteral("visite%1").arg(picture.width()));
+        vellumo::testing::MakeFixtureProject(source, folder, picture.width(), picture.height(), 3, 4);
+        const QString file = folder + QStringLiteral("/visite.vpb");
+        ASSERT_TRUE(presentation::CT_Declarations::WriteProjectFile(source, file).ok);
+        shell::appState().StartupProjectPath = file;
+        presentation::PresentationProject project;
+        presentation::CT_Main window(project);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        const QString name = QStringLiteral("presentation-%1x%2").arg(picture.width()).arg(picture.height());
+        expectNoFaults(&window, name);
+        // The merge panel, open on a zone.
+        window.editor().setCurrentZoneRow(0);
+        window.listCommands().openMerge();
+        ASSERT_TRUE(window.mergePanel()->isVisible());
+        expectNoFaults(&window, name + QStringLiteral("-merge"));
+        window.listCommands().cancelMerge();
+    }
+}
+
+TEST_F(WindowAudit, ParametersDialog) {
+    presentation::PresentationProject project;
+    vellumo::testing::MakeFixtureProject(project, dir.filePath(QStringLiteral("visite")), 480, 320, 1, 1);
+    presentation::CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    presentation::CT_Param dialog(window);
+    expectNoFaultsOnEachTab(&dialog, dialog.tabs(), QStringLiteral("parameters"));
+}
+
+TEST_F(WindowAudit, TextEditor) {
+    presentation::PresentationProject project;
+    project.strFolderName = dir.path();
+    presentation::CT_ImgComment editor(project, QStringLiteral("Le grand escalier"), QString());
+    expectNoFaults(&editor, QStringLiteral("text-editor"));
+}
+
+TEST_F(WindowAudit, CutoutEditor) {
+    QDir(dir.path()).mkpath(QStringLiteral("img"));
+    presentation::zonetools::CutoutOpening opening;
+    opening.workFolder = dir.path();
+    opening.title = QStringLiteral("Soleil");
+    opening.reference = vellumo::testing::FixturePicture(480, 320);
+    opening.outline = QPolygon({QPoint(270, 20), QPoint(370, 20), QPoint(370, 120), QPoint(270, 120)});
+    presentation::zonetools::CT_Detourage editor(opening);
+    expectNoFaults(&editor, QStringLiteral("cutout-editor"));
+}
+
+// ---- Exercise module
+
+namespace {
+
+void FillExercise(exercise::ExerciseProject& p, const QString& folder) {
+    QDir().mkpath(folder + QStringLiteral("/img"));
+    const QString img = folder + QStringLiteral("/img/");
+    QImage reference(800, 600, QImage::Format_RGB32);
+    reference.fill(QColor(180, 210, 240));
+    reference.save(img + QStringLiteral("carte.png"));
+    QImage object(60, 50, QImage::Format_RGB32);
+    object.fill(QColor(40, 160, 40));
+    object.save(img + QStringLiteral("arbre.png"));
+    p.strFolderName = folder;
+    p.ImageFile = QStringLiteral("carte.png");
+    p.OrigImageFile = img + QStringLiteral("carte.png");
+    p.ValLargeur = QStringLiteral("800");
+    p.ValHauteur = QStringLiteral("600");
+    p.PageWidth = 700;
+    p.Verif = QStringLiteral("Faux");
+    p.Placement = QStringLiteral("Faux");
+    p.MobileObjects.append(
+        {img + QStringLiteral("arbre.png"), QStringLiteral("arbre.png"), QStringLiteral("l'arbre")});
+    p.PlacesX = QStringLiteral("100,200");
+    p.PlacesY = QStringLiteral("100,180");
+    p.FixedObjects.append({QStringLiteral("Nord<br />Sud\\\\0000C0\\\\12"), QStringLiteral("20"),
+                           QStringLiteral("20"), QStringLiteral("txt")});
+}
+
+} // namespace
+
+TEST_F(WindowAudit, ExerciseWindow) {
+    // The program's own panels, as Vellumo's start installs them.
+    const exercise::ExerciseWindowSeams saved = exercise::DD_Main::seams();
+    exercise::InstallObjectSeams(exercise::DD_Main::seams());
+    auto* window = new exercise::DD_Main();
+    QPointer<QWidget> guard(window);
+    expectNoFaultsOnEachTab(window, window->settingsTabs(), QStringLiteral("exercise-empty"));
+    // The made picture's height box holds five digits, not the tab's width.
+    window->settingsTabs()->setCurrentIndex(0);
+    for (QLineEdit* box : window->findChild<QWidget*>(QStringLiteral("Picture1"))->findChildren<QLineEdit*>())
+        EXPECT_LT(box->width(), window->settingsTabs()->width() / 4);
+    delete guard;
+    exercise::DD_Main::seams() = saved;
+}
+
+TEST_F(WindowAudit, PlacementEditorAndFixedText) {
+    exercise::ExerciseProject p;
+    FillExercise(p, dir.filePath(QStringLiteral("exercice")));
+    exercise::placement::DD_ConfigPage page(p);
+    expectNoFaults(&page, QStringLiteral("placement-editor"));
+    exercise::placement::DD_ObjFixeText text(page.session(), 0, page.frameGeometry(), &page);
+    expectNoFaults(&text, QStringLiteral("fixed-text"));
+}
+
+TEST_F(WindowAudit, ObjectDialogs) {
+    exercise::ExerciseProject p;
+    FillExercise(p, dir.filePath(QStringLiteral("exercice")));
+    exercise::CT_ObjText text(p);
+    expectNoFaults(&text, QStringLiteral("object-text"));
+    exercise::DD_ObjMedia media(p);
+    expectNoFaults(&media, QStringLiteral("object-media"));
+}
+
+// ---- Media windows and the converter program
+
+TEST_F(WindowAudit, MediaWindows) {
+    media::Pr_MediaFile picker(media::AttachRequest{3, {}, {}, dir.filePath(QStringLiteral("cours")), {}, {}},
+                               std::make_unique<media::NullMediaPlayer>());
+    expectNoFaults(&picker, QStringLiteral("media-picker"));
+    media::Pr_MediaInfo check(QStringLiteral("chant.mp3"), dir.filePath(QStringLiteral("cours")),
+                              {QStringLiteral("mp3")});
+    expectNoFaults(&check, QStringLiteral("format-check"));
+    {
+        auto* converter = new media::Pr_MediaConvert();
+        QPointer<QWidget> guard(converter);
+        expectNoFaults(converter, QStringLiteral("converter-window"));
+        delete guard;
+    }
+    media::frmConvert mutaflux({}, dir.filePath(QStringLiteral("Vellumo.ini")));
+    expectNoFaults(&mutaflux, QStringLiteral("mutaflux"));
+}
+
+// ---- Shared windows
+
+TEST_F(WindowAudit, LauncherIntroductionAndPreferences) {
+    shell::A_Main launcher;
+    launcher.Form_Load(QString());
+    expectNoFaults(&launcher, QStringLiteral("launcher"));
+    launcher.hide();
+    for (int module : {1, 2}) {
+        shell::appState().ActiveModule = module;
+        shell::appState().InfosFromLauncher = -1;
+        QPointer<shell::A_Infos> box = new shell::A_Infos(QRect(0, 0, 800, 600));
+        box->setAttribute(Qt::WA_DeleteOnClose, false);
+        expectNoFaults(box, QStringLiteral("introduction%1").arg(module));
+        delete box;
+    }
+    QString colours[4] = {QStringLiteral("FF0000"), QStringLiteral("00FF00"), QStringLiteral("000000"),
+                          QStringLiteral("00FF00")};
+    shell::CT_Preferences preferences({&colours[0], &colours[1], &colours[2], &colours[3]});
+    expectNoFaults(&preferences, QStringLiteral("preferences"));
+}
+
+TEST_F(WindowAudit, MessageAndPromptBoxes) {
+    shell::Util_MessageBox box(
+        QStringLiteral("Votre projet va être enregistré.\r\n\r\nSouhaitez-vous conserver "
+                       "une sauvegarde complète de l'état actuel du projet ?"),
+        shell::ButtonsYesNoCancel, shell::IconQuestion, QStringLiteral("Vellumo"), QRect(0, 0, 800, 600));
+    expectNoFaults(&box, QStringLiteral("message-box"));
+    shell::Util_PromptBox prompt(QStringLiteral("Nom de l'objet :"), QStringLiteral("Vellumo - Objet"),
+                                 QStringLiteral("Zone 1"), QRect(0, 0, 800, 600), false);
+    expectNoFaults(&prompt, QStringLiteral("prompt-box"));
+}

@@ -1,0 +1,298 @@
+#pragma once
+// Looks at a window as its author sees it: every visible text fits its
+// widget by the widget's own font metrics, no two visible siblings overlap,
+// no child lies outside its parent (nor over its frame's title). Reading
+// widget states alone misses a cut label or a button drawn over a bar.
+//
+// AuditWindow checks the window at its present size and at its minimum
+// size, and leaves a picture of each in build/test-output/audit/.
+
+#include "testutil.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyleOptionGroupBox>
+#include <QStyleOptionToolButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vellumo::testing {
+
+namespace audit {
+
+inline QString describe(const QWidget* w) {
+    QString text;
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        text = label->text();
+    else if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        text = button->text();
+    else if (auto* box = qobject_cast<const QGroupBox*>(w))
+        text = box->title();
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty()) name += u'#' + w->objectName();
+    if (!text.isEmpty()) name += QStringLiteral(" \"") + text.simplified() + u'"';
+    return name;
+}
+
+// Widgets a window puts together itself, whose pieces are Qt's business.
+inline bool composite(const QWidget* w) {
+    return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QTabBar*>(w) || qobject_cast<const QAbstractScrollArea*>(w);
+}
+
+// Qt's own pieces of a widget (a tab widget's pages, a status bar's
+// separators): looked into, not compared with their siblings.
+inline bool qtInternal(const QWidget* w) {
+    return w->objectName().startsWith(QLatin1String("qt_"));
+}
+
+inline QString visibleText(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+// Width and height the text needs, line by line.
+inline QSize textSize(const QFontMetrics& fm, const QString& text) {
+    int width = 0;
+    const QStringList lines = text.split(u'\n');
+    for (const QString& line : lines)
+        width = std::max(width, fm.horizontalAdvance(line));
+    return {width, static_cast<int>(lines.size()) * fm.height()};
+}
+
+inline void checkLabel(const QLabel* label, QStringList& faults) {
+    if (label->text().isEmpty() || !label->pixmap().isNull()) return;
+    const QRect room =
+        label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    QSize need;
+    if (label->wordWrap() || Qt::mightBeRichText(label->text()) || label->textFormat() == Qt::RichText) {
+        QTextDocument doc;
+        doc.setDefaultFont(label->font());
+        doc.setDocumentMargin(0);
+        if (Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText)
+            doc.setHtml(label->text());
+        else
+            doc.setPlainText(label->text());
+        if (label->wordWrap()) doc.setTextWidth(room.width());
+        need = QSize(static_cast<int>(std::ceil(doc.idealWidth())),
+                     static_cast<int>(std::ceil(doc.size().height())));
+    } else {
+        need = textSize(label->fontMetrics(), visibleText(label->text()));
+    }
+    // A line may lose its descent to the widget's bottom edge and still read.
+    const int slack = label->fontMetrics().descent();
+    if (need.width() > room.width() || need.height() > room.height() + slack)
+        faults << QStringLiteral("text cut: %1 needs %2x%3, has %4x%5")
+                      .arg(describe(label))
+                      .arg(need.width())
+                      .arg(need.height())
+                      .arg(room.width())
+                      .arg(room.height());
+}
+
+inline void checkButton(const QAbstractButton* button, QStringList& faults) {
+    if (button->text().isEmpty()) return;
+    const QString text = visibleText(button->text());
+    const QFontMetrics fm = button->fontMetrics();
+    int need = fm.horizontalAdvance(text);
+    int room = button->width();
+    if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button)) {
+        // The indicator and its gap come first.
+        need = button->sizeHint().width();
+    } else if (auto* tool = qobject_cast<const QToolButton*>(button)) {
+        if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull()) return;
+        if (tool->arrowType() != Qt::NoArrow && tool->toolButtonStyle() == Qt::ToolButtonIconOnly) return;
+        need += 4;
+        if (!tool->icon().isNull() && tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+            need += tool->iconSize().width() + 4;
+    } else {
+        need += 6; // a button's frame on both sides
+        if (!button->icon().isNull()) need += button->iconSize().width() + 4;
+    }
+    if (need > room || fm.height() > button->height())
+        faults << QStringLiteral("text cut: %1 needs %2x%3, has %4x%5")
+                      .arg(describe(button))
+                      .arg(need)
+                      .arg(fm.height())
+                      .arg(room)
+                      .arg(button->height());
+}
+
+inline QRect groupTitle(const QGroupBox* box) {
+    if (box->title().isEmpty()) return {};
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.midLineWidth = 0;
+    option.textAlignment = box->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (box->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    option.features = box->isFlat() ? QStyleOptionFrame::Flat : QStyleOptionFrame::None;
+    return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+}
+
+inline void checkGroupBox(const QGroupBox* box, QStringList& faults) {
+    if (box->title().isEmpty()) return;
+    const int need = box->fontMetrics().horizontalAdvance(visibleText(box->title())) + 16;
+    if (need > box->width())
+        faults << QStringLiteral("title cut: %1 needs %2, has %3")
+                      .arg(describe(box))
+                      .arg(need)
+                      .arg(box->width());
+    const QRect title = groupTitle(box);
+    for (const QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible() || child->isWindow() || qtInternal(child)) continue;
+        if (child->geometry().intersected(title).width() > 1 &&
+            child->geometry().intersected(title).height() > 1)
+            faults << QStringLiteral("over the title of %1: %2").arg(describe(box), describe(child));
+    }
+}
+
+// A menu bar or tool bar that hides some of its commands behind an
+// extension arrow.
+inline void checkBar(const QWidget* bar, QStringList& faults) {
+    if (auto* menus = qobject_cast<const QMenuBar*>(bar)) {
+        for (QAction* action : menus->actions()) {
+            if (!action->isVisible() || action->isSeparator()) continue;
+            const QRect place = menus->actionGeometry(action);
+            if (!place.isValid() || !menus->rect().contains(place))
+                faults << QStringLiteral("menu hidden: \"%1\" in %2").arg(action->text(), describe(bar));
+            // A menu bar draws an entry's picture in place of its word.
+            if (!action->icon().isNull() && !action->text().isEmpty())
+                faults << QStringLiteral("menu shows a picture, not its word: \"%1\" in %2")
+                              .arg(action->text(), describe(bar));
+        }
+    } else if (auto* tools = qobject_cast<const QToolBar*>(bar)) {
+        for (QAction* action : tools->actions()) {
+            if (!action->isVisible() || action->isSeparator()) continue;
+            QWidget* item = tools->widgetForAction(action);
+            if (item && (!item->isVisible() || !tools->rect().contains(item->geometry())))
+                faults << QStringLiteral("command hidden: \"%1\" in %2")
+                              .arg(action->text().isEmpty() ? action->toolTip() : action->text(),
+                                   describe(bar));
+        }
+    }
+}
+
+inline void walk(const QWidget* parent, QStringList& faults) {
+    // A widget drawn as a picture of something else (a page in miniature)
+    // is one piece for the author.
+    if (parent->property("picture").toBool()) return;
+    QList<const QWidget*> shown, inner;
+    for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible() || child->isWindow()) continue;
+        (qtInternal(child) ? inner : shown) << child;
+    }
+    const bool pieces = composite(parent) || qobject_cast<const QToolBar*>(parent);
+    if (!pieces) {
+        const QRect inside = parent->rect();
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const QRect a = shown[i]->geometry();
+            // A view that scrolls its page holds a page larger than itself.
+            if (!parent->property("viewport").toBool() && !inside.adjusted(-1, -1, 1, 1).contains(a))
+                faults << QStringLiteral("outside its parent %1: %2 at %3,%4 %5x%6 in %7x%8")
+                              .arg(describe(parent), describe(shown[i]))
+                              .arg(a.x())
+                              .arg(a.y())
+                              .arg(a.width())
+                              .arg(a.height())
+                              .arg(inside.width())
+                              .arg(inside.height());
+            for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                // Laid over its siblings on purpose: a panel that covers the
+                // window while it works, a title's shadow.
+                if (shown[i]->property("overlay").toBool() || shown[j]->property("overlay").toBool())
+                    continue;
+                const QRect both = a.intersected(shown[j]->geometry());
+                if (both.width() > 1 && both.height() > 1)
+                    faults << QStringLiteral("overlap in %1: %2 and %3")
+                                  .arg(describe(parent), describe(shown[i]), describe(shown[j]));
+            }
+        }
+    }
+    for (const QWidget* child : inner)
+        if (!composite(child)) walk(child, faults);
+    for (const QWidget* child : shown) {
+        if (composite(child)) {
+            // A scroll area's own page is checked, not its frame's pieces.
+            if (auto* area = qobject_cast<const QAbstractScrollArea*>(child))
+                for (const QWidget* page :
+                     area->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (page->isVisible()) walk(page, faults);
+            continue;
+        }
+        if (auto* label = qobject_cast<const QLabel*>(child)) checkLabel(label, faults);
+        if (auto* button = qobject_cast<const QAbstractButton*>(child)) checkButton(button, faults);
+        if (auto* box = qobject_cast<const QGroupBox*>(child)) checkGroupBox(box, faults);
+        checkBar(child, faults);
+        walk(child, faults);
+    }
+}
+
+inline void settle(QWidget* window) {
+    for (int i = 0; i < 3; ++i) {
+        if (window->layout()) window->layout()->activate();
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+}
+
+} // namespace audit
+
+// What is wrong with the window at its present size.
+inline QStringList WindowFaults(const QWidget* window) {
+    QStringList faults;
+    audit::walk(window, faults);
+    faults.removeDuplicates();
+    return faults;
+}
+
+// The window's smallest size an author can give it.
+inline QSize SmallestSize(const QWidget* window) {
+    QSize size = window->minimumSize();
+    if (size.isEmpty()) size = window->minimumSizeHint();
+    return size.expandedTo(QSize(1, 1));
+}
+
+// Checks the window, shown, at its first size and at its minimum size, and
+// keeps a picture of each as audit/<name>-first.png and -minimum.png.
+// Returns the faults found, each prefixed by the size it was seen at.
+inline QStringList AuditWindow(QWidget* window, const QString& name) {
+    if (!window->isVisible()) window->show();
+    audit::settle(window);
+    QStringList faults;
+    const QString dir = outputDir(QStringLiteral("audit"));
+    for (const QString& faultOf : WindowFaults(window))
+        faults << QStringLiteral("first size: ") + faultOf;
+    window->grab().save(dir + u'/' + name + QStringLiteral("-first.png"));
+    const QSize first = window->size();
+    window->resize(SmallestSize(window));
+    audit::settle(window);
+    for (const QString& faultOf : WindowFaults(window))
+        faults << QStringLiteral("minimum size: ") + faultOf;
+    window->grab().save(dir + u'/' + name + QStringLiteral("-minimum.png"));
+    window->resize(first);
+    audit::settle(window);
+    return faults;
+}
+
+} // namespace vellumo::testing
