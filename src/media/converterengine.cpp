@@ -221,17 +221,11 @@ void ConverterEngine::probeEnded(bool timedOut, int exitCode, bool normalExit) {
 // The source cannot be read at all: it never will be, so its request leaves
 // the queue, with a note, as a missing source does.
 void ConverterEngine::sourceUnreadable(const QStringList& why) {
+    killAll();
     for (int i = 0; i < kTargetCount; ++i) {
-        if (m_processes[i]) m_processes[i]->kill();
-        m_processes[i].reset();
-        if (m_checks[i]) m_checks[i]->kill();
-        m_checks[i].reset();
-        m_checked[i] = false;
         removeRowFiles(i);
         if (m_rows[i].state == RowState::Pending) m_rows[i].state = RowState::Failed;
     }
-    m_poll.stop();
-    m_converting = false;
     m_pollTicks = 0;
     if (!shell::FileExists(m_source)) {
         appendLog(QStringLiteral("\nLe fichier à convertir n'a pas été trouvé !"));
