@@ -67,6 +67,7 @@ class FixedCanvas : public presentation::zonetools::OutlineCanvas {
 public:
     void setOutlineOverlay(Overlay) override {}
     QSize outlinePictureSize() const override { return {480, 320}; }
+    void bringIntoView(const QRect&) override {}
 };
 
 class WindowAudit : public ::testing::Test {

@@ -116,6 +116,7 @@ void ConverterPanel::build(const QString& title) {
         bold.setPointSizeF(8.25);
         row.percent->setFont(bold);
         row.percent->setAttribute(Qt::WA_TranslucentBackground);
+        row.percent->setProperty("overlay", true); // drawn over its bar
         row.percent->raise();
         paintRow(i, false);
     }

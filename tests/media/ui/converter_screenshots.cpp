@@ -11,6 +11,7 @@
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "testutil.h"
+#include "windowaudit.h"
 
 #include <QDialog>
 #include <QFile>
@@ -79,6 +80,8 @@ TEST(Screenshots, ConverterWindowAndMutafluxConverting) {
         w->startButton()->click();
         progress(*w, *runner, {4, 7});
         save(w, QStringLiteral("pr_mediaconvert.png"));
+        // The requested rows' bold captions fit beside their bars.
+        EXPECT_EQ(vellumo::testing::WindowFaults(w).join(u'\n'), QString());
         w->close();
         QString done = request;
         RemoveFromWaitList(done);
@@ -97,6 +100,7 @@ TEST(Screenshots, ConverterWindowAndMutafluxConverting) {
         mutaflux.startButton()->click();
         progress(mutaflux, *runner, {6});
         save(&mutaflux, QStringLiteral("mutaflux_converting.png"));
+        EXPECT_EQ(vellumo::testing::WindowFaults(&mutaflux).join(u'\n'), QString());
         mutaflux.listingButton()->click();
         save(&mutaflux, QStringLiteral("mutaflux_listing.png"));
     }

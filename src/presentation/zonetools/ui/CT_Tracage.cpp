@@ -85,6 +85,8 @@ CT_Tracage::CT_Tracage(PresentationProject& project, int editedZone, OutlineCanv
     setModal(true);
     buildWindow();
     buildProgressPanel();
+    // Sized from its texts before it is placed against the opener's edge.
+    layout()->activate();
     if (parent) {
         const QRect opener = parent->frameGeometry();
         move(opener.right() + 1 - frameGeometry().width(), opener.top() + TwipsToPixels(200));
