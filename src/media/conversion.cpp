@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vellumo::media {
@@ -11,10 +12,10 @@ const std::array<ConversionTarget, kTargetCount>& ConversionTargets() {
     static const std::array<ConversionTarget, kTargetCount> targets{{
         {QStringLiteral("mp3 :"),
          QStringLiteral("mp3"),
-         {QStringLiteral("-acodec"), QStringLiteral("libmp3lame")}},
+         {QStringLiteral("-vn"), QStringLiteral("-acodec"), QStringLiteral("libmp3lame")}},
         {QStringLiteral("ogg :"),
          QStringLiteral("ogg"),
-         {QStringLiteral("-acodec"), QStringLiteral("libvorbis")}},
+         {QStringLiteral("-vn"), QStringLiteral("-acodec"), QStringLiteral("libvorbis")}},
         {QStringLiteral("mp4 :"),
          QStringLiteral("mp4"),
          {QStringLiteral("-vcodec"), QStringLiteral("libx264")}},
@@ -89,7 +90,7 @@ ProgressState ParseProgress(const QByteArray& text) {
             bool ok = false;
             const qint64 us = value.toLongLong(&ok);
             if (!ok) continue; // "N/A"
-            state.elapsedSeconds = us > 0 ? us / 1'000'000 : 0;
+            state.elapsedSeconds = us > 0 ? qint64(ClampSeconds(double(us / 1'000'000))) : 0;
             state.hasTime = true;
         } else if (key == "out_time") {
             // HH:MM:SS.ffffff, possibly negative at the very start
@@ -101,7 +102,8 @@ ProgressState ParseProgress(const QByteArray& text) {
             const double s = parts[2].toDouble(&okS);
             if (!okH || !okM || !okS) continue;
             const bool negative = value.startsWith('-');
-            state.elapsedSeconds = negative ? 0 : h * 3600 + m * 60 + qint64(std::floor(s));
+            state.elapsedSeconds =
+                negative ? 0 : qint64(ClampSeconds(double(h) * 3600 + double(m) * 60 + std::floor(s)));
             state.hasTime = true;
         }
     }
@@ -146,15 +148,23 @@ ProbeReport ParseProbeReport(const QString& text) {
     return report;
 }
 
-double WholeSeconds(const QString& duration) {
+double ClampSeconds(double seconds) {
+    if (!(seconds > 0)) return 0; // negative, zero or not a number
+    return std::min(seconds, kLongestSeconds);
+}
+
+double DurationSeconds(const QString& duration) {
     bool ok = false;
     const double value = QLocale::c().toDouble(duration.trimmed(), &ok);
-    if (!ok || !std::isfinite(value) || value < 0) return 0;
-    return std::floor(value);
+    return ok ? ClampSeconds(value) : 0;
+}
+
+double WholeSeconds(const QString& duration) {
+    return std::floor(DurationSeconds(duration));
 }
 
 QString FormatDuration(double totalSeconds) {
-    const qint64 total = qint64(totalSeconds);
+    const qint64 total = qint64(ClampSeconds(totalSeconds));
     const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     return two(total / 3600) + u':' + two(total % 3600 / 60) + u':' + two(total % 60);
 }

@@ -17,7 +17,9 @@ struct ConversionTarget {
     QStringList options; // ffmpeg arguments that pick the codecs
 };
 inline constexpr int kTargetCount = 5;
-// mp3, ogg, mp4, ogv, webm: row i of the converter windows.
+// mp3, ogg, mp4, ogv, webm: row i of the converter windows. The audio
+// targets carry no picture: a cover picture in an mp3 would otherwise
+// become a video track.
 const std::array<ConversionTarget, kTargetCount>& ConversionTargets();
 int TargetRow(const QString& extension); // -1 for none
 
@@ -57,8 +59,15 @@ struct ProbeReport {
     QString duration;     // the format section's duration value, "" when none
 };
 ProbeReport ParseProbeReport(const QString& text);
-// Whole seconds of a duration text read with "." as decimal point; 0 when
-// it is no number.
+// The longest duration the converter takes as true, 999:59:59: a file that
+// claims more (a forged "duration=1e30") is shown and followed as this long.
+inline constexpr double kLongestSeconds = 999 * 3600 + 59 * 60 + 59;
+// seconds within 0 .. kLongestSeconds; 0 for a negative value or no number.
+double ClampSeconds(double seconds);
+// A duration text read with "." as decimal point, clamped; 0 when it is no
+// number.
+double DurationSeconds(const QString& duration);
+// Its whole seconds.
 double WholeSeconds(const QString& duration);
 // "hh:mm:ss", each at least two digits.
 QString FormatDuration(double totalSeconds);

@@ -4,14 +4,18 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace vellumo::media {
 
@@ -30,6 +34,20 @@ QStringList lastLines(const QString& path, int count) {
     return lines;
 }
 
+// Near the end, an encoder may drop or pad a fraction of a second; a full
+// disk or a killed encoder loses much more.
+bool wholeDuration(double output, double source) {
+    if (output < 0) return false; // ffprobe could not read it
+    if (source <= 0) return output > 0;
+    return output >= source - (0.5 + source * 0.01);
+}
+
+QString seconds(double value) {
+    return QLocale(QLocale::French).toString(value, 'f', 2) + QStringLiteral(" s");
+}
+
+const QString kOwnerSuffix = QStringLiteral(".lock");
+
 bool replaceFile(const QString& from, const QString& to) {
     // rename() replaces the target in one step: a reader never sees it gone.
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -37,18 +55,44 @@ bool replaceFile(const QString& from, const QString& to) {
 
 } // namespace
 
+void RemoveStaleConverterFolders(const QString& folder) {
+    QDirIterator it(folder, {QStringLiteral("convert-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString dir = it.next();
+        const QString owner = dir + kOwnerSuffix;
+        QLockFile lock(owner);
+        lock.setStaleLockTime(0);
+        if (QFileInfo::exists(owner)) {
+            // Held by a live converter: in use. Otherwise its owner died.
+            if (!lock.tryLock(0)) continue;
+        } else if (QFileInfo(dir).lastModified().secsTo(QDateTime::currentDateTime()) < 3600) {
+            continue; // just made, its owner about to lock it
+        }
+        QDir(dir).removeRecursively();
+        lock.unlock();
+        QFile::remove(owner);
+    }
+}
+
 ConverterEngine::ConverterEngine(ConversionWaitList& waitList, std::shared_ptr<ProcessRunner> runner,
                                  QObject* parent)
     : QObject(parent), m_waitList(waitList), m_runner(runner ? std::move(runner) : DefaultProcessRunner()),
       m_title(QStringLiteral("Vellumo")), m_temp(shell::GetTempFolder() + QStringLiteral("/convert-XXXXXX")) {
+    RemoveStaleConverterFolders(shell::GetTempFolder());
+    m_tempOwner = std::make_unique<QLockFile>(m_temp.path() + kOwnerSuffix);
+    m_tempOwner->setStaleLockTime(0);
+    m_tempOwner->tryLock(0);
     m_poll.setInterval(500);
     connect(&m_poll, &QTimer::timeout, this, &ConverterEngine::PollProgress);
     m_probeTimer.setSingleShot(true);
-    connect(&m_probeTimer, &QTimer::timeout, this, [this] { probeEnded(true); });
+    connect(&m_probeTimer, &QTimer::timeout, this, [this] { probeEnded(true, -1, false); });
 }
 
 ConverterEngine::~ConverterEngine() {
     stop();
+    // The folder first, then the lock that keeps other engines off it.
+    m_temp.remove();
+    m_tempOwner.reset();
 }
 
 QString ConverterEngine::progressPath(int row) const {
@@ -73,6 +117,10 @@ bool ConverterEngine::SetUpCurrentItem() {
     const auto parts = ParseConversionRequest(m_request);
     m_source = m_request.section(u'|', 0, 0);
     m_formats = m_request.section(u'|', 1);
+    // Nothing of the file before may show beside this one.
+    m_durationText.clear();
+    m_totalSeconds = 0;
+    m_sourceSeconds = 0;
     if (!m_log.isEmpty()) appendLog(QStringLiteral("\n") + QString(28, u'=') + QStringLiteral("\n"));
     appendLog(QStringLiteral("Fichier à convertir : ") + m_source + QStringLiteral("\nFormats de sortie : ") +
               m_formats);
@@ -106,6 +154,7 @@ void ConverterEngine::PrepareTargets(const std::optional<ConversionRequestParts>
             else
                 row.state = RowState::Pending;
         }
+        m_checked[i] = false;
         QFile::remove(progressPath(i));
         QFile::remove(errorLogPath(i));
     }
@@ -115,40 +164,83 @@ void ConverterEngine::PrepareTargets(const std::optional<ConversionRequestParts>
 
 void ConverterEngine::ProbeMedia() {
     m_probe.reset();
-    m_durationText.clear();
-    m_totalSeconds = 0;
+    m_probeState = Probe::Running;
     ProcessSpec spec;
     spec.program = m_runner->toolPath(QStringLiteral("ffprobe"));
     spec.arguments = {QStringLiteral("-hide_banner"), QStringLiteral("-i"),
                       QStringLiteral("file:") + m_source, QStringLiteral("-show_format"),
                       QStringLiteral("-show_streams")};
     spec.captureOutput = true;
+    spec.errorLogPath = m_temp.filePath(QStringLiteral("~ffprobe.txt"));
     m_probe = m_runner->start(spec);
-    connect(m_probe.get(), &MediaProcess::finished, this, [this] { probeEnded(false); });
+    connect(m_probe.get(), &MediaProcess::finished, this,
+            [this](int code, bool normal) { probeEnded(false, code, normal); });
     m_probeTimer.start(m_probeTimeout);
 }
 
-void ConverterEngine::probeEnded(bool timedOut) {
+void ConverterEngine::probeEnded(bool timedOut, int exitCode, bool normalExit) {
     m_probeTimer.stop();
     if (!m_probe) return;
     if (timedOut) m_probe->kill();
     const ProbeReport report = ParseProbeReport(QString::fromUtf8(m_probe->output()));
     // Not deleted here: this may run inside the process's own signal.
     m_probe.release()->deleteLater();
+    const QString errorLog = m_temp.filePath(QStringLiteral("~ffprobe.txt"));
+    const QStringList errors = lastLines(errorLog, 2);
+    QFile::remove(errorLog);
+    // A probe that ended by itself with an error could not read the file;
+    // one that ran out of time or could not start tells nothing.
+    m_probeState = timedOut || !normalExit ? Probe::Unknown
+                   : exitCode != 0         ? Probe::Unreadable
+                                           : Probe::Readable;
+    if (m_probeState == Probe::Unreadable) {
+        sourceUnreadable(errors);
+        return;
+    }
     appendLog(QStringLiteral("\nInformations sur le fichier :"));
     for (QString line : report.logLines) {
         // The probe was given the file by URL; the log shows its path.
         line.replace(QStringLiteral(" : file:") + m_source, QStringLiteral(" : ") + m_source);
         appendLog(QStringLiteral("\n") + line);
     }
+    m_sourceSeconds = DurationSeconds(report.duration);
     m_totalSeconds = WholeSeconds(report.duration);
     m_durationText = FormatDuration(m_totalSeconds);
     appendLog(QStringLiteral("\n  Durée : ") + m_durationText);
     emit changed();
-    if (m_startAfterProbe) {
-        m_startAfterProbe = false;
-        startProcesses();
+    // Outputs that ended during the probe wait for the source's duration.
+    for (int i = 0; i < kTargetCount && m_converting; ++i)
+        if (m_checked[i]) settleRow(i);
+    if (m_converting && noRowPending()) {
+        endFile(); // every row had failed before the probe ended
+        return;
     }
+    tellFailuresWhenIdle();
+}
+
+// The source cannot be read at all: it never will be, so its request leaves
+// the queue, with a note, as a missing source does.
+void ConverterEngine::sourceUnreadable(const QStringList& why) {
+    killAll();
+    for (int i = 0; i < kTargetCount; ++i) {
+        removeRowFiles(i);
+        if (m_rows[i].state == RowState::Pending) m_rows[i].state = RowState::Failed;
+    }
+    m_pollTicks = 0;
+    if (!shell::FileExists(m_source)) {
+        appendLog(QStringLiteral("\nLe fichier à convertir n'a pas été trouvé !"));
+    } else {
+        appendLog(QStringLiteral("\nLe fichier à convertir ne peut pas être lu : il est retiré de la file "
+                                 "d'attente."));
+        for (const QString& line : why)
+            appendLog(QStringLiteral("\n  ") + line);
+        m_runFailures << shell::GetFileName(m_source) +
+                             QStringLiteral(" : fichier illisible, retiré de la file d'attente");
+    }
+    m_buttons = Buttons{false, false, true};
+    emit changed();
+    emit fileEnded(false);
+    nextItem(true);
 }
 
 bool ConverterEngine::StartConversions() {
@@ -157,11 +249,9 @@ bool ConverterEngine::StartConversions() {
     if (!m_valid) return false;
     m_converting = true;
     m_buttons.start = false;
-    if (m_probe)
-        m_startAfterProbe = true;
-    else
-        startProcesses();
-    emit changed();
+    // ffmpeg does not wait for the probe: the probe only gives the duration
+    // that the progress and the check of the outputs need, and they wait.
+    startProcesses();
     return true;
 }
 
@@ -213,29 +303,86 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
         row.percent = ProgressPercent(progress.elapsedSeconds, m_totalSeconds);
         row.fraction = double(progress.elapsedSeconds) / m_totalSeconds;
     }
+    QFile::remove(progressPath(i));
+    if (!normalExit || exitCode != 0 || QFileInfo(partialPath(i)).size() <= 0) {
+        failRow(i);
+        return;
+    }
+    // ffmpeg may end well with half a file (a full disk): what ffprobe
+    // reads in the output decides.
+    ProcessSpec spec;
+    spec.program = m_runner->toolPath(QStringLiteral("ffprobe"));
+    spec.arguments = {QStringLiteral("-v"),
+                      QStringLiteral("error"),
+                      QStringLiteral("-show_entries"),
+                      QStringLiteral("format=duration"),
+                      QStringLiteral("-of"),
+                      QStringLiteral("default=noprint_wrappers=1:nokey=1"),
+                      QStringLiteral("file:") + partialPath(i)};
+    spec.captureOutput = true;
+    m_checks[i] = m_runner->start(spec);
+    connect(m_checks[i].get(), &MediaProcess::finished, this,
+            [this, i](int code, bool normal) { checkEnded(i, code, normal); });
+}
+
+void ConverterEngine::checkEnded(int i, int exitCode, bool normalExit) {
+    if (!m_checks[i]) return;
+    const QString text = QString::fromUtf8(m_checks[i]->output()).trimmed();
+    m_checks[i].release()->deleteLater();
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    m_outputSeconds[i] = normalExit && exitCode == 0 && ok ? ClampSeconds(value) : -1;
+    m_checked[i] = true;
+    settleRow(i);
+}
+
+void ConverterEngine::settleRow(int i) {
+    if (!m_checked[i] || m_probeState == Probe::Running) return; // the source's duration comes later
+    m_checked[i] = false;
     const QString ext = ConversionTargets()[i].extension;
     const QString part = partialPath(i);
-    const bool ok = normalExit && exitCode == 0 && QFileInfo(part).size() > 0 &&
-                    replaceFile(part, shell::SiblingName(m_source, ext));
-    if (ok) {
-        row.state = RowState::Done;
-        // ffmpeg's last report often falls short of the end: a file done
-        // shows a full bar.
-        row.percent = 100;
-        row.fraction = 1.0;
-        appendLog(QStringLiteral("\nConversion en ") + ext + QStringLiteral(" terminée"));
-    } else {
-        row.state = RowState::Failed;
-        QFile::remove(part);
-        appendLog(QStringLiteral("\nConversion en ") + ext + QStringLiteral(" impossible"));
-        for (const QString& line : lastLines(errorLogPath(i), 3))
-            appendLog(QStringLiteral("\n  ") + line);
+    const double out = m_outputSeconds[i];
+    if (!wholeDuration(out, m_sourceSeconds)) {
+        failRow(i, out < 0 ? QStringLiteral("le fichier obtenu est illisible")
+                           : QStringLiteral("le fichier obtenu est incomplet (") + seconds(out) +
+                                 QStringLiteral(" sur ") + seconds(m_sourceSeconds) + u')');
+        return;
     }
-    QFile::remove(progressPath(i));
+    if (!replaceFile(part, shell::SiblingName(m_source, ext))) {
+        failRow(i, QStringLiteral("le fichier obtenu n'a pas pu prendre son nom"));
+        return;
+    }
+    m_rows[i].state = RowState::Done;
+    // ffmpeg's last report often falls short of the end: a file done
+    // shows a full bar.
+    m_rows[i].percent = 100;
+    m_rows[i].fraction = 1.0;
+    appendLog(QStringLiteral("\nConversion en ") + ext + QStringLiteral(" terminée"));
+    rowSettled(i);
+}
+
+void ConverterEngine::failRow(int i, const QString& why) {
+    m_rows[i].state = RowState::Failed;
+    QFile::remove(partialPath(i));
+    appendLog(QStringLiteral("\nConversion en ") + ConversionTargets()[i].extension +
+              QStringLiteral(" impossible"));
+    if (!why.isEmpty()) appendLog(QStringLiteral("\n  ") + why);
+    for (const QString& line : lastLines(errorLogPath(i), 3))
+        appendLog(QStringLiteral("\n  ") + line);
+    rowSettled(i);
+}
+
+void ConverterEngine::rowSettled(int i) {
     QFile::remove(errorLogPath(i));
     emit changed();
-    if (std::none_of(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.state == RowState::Pending; }))
-        endFile();
+    // ffmpeg may fail on a damaged source before the probe tells that the
+    // source cannot be read: the probe has the last word.
+    if (m_probeState != Probe::Running && noRowPending()) endFile();
+}
+
+bool ConverterEngine::noRowPending() const {
+    return std::none_of(m_rows.begin(), m_rows.end(),
+                        [](const Row& r) { return r.state == RowState::Pending; });
 }
 
 void ConverterEngine::endFile() {
@@ -245,23 +392,37 @@ void ConverterEngine::endFile() {
     const bool ok =
         std::none_of(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.state == RowState::Failed; });
     const bool sourceGone = !shell::FileExists(m_source);
-    if (sourceGone)
-        appendLog(QStringLiteral("\nLe fichier à convertir n'a pas été trouvé !"));
+    if (ok && sourceGone)
+        // The outputs are whole: the source went after ffmpeg had read it.
+        appendLog(QStringLiteral("\nConversion terminée ; le fichier à convertir a été supprimé pendant la "
+                                 "conversion"));
     else if (ok)
         appendLog(QStringLiteral("\nConversion terminée"));
+    else if (sourceGone)
+        appendLog(QStringLiteral("\nLe fichier à convertir n'a pas été trouvé !"));
     else
-        appendLog(QStringLiteral("\nLa conversion de fichier a échoué !"));
+        appendLog(QStringLiteral("\nLa conversion de fichier a échoué ! La demande reste dans la file "
+                                 "d'attente."));
     m_buttons = Buttons{false, false, true};
     emit changed();
     emit fileEnded(ok);
     if (!ok && !sourceGone) {
-        shell::ShowMessage(QStringLiteral("La conversion de fichier a échoué !"), shell::ButtonsOk,
-                           shell::IconCritical, QStringLiteral("Conversion de fichier"));
-        // The request stays queued for a later try; this run moves past it.
+        // Kept queued for a later try; this run moves past it and tells it
+        // at its end, so that nobody needs to be at the screen meanwhile.
         m_failed.insert(m_request);
+        m_runFailures << shell::GetFileName(m_source) + QStringLiteral(" : gardé dans la file d'attente");
     }
     // A request whose file is gone can never be converted: it leaves the list.
     nextItem(ok || sourceGone);
+}
+
+void ConverterEngine::tellFailuresWhenIdle() {
+    if (m_runFailures.isEmpty() || m_converting || m_probe) return;
+    const QStringList failures = std::exchange(m_runFailures, {});
+    shell::ShowMessage(QStringLiteral("La conversion de fichier a échoué !\r\n\r\n") +
+                           failures.join(QStringLiteral("\r\n")) +
+                           QStringLiteral("\r\n\r\nLe détail figure dans les informations de conversion."),
+                       shell::ButtonsOk, shell::IconCritical, QStringLiteral("Conversion de fichier"));
 }
 
 void ConverterEngine::NextQueueItem() {
@@ -284,6 +445,7 @@ void ConverterEngine::nextItem(bool removeCurrent) {
             m_valid = false;
             emit changed();
             emit queueFinished();
+            tellFailuresWhenIdle();
             return;
         }
         m_request = *next;
@@ -314,12 +476,15 @@ void ConverterEngine::launch(const QRect& caller) {
 void ConverterEngine::killAll() {
     m_poll.stop();
     m_probeTimer.stop();
-    m_startAfterProbe = false;
     if (m_probe) m_probe->kill();
     m_probe.reset();
+    if (m_probeState == Probe::Running) m_probeState = Probe::Unknown;
     for (int i = 0; i < kTargetCount; ++i) {
         if (m_processes[i]) m_processes[i]->kill();
         m_processes[i].reset();
+        if (m_checks[i]) m_checks[i]->kill();
+        m_checks[i].reset();
+        m_checked[i] = false;
     }
     m_converting = false;
 }

@@ -7,14 +7,20 @@
 // forward their buttons.
 //
 // A converted file is written under a partial name beside its source and
-// renamed to its final name only when ffmpeg ended well and wrote something;
-// a failed or cancelled format leaves nothing behind and its request stays
-// queued. Report, progress and error files live in a private folder of this
-// engine, which nothing else cleans.
+// renamed to its final name only when ffmpeg ended well and ffprobe reads in
+// it the whole duration of the source (a full disk lets ffmpeg end well with
+// half a file); a failed or cancelled format leaves nothing behind and its
+// request stays queued. A source that ffprobe cannot read at all leaves the
+// queue. A failure never stops the run: it is logged, the run goes on with
+// the next request, and the failures are told once, when the run stops.
+// Report, progress and error files live in a private folder of this engine,
+// which nothing else cleans; the folders of a run that was killed are
+// removed by the next engine.
 
 #include "media/conversion.h"
 #include "media/processrunner.h"
 
+#include <QLockFile>
 #include <QObject>
 #include <QRect>
 #include <QSet>
@@ -27,6 +33,10 @@
 namespace vellumo::media {
 
 class ConversionWaitList;
+
+// Removes the private folders ("convert-XXXXXX") that converters killed
+// earlier left in folder; a folder whose converter still runs stays.
+void RemoveStaleConverterFolders(const QString& folder);
 
 class ConverterEngine : public QObject {
     Q_OBJECT
@@ -83,6 +93,8 @@ public:
 
     bool isConverting() const { return m_converting; }
     bool isProbing() const { return static_cast<bool>(m_probe); }
+    // The failures of the run not told yet, one line per file.
+    const QStringList& untoldFailures() const { return m_runFailures; }
     const QString& sourcePath() const { return m_source; }
     const QString& targetFormats() const { return m_formats; }
     const QString& durationText() const { return m_durationText; }
@@ -108,10 +120,17 @@ private:
     void appendLog(const QString& text);
     void PrepareTargets(const std::optional<ConversionRequestParts>& parts);
     void ProbeMedia();
-    void probeEnded(bool timedOut);
+    void probeEnded(bool timedOut, int exitCode, bool normalExit);
+    void sourceUnreadable(const QStringList& why);
     void startProcesses();
     void rowFinished(int row, int exitCode, bool normalExit);
+    void checkEnded(int row, int exitCode, bool normalExit);
+    void settleRow(int row);
+    void failRow(int row, const QString& why = {});
+    void rowSettled(int row);
+    bool noRowPending() const;
     void endFile();
+    void tellFailuresWhenIdle();
     void nextItem(bool removeCurrent);
     void killAll();
     void removeRowFiles(int row);
@@ -122,6 +141,7 @@ private:
     std::shared_ptr<ProcessRunner> m_runner;
     QString m_title;
     QTemporaryDir m_temp;
+    std::unique_ptr<QLockFile> m_tempOwner; // tells the next engines this folder is in use
     QTimer m_poll;
     QTimer m_probeTimer;
     int m_probeTimeout = 15000;
@@ -131,18 +151,26 @@ private:
     QString m_formats;
     bool m_valid = false;
     int m_mode = 0;
+    enum class Probe { Running, Readable, Unreadable, Unknown };
+    Probe m_probeState = Probe::Unknown;
     QString m_durationText;
     double m_totalSeconds = 0;
+    double m_sourceSeconds = 0; // the exact duration, 0 when unknown
     int m_pollTicks = 0;
     QString m_log;
     std::array<Row, kTargetCount> m_rows{};
     std::array<std::unique_ptr<MediaProcess>, kTargetCount> m_processes;
+    // ffprobe of each finished output, and what it found: the duration, or
+    // -1 when it could not read the file.
+    std::array<std::unique_ptr<MediaProcess>, kTargetCount> m_checks;
+    std::array<bool, kTargetCount> m_checked{};
+    std::array<double, kTargetCount> m_outputSeconds{};
     std::unique_ptr<MediaProcess> m_probe;
     Buttons m_buttons;
     bool m_converting = false;
-    bool m_startAfterProbe = false;
     bool m_needsSetUp = false;
     QSet<QString> m_failed; // requests that failed in this run, kept queued
+    QStringList m_runFailures;
 };
 
 } // namespace vellumo::media

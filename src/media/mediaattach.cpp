@@ -1,5 +1,6 @@
 #include "media/mediaattach.h"
 
+#include "media/conversion.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
@@ -71,8 +72,23 @@ FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, con
             missing << e;
         }
     }
-    if (!missing.isEmpty())
+    QStringList convertible;
+    for (const QString& e : missing)
+        (TargetRow(e) >= 0 ? convertible : check.unconvertible) << e;
+    // Conversion is offered only when the converter can make a missing
+    // format; otherwise the author is told why not.
+    if (!convertible.isEmpty())
         check.request = Joined(Joined(workFolder, QStringLiteral("media")), name) + u'|' + missing.join(u',');
+    else if (!missing.isEmpty())
+        check.noConversion =
+            (missing.size() == 1 ? QStringLiteral("Le format ") + missing[0] +
+                                       QStringLiteral(" ne peut pas être obtenu par le convertisseur.")
+                                 : QStringLiteral("Les formats ") + missing.join(QStringLiteral(", ")) +
+                                       QStringLiteral(" ne peuvent pas être obtenus par le convertisseur.")) +
+            kCrLf +
+            (missing.size() == 1
+                 ? QStringLiteral("Enregistrez ce fichier dans ce format avec un autre programme.")
+                 : QStringLiteral("Enregistrez ce fichier dans ces formats avec un autre programme."));
     return check;
 }
 
@@ -111,14 +127,17 @@ CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder,
         const QString to = Joined(mediaFolder, sibling);
         if (!shell::FileExists(from)) continue;
         bool placed = false;
+        bool declined = false;
         if (SameFile(from, to) || (shell::FileExists(to) && SameContent(from, to)))
             placed = true; // already there: the file is kept as it is
         else if (!shell::FileExists(to) || (replace && replace(sibling)))
             placed = shell::CopyFileOver(from, to);
+        else
+            declined = true;
         if (placed)
             copied << e;
         else if (e == own)
-            return {false, {}};
+            return {false, {}, declined};
     }
     for (const QString& e : SevenFormats())
         if (copied.contains(e)) result.copied << e;
@@ -204,7 +223,15 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
         }
     }
     const CopyResult copy = CopyWithSiblings(request.chosen, mediaFolder, replace);
-    if (!copy.ok) return result;
+    if (!copy.ok) {
+        result.declined = copy.declined;
+        if (!copy.declined)
+            shell::ShowMessage(QStringLiteral("Le fichier") + kCrLf + name + kCrLf +
+                                   QStringLiteral("n'a pas pu être copié dans le dossier media."),
+                               shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                               request.caller);
+        return result;
+    }
     result.attached = true;
     result.name = name;
     result.copied = copy.copied;

@@ -20,7 +20,12 @@ struct FormatCheck {
     QStringList expected; // the formats a web page wants, in order
     QStringList copiedFiles;
     QStringList missingFiles;
-    QString request; // "media path|missing formats", "" when nothing is missing
+    // "media path|missing formats", "" when the converter can make none of
+    // the missing formats.
+    QString request;
+    QStringList unconvertible; // missing formats that the converter cannot make
+    // Why no conversion is offered though formats are missing ("" otherwise).
+    QString noConversion;
     bool complete() const { return missingFiles.isEmpty(); }
 };
 FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, const QStringList& copied);
@@ -45,6 +50,7 @@ using ReplaceQuestion = std::function<bool(const QString& name)>;
 struct CopyResult {
     bool ok = true;
     QStringList copied;
+    bool declined = false; // not ok because the author kept the file of that name
 };
 CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder,
                             const ReplaceQuestion& replace);
@@ -84,6 +90,9 @@ struct AttachResult {
     bool attached = false; // the caller then stores name in its target
     QString name;
     QStringList copied;
+    // Not attached because the author answered "Non" to replacing the file
+    // of that name: the picker stays open for another choice.
+    bool declined = false;
 };
 // Refusals and the removal question go through the message seam. The
 // remembered folder and extension are written to the mode's section.

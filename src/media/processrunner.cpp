@@ -6,6 +6,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace vellumo::media {
 
 QString FindMediaTool(const QString& name) {
@@ -30,6 +34,14 @@ public:
         m_process.setStandardErrorFile(spec.errorLogPath.isEmpty() ? QProcess::nullDevice()
                                                                    : spec.errorLogPath);
         if (!spec.captureOutput) m_process.setStandardOutputFile(QProcess::nullDevice());
+        // The program ends with the converter, however the converter ends:
+        // killed, it would otherwise leave ffmpeg writing files that nothing
+        // will ever rename or remove.
+        const pid_t parent = ::getpid();
+        m_process.setChildProcessModifier([parent] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(127); // the converter died before the line above
+        });
         connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
             if (m_killed) return;
             if (m_capture) m_output += m_process.readAllStandardOutput();

@@ -40,7 +40,8 @@ public:
     virtual QString toolPath(const QString& name) const;
 };
 
-// Runs the programs with QProcess, standard input from the null device.
+// Runs the programs with QProcess, standard input from the null device; a
+// program started so is killed when the program that started it dies.
 std::shared_ptr<ProcessRunner> DefaultProcessRunner();
 // The tool beside the running program when present, else the one on PATH,
 // else the bare name.

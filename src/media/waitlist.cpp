@@ -4,6 +4,7 @@
 
 #include "platform/ansi.h"
 #include "platform/inifile.h"
+#include "shell/paths.h"
 #include "shell/settingsfile.h"
 
 namespace vellumo::media {
@@ -28,10 +29,14 @@ qint64 leadingNumber(const QString& text) {
     return n;
 }
 
+// One pass over the section whatever the list's length.
 void writeRows(IniDocument& doc, const QStringList& rows, bool deleteNext) {
-    doc.setValue(kConversionSection, kCountKey, QString::number(rows.size()));
+    QList<std::pair<QString, QString>> values;
+    values.reserve(rows.size() + 1);
+    values.append({kCountKey, QString::number(rows.size())});
     for (int i = 0; i < rows.size(); ++i)
-        doc.setValue(kConversionSection, QString::number(i), rows[i]);
+        values.append({QString::number(i), rows[i]});
+    doc.setValues(kConversionSection, values);
     if (deleteNext) doc.removeKey(kConversionSection, QString::number(rows.size()));
 }
 
@@ -44,16 +49,19 @@ QString ConversionWaitList::settingsPath() const {
 }
 
 QStringList ConversionWaitList::readRows(const IniDocument& doc) {
-    const qint64 stated = leadingNumber(doc.value(kConversionSection, kCountKey).value_or(QString()));
+    // The section read once: reading key by key would take a pass per row.
+    const QHash<QString, QString> values = doc.values(kConversionSection);
+    const qint64 stated = leadingNumber(values.value(kCountKey.toLower()));
     qint64 present = 0;
-    for (const QString& key : doc.keys(kConversionSection)) {
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
         bool ok = false;
-        const qint64 index = key.toLongLong(&ok);
+        const qint64 index = it.key().toLongLong(&ok);
         if (ok && index >= 0 && index < stated && index + 1 > present) present = index + 1;
     }
     QStringList rows;
+    rows.reserve(present);
     for (qint64 i = 0; i < present; ++i)
-        rows << doc.value(kConversionSection, QString::number(i)).value_or(QString());
+        rows << values.value(QString::number(i));
     return rows;
 }
 
@@ -69,9 +77,18 @@ void ConversionWaitList::load() {
     m_rows = readRows(IniFile(settingsPath()).read());
 }
 
-bool ConversionWaitList::add(const QString& request) {
+bool ConversionWaitList::add(const QString& request, QString* why) {
+    const auto parts = ParseConversionRequest(request);
+    const QString name = shell::GetFileName(parts ? parts->source : request.section(u'|', 0, 0));
     // A name holding "|" would split the request at the wrong place.
-    if (!storable(request) || !ParseConversionRequest(request)) return false;
+    if (!storable(request) || !parts) {
+        if (why)
+            *why = QStringLiteral("Le fichier\r\n") + name +
+                   QStringLiteral("\r\nne peut pas être ajouté à la file d'attente :\r\n"
+                                  "son nom contient un caractère que le fichier de réglages ne peut pas "
+                                  "enregistrer.\r\n\r\nRenommez-le avant de l'ajouter.");
+        return false;
+    }
     QStringList rows;
     const bool written = IniFile(settingsPath()).update([&](IniDocument& doc) {
         rows = readRows(doc);
@@ -79,9 +96,12 @@ bool ConversionWaitList::add(const QString& request) {
         writeRows(doc, rows, false);
     });
     if (!written) {
-        // The file could not be changed: the program goes on with its own copy.
-        rows = m_rows;
-        rows << request;
+        if (why)
+            *why = QStringLiteral("Le fichier\r\n") + name +
+                   QStringLiteral("\r\nn'a pas été ajouté à la file d'attente :\r\n"
+                                  "le fichier de réglages ne peut pas être enregistré\r\n(") +
+                   settingsPath() + QStringLiteral(").");
+        return false;
     }
     m_rows = rows;
     return true;
@@ -111,8 +131,8 @@ ConversionWaitList& MainWaitList() {
 void LoadWaitList() {
     MainWaitList().load();
 }
-bool AddToWaitList(const QString& request) {
-    return MainWaitList().add(request);
+bool AddToWaitList(const QString& request, QString* why) {
+    return MainWaitList().add(request, why);
 }
 void RemoveFromWaitList(QString& request) {
     MainWaitList().remove(request);

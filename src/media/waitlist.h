@@ -26,10 +26,13 @@ public:
 
     // Replaces the rows in memory by the file's list.
     void load();
-    // Appends the request (duplicates allowed). Refused, and nothing
-    // changed, when the text is no "path|formats" request or holds a
-    // character the settings file cannot store: it would come back altered.
-    bool add(const QString& request);
+    // Appends the request (duplicates allowed). False, and nothing changed,
+    // when the text is no "path|formats" request, when it holds a character
+    // the settings file cannot store (it would come back altered), or when
+    // the settings file cannot be written: a request kept only in memory
+    // would look queued and be lost. why, when given, gets the author's
+    // message.
+    bool add(const QString& request, QString* why = nullptr);
     // Removes every row exactly equal to the request, then empties it.
     void remove(QString& request);
 
@@ -51,7 +54,7 @@ private:
 // The main program's list, shared by its windows.
 ConversionWaitList& MainWaitList();
 void LoadWaitList();
-bool AddToWaitList(const QString& request);
+bool AddToWaitList(const QString& request, QString* why = nullptr);
 void RemoveFromWaitList(QString& request);
 
 } // namespace vellumo::media

@@ -128,6 +128,56 @@ QStringList IniDocument::keys(const QString& section) const {
     return out;
 }
 
+QHash<QString, QString> IniDocument::values(const QString& section) const {
+    QHash<QString, QString> out;
+    const auto range = findSection(section);
+    if (!range) return out;
+    for (int i = range->header + 1; i < range->end; ++i) {
+        QString k, v;
+        if (splitKeyLine(m_lines[i], &k, &v) && !out.contains(k.toLower())) out.insert(k.toLower(), v);
+    }
+    return out;
+}
+
+void IniDocument::setValues(const QString& section, const QList<std::pair<QString, QString>>& values) {
+    if (values.isEmpty()) return;
+    auto range = findSection(section);
+    if (!range) {
+        m_lines << QLatin1Char('[') + section + QLatin1Char(']');
+        range = Range{int(m_lines.size()) - 1, int(m_lines.size())};
+    }
+    // Where each key stands, found in one pass: its first line in the
+    // section, or (as -1 - n) its place n among the lines to add.
+    QHash<QString, int> place;
+    for (int i = range->header + 1; i < range->end; ++i) {
+        QString k;
+        if (splitKeyLine(m_lines[i], &k, nullptr) && !place.contains(k.toLower()))
+            place.insert(k.toLower(), i);
+    }
+    QStringList added;
+    for (const auto& [key, value] : values) {
+        const auto found = place.constFind(key.toLower());
+        if (found == place.cend()) {
+            place.insert(key.toLower(), -1 - int(added.size()));
+            added << key + QLatin1Char('=') + value;
+        } else if (*found < 0) {
+            added[-1 - *found] = key + QLatin1Char('=') + value;
+        } else {
+            QString oldKey;
+            splitKeyLine(m_lines[*found], &oldKey, nullptr);
+            m_lines[*found] = oldKey + QLatin1Char('=') + value;
+        }
+    }
+    if (added.isEmpty()) return;
+    // After the section's last non-blank line, so blank separators stay below.
+    int at = range->end;
+    while (at > range->header + 1 && m_lines[at - 1].trimmed().isEmpty())
+        --at;
+    QStringList lines = m_lines.mid(0, at);
+    lines << added << m_lines.mid(at);
+    m_lines = std::move(lines);
+}
+
 void IniDocument::setValue(const QString& section, const QString& key, const QString& value) {
     auto range = findSection(section);
     if (!range) {

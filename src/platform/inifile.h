@@ -4,11 +4,14 @@
 // this program does not know are kept as they were, and the file is
 // Windows-1252 text with CR LF line ends.
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace vellumo::platform {
 
@@ -23,6 +26,12 @@ public:
     void setValue(const QString& section, const QString& key, const QString& value);
     bool removeKey(const QString& section, const QString& key);
     QStringList keys(const QString& section) const;
+
+    // The whole section in one pass, for long sections: every key (in lower
+    // case) with the value of its first line.
+    QHash<QString, QString> values(const QString& section) const;
+    // setValue for many keys in one pass over the section.
+    void setValues(const QString& section, const QList<std::pair<QString, QString>>& values);
 
 private:
     struct Range {

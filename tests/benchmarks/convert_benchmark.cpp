@@ -1,6 +1,7 @@
-// The converter engine turning a 30 s mp4 into webm and ogv, next to the
-// same two ffmpeg commands started by hand in parallel: the engine's own
-// work (probe, polling, renames) should cost little beside ffmpeg's.
+// The converter engine next to the same ffmpeg commands started by hand in
+// parallel, on a 30 s mp4 into webm and ogv and on a 2-minute wav into mp3
+// and ogg: the engine's own work (probe, polling, checks of the outputs,
+// renames) should cost little beside ffmpeg's.
 #include "../media/mediafixtures.h"
 #include "media/converterengine.h"
 #include "media/waitlist.h"
@@ -15,24 +16,40 @@ using namespace vellumo::media;
 
 namespace {
 
-struct Clip {
+struct Source {
     QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("clip.mp4"));
-    Clip() {
-        const QString error = vellumo::testing::MakeClip(path, 30, QStringLiteral("320x240"));
-        if (!error.isEmpty()) qFatal("%s", qPrintable(error));
-    }
+    QString path;
+    QStringList formats;
 };
 
-Clip& clip() {
-    static Clip c;
-    return c;
+Source& clip() {
+    static Source s = [] {
+        Source c;
+        c.path = c.dir.filePath(QStringLiteral("clip.mp4"));
+        c.formats = {QStringLiteral("webm"), QStringLiteral("ogv")};
+        const QString error = vellumo::testing::MakeClip(c.path, 30, QStringLiteral("320x240"));
+        if (!error.isEmpty()) qFatal("%s", qPrintable(error));
+        return c;
+    }();
+    return s;
 }
 
-void Engine(benchmark::State& state) {
+Source& wave() {
+    static Source s = [] {
+        Source w;
+        w.path = w.dir.filePath(QStringLiteral("chant.wav"));
+        w.formats = {QStringLiteral("mp3"), QStringLiteral("ogg")};
+        const QString error = vellumo::testing::MakeTone(w.path, 120);
+        if (!error.isEmpty()) qFatal("%s", qPrintable(error));
+        return w;
+    }();
+    return s;
+}
+
+void Engine(benchmark::State& state, Source& (*source)()) {
     for (auto _ : state) {
-        ConversionWaitList list(clip().dir.filePath(QStringLiteral("Vellumo.ini")));
-        list.add(clip().path + QStringLiteral("|webm,ogv"));
+        ConversionWaitList list(source().dir.filePath(QStringLiteral("Vellumo.ini")));
+        list.add(source().path + u'|' + source().formats.join(u','));
         ConverterEngine engine(list);
         engine.setConversionMode(2);
         QEventLoop loop;
@@ -45,18 +62,18 @@ void Engine(benchmark::State& state) {
     }
 }
 
-void ByHand(benchmark::State& state) {
+void ByHand(benchmark::State& state, Source& (*source)()) {
     const QString ffmpeg = FindMediaTool(QStringLiteral("ffmpeg"));
     for (auto _ : state) {
         std::vector<std::unique_ptr<QProcess>> runs;
-        for (int row : {3, 4}) {
+        for (const QString& format : source().formats) {
+            const int row = TargetRow(format);
             auto p = std::make_unique<QProcess>();
             p->setStandardOutputFile(QProcess::nullDevice());
             p->setStandardErrorFile(QProcess::nullDevice());
-            p->start(ffmpeg, QStringList{QStringLiteral("-nostdin"), QStringLiteral("-i"), clip().path}
+            p->start(ffmpeg, QStringList{QStringLiteral("-nostdin"), QStringLiteral("-i"), source().path}
                                  << ConversionTargets()[row].options
-                                 << QStringList{clip().dir.filePath(QStringLiteral("hand.") +
-                                                                    ConversionTargets()[row].extension),
+                                 << QStringList{source().dir.filePath(QStringLiteral("hand.") + format),
                                                 QStringLiteral("-y")});
             runs.push_back(std::move(p));
         }
@@ -67,12 +84,15 @@ void ByHand(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(Engine)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
-BENCHMARK(ByHand)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(Engine, mp4_to_webm_ogv, &clip)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(ByHand, mp4_to_webm_ogv, &clip)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(Engine, wav_to_mp3_ogg, &wave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(ByHand, wav_to_mp3_ogg, &wave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     clip(); // made before any timing starts
+    wave();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -100,7 +100,10 @@ TEST(ProbeReport, LogLinesAndDuration) {
     for (const Case& c : std::vector<Case>{{"0.800000", 0, "00:00:00"},
                                            {"N/A", 0, "00:00:00"},
                                            {"", 0, "00:00:00"},
-                                           {"362439.5", 362439, "100:40:39"}}) {
+                                           {"362439.5", 362439, "100:40:39"},
+                                           // forged: clamped, never out of an integer's range
+                                           {"1e30", 3599999, "999:59:59"},
+                                           {"-5", 0, "00:00:00"}}) {
         const QString report =
             QStringLiteral("[STREAM]\nindex=0\nduration=9.0\n[/STREAM]\n[FORMAT]\nduration=") +
             QLatin1String(c.duration) + QStringLiteral("\n[/FORMAT]\n");

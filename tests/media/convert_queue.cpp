@@ -1,5 +1,6 @@
 // convert_queue: the conversion wait list from the command line.
-//   convert_queue add FILE FORMATS   queue "FILE|FORMATS"
+//   convert_queue add FILE FORMATS   queue "FILE|FORMATS" (exit 2: refused,
+//                                    3: the settings file cannot be written)
 //   convert_queue remove REQUEST...  remove each request (one locked change each)
 //   convert_queue list               print the queued requests, one a line
 //   convert_queue run                convert the queue headless until it is empty,
@@ -67,9 +68,15 @@ int main(int argc, char** argv) {
     const QString command = args.value(0);
     if (command == QLatin1String("add") && args.size() == 3) {
         const QString request = MakeConversionRequest(args[1], args[2].split(u','));
-        if (request.isEmpty() || !list.add(request)) {
+        QString why;
+        if (request.isEmpty() || !ConversionWaitList::storable(request)) {
             err << "refused: " << args[1] << "\n";
             return 2;
+        }
+        if (!list.add(request, &why)) {
+            // Not stored: the request must not look queued.
+            err << "not stored: " << why.replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << "\n";
+            return 3;
         }
         return 0;
     }

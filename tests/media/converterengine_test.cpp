@@ -41,9 +41,9 @@ protected:
         f.write("source");
         return path;
     }
-    // Waits until n ffmpeg processes run (the start waits for the probe).
+    // Waits until n ffmpeg processes run and the probe has answered.
     bool running(size_t n) {
-        return QTest::qWaitFor([&] { return runner->running().size() == n; }, 5000);
+        return QTest::qWaitFor([&] { return runner->running().size() == n && !runner->probing(); }, 5000);
     }
     QStringList partials() const {
         QStringList found;
@@ -156,11 +156,19 @@ TEST_F(Engine, FailureKeepsTheRequestAndLeavesNoOutput) {
         int code;
         QByteArray written;
         bool normal;
+        QByteArray outputDuration = "10.000000\n"; // what ffprobe reads in the output
+        const char* why = "";
     };
-    for (const Case& c : std::vector<Case>{{"exit code 1", 1, "half", true},
-                                           {"nothing written", 0, "", true},
-                                           {"crashed", 0, "half", false}}) {
+    for (const Case& c : std::vector<Case>{
+             {"exit code 1", 1, "half", true},
+             {"nothing written", 0, "", true},
+             {"crashed", 0, "half", false},
+             // ffmpeg ends well on a full disk with half a file.
+             {"short output", 0, "half", true, "4.030000\n",
+              "le fichier obtenu est incomplet (4,03 s sur 10,00 s)"},
+             {"unreadable output", 0, "half", true, "N/A\n", "le fichier obtenu est illisible"}}) {
         SetUp();
+        runner->outputDuration = c.outputDuration;
         messages.messages.clear();
         const QString request = source("bad.mp4") + "|webm";
         list->add(request);
@@ -176,12 +184,16 @@ TEST_F(Engine, FailureKeepsTheRequestAndLeavesNoOutput) {
         EXPECT_TRUE(partials().isEmpty()) << c.name;
         EXPECT_EQ(list->rows(), QStringList{request}) << c.name;
         ASSERT_EQ(messages.messages.size(), 1u) << c.name;
-        EXPECT_EQ(messages.messages[0].prompt, QStringLiteral("La conversion de fichier a échoué !"));
+        EXPECT_EQ(messages.messages[0].prompt,
+                  QStringLiteral("La conversion de fichier a échoué !\r\n\r\nbad.mp4 : gardé dans la file "
+                                 "d'attente\r\n\r\nLe détail figure dans les informations de conversion."));
         EXPECT_EQ(messages.messages[0].title, QStringLiteral("Conversion de fichier"));
+        EXPECT_EQ(messages.messages[0].icon, vellumo::shell::IconCritical);
         // ffmpeg's last lines say why.
-        EXPECT_TRUE(
-            engine->log().contains("Conversion en webm impossible\n  line 1\n  line 2\n  bad.mp4: Invalid"))
-            << c.name;
+        const QString why = *c.why ? QStringLiteral("\n  ") + QString::fromUtf8(c.why) : QString();
+        EXPECT_TRUE(engine->log().contains("Conversion en webm impossible" + why +
+                                           "\n  line 1\n  line 2\n  bad.mp4: Invalid"))
+            << c.name << qPrintable(engine->log());
         EXPECT_FALSE(engine->log().contains("early")) << c.name;
         EXPECT_EQ(finished.size(), 1) << c.name;
         EXPECT_TRUE(engine->conversionRequest().isEmpty()) << c.name;
@@ -247,6 +259,88 @@ TEST_F(Engine, RequestsThatNameNoTargetAreSkipped) {
     EXPECT_EQ(engine->log().count("Aucun format à convertir : demande ignorée"), 2);
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(runner->ffmpeg.empty());
+}
+
+// Nobody needs to be at the screen: a failure is logged, the run goes on,
+// and the failures are told once when the run stops. A source that ffprobe
+// cannot read leaves the queue; another failure keeps its request.
+TEST_F(Engine, FailuresAreToldOnceWhenTheRunStops) {
+    const QString failing = source("a.mp4") + "|webm";
+    const QString damaged = source("b.mp3") + "|ogg";
+    const QString good = source("c.mp3") + "|ogg";
+    runner->unreadable = QStringList{dir.filePath("b.mp3")};
+    for (const QString& r : {failing, damaged, good})
+        list->add(r);
+    QSignalSpy finished(engine.get(), &ConverterEngine::queueFinished);
+    engine->NextQueueItem();
+    messages.answers = {vellumo::shell::AnswerYes};
+    engine->launch();
+    ASSERT_TRUE(running(1));
+    runner->running()[0]->end(1, "half", "a.mp4: No space left on device\n");
+    EXPECT_EQ(messages.messages.size(), 1u); // the question of the automatic mode only
+    ASSERT_TRUE(running(1));                 // b.mp3 is passed over, c.mp3 converts
+    EXPECT_EQ(engine->conversionRequest(), good);
+    EXPECT_TRUE(engine->log().contains("Fichier à convertir : " + dir.filePath("b.mp3") +
+                                       "\nFormats de sortie : ogg\nConversion en cours\nLe fichier à "
+                                       "convertir ne peut pas être lu : il est retiré de la file d'attente."))
+        << qPrintable(engine->log());
+    EXPECT_EQ(messages.messages.size(), 1u);
+    runner->running()[0]->end(0);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath("c.ogg")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("b.ogg")));
+    EXPECT_TRUE(partials().isEmpty());
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1].prompt,
+              "La conversion de fichier a échoué !\r\n\r\na.mp4 : gardé dans la file d'attente\r\n"
+              "b.mp3 : fichier illisible, retiré de la file d'attente\r\n\r\n"
+              "Le détail figure dans les informations de conversion.");
+    ConversionWaitList reread(list->settingsPath());
+    reread.load();
+    EXPECT_EQ(reread.rows(), QStringList{failing});
+}
+
+// One file at a time: a damaged file found when the next file is set up is
+// told as soon as the converter waits for the author again.
+TEST_F(Engine, OneFileAtATimeTellsADamagedFileWhenItWaits) {
+    const QString damaged = source("b.mp3") + "|ogg";
+    const QString good = source("c.mp3") + "|ogg";
+    runner->unreadable = QStringList{dir.filePath("b.mp3")};
+    list->add(damaged);
+    list->add(good);
+    engine->NextQueueItem();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.messages.empty(); }, 5000));
+    EXPECT_EQ(engine->conversionRequest(), good);
+    EXPECT_FALSE(engine->isProbing());
+    EXPECT_TRUE(messages.messages[0].prompt.contains("b.mp3 : fichier illisible"));
+    EXPECT_EQ(list->rows(), QStringList{good});
+    EXPECT_TRUE(runner->ffmpeg.empty());
+}
+
+TEST_F(Engine, WhatTheLogAndTheDurationSayOfOddFiles) {
+    // A forged duration is clamped, not converted out of range.
+    runner->probeReport = "[FORMAT]\nduration=1e30\n[/FORMAT]\n";
+    const QString gone = source("gone.mp3");
+    list->add(gone + "|ogg");
+    list->add(source("x.mp4") + "|flac");
+    engine->NextQueueItem();
+    engine->launch();
+    ASSERT_TRUE(running(1));
+    EXPECT_EQ(engine->durationText(), QStringLiteral("999:59:59"));
+    runner->outputDuration = "3599999.000000\n";
+    // ffmpeg had the source open: deleted meanwhile, it still converts whole.
+    QFile::remove(gone);
+    runner->running()[0]->end(0);
+    EXPECT_TRUE(engine->log().contains("Conversion en ogg terminée\nConversion terminée ; le fichier à "
+                                       "convertir a été supprimé pendant la conversion\n"))
+        << qPrintable(engine->log());
+    EXPECT_FALSE(engine->log().contains("n'a pas été trouvé"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("gone.ogg")));
+    // The next request names nothing to convert: no duration of the file
+    // before stays beside it.
+    EXPECT_TRUE(engine->log().endsWith("demande ignorée"));
+    EXPECT_EQ(engine->durationText(), QString());
+    EXPECT_EQ(list->count(), 0);
 }
 
 TEST_F(Engine, OutputNames) {

@@ -5,6 +5,7 @@
 
 #include "media/processrunner.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
@@ -58,6 +59,8 @@ public:
         }
         running = false;
         emit finished(code, normal);
+        // The ffprobe that checks the output answers at once.
+        QCoreApplication::sendPostedEvents();
     }
 };
 
@@ -66,18 +69,38 @@ public:
     QByteArray probeReport =
         "[STREAM]\nindex=0\ncodec_long_name=Fake\n[/STREAM]\n[FORMAT]\nduration=10.000000\n"
         "[/FORMAT]\n";
-    int probes = 0;
+    int probes = 0;         // of sources
+    QStringList unreadable; // sources whose probe ends with an error
+    // What ffprobe reads in every output: its duration.
+    QByteArray outputDuration = "10.000000\n";
+    int checks = 0;
     std::vector<QPointer<FakeProcess>> ffmpeg; // every ffmpeg started, in order
+    std::vector<QPointer<FakeProcess>> sourceProbes;
+
+    // A probe of a source has not answered yet.
+    bool probing() const {
+        for (const auto& p : sourceProbes)
+            if (p && p->running) return true;
+        return false;
+    }
 
     std::unique_ptr<media::MediaProcess> start(const media::ProcessSpec& spec) override {
         auto p = std::make_unique<FakeProcess>();
         p->spec = spec;
         if (spec.program.endsWith(QLatin1String("ffprobe"))) {
-            ++probes;
-            p->out = probeReport;
-            QTimer::singleShot(0, p.get(), [raw = p.get()] {
+            int code = 0;
+            if (spec.arguments.contains(QStringLiteral("format=duration"))) {
+                ++checks;
+                p->out = outputDuration;
+            } else {
+                ++probes;
+                sourceProbes.emplace_back(p.get());
+                code = unreadable.contains(p->argAfter(QStringLiteral("-i"))) ? 1 : 0;
+                p->out = code ? QByteArray() : probeReport;
+            }
+            QTimer::singleShot(0, p.get(), [raw = p.get(), code] {
                 raw->running = false;
-                emit raw->finished(0, true);
+                emit raw->finished(code, true);
             });
         } else {
             ffmpeg.emplace_back(p.get());

@@ -1,9 +1,11 @@
 // Real conversions with Debian's ffmpeg and ffprobe on media made by the
 // test, through the engine and through the convert_queue driver.
+#include "../common/fulldisk.h"
 #include "media/converterengine.h"
 #include "media/waitlist.h"
 #include "mediafixtures.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 #include "testutil.h"
 
 #include <QDirIterator>
@@ -13,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace vellumo::media;
 using namespace vellumo::testing;
@@ -69,15 +73,19 @@ TEST(RealConversion, QueueOfOddNamesAndABrokenFile) {
     EXPECT_EQ(ogv.codecs, QStringLiteral("theora,vorbis"));
     EXPECT_GE(lastPercent, 95);
 
-    // The broken file: reported, nothing left beside it, its request kept.
+    // The broken file, which ffprobe cannot read: reported once at the end,
+    // nothing left beside it, its request gone with its note.
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bad.webm"))));
-    EXPECT_TRUE(engine.log().contains(QStringLiteral("Conversion en webm impossible")));
+    EXPECT_TRUE(engine.log().contains(QStringLiteral("Le fichier à convertir ne peut pas être lu")));
     EXPECT_TRUE(engine.log().contains(QStringLiteral("Invalid data found")));
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].prompt, QStringLiteral("La conversion de fichier a échoué !"));
+    EXPECT_TRUE(
+        messages.messages[0].prompt.startsWith(QStringLiteral("La conversion de fichier a échoué !")));
+    EXPECT_TRUE(messages.messages[0].prompt.contains(
+        QStringLiteral("bad.mp4 : fichier illisible, retiré de la file d'attente")));
     ConversionWaitList reread(list.settingsPath());
     reread.load();
-    EXPECT_EQ(reread.rows(), QStringList{bad + QStringLiteral("|webm")});
+    EXPECT_EQ(reread.rows(), QStringList());
 
     EXPECT_EQ(leftovers(dir.path()), QStringList());
     // 3 sources and 3 outputs beside the settings file: nothing else appeared.
@@ -85,6 +93,167 @@ TEST(RealConversion, QueueOfOddNamesAndABrokenFile) {
     EXPECT_EQ(files.filter(QRegularExpression(QStringLiteral("^(?!Vellumo\\.ini)"))).size(), 6)
         << qPrintable(files.join(u' '));
     EXPECT_EQ(leftovers(engine.privateFolder()), QStringList());
+}
+
+// Runs the real programs, but ffmpeg stops after the given seconds of
+// output and still ends well, as it does on a full disk.
+class ShortOutputRunner : public ProcessRunner {
+public:
+    explicit ShortOutputRunner(QString seconds) : m_seconds(std::move(seconds)) {}
+    std::unique_ptr<MediaProcess> start(const ProcessSpec& spec) override {
+        ProcessSpec cut = spec;
+        const qsizetype y = cut.arguments.indexOf(QStringLiteral("-y"));
+        if (spec.program.endsWith(QLatin1String("ffmpeg")) && y > 0)
+            cut.arguments = cut.arguments.mid(0, y - 1) + QStringList{QStringLiteral("-t"), m_seconds} +
+                            cut.arguments.mid(y - 1);
+        return DefaultProcessRunner()->start(cut);
+    }
+
+private:
+    QString m_seconds;
+};
+
+// Runs the queue in automatic mode until it stops; false when it never does.
+bool runQueue(ConverterEngine& engine) {
+    QSignalSpy done(&engine, &ConverterEngine::queueFinished);
+    engine.setConversionMode(2);
+    engine.NextQueueItem();
+    return done.wait(240000);
+}
+
+// ffmpeg ends well but the output lacks the end of the sound (a full disk
+// does that): the output never takes its final name and the request stays.
+TEST(RealConversion, AnOutputShorterThanItsSourceIsNoConversion) {
+    vellumo::shell::ScriptedMessages messages;
+    vellumo::shell::ScopedMessageService service(&messages);
+    struct Case {
+        const char* name;
+        std::shared_ptr<ProcessRunner> runner;
+        bool fullDisk;
+    };
+    for (const Case& c : {Case{"ffmpeg cut short", std::make_shared<ShortOutputRunner>("1"), false},
+                          Case{"full disk", DefaultProcessRunner(), true}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir settings;
+        FullDisk disk;
+        if (c.fullDisk) {
+            ASSERT_TRUE(disk.mounted());
+        }
+        const QString tone = disk.path() + QStringLiteral("/chant.mp3");
+        ASSERT_EQ(MakeTone(tone, 4), QString());
+        if (c.fullDisk) {
+            disk.fill();
+        }
+        ConversionWaitList list(settings.filePath(QStringLiteral("Vellumo.ini")));
+        const QString request = tone + QStringLiteral("|ogg");
+        ASSERT_TRUE(list.add(request));
+        messages.messages.clear();
+        ConverterEngine engine(list, c.runner);
+        ASSERT_TRUE(runQueue(engine)) << qPrintable(engine.log());
+        EXPECT_TRUE(engine.log().contains(QStringLiteral("Conversion en ogg impossible")))
+            << qPrintable(engine.log());
+        if (!c.fullDisk) {
+            EXPECT_TRUE(engine.log().contains(QStringLiteral("le fichier obtenu est incomplet (1,0")))
+                << qPrintable(engine.log());
+        }
+        EXPECT_FALSE(engine.log().contains(QStringLiteral("terminée")));
+        EXPECT_FALSE(QFile::exists(disk.path() + QStringLiteral("/chant.ogg")));
+        EXPECT_EQ(leftovers(disk.path()), QStringList());
+        list.load();
+        EXPECT_EQ(list.rows(), QStringList{request});
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(
+            messages.messages[0].prompt.contains(QStringLiteral("chant.mp3 : gardé dans la file d'attente")));
+    }
+}
+
+// An mp3 that carries its cover picture: the audio targets get the sound only.
+TEST(RealConversion, AudioTargetsCarryNoPicture) {
+    QTemporaryDir dir;
+    const QString tone = dir.filePath(QStringLiteral("tone.wav"));
+    const QString cover = dir.filePath(QStringLiteral("cover.png"));
+    const QString song = dir.filePath(QStringLiteral("chanson.mp3"));
+    ASSERT_EQ(MakeTone(tone), QString());
+    ASSERT_EQ(RunFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                         QStringLiteral("color=c=red:s=64x64"), QStringLiteral("-frames:v"),
+                         QStringLiteral("1"), cover}),
+              QString());
+    ASSERT_EQ(
+        RunFfmpeg({QStringLiteral("-i"), tone, QStringLiteral("-i"), cover, QStringLiteral("-map"),
+                   QStringLiteral("0:a"), QStringLiteral("-map"), QStringLiteral("1:v"),
+                   QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-c:v"),
+                   QStringLiteral("copy"), QStringLiteral("-disposition:v"), QStringLiteral("attached_pic"),
+                   QStringLiteral("-id3v2_version"), QStringLiteral("3"), song}),
+        QString());
+    ASSERT_EQ(ProbeFacts(song).codecs, QStringLiteral("mp3,png"));
+    ConversionWaitList list(dir.filePath(QStringLiteral("Vellumo.ini")));
+    ASSERT_TRUE(list.add(song + QStringLiteral("|ogg")));
+    ASSERT_TRUE(list.add(tone + QStringLiteral("|mp3")));
+    ConverterEngine engine(list);
+    ASSERT_TRUE(runQueue(engine));
+    EXPECT_EQ(ProbeFacts(dir.filePath(QStringLiteral("chanson.ogg"))).codecs, QStringLiteral("vorbis"))
+        << qPrintable(engine.log());
+    EXPECT_EQ(ProbeFacts(dir.filePath(QStringLiteral("tone.mp3"))).codecs, QStringLiteral("mp3"));
+}
+
+// The pids of the running ffmpeg programs whose parent is pid.
+QList<qint64> ffmpegChildren(qint64 pid) {
+    QList<qint64> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 child = entry.toLongLong(&number);
+        if (!number) continue;
+        QFile status(QStringLiteral("/proc/") + entry + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromUtf8(status.readAll());
+        if (text.startsWith(QLatin1String("Name:\tffmpeg\n")) &&
+            text.contains(QStringLiteral("\nPPid:\t%1\n").arg(pid)))
+            found << child;
+    }
+    return found;
+}
+
+bool alive(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    // A killed child not yet reaped by anyone shows as a zombie.
+    return status.open(QIODevice::ReadOnly) && !status.readAll().contains("State:\tZ");
+}
+
+QStringList converterFolders() {
+    return QDir(vellumo::shell::GetTempFolder()).entryList({QStringLiteral("convert-*")}, QDir::Dirs);
+}
+
+// The converter killed in the middle of a conversion: its ffmpeg ends with
+// it, and the next converter removes the private folder it left.
+TEST(RealConversion, AKilledConverterTakesItsFfmpegAlong) {
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("long.mp4"));
+    ASSERT_EQ(MakeClip(clip, 120, QStringLiteral("320x240")), QString());
+    ConversionWaitList shared;
+    ASSERT_TRUE(shared.add(clip + QStringLiteral("|webm")));
+    const QStringList before = converterFolders();
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(binPath(QStringLiteral("convert_queue")), {QStringLiteral("run")});
+    ASSERT_TRUE(run.waitForStarted());
+    QList<qint64> children;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !(children = ffmpegChildren(run.processId())).isEmpty(); }, 60000));
+    QStringList left = converterFolders();
+    for (const QString& f : before)
+        left.removeAll(f);
+    ASSERT_EQ(left.size(), 1);
+    ::kill(pid_t(run.processId()), SIGKILL);
+    run.waitForFinished();
+    for (qint64 child : children)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !alive(child); }, 10000)) << child;
+
+    EXPECT_TRUE(QFileInfo::exists(vellumo::shell::GetTempFolder() + u'/' + left[0]));
+    ConverterEngine next(shared);
+    EXPECT_FALSE(QFileInfo::exists(vellumo::shell::GetTempFolder() + u'/' + left[0]));
+    EXPECT_TRUE(QFileInfo::exists(next.privateFolder()));
+    QString done = clip + QStringLiteral("|webm");
+    shared.remove(done);
 }
 
 TEST(RealConversion, DriverRunsTheSharedQueue) {

@@ -1,10 +1,13 @@
 // The conversion wait list on the shared settings file, and the presence
 // locks of the two programs.
+#include "../common/fulldisk.h"
 #include "media/presence.h"
 #include "media/waitlist.h"
 #include "platform/inifile.h"
 #include "testutil.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -154,6 +157,94 @@ TEST(WaitList, TwoWritersLoseNothing) {
     list.load();
     EXPECT_EQ(list.rows(), added);
     EXPECT_EQ(IniFile(path).read().value("Module1", "MediaPath").value_or(QString()), QStringLiteral("/m"));
+}
+
+// A request that is not in the settings file must not look queued: the
+// author is told, with the file's name, and the list stays as it was.
+TEST(WaitList, ARequestNotStoredIsToldAndNotKept) {
+    for (const bool mount : {true, false}) {
+        vellumo::testing::FullDisk disk(mount);
+        SCOPED_TRACE(disk.mounted() ? "small tmpfs" : "injected failure");
+        const QString path = disk.path() + QStringLiteral("/Vellumo.ini");
+        // A list longer than the room left on the full disk.
+        QStringList rows;
+        for (int i = 0; i < 200; ++i)
+            rows << QStringLiteral("/m/un/deux/trois/quatre/cinq/six/%1.mp3|ogg").arg(i);
+        ConversionWaitList list(path);
+        ASSERT_TRUE(vellumo::platform::IniFile(path).update([&](vellumo::platform::IniDocument& doc) {
+            doc.setValue(QStringLiteral("Conversion"), QStringLiteral("WaitList"), QStringLiteral("200"));
+            for (int i = 0; i < rows.size(); ++i)
+                doc.setValue(QStringLiteral("Conversion"), QString::number(i), rows[i]);
+        }));
+        list.load();
+        ASSERT_EQ(list.rows(), rows);
+        QString why;
+        EXPECT_FALSE(list.add(QStringLiteral("/m/Dvo\u0159\u00e1k.mp3|ogg"), &why));
+        EXPECT_EQ(why,
+                  QStringLiteral("Le fichier\r\nDvo\u0159\u00e1k.mp3\r\nne peut pas être ajouté à la file "
+                                 "d'attente :\r\nson nom contient un caractère que le fichier de réglages "
+                                 "ne peut pas enregistrer.\r\n\r\nRenommez-le avant de l'ajouter."));
+        disk.fill();
+        EXPECT_FALSE(list.add(QStringLiteral("/m/deux.mp3|ogg"), &why));
+        EXPECT_TRUE(why.startsWith(QStringLiteral("Le fichier\r\ndeux.mp3\r\nn'a pas été ajouté à la file "
+                                                  "d'attente :\r\nle fichier de réglages ne peut pas être "
+                                                  "enregistré")))
+            << qPrintable(why);
+        EXPECT_EQ(list.rows(), rows);
+        vellumo::platform::testing::InjectWriteFailure(0);
+        list.load();
+        EXPECT_EQ(list.rows(), rows);
+
+        if (!disk.mounted()) continue;
+        // The driver says so too, and its exit code tells it.
+        QProcess add;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), disk.path());
+        add.setProcessEnvironment(env);
+        QDir().mkpath(disk.path() + QStringLiteral("/Vellumo"));
+        QFile::rename(path, disk.path() + QStringLiteral("/Vellumo/Vellumo.ini"));
+        add.start(vellumo::testing::binPath(QStringLiteral("convert_queue")),
+                  {QStringLiteral("add"), QStringLiteral("/m/trois.mp3"), QStringLiteral("ogg")});
+        ASSERT_TRUE(add.waitForFinished(60000));
+        EXPECT_EQ(add.exitCode(), 3);
+        EXPECT_TRUE(
+            add.readAllStandardError().startsWith("not stored: Le fichier trois.mp3 n'a pas été ajouté"));
+    }
+}
+
+// Ten thousands of rows are read, added to and removed from in one pass
+// each: a pass per row took seconds for every change.
+TEST(WaitList, LongListsStayQuick) {
+    QTemporaryDir dir;
+    constexpr int kRows = 20000;
+    QByteArray text =
+        "[Options]\r\nCouleur=1\r\n[Conversion]\r\nWaitList=" + QByteArray::number(kRows) + "\r\n";
+    QStringList rows;
+    for (int i = 0; i < kRows; ++i) {
+        rows << QStringLiteral("/m/%1.mp3|ogg").arg(i);
+        text += QByteArray::number(i) + '=' + rows.last().toUtf8() + "\r\n";
+    }
+    text += "[Module1]\r\nMediaPath=/m\r\n";
+    const QString path = writeIni(dir, text);
+    QElapsedTimer clock;
+    clock.start();
+    ConversionWaitList list(path);
+    list.load();
+    ASSERT_EQ(list.rows(), rows);
+    ASSERT_TRUE(list.add(QStringLiteral("/m/new.mp3|ogg")));
+    QString first = rows.first();
+    list.remove(first);
+    const qint64 took = clock.elapsed();
+    rows.removeFirst();
+    rows << QStringLiteral("/m/new.mp3|ogg");
+    ConversionWaitList again(path);
+    again.load();
+    EXPECT_EQ(again.rows(), rows);
+    const QByteArray after = readBytes(path);
+    EXPECT_TRUE(
+        after.startsWith("[Options]\r\nCouleur=1\r\n[Conversion]\r\nWaitList=20000\r\n0=/m/1.mp3|ogg\r\n"));
+    EXPECT_TRUE(after.endsWith("19999=/m/new.mp3|ogg\r\n[Module1]\r\nMediaPath=/m\r\n"));
+    EXPECT_LT(took, 5000);
 }
 
 TEST(Presence, ChildHoldingTheLockThenKilled) {

@@ -376,6 +376,7 @@ void Pr_MediaFile::validate() {
                                   shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
                                   frameGeometry()) == shell::AnswerYes;
     });
+    if (m_result.declined) return; // the author chooses another file
     if (m_result.attached && showFormatCheck) showFormatCheck(m_result.name, m_result.copied);
     accept();
 }

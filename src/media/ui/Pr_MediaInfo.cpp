@@ -50,6 +50,10 @@ Pr_MediaInfo::Pr_MediaInfo(const QString& fileName, const QString& workFolder, c
     auto* folder = new QLabel(workFolder + QStringLiteral("/media/"), m_missing);
     folder->setFont(bold);
     missingLayout->addWidget(folder);
+    m_noConversion = new QLabel(m_check.noConversion, m_missing);
+    m_noConversion->setWordWrap(true);
+    m_noConversion->setVisible(!m_check.noConversion.isEmpty());
+    missingLayout->addWidget(m_noConversion);
     layout->addWidget(m_missing);
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -66,6 +70,8 @@ Pr_MediaInfo::Pr_MediaInfo(const QString& fileName, const QString& workFolder, c
         m_missing->hide();
         m_convert->hide();
     } else {
+        // Only what the converter can make is offered.
+        m_convert->setVisible(!m_check.request.isEmpty());
         m_comment->setText(
             QStringLiteral("Afin que votre page Web soit compatible avec tous les navigateurs, il est "
                            "souhaitable que ce fichier ") +
@@ -74,6 +80,7 @@ Pr_MediaInfo::Pr_MediaInfo(const QString& fileName, const QString& workFolder, c
 }
 
 void Pr_MediaInfo::convert() {
+    if (m_check.request.isEmpty()) return;
     QString reason;
     if (IsConverterRunning())
         reason = QStringLiteral("Le module de conversion est en cours de fonctionnement.");
@@ -92,8 +99,12 @@ void Pr_MediaInfo::convert() {
                                        QStringLiteral("Vous pourrez convertir tous les fichiers plus tard.")}
                                .join(QStringLiteral("\r\n"));
     if (shell::ShowMessage(prompt, shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
-                           frameGeometry()) == shell::AnswerYes)
-        AddToWaitList(m_check.request);
+                           frameGeometry()) == shell::AnswerYes) {
+        QString why;
+        if (!AddToWaitList(m_check.request, &why))
+            shell::ShowMessage(why, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                               frameGeometry());
+    }
     shell::appState().ConversionRequest.clear();
     accept();
 }

@@ -23,6 +23,9 @@ public:
     QPushButton* convertButton() const { return m_convert; }
     QGroupBox* missingFrame() const { return m_missing; }
     QLabel* comment() const { return m_comment; }
+    // Why no conversion is offered, shown when the converter can make none
+    // of the missing formats.
+    QLabel* noConversionNote() const { return m_noConversion; }
 
     // "Convertir le fichier": sets the shared ConversionRequest for the
     // opener, or queues it (after a question) while a converter works.
@@ -33,6 +36,7 @@ private:
     QLabel* m_comment;
     QGroupBox* m_missing;
     QPushButton* m_convert;
+    QLabel* m_noConversion = nullptr;
 };
 
 } // namespace vellumo::media

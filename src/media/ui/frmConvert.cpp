@@ -12,8 +12,9 @@ frmConvert::frmConvert(std::shared_ptr<ProcessRunner> runner, const QString& set
     // The engine only keeps the queue's address here; it reads it later.
     : ConverterPanel(m_queue, std::move(runner), kConverterTitle), m_queue(settingsPath),
       m_presence(ConverterProgramLockPath()) {
-    // Taken first: from now on Vellumo opens no converter window.
-    m_presence.acquire();
+    // Taken first: from now on Vellumo opens no converter window, and a
+    // second Mutaflux knows that this one runs.
+    m_alone = m_presence.acquire();
 }
 
 frmConvert::~frmConvert() = default;
@@ -24,6 +25,14 @@ bool frmConvert::Form_Load() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+    if (!m_alone) {
+        // Two converters would run ffmpeg on the same files.
+        ShowMessage(
+            QStringLiteral("Le convertisseur de média de VELLUMO est déjà en cours de fonctionnement.\r\n\r\n"
+                           "Terminer le programme"),
+            ButtonsOk, IconExclamation, kConverterTitle, frameGeometry());
+        return false;
     }
     m_queue.load();
     switch (DecideConverterStart(windowOpen, m_queue)) {

@@ -20,8 +20,9 @@ public:
     explicit frmConvert(std::shared_ptr<ProcessRunner> runner = {}, const QString& settingsPath = {});
     ~frmConvert() override;
 
-    // The start of the program: false after a refusal, when the program
-    // ends at once.
+    // The start of the program: false after a refusal (another Mutaflux
+    // runs, Vellumo's converter window is open, nothing waits), when the
+    // program ends at once.
     bool Form_Load();
     // The program's start: loads, and shows the window only when it runs, so
     // a refusal shows on its own and not over an empty window.
@@ -36,6 +37,7 @@ protected:
 private:
     ConversionWaitList m_queue;
     PresenceLock m_presence;
+    bool m_alone = false; // this program holds the presence lock
 };
 
 } // namespace vellumo::media

@@ -10,12 +10,14 @@
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
+#include "testutil.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,7 +42,7 @@ QString makeFile(const QTemporaryDir& dir, const QString& name) {
 }
 
 bool runningCount(FakeRunner& runner, size_t n) {
-    return QTest::qWaitFor([&] { return runner.running().size() == n; }, 5000);
+    return QTest::qWaitFor([&] { return runner.running().size() == n && !runner.probing(); }, 5000);
 }
 
 struct ButtonStates {
@@ -338,6 +340,83 @@ TEST_F(ConverterWindows, MutafluxConvertsAnAccentedName) {
     EXPECT_EQ(vellumo::testing::ProbeFacts(dir.filePath(QStringLiteral("Mélodie d'été.ogg"))).codecs,
               QStringLiteral("vorbis"));
     EXPECT_EQ(mutaflux.queue().count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Mutaflux on a list holding a damaged file between two good ones: after
+// "Lancer la conversion" and the choice of the automatic mode it converts
+// both good ones with nobody at the screen, and tells the damaged one once
+// at the end.
+TEST_F(ConverterWindows, MutafluxConvertsAroundADamagedFile) {
+    const QString one = dir.filePath(QStringLiteral("un.mp3"));
+    const QString bad = dir.filePath(QStringLiteral("abîmé.mp3"));
+    const QString two = dir.filePath(QStringLiteral("deux.wav"));
+    ASSERT_EQ(vellumo::testing::MakeTone(one), QString());
+    ASSERT_EQ(vellumo::testing::MakeTone(two), QString());
+    {
+        QFile f(bad);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(4000, 'x'));
+    }
+    const QString path = dir.filePath("Vellumo.ini");
+    ConversionWaitList list(path);
+    for (const QString& r : {one + "|ogg,wav", bad + "|ogg,wav", two + "|mp3,ogg"})
+        ASSERT_TRUE(list.add(r));
+    frmConvert mutaflux({}, path);
+    ASSERT_TRUE(mutaflux.Form_Load());
+    messages.answers = {vellumo::shell::AnswerYes};
+    mutaflux.startButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.messages.size() == 2; }, 120000))
+        << qPrintable(mutaflux.logText());
+    EXPECT_TRUE(messages.messages[0].prompt.startsWith("Vous avez 3 fichiers en attente de conversion."));
+    EXPECT_EQ(messages.messages[1].prompt,
+              QStringLiteral("La conversion de fichier a échoué !\r\n\r\nabîmé.mp3 : fichier illisible, "
+                             "retiré de la file d'attente\r\n\r\nLe détail figure dans les informations de "
+                             "conversion."));
+    EXPECT_EQ(messages.messages[1].title, QStringLiteral("Conversion de fichier"));
+    using vellumo::testing::ProbeFacts;
+    EXPECT_EQ(ProbeFacts(dir.filePath("un.ogg")).codecs, QStringLiteral("vorbis"));
+    EXPECT_EQ(ProbeFacts(dir.filePath("deux.mp3")).codecs, QStringLiteral("mp3"));
+    EXPECT_EQ(ProbeFacts(dir.filePath("deux.ogg")).codecs, QStringLiteral("vorbis"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("abîmé.ogg"))));
+    EXPECT_TRUE(mutaflux.logText().contains("Le fichier à convertir ne peut pas être lu"));
+    EXPECT_TRUE(mutaflux.terminateButton()->isEnabled());
+    list.load();
+    EXPECT_EQ(list.count(), 0);
+}
+
+// A second Mutaflux says that the converter already runs, and ends.
+TEST_F(ConverterWindows, ASecondMutafluxEndsAfterItsMessage) {
+    const QString path = dir.filePath("Vellumo.ini");
+    const QString request = makeFile(dir, "a.mp3") + "|ogg";
+    ConversionWaitList(path).add(request);
+    QProcess first; // a program holding the converter program's presence lock
+    first.start(vellumo::testing::binPath("convert_queue"), {"hold"});
+    ASSERT_TRUE(first.waitForReadyRead(10000));
+    auto runner = std::make_shared<FakeRunner>();
+    {
+        frmConvert second(runner, path);
+        EXPECT_FALSE(second.Form_Load());
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(
+            messages.messages[0].prompt,
+            QStringLiteral("Le convertisseur de média de VELLUMO est déjà en cours de fonctionnement.\r\n"
+                           "\r\nTerminer le programme"));
+        EXPECT_EQ(messages.messages[0].title, QStringLiteral("VellumoConvert"));
+        EXPECT_EQ(messages.messages[0].icon, vellumo::shell::IconExclamation);
+        EXPECT_TRUE(second.engine().conversionRequest().isEmpty());
+    }
+    EXPECT_EQ(runner->probes, 0);
+    EXPECT_TRUE(runner->ffmpeg.empty());
+    EXPECT_TRUE(IsConverterRunning()); // the first one still holds its lock
+    first.kill();
+    first.waitForFinished();
+    ConversionWaitList file(path);
+    file.load();
+    EXPECT_EQ(file.rows(), QStringList{request});
 }
 
 } // namespace

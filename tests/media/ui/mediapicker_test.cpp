@@ -128,6 +128,33 @@ TEST_F(MediaPicker, ModesDecideWhatOpensAndWhatValidationDoes) {
     EXPECT_TRUE(QFileInfo(work + "/media/b.ogg").isFile());
 }
 
+// "Non" to replacing a different file of the same name keeps the picker
+// open, so that the author can choose another file.
+TEST_F(MediaPicker, DecliningTheReplacementKeepsThePickerOpen) {
+    Write(dir.filePath("sons/b.mp3"));
+    QDir().mkpath(work + "/media");
+    {
+        QFile other(work + "/media/b.mp3");
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("another sound");
+    }
+    picker(3);
+    m_picker->show();
+    ASSERT_TRUE(m_picker->loadFile(dir.filePath("sons/b.mp3")));
+    messages.answers = {shell::AnswerNo};
+    m_picker->validate();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.endsWith("Souhaitez-vous le remplacer ?"));
+    EXPECT_FALSE(m_picker->result().attached);
+    EXPECT_TRUE(m_picker->isVisible());
+    EXPECT_TRUE(checked.isEmpty());
+    messages.answers = {shell::AnswerYes};
+    m_picker->validate();
+    EXPECT_TRUE(m_picker->result().attached);
+    EXPECT_FALSE(m_picker->isVisible());
+    EXPECT_EQ(checked, QStringList{"b.mp3:mp3"});
+}
+
 TEST_F(MediaPicker, RemoveAndCancel) {
     Write(work + "/media/a.mp3");
     Write(work + "/media/a.ogg");
@@ -153,8 +180,23 @@ TEST_F(MediaPicker, FormatCheckConvertsAtOnceOrQueues) {
     EXPECT_TRUE(full.missingFrame()->isHidden());
     EXPECT_TRUE(full.convertButton()->isHidden());
 
+    // Only wav is missing: the converter cannot make it, so no conversion
+    // is offered and the window says why.
+    Pr_MediaInfo wavOnly("chant.mp3", work, {"mp3", "ogg"});
+    EXPECT_FALSE(wavOnly.missingFrame()->isHidden());
+    EXPECT_TRUE(wavOnly.convertButton()->isHidden());
+    EXPECT_FALSE(wavOnly.noConversionNote()->isHidden());
+    EXPECT_EQ(wavOnly.noConversionNote()->text(),
+              "Le format wav ne peut pas être obtenu par le convertisseur.\r\n"
+              "Enregistrez ce fichier dans ce format avec un autre programme.");
+    wavOnly.convert();
+    EXPECT_TRUE(appState().ConversionRequest.isEmpty());
+    EXPECT_TRUE(messages.messages.empty());
+
     Pr_MediaInfo info("chant.mp3", work, {"mp3"});
     EXPECT_FALSE(info.missingFrame()->isHidden());
+    EXPECT_FALSE(info.convertButton()->isHidden());
+    EXPECT_TRUE(info.noConversionNote()->isHidden());
     info.convert();
     EXPECT_EQ(appState().ConversionRequest, QDir(work).filePath("media/chant.mp3") + "|ogg,wav");
 
@@ -191,6 +233,23 @@ TEST_F(MediaPicker, FormatCheckConvertsAtOnceOrQueues) {
         LoadWaitList();
         EXPECT_EQ(MainWaitList().rows(), c.queued ? QStringList{request} : QStringList());
     }
+
+    // A name that the settings file cannot hold: "Oui" tells the author why
+    // the file was not queued, with its name.
+    Write(work + "/media/Dvo\u0159\u00e1k.mp3");
+    QFile::remove(ConversionWaitList().settingsPath());
+    messages.messages.clear();
+    messages.answers = {shell::AnswerYes};
+    Pr_MediaInfo foreign("Dvo\u0159\u00e1k.mp3", work, {"mp3"});
+    foreign.convert();
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_TRUE(
+        messages.messages[1].prompt.startsWith("Le fichier\r\nDvo\u0159\u00e1k.mp3\r\nne peut pas être "
+                                               "ajouté à la file d'attente"));
+    EXPECT_EQ(messages.messages[1].icon, shell::IconExclamation);
+    EXPECT_TRUE(appState().ConversionRequest.isEmpty());
+    LoadWaitList();
+    EXPECT_TRUE(MainWaitList().rows().isEmpty());
 }
 
 TEST_F(MediaPicker, PanelsHideThemselvesTwoSecondsAfterTheirTimerStarts) {
