@@ -217,6 +217,7 @@ TEST_F(ExerciseFile, DatedCopiesAreListedForTheRestore) {
         QDir().mkpath(folder.filePath("bak"));
         p.ProjectPath = folder.path();
         p.ProjectName = name;
+        p.OwnFile = folder.filePath(name);
         ASSERT_TRUE(writeBytes(folder.filePath(name), "old"));
         ASSERT_TRUE(INT_SaveProject(p, -1));
         EXPECT_EQ(fileBytes(folder.filePath(QStringLiteral("bak/") + dated)), "old");
