@@ -107,6 +107,12 @@ void writeCrafted(const QString& path, const CraftedMember& crafted) {
     ASSERT_EQ(zip_close(archive), 0);
 }
 
+// Restores the demo project's one dated archive; false when it is refused.
+bool restoreTheOnlyArchive(const DemoProject& demo, const shell::RestoreModule& module) {
+    const auto list = shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
+    EXPECT_EQ(list.versions.size(), 1u);
+    return list.versions.size() == 1 && shell::RestoreVersion(module, list.versions[0]);
+}
 } // namespace
 
 TEST(BackupArchive, CraftedMembersRefuseTheWholeArchiveAndNothingIsWritten) {
@@ -138,9 +144,7 @@ TEST(BackupArchive, CraftedMembersRefuseTheWholeArchiveAndNothingIsWritten) {
         shell::ScopedMessageService scoped(&messages);
         int reopened = 0;
         const auto module = presentation::RestoreModuleOf(demo.project, [&] { ++reopened; });
-        const auto list = shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
-        ASSERT_EQ(list.versions.size(), 1u);
-        EXPECT_FALSE(shell::RestoreVersion(module, list.versions[0]));
+        EXPECT_FALSE(restoreTheOnlyArchive(demo, module));
 
         EXPECT_EQ(reopened, 0);
         EXPECT_TRUE(shell::appState().RestoreChoice.isEmpty());
@@ -160,9 +164,7 @@ TEST(BackupArchive, AnUnreadableArchiveIsToldAndTheProjectStays) {
     const auto before = folderContent(demo.work);
     shell::ScriptedMessages messages;
     shell::ScopedMessageService scoped(&messages);
-    const auto list = shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
-    ASSERT_EQ(list.versions.size(), 1u);
-    EXPECT_FALSE(shell::RestoreVersion(presentation::RestoreModuleOf(demo.project, {}), list.versions[0]));
+    EXPECT_FALSE(restoreTheOnlyArchive(demo, presentation::RestoreModuleOf(demo.project, {})));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(messages.messages[0].prompt.startsWith(
         QStringLiteral("L'archive Demo_24_03_15_14_05_09.vzb n'a pas pu être restaurée.")));
@@ -235,9 +237,7 @@ TEST(BackupArchive, AMemberTooLargeForAProjectIsRefusedBeforeAnythingIsWritten) 
     const auto before = folderContent(demo.root.path());
     shell::ScriptedMessages messages;
     shell::ScopedMessageService scoped(&messages);
-    const auto list = shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
-    ASSERT_EQ(list.versions.size(), 1u);
-    EXPECT_FALSE(shell::RestoreVersion(presentation::RestoreModuleOf(demo.project, {}), list.versions[0]));
+    EXPECT_FALSE(restoreTheOnlyArchive(demo, presentation::RestoreModuleOf(demo.project, {})));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(messages.messages[0].prompt.contains(
         QStringLiteral("Elle contient un fichier trop grand pour un projet (1024 Mo, au plus 768 Mo)")))
