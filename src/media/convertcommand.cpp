@@ -51,8 +51,14 @@ bool IsConvertibleRequest(const QString& request) {
     return parts && parts->anyTarget();
 }
 
-QPoint ConverterWindowPlacement(const QRect& moduleFrame, int ownWidth) {
-    return {moduleFrame.left() + moduleFrame.width() - ownWidth, moduleFrame.top()};
+QPoint ConverterWindowPlacement(const QRect& moduleFrame, const QSize& ownSize, const QRect& screen) {
+    QPoint at(moduleFrame.left() + moduleFrame.width() - ownSize.width(), moduleFrame.top());
+    // A small dialog near the screen's edge would push the window off it.
+    if (!screen.isEmpty()) {
+        at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - ownSize.width())));
+        at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - ownSize.height())));
+    }
+    return at;
 }
 
 ConverterStart DecideConverterStart(bool converterWindowOpen, const ConversionWaitList& loadedList) {

@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 namespace vellumo::media {
@@ -26,8 +27,8 @@ void ShowConverterRunningRefusal(const QRect& caller);
 bool IsConvertibleRequest(const QString& request);
 
 // Top-left corner of the converter window: its right edge on the module
-// window's right edge, both tops level.
-QPoint ConverterWindowPlacement(const QRect& moduleFrame, int ownWidth);
+// window's right edge, both tops level, kept inside the screen when given.
+QPoint ConverterWindowPlacement(const QRect& moduleFrame, const QSize& ownSize, const QRect& screen);
 
 // What Mutaflux does when it starts.
 enum class ConverterStart {

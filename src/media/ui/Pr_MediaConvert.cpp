@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
 
 namespace vellumo::media {
@@ -54,7 +55,12 @@ Pr_MediaConvert* Pr_MediaConvert::current() {
 }
 
 void Pr_MediaConvert::Form_Load(const QString& request, const QRect& moduleFrame) {
-    if (!moduleFrame.isEmpty()) move(ConverterWindowPlacement(moduleFrame, frameGeometry().width()));
+    if (!moduleFrame.isEmpty()) {
+        const QScreen* screen = QGuiApplication::screenAt(moduleFrame.center());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        move(ConverterWindowPlacement(moduleFrame, frameGeometry().size(),
+                                      screen ? screen->availableGeometry() : QRect()));
+    }
     engine().setConversionRequest(request);
     engine().SetUpCurrentItem();
     m_frontTicks = 0;

@@ -116,6 +116,25 @@ TEST_F(ConverterWindows, ConvertCommandDecision) {
     EXPECT_TRUE(appState().ConversionRequest.isEmpty());
 }
 
+TEST(ConverterPlacement, RightEdgeOnTheModulesAndInsideTheScreen) {
+    const QRect screen(0, 0, 1280, 800);
+    const QSize own(470, 510);
+    const struct {
+        QRect module;
+        QPoint at;
+    } cases[] = {
+        {{300, 100, 900, 600}, {730, 100}}, // right edges level
+        {{10, 50, 300, 200}, {0, 50}},      // a small dialog at the left edge
+        {{900, 500, 300, 200}, {730, 290}}, // low on the screen: lifted
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ConverterWindowPlacement(c.module, own, screen), c.at);
+        // Without a screen, only the edges are levelled.
+        EXPECT_EQ(ConverterWindowPlacement(c.module, own, {}),
+                  QPoint(c.module.right() + 1 - own.width(), c.module.top()));
+    }
+}
+
 TEST_F(ConverterWindows, ButtonStatesThroughARun) {
     const QString request = makeFile(dir, "clip.mp4") + "|webm,ogv";
     AddToWaitList(request);
@@ -126,9 +145,10 @@ TEST_F(ConverterWindows, ButtonStatesThroughARun) {
     EXPECT_TRUE(QFile::exists(vellumo::shell::GetTempFolder() + "/~convert.tmp"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Vellumo - Convertisseur de média"));
 
-    // CT_Main 15000 twips wide at Left 0: the window's left is at 7890 twips.
-    w->Form_Load(request, QRect(0, 40, 1000, 700));
-    EXPECT_EQ(w->pos(), QPoint(526, 40));
+    // Its right edge on the module window's, tops level (the module fits the
+    // offscreen screen, so nothing moves it further).
+    w->Form_Load(request, QRect(0, 40, 780, 500));
+    EXPECT_EQ(w->pos(), QPoint(780 - w->frameGeometry().width(), 40));
     w->show();
     EXPECT_EQ(states(*w), (ButtonStates{true, true, false}));
     EXPECT_TRUE(w->percentLabel(4)->isVisibleTo(w));
