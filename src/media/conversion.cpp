@@ -1,6 +1,7 @@
 #include "media/conversion.h"
 
 #include <QLocale>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -167,6 +168,45 @@ QString FormatDuration(double totalSeconds) {
     const qint64 total = qint64(ClampSeconds(totalSeconds));
     const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     return two(total / 3600) + u':' + two(total % 3600 / 60) + u':' + two(total % 60);
+}
+
+double PacketListSeconds(const QByteArray& list) {
+    struct Span {
+        double first = 0, last = 0;
+    };
+    QMap<int, Span> streams;
+    for (const QByteArray& line : list.split('\n')) {
+        int stream = -1;
+        double at = -1, duration = 0;
+        bool hasAt = false;
+        for (const QByteArray& field : line.trimmed().split('|')) {
+            const qsizetype eq = field.indexOf('=');
+            if (eq < 0) continue;
+            const QByteArray key = field.left(eq);
+            bool ok = false;
+            const double value = field.mid(eq + 1).toDouble(&ok);
+            if (!ok || !std::isfinite(value)) continue; // "N/A"
+            if (key == "stream_index")
+                stream = int(value);
+            else if (key == "pts_time" || (key == "dts_time" && !hasAt)) {
+                at = value;
+                hasAt = true;
+            } else if (key == "duration_time")
+                duration = std::max(value, 0.0);
+        }
+        if (stream < 0 || !hasAt) continue;
+        const auto found = streams.find(stream);
+        if (found == streams.end())
+            streams.insert(stream, Span{at, at + duration});
+        else {
+            found->first = std::min(found->first, at);
+            found->last = std::max(found->last, at + duration);
+        }
+    }
+    double seconds = -1;
+    for (const Span& span : streams)
+        seconds = std::max(seconds, span.last - span.first);
+    return seconds;
 }
 
 } // namespace vellumo::media

@@ -71,5 +71,10 @@ double DurationSeconds(const QString& duration);
 double WholeSeconds(const QString& duration);
 // "hh:mm:ss", each at least two digits.
 QString FormatDuration(double totalSeconds);
+// How long a file lasts from ffprobe's list of its packets, one per line
+// ("stream_index=0|pts_time=1.2|dts_time=1.2|duration_time=0.02|"): the
+// longest stream, from its first packet's start to its last one's end; -1
+// when no packet has a time.
+double PacketListSeconds(const QByteArray& list);
 
 } // namespace vellumo::media

@@ -308,19 +308,9 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
         failRow(i);
         return;
     }
-    // ffmpeg may end well with half a file (a full disk): what ffprobe
-    // reads in the output decides.
-    ProcessSpec spec;
-    spec.program = m_runner->toolPath(QStringLiteral("ffprobe"));
-    spec.arguments = {QStringLiteral("-v"),
-                      QStringLiteral("error"),
-                      QStringLiteral("-show_entries"),
-                      QStringLiteral("format=duration"),
-                      QStringLiteral("-of"),
-                      QStringLiteral("default=noprint_wrappers=1:nokey=1"),
-                      QStringLiteral("file:") + partialPath(i)};
-    spec.captureOutput = true;
-    m_checks[i] = m_runner->start(spec);
+    // ffmpeg may end well with half a file (a full disk): the duration read
+    // in the output decides.
+    m_checks[i] = m_runner->startDurationRead(partialPath(i));
     connect(m_checks[i].get(), &MediaProcess::finished, this,
             [this, i](int code, bool normal) { checkEnded(i, code, normal); });
 }

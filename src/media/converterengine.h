@@ -7,9 +7,9 @@
 // forward their buttons.
 //
 // A converted file is written under a partial name beside its source and
-// renamed to its final name only when ffmpeg ended well and ffprobe reads in
-// it the whole duration of the source (a full disk lets ffmpeg end well with
-// half a file); a failed or cancelled format leaves nothing behind and its
+// renamed to its final name only when ffmpeg ended well and the packets it
+// holds last the whole duration of the source (a full disk lets ffmpeg end
+// well with half a file, under a header that tells the whole); a failed or cancelled format leaves nothing behind and its
 // request stays queued. A source that ffprobe cannot read at all leaves the
 // queue. A failure never stops the run: it is logged, the run goes on with
 // the next request, and the failures are told once, when the run stops.
@@ -160,8 +160,8 @@ private:
     QString m_log;
     std::array<Row, kTargetCount> m_rows{};
     std::array<std::unique_ptr<MediaProcess>, kTargetCount> m_processes;
-    // ffprobe of each finished output, and what it found: the duration, or
-    // -1 when it could not read the file.
+    // The duration read in each finished output, and what it found: the
+    // seconds, or -1 when the file could not be read.
     std::array<std::unique_ptr<MediaProcess>, kTargetCount> m_checks;
     std::array<bool, kTargetCount> m_checked{};
     std::array<double, kTargetCount> m_outputSeconds{};

@@ -1,12 +1,19 @@
 #include "media/processrunner.h"
 
+#include "media/audioduration.h"
+#include "media/conversion.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <csignal>
+#include <optional>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -82,14 +89,114 @@ private:
     bool m_killed = false;
 };
 
+// Reads a duration with ffprobe, from the packets the file holds: headers
+// are not trusted, an mp3 cut short still tells the length it was meant to
+// have.
+class ProbeDurationRead : public MediaProcess {
+public:
+    ProbeDurationRead(ProcessRunner& runner, const QString& path)
+        : m_probe(runner.start(DurationProbeSpec(runner.toolPath(QStringLiteral("ffprobe")), path))) {
+        connect(m_probe.get(), &MediaProcess::finished, this, [this](int code, bool normal) {
+            const double seconds = normal && code == 0 ? PacketListSeconds(m_probe->output()) : -1;
+            if (seconds >= 0) m_output = QByteArray::number(seconds, 'f', 6);
+            m_running = false;
+            emit finished(seconds >= 0 ? 0 : code != 0 ? code : 1, normal);
+        });
+    }
+    bool isRunning() const override { return m_running; }
+    void kill() override {
+        m_running = false;
+        m_probe->kill();
+    }
+    QByteArray output() const override { return m_output; }
+
+private:
+    std::unique_ptr<MediaProcess> m_probe;
+    QByteArray m_output;
+    bool m_running = true;
+};
+
+QThreadPool& ReadPool() {
+    static QThreadPool pool;
+    return pool;
+}
+
+// Reads the duration of an mp3 or ogg in a worker thread, at once; ffprobe
+// reads what that reader does not know.
+class AudioDurationRead : public MediaProcess {
+public:
+    AudioDurationRead(ProcessRunner& runner, const QString& path) : m_runner(runner), m_path(path) {
+        connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] { read(m_watcher.result()); });
+        m_watcher.setFuture(QtConcurrent::run(&ReadPool(), [path] { return AudioFileSeconds(path); }));
+    }
+
+    bool isRunning() const override { return m_running; }
+    void kill() override {
+        // The worker ends by itself; what it finds is dropped.
+        m_running = false;
+        m_watcher.disconnect(this);
+        if (m_probe) m_probe->kill();
+    }
+    QByteArray output() const override { return m_output; }
+
+private:
+    void read(std::optional<double> seconds) {
+        if (!seconds) {
+            m_probe = std::make_unique<ProbeDurationRead>(m_runner, m_path);
+            connect(m_probe.get(), &MediaProcess::finished, this, [this](int code, bool normal) {
+                m_output = m_probe->output();
+                m_running = false;
+                emit finished(code, normal);
+            });
+            return;
+        }
+        m_output = QByteArray::number(*seconds, 'f', 6);
+        m_running = false;
+        emit finished(0, true);
+    }
+
+    ProcessRunner& m_runner;
+    QString m_path;
+    QFutureWatcher<std::optional<double>> m_watcher;
+    std::unique_ptr<MediaProcess> m_probe;
+    QByteArray m_output;
+    bool m_running = true;
+};
+
 class QtProcessRunner : public ProcessRunner {
 public:
     std::unique_ptr<MediaProcess> start(const ProcessSpec& spec) override {
         return std::make_unique<QtMediaProcess>(spec);
     }
+    // The audio outputs are read here, without a program to start: on a
+    // short sound, ffprobe's start-up would cost as much as ffmpeg's work.
+    std::unique_ptr<MediaProcess> startDurationRead(const QString& path) override {
+        const QString extension = path.section(u'.', -1).toLower();
+        if (extension == QLatin1String("mp3") || extension == QLatin1String("ogg"))
+            return std::make_unique<AudioDurationRead>(*this, path);
+        return ProcessRunner::startDurationRead(path);
+    }
 };
 
 } // namespace
+
+ProcessSpec DurationProbeSpec(const QString& ffprobe, const QString& path) {
+    ProcessSpec spec;
+    spec.program = ffprobe;
+    spec.arguments = {QStringLiteral("-v"),
+                      QStringLiteral("error"),
+                      QStringLiteral("-show_entries"),
+                      QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time"),
+                      QStringLiteral("-of"),
+                      QStringLiteral("compact=p=0"),
+                      QStringLiteral("file:") + path};
+    spec.captureOutput = true;
+    return spec;
+}
+
+std::unique_ptr<MediaProcess> ProcessRunner::startDurationRead(const QString& path) {
+    return std::make_unique<ProbeDurationRead>(*this, path);
+}
 
 std::shared_ptr<ProcessRunner> DefaultProcessRunner() {
     static auto runner = std::make_shared<QtProcessRunner>();

@@ -38,10 +38,21 @@ public:
     virtual std::unique_ptr<MediaProcess> start(const ProcessSpec& spec) = 0;
     // Full path of "ffmpeg" or "ffprobe".
     virtual QString toolPath(const QString& name) const;
+    // Starts reading how long the media file at path lasts. The job's
+    // finished() tells it ended: exit code 0 and the seconds, as text, in
+    // output() when the file could be read. Here ffprobe reads it, from the
+    // packets the file holds (DurationProbeSpec, PacketListSeconds).
+    virtual std::unique_ptr<MediaProcess> startDurationRead(const QString& path);
 };
 
+// The ffprobe command (ffprobe: its full path) that lists the times of the
+// packets of the file at path.
+ProcessSpec DurationProbeSpec(const QString& ffprobe, const QString& path);
+
 // Runs the programs with QProcess, standard input from the null device; a
-// program started so is killed when the program that started it dies.
+// program started so is killed when the program that started it dies. It
+// reads the durations of mp3 and ogg files itself, in a worker thread
+// (AudioFileSeconds), and has ffprobe read the others.
 std::shared_ptr<ProcessRunner> DefaultProcessRunner();
 // The tool beside the running program when present, else the one on PATH,
 // else the bare name.

@@ -1,16 +1,23 @@
-// The converter engine next to the same ffmpeg commands started by hand in
-// parallel, on a 30 s mp4 into webm and ogv and on a 2-minute wav into mp3
-// and ogg: the engine's own work (probe, polling, checks of the outputs,
-// renames) should cost little beside ffmpeg's.
+// The converter next to the same ffmpeg commands started by hand in
+// parallel: the engine on a 30 s mp4 into webm and ogv, and the whole
+// `convert_queue run` on a 2-minute wav into mp3 and ogg, the two taken in
+// turns so that a machine getting busier weighs on both alike. Its own work
+// (probe, polling, checks of the outputs, renames) should cost little
+// beside ffmpeg's: the wav's ratio goal is at most 1.1.
 #include "../media/mediafixtures.h"
 #include "media/converterengine.h"
 #include "media/waitlist.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace vellumo::media;
 
@@ -62,32 +69,90 @@ void Engine(benchmark::State& state, Source& (*source)()) {
     }
 }
 
-void ByHand(benchmark::State& state, Source& (*source)()) {
+// The formats of source, by hand: one ffmpeg each, in parallel, as the
+// converter starts them.
+void RunByHand(Source& source) {
     const QString ffmpeg = FindMediaTool(QStringLiteral("ffmpeg"));
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<QProcess>> runs;
-        for (const QString& format : source().formats) {
-            const int row = TargetRow(format);
-            auto p = std::make_unique<QProcess>();
-            p->setStandardOutputFile(QProcess::nullDevice());
-            p->setStandardErrorFile(QProcess::nullDevice());
-            p->start(ffmpeg, QStringList{QStringLiteral("-nostdin"), QStringLiteral("-i"), source().path}
-                                 << ConversionTargets()[row].options
-                                 << QStringList{source().dir.filePath(QStringLiteral("hand.") + format),
-                                                QStringLiteral("-y")});
-            runs.push_back(std::move(p));
-        }
-        for (auto& p : runs)
-            p->waitForFinished(-1);
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const QString& format : source.formats) {
+        const int row = TargetRow(format);
+        auto p = std::make_unique<QProcess>();
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->setStandardErrorFile(QProcess::nullDevice());
+        p->start(ffmpeg, QStringList{QStringLiteral("-nostdin"), QStringLiteral("-i"), source.path}
+                             << ConversionTargets()[row].options
+                             << QStringList{source.dir.filePath(QStringLiteral("hand.") + format),
+                                            QStringLiteral("-y")});
+        runs.push_back(std::move(p));
     }
+    for (auto& p : runs)
+        p->waitForFinished(-1);
+}
+
+void ByHand(benchmark::State& state, Source& (*source)()) {
+    for (auto _ : state)
+        RunByHand(source());
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// convert_queue run, a process as a user starts it, against the ffmpeg
+// commands by hand, in turns; the time shown is the queue's, and the
+// counters give both medians and their ratio.
+void QueueAgainstByHand(benchmark::State& state, Source& (*source)()) {
+    const QString driver = QStringLiteral(VELLUMO_BIN_DIR "/convert_queue");
+    QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    const auto queue = [&](const QStringList& arguments) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(driver, arguments);
+        return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    std::vector<double> queued, byHand;
+    bool handFirst = false;
+    for (auto _ : state) {
+        if (!queue({QStringLiteral("add"), source().path, source().formats.join(u',')})) {
+            state.SkipWithError("convert_queue add failed");
+            break;
+        }
+        QElapsedTimer clock;
+        for (int turn = 0; turn < 2; ++turn) {
+            clock.start();
+            if ((turn == 0) == handFirst) {
+                RunByHand(source());
+                byHand.push_back(clock.nsecsElapsed() / 1e9);
+            } else {
+                const bool ran = queue({QStringLiteral("run")});
+                queued.push_back(clock.nsecsElapsed() / 1e9);
+                if (!ran) state.SkipWithError("convert_queue run failed");
+            }
+        }
+        state.SetIterationTime(queued.back());
+        handFirst = !handFirst;
+        for (const QString& format : source().formats)
+            QFile::remove(source().dir.filePath(QStringLiteral("chant.") + format));
+    }
+    if (queued.empty() || byHand.empty()) return;
+    state.counters["queue_s"] = median(queued);
+    state.counters["hand_s"] = median(byHand);
+    state.counters["ratio"] = median(queued) / median(byHand);
+    state.counters["goal"] = 1.1;
 }
 
 } // namespace
 
 BENCHMARK_CAPTURE(Engine, mp4_to_webm_ogv, &clip)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
 BENCHMARK_CAPTURE(ByHand, mp4_to_webm_ogv, &clip)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
-BENCHMARK_CAPTURE(Engine, wav_to_mp3_ogg, &wave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(ByHand, wav_to_mp3_ogg, &wave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(QueueAgainstByHand, wav_to_mp3_ogg, &wave)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(21);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

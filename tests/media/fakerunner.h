@@ -59,7 +59,7 @@ public:
         }
         running = false;
         emit finished(code, normal);
-        // The ffprobe that checks the output answers at once.
+        // The duration read that checks the output answers at once.
         QCoreApplication::sendPostedEvents();
     }
 };
@@ -71,7 +71,7 @@ public:
         "[/FORMAT]\n";
     int probes = 0;         // of sources
     QStringList unreadable; // sources whose probe ends with an error
-    // What ffprobe reads in every output: its duration.
+    // What is read in every output: its duration.
     QByteArray outputDuration = "10.000000\n";
     int checks = 0;
     std::vector<QPointer<FakeProcess>> ffmpeg; // every ffmpeg started, in order
@@ -88,26 +88,33 @@ public:
         auto p = std::make_unique<FakeProcess>();
         p->spec = spec;
         if (spec.program.endsWith(QLatin1String("ffprobe"))) {
-            int code = 0;
-            if (spec.arguments.contains(QStringLiteral("format=duration"))) {
-                ++checks;
-                p->out = outputDuration;
-            } else {
-                ++probes;
-                sourceProbes.emplace_back(p.get());
-                code = unreadable.contains(p->argAfter(QStringLiteral("-i"))) ? 1 : 0;
-                p->out = code ? QByteArray() : probeReport;
-            }
-            QTimer::singleShot(0, p.get(), [raw = p.get(), code] {
-                raw->running = false;
-                emit raw->finished(code, true);
-            });
+            ++probes;
+            sourceProbes.emplace_back(p.get());
+            const int code = unreadable.contains(p->argAfter(QStringLiteral("-i"))) ? 1 : 0;
+            p->out = code ? QByteArray() : probeReport;
+            answerSoon(p.get(), code);
         } else {
             ffmpeg.emplace_back(p.get());
         }
         return p;
     }
+    // The duration read in an output: outputDuration, at once.
+    std::unique_ptr<media::MediaProcess> startDurationRead(const QString& path) override {
+        ++checks;
+        auto p = std::make_unique<FakeProcess>();
+        p->spec.arguments = {path};
+        p->out = outputDuration;
+        answerSoon(p.get(), 0);
+        return p;
+    }
     QString toolPath(const QString& name) const override { return QStringLiteral("/fake/") + name; }
+
+    static void answerSoon(FakeProcess* p, int code) {
+        QTimer::singleShot(0, p, [p, code] {
+            p->running = false;
+            emit p->finished(code, true);
+        });
+    }
 
     std::vector<FakeProcess*> running() const {
         std::vector<FakeProcess*> out;

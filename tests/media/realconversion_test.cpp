@@ -96,10 +96,17 @@ TEST(RealConversion, QueueOfOddNamesAndABrokenFile) {
 }
 
 // Runs the real programs, but ffmpeg stops after the given seconds of
-// output and still ends well, as it does on a full disk.
+// output and still ends well, as it does on a full disk. The outputs are
+// read as the default runner reads them, or by ffprobe (the base runner's
+// way).
 class ShortOutputRunner : public ProcessRunner {
 public:
-    explicit ShortOutputRunner(QString seconds) : m_seconds(std::move(seconds)) {}
+    ShortOutputRunner(QString seconds, bool ownReader)
+        : m_seconds(std::move(seconds)), m_ownReader(ownReader) {}
+    std::unique_ptr<MediaProcess> startDurationRead(const QString& path) override {
+        return m_ownReader ? DefaultProcessRunner()->startDurationRead(path)
+                           : ProcessRunner::startDurationRead(path);
+    }
     std::unique_ptr<MediaProcess> start(const ProcessSpec& spec) override {
         ProcessSpec cut = spec;
         const qsizetype y = cut.arguments.indexOf(QStringLiteral("-y"));
@@ -111,6 +118,7 @@ public:
 
 private:
     QString m_seconds;
+    bool m_ownReader;
 };
 
 // Runs the queue in automatic mode until it stops; false when it never does.
@@ -130,40 +138,49 @@ TEST(RealConversion, AnOutputShorterThanItsSourceIsNoConversion) {
         const char* name;
         std::shared_ptr<ProcessRunner> runner;
         bool fullDisk;
+        QString source = QStringLiteral("chant.mp3");
+        QString target = QStringLiteral("ogg");
     };
-    for (const Case& c : {Case{"ffmpeg cut short", std::make_shared<ShortOutputRunner>("1"), false},
-                          Case{"full disk", DefaultProcessRunner(), true}}) {
+    const auto cutShort = [](bool ownReader) { return std::make_shared<ShortOutputRunner>("1", ownReader); };
+    for (const Case& c : {Case{"ffmpeg cut short, read by ffprobe", cutShort(false), false},
+                          Case{"ffmpeg cut short, read by the default runner", cutShort(true), false},
+                          Case{"ffmpeg cut short, mp3 read by the default runner", cutShort(true), false,
+                               QStringLiteral("chant.ogg"), QStringLiteral("mp3")},
+                          Case{"full disk", DefaultProcessRunner(), true},
+                          Case{"full disk, mp3", DefaultProcessRunner(), true, QStringLiteral("chant.ogg"),
+                               QStringLiteral("mp3")}}) {
         SCOPED_TRACE(c.name);
         QTemporaryDir settings;
         FullDisk disk;
         if (c.fullDisk) {
             ASSERT_TRUE(disk.mounted());
         }
-        const QString tone = disk.path() + QStringLiteral("/chant.mp3");
+        const QString tone = disk.path() + u'/' + c.source;
         ASSERT_EQ(MakeTone(tone, 4), QString());
         if (c.fullDisk) {
             disk.fill();
         }
         ConversionWaitList list(settings.filePath(QStringLiteral("Vellumo.ini")));
-        const QString request = tone + QStringLiteral("|ogg");
+        const QString request = tone + u'|' + c.target;
         ASSERT_TRUE(list.add(request));
         messages.messages.clear();
         ConverterEngine engine(list, c.runner);
         ASSERT_TRUE(runQueue(engine)) << qPrintable(engine.log());
-        EXPECT_TRUE(engine.log().contains(QStringLiteral("Conversion en ogg impossible")))
+        EXPECT_TRUE(engine.log().contains(QStringLiteral("Conversion en ") + c.target +
+                                          QStringLiteral(" impossible")))
             << qPrintable(engine.log());
         if (!c.fullDisk) {
             EXPECT_TRUE(engine.log().contains(QStringLiteral("le fichier obtenu est incomplet (1,0")))
                 << qPrintable(engine.log());
         }
         EXPECT_FALSE(engine.log().contains(QStringLiteral("terminée")));
-        EXPECT_FALSE(QFile::exists(disk.path() + QStringLiteral("/chant.ogg")));
+        EXPECT_FALSE(QFile::exists(disk.path() + QStringLiteral("/chant.") + c.target));
         EXPECT_EQ(leftovers(disk.path()), QStringList());
         list.load();
         EXPECT_EQ(list.rows(), QStringList{request});
         ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_TRUE(
-            messages.messages[0].prompt.contains(QStringLiteral("chant.mp3 : gardé dans la file d'attente")));
+        EXPECT_TRUE(messages.messages[0].prompt.contains(c.source +
+                                                         QStringLiteral(" : gardé dans la file d'attente")));
     }
 }
 

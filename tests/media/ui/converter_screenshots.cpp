@@ -127,7 +127,7 @@ TEST(Screenshots, ConverterWindowTakesInputBesideTheModalDialogThatOpenedIt) {
             clicks = 0;
             QObject::connect(w->startButton(), &QPushButton::clicked, w, [&] { ++clicks; });
             QTest::mouseClick(w->startButton(), Qt::LeftButton);
-            QTest::qWaitFor([&] { return clicks > 0; }, 3000);
+            (void)QTest::qWaitFor([&] { return clicks > 0; }, 3000);
             save(w, QStringLiteral("converter-beside-modal-dialog.png"));
             w->close();
         }

@@ -291,7 +291,9 @@ TEST_F(ConverterWindows, MutafluxShowsItsWindowOnlyWhenItRuns) {
                 f.write(queued.toUtf8());
             }
             PresenceLock window(ConverterWindowLockPath());
-            if (windowOpen) ASSERT_TRUE(window.acquire());
+            if (windowOpen) {
+                ASSERT_TRUE(window.acquire());
+            }
             frmConvert w(std::make_shared<FakeRunner>(), path);
             Watch watch;
             watch.window = &w;
