@@ -420,7 +420,8 @@ void ConverterEngine::NextQueueItem() {
 }
 
 void ConverterEngine::nextItem(bool removeCurrent) {
-    if (removeCurrent)
+    // Nothing to remove at the start of a run: the list is only read.
+    if (removeCurrent && !m_request.isEmpty())
         m_waitList.remove(m_request);
     else {
         m_request.clear();
