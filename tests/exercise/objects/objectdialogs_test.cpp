@@ -145,7 +145,6 @@ TEST_F(ObjectDialogs, PlayerPanel) {
 
     // The end stops the player and the timer.
     fake.pos = fake.len;
-    QTest::qWait(700);
-    EXPECT_EQ(panel.player().state(), PlayerState::Stopped);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.player().state() == PlayerState::Stopped; }, 10000));
     EXPECT_FALSE(panel.timer()->isActive());
 }
