@@ -29,28 +29,30 @@ struct Source {
     QStringList formats;
 };
 
-Source& clip() {
-    static Source s = [] {
-        Source c;
-        c.path = c.dir.filePath(QStringLiteral("clip.mp4"));
-        c.formats = {QStringLiteral("webm"), QStringLiteral("ogv")};
-        const QString error = vellumo::testing::MakeClip(c.path, 30, QStringLiteral("320x240"));
-        if (!error.isEmpty()) qFatal("%s", qPrintable(error));
-        return c;
-    }();
+// made: writes the source at the path given, "" or why it failed.
+Source& MakeSource(Source& s, const char* name, QStringList formats, QString (*made)(const QString&)) {
+    s.path = s.dir.filePath(QString::fromUtf8(name));
+    s.formats = std::move(formats);
+    const QString error = made(s.path);
+    if (!error.isEmpty()) qFatal("%s", qPrintable(error));
     return s;
 }
 
+Source& clip() {
+    static Source s;
+    static Source& made =
+        MakeSource(s, "clip.mp4", {QStringLiteral("webm"), QStringLiteral("ogv")}, [](const QString& path) {
+            return vellumo::testing::MakeClip(path, 30, QStringLiteral("320x240"));
+        });
+    return made;
+}
+
 Source& wave() {
-    static Source s = [] {
-        Source w;
-        w.path = w.dir.filePath(QStringLiteral("chant.wav"));
-        w.formats = {QStringLiteral("mp3"), QStringLiteral("ogg")};
-        const QString error = vellumo::testing::MakeTone(w.path, 120);
-        if (!error.isEmpty()) qFatal("%s", qPrintable(error));
-        return w;
-    }();
-    return s;
+    static Source s;
+    static Source& made =
+        MakeSource(s, "chant.wav", {QStringLiteral("mp3"), QStringLiteral("ogg")},
+                   [](const QString& path) { return vellumo::testing::MakeTone(path, 120); });
+    return made;
 }
 
 void Engine(benchmark::State& state, Source& (*source)()) {

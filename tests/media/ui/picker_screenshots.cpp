@@ -64,6 +64,25 @@ double ShownShare(QWidget* panel) {
     return double(same) / (drawn.width() * drawn.height());
 }
 
+// What each test here plays in: a virtual display, a null sound sink, the
+// messages scripted, and an 8 s test video in a folder of its own.
+struct VideoScene {
+    vellumo::testing::NullAudioSink sink;
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService service{&messages};
+    QTemporaryDir dir;
+    QString clip;
+
+    // "" when the scene is ready, else why not.
+    QString start(const char* clipName) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return QStringLiteral("not on a display");
+        if (const QString why = sink.start(); !why.isEmpty()) return why;
+        clip = dir.filePath(QString::fromUtf8(clipName));
+        return vellumo::testing::MakeClip(clip, 8, QStringLiteral("320x240"));
+    }
+};
+
 QToolButton* Button(QWidget* window, const QString& text) {
     for (QToolButton* b : window->findChildren<QToolButton*>())
         if (b->text() == text) return b;
@@ -73,14 +92,10 @@ QToolButton* Button(QWidget* window, const QString& text) {
 } // namespace
 
 TEST(Screenshots, PickerPlayingAVideoAndTheFormatCheck) {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    vellumo::testing::NullAudioSink sink;
-    ASSERT_EQ(sink.start(), QString());
-    shell::ScriptedMessages messages;
-    shell::ScopedMessageService service(&messages);
-    QTemporaryDir dir;
-    const QString clip = dir.filePath("Visite du château.mp4");
-    ASSERT_EQ(vellumo::testing::MakeClip(clip, 8, QStringLiteral("320x240")), QString());
+    VideoScene scene;
+    ASSERT_EQ(scene.start("Visite du château.mp4"), QString());
+    const QTemporaryDir& dir = scene.dir;
+    const QString& clip = scene.clip;
 
     Pr_MediaFile picker(AttachRequest{3, {}, {}, dir.filePath("cours"), {}, {}}, MakeQtPlayer(nullptr));
     picker.show();
@@ -112,14 +127,10 @@ TEST(Screenshots, PickerPlayingAVideoAndTheFormatCheck) {
 // has a native window of its own: the screen must show the panels, with an
 // empty player and while a video plays.
 TEST(Screenshots, FileAndAboutPanelsShowAboveTheVideo) {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    vellumo::testing::NullAudioSink sink;
-    ASSERT_EQ(sink.start(), QString());
-    shell::ScriptedMessages messages;
-    shell::ScopedMessageService service(&messages);
-    QTemporaryDir dir;
-    const QString clip = dir.filePath("visite.mp4");
-    ASSERT_EQ(vellumo::testing::MakeClip(clip, 8, QStringLiteral("320x240")), QString());
+    VideoScene scene;
+    ASSERT_EQ(scene.start("visite.mp4"), QString());
+    const QTemporaryDir& dir = scene.dir;
+    const QString& clip = scene.clip;
 
     for (const bool playing : {false, true}) {
         SCOPED_TRACE(playing ? "playing" : "empty");
