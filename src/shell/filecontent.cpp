@@ -250,4 +250,13 @@ bool CopyCheckedFile(const QString& from, const QString& to) {
     return FileContentMatchesName(from, to) && CopyFileOver(from, to);
 }
 
+bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QString& sub,
+                        const QString& bare) {
+    if (!LinkedFolderProblem(workFolder, {sub}).isEmpty()) return false;
+    // A received project must not bring any other file of this computer
+    // into the working folder, and so into its page.
+    if (sub.isEmpty()) return CopyFileOver(from, workFolder + u'/' + bare);
+    return CopyCheckedFile(from, workFolder + u'/' + sub + u'/' + bare);
+}
+
 } // namespace vellumo::shell

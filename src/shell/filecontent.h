@@ -60,4 +60,10 @@ bool FileContentMatchesName(const QString& path, const QString& name);
 // copied into a working folder or a page. False when refused or not copied.
 bool CopyCheckedFile(const QString& from, const QString& to);
 
+// Copies a file a project names into workFolder/sub/bare (workFolder/bare
+// when sub is ""): never through a linked subfolder, and into img or media
+// only by CopyCheckedFile. False when refused or not copied.
+bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QString& sub,
+                        const QString& bare);
+
 } // namespace vellumo::shell

@@ -91,11 +91,7 @@ void adoptNamesOnDisk(ExerciseProject& p) {
 void copyWhenMissing(const QString& source, const QString& folder, const QString& sub, const QString& name) {
     const QString bare = shell::BareFileName(name);
     if (source.isEmpty() || bare.isEmpty() || !missingIn(folder, sub, bare)) return;
-    // Pictures and media only when their content is of the kind the name says.
-    if (sub.isEmpty())
-        shell::CopyFileOver(source, inFolder(folder, sub, bare));
-    else
-        shell::CopyCheckedFile(source, inFolder(folder, sub, bare));
+    shell::CopyIntoWorkFolder(source, folder, sub, bare);
 }
 
 // The page path moved along with the working folder: the old folder at its

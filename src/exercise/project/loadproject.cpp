@@ -108,16 +108,8 @@ void copyIntoWork(const ExerciseProject& p, const QString& source, const QString
     const QString bare = shell::BareFileName(name);
     if (!exerciseServices().restoreWorkCopies) return;
     if (p.strFolderName.isEmpty() || bare.isEmpty() || source.isEmpty()) return;
-    const QString target = workPath(p, sub, bare);
-    if (onlyWhenMissing && shell::FileExists(target)) return;
-    if (!shell::LinkedFolderProblem(p.strFolderName, {sub}).isEmpty()) return;
-    // A picture or media file is copied only when its content is of the kind
-    // its stored name says: a received project must not bring any other
-    // file of this computer into the working folder, and so into its page.
-    if (sub.isEmpty())
-        shell::CopyFileOver(source, target);
-    else
-        shell::CopyCheckedFile(source, target);
+    if (onlyWhenMissing && shell::FileExists(workPath(p, sub, bare))) return;
+    shell::CopyIntoWorkFolder(source, p.strFolderName, sub, bare);
 }
 
 // Picture objects get their work copy again from their source; text rows

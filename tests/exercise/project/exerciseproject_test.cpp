@@ -524,6 +524,27 @@ TEST_F(ExerciseFile, ReceivedProjectCopiesOnlyPicturesAndMediaOfTheirKind) {
     EXPECT_FALSE(QFile::exists(work() + "/media/chant.mp3"));
 }
 
+// The check after opening copies a missing picture back, but never through
+// an img folder that is a link to somewhere else.
+TEST_F(ExerciseFile, CheckAfterOpeningNeverCopiesThroughALinkedFolder) {
+    const QString outside = dir.filePath("ailleurs");
+    QDir().mkpath(outside);
+    ASSERT_TRUE(
+        vellumo::testing::WritePicture(outside + "/bonne.png", vellumo::testing::PictureDamage::None));
+    QStringList lines = smallExerciseLines(work());
+    lines[30] = outside + "/bonne.png||";
+    lines[31] = "bonne.png||";
+    ExerciseProject p;
+    ASSERT_TRUE(LoadProject(p, envelopeFile("lien.vpd", lines)));
+    ASSERT_TRUE(QFile::exists(work() + "/img/bonne.png"));
+    const QString linked = dir.filePath("lie");
+    QDir().mkpath(linked);
+    ASSERT_TRUE(QDir(work() + "/img").removeRecursively());
+    ASSERT_TRUE(QFile::link(linked, work() + "/img"));
+    VerifyProjectFiles(p);
+    EXPECT_EQ(QDir(linked).entryList(QDir::Files), QStringList());
+}
+
 TEST_F(ExerciseFile, ReaderChoice) {
     ExerciseProject saved;
     fillSmallExercise(saved);
