@@ -268,12 +268,10 @@ TEST(BackupArchive, FolderLinksAreRefusedAndNothingIsWrittenThere) {
             EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral("n'est pas un vrai dossier")));
             messages.messages.clear();
         }
-        const auto list = shell::ListBackupVersions(folder + QStringLiteral("/Demo.vpb"));
-        for (const shell::BackupVersion& version : list.versions)
-            EXPECT_FALSE(shell::RestoreVersion(presentation::RestoreModuleOf(demo.project, {}), version));
-        for (const auto& message : messages.messages)
-            EXPECT_TRUE(message.prompt.contains(QStringLiteral("n'est pas un vrai dossier")))
-                << qPrintable(message.prompt);
+        EXPECT_FALSE(restoreTheOnlyArchive(demo, presentation::RestoreModuleOf(demo.project, {})));
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral("n'est pas un vrai dossier")))
+            << qPrintable(messages.messages[0].prompt);
         EXPECT_EQ(folderContent(outside), before);
     }
 }
