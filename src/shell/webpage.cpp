@@ -103,14 +103,16 @@ void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& file
     }
 }
 
-void PublishProjectFile(const QString& from, const QString& to, QStringList& refused) {
+void PublishProjectFile(const QString& from, const QString& to, QStringList& refused,
+                        QStringList& unwritten) {
     if (!QFileInfo(from).isFile()) return;
-    if (CopyCheckedFile(from, to)) return;
-    if (!FileContentMatchesName(from, to)) {
-        refused << from;
-        const QFileInfo published(to);
-        if (published.isFile() || published.isSymLink()) QFile::remove(to);
+    if (FileContentMatchesName(from, to)) {
+        if (!CopyFileOver(from, to)) unwritten << to;
+        return;
     }
+    refused << from;
+    const QFileInfo published(to);
+    if ((published.isFile() || published.isSymLink()) && !QFile::remove(to)) unwritten << to;
 }
 
 QString ReportRefusedFiles(const QStringList& refused, const QRect& frame) {

@@ -76,8 +76,9 @@ void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& file
 // when its content is what its name says (CopyCheckedFile). A file that
 // exists but fails its check is added to refused, and a copy an earlier run
 // published under that name is removed: the page never offers it. A missing
-// file is simply not copied.
-void PublishProjectFile(const QString& from, const QString& to, QStringList& refused);
+// file is simply not copied. A file that passes its check but cannot be
+// written (a full disk) is added to unwritten.
+void PublishProjectFile(const QString& from, const QString& to, QStringList& refused, QStringList& unwritten);
 // Tells the author which files were left out of the page (exclamation
 // icon); returns the message, "" when there is none.
 QString ReportRefusedFiles(const QStringList& refused, const QRect& frame);

@@ -70,7 +70,7 @@ int placeValue(const QString& text) {
 // Copies every media variant of a stored file name that the media folder
 // holds, whatever its letter case, under the variants of its safe name.
 void copyMediaVariants(const QString& work, const QString& htmlMedia, const QString& stored,
-                       QStringList& refused) {
+                       QStringList& refused, QStringList& unwritten) {
     const QString file = shell::BareFileName(stored);
     if (file.isEmpty()) return;
     const QString safe = shell::MakeSafeFileName(file);
@@ -79,16 +79,17 @@ void copyMediaVariants(const QString& work, const QString& htmlMedia, const QStr
         const QString variant = shell::FindMediaFile(work, shell::SiblingName(file, extension));
         if (!variant.isEmpty())
             shell::PublishProjectFile(variant, htmlMedia + kSlash + shell::SiblingName(safe, extension),
-                                      refused);
+                                      refused, unwritten);
     }
 }
 
 // Copies a picture of img into html/img under its safe name.
-void copyPicture(const QString& img, const QString& htmlImg, const QString& stored, QStringList& refused) {
+void copyPicture(const QString& img, const QString& htmlImg, const QString& stored, QStringList& refused,
+                 QStringList& unwritten) {
     const QString file = shell::BareFileName(stored);
     if (!file.isEmpty())
         shell::PublishProjectFile(img + kSlash + file, htmlImg + kSlash + shell::MakeSafeFileName(file),
-                                  refused);
+                                  refused, unwritten);
 }
 
 // The picture with every pixel opaque, as the page's drawing works on it:
@@ -198,32 +199,34 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     // Every name from the project is reduced to a bare file name, so no
     // copy reads or writes outside the working folder.
     QStringList& refused = result.refused;
-    copyPicture(img, htmlImg, project.strBackgroundImage, refused);
+    QStringList unwritten; // files of the page that could not be written
+    copyPicture(img, htmlImg, project.strBackgroundImage, refused, unwritten);
     const QString help = shell::BareFileName(project.DocumentOrigBouton);
     if (!help.isEmpty())
         shell::CopyFileOver(work + kSlash + help, html + kSlash + shell::MakeSafeFileName(help));
-    if (!project.AudioFile.isEmpty()) copyMediaVariants(work, htmlMedia, project.AudioFile, refused);
+    if (!project.AudioFile.isEmpty())
+        copyMediaVariants(work, htmlMedia, project.AudioFile, refused, unwritten);
 
     for (const MobileObject& object : project.MobileObjects) {
         switch (MobileObjectKind(object.File)) {
         case ObjectKind::Audio:
         case ObjectKind::Video:
-            copyMediaVariants(work, htmlMedia, object.File, refused);
+            copyMediaVariants(work, htmlMedia, object.File, refused, unwritten);
             break;
         case ObjectKind::Text:
             shell::WritePageFile(html + kSlash + TextObjectPageName(object.Name),
                                  BuildTextObjectPage(object.File));
             break;
         case ObjectKind::Picture:
-            copyPicture(img, htmlImg, object.File, refused);
+            copyPicture(img, htmlImg, object.File, refused, unwritten);
             break;
         }
     }
     for (const FixedObject& object : project.FixedObjects) {
         if (object.Kind == QLatin1String("img"))
-            copyPicture(img, htmlImg, object.Content, refused);
+            copyPicture(img, htmlImg, object.Content, refused, unwritten);
         else if (object.Kind == QLatin1String("aud") || object.Kind == QLatin1String("vid"))
-            copyMediaVariants(work, htmlMedia, object.Content, refused);
+            copyMediaVariants(work, htmlMedia, object.Content, refused, unwritten);
     }
 
     if (project.Verif == kVrai && !HasPlaces(project)) {
@@ -262,7 +265,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
             // Measured below, where the author is told why.
             result.refused << source;
         } else if (published == extension && !contours) {
-            shell::PublishProjectFile(source, result.referencePath, refused);
+            shell::PublishProjectFile(source, result.referencePath, refused, unwritten);
         } else {
             const bool withAlpha = extension == QLatin1String("png") || extension == QLatin1String("jpg") ||
                                    extension == QLatin1String("jpeg");
@@ -300,7 +303,6 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     DD_Declarations::SetCheckLanguage(project);
     result.pagePath = html + kSlash + inputs.pageBase + QStringLiteral(".htm");
     result.scriptPath = html + kSlash + inputs.pageBase + QStringLiteral(".js");
-    QStringList unwritten;
     QString pageError, scriptError;
     if (!shell::WritePageFile(result.pagePath, BuildExercisePage(project, inputs), &pageError))
         unwritten << result.pagePath;

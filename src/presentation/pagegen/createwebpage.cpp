@@ -99,13 +99,15 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     const QString background = shell::BareFileName(project.strBackgroundImage);
     if (!background.isEmpty())
         shell::PublishProjectFile(img + kSlash + background,
-                                  htmlImg + kSlash + shell::MakeSafeFileName(background), refused);
+                                  htmlImg + kSlash + shell::MakeSafeFileName(background), refused,
+                                  result.unwritten);
 
     for (const PresentationZone& zone : project.Zones) {
         const QString picture = shell::BareFileName(zone.Picture);
         if (!picture.isEmpty())
             shell::PublishProjectFile(img + kSlash + picture,
-                                      htmlImg + kSlash + shell::MakeSafeFileName(picture), refused);
+                                      htmlImg + kSlash + shell::MakeSafeFileName(picture), refused,
+                                      result.unwritten);
         const QString file = shell::BareFileName(zone.Media);
         if (file.isEmpty()) continue;
         for (const QString& extension : shell::MediaExtensions()) {
@@ -114,13 +116,14 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
             const QString variant = FindMediaFile(work, VariantName(file, extension));
             if (!variant.isEmpty())
                 shell::PublishProjectFile(variant, htmlMedia + kSlash + SafeVariantName(file, extension),
-                                          refused);
+                                          refused, result.unwritten);
         }
     }
     for (const QString& row : project.ListImg) {
         const QString picture = shell::BareFileName(row);
         if (!picture.isEmpty())
-            shell::PublishProjectFile(img + kSlash + picture, htmlImg + kSlash + picture, refused);
+            shell::PublishProjectFile(img + kSlash + picture, htmlImg + kSlash + picture, refused,
+                                      result.unwritten);
     }
     if (withMedia) shell::CopyFileOver(elements + kSlash + kFlashPlayer, html + kSlash + kFlashPlayer);
 

@@ -422,6 +422,9 @@ TEST_F(CreateWebPageTest, FullDiskKeepsTheOldPageAndSaysSo) {
     EXPECT_TRUE(full.message.startsWith(
         QString::fromUtf8("La page Web n'a pas pu être créée entièrement : le disque est plein.")))
         << qPrintable(full.message);
+    // The pictures copied into the page failed too, and are named.
+    EXPECT_TRUE(full.message.contains("/html/img/zone_tour.png"))
+        << qPrintable(full.message);
     EXPECT_EQ(fileBytes(first.pagePath), page);
     EXPECT_EQ(fileBytes(first.scriptPath), script);
     QStringList temporaries;
