@@ -5,6 +5,7 @@
 #include "exercise/project/exerciseservices.h"
 #include "exercise/project/pictureimport.h"
 #include "media/mediaattach.h"
+#include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
 #include "shell/messages.h"
@@ -102,7 +103,6 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
     const QString stored = FreePictureName(img, name, chosen);
     const QString copy = QDir(img).filePath(stored);
     QDir().mkpath(img);
-    project.ImportedPictureName = stored;
 
     // A picture too large goes into img only as its reduced copy, named
     // after the name the object would store: the object's row names the
@@ -111,11 +111,17 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
     if (!picture.isNull()) {
         const ShrinkResult shrink = ShrinkPicture(project, picture, chosen, 200, 200, stored);
         if (shrink.reduced) {
+            if (!shrink.written) return std::nullopt; // the author was told
             project.ImportedPictureName = shrink.importedName;
             return ImportedObjectPicture{shrink.path, shrink.importedName};
         }
     }
-    if (!shell::FileExists(copy)) shell::CopyFileOver(chosen, copy);
+    QString error;
+    if (!shell::FileExists(copy) && !platform::CopyFileWhole(chosen, copy, &error)) {
+        shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, caller);
+        return std::nullopt;
+    }
+    project.ImportedPictureName = stored;
     return ImportedObjectPicture{chosen, stored};
 }
 

@@ -113,15 +113,15 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
     }
     const QString img = QDir(project.strFolderName).filePath(QStringLiteral("img"));
     QImage picture = LoadKeyedPicture(chosen);
+    const ShrinkResult shrink =
+        picture.isNull() ? ShrinkResult{} : ShrinkPicture(project, picture, chosen, 0, 0);
+    if (shrink.reduced && !shrink.written) return false; // the author was told
     project.OrigImageFile = chosen;
     project.ImportedPictureName = shell::GetFileName(chosen);
-    if (!picture.isNull()) {
-        const ShrinkResult shrink = ShrinkPicture(project, picture, chosen, 0, 0);
-        if (shrink.reduced) {
-            project.OrigImageFile = shrink.path;
-            project.ImportedPictureName = shrink.importedName;
-            picture = shell::LoadImageGdiPlus(shrink.path, false).value_or(QImage());
-        }
+    if (shrink.reduced) {
+        project.OrigImageFile = shrink.path;
+        project.ImportedPictureName = shrink.importedName;
+        picture = shell::LoadImageGdiPlus(shrink.path, false).value_or(QImage());
     }
     const QString ext = shell::GetFileExtension(project.OrigImageFile);
     if (ext == u"png" || ext == u"jpg" || ext == u"jpeg") {

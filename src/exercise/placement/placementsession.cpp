@@ -511,7 +511,7 @@ int PlacementSession::addFixedPicture(const QString& chosenPath) {
         const ShrinkResult shrunk =
             ShrinkPicture(m_project, *picture, chosenPath, kPictureBound, kPictureBound, decision.storedName);
         if (shrunk.reduced) {
-            if (!shell::FileExists(shrunk.path)) return -1; // the author was told
+            if (!shrunk.written) return -1; // the author was told
             shown = shrunk.importedName;
         }
     }

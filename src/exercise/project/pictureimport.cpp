@@ -80,12 +80,13 @@ ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, cons
     result.path = img + u'/' + result.importedName;
     result.reduced = true;
 
-    QStringList failures;
+    QString failure;
     QString error;
     if (p.strFolderName.isEmpty())
-        failures << result.path + QStringLiteral(" : aucun dossier de travail");
+        failure = result.path + QStringLiteral(" : aucun dossier de travail");
     else if (!shell::EncodePicture(reduced, result.path, &error))
-        failures << result.path + QStringLiteral(" : ") + error;
+        failure = result.path + QStringLiteral(" : ") + error;
+    result.written = failure.isEmpty();
 
     const QRect frame = p.editorView() ? p.editorView()->editorFrame() : QRect();
     shell::ShowMessage(QStringLiteral("L'image sélectionnée est trop grande.") + kCrLf +
@@ -93,9 +94,8 @@ ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, cons
                            QStringLiteral(" x hauteur : ") + QString::number(measured.height()) +
                            QStringLiteral(" )") + kCrLf + QStringLiteral("Elle a été redimensionnée."),
                        shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle, frame);
-    if (!failures.isEmpty())
-        shell::ShowMessage(QStringLiteral("L'image réduite n'a pas pu être enregistrée.") + kCrLf +
-                               failures.join(kCrLf),
+    if (!result.written)
+        shell::ShowMessage(QStringLiteral("L'image réduite n'a pas pu être enregistrée.") + kCrLf + failure,
                            shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, frame);
     return result;
 }

@@ -38,6 +38,7 @@ struct ShrinkResult {
     QString path;         // the reduced PNG in img, or the path given when not reduced
     QString importedName; // file name of the reduced PNG in img; "" when not reduced
     bool reduced = false;
+    bool written = true; // false when the reduced PNG could not be written
 };
 
 // Measures the file at path; when it exceeds the bounds, scales picture

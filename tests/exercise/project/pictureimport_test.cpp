@@ -134,7 +134,10 @@ TEST_F(PictureImport, ReducedPictureWrittenOnceAsALowerCasePng) {
     // Writes that fail are told after the size message.
     QDir(dir.filePath("work/img")).removeRecursively();
     ASSERT_TRUE(writeBytes(dir.filePath("work/img"), "not a folder"));
-    ShrinkPicture(p, picture, source, 200, 200);
+    const ShrinkResult failed = ShrinkPicture(p, picture, source, 200, 200);
+    EXPECT_TRUE(failed.reduced);
+    EXPECT_FALSE(failed.written);
+    EXPECT_TRUE(result.written);
     ASSERT_EQ(messages.messages.size(), 2u);
     EXPECT_TRUE(messages.messages[1].prompt.startsWith("L'image réduite n'a pas pu être enregistrée."));
     EXPECT_TRUE(messages.messages[1].prompt.contains(dir.filePath("work/img/photo.png")));
