@@ -1,6 +1,7 @@
 #include "exercise/editor/pagesettings.h"
 
 #include "exercise/project/exercisetree.h"
+#include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
 #include "shell/messages.h"
@@ -203,18 +204,23 @@ bool PageSettings::chooseBackgroundPicture() {
         QStringLiteral("Fichiers jpeg (*.jpg)|*.jpg|Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*"),
         QStringLiteral("Sélectionnez une image pour l'arrière-plan de votre page Web (facultatif)"));
     if (path.isEmpty() || path == u"0") return false;
-    const shell::PictureCheck check = shell::CheckPictureFile(path);
-    if (!check.good()) {
-        m_services.ask(shell::PictureCheckText(path, check), shell::ButtonsOk, shell::IconCritical);
+    if (const QString problem = shell::PictureIntakeProblem(path, m_project.strFolderName);
+        !problem.isEmpty()) {
+        m_services.ask(problem, shell::ButtonsOk, shell::IconCritical);
         return false;
     }
     const QString name = CopyName(path);
     if (name.isEmpty()) return false;
+    // Nothing is copied outside a working folder.
+    QString error;
+    if (!m_project.strFolderName.isEmpty() &&
+        !platform::CopyFileWhole(path, Joined(Joined(m_project.strFolderName, QStringLiteral("img")), name),
+                                 &error)) {
+        m_services.ask(error, shell::ButtonsOk, shell::IconExclamation);
+        return false;
+    }
     m_project.OrigBackgroundImage = path;
     m_project.strBackgroundImage = name;
-    // Nothing is copied outside a working folder.
-    if (!m_project.strFolderName.isEmpty())
-        shell::CopyFileOver(path, Joined(Joined(m_project.strFolderName, QStringLiteral("img")), name));
     return true;
 }
 

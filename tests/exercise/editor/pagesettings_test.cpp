@@ -254,6 +254,16 @@ TEST_F(PageSettingsFiles, BackgroundPictureColourAndHelpDocument) {
     EXPECT_EQ(project.DocumentOrigBouton, "aide.htm");
     EXPECT_EQ(Read(path("ex/aide.htm")), "aide");
 
+    // An img that links elsewhere is refused, and nothing is written there.
+    QDir().mkpath(path("ailleurs"));
+    ASSERT_TRUE(QDir(path("ex/img")).removeRecursively());
+    ASSERT_TRUE(QFile::link(path("ailleurs"), path("ex/img")));
+    fileAnswer = path("src/fond.jpg");
+    EXPECT_FALSE(settings.chooseBackgroundPicture());
+    EXPECT_TRUE(prompts.last().contains("n'est pas un vrai dossier")) << qPrintable(prompts.last());
+    EXPECT_TRUE(project.strBackgroundImage.isEmpty());
+    EXPECT_EQ(QDir(path("ailleurs")).entryList(QDir::Files), QStringList());
+
     // Without a working folder nothing is copied anywhere.
     project.strFolderName.clear();
     fileAnswer = path("src/fond.jpg");
