@@ -45,8 +45,7 @@ QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFi
     // Measured as the loader loads it, the whole picture decoded and turned
     // by its orientation tag: a header alone would pass a file cut short, and
     // a camera photo would measure unturned while its work image is turned.
-    const PictureCheck check = CheckPictureFile(path);
-    const std::optional<QImage> image = check.good() ? LoadImageGdiPlus(path, false) : std::nullopt;
+    const std::optional<QImage> image = LoadImageGdiPlus(path, false); // checks the file first
     QSize size = image ? image->size() : QSize(0, 0);
     if (size.width() <= 0 || size.height() <= 0) size = QSize(0, 0);
     appState().MeasuredWidth = size.width();
@@ -54,7 +53,7 @@ QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFi
     if (!size.isEmpty()) return size;
     const QString title = kProgramTitle + (path == exerciseOrigImageFile ? QStringLiteral(" [Info]")
                                                                          : QStringLiteral(" [Info.]"));
-    ShowMessage(PictureCheckText(path, check), ButtonsOk, IconCritical, title);
+    ShowMessage(PictureProblemText(path), ButtonsOk, IconCritical, title);
     return size;
 }
 
