@@ -4,6 +4,7 @@
 #include "media/presence.h"
 #include "media/waitlist.h"
 #include "shell/appstate.h"
+#include "shell/boxlayout.h"
 #include "shell/messages.h"
 
 #include <algorithm>
@@ -52,13 +53,9 @@ bool IsConvertibleRequest(const QString& request) {
 }
 
 QPoint ConverterWindowPlacement(const QRect& moduleFrame, const QSize& ownSize, const QRect& screen) {
-    QPoint at(moduleFrame.left() + moduleFrame.width() - ownSize.width(), moduleFrame.top());
+    const QPoint at(moduleFrame.left() + moduleFrame.width() - ownSize.width(), moduleFrame.top());
     // A small dialog near the screen's edge would push the window off it.
-    if (!screen.isEmpty()) {
-        at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - ownSize.width())));
-        at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - ownSize.height())));
-    }
-    return at;
+    return shell::KeptInside(QRect(at, ownSize), screen).topLeft();
 }
 
 ConverterStart DecideConverterStart(bool converterWindowOpen, const ConversionWaitList& loadedList) {

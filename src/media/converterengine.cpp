@@ -79,13 +79,24 @@ ConverterEngine::ConverterEngine(ConversionWaitList& waitList, std::shared_ptr<P
     : QObject(parent), m_waitList(waitList), m_runner(runner ? std::move(runner) : DefaultProcessRunner()),
       m_title(QStringLiteral("Vellumo")), m_temp(shell::GetTempFolder() + QStringLiteral("/convert-XXXXXX")) {
     RemoveStaleConverterFolders(shell::GetTempFolder());
-    m_tempOwner = std::make_unique<QLockFile>(m_temp.path() + kOwnerSuffix);
-    m_tempOwner->setStaleLockTime(0);
-    m_tempOwner->tryLock(0);
+    lockPrivateFolder();
     m_poll.setInterval(500);
     connect(&m_poll, &QTimer::timeout, this, &ConverterEngine::PollProgress);
     m_probeTimer.setSingleShot(true);
     connect(&m_probeTimer, &QTimer::timeout, this, [this] { probeEnded(true, -1, false); });
+}
+
+void ConverterEngine::lockPrivateFolder() {
+    // An unlocked folder looks abandoned to the other engines, which remove
+    // it after a while: when its lock cannot be taken, another folder is tried.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) m_temp = QTemporaryDir(shell::GetTempFolder() + QStringLiteral("/convert-XXXXXX"));
+        m_tempOwner = std::make_unique<QLockFile>(m_temp.path() + kOwnerSuffix);
+        m_tempOwner->setStaleLockTime(0);
+        if (m_tempOwner->tryLock(0)) return;
+    }
+    qWarning("Converter: no lock on the private folder %s (error %d)", qUtf8Printable(m_temp.path()),
+             int(m_tempOwner->error()));
 }
 
 ConverterEngine::~ConverterEngine() {
@@ -102,6 +113,9 @@ QString ConverterEngine::progressPath(int row) const {
 QString ConverterEngine::errorLogPath(int row) const {
     return m_temp.filePath(QStringLiteral("~fferr_") + ConversionTargets()[row].extension +
                            QStringLiteral(".txt"));
+}
+QString ConverterEngine::probeLogPath() const {
+    return m_temp.filePath(QStringLiteral("~ffprobe.txt"));
 }
 QString ConverterEngine::partialPath(int row) const {
     return shell::SiblingName(m_source, QStringLiteral("~part.") + ConversionTargets()[row].extension);
@@ -171,7 +185,7 @@ void ConverterEngine::ProbeMedia() {
                       QStringLiteral("file:") + m_source, QStringLiteral("-show_format"),
                       QStringLiteral("-show_streams")};
     spec.captureOutput = true;
-    spec.errorLogPath = m_temp.filePath(QStringLiteral("~ffprobe.txt"));
+    spec.errorLogPath = probeLogPath();
     m_probe = m_runner->start(spec);
     connect(m_probe.get(), &MediaProcess::finished, this,
             [this](int code, bool normal) { probeEnded(false, code, normal); });
@@ -185,7 +199,7 @@ void ConverterEngine::probeEnded(bool timedOut, int exitCode, bool normalExit) {
     const ProbeReport report = ParseProbeReport(QString::fromUtf8(m_probe->output()));
     // Not deleted here: this may run inside the process's own signal.
     m_probe.release()->deleteLater();
-    const QString errorLog = m_temp.filePath(QStringLiteral("~ffprobe.txt"));
+    const QString errorLog = probeLogPath();
     const QStringList errors = lastLines(errorLog, 2);
     QFile::remove(errorLog);
     // A probe that ended by itself with an error could not read the file;

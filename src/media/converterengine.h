@@ -9,13 +9,11 @@
 // A converted file is written under a partial name beside its source and
 // renamed to its final name only when ffmpeg ended well and the packets it
 // holds last the whole duration of the source (a full disk lets ffmpeg end
-// well with half a file, under a header that tells the whole); a failed or cancelled format leaves nothing behind and its
-// request stays queued. A source that ffprobe cannot read at all leaves the
-// queue. A failure never stops the run: it is logged, the run goes on with
-// the next request, and the failures are told once, when the run stops.
-// Report, progress and error files live in a private folder of this engine,
-// which nothing else cleans; the folders of a run that was killed are
-// removed by the next engine.
+// well with half a file, under a header that tells the whole); a failed or cancelled format leaves nothing
+// behind and its request stays queued. A source that ffprobe cannot read at all leaves the queue. A failure
+// never stops the run: it is logged, the run goes on with the next request, and the failures are told once,
+// when the run stops. Report, progress and error files live in a private folder of this engine, which nothing
+// else cleans; the folders of a run that was killed are removed by the next engine.
 
 #include "media/conversion.h"
 #include "media/processrunner.h"
@@ -93,8 +91,6 @@ public:
 
     bool isConverting() const { return m_converting; }
     bool isProbing() const { return static_cast<bool>(m_probe); }
-    // The failures of the run not told yet, one line per file.
-    const QStringList& untoldFailures() const { return m_runFailures; }
     const QString& sourcePath() const { return m_source; }
     const QString& targetFormats() const { return m_formats; }
     const QString& durationText() const { return m_durationText; }
@@ -136,6 +132,8 @@ private:
     void removeRowFiles(int row);
     QString partialPath(int row) const;
     QString errorLogPath(int row) const;
+    QString probeLogPath() const;
+    void lockPrivateFolder();
 
     ConversionWaitList& m_waitList;
     std::shared_ptr<ProcessRunner> m_runner;

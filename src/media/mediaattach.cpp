@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace vellumo::media {
 
 namespace {
@@ -72,12 +74,11 @@ FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, con
             missing << e;
         }
     }
-    QStringList convertible;
-    for (const QString& e : missing)
-        (TargetRow(e) >= 0 ? convertible : check.unconvertible) << e;
+    const bool convertible =
+        std::any_of(missing.begin(), missing.end(), [](const QString& e) { return TargetRow(e) >= 0; });
     // Conversion is offered only when the converter can make a missing
     // format; otherwise the author is told why not.
-    if (!convertible.isEmpty())
+    if (convertible)
         check.request = Joined(Joined(workFolder, QStringLiteral("media")), name) + u'|' + missing.join(u',');
     else if (!missing.isEmpty())
         check.noConversion =

@@ -23,7 +23,6 @@ struct FormatCheck {
     // "media path|missing formats", "" when the converter can make none of
     // the missing formats.
     QString request;
-    QStringList unconvertible; // missing formats that the converter cannot make
     // Why no conversion is offered though formats are missing ("" otherwise).
     QString noConversion;
     bool complete() const { return missingFiles.isEmpty(); }

@@ -9,8 +9,10 @@
 #include "media/waitlist.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -137,8 +139,10 @@ void QueueAgainstByHand(benchmark::State& state, Source& (*source)()) {
         }
         state.SetIterationTime(queued.back());
         handFirst = !handFirst;
+        // The queue's outputs lie beside the source, under its name.
+        const QFileInfo made(source().path);
         for (const QString& format : source().formats)
-            QFile::remove(source().dir.filePath(QStringLiteral("chant.") + format));
+            QFile::remove(made.dir().filePath(made.completeBaseName() + u'.' + format));
     }
     if (queued.empty() || byHand.empty()) return;
     state.counters["queue_s"] = median(queued);

@@ -41,10 +41,6 @@ protected:
         f.write("source");
         return path;
     }
-    // Waits until n ffmpeg processes run and the probe has answered.
-    bool running(size_t n) {
-        return QTest::qWaitFor([&] { return runner->running().size() == n && !runner->probing(); }, 5000);
-    }
     QStringList partials() const {
         QStringList found;
         QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -75,7 +71,7 @@ TEST_F(Engine, OneFileAtATimeWalksTheQueue) {
 
     messages.answers = {vellumo::shell::AnswerNo};
     engine->launch();
-    ASSERT_TRUE(running(2));
+    ASSERT_TRUE(runner->waitRunning(2));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(messages.messages[0].prompt.startsWith("Vous avez 2 fichiers en attente de conversion."));
     EXPECT_EQ(engine->conversionMode(), 1);
@@ -140,7 +136,7 @@ TEST_F(Engine, AutomaticModeStartsTheNextFileAtOnce) {
     engine->launch();
     EXPECT_TRUE(messages.messages[0].prompt.startsWith("Vous avez 3 fichiers"));
     for (const char* out : {"a.ogv", "b.ogg", "c.ogg"}) {
-        ASSERT_TRUE(running(1)) << out;
+        ASSERT_TRUE(runner->waitRunning(1)) << out;
         runner->running()[0]->end(0);
         EXPECT_TRUE(QFile::exists(dir.filePath(out))) << out;
     }
@@ -175,7 +171,7 @@ TEST_F(Engine, FailureKeepsTheRequestAndLeavesNoOutput) {
         QSignalSpy finished(engine.get(), &ConverterEngine::queueFinished);
         engine->NextQueueItem();
         engine->launch();
-        ASSERT_TRUE(running(1)) << c.name;
+        ASSERT_TRUE(runner->waitRunning(1)) << c.name;
         runner->running()[0]->end(c.code, c.written,
                                   "early\nline 1\nline 2\nbad.mp4: Invalid data found when processing "
                                   "input\n",
@@ -208,7 +204,7 @@ TEST_F(Engine, ASourceGoneLeavesTheQueue) {
     list->add(gone + "|ogg");
     engine->NextQueueItem();
     engine->launch();
-    ASSERT_TRUE(running(1));
+    ASSERT_TRUE(runner->waitRunning(1));
     QFile::remove(gone);
     runner->running()[0]->end(1, "", "gone.mp3: No such file or directory\n");
     EXPECT_TRUE(engine->log().endsWith("Conversion en ogg impossible\n  gone.mp3: No such file or directory\n"
@@ -222,7 +218,7 @@ TEST_F(Engine, RestartAfterCancelIsSetUpAgainAndFollowed) {
     list->add(request);
     engine->NextQueueItem();
     engine->launch();
-    ASSERT_TRUE(running(2));
+    ASSERT_TRUE(runner->waitRunning(2));
     QFile part(dir.filePath("a.~part.webm"));
     part.open(QIODevice::WriteOnly);
     part.close();
@@ -236,7 +232,7 @@ TEST_F(Engine, RestartAfterCancelIsSetUpAgainAndFollowed) {
     EXPECT_TRUE(engine->buttons().start && engine->buttons().terminate);
 
     engine->launch();
-    ASSERT_TRUE(running(2));
+    ASSERT_TRUE(runner->waitRunning(2));
     EXPECT_EQ(runner->probes, 2);
     for (FakeProcess* p : runner->running())
         p->end(0);
@@ -275,10 +271,10 @@ TEST_F(Engine, FailuresAreToldOnceWhenTheRunStops) {
     engine->NextQueueItem();
     messages.answers = {vellumo::shell::AnswerYes};
     engine->launch();
-    ASSERT_TRUE(running(1));
+    ASSERT_TRUE(runner->waitRunning(1));
     runner->running()[0]->end(1, "half", "a.mp4: No space left on device\n");
     EXPECT_EQ(messages.messages.size(), 1u); // the question of the automatic mode only
-    ASSERT_TRUE(running(1));                 // b.mp3 is passed over, c.mp3 converts
+    ASSERT_TRUE(runner->waitRunning(1));     // b.mp3 is passed over, c.mp3 converts
     EXPECT_EQ(engine->conversionRequest(), good);
     EXPECT_TRUE(engine->log().contains("Fichier à convertir : " + dir.filePath("b.mp3") +
                                        "\nFormats de sortie : ogg\nConversion en cours\nLe fichier à "
@@ -325,7 +321,7 @@ TEST_F(Engine, WhatTheLogAndTheDurationSayOfOddFiles) {
     list->add(source("x.mp4") + "|flac");
     engine->NextQueueItem();
     engine->launch();
-    ASSERT_TRUE(running(1));
+    ASSERT_TRUE(runner->waitRunning(1));
     EXPECT_EQ(engine->durationText(), QStringLiteral("999:59:59"));
     runner->outputDuration = "3599999.000000\n";
     // ffmpeg had the source open: deleted meanwhile, it still converts whole.
@@ -362,7 +358,7 @@ TEST_F(Engine, OutputNames) {
         list->add(src + u'|' + c.formats);
         engine->NextQueueItem();
         engine->launch();
-        ASSERT_TRUE(running(size_t(c.outputs.size()))) << c.source;
+        ASSERT_TRUE(runner->waitRunning(size_t(c.outputs.size()))) << c.source;
         for (FakeProcess* p : runner->running())
             p->end(0, "converted");
         for (const QString& out : c.outputs)

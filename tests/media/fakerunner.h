@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <vector>
@@ -73,7 +74,6 @@ public:
     QStringList unreadable; // sources whose probe ends with an error
     // What is read in every output: its duration.
     QByteArray outputDuration = "10.000000\n";
-    int checks = 0;
     std::vector<QPointer<FakeProcess>> ffmpeg; // every ffmpeg started, in order
     std::vector<QPointer<FakeProcess>> sourceProbes;
 
@@ -82,6 +82,11 @@ public:
         for (const auto& p : sourceProbes)
             if (p && p->running) return true;
         return false;
+    }
+
+    // Waits until n ffmpeg processes run and the probe has answered.
+    bool waitRunning(size_t n) const {
+        return QTest::qWaitFor([&] { return running().size() == n && !probing(); }, 5000);
     }
 
     std::unique_ptr<media::MediaProcess> start(const media::ProcessSpec& spec) override {
@@ -100,7 +105,6 @@ public:
     }
     // The duration read in an output: outputDuration, at once.
     std::unique_ptr<media::MediaProcess> startDurationRead(const QString& path) override {
-        ++checks;
         auto p = std::make_unique<FakeProcess>();
         p->spec.arguments = {path};
         p->out = outputDuration;

@@ -202,7 +202,7 @@ TEST(WaitList, ARequestNotStoredIsToldAndNotKept) {
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), disk.path());
         add.setProcessEnvironment(env);
         QDir().mkpath(disk.path() + QStringLiteral("/Vellumo"));
-        QFile::rename(path, disk.path() + QStringLiteral("/Vellumo/Vellumo.ini"));
+        ASSERT_TRUE(QFile::rename(path, disk.path() + QStringLiteral("/Vellumo/Vellumo.ini")));
         add.start(vellumo::testing::binPath(QStringLiteral("convert_queue")),
                   {QStringLiteral("add"), QStringLiteral("/m/trois.mp3"), QStringLiteral("ogg")});
         ASSERT_TRUE(add.waitForFinished(60000));

@@ -4,12 +4,12 @@
 #include "media/waitlist.h"
 #include "shell/appstate.h"
 #include "shell/paths.h"
+#include "shell/ui/startupwidgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QPointer>
-#include <QScreen>
 #include <QWindow>
 
 namespace vellumo::media {
@@ -56,10 +56,8 @@ Pr_MediaConvert* Pr_MediaConvert::current() {
 
 void Pr_MediaConvert::Form_Load(const QString& request, const QRect& moduleFrame) {
     if (!moduleFrame.isEmpty()) {
-        const QScreen* screen = QGuiApplication::screenAt(moduleFrame.center());
-        if (!screen) screen = QGuiApplication::primaryScreen();
         move(ConverterWindowPlacement(moduleFrame, frameGeometry().size(),
-                                      screen ? screen->availableGeometry() : QRect()));
+                                      shell::AvailableScreenArea(moduleFrame)));
     }
     engine().setConversionRequest(request);
     engine().SetUpCurrentItem();

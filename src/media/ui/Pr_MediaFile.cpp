@@ -7,7 +7,6 @@
 #include "shell/settingsfile.h"
 #include "shell/ui/dialogs.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -14,7 +14,7 @@ frmConvert::frmConvert(std::shared_ptr<ProcessRunner> runner, const QString& set
       m_presence(ConverterProgramLockPath()) {
     // Taken first: from now on Vellumo opens no converter window, and a
     // second Mutaflux knows that this one runs.
-    m_alone = m_presence.acquire();
+    m_presence.acquire();
 }
 
 frmConvert::~frmConvert() = default;
@@ -26,7 +26,7 @@ bool frmConvert::Form_Load() {
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
-    if (!m_alone) {
+    if (!m_presence.held()) {
         // Two converters would run ffmpeg on the same files.
         ShowMessage(
             QStringLiteral("Le convertisseur de média de VELLUMO est déjà en cours de fonctionnement.\r\n\r\n"

@@ -36,8 +36,7 @@ protected:
 
 private:
     ConversionWaitList m_queue;
-    PresenceLock m_presence;
-    bool m_alone = false; // this program holds the presence lock
+    PresenceLock m_presence; // held: this program is the only one running
 };
 
 } // namespace vellumo::media

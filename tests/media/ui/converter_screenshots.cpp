@@ -51,8 +51,7 @@ QString makeFile(const QTemporaryDir& dir, const QString& name) {
 
 // Runs the started processes' progress to the given seconds of 10.
 void progress(ConverterPanel& w, FakeRunner& runner, const std::vector<int>& seconds) {
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return runner.running().size() == seconds.size() && !runner.probing(); }, 5000));
+    ASSERT_TRUE(runner.waitRunning(seconds.size()));
     for (size_t i = 0; i < seconds.size(); ++i)
         runner.running()[i]->writeProgress(QStringLiteral("out_time_us=%1\nspeed=1x\nprogress=continue\n")
                                                .arg(seconds[i] * 1000000)

@@ -31,6 +31,7 @@ using vellumo::shell::ScopedMessageService;
 using vellumo::shell::ScriptedMessages;
 using vellumo::testing::FakeProcess;
 using vellumo::testing::FakeRunner;
+using vellumo::testing::writeBytes;
 
 namespace {
 
@@ -39,10 +40,6 @@ QString makeFile(const QTemporaryDir& dir, const QString& name) {
     f.open(QIODevice::WriteOnly);
     f.write("source");
     return f.fileName();
-}
-
-bool runningCount(FakeRunner& runner, size_t n) {
-    return QTest::qWaitFor([&] { return runner.running().size() == n && !runner.probing(); }, 5000);
 }
 
 struct ButtonStates {
@@ -155,7 +152,7 @@ TEST_F(ConverterWindows, ButtonStatesThroughARun) {
     EXPECT_FALSE(w->percentLabel(0)->isVisibleTo(w));
 
     w->startButton()->click();
-    ASSERT_TRUE(runningCount(*runner, 2));
+    ASSERT_TRUE(runner->waitRunning(2));
     EXPECT_TRUE(messages.messages.empty()); // one queued file: no question
     EXPECT_EQ(w->durationLabel()->text(), QStringLiteral("00:00:10"));
     EXPECT_EQ(states(*w), (ButtonStates{false, true, false}));
@@ -173,7 +170,7 @@ TEST_F(ConverterWindows, ButtonStatesThroughARun) {
     EXPECT_TRUE(runner->running().empty());
 
     w->startButton()->click();
-    ASSERT_TRUE(runningCount(*runner, 2));
+    ASSERT_TRUE(runner->waitRunning(2));
     EXPECT_EQ(runner->probes, 2);
     // A module window closing cleans the temporary files meanwhile: the
     // conversion is still followed.
@@ -227,9 +224,7 @@ TEST_F(ConverterWindows, MutafluxStartUpTable) {
         QTemporaryDir folder;
         const QString path = folder.filePath("Vellumo.ini");
         if (!c.ini.isNull()) {
-            QFile f(path);
-            f.open(QIODevice::WriteOnly);
-            f.write(c.ini);
+            ASSERT_TRUE(writeBytes(path, c.ini)) << c.name;
         }
         PresenceLock window(ConverterWindowLockPath());
         if (c.windowOpen) {
@@ -280,39 +275,29 @@ TEST_F(ConverterWindows, MutafluxShowsItsWindowOnlyWhenItRuns) {
         }
     };
     const QString queued = "[Conversion]\r\nWaitList=1\r\n0=" + makeFile(dir, "un.mp3") + "|ogg\r\n";
-    for (const bool windowOpen : {true, false}) {
-        for (const bool waiting : {false, true}) {
-            if (windowOpen == false && waiting) continue;
-            QTemporaryDir folder;
-            const QString path = folder.filePath("Vellumo.ini");
-            if (waiting) {
-                QFile f(path);
-                f.open(QIODevice::WriteOnly);
-                f.write(queued.toUtf8());
-            }
-            PresenceLock window(ConverterWindowLockPath());
-            if (windowOpen) {
-                ASSERT_TRUE(window.acquire());
-            }
-            frmConvert w(std::make_shared<FakeRunner>(), path);
-            Watch watch;
-            watch.window = &w;
-            vellumo::shell::ScopedMessageService service(&watch);
-            EXPECT_FALSE(w.Start());
-            EXPECT_EQ(watch.asked, 1);
-            EXPECT_FALSE(watch.windowShown) << windowOpen;
-            EXPECT_FALSE(w.isVisible());
+    const struct {
+        bool windowOpen, waiting, started;
+    } cases[] = {{true, false, false}, {true, true, false}, {false, false, false}, {false, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "window open " << c.windowOpen << ", waiting " << c.waiting);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("Vellumo.ini");
+        if (c.waiting) {
+            ASSERT_TRUE(writeBytes(path, queued.toUtf8()));
         }
+        PresenceLock window(ConverterWindowLockPath());
+        if (c.windowOpen) {
+            ASSERT_TRUE(window.acquire());
+        }
+        frmConvert w(std::make_shared<FakeRunner>(), path);
+        Watch watch;
+        watch.window = &w;
+        vellumo::shell::ScopedMessageService service(&watch);
+        EXPECT_EQ(w.Start(), c.started);
+        EXPECT_EQ(watch.asked, c.started ? 0 : 1);
+        EXPECT_FALSE(watch.windowShown);
+        EXPECT_EQ(w.isVisible(), c.started);
     }
-    QTemporaryDir folder;
-    const QString path = folder.filePath("Vellumo.ini");
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(queued.toUtf8());
-    f.close();
-    frmConvert w(std::make_shared<FakeRunner>(), path);
-    EXPECT_TRUE(w.Start());
-    EXPECT_TRUE(w.isVisible());
 }
 
 // Vellumo queues a file while Mutaflux converts: Mutaflux's write-back keeps
@@ -334,7 +319,7 @@ TEST_F(ConverterWindows, MutafluxWriteBackKeepsWhatVellumoQueued) {
     EXPECT_EQ(mutaflux.engine().conversionRequest(), r1);
     messages.answers = {vellumo::shell::AnswerNo};
     mutaflux.startButton()->click();
-    ASSERT_TRUE(runningCount(*runner, 1));
+    ASSERT_TRUE(runner->waitRunning(1));
     vellumo.add(r3);
     runner->running()[0]->end(0);
     EXPECT_EQ(mutaflux.engine().conversionRequest(), r2);
@@ -378,11 +363,7 @@ TEST_F(ConverterWindows, MutafluxConvertsAroundADamagedFile) {
     const QString two = dir.filePath(QStringLiteral("deux.wav"));
     ASSERT_EQ(vellumo::testing::MakeTone(one), QString());
     ASSERT_EQ(vellumo::testing::MakeTone(two), QString());
-    {
-        QFile f(bad);
-        f.open(QIODevice::WriteOnly);
-        f.write(QByteArray(4000, 'x'));
-    }
+    ASSERT_TRUE(writeBytes(bad, QByteArray(4000, 'x')));
     const QString path = dir.filePath("Vellumo.ini");
     ConversionWaitList list(path);
     for (const QString& r : {one + "|ogg,wav", bad + "|ogg,wav", two + "|mp3,ogg"})
