@@ -179,24 +179,7 @@ void IniDocument::setValues(const QString& section, const QList<std::pair<QStrin
 }
 
 void IniDocument::setValue(const QString& section, const QString& key, const QString& value) {
-    auto range = findSection(section);
-    if (!range) {
-        m_lines << QLatin1Char('[') + section + QLatin1Char(']');
-        m_lines << key + QLatin1Char('=') + value;
-        return;
-    }
-    const int line = findKey(*range, key);
-    if (line >= 0) {
-        QString oldKey;
-        splitKeyLine(m_lines[line], &oldKey, nullptr);
-        m_lines[line] = oldKey + QLatin1Char('=') + value;
-        return;
-    }
-    // After the section's last non-blank line, so blank separators stay below.
-    int at = range->end;
-    while (at > range->header + 1 && m_lines[at - 1].trimmed().isEmpty())
-        --at;
-    m_lines.insert(at, key + QLatin1Char('=') + value);
+    setValues(section, {{key, value}});
 }
 
 bool IniDocument::removeKey(const QString& section, const QString& key) {
