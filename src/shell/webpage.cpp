@@ -115,15 +115,14 @@ void PublishProjectFile(const QString& from, const QString& to, QStringList& ref
     if ((published.isFile() || published.isSymLink()) && !QFile::remove(to)) unwritten << to;
 }
 
-QString ReportRefusedFiles(const QStringList& refused, const QRect& frame) {
-    if (refused.isEmpty()) return {};
+void ReportRefusedFiles(const QStringList& refused, const QRect& frame) {
+    if (refused.isEmpty()) return;
     const QString crlf = QStringLiteral("\r\n");
-    const QString message =
+    ShowMessage(
         QStringLiteral("Ces fichiers ne sont pas des images ou des médias valides ou sont trop grands ; "
                        "ils n'ont pas été copiés dans la page Web :") +
-        crlf + QDir::toNativeSeparators(refused.join(crlf));
-    ShowMessage(message, ButtonsOk, IconExclamation, kProgramTitle, frame);
-    return message;
+            crlf + QDir::toNativeSeparators(refused.join(crlf)),
+        ButtonsOk, IconExclamation, kProgramTitle, frame);
 }
 
 bool EncodePagePicture(const QImage& picture, const QString& path) {

@@ -80,8 +80,8 @@ void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& file
 // written (a full disk) is added to unwritten.
 void PublishProjectFile(const QString& from, const QString& to, QStringList& refused, QStringList& unwritten);
 // Tells the author which files were left out of the page (exclamation
-// icon); returns the message, "" when there is none.
-QString ReportRefusedFiles(const QStringList& refused, const QRect& frame);
+// icon), when there are any.
+void ReportRefusedFiles(const QStringList& refused, const QRect& frame);
 
 // Writes the page's picture as PNG. A link standing at the target is
 // replaced rather than written through, so no file outside the page folder
