@@ -87,7 +87,7 @@ void BM_TraceComb(benchmark::State& state) {
 void BM_TraceBlob(benchmark::State& state) {
     const int rx = static_cast<int>(state.range(0));
     const QImage picture = blobPicture(rx, rx * 3 / 4, static_cast<int>(state.range(1)));
-    state.counters["points"] = static_cast<double>(traceOneFigure(state, picture));
+    reportPoints(state, traceOneFigure(state, picture));
 }
 
 // Many small figures (a grid of discs of radius 10): each one is found,

@@ -12,7 +12,6 @@
 #include "shell/paths.h"
 #include "shell/programinfo.h"
 
-#include <QCoreApplication>
 #include <QImageReader>
 #include <QPainter>
 

@@ -259,7 +259,9 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     if (!p.OrigBackgroundImage.isEmpty() && !p.strBackgroundImage.isEmpty() && !p.strFolderName.isEmpty()) {
         const QString background =
             inFolder(inFolder(p.strFolderName, QStringLiteral("img")), p.strBackgroundImage);
-        if (!shell::FileExists(background)) shell::CopyCheckedFile(p.OrigBackgroundImage, background);
+        if (!shell::FileExists(background) && !shell::CopyCheckedFile(p.OrigBackgroundImage, background))
+            shell::ShowMessage(shell::PictureProblemText(p.OrigBackgroundImage), shell::ButtonsOk,
+                               shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
     }
 
     if (PresentationEditorView* view = p.editorView()) {

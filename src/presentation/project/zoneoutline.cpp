@@ -23,9 +23,11 @@ std::optional<int> ZoneOutlineNumber(QStringView text) {
     return static_cast<int>(value);
 }
 
-std::optional<std::vector<QPoint>> DecodeZoneOutline(const QString& outline) {
-    if (outline.isEmpty() || outline == u",") return std::vector<QPoint>{};
-    const QStringList items = outline.split(u',');
+namespace {
+
+// The vertices of an outline's items (x, y pairs, the last pair closing the
+// outline), or nothing when an item is not a number or one is unpaired.
+std::optional<std::vector<QPoint>> decodeItems(const QStringList& items) {
     if (items.size() % 2 != 0) return std::nullopt;
     std::vector<int> numbers;
     numbers.reserve(static_cast<std::size_t>(items.size()));
@@ -40,10 +42,15 @@ std::optional<std::vector<QPoint>> DecodeZoneOutline(const QString& outline) {
     return vertices;
 }
 
+} // namespace
+
+std::optional<std::vector<QPoint>> DecodeZoneOutline(const QString& outline) {
+    if (outline.isEmpty() || outline == u",") return std::vector<QPoint>{};
+    return decodeItems(outline.split(u','));
+}
+
 std::optional<std::vector<QPoint>> DecodeZoneOutlineSkippingEmptyItems(const QString& outline) {
-    QStringList items = outline.split(u',');
-    items.removeAll(QString());
-    return DecodeZoneOutline(items.join(u','));
+    return decodeItems(outline.split(u',', Qt::SkipEmptyParts));
 }
 
 QString EncodeZoneOutline(const std::vector<QPoint>& vertices) {

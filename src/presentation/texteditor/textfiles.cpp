@@ -7,7 +7,6 @@
 #include "shell/pictures.h"
 #include "shell/settingsfile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -12,6 +12,14 @@
 
 namespace vellumo::presentation::zonetools {
 
+// Row y of an RGB32 picture as pixels.
+inline QRgb* Line(QImage& image, int y) {
+    return reinterpret_cast<QRgb*>(image.scanLine(y));
+}
+inline const QRgb* Line(const QImage& image, int y) {
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y));
+}
+
 inline bool IsBlackPixel(QRgb pixel) {
     return (pixel & 0x00ffffffu) == 0;
 }

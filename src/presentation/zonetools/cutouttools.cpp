@@ -14,13 +14,6 @@ QImage AsRgb32(const QImage& image) {
     return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
-inline QRgb* Line(QImage& image, int y) {
-    return reinterpret_cast<QRgb*>(image.scanLine(y));
-}
-inline const QRgb* Line(const QImage& image, int y) {
-    return reinterpret_cast<const QRgb*>(image.constScanLine(y));
-}
-
 // A piece of row y still to look at, reached from row y - dy, where the
 // run [x1, x2] was taken.
 struct Span {

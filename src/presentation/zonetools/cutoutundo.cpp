@@ -19,10 +19,6 @@ enum PixelKind : char { SameAsNewer = 0, Black = 1, SameAsBase = 2, OwnColour = 
 
 const QRgb kBlack = qRgb(0, 0, 0);
 
-inline const QRgb* Line(const QImage& image, int y) {
-    return reinterpret_cast<const QRgb*>(image.constScanLine(y));
-}
-
 // The smallest rectangle outside which the two pictures of one size are equal.
 QRect DifferenceRect(const QImage& a, const QImage& b) {
     const int w = a.width(), h = a.height();
@@ -123,7 +119,7 @@ struct CutoutUndoStack::Level {
             const char* kind = kindBytes.constData();
             const auto* colour = reinterpret_cast<const QRgb*>(own.constData());
             for (int y = rect.top(); y <= rect.bottom(); ++y) {
-                auto* p = reinterpret_cast<QRgb*>(image.scanLine(y)) + rect.left();
+                QRgb* p = Line(image, y) + rect.left();
                 const QRgb* b = useBase ? Line(base, y) + rect.left() : nullptr;
                 for (int x = 0; x < rect.width(); ++x) {
                     switch (*kind++) {

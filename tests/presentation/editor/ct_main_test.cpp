@@ -133,7 +133,7 @@ TEST_F(CT_MainTest, ShowsTheCommandLineProjectAndPaintsItsCanvas) {
     EXPECT_EQ(window.size(), fitted);
     EXPECT_GE(window.canvasArea()->viewport()->width(), 480);
 
-    window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_project.png");
+    EXPECT_TRUE(window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_project.png"));
     window.hide();
 }
 
@@ -218,7 +218,7 @@ TEST_F(CT_MainTest, FromTheLauncherTheProjectIsEmpty) {
     // The toolbar strip is grey, lighter at its top.
     window.show();
     vellumo::testing::ExpectGreyGradientStrip(window.toolBar());
-    window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_empty.png");
+    EXPECT_TRUE(window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_empty.png"));
     window.hide();
 }
 
@@ -327,7 +327,8 @@ TEST_F(CT_MainTest, ListsSelectMergeAndDeleteThroughMouseKeysAndPopups) {
     EXPECT_EQ(window.statusPanel(8)->text(), "Modification de la zone : Zone 2");
     QListWidget* points = window.pointList();
     QTest::mouseDClick(points->viewport(), Qt::LeftButton, {}, rowCentre(points, 2));
-    window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_lists_point_selected.png");
+    EXPECT_TRUE(
+        window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_lists_point_selected.png"));
     EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false, false, false, false}));
     EXPECT_EQ(window.statusPanel(8)->text(), "Modification du point : Point 3");
 
@@ -335,7 +336,8 @@ TEST_F(CT_MainTest, ListsSelectMergeAndDeleteThroughMouseKeysAndPopups) {
     zones->setCurrentRow(1);
     QTest::keyClick(zones, Qt::Key_Return);
     EXPECT_TRUE(window.editor().zoneSelected());
-    window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_lists_zone_selected.png");
+    EXPECT_TRUE(
+        window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_lists_zone_selected.png"));
     // The arrow moves the row: the selection of zone 2 ends there.
     QTest::keyClick(zones, Qt::Key_Down);
     EXPECT_EQ(zones->currentRow(), 2);
@@ -358,7 +360,7 @@ TEST_F(CT_MainTest, ListsSelectMergeAndDeleteThroughMouseKeysAndPopups) {
     EXPECT_TRUE(valid->isEnabled());
     EXPECT_EQ(panel->findChild<QLabel*>("Label4")->text(), "Zone 3");
     EXPECT_EQ(panel->findChild<QLabel*>("Label9")->text(), "Zone 1");
-    window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_merge_panel.png");
+    EXPECT_TRUE(window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_merge_panel.png"));
     QTest::mouseClick(valid, Qt::LeftButton);
     EXPECT_FALSE(panel->isVisible());
     ASSERT_EQ(zones->count(), 2);
@@ -489,8 +491,8 @@ TEST_F(CT_MainTest, OpensFittedToThePictureAndKeepsAUsableMinimum) {
             ASSERT_NE(button, nullptr);
             EXPECT_TRUE(button->isVisible()) << action->objectName().toStdString();
         }
-        window.grab().save(vellumo::testing::outputDir("editor") +
-                           QStringLiteral("/ct_main_smallest_%1.png").arg(picture.width()));
+        EXPECT_TRUE(window.grab().save(vellumo::testing::outputDir("editor") +
+                                       QStringLiteral("/ct_main_smallest_%1.png").arg(picture.width())));
         window.hide();
     }
 }

@@ -10,12 +10,14 @@
 #include "shell/filedialogs.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
+#include "shell/pictures.h"
 #include "shell/scrambler.h"
 #include "shell/settingsfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -296,4 +298,42 @@ TEST_F(ProjectIoTest, DialogsStartInTheDocumentsFolderAtFirst) {
     shell::appState().DialogStartFolder.clear();
     editor.run(EditorCommand::ImportZone);
     EXPECT_EQ(shell::appState().DialogStartFolder, shell::DocumentsFolder());
+}
+
+TEST_F(ProjectIoTest, BackgroundThatFailsItsCheckIsToldOnceAndGoodOneIsCopied) {
+    // A text file named like a picture, and a real picture, as the page background.
+    const QString bad = dir.filePath("faux.jpg");
+    QFile text(bad);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("pas une image\r\n");
+    text.close();
+    const QString good = dir.filePath("vrai.jpg");
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(good, "JPG"));
+
+    struct Case {
+        QString source;
+        bool told;
+    };
+    for (const Case& c : {Case{bad, true}, Case{good, false}}) {
+        SCOPED_TRACE(c.source.toStdString());
+        messages.messages.clear();
+        PresentationProject p;
+        const QString work = dir.filePath(QFileInfo(c.source).baseName());
+        MakeFixtureProject(p, work);
+        p.OrigBackgroundImage = c.source;
+        p.strBackgroundImage = QStringLiteral("fond.jpg");
+        VerifyProjectFiles(p, io.services());
+
+        const bool copied = QImage(work + "/img/fond.jpg").width() == 40;
+        EXPECT_EQ(copied, !c.told);
+        if (c.told) {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].prompt, shell::PictureProblemText(bad));
+            EXPECT_EQ(messages.messages[0].icon, shell::IconCritical);
+        } else {
+            EXPECT_TRUE(messages.messages.empty());
+        }
+    }
 }

@@ -92,10 +92,10 @@ TEST(TraceContourDriver, RefusesRadiiTheEditorCannotGive) {
 }
 
 TEST(TraceContourDriver, EndsOnEveryPictureOfTheTable) {
+    // Every picture is traced at each radius the editor gives.
     struct Case {
         QString name;
         QImage picture;
-        QList<int> radii;
         QString outline; // when the outline is known exactly
         std::function<void(const std::vector<QPoint>&)> check = {};
     };
@@ -107,33 +107,32 @@ TEST(TraceContourDriver, EndsOnEveryPictureOfTheTable) {
         EXPECT_TRUE(box.contains(QRect(32, 47, 56, 56)))
             << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
     };
-    const QList<int> all{4, 6, 8};
     const QImage photo = photoLikePicture(320, 240, 7);
     const QList<Case> table{
         // A lone pixel gives its two-point outline: the pixel, one further
         // in like every point, stored once.
-        {"pixel.png", speckPicture(30, 30, QRect(10, 10, 1, 1)), all, "11,11,11,11"},
-        {"block2.png", speckPicture(30, 30, QRect(10, 10, 2, 2)), all, "11,11,11,11"},
-        {"block3.png", speckPicture(30, 30, QRect(10, 10, 3, 3)), all, {}},
-        {"line1x4.png", speckPicture(30, 30, QRect(10, 10, 4, 1)), all, {}},
-        {"line4x1.png", speckPicture(30, 30, QRect(10, 10, 1, 4)), all, {}},
-        {"speck-disc.png", speckAboveDiscPicture(), all, {}, aroundDisc},
-        {"comb.png", combPicture(12, 3, 9, 60), all, {}},
-        {"comb-thin.png", combPicture(30, 1, 3, 50), all, {}},
+        {"pixel.png", speckPicture(30, 30, QRect(10, 10, 1, 1)), "11,11,11,11"},
+        {"block2.png", speckPicture(30, 30, QRect(10, 10, 2, 2)), "11,11,11,11"},
+        {"block3.png", speckPicture(30, 30, QRect(10, 10, 3, 3)), {}},
+        {"line1x4.png", speckPicture(30, 30, QRect(10, 10, 4, 1)), {}},
+        {"line4x1.png", speckPicture(30, 30, QRect(10, 10, 1, 4)), {}},
+        {"speck-disc.png", speckAboveDiscPicture(), {}, aroundDisc},
+        {"comb.png", combPicture(12, 3, 9, 60), {}},
+        {"comb-thin.png", combPicture(30, 1, 3, 50), {}},
         // The fuzzed pictures came as a GIF and a BMP.
-        {"fuzzed.png", fuzzedPicture(32, 24, 1, 9), all, {}},
-        {"fuzzed.bmp", fuzzedPicture(20, 20, 2, 6), all, {}},
-        {"fuzzed-many.png", fuzzedPicture(32, 24, 3, 60), all, {}},
+        {"fuzzed.png", fuzzedPicture(32, 24, 1, 9), {}},
+        {"fuzzed.bmp", fuzzedPicture(20, 20, 2, 6), {}},
+        {"fuzzed-many.png", fuzzedPicture(32, 24, 3, 60), {}},
         // Colour cut-outs of a photograph: specks and torn patches.
-        {"photo-keep-a.png", colourCutoutOf(photo, photo.pixel(160, 120), 30), all, {}},
-        {"photo-keep-b.png", colourCutoutOf(photo, photo.pixel(40, 200), 20), all, {}},
-        {"photo-keep-c.png", colourCutoutOf(photo, photo.pixel(300, 20), 45), all, {}},
+        {"photo-keep-a.png", colourCutoutOf(photo, photo.pixel(160, 120), 30), {}},
+        {"photo-keep-b.png", colourCutoutOf(photo, photo.pixel(40, 200), 20), {}},
+        {"photo-keep-c.png", colourCutoutOf(photo, photo.pixel(300, 20), 45), {}},
     };
     QTemporaryDir dir;
     for (const Case& c : table) {
         const QString path = dir.filePath(c.name);
         ASSERT_TRUE(c.picture.save(path)) << c.name.toStdString();
-        for (int r : c.radii) {
+        for (int r : {4, 6, 8}) {
             SCOPED_TRACE(c.name.toStdString() + " at r = " + std::to_string(r));
             const DriverRun run = runDriver({path, QString::number(r)});
             ASSERT_TRUE(run.finished) << "the trace did not end";

@@ -28,6 +28,7 @@
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/balloontips.h"
 #include "shell/ui/dialogs.h"
+#include "shell/ui/editorlayout.h"
 #include "shell/ui/modulewindows.h"
 #include "shell/ui/startupwidgets.h"
 
@@ -212,12 +213,8 @@ void CT_Main::wireEditor() {
     connect(&e, &PresentationEditor::hintHidden, m_hint, &QWidget::hide);
     connect(&e, &PresentationEditor::layoutRequested, this, &CT_Main::CT_MainResize);
     connect(&e, &PresentationEditor::fitRequested, this, &CT_Main::mnuAdapt_Click);
-    // The least scrolling that shows the area with a margin, or as much of
-    // it as the view holds.
-    connect(&e, &PresentationEditor::bringIntoViewRequested, this, [this](const QRect& area) {
-        m_scroll->ensureVisible(area.center().x(), area.center().y(), area.width() / 2 + 20,
-                                area.height() / 2 + 20);
-    });
+    connect(&e, &PresentationEditor::bringIntoViewRequested, this,
+            [this](const QRect& area) { shell::ScrollIntoView(m_scroll, area); });
     connect(&e, &PresentationEditor::pageConditionMissing, m_blinker, &ConditionBlinker::start);
     connect(&e, &PresentationEditor::canvasFocusRequested, m_canvas, [this] { m_canvas->setFocus(); });
     connect(&e, &PresentationEditor::pointListFocusRequested, m_pointList,
@@ -353,8 +350,7 @@ QSize CT_Main::pictureChrome() const {
 QSize CT_Main::usableMinimum() const {
     // However small the picture, the lists, their buttons and every toolbar
     // command stay on screen.
-    int commands = m_toolBar ? m_toolBar->sizeHint().width() : 0;
-    if (menuBar()) commands = std::max(commands, menuBar()->sizeHint().width());
+    const int commands = shell::CommandsWidth(m_toolBar, menuBar());
     return kMinimumSize.expandedTo(minimumSizeHint()).expandedTo(QSize(commands, 0));
 }
 

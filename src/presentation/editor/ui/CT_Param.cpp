@@ -25,7 +25,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -727,9 +726,8 @@ void CT_Param::mnuAide_Click() {
     shell::appState().InfosFromLauncher = 0;
     shell::appState().ActiveModule = 1;
     // Modal over this modal dialog, or it would open behind it, out of reach.
-    QPointer<shell::A_Infos> box = new shell::A_Infos(frameGeometry());
-    box->exec();
-    delete box;
+    // exec() deletes the box itself when it closes (it deletes on close).
+    (new shell::A_Infos(frameGeometry()))->exec();
 }
 
 void CT_Param::cmdstrFolderName_Click() {

@@ -11,6 +11,7 @@
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/balloontips.h"
 #include "shell/ui/dialogs.h"
+#include "shell/ui/editorlayout.h"
 #include "shell/ui/toolbargradient.h"
 
 #include <QAction>
@@ -120,7 +121,8 @@ CT_Detourage::CT_Detourage(const CutoutOpening& opening, QWidget* parent) : QDia
     connect(barCancel, &QAction::triggered, mnuCancel, &QAction::trigger);
     connect(mnuCancel, &QAction::enabledChanged, barCancel, &QAction::setEnabled);
 
-    layout->addWidget(buildToolbar());
+    m_toolBar = buildToolbar();
+    layout->addWidget(m_toolBar);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("PictureTransparence"));
     m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -182,9 +184,7 @@ void CT_Detourage::showEvent(QShowEvent* event) {
     // The editor opens on the zone, not on the picture's top-left corner.
     if (!m_zoneShown && !m_zoneArea.isEmpty()) {
         m_zoneShown = true;
-        const QPoint centre = m_zoneArea.center();
-        m_scroll->ensureVisible(centre.x(), centre.y(), m_zoneArea.width() / 2 + 20,
-                                m_zoneArea.height() / 2 + 20);
+        shell::ScrollIntoView(m_scroll, m_zoneArea);
     }
 }
 
@@ -323,11 +323,7 @@ QWidget* CT_Detourage::buildToolbar() {
 }
 
 int CT_Detourage::commandsWidth() const {
-    int width = 0;
-    if (layout()->menuBar()) width = layout()->menuBar()->sizeHint().width();
-    if (QWidget* bar = findChild<QWidget*>(QStringLiteral("Toolbar")))
-        width = std::max(width, bar->sizeHint().width());
-    return width;
+    return shell::CommandsWidth(m_toolBar, layout()->menuBar());
 }
 
 void CT_Detourage::sizeToPicture(QWidget* parent) {

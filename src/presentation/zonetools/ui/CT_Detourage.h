@@ -59,6 +59,7 @@ private:
     CutoutSession* m_session = nullptr;
     CutoutSurface* Picture5 = nullptr;
     QScrollArea* m_scroll = nullptr;
+    QWidget* m_toolBar = nullptr;
     QToolButton* lblcouleur = nullptr;
     QToolButton* cmdModeDetourage = nullptr;
     QToolButton* cmdConserve = nullptr;

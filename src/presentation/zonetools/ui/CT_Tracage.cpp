@@ -467,10 +467,9 @@ void CT_Tracage::cancelEditing() {
 void CT_Tracage::finish(bool restoreOpening) {
     if (traceRunning()) return;
     if (restoreOpening) {
-        // "Annuler" leaves the stored outline as it is, whatever its form:
-        // only the canvas lists go back to it.
+        // "Annuler" leaves the stored outline and the canvas lists as the
+        // opener loaded them (nothing here writes either before this).
         m_table.restoreOpening();
-        LoadOutlineIntoTrace(m_project, m_editedZone);
         m_outlineModified = false;
     } else {
         m_outlineModified = StoreEditedOutline(m_project, m_editedZone, m_table.vertices());
