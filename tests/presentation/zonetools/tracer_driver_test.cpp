@@ -140,7 +140,9 @@ TEST(TraceContourDriver, EndsOnEveryPictureOfTheTable) {
             const auto vertices = DecodeZoneOutline(run.out);
             ASSERT_TRUE(vertices) << run.out.toStdString();
             EXPECT_FALSE(vertices->empty());
-            if (!c.outline.isEmpty()) EXPECT_EQ(run.out, c.outline);
+            if (!c.outline.isEmpty()) {
+                EXPECT_EQ(run.out, c.outline);
+            }
             if (c.check) c.check(*vertices);
         }
     }
