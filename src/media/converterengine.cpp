@@ -133,7 +133,6 @@ bool ConverterEngine::SetUpCurrentItem() {
     m_formats = m_request.section(u'|', 1);
     // Nothing of the file before may show beside this one.
     m_durationText.clear();
-    m_totalSeconds = 0;
     m_sourceSeconds = 0;
     if (!m_log.isEmpty()) appendLog(QStringLiteral("\n") + QString(28, u'=') + QStringLiteral("\n"));
     appendLog(QStringLiteral("Fichier à convertir : ") + m_source + QStringLiteral("\nFormats de sortie : ") +
@@ -178,7 +177,6 @@ void ConverterEngine::PrepareTargets(const std::optional<ConversionRequestParts>
 
 void ConverterEngine::ProbeMedia() {
     m_probe.reset();
-    m_probeState = Probe::Running;
     ProcessSpec spec;
     spec.program = m_runner->toolPath(QStringLiteral("ffprobe"));
     spec.arguments = {QStringLiteral("-hide_banner"), QStringLiteral("-i"),
@@ -204,10 +202,7 @@ void ConverterEngine::probeEnded(bool timedOut, int exitCode, bool normalExit) {
     QFile::remove(errorLog);
     // A probe that ended by itself with an error could not read the file;
     // one that ran out of time or could not start tells nothing.
-    m_probeState = timedOut || !normalExit ? Probe::Unknown
-                   : exitCode != 0         ? Probe::Unreadable
-                                           : Probe::Readable;
-    if (m_probeState == Probe::Unreadable) {
+    if (!timedOut && normalExit && exitCode != 0) {
         sourceUnreadable(errors);
         return;
     }
@@ -218,8 +213,7 @@ void ConverterEngine::probeEnded(bool timedOut, int exitCode, bool normalExit) {
         appendLog(QStringLiteral("\n") + line);
     }
     m_sourceSeconds = DurationSeconds(report.duration);
-    m_totalSeconds = WholeSeconds(report.duration);
-    m_durationText = FormatDuration(m_totalSeconds);
+    m_durationText = FormatDuration(totalSeconds());
     appendLog(QStringLiteral("\n  Durée : ") + m_durationText);
     emit changed();
     // Outputs that ended during the probe wait for the source's duration.
@@ -235,26 +229,14 @@ void ConverterEngine::probeEnded(bool timedOut, int exitCode, bool normalExit) {
 // The source cannot be read at all: it never will be, so its request leaves
 // the queue, with a note, as a missing source does.
 void ConverterEngine::sourceUnreadable(const QStringList& why) {
-    killAll();
-    for (int i = 0; i < kTargetCount; ++i) {
-        removeRowFiles(i);
-        if (m_rows[i].state == RowState::Pending) m_rows[i].state = RowState::Failed;
-    }
-    m_pollTicks = 0;
-    if (!shell::FileExists(m_source)) {
-        appendLog(QStringLiteral("\nLe fichier à convertir n'a pas été trouvé !"));
-    } else {
-        appendLog(QStringLiteral("\nLe fichier à convertir ne peut pas être lu : il est retiré de la file "
-                                 "d'attente."));
-        for (const QString& line : why)
-            appendLog(QStringLiteral("\n  ") + line);
-        m_runFailures << shell::GetFileName(m_source) +
-                             QStringLiteral(" : fichier illisible, retiré de la file d'attente");
-    }
-    m_buttons = Buttons{false, false, true};
-    emit changed();
-    emit fileEnded(false);
-    nextItem(true);
+    stop();
+    for (Row& row : m_rows)
+        if (row.state == RowState::Pending) row.state = RowState::Failed;
+    QString note = QStringLiteral("\nLe fichier à convertir ne peut pas être lu : il est retiré de la file "
+                                  "d'attente.");
+    for (const QString& line : why)
+        note += QStringLiteral("\n  ") + line;
+    finishFile(false, note, QStringLiteral(" : fichier illisible, retiré de la file d'attente"), true);
 }
 
 bool ConverterEngine::StartConversions() {
@@ -300,9 +282,9 @@ void ConverterEngine::PollProgress() {
         Row& row = m_rows[i];
         if (row.state != RowState::Pending || !m_processes[i]) continue;
         const ProgressState progress = ParseProgress(readWhole(progressPath(i)));
-        if (!progress.hasTime || m_totalSeconds <= 0) continue;
-        row.percent = ProgressPercent(progress.elapsedSeconds, m_totalSeconds);
-        row.fraction = double(progress.elapsedSeconds) / m_totalSeconds;
+        if (!progress.hasTime || totalSeconds() <= 0) continue;
+        row.percent = ProgressPercent(progress.elapsedSeconds, totalSeconds());
+        row.fraction = double(progress.elapsedSeconds) / totalSeconds();
         any = true;
     }
     if (any) emit changed();
@@ -313,9 +295,9 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
     m_processes[i].release()->deleteLater();
     Row& row = m_rows[i];
     const ProgressState progress = ParseProgress(readWhole(progressPath(i)));
-    if (progress.hasTime && m_totalSeconds > 0) {
-        row.percent = ProgressPercent(progress.elapsedSeconds, m_totalSeconds);
-        row.fraction = double(progress.elapsedSeconds) / m_totalSeconds;
+    if (progress.hasTime && totalSeconds() > 0) {
+        row.percent = ProgressPercent(progress.elapsedSeconds, totalSeconds());
+        row.fraction = double(progress.elapsedSeconds) / totalSeconds();
     }
     QFile::remove(progressPath(i));
     if (!normalExit || exitCode != 0 || QFileInfo(partialPath(i)).size() <= 0) {
@@ -341,7 +323,7 @@ void ConverterEngine::checkEnded(int i, int exitCode, bool normalExit) {
 }
 
 void ConverterEngine::settleRow(int i) {
-    if (!m_checked[i] || m_probeState == Probe::Running) return; // the source's duration comes later
+    if (!m_checked[i] || m_probe) return; // the source's duration comes later
     m_checked[i] = false;
     const QString ext = ConversionTargets()[i].extension;
     const QString part = partialPath(i);
@@ -381,7 +363,7 @@ void ConverterEngine::rowSettled(int i) {
     emit changed();
     // ffmpeg may fail on a damaged source before the probe tells that the
     // source cannot be read: the probe has the last word.
-    if (m_probeState != Probe::Running && noRowPending()) endFile();
+    if (!m_probe && noRowPending()) endFile();
 }
 
 bool ConverterEngine::noRowPending() const {
@@ -390,11 +372,22 @@ bool ConverterEngine::noRowPending() const {
 }
 
 void ConverterEngine::endFile() {
+    const bool ok =
+        std::none_of(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.state == RowState::Failed; });
+    finishFile(
+        ok, QStringLiteral("\nLa conversion de fichier a échoué ! La demande reste dans la file d'attente."),
+        QStringLiteral(" : gardé dans la file d'attente"), false);
+}
+
+// The file's last note, then the next request. A failure is noted with
+// `failure`, unless the source is gone, and told again at the run's end with
+// `summary`. A request that can never be converted leaves the list (`leaves`,
+// or a source gone); a failed one stays queued for a later try, and this run
+// moves past it, so that nobody needs to be at the screen meanwhile.
+void ConverterEngine::finishFile(bool ok, const QString& failure, const QString& summary, bool leaves) {
     m_poll.stop();
     m_converting = false;
     m_pollTicks = 0;
-    const bool ok =
-        std::none_of(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.state == RowState::Failed; });
     const bool sourceGone = !shell::FileExists(m_source);
     if (ok && sourceGone)
         // The outputs are whole: the source went after ffmpeg had read it.
@@ -404,20 +397,15 @@ void ConverterEngine::endFile() {
         appendLog(QStringLiteral("\nConversion terminée"));
     else if (sourceGone)
         appendLog(QStringLiteral("\nLe fichier à convertir n'a pas été trouvé !"));
-    else
-        appendLog(QStringLiteral("\nLa conversion de fichier a échoué ! La demande reste dans la file "
-                                 "d'attente."));
+    else {
+        appendLog(failure);
+        m_runFailures << shell::GetFileName(m_source) + summary;
+        if (!leaves) m_failed.insert(m_request);
+    }
     m_buttons = Buttons{false, false, true};
     emit changed();
     emit fileEnded(ok);
-    if (!ok && !sourceGone) {
-        // Kept queued for a later try; this run moves past it and tells it
-        // at its end, so that nobody needs to be at the screen meanwhile.
-        m_failed.insert(m_request);
-        m_runFailures << shell::GetFileName(m_source) + QStringLiteral(" : gardé dans la file d'attente");
-    }
-    // A request whose file is gone can never be converted: it leaves the list.
-    nextItem(ok || sourceGone);
+    nextItem(ok || sourceGone || leaves);
 }
 
 void ConverterEngine::tellFailuresWhenIdle() {
@@ -483,7 +471,6 @@ void ConverterEngine::killAll() {
     m_probeTimer.stop();
     if (m_probe) m_probe->kill();
     m_probe.reset();
-    if (m_probeState == Probe::Running) m_probeState = Probe::Unknown;
     for (int i = 0; i < kTargetCount; ++i) {
         if (m_processes[i]) m_processes[i]->kill();
         m_processes[i].reset();

@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace vellumo::media {
@@ -94,7 +95,7 @@ public:
     const QString& sourcePath() const { return m_source; }
     const QString& targetFormats() const { return m_formats; }
     const QString& durationText() const { return m_durationText; }
-    double totalSeconds() const { return m_totalSeconds; }
+    double totalSeconds() const { return std::floor(m_sourceSeconds); }
     const QString& log() const { return m_log; }
     const Row& row(int i) const { return m_rows[i]; }
     const Buttons& buttons() const { return m_buttons; }
@@ -126,6 +127,7 @@ private:
     void rowSettled(int row);
     bool noRowPending() const;
     void endFile();
+    void finishFile(bool ok, const QString& failure, const QString& summary, bool leaves);
     void tellFailuresWhenIdle();
     void nextItem(bool removeCurrent);
     void killAll();
@@ -149,10 +151,7 @@ private:
     QString m_formats;
     bool m_valid = false;
     int m_mode = 0;
-    enum class Probe { Running, Readable, Unreadable, Unknown };
-    Probe m_probeState = Probe::Unknown;
     QString m_durationText;
-    double m_totalSeconds = 0;
     double m_sourceSeconds = 0; // the exact duration, 0 when unknown
     int m_pollTicks = 0;
     QString m_log;
@@ -163,7 +162,7 @@ private:
     std::array<std::unique_ptr<MediaProcess>, kTargetCount> m_checks;
     std::array<bool, kTargetCount> m_checked{};
     std::array<double, kTargetCount> m_outputSeconds{};
-    std::unique_ptr<MediaProcess> m_probe;
+    std::unique_ptr<MediaProcess> m_probe; // set while the source's duration is awaited
     Buttons m_buttons;
     bool m_converting = false;
     bool m_needsSetUp = false;
