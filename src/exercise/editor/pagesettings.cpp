@@ -107,16 +107,20 @@ QStringList NumberList::items() const {
     return numbers;
 }
 
+namespace {
+
+// The item of the list that a text names, blanks around it allowed; nothing
+// for any other text ("abc", "0", "725"). Only the item's own text: "0800"
+// or "+800" are not what the list shows.
 std::optional<int> ListItemNumber(const QString& text, const NumberList& list) {
-    bool ok = false;
     const QString trimmed = text.trimmed();
-    const int n = trimmed.toInt(&ok);
-    // Only the item's own text: "0800" or "+800" are not what the list shows.
-    if (!ok || trimmed != QString::number(n) || !list.items().contains(trimmed)) return std::nullopt;
-    return n;
+    if (!list.items().contains(trimmed)) return std::nullopt;
+    return trimmed.toInt();
 }
 
-bool ChooseListNumber(ExerciseProject& project, NumberBox box, const QString& text,
+} // namespace
+
+void ChooseListNumber(ExerciseProject& project, NumberBox box, const QString& text,
                       const std::function<int(const QString&, int, int)>& ask) {
     const bool page = box == NumberBox::PageWidth;
     const NumberList& list = page ? kPageWidthList : kFixedSizeList;
@@ -131,7 +135,7 @@ bool ChooseListNumber(ExerciseProject& project, NumberBox box, const QString& te
                                     .arg(list.first)
                                     .arg(list.last);
         if (ask) ask(message, shell::ButtonsOk, shell::IconExclamation);
-        return false;
+        return;
     }
     if (page)
         project.PageWidth = *chosen;
@@ -139,7 +143,6 @@ bool ChooseListNumber(ExerciseProject& project, NumberBox box, const QString& te
         ChooseFixedWidth(project, *chosen);
     else
         ChooseFixedHeight(project, *chosen);
-    return true;
 }
 
 QString StoredNumberText(const ExerciseProject& project, NumberBox box) {
@@ -200,7 +203,7 @@ bool PageSettings::chooseWorkingFolder() {
 
 bool PageSettings::chooseBackgroundPicture() {
     const QString path = m_services.openFile(
-        m_services.programFolder, QStringLiteral("jpg"),
+        m_services.startFolder, QStringLiteral("jpg"),
         QStringLiteral("Fichiers jpeg (*.jpg)|*.jpg|Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*"),
         QStringLiteral("Sélectionnez une image pour l'arrière-plan de votre page Web (facultatif)"));
     if (path.isEmpty() || path == u"0") return false;
@@ -252,7 +255,7 @@ bool PageSettings::chooseColour(PageColour which) {
 
 bool PageSettings::chooseHelpDocument() {
     const QString path = m_services.openFile(
-        m_services.programFolder, QStringLiteral("htm"),
+        m_services.startFolder, QStringLiteral("htm"),
         QStringLiteral("Fichiers htm (*.htm)|*.htm|Fichiers html (*.html)|*.html|Fichiers Word ou Wordpad "
                        "(*.doc)|*.doc|Fichiers texte (*.txt)|*.txt|Tous (*.*)|*.*"),
         QStringLiteral("Sélectionnez un fichier d'aide ou un document de référence..."));

@@ -62,15 +62,12 @@ inline constexpr NumberList kFixedSizeList{50, 150, 10};
 
 // The boxes whose value is a number of their list.
 enum class NumberBox { PageWidth, FixedWidth, FixedHeight };
-// The item of the list that a text names, blanks around it allowed; nothing
-// for any other text ("abc", "0", "725").
-std::optional<int> ListItemNumber(const QString& text, const NumberList& list);
 // A text confirmed in one of these boxes (an item chosen, or a text typed
 // and confirmed with Enter or by leaving the box): the item it names is
 // stored as the choice of that item would store it. Any other text is
 // refused with a message (shown through ask) and nothing changes; the
-// window then shows the stored values again. Returns whether it was stored.
-bool ChooseListNumber(ExerciseProject& project, NumberBox box, const QString& text,
+// window then shows the stored values again.
+void ChooseListNumber(ExerciseProject& project, NumberBox box, const QString& text,
                       const std::function<int(const QString&, int, int)>& ask);
 // The text the box shows for what is stored.
 QString StoredNumberText(const ExerciseProject& project, NumberBox box);
@@ -96,7 +93,7 @@ struct PageSettingsServices {
     // A question with the buttons and icon of shell/messages.h.
     std::function<int(const QString& question, int buttons, int icon)> ask;
     // Where the file dialogs start.
-    QString programFolder;
+    QString startFolder;
 };
 
 class PageSettings {

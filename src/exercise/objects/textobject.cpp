@@ -1,9 +1,10 @@
 #include "exercise/objects/textobject.h"
 
+#include "exercise/project/exercisetree.h"
+
 #include "shell/appstate.h"
 #include "shell/messages.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace vellumo::exercise {
@@ -51,25 +52,12 @@ QString BuildTextObjectSpec(const TextObjectContent& content) {
 
 TextObjectContent ParseTextObjectSpec(const QString& spec) {
     TextObjectContent content;
-    // Only the end mark goes: a ".htm" the author typed ("voir index.html")
-    // is part of the text.
-    QString body = spec;
-    if (body.endsWith(kEndMark)) body.chop(kEndMark.size());
-    const QStringList pieces = body.split(kSeparator);
+    const QStringList pieces = TextSpecBody(spec).split(kSeparator);
     content.text = QString(pieces.value(0)).replace(kBreak, kCrLf);
     if (pieces.size() > 1) content.background = pieces[1];
     if (pieces.size() > 2) content.colour = pieces[2];
     return content;
 }
-
-namespace {
-
-QString OnOneLine(const QString& name) {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    return QString(name).replace(breaks, QStringLiteral(" "));
-}
-
-} // namespace
 
 QString CleanObjectName(const QString& name) {
     return WithoutSeparators(OnOneLine(name), false);

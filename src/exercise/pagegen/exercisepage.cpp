@@ -1,5 +1,6 @@
 #include "exercise/pagegen/exercisepage.h"
 
+#include "exercise/project/exercisetree.h"
 #include "exercise/project/projectnumbers.h"
 #include "shell/paths.h"
 
@@ -368,9 +369,7 @@ private:
 // The spec of a text object without its end mark ".htm", cut at "$$": text,
 // background colour, text colour. A ".htm" inside the text is the author's.
 QStringList textObjectParts(const QString& spec) {
-    QString text = spec;
-    if (text.endsWith(QLatin1String(".htm"))) text.chop(4);
-    QStringList parts = text.split(QStringLiteral("$$"));
+    QStringList parts = TextSpecBody(spec).split(QStringLiteral("$$"));
     for (QString& part : parts)
         part.remove(kCrLf);
     return parts;

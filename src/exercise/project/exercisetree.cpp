@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace vellumo::exercise {
 
@@ -111,6 +112,18 @@ ObjectKind MobileObjectKind(const QString& file) {
     if (e == QLatin1String("flv") || e == QLatin1String("mp4")) return ObjectKind::Video;
     if (e == QLatin1String("htm")) return ObjectKind::Text;
     return ObjectKind::Picture;
+}
+
+QString TextSpecBody(const QString& spec) {
+    static const QString endMark = QStringLiteral(".htm");
+    QString body = spec;
+    if (body.endsWith(endMark)) body.chop(endMark.size());
+    return body;
+}
+
+QString OnOneLine(const QString& text) {
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    return QString(text).replace(breaks, QStringLiteral(" "));
 }
 
 ObjectFileKind KindOfObjectFile(const QString& file) {

@@ -19,6 +19,14 @@ namespace vellumo::exercise {
 enum class ObjectKind { Picture, Text, Audio, Video };
 ObjectKind MobileObjectKind(const QString& file);
 
+// A text object's spec without its end mark: only the trailing ".htm" goes,
+// a ".htm" the author typed ("voir index.html") is part of the text.
+QString TextSpecBody(const QString& spec);
+
+// text with every line break (CR LF, LF or CR) made a space, so that a name
+// or a text shows on one line.
+QString OnOneLine(const QString& text);
+
 // Where a movable object's file lives, from its file name: sounds and videos
 // in media, pictures in img, text objects nowhere (their row is their spec).
 enum class ObjectFileKind { Picture, Media, Text };

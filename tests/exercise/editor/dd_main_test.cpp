@@ -161,8 +161,8 @@ TEST_F(DD_MainWindow, OpensWithItsListsOnAResetProject) {
     for (int tab : {0, 1}) {
         window->settingsTabs()->setCurrentIndex(tab);
         QCoreApplication::processEvents();
-        window->grab().save(vellumo::testing::outputDir(QStringLiteral("exercise")) +
-                            QStringLiteral("/dd_main_new_tab_%1.png").arg(tab));
+        EXPECT_TRUE(window->grab().save(vellumo::testing::outputDir(QStringLiteral("exercise")) +
+                                        QStringLiteral("/dd_main_new_tab_%1.png").arg(tab)));
     }
 }
 
@@ -554,10 +554,7 @@ TEST_F(DD_MainWindow, ANewExerciseNeverReplacesTheLastExercisesFileUnasked) {
     using vellumo::testing::SaveDialogStep;
     QTemporaryDir dir;
     auto bak = [](const QString& folder) { return QDir(folder + "/bak").entryList(QDir::Files); };
-    auto bytes = [](const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
+    using vellumo::testing::fileBytes;
     const QString folderA = dir.filePath("a");
     ExerciseProject fixture;
     ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(fixture, folderA));
@@ -581,7 +578,7 @@ TEST_F(DD_MainWindow, ANewExerciseNeverReplacesTheLastExercisesFileUnasked) {
         EXPECT_EQ(dialogs.unexpected, 0);
     }
     EXPECT_EQ(bak(folderA).size(), 1);
-    const QByteArray savedA = bytes(fileA);
+    const QByteArray savedA = fileBytes(fileA);
 
     // "Réinitialiser", then a new exercise in a folder of its own.
     window->runCommand(ExerciseCommand::Reinitialise);
@@ -600,7 +597,7 @@ TEST_F(DD_MainWindow, ANewExerciseNeverReplacesTheLastExercisesFileUnasked) {
     }
     EXPECT_EQ(proposed, folderB + "/Mon Exercice.vpd");
     EXPECT_TRUE(QFile::exists(folderB + "/Mon Exercice.vpd"));
-    EXPECT_EQ(bytes(fileA), savedA);
+    EXPECT_EQ(fileBytes(fileA), savedA);
     EXPECT_EQ(messages.messages.size(), 1u);
 
     // A's file chosen on purpose: replaced only after "Oui", "Non" going back
@@ -617,7 +614,7 @@ TEST_F(DD_MainWindow, ANewExerciseNeverReplacesTheLastExercisesFileUnasked) {
     EXPECT_TRUE(bak(folderB).isEmpty());
     bool kept = false;
     for (const QString& name : bak(folderA))
-        kept = kept || bytes(folderA + "/bak/" + name) == savedA;
+        kept = kept || fileBytes(folderA + "/bak/" + name) == savedA;
     EXPECT_TRUE(kept) << bak(folderA).join(", ").toStdString();
 }
 

@@ -157,7 +157,7 @@ protected:
             prompts << question;
             return answer;
         };
-        s.programFolder = "/program";
+        s.startFolder = "/program";
         return s;
     }
     QString path(const QString& relative) const { return dir.path() + u'/' + relative; }

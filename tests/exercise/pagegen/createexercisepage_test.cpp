@@ -9,6 +9,7 @@
 #include "platform/filewrite.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
+#include "testutil.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -266,20 +267,13 @@ TEST_F(CreateExercisePage, NeverPublishesAFileThatFailsItsCheck) {
                                                vellumo::testing::PictureDamage::TextAsJpeg));
     ASSERT_TRUE(
         vellumo::testing::WritePicture(work() + "/img/coupee.bmp", vellumo::testing::PictureDamage::CutBmp));
-    {
-        QFile text(work() + "/media/secret.mp3");
-        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-        text.write("pas un son");
-    }
+    ASSERT_TRUE(vellumo::testing::writeBytes(work() + "/media/secret.mp3", "pas un son"));
     p.MobileObjects.append({work() + "/img/notes.png", "notes.png", "notes"});
     p.MobileObjects.append({work() + "/img/coupee.bmp", "coupee.bmp", "coupee"});
     p.MobileObjects.append({work() + "/media/secret.mp3", "secret.mp3", "secret"});
     ASSERT_TRUE(QDir().mkpath(work() + "/html/img"));
-    {
-        QFile earlier(work() + "/html/img/notes.png");
-        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-        earlier.write("publiée par une version précédente");
-    }
+    ASSERT_TRUE(vellumo::testing::writeBytes(work() + "/html/img/notes.png",
+                                             QByteArray("publiée par une version précédente")));
     ScriptedMessages seen;
     const ExerciseWebPageResult result = run(p, {}, &seen);
     EXPECT_EQ(result.outcome, ExerciseWebPageResult::Outcome::Written) << qPrintable(result.message);
@@ -339,10 +333,8 @@ TEST_F(CreateExercisePage, FullDiskSaysSo) {
     ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(p, work()));
     const ExerciseWebPageResult first = run(p, {shell::AnswerNo});
     ASSERT_EQ(first.outcome, ExerciseWebPageResult::Outcome::Written);
-    QFile page(first.pagePath);
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    const QByteArray before = page.readAll();
-    page.close();
+    const QByteArray before = vellumo::testing::fileBytes(first.pagePath);
+    ASSERT_FALSE(before.isEmpty());
     p.strTitre = "Nouveau titre";
     platform::testing::InjectWriteFailure(ENOSPC);
     const ExerciseWebPageResult full = run(p, {shell::AnswerNo});
@@ -351,6 +343,5 @@ TEST_F(CreateExercisePage, FullDiskSaysSo) {
     EXPECT_TRUE(full.message.startsWith(
         QString::fromUtf8("La page Web n'a pas pu être créée entièrement : le disque est plein.")))
         << qPrintable(full.message);
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    EXPECT_EQ(page.readAll(), before);
+    EXPECT_EQ(vellumo::testing::fileBytes(first.pagePath), before);
 }

@@ -343,11 +343,8 @@ TEST(DD_ConfigPageWindow, AReducedPictureWritesOnlyItsRowsFileUnderAFreeName) {
     // Other objects' files with the names the reduction would take.
     Fixture::Picture(img + "photo.png", {40, 30}, QColor(10, 200, 10));
     Fixture::Picture(img + "photo.jpg", {40, 30}, QColor(10, 10, 200));
-    auto bytes = [](const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    const QByteArray png = bytes(img + "photo.png"), jpg = bytes(img + "photo.jpg");
+    using vellumo::testing::fileBytes;
+    const QByteArray png = fileBytes(img + "photo.png"), jpg = fileBytes(img + "photo.jpg");
     const QStringList before = QDir(img).entryList(QDir::Files);
     QTemporaryDir sources;
     const QString chosen = sources.filePath("Photo.JPG");
@@ -374,8 +371,8 @@ TEST(DD_ConfigPageWindow, AReducedPictureWritesOnlyItsRowsFileUnderAFreeName) {
     after << "photo_2.png";
     after.sort();
     EXPECT_EQ(QDir(img).entryList(QDir::Files), after);
-    EXPECT_EQ(bytes(img + "photo.png"), png);
-    EXPECT_EQ(bytes(img + "photo.jpg"), jpg);
+    EXPECT_EQ(fileBytes(img + "photo.png"), png);
+    EXPECT_EQ(fileBytes(img + "photo.jpg"), jpg);
 }
 
 TEST(DD_ConfigPageWindow, Screenshot) {

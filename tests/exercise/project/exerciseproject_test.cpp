@@ -511,17 +511,14 @@ TEST_F(ExerciseFile, ReceivedProjectCopiesOnlyPicturesAndMediaOfTheirKind) {
     ExerciseProject p;
     ASSERT_TRUE(LoadProject(p, envelopeFile("recu.vpd", lines)));
     ASSERT_EQ(p.MobileObjects.size(), 4);
-    EXPECT_FALSE(QFile::exists(work() + "/img/notes.txt"));
-    EXPECT_FALSE(QFile::exists(work() + "/img/coupee.png"));
-    EXPECT_FALSE(QFile::exists(work() + "/media/chant.mp3"));
+    for (const char* name : {"img/notes.txt", "img/coupee.png", "media/chant.mp3"})
+        EXPECT_FALSE(QFile::exists(work() + "/" + name)) << name;
     EXPECT_TRUE(QFile::exists(work() + "/img/bonne.png"));
     // The check after opening re-copies nothing of them either.
     VerifyProjectFiles(p);
-    EXPECT_FALSE(QFile::exists(work() + "/img/notes.txt"));
-    EXPECT_FALSE(QFile::exists(work() + "/img/coupee.png"));
-    EXPECT_FALSE(QFile::exists(work() + "/media/clip.mp3"));
-    EXPECT_FALSE(QFile::exists(work() + "/img/clip.mp3"));
-    EXPECT_FALSE(QFile::exists(work() + "/media/chant.mp3"));
+    for (const char* name :
+         {"img/notes.txt", "img/coupee.png", "media/clip.mp3", "img/clip.mp3", "media/chant.mp3"})
+        EXPECT_FALSE(QFile::exists(work() + "/" + name)) << name;
 }
 
 // The check after opening copies a missing picture back, but never through

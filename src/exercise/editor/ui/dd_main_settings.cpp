@@ -14,13 +14,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-#include <memory>
 
 namespace vellumo::exercise {
 
@@ -38,7 +35,7 @@ PageSettingsServices DD_Main::programSettingsServices() {
     s.ask = [this](const QString& question, int buttons, int icon) {
         return shell::ShowMessage(question, buttons, icon, shell::kProgramTitle, frameGeometry());
     };
-    s.programFolder = shell::DocumentsFolder();
+    s.startFolder = shell::DocumentsFolder();
     return s;
 }
 
@@ -150,12 +147,12 @@ void DD_Main::connectNumberBox(QComboBox* combo, NumberBox box) {
     // it, any other is refused and the box shows the stored value again.
     combo->setInsertPolicy(QComboBox::NoInsert);
     // The message box takes the focus from the box, which confirms it again.
-    auto busy = std::make_shared<bool>(false);
-    auto confirm = [this, combo, box, busy](const QString& text) {
-        if (*busy || text == StoredNumberText(m_project, box)) return;
-        *busy = true;
-        ChooseListNumber(m_project, box, text, m_settingsServices.ask);
-        *busy = false;
+    auto confirm = [this, combo, box](const QString& text) {
+        if (text == StoredNumberText(m_project, box)) return;
+        {
+            const QSignalBlocker block(combo->lineEdit());
+            ChooseListNumber(m_project, box, text, m_settingsServices.ask);
+        }
         if (box == NumberBox::PageWidth) {
             const QSignalBlocker blocker(combo);
             combo->setCurrentText(StoredNumberText(m_project, box));

@@ -7,6 +7,7 @@
 #include "exercise/placement/ui/placementcanvas.h"
 #include "exercise/project/exercisemedia.h"
 #include "exercise/project/exerciseservices.h"
+#include "exercise/project/exercisetree.h"
 #include "media/ui/Pr_MediaConvert.h"
 #include "media/ui/Pr_MediaFile.h"
 #include "shell/appstate.h"
@@ -416,9 +417,7 @@ void DD_ConfigPage::refresh() {
     // A text's line breaks would make one item read as two rows.
     QStringList rows = m_session->fixedRows();
     for (QString& row : rows)
-        row = row.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
-                  .replace(u'\n', u' ')
-                  .replace(u'\r', u' ');
+        row = OnOneLine(row);
     bool same = m_fixedList->count() == rows.size();
     for (int i = 0; same && i < rows.size(); ++i)
         same = m_fixedList->item(i)->text() == rows[i];
