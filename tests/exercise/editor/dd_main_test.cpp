@@ -516,7 +516,9 @@ TEST_F(DD_MainWindow, NumberBoxesStoreOnlyAnItemOfTheirList) {
         EXPECT_EQ(p.PageWidth, c.stored);
         EXPECT_EQ(pageWidth->currentText(), QString::number(c.stored));
         ASSERT_EQ(messages.messages.size(), c.told ? 1u : 0u);
-        if (c.told) EXPECT_TRUE(messages.messages[0].prompt.contains("de 600 à 1400 pixels"));
+        if (c.told) {
+            EXPECT_TRUE(messages.messages[0].prompt.contains("de 600 à 1400 pixels"));
+        }
     }
     // A list item chosen with the keyboard is stored as it always was.
     messages.messages.clear();
@@ -632,6 +634,8 @@ TEST_F(DD_MainWindow, ProjectTabShowsThePictureRowOnlyWithAPicture) {
         window->refreshEditor();
         for (const char* name : {"INT_lbltxtImageFile", "INT_lblValLargeur", "INT_lblValHauteur"})
             EXPECT_EQ(Child<QLabel>(window, name)->isVisible(), picture) << name;
-        if (picture) EXPECT_FALSE(Child<QLabel>(window, "INT_lblValLargeur")->text().isEmpty());
+        if (picture) {
+            EXPECT_FALSE(Child<QLabel>(window, "INT_lblValLargeur")->text().isEmpty());
+        }
     }
 }
