@@ -4,6 +4,7 @@
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
+#include "shell/projectsave.h"
 #include "shell/settingsfile.h"
 
 #include <QDir>
@@ -27,11 +28,6 @@ QStringList SevenFormats() {
     return formats;
 }
 
-bool SameFile(const QString& a, const QString& b) {
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
 bool SameContent(const QString& a, const QString& b) {
     QFile fa(a), fb(b);
     if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
@@ -39,10 +35,6 @@ bool SameContent(const QString& a, const QString& b) {
     while (!fa.atEnd())
         if (fa.read(1 << 16) != fb.read(1 << 16)) return false;
     return true;
-}
-
-QString Joined(const QString& folder, const QString& name) {
-    return QDir(folder).filePath(name);
 }
 
 } // namespace
@@ -79,7 +71,8 @@ FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, con
     // Conversion is offered only when the converter can make a missing
     // format; otherwise the author is told why not.
     if (convertible)
-        check.request = Joined(Joined(workFolder, QStringLiteral("media")), name) + u'|' + missing.join(u',');
+        check.request = shell::JoinPath(shell::JoinPath(workFolder, QStringLiteral("media")), name) + u'|' +
+                        missing.join(u',');
     else if (!missing.isEmpty())
         check.noConversion =
             (missing.size() == 1 ? QStringLiteral("Le format ") + missing[0] +
@@ -124,12 +117,12 @@ CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder,
     QStringList copied;
     for (const QString& e : order) {
         const QString sibling = FormatSibling(name, e);
-        const QString from = Joined(source, sibling);
-        const QString to = Joined(mediaFolder, sibling);
+        const QString from = shell::JoinPath(source, sibling);
+        const QString to = shell::JoinPath(mediaFolder, sibling);
         if (!shell::FileExists(from)) continue;
         bool placed = false;
         bool declined = false;
-        if (SameFile(from, to) || (shell::FileExists(to) && SameContent(from, to)))
+        if (shell::IsSameFile(from, to) || (shell::FileExists(to) && SameContent(from, to)))
             placed = true; // already there: the file is kept as it is
         else if (!shell::FileExists(to) || (replace && replace(sibling)))
             placed = shell::CopyFileOver(from, to);
@@ -150,14 +143,14 @@ QStringList EarlierMediaToRemove(const QString& earlier, const QString& chosen, 
     const QString name = shell::BareFileName(earlier);
     const QString chosenName = shell::GetFileName(chosen);
     if (name.isEmpty() || name.compare(chosenName, Qt::CaseInsensitive) == 0) return {};
-    if (!shell::FileExists(Joined(mediaFolder, name))) return {};
+    if (!shell::FileExists(shell::JoinPath(mediaFolder, name))) return {};
     QStringList keep = stillUsed;
     for (const QString& e : SevenFormats())
         keep << FormatSibling(chosenName, e);
     QStringList files;
     for (const QString& e : SevenFormats()) {
         const QString sibling = FormatSibling(name, e);
-        if (files.contains(sibling) || !shell::FileExists(Joined(mediaFolder, sibling))) continue;
+        if (files.contains(sibling) || !shell::FileExists(shell::JoinPath(mediaFolder, sibling))) continue;
         // Another zone's media, or the chosen file's own family, stays.
         bool kept = false;
         for (const QString& k : keep)
@@ -210,7 +203,7 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
     }
     const QString name = shell::GetFileName(request.chosen);
     const QString earlier = shell::BareFileName(request.earlier);
-    const QString mediaFolder = Joined(request.workFolder, QStringLiteral("media"));
+    const QString mediaFolder = shell::JoinPath(request.workFolder, QStringLiteral("media"));
     if (rules.loadsEarlier && name.compare(earlier, Qt::CaseInsensitive) == 0) return result;
     if (rules.offersRemoval) {
         const QStringList files =
@@ -220,7 +213,7 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
             if (shell::ShowMessage(prompt, shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
                                    request.caller) == shell::AnswerYes)
                 for (const QString& f : files)
-                    QFile::remove(Joined(mediaFolder, f));
+                    QFile::remove(shell::JoinPath(mediaFolder, f));
         }
     }
     const CopyResult copy = CopyWithSiblings(request.chosen, mediaFolder, replace);

@@ -20,6 +20,10 @@ std::atomic<int> g_injectedError{0};
 
 const QLatin1String kTemporaryPrefix(".~vellumo-");
 const QLatin1String kTemporarySuffix(".tmp");
+// The picture encoder's temporaries are "." + the picture's name + this
+// marker + eight hexadecimal digits: the pattern OutputFile::Open in
+// src/encoders/outputfile.cpp makes (its kTemporaryMarker).
+const QLatin1String kEncoderTemporaryMarker(".pixquill-");
 
 bool writeAll(int fd, const char* data, qint64 length, int* error) {
     const int injected = g_injectedError.load();
@@ -136,10 +140,12 @@ void RemoveUnfinishedWrites(const QString& folder) {
         mid.toUInt(&hex, 16);
         if (hex && mid.size() == 8) QFile::remove(dir.filePath(name));
     }
-    // The picture encoder's own temporaries: "." + the picture's name +
-    // ".pixquill-" + eight hexadecimal digits.
-    static const QRegularExpression encoderTemporary(QStringLiteral(R"(^\..+\.pixquill-[0-9a-f]{8}$)"));
-    const QStringList hidden = dir.entryList({QStringLiteral(".*.pixquill-*")}, QDir::Files | QDir::Hidden);
+    // The picture encoder's own temporaries (see kEncoderTemporaryMarker).
+    static const QRegularExpression encoderTemporary(QStringLiteral(R"(^\..+)") +
+                                                     QRegularExpression::escape(kEncoderTemporaryMarker) +
+                                                     QStringLiteral("[0-9a-f]{8}$"));
+    const QStringList hidden = dir.entryList(
+        {QLatin1String(".*") + kEncoderTemporaryMarker + QLatin1String("*")}, QDir::Files | QDir::Hidden);
     for (const QString& name : hidden)
         if (encoderTemporary.match(name).hasMatch()) QFile::remove(dir.filePath(name));
 }

@@ -266,11 +266,11 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
     const auto tooFull = [&](const QStorageInfo& disk, quint64 need) {
         return disk.isValid() && quint64(std::max<qint64>(disk.bytesAvailable(), 0)) < need;
     };
-    if (tooFull(here, needHere) || (here.device() != work.device() && tooFull(work, total)))
+    const bool hereFull = tooFull(here, needHere);
+    if (hereFull || (here.device() != work.device() && tooFull(work, total)))
         return fail(platform::kDiskFullText + QStringLiteral(" : la restauration demande ") +
                     megabytes(needHere) + QStringLiteral(" d'espace libre, le disque n'en a que ") +
-                    megabytes(quint64(
-                        std::max<qint64>((tooFull(here, needHere) ? here : work).bytesAvailable(), 0))) +
+                    megabytes(quint64(std::max<qint64>((hereFull ? here : work).bytesAvailable(), 0))) +
                     u'.');
 
     const QString root = QFileInfo(destination).canonicalFilePath();

@@ -129,16 +129,13 @@ ArchiveResult MakeProjectArchive(const std::vector<BackupFile>& files, const QSt
                                  const QDateTime& when, const QRect& frame) {
     const QString project = BareFileName(projectName);
     if (project.isEmpty() || workFolder.isEmpty()) return {};
-    if (const QString problem = LinkedFolderProblem(workFolder, {QStringLiteral("bak")});
-        !problem.isEmpty()) {
-        ArchiveResult refused;
-        refused.message =
+    ArchiveResult result;
+    if (const QString problem = LinkedFolderProblem(workFolder, {QStringLiteral("bak")}); !problem.isEmpty())
+        result.message =
             QStringLiteral("La sauvegarde complète du projet n'a pas pu être créée.") + kCrLf + problem;
-        ShowMessage(refused.message, ButtonsOk, IconExclamation, kProgramTitle, frame);
-        return refused;
-    }
-    ArchiveResult result = MakeBackupArchive(files, workFolder + QStringLiteral("/bak"),
-                                             BackupArchiveName(project, archiveExtension, when));
+    else
+        result = MakeBackupArchive(files, workFolder + QStringLiteral("/bak"),
+                                   BackupArchiveName(project, archiveExtension, when));
     if (!result.ok) ShowMessage(result.message, ButtonsOk, IconExclamation, kProgramTitle, frame);
     return result;
 }

@@ -89,9 +89,12 @@ QString FindFileAnyCase(const QString& path) {
 }
 
 QString FreeFileName(const QString& folder, const QString& name) {
-    const auto taken = [&folder](const QString& candidate) {
+    return FreeFileName(name, [&folder](const QString& candidate) {
         return !FindFileAnyCase(folder + u'/' + candidate).isEmpty();
-    };
+    });
+}
+
+QString FreeFileName(const QString& name, const std::function<bool(const QString&)>& taken) {
     if (!taken(name)) return name;
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString stem = dot < 0 ? name : name.left(dot);
@@ -173,8 +176,12 @@ QString BareFileName(const QString& stored) {
     return name;
 }
 
+QString JoinPath(const QString& folder, const QString& name) {
+    return QDir(folder).filePath(name);
+}
+
 QString PathInFolder(const QString& folder, const QString& name) {
-    return QDir::toNativeSeparators(QDir(folder).filePath(name));
+    return QDir::toNativeSeparators(JoinPath(folder, name));
 }
 
 QString SiblingName(const QString& path, const QString& ext) {

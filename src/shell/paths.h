@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vellumo::shell {
 
 // Text after the last "." of the whole path, lower case; the whole path in
@@ -24,6 +26,9 @@ QString FindFileAnyCase(const QString& path);
 // name, or the first of "stem_2.ext", "stem_3.ext"... that no file of folder
 // holds in any letter case: a new file never replaces another.
 QString FreeFileName(const QString& folder, const QString& name);
+// name, or the first of "stem_2.ext", "stem_3.ext"... for which taken is
+// false: the same names for callers with their own idea of a taken name.
+QString FreeFileName(const QString& name, const std::function<bool(const QString&)>& taken);
 
 // The per-user private folder (mode 0700) that both programs use for their
 // fixed-name temporary files; created when missing. No trailing separator.
@@ -58,6 +63,8 @@ QString MakeSafeFileName(const QString& text);
 // and "" for "." or "..": file names read from project files go through it
 // before they are joined to a folder.
 QString BareFileName(const QString& stored);
+// name inside folder, joined with "/" the way QDir::filePath joins them.
+QString JoinPath(const QString& folder, const QString& name);
 // A file name in a folder, joined with this platform's separator: the form
 // of every path the program stores or shows.
 QString PathInFolder(const QString& folder, const QString& name);

@@ -13,10 +13,6 @@ namespace vellumo::shell {
 
 namespace {
 
-QString inFolder(const QString& folder, const QString& name) {
-    return QDir(folder).filePath(name);
-}
-
 QString canonical(const QString& path) {
     const QFileInfo info(QDir::fromNativeSeparators(path));
     const QString existing = info.canonicalFilePath();
@@ -42,7 +38,7 @@ ProjectFileProposal ProposeProjectFile(const QString& ownFile, const QString& wo
             start = folder;
             break;
         }
-    return {start, inFolder(start, name)};
+    return {start, JoinPath(start, name)};
 }
 
 bool IsSameFile(const QString& a, const QString& b) {
@@ -82,7 +78,7 @@ QString DatedCopyFolder(const QString& target, const QString& ownFile, const QSt
         if (!named.isEmpty() && QFileInfo(QDir::fromNativeSeparators(named)).isDir())
             folder = QDir::fromNativeSeparators(named);
     }
-    return folder.isEmpty() ? QString() : inFolder(folder, QStringLiteral("bak"));
+    return folder.isEmpty() ? QString() : JoinPath(folder, QStringLiteral("bak"));
 }
 
 } // namespace vellumo::shell

@@ -88,7 +88,9 @@ QString PreparePageFolders(const PageFolders& folders) {
     QDir(folders.work).mkdir(QStringLiteral("html"));
     QDir(folders.html).mkdir(QStringLiteral("img"));
     QDir(folders.html).mkdir(QStringLiteral("media"));
-    // Checked again: a link could have been put there meanwhile.
+    // Checked again on purpose: a folder missing at the first check may have
+    // become a link before mkdir, which then fails without a word and would
+    // leave the page written through that link.
     problem = LinkedFolderProblem(folders.work, pageFolders);
     if (!problem.isEmpty()) return problem;
     for (const QString& folder : {folders.html, folders.htmlImg, folders.htmlMedia})

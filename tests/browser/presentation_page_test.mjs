@@ -9,7 +9,16 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, openPage, outputDir, runDriver, tempFolder, trackingSteps } from './harness.mjs';
+import {
+    launchBrowser,
+    onPicture as pictureAt,
+    openMadePresentationPage,
+    openPage,
+    outputDir,
+    runDriver,
+    tempFolder,
+    trackingSteps,
+} from './harness.mjs';
 
 const fixture = process.argv[2];
 const makepage = process.argv[3] === 'makepage';
@@ -26,27 +35,27 @@ if (!mode) {
 }
 
 const screenshots = outputDir(makepage ? 'browser/makepage' : 'browser');
-let folder, browser, page, errors;
+let folder, browser, made, page, errors;
 
 before(async () => {
+    if (makepage) {
+        made = await openMadePresentationPage(fixture);
+        ({ page, errors } = made);
+        return;
+    }
     folder = tempFolder(`vellumo-page-${fixture}-`);
-    const file = makepage
-        ? runDriver('vellumo_makepage', [runDriver('presentation_page_fixture', [fixture, folder, '--project'])])
-        : runDriver('presentation_page_fixture', [fixture, folder]);
+    const file = runDriver('presentation_page_fixture', [fixture, folder]);
     browser = await launchBrowser();
     ({ page, errors } = await openPage(browser.context, file));
 });
 
 after(async () => {
+    if (made) await made.close();
     if (browser) await browser.close();
     if (folder) fs.rmSync(folder, { recursive: true, force: true });
 });
 
-// Page position of a point of the reference picture (picture pixels).
-async function onPicture(x, y) {
-    const box = await page.locator('#objetref img').boundingBox();
-    return { x: box.x + x, y: box.y + y };
-}
+const onPicture = (x, y) => pictureAt(page, x, y);
 
 async function moveTo({ x, y }) {
     await page.mouse.move(x, y);

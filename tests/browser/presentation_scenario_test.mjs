@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, openPage, outputDir, trackingSteps } from './harness.mjs';
+import { launchBrowser, onPicture as pictureAt, openPage, outputDir, trackingSteps } from './harness.mjs';
 
 const scenario = outputDir('scenario');
 let browser, page, errors;
@@ -24,11 +24,7 @@ after(async () => {
     if (browser) await browser.close();
 });
 
-// Page position of a point of the reference picture (picture pixels).
-async function onPicture(x, y) {
-    const box = await page.locator('#objetref img').boundingBox();
-    return { x: box.x + x, y: box.y + y };
-}
+const onPicture = (x, y) => pictureAt(page, x, y);
 const moveTo = async (x, y) => {
     const at = await onPicture(x, y);
     await page.mouse.move(at.x, at.y);

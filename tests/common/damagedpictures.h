@@ -30,6 +30,13 @@ inline const std::vector<DamagedPicture>& DamagedPictures() {
     return cases;
 }
 
+// A whole 1 x 1 GIF (Qt writes no GIF).
+inline const QByteArray kOnePixelGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                                     "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                                     "\x02\x02"
+                                     "D\x01\x00;",
+                                     43);
+
 // A 640 x 480 picture with some detail, so that its data is not tiny.
 inline QImage SamplePicture(QSize size = QSize(640, 480)) {
     QImage picture(size, QImage::Format_RGB32);
@@ -48,13 +55,9 @@ inline bool WritePicture(const QString& path, PictureDamage damage, QSize size =
                          : damage == PictureDamage::JpegWithoutEnd ? "JPG"
                                                                    : "PNG";
     if (damage == PictureDamage::GifCut) {
-        // Qt writes no GIF: a whole 1 x 1 GIF, cut inside its picture block.
-        static const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
-                                  "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00"
-                                  "\x02\x02"
-                                  "D\x01\x00;";
+        // Qt writes no GIF: the whole 1 x 1 GIF, cut inside its picture block.
         QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(gif, 36) == 36;
+        return file.open(QIODevice::WriteOnly) && file.write(kOnePixelGif.left(36)) == 36;
     }
     if (damage == PictureDamage::TextAsJpeg) {
         QFile file(path);

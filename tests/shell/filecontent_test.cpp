@@ -93,12 +93,7 @@ TEST(FileContent, DamagedPicturesAreRefusedEverywhereTheyComeIn) {
     }
     EXPECT_TRUE(CheckPictureFile(topDown).good());
     EXPECT_EQ(MeasurePictureFile(topDown), QSize(640, 480));
-    const QByteArray gif(
-        "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
-        "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
-        "D\x01\x00;",
-        43);
-    ASSERT_TRUE(writeBytes(dir.filePath("un.gif"), gif));
+    ASSERT_TRUE(writeBytes(dir.filePath("un.gif"), kOnePixelGif));
     EXPECT_TRUE(CheckPictureFile(dir.filePath("un.gif")).good());
     EXPECT_EQ(CheckPictureFile(dir.filePath("absente.png")).verdict, PictureVerdict::Missing);
 }

@@ -120,6 +120,20 @@ TEST(Paths, FilesAndFolders) {
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("dst")));
 }
 
+TEST(Paths, FreeFileNamesNumberTheStem) {
+    QTemporaryDir dir;
+    touch(dir.filePath("Photo.PNG"));
+    touch(dir.filePath("photo_2.png"));
+    EXPECT_EQ(FreeFileName(dir.path(), "photo.png"), "photo_3.png");
+    EXPECT_EQ(FreeFileName(dir.path(), "autre.png"), "autre.png");
+    // A caller's own idea of a taken name gives the same numbering.
+    const QStringList taken{"a.b.png", "a.b_2.png", "sans"};
+    const auto isTaken = [&taken](const QString& name) { return taken.contains(name); };
+    EXPECT_EQ(FreeFileName("a.b.png", isTaken), "a.b_3.png");
+    EXPECT_EQ(FreeFileName("sans", isTaken), "sans_2");
+    EXPECT_EQ(FreeFileName("libre.png", isTaken), "libre.png");
+}
+
 TEST(Paths, TempFolderIsPrivate) {
     const QString temp = GetTempFolder();
     ASSERT_TRUE(QFileInfo(temp).isDir());

@@ -65,12 +65,7 @@ PictureNameDecision DecideFixedPictureName(const QString& imgFolder, const QStri
         return TakenAnyCase(present, name) ||
                TakenAnyCase(present, shell::SiblingName(name, QStringLiteral("png")));
     };
-    decision.storedName = chosenName;
-    const qsizetype dot = chosenName.lastIndexOf(u'.');
-    const QString stem = dot < 0 ? chosenName : chosenName.left(dot);
-    const QString ext = dot < 0 ? QString() : chosenName.mid(dot);
-    for (int n = 2; taken(decision.storedName); ++n)
-        decision.storedName = stem + u'_' + QString::number(n) + ext;
+    decision.storedName = shell::FreeFileName(chosenName, taken);
     return decision;
 }
 

@@ -25,10 +25,6 @@ namespace {
 const QString kModule1 = QStringLiteral("Module1");
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString inFolder(const QString& folder, const QString& name) {
-    return QDir(folder).filePath(name);
-}
-
 QRect frameOf(const PresentationProject& project) {
     return project.editorView() ? project.editorView()->editorFrame() : QRect();
 }
@@ -51,10 +47,10 @@ bool endsWithVpb(const QString& name) {
 // without a picture name counts as missing.
 bool picturesIn(const PresentationProject& p, const QString& folder) {
     if (folder.isEmpty() || p.ImageFile.isEmpty()) return false;
-    const QString img = inFolder(folder, QStringLiteral("img"));
-    if (!shell::FileExists(inFolder(img, p.ImageFile))) return false;
+    const QString img = shell::JoinPath(folder, QStringLiteral("img"));
+    if (!shell::FileExists(shell::JoinPath(img, p.ImageFile))) return false;
     for (const PresentationZone& zone : p.Zones)
-        if (zone.Picture.isEmpty() || !shell::FileExists(inFolder(img, zone.Picture))) return false;
+        if (zone.Picture.isEmpty() || !shell::FileExists(shell::JoinPath(img, zone.Picture))) return false;
     return true;
 }
 
@@ -96,7 +92,7 @@ bool OpenProject(PresentationProject& p, const ProjectIoServices& services) {
     shell::AppState& state = shell::appState();
     QString path;
     if (!state.RestoreChoice.isEmpty()) {
-        path = inFolder(p.ProjectPath, p.ProjectName);
+        path = shell::JoinPath(p.ProjectPath, p.ProjectName);
     } else if (!state.StartupProjectPath.isEmpty()) {
         path = state.StartupProjectPath;
         state.LastProjectFile = shell::GetFileName(path);
@@ -143,7 +139,7 @@ bool OpenProject(PresentationProject& p, const ProjectIoServices& services) {
         if (PresentationEditorView* view = p.editorView()) view->refreshEditor();
         VerifyProjectFiles(p, services);
         if (PresentationEditorView* view = p.editorView())
-            view->projectFileChanged(inFolder(p.ProjectPath, p.ProjectName));
+            view->projectFileChanged(shell::JoinPath(p.ProjectPath, p.ProjectName));
         p.Saved = true;
     } else {
         state.StartupProjectLoading = 0;
@@ -202,7 +198,8 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
     const QString bak = shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName);
     if (!bak.isEmpty() && shell::FileExists(target)) {
         const QDateTime now = services.now ? services.now() : QDateTime::currentDateTime();
-        const QString copy = inFolder(bak, shell::BackupVersionName(QFileInfo(target).fileName(), now));
+        const QString copy =
+            shell::JoinPath(bak, shell::BackupVersionName(QFileInfo(target).fileName(), now));
         if (!QDir().mkpath(bak) || !shell::CopyFileOver(target, copy))
             return fail(QStringLiteral("La copie de sauvegarde du projet n'a pas pu être faite dans :") +
                         kCrLf + bak + kCrLf + QStringLiteral("Le projet n'a pas été enregistré."));
@@ -258,7 +255,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
 
     if (!p.OrigBackgroundImage.isEmpty() && !p.strBackgroundImage.isEmpty() && !p.strFolderName.isEmpty()) {
         const QString background =
-            inFolder(inFolder(p.strFolderName, QStringLiteral("img")), p.strBackgroundImage);
+            shell::JoinPath(shell::JoinPath(p.strFolderName, QStringLiteral("img")), p.strBackgroundImage);
         if (!shell::FileExists(background) && !shell::CopyCheckedFile(p.OrigBackgroundImage, background))
             shell::ShowMessage(shell::PictureProblemText(p.OrigBackgroundImage), shell::ButtonsOk,
                                shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
@@ -278,9 +275,10 @@ void CreateProjectFolders(const PresentationProject& p, const ProjectIoServices&
         work.mkpath(QLatin1String(sub));
     const QString program = programFolder(services);
     auto source = [&](const QString& name) {
-        const QString direct = inFolder(program, name);
-        return shell::FileExists(direct) ? direct
-                                         : inFolder(inFolder(program, QStringLiteral("elements")), name);
+        const QString direct = shell::JoinPath(program, name);
+        return shell::FileExists(direct)
+                   ? direct
+                   : shell::JoinPath(shell::JoinPath(program, QStringLiteral("elements")), name);
     };
     for (const char* name : {"ptrouge.gif", "trans.gif", "trans.png"})
         shell::CopyFileOver(source(QLatin1String(name)),

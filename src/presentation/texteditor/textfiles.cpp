@@ -33,14 +33,10 @@ bool sameBytes(const QString& a, const QString& b) {
 // same bytes as content; otherwise the first "<base>_<n>.<ext>" that is free
 // or holds the same bytes.
 QString nameFor(const QString& folder, const QString& name, const QString& content) {
-    const QFileInfo info(name);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    for (int n = 1;; ++n) {
-        const QString candidate = n == 1 ? name : base + u'_' + QString::number(n) + suffix;
+    return shell::FreeFileName(name, [&](const QString& candidate) {
         const QString path = folder + u'/' + candidate;
-        if (!QFileInfo::exists(path) || sameBytes(path, content)) return candidate;
-    }
+        return QFileInfo::exists(path) && !sameBytes(path, content);
+    });
 }
 
 } // namespace
