@@ -104,9 +104,16 @@ QString FormatSibling(const QString& name, const QString& ext) {
     return shell::SiblingName(name, ext);
 }
 
+QString MediaFolderProblem(const QString& mediaFolder) {
+    const QString folder = QDir::cleanPath(QDir::fromNativeSeparators(mediaFolder));
+    return shell::LinkedFolderProblem(shell::GetParentFolder(folder), {shell::GetFileName(folder)});
+}
+
 CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder,
                             const ReplaceQuestion& replace) {
     CopyResult result;
+    if (const QString problem = MediaFolderProblem(mediaFolder); !problem.isEmpty())
+        return {false, {}, false, problem};
     const QString name = shell::GetFileName(chosen);
     const QString source = shell::GetParentFolder(chosen);
     QDir().mkpath(mediaFolder);
@@ -131,7 +138,7 @@ CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder,
         if (placed)
             copied << e;
         else if (e == own)
-            return {false, {}, declined};
+            return {false, {}, declined, {}};
     }
     for (const QString& e : SevenFormats())
         if (copied.contains(e)) result.copied << e;
@@ -205,6 +212,12 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
     const QString earlier = shell::BareFileName(request.earlier);
     const QString mediaFolder = shell::JoinPath(request.workFolder, QStringLiteral("media"));
     if (rules.loadsEarlier && name.compare(earlier, Qt::CaseInsensitive) == 0) return result;
+    // Neither removed nor copied through a media folder that leads elsewhere.
+    if (const QString problem = MediaFolderProblem(mediaFolder); !problem.isEmpty()) {
+        shell::ShowMessage(problem, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                           request.caller);
+        return result;
+    }
     if (rules.offersRemoval) {
         const QStringList files =
             EarlierMediaToRemove(earlier, request.chosen, mediaFolder, request.stillUsed);
@@ -220,10 +233,11 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
     if (!copy.ok) {
         result.declined = copy.declined;
         if (!copy.declined)
-            shell::ShowMessage(QStringLiteral("Le fichier") + kCrLf + name + kCrLf +
-                                   QStringLiteral("n'a pas pu être copié dans le dossier media."),
-                               shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
-                               request.caller);
+            shell::ShowMessage(
+                !copy.problem.isEmpty() ? copy.problem
+                                        : QStringLiteral("Le fichier") + kCrLf + name + kCrLf +
+                                              QStringLiteral("n'a pas pu être copié dans le dossier media."),
+                shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, request.caller);
         return result;
     }
     result.attached = true;

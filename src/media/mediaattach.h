@@ -45,12 +45,19 @@ using ReplaceQuestion = std::function<bool(const QString& name)>;
 // Copies chosen and its format siblings into mediaFolder. Returns the
 // formats actually in place afterwards (a copy onto itself keeps the file
 // and counts); ok is false, and nothing copied, when the chosen file itself
-// could not be put in place.
+// could not be put in place. Nothing is written through a media folder that
+// is a link or leads outside the working folder.
 struct CopyResult {
     bool ok = true;
     QStringList copied;
     bool declined = false; // not ok because the author kept the file of that name
+    QString problem;       // not ok because of the media folder: the French reason
 };
+
+// Why nothing may be written into mediaFolder (a working folder's "media"):
+// the LinkedFolderProblem of that folder, "" when it is a real folder of its
+// working folder or does not exist.
+QString MediaFolderProblem(const QString& mediaFolder);
 CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder,
                             const ReplaceQuestion& replace);
 

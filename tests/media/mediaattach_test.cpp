@@ -4,6 +4,7 @@
 
 #include "media/mediaattach.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 #include "shell/settingsfile.h"
 
 #include <QDir>
@@ -227,4 +228,28 @@ TEST_F(MediaAttach, ZoneAttachReplacesTheEarlierMediaAndRemembersTheFolder) {
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsOk);
     EXPECT_EQ(Listing(work + "/media").size(), 4);
+}
+
+// A media folder that is a link to a folder elsewhere: the attach neither
+// copies nor removes anything there, and says why with the message of every
+// other linked folder.
+TEST_F(MediaAttach, LinkedMediaFolderIsRefused) {
+    const QString work = path("cours");
+    const QString elsewhere = path("ailleurs");
+    Write(elsewhere + "/a.mp3", "ID3 ancien");
+    QDir().mkpath(work);
+    ASSERT_TRUE(QFile::link(elsewhere, work + "/media"));
+    for (const char* n : {"b.mp3", "b.ogg"})
+        Write(path("sons/") + n, "ID3 son");
+    messages.answers = {shell::AnswerYes, shell::AnswerYes};
+    const AttachResult r = AttachMedia({1, path("sons/b.mp3"), "a.mp3", work, {}, {}}, {});
+    EXPECT_FALSE(r.attached);
+    EXPECT_EQ(Listing(elsewhere), QStringList{"a.mp3"});
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, shell::LinkedFolderProblem(work, {"media"}));
+    // The copy of the file and its other formats refuses it on its own too.
+    const CopyResult copy = CopyWithSiblings(path("sons/b.mp3"), work + "/media", {});
+    EXPECT_FALSE(copy.ok);
+    EXPECT_EQ(copy.problem, shell::LinkedFolderProblem(work, {"media"}));
+    EXPECT_EQ(Listing(elsewhere), QStringList{"a.mp3"});
 }

@@ -211,6 +211,11 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
                 return false;
             }
             const QString mediaFolder = QDir(project.strFolderName).filePath(QStringLiteral("media"));
+            if (const QString problem = media::MediaFolderProblem(mediaFolder); !problem.isEmpty()) {
+                shell::ShowMessage(problem, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                                   caller);
+                return false;
+            }
             QDir().mkpath(mediaFolder);
             const QString current = shell::BareFileName(project.MobileObjects[index].File);
             if (file.compare(current, Qt::CaseInsensitive) == 0) {

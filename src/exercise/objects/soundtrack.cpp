@@ -48,7 +48,8 @@ void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const Sou
     if (project.strFolderName.isEmpty()) return;
     // The new copy first: when it cannot be made, the soundtrack in place
     // stays, copy and all.
-    const QString error = media::MediaChoiceError(chosen);
+    QString error = media::MediaChoiceError(chosen);
+    if (error.isEmpty()) error = media::MediaFolderProblem(MediaFolder(project));
     QDir().mkpath(MediaFolder(project));
     if (!error.isEmpty() || !shell::CopyFileOver(chosen, QDir(MediaFolder(project)).filePath(name))) {
         const QString text = !error.isEmpty() ? error
