@@ -1,14 +1,18 @@
 #include "platform/filewrite.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,11 +55,58 @@ struct Temporary {
     int fd = -1;
 };
 
+// Whether the process of this id still runs (one of another user counts).
+bool processRuns(qint64 pid) {
+    if (pid <= 0) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// A temporary of this module: ".~vellumo-<pid>-<8 hex>.tmp" names its
+// writer; the older ".~vellumo-<8 hex>.tmp" does not. Gives the writer's id,
+// 0 for the older form, -1 for any other name.
+qint64 temporaryWriter(const QString& name) {
+    static const QRegularExpression pattern(u'^' + QRegularExpression::escape(QString(kTemporaryPrefix)) +
+                                            QStringLiteral(R"((?:(\d{1,10})-)?[0-9a-f]{8})") +
+                                            QRegularExpression::escape(QString(kTemporarySuffix)) + u'$');
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch()) return -1;
+    return match.captured(1).isEmpty() ? 0 : match.captured(1).toLongLong();
+}
+
+} // namespace
+
+void RemoveTemporariesOfDeadWriters(const QString& folder) {
+    QDir dir(folder);
+    const QStringList names = dir.entryList({kTemporaryPrefix + QLatin1String("*") + kTemporarySuffix},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const qint64 writer = temporaryWriter(name);
+        if (writer == 0 || (writer > 0 && !processRuns(writer))) QFile::remove(dir.filePath(name));
+    }
+}
+
+namespace {
+
+// The first write of this process into a folder clears what killed writes
+// left there.
+void sweepOnce(const QString& folder) {
+    static std::mutex mutex;
+    static QSet<QString> swept;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (swept.contains(folder)) return;
+        swept.insert(folder);
+    }
+    RemoveTemporariesOfDeadWriters(folder);
+}
+
 Temporary createTemporary(const QString& target, int* error) {
     const QString folder = QFileInfo(target).absolutePath();
+    sweepOnce(folder);
+    const QString writer = QString::number(QCoreApplication::applicationPid()) + u'-';
     for (int attempt = 0; attempt < 32; ++attempt) {
         const QString name =
-            folder + u'/' + kTemporaryPrefix +
+            folder + u'/' + kTemporaryPrefix + writer +
             QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, u'0') +
             kTemporarySuffix;
         const QByteArray encoded = QFile::encodeName(name);
@@ -130,16 +181,8 @@ bool CopyFileWhole(const QString& from, const QString& to, QString* errorText) {
 }
 
 void RemoveUnfinishedWrites(const QString& folder) {
+    RemoveTemporariesOfDeadWriters(folder);
     QDir dir(folder);
-    const QStringList names = dir.entryList({kTemporaryPrefix + QLatin1String("*") + kTemporarySuffix},
-                                            QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const QString mid = name.mid(kTemporaryPrefix.size(),
-                                     name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
-        bool hex = false;
-        mid.toUInt(&hex, 16);
-        if (hex && mid.size() == 8) QFile::remove(dir.filePath(name));
-    }
     // The picture encoder's own temporaries (see kEncoderTemporaryMarker).
     static const QRegularExpression encoderTemporary(QStringLiteral(R"(^\..+)") +
                                                      QRegularExpression::escape(kEncoderTemporaryMarker) +

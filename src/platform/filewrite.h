@@ -21,8 +21,13 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error
 bool CopyFileWhole(const QString& from, const QString& to, QString* errorText = nullptr);
 
 // Removes the temporary files that writes killed half-way left in folder
-// (not in its subfolders): this module's and the picture encoder's.
+// (not in its subfolders): this module's whose writing process is gone (a
+// temporary is named ".~vellumo-<pid>-<8 hex>.tmp" after its writer; the
+// first write of a process into a folder removes those of dead writers there
+// too), and the picture encoder's.
 void RemoveUnfinishedWrites(const QString& folder);
+// This module's part of it alone: the temporaries of writers that are gone.
+void RemoveTemporariesOfDeadWriters(const QString& folder);
 
 // How the text of a failed write on a full disk starts.
 inline const QString kDiskFullText = QStringLiteral("Le disque est plein");

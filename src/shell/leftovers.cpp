@@ -4,6 +4,9 @@
 #include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
+#include "shell/settingsfile.h"
+
+#include "platform/filewrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,8 +77,26 @@ QStringList RemoveLeftovers() {
     return unfinished;
 }
 
+QStringList UnfinishedWriteFolders() {
+    QStringList folders{SettingsFolder(), GetTempFolder()};
+    for (const char* section : {"Module1", "Module2"}) {
+        const QString module = QLatin1String(section);
+        const QString project = QDir::fromNativeSeparators(ReadIni(module, QStringLiteral("ProjectPath")));
+        if (!project.isEmpty()) folders << project;
+        const QString work = QDir::fromNativeSeparators(ReadIni(module, QStringLiteral("FolderName")));
+        if (work.isEmpty()) continue;
+        folders << work;
+        for (const char* sub : {"img", "media", "bak", "html", "html/img", "html/media"})
+            folders << work + u'/' + QLatin1String(sub);
+    }
+    folders.removeDuplicates();
+    return folders;
+}
+
 void StartupHousekeeping() {
     AllowLargePictures();
+    for (const QString& folder : UnfinishedWriteFolders())
+        platform::RemoveTemporariesOfDeadWriters(folder);
     for (const QString& text : RemoveLeftovers())
         ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle);
 }

@@ -29,8 +29,14 @@ void ClearRestoreMark(const QString& scratchFolder);
 // the French text that tells the author.
 QStringList RemoveLeftovers();
 
+// The folders where the start-up looks for the temporaries of writes killed
+// half-way: the settings and temporary folders, and each module's last
+// project folder and working folder with its sub-folders.
+QStringList UnfinishedWriteFolders();
+
 // The start-up house-keeping: lets large pictures load, removes the
-// leftovers and tells the author of each unfinished restore.
+// temporaries of killed writes and the leftovers, and tells the author of
+// each unfinished restore.
 void StartupHousekeeping();
 
 // Called at named steps of the archive and restore runs ("archive-packing",

@@ -5,9 +5,12 @@
 #include "platform/filewrite.h"
 #include "platform/inifile.h"
 #include "shell/encoderlibrary.h"
+#include "shell/leftovers.h"
 #include "shell/paths.h"
 #include "shell/scrambler.h"
+#include "shell/settingsfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +18,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vellumo;
 
@@ -79,4 +87,68 @@ TEST(FileWrites, FullDiskKeepsEveryOldFileAndSaysSo) {
         SCOPED_TRACE(disk.mounted() ? "small tmpfs" : "injected failure");
         fullDiskCase(disk);
     }
+}
+
+namespace {
+
+// Starts a process that writes a file of 64 kB into folder and dies half-way
+// through it (past a file-size limit of 4 kB the system stops it), as a
+// kill during a save does. Returns its id.
+pid_t killedWriter(const QString& folder) {
+    const QByteArray bytes(64 * 1024, 'k');
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const struct rlimit limit { 4096, 4096 }, noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+        platform::WriteFileWhole(folder + "/projet.vpb", bytes);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    return child;
+}
+
+QStringList temporariesIn(const QString& folder) {
+    return QDir(folder).entryList({".~vellumo-*"}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+// A write killed half-way leaves its temporary, named after its process;
+// the next write of another process into that folder, and the next start for
+// the program's own folders, remove those of dead processes and keep those
+// of a running one.
+TEST(FileWrites, TemporariesOfKilledWritesAreRemovedLater) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const pid_t dead = killedWriter(folder);
+    const QStringList left = temporariesIn(folder);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].startsWith(QStringLiteral(".~vellumo-%1-").arg(dead))) << left[0].toStdString();
+    // A temporary of this running process stays.
+    const QString running =
+        QStringLiteral(".~vellumo-%1-0123abcd.tmp").arg(QCoreApplication::applicationPid());
+    QFile keep(folder + "/" + running);
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    killedWriter(folder);
+    ASSERT_EQ(temporariesIn(folder).size(), 2);
+    // Another process's next save there clears the dead one's temporary.
+    const pid_t saver = ::fork();
+    if (saver == 0) ::_exit(platform::WriteFileWhole(folder + "/projet.vpb", "enregistré") ? 0 : 1);
+    int status = 0;
+    ::waitpid(saver, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(temporariesIn(folder), QStringList{running});
+
+    // At the next start, in the settings folder.
+    const QString settings = shell::SettingsFolder();
+    QDir().mkpath(settings);
+    killedWriter(settings);
+    ASSERT_EQ(temporariesIn(settings).size(), 1);
+    shell::StartupHousekeeping();
+    EXPECT_TRUE(temporariesIn(settings).isEmpty());
 }
