@@ -45,7 +45,7 @@ BoxGeometry LayoutMessageBox(QSize label, int frameHeight, int buttons, const QR
     g.label = QPoint(TwipsToPixels(labelLeft), TwipsToPixels(labelTop));
     if (buttons == 1)
         g.buttons = {pixels((width - buttonWidth) / 2, buttonTop, buttonWidth, buttonHeight)};
-    else if (buttons == 2 || buttons == 3)
+    else if (buttons == 2 || buttons == 3 || buttons == 5)
         g.buttons = buttonPair(width, buttonTop, buttonWidth, buttonHeight);
     else if (buttons == 4) {
         const int first = (width - 3 * buttonWidth - 2 * 200) / 2;

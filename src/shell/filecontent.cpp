@@ -1,7 +1,10 @@
 #include "shell/filecontent.h"
 
+#include "shell/appstate.h"
+#include "shell/messages.h"
 #include "shell/paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -250,13 +253,106 @@ bool CopyCheckedFile(const QString& from, const QString& to) {
     return FileContentMatchesName(from, to) && CopyFileOver(from, to);
 }
 
+bool IsPlainVisibleName(const QString& name) {
+    return !name.isEmpty() && BareFileName(name) == name && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.startsWith(u'.') && !name.startsWith(u'~') && !name.contains(u'\n') && !name.contains(u'\r');
+}
+
 bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QString& sub,
-                        const QString& bare) {
-    if (!LinkedFolderProblem(workFolder, {sub}).isEmpty()) return false;
-    // A received project must not bring any other file of this computer
-    // into the working folder, and so into its page.
-    if (sub.isEmpty()) return CopyFileOver(from, workFolder + u'/' + bare);
-    return CopyCheckedFile(from, workFolder + u'/' + sub + u'/' + bare);
+                        const QString& bare, QString* problem) {
+    if (workFolder.isEmpty() || BareFileName(bare) != bare || bare.isEmpty()) return false;
+    if (const QString linked = LinkedFolderProblem(workFolder, {sub}); !linked.isEmpty()) {
+        if (problem) *problem = linked;
+        return false;
+    }
+    if (sub == QLatin1String("img") || sub == QLatin1String("media"))
+        return CopyCheckedFile(from, workFolder + u'/' + sub + u'/' + bare);
+    if (!sub.isEmpty()) return CopyFileOver(from, workFolder + u'/' + sub + u'/' + bare);
+    // At the top of the folder lie the project file, its page and whatever
+    // else the folder holds (a home folder's hidden settings): a copy only
+    // ever adds a file of a visible name.
+    const QString target = workFolder + u'/' + bare;
+    const QFileInfo info(target);
+    if (!IsPlainVisibleName(bare) || info.exists() || info.isSymLink()) return false;
+    return CopyFileOver(from, target);
+}
+
+QString WorkFolderMoveFailedText(const QString& newFolder, const QStringList& failed,
+                                 const QString& problem) {
+    const QString crlf = QStringLiteral("\r\n");
+    QStringList shown;
+    for (const QString& file : failed)
+        shown << QDir::toNativeSeparators(file);
+    return QStringLiteral("Ces fichiers n'ont pas pu être copiés dans le dossier de travail ") +
+           QDir::toNativeSeparators(newFolder) + QStringLiteral(" :") + crlf + shown.join(crlf) + crlf +
+           (problem.isEmpty() ? QString() : problem + crlf) +
+           QStringLiteral("Le dossier de travail n'a pas été changé.");
+}
+
+bool IsInsideFolder(const QString& path, const QString& folder) {
+    if (path.isEmpty() || folder.isEmpty()) return false;
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (file.isEmpty() || root.isEmpty()) return false;
+    return file == root || file.startsWith(root.endsWith(u'/') ? root : root + u'/');
+}
+
+void OutsideSources::begin(const QString& workFolder, const QString& projectFolder) {
+    m_work = workFolder;
+    m_project = projectFolder;
+    m_accepted.clear();
+    m_refused.clear();
+    m_opening = true;
+}
+
+void OutsideSources::end() {
+    m_opening = false;
+}
+
+bool OutsideSources::outside(const QString& source) const {
+    return FileExists(source) && !IsInsideFolder(source, m_work) && !IsInsideFolder(source, m_project);
+}
+
+bool OutsideSources::ask(const std::vector<WantedCopy>& wanted, const QRect& caller) {
+    QStringList sources, names;
+    for (const WantedCopy& copy : wanted) {
+        if (!outside(copy.source)) continue;
+        const QString source = QFileInfo(copy.source).canonicalFilePath();
+        if (m_accepted.contains(source) || m_refused.contains(source)) continue;
+        if (!sources.contains(source)) sources << source;
+        if (!names.contains(copy.name)) names << copy.name;
+    }
+    if (sources.isEmpty()) return false;
+    QStringList shown;
+    for (const QString& source : sources)
+        shown << QDir::toNativeSeparators(source);
+    if (ShowMessage(OutsideSourcesQuestion(shown), ButtonsYesNoDefaultNo, IconExclamation, kProgramTitle,
+                    caller) == AnswerYes) {
+        m_accepted << sources;
+    } else {
+        m_refused << sources;
+        ShowMessage(OutsideSourcesRefusedText(names), ButtonsOk, IconInformation, kProgramTitle, caller);
+    }
+    return true;
+}
+
+bool OutsideSources::allowed(const QString& source) const {
+    if (!outside(source)) return true;
+    const QString canonical = QFileInfo(source).canonicalFilePath();
+    if (m_refused.contains(canonical)) return false;
+    return !m_opening || m_accepted.contains(canonical);
+}
+
+QString OutsideSourcesQuestion(const QStringList& sources) {
+    return QStringLiteral("Ce projet nomme des fichiers qui se trouvent hors de son dossier de travail et "
+                          "du dossier du fichier projet :\r\n") +
+           sources.join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\nVoulez-vous copier ces fichiers dans le dossier de travail ?");
+}
+
+QString OutsideSourcesRefusedText(const QStringList& names) {
+    return QStringLiteral("Ces fichiers n'ont pas été copiés et manquent dans le dossier de travail :\r\n") +
+           names.join(QStringLiteral("\r\n"));
 }
 
 } // namespace vellumo::shell

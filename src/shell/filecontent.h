@@ -6,8 +6,12 @@
 // page) goes through CheckPictureFile; everything that copies a media file
 // named by a project through MediaContentMatches.
 
+#include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace vellumo::shell {
 
@@ -60,10 +64,66 @@ bool FileContentMatchesName(const QString& path, const QString& name);
 // copied into a working folder or a page. False when refused or not copied.
 bool CopyCheckedFile(const QString& from, const QString& to);
 
-// Copies a file a project names into workFolder/sub/bare (workFolder/bare
-// when sub is ""): never through a linked subfolder, and into img or media
-// only by CopyCheckedFile. False when refused or not copied.
+// Whether name can be a file the program puts at the top of a working
+// folder: a plain, visible file name (no folder part, not "." or "..", no
+// leading "." or "~", no line break).
+bool IsPlainVisibleName(const QString& name);
+
+// Copies a file into workFolder/sub/bare (workFolder/bare when sub is ""):
+// never through a linked subfolder ("img", "media", "bak"...), into img or
+// media only by CopyCheckedFile, and at the top of the folder only under a plain, visible
+// name that no file has yet (a file already there is never replaced). False
+// when refused or not copied; problem (when given) gets the French reason of
+// a linked subfolder.
 bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QString& sub,
-                        const QString& bare);
+                        const QString& bare, QString* problem = nullptr);
+
+// What the author is told when a working-folder move could not copy
+// these files into newFolder: the folder stays the one the project had.
+QString WorkFolderMoveFailedText(const QString& newFolder, const QStringList& failed,
+                                 const QString& problem = {});
+
+// Whether path (an existing file or folder) lies in folder or below it,
+// links resolved; false when either is missing.
+bool IsInsideFolder(const QString& path, const QString& folder);
+
+// A copy an opening wants to make: the source a project names and the file
+// name it gets in the working folder.
+struct WantedCopy {
+    QString source;
+    QString name;
+};
+
+// The files a project being opened names outside both its working folder and
+// the folder of its project file. A received project could name any file of
+// this computer: those are copied only once the author has accepted them in
+// one question ("Non" by default), and a refused source stays refused until
+// the next opening.
+class OutsideSources {
+public:
+    // A new opening of the project in workFolder whose file is in
+    // projectFolder: earlier answers are forgotten.
+    void begin(const QString& workFolder, const QString& projectFolder);
+    // The opening has ended: sources it did not ask about may be copied
+    // again (the author's own choices), refused ones still not.
+    void end();
+    // Whether source is an existing file outside both folders.
+    bool outside(const QString& source) const;
+    // Keeps the wanted copies whose source is outside and asks about them
+    // once, listing the sources; on "Non" tells which files stay missing.
+    // Returns whether a question was asked.
+    bool ask(const std::vector<WantedCopy>& wanted, const QRect& caller);
+    // Whether an opening may copy source now.
+    bool allowed(const QString& source) const;
+
+private:
+    QString m_work, m_project;
+    QStringList m_accepted, m_refused;
+    bool m_opening = false;
+};
+
+// The question and the refusal note of OutsideSources::ask.
+QString OutsideSourcesQuestion(const QStringList& sources);
+QString OutsideSourcesRefusedText(const QStringList& names);
 
 } // namespace vellumo::shell

@@ -28,6 +28,7 @@ int PresetAnswer(int buttons) {
     case ButtonsYesNoCancel:
         return AnswerCancel;
     case ButtonsYesNo:
+    case ButtonsYesNoDefaultNo:
         return AnswerNo;
     default:
         return AnswerOk;

@@ -14,7 +14,15 @@ namespace vellumo::shell {
 
 // ButtonsYesNoCancel: "Oui", "Non" and "Annuler", for questions whose
 // cancel must keep things as they are (closing with unsaved changes).
-enum MessageButtons { ButtonsOk = 1, ButtonsOkCancel = 2, ButtonsYesNo = 3, ButtonsYesNoCancel = 4 };
+// ButtonsYesNoDefaultNo: "Oui" and "Non" with "Non" taking the Enter key,
+// for questions whose safe answer is no.
+enum MessageButtons {
+    ButtonsOk = 1,
+    ButtonsOkCancel = 2,
+    ButtonsYesNo = 3,
+    ButtonsYesNoCancel = 4,
+    ButtonsYesNoDefaultNo = 5
+};
 enum MessageIcon { IconInformation = 1, IconQuestion = 2, IconExclamation = 3, IconCritical = 4 };
 enum MessageAnswer { AnswerCancel = 0, AnswerOk = 1, AnswerYes = 2, AnswerNo = 3 };
 

@@ -190,13 +190,18 @@ bool PageSettings::chooseWorkingFolder() {
     m_project.strFolderName = chosen;
     DD_Declarations::CreateProjectFolders(m_project);
     const bool moved = !old.isEmpty() && old != chosen;
+    // A move that could not carry every file over is told (by the copy) and
+    // leaves the project in its old folder.
+    if (moved && !CopyProjectFiles(m_project, old, chosen).isEmpty()) {
+        m_project.strFolderName = old;
+        return true;
+    }
     if (m_project.ProjectPath.isEmpty() || moved) m_project.ProjectPath = chosen;
     if (m_project.ProjectName.isEmpty()) m_project.ProjectName = shell::GetFileName(chosen);
     if (moved) {
         shell::AppState& state = shell::appState();
         state.LastProjectFolder = chosen;
         state.LastProjectFile = m_project.ProjectName;
-        CopyProjectFiles(m_project, old, chosen);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "exercise/pagegen/exercisepagetext.h"
 #include "exercise/pagegen/exercisescript.h"
 #include "exercise/project/dd_declarations.h"
+#include "exercise/project/exercisetree.h"
 #include "exercise/project/pictureimport.h"
 #include "platform/filewrite.h"
 #include "shell/appstate.h"
@@ -201,9 +202,14 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     QStringList& refused = result.refused;
     QStringList unwritten; // files of the page that could not be written
     copyPicture(img, htmlImg, project.strBackgroundImage, refused, unwritten);
+    // The help document is published only under a name of its own: never a
+    // hidden file of the working folder, the project file or the page.
     const QString help = shell::BareFileName(project.DocumentOrigBouton);
-    if (!help.isEmpty())
-        shell::CopyFileOver(work + kSlash + help, html + kSlash + shell::MakeSafeFileName(help));
+    const QString publishedHelp = shell::MakeSafeFileName(help);
+    const QString pageBase = ExercisePageBase(project);
+    if (!help.isEmpty() && HelpDocumentNameAllowed(project, help) &&
+        publishedHelp != pageBase + QStringLiteral(".htm") && publishedHelp != pageBase + QStringLiteral(".js"))
+        shell::CopyFileOver(work + kSlash + help, html + kSlash + publishedHelp);
     if (!project.AudioFile.isEmpty())
         copyMediaVariants(work, htmlMedia, project.AudioFile, refused, unwritten);
 

@@ -5,6 +5,7 @@
 // (currentExercise()); windows read and write it in place. Every operation
 // takes the project by reference, so tests work on their own instances.
 
+#include "shell/filecontent.h"
 #include "shell/limitedtable.h"
 
 #include <QRect>
@@ -167,6 +168,9 @@ public:
     QString ImportedPictureName;
     int MaxObjectIndex = kMaxObjects - 1;
     CheckMessages Messages; // set only by SetCheckLanguage
+    // The sources named outside the project's folders that the last opening
+    // may or may not copy (set by the project readers).
+    shell::OutsideSources OpeningSources;
 
     ExerciseEditorView* editorView() const { return m_editorView; }
     void setEditorView(ExerciseEditorView* view) { m_editorView = view; }

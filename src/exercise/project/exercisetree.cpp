@@ -88,10 +88,13 @@ void adoptNamesOnDisk(ExerciseProject& p) {
     }
 }
 
-// Copies source to folder/sub/name when that file is missing.
-void copyWhenMissing(const QString& source, const QString& folder, const QString& sub, const QString& name) {
+// Copies source to folder/sub/name when that file is missing and the
+// opening may copy it.
+void copyWhenMissing(const ExerciseProject& p, const QString& source, const QString& folder,
+                     const QString& sub, const QString& name) {
     const QString bare = shell::BareFileName(name);
     if (source.isEmpty() || bare.isEmpty() || !missingIn(folder, sub, bare)) return;
+    if (!p.OpeningSources.allowed(source)) return;
     shell::CopyIntoWorkFolder(source, folder, sub, bare);
 }
 
@@ -185,21 +188,35 @@ std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& p, const QString& 
     return files;
 }
 
+bool HelpDocumentNameAllowed(const ExerciseProject& p, const QString& name, const QString& projectFile) {
+    if (!shell::IsPlainVisibleName(name)) return false;
+    const QString page = shell::GetFileName(p.PageWeb);
+    for (const QString& taken : {p.ProjectName, shell::GetFileName(projectFile), page})
+        if (!taken.isEmpty() && (name.compare(taken, Qt::CaseInsensitive) == 0 ||
+                                 shell::MakeSafeFileName(name) == shell::MakeSafeFileName(taken)))
+            return false;
+    return true;
+}
+
 QStringList CopyProjectFiles(const ExerciseProject& p, const QString& oldFolder, const QString& newFolder) {
     QStringList failed;
     if (oldFolder.isEmpty() || !usableFolder(newFolder)) return failed;
     const QFileInfo oldInfo(oldFolder), newInfo(newFolder);
     if (oldInfo.exists() && oldInfo.canonicalFilePath() == newInfo.canonicalFilePath()) return failed;
+    // The same refusals as every copy into a working folder: no linked img
+    // or media, no picture or media that is not what its name says.
+    const QString problem = shell::LinkedFolderProblem(newFolder, {kImg, kMedia});
     for (const WorkFile& file : ProjectWorkFiles(p, oldFolder)) {
         const QString target = inFolder(newFolder, file.folder, file.name);
-        if (!QDir().mkpath(shell::GetParentFolder(target)) || !shell::CopyFileOver(file.path, target))
+        // A file of the help document's name already there is kept.
+        if (file.folder.isEmpty() && QFileInfo::exists(target)) continue;
+        if (!problem.isEmpty() || !QDir().mkpath(shell::GetParentFolder(target)) ||
+            !shell::CopyIntoWorkFolder(file.path, newFolder, file.folder, file.name))
             failed << target;
     }
     if (!failed.isEmpty())
-        shell::ShowMessage(
-            QStringLiteral("Ces fichiers n'ont pas pu être copiés dans le dossier de travail ") + newFolder +
-                QStringLiteral(" :") + kCrLf + failed.join(kCrLf),
-            shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, messageFrame(p));
+        shell::ShowMessage(shell::WorkFolderMoveFailedText(newFolder, failed, problem), shell::ButtonsOk,
+                           shell::IconExclamation, shell::kProgramTitle, messageFrame(p));
     return failed;
 }
 
@@ -224,7 +241,7 @@ QString ReadProjectFields(ExerciseProject& p) {
     // the size it has.
     if (!p.OrigImageFile.isEmpty()) shell::MeasurePictureFile(p.OrigImageFile, p.OrigImageFile);
     if (!p.OrigBackgroundImage.isEmpty() && usableFolder(p.strFolderName))
-        copyWhenMissing(p.OrigBackgroundImage, p.strFolderName, kImg, p.strBackgroundImage);
+        copyWhenMissing(p, p.OrigBackgroundImage, p.strFolderName, kImg, p.strBackgroundImage);
     p.strConsigne.replace(kCrLf, QStringLiteral("<br>"));
     if (ExerciseEditorView* view = p.editorView()) view->refreshEditor();
     return imported;
@@ -237,6 +254,8 @@ void CreateProjectFolders(const ExerciseProject& p) {
     if (!usableFolder(p.strFolderName)) return;
     MakeProjectSubfolders(p);
     const QString elements = ProgramFolder() + QStringLiteral("/elements/");
+    // The program's own pictures, never through an img that leads elsewhere.
+    if (!shell::LinkedFolderProblem(p.strFolderName, {kImg}).isEmpty()) return;
     for (const char* marker : {"ptrouge.gif", "trans.gif", "trans.png"}) {
         const QString name = QString::fromLatin1(marker);
         shell::CopyFileOver(elements + name, inFolder(p.strFolderName, kImg, name));
@@ -272,10 +291,10 @@ void VerifyProjectFiles(ExerciseProject& p) {
         for (const MobileObject& object : p.MobileObjects) {
             const ObjectFileKind kind = KindOfObjectFile(object.File);
             if (kind != ObjectFileKind::Text)
-                copyWhenMissing(object.Source, work, kind == ObjectFileKind::Media ? kMedia : kImg,
+                copyWhenMissing(p, object.Source, work, kind == ObjectFileKind::Media ? kMedia : kImg,
                                 object.File);
         }
-        copyWhenMissing(p.OrigImageFile, work, kImg, p.ImageFile);
+        copyWhenMissing(p, p.OrigImageFile, work, kImg, p.ImageFile);
     }
 
     if (!p.ImageFile.isEmpty() && (LeadingNumber(p.ValLargeur) == 0 || LeadingNumber(p.ValHauteur) == 0)) {
@@ -285,11 +304,11 @@ void VerifyProjectFiles(ExerciseProject& p) {
 
     if (!work.isEmpty()) {
         if (!p.OrigBackgroundImage.isEmpty())
-            copyWhenMissing(p.OrigBackgroundImage, work, kImg, p.strBackgroundImage);
+            copyWhenMissing(p, p.OrigBackgroundImage, work, kImg, p.strBackgroundImage);
         if (p.Bouton == QLatin1String("Vrai") && !p.DocumentBouton.isEmpty() &&
-            !p.DocumentOrigBouton.isEmpty())
-            copyWhenMissing(p.DocumentBouton, work, QString(), p.DocumentOrigBouton);
-        if (!p.AudioFileOrig.isEmpty()) copyWhenMissing(p.AudioFileOrig, work, kMedia, p.AudioFile);
+            HelpDocumentNameAllowed(p, p.DocumentOrigBouton))
+            copyWhenMissing(p, p.DocumentBouton, work, QString(), p.DocumentOrigBouton);
+        if (!p.AudioFileOrig.isEmpty()) copyWhenMissing(p, p.AudioFileOrig, work, kMedia, p.AudioFile);
     }
 
     if (ExerciseEditorView* view = p.editorView()) {
@@ -297,6 +316,7 @@ void VerifyProjectFiles(ExerciseProject& p) {
             view->showReferencePicture(inFolder(work, kImg, shell::BareFileName(p.ImageFile)));
         view->refreshEditor();
     }
+    p.OpeningSources.end();
     state.StartupProjectLoading = 0;
 }
 

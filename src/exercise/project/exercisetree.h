@@ -57,6 +57,13 @@ std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& project, const QSt
 QStringList CopyProjectFiles(const ExerciseProject& project, const QString& oldFolder,
                              const QString& newFolder);
 
+// Whether the help document may be kept under name at the top of the
+// working folder and published beside the page: a plain, visible file name
+// that is neither the project file (its stored name, or projectFile's name
+// when given) nor the page.
+bool HelpDocumentNameAllowed(const ExerciseProject& project, const QString& name,
+                             const QString& projectFile = {});
+
 // Reads the field controls back into the project (through its view), makes
 // sure the reference picture's copies and the background are in img, and
 // refreshes the window. The instruction's line breaks become "<br>".

@@ -108,8 +108,47 @@ void copyIntoWork(const ExerciseProject& p, const QString& source, const QString
     const QString bare = shell::BareFileName(name);
     if (!exerciseServices().restoreWorkCopies) return;
     if (p.strFolderName.isEmpty() || bare.isEmpty() || source.isEmpty()) return;
-    if (onlyWhenMissing && shell::FileExists(workPath(p, sub, bare))) return;
+    // A file from outside the project's folders only ever fills a gap, and
+    // only once the author has accepted it.
+    const shell::OutsideSources& sources = p.OpeningSources;
+    if (!sources.allowed(source)) return;
+    if ((onlyWhenMissing || sources.outside(source)) && shell::FileExists(workPath(p, sub, bare))) return;
     shell::CopyIntoWorkFolder(source, p.strFolderName, sub, bare);
+}
+
+// The copies that opening p would make because their file is missing from
+// its working folder: the reference picture's two copies, the background,
+// the movable objects' files, the help document and the soundtrack.
+std::vector<shell::WantedCopy> missingCopies(const ExerciseProject& p, const QString& projectFile) {
+    std::vector<shell::WantedCopy> wanted;
+    auto want = [&](const QString& source, const QString& sub, const QString& name) {
+        const QString bare = shell::BareFileName(name);
+        if (!source.isEmpty() && !bare.isEmpty() && !shell::FileExists(workPath(p, sub, bare)))
+            wanted.push_back({source, bare});
+    };
+    const QString img = QStringLiteral("img"), media = QStringLiteral("media");
+    want(p.OrigImageFile, img, shell::GetFileName(p.OrigImageFile));
+    want(p.OrigImageFile, img, p.ImageFile);
+    want(p.OrigBackgroundImage, img, p.strBackgroundImage);
+    for (const MobileObject& object : p.MobileObjects) {
+        const ObjectFileKind kind = KindOfObjectFile(object.File);
+        if (kind != ObjectFileKind::Text)
+            want(object.Source, kind == ObjectFileKind::Media ? media : img, object.File);
+    }
+    if (p.Bouton == QLatin1String("Vrai") && !p.DocumentBouton.isEmpty() &&
+        HelpDocumentNameAllowed(p, p.DocumentOrigBouton, projectFile))
+        want(p.DocumentBouton, QString(), p.DocumentOrigBouton);
+    want(p.AudioFileOrig, media, p.AudioFile);
+    return wanted;
+}
+
+// A new opening of the file at path: the files the project names outside
+// its working folder and the file's folder wait for the author's answer.
+void askAboutOutsideSources(ExerciseProject& p, const QString& path) {
+    shell::OutsideSources& sources = p.OpeningSources;
+    sources.begin(p.strFolderName, QFileInfo(path).absolutePath());
+    if (exerciseServices().restoreWorkCopies && !p.strFolderName.isEmpty())
+        sources.ask(missingCopies(p, path), messageFrame(p));
 }
 
 // Picture objects get their work copy again from their source; text rows
@@ -121,9 +160,12 @@ void copyPictureObjects(const ExerciseProject& p) {
     }
 }
 
-void copyHelpDocument(const ExerciseProject& p) {
-    if (p.Bouton == QLatin1String("Vrai") && !p.DocumentBouton.isEmpty() && !p.DocumentOrigBouton.isEmpty())
-        copyIntoWork(p, p.DocumentBouton, QString(), p.DocumentOrigBouton, false);
+// The help document's copy is made only under a name of its own, and never
+// replaces a file already there.
+void copyHelpDocument(const ExerciseProject& p, const QString& projectFile) {
+    if (p.Bouton == QLatin1String("Vrai") && !p.DocumentBouton.isEmpty() &&
+        HelpDocumentNameAllowed(p, p.DocumentOrigBouton, projectFile))
+        copyIntoWork(p, p.DocumentBouton, QString(), p.DocumentOrigBouton, true);
 }
 
 void showReference(const ExerciseProject& p) {
@@ -141,8 +183,13 @@ void restoreReferencePicture(ExerciseProject& p) {
     copyIntoWork(p, p.OrigImageFile, img, shell::GetFileName(p.OrigImageFile), true);
     if (!p.ImageFile.isEmpty() && !shell::FileExists(workPath(p, img, p.ImageFile))) {
         const QString extension = shell::GetFileExtension(p.OrigImageFile);
-        if (extension == QLatin1String("png") || extension == QLatin1String("jpg") ||
-            extension == QLatin1String("jpeg")) {
+        const bool mayWrite = p.OpeningSources.allowed(p.OrigImageFile) &&
+                              shell::LinkedFolderProblem(p.strFolderName, {img}).isEmpty();
+        if (!mayWrite) {
+            // The source stays where it is: nothing is read from outside
+            // without the author's consent, nor written through a link.
+        } else if (extension == QLatin1String("png") || extension == QLatin1String("jpg") ||
+                   extension == QLatin1String("jpeg")) {
             if (const auto picture = shell::LoadImageGdiPlus(p.OrigImageFile, false)) {
                 QString name = shell::GetFileName(p.OrigImageFile);
                 name = shell::SiblingName(name, QStringLiteral("bmp"));
@@ -238,16 +285,13 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
     p.strConsigne.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
 
     if (exerciseServices().restoreWorkCopies) exerciseServices().createProjectFolders(p);
-    restoreReferencePicture(p);
-    const QString img = QStringLiteral("img");
-    copyIntoWork(p, p.OrigBackgroundImage, img, p.strBackgroundImage, true);
-    if (ExerciseEditorView* view = p.editorView())
-        view->showBackgroundMarker(!p.strBackgroundImage.isEmpty());
 
     const QString names = in.at(34);
     bool complete =
         fillMobileObjects(p, listItems(in.at(30), kItemSeparator), listItems(in.at(31), kItemSeparator),
                           listItems(names, kItemSeparator), !names.isEmpty());
+    askAboutOutsideSources(p, path);
+    restoreReferencePicture(p);
     // Each table keeps its own first rows: a cut movable table never costs
     // the fixed objects theirs.
     if (!in.at(47).isEmpty()) {
@@ -266,8 +310,11 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
             }
         }
     }
+    copyIntoWork(p, p.OrigBackgroundImage, QStringLiteral("img"), p.strBackgroundImage, true);
+    if (ExerciseEditorView* view = p.editorView())
+        view->showBackgroundMarker(!p.strBackgroundImage.isEmpty());
     copyPictureObjects(p);
-    copyHelpDocument(p);
+    copyHelpDocument(p, path);
     if (!p.AudioFileOrig.isEmpty())
         copyIntoWork(p, p.AudioFileOrig, QStringLiteral("media"), p.AudioFile, false);
 
@@ -295,17 +342,18 @@ bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
     p.strConsigne.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
 
     if (exerciseServices().restoreWorkCopies) exerciseServices().createProjectFolders(p);
-    const QString img = QStringLiteral("img");
-    copyIntoWork(p, p.OrigImageFile, img, p.ImageFile, false);
-    showReference(p);
-    copyIntoWork(p, p.OrigBackgroundImage, img, p.strBackgroundImage, false);
-
     const QString comma = QStringLiteral(",");
     const QString names = in.at(34);
     const bool complete = fillMobileObjects(p, listItems(in.at(30), comma), listItems(in.at(31), comma),
                                             listItems(names, comma), !names.isEmpty());
+    askAboutOutsideSources(p, path);
+
+    const QString img = QStringLiteral("img");
+    copyIntoWork(p, p.OrigImageFile, img, p.ImageFile, false);
+    showReference(p);
+    copyIntoWork(p, p.OrigBackgroundImage, img, p.strBackgroundImage, false);
     copyPictureObjects(p);
-    copyHelpDocument(p);
+    copyHelpDocument(p, path);
     if (!complete)
         shell::ShowMessage(SurplusRowsMessage(), shell::ButtonsOk, shell::IconExclamation,
                            shell::kProgramTitle, messageFrame(p));

@@ -6,6 +6,7 @@
 
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
@@ -155,9 +156,18 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
     // stays.
     const QString bak = shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName);
     if (shell::FileExists(target) && !bak.isEmpty()) {
-        const QString dated =
-            joinPath(bak, shell::BackupVersionName(shell::GetFileName(target), services.clock()));
-        if (QDir().mkpath(bak) && !QFileInfo::exists(dated)) shell::CopyFileOver(target, dated);
+        // Never through a bak folder that leads somewhere else: the project
+        // is then not saved, as its older version could not be kept.
+        if (const QString problem =
+                shell::LinkedFolderProblem(shell::GetParentFolder(bak), {QStringLiteral("bak")});
+            !problem.isEmpty()) {
+            shell::ShowMessage(problem + QStringLiteral("\r\nLe projet n'a pas été enregistré."),
+                               shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, messageFrame(p));
+            return false;
+        }
+        const QString name = shell::BackupVersionName(shell::GetFileName(target), services.clock());
+        if (QDir().mkpath(bak) && !QFileInfo::exists(joinPath(bak, name)))
+            shell::CopyIntoWorkFolder(target, shell::GetParentFolder(bak), QStringLiteral("bak"), name);
     }
 
     const shell::FileWriteResult written = shell::WriteScrambledFile(target, ProjectFileText(p));

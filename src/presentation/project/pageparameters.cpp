@@ -183,14 +183,18 @@ const QStringList& ParameterTooltipControls() {
 }
 
 QStringList MoveProjectFiles(const PresentationProject& project, const QString& oldFolder,
-                             const QString& newFolder) {
+                             const QString& newFolder, QStringList* failed) {
     QStringList copied;
     auto copy = [&](const QString& relative) {
         const QString from = inFolder(oldFolder, relative);
         if (!shell::FileExists(from)) return;
         const QString to = inFolder(newFolder, relative);
-        QDir().mkpath(QFileInfo(to).absolutePath());
-        if (shell::CopyFileOver(from, to)) copied << relative;
+        const QString sub = relative.section(QLatin1Char('/'), 0, 0);
+        QDir().mkpath(inFolder(newFolder, sub));
+        if (shell::CopyIntoWorkFolder(from, newFolder, sub, relative.section(QLatin1Char('/'), 1)))
+            copied << relative;
+        else if (failed)
+            *failed << to;
     };
     // Names come from project files: only their last component is used.
     auto img = [&](const QString& name) {
@@ -222,16 +226,27 @@ bool ChooseWorkFolder(PresentationProject& project, const QString& folder,
         return false;
     }
     const QString old = project.strFolderName;
+    const bool moved = !old.isEmpty() && old != chosen;
+    if (moved) {
+        // The files are carried over first: a move that cannot copy them
+        // all is told and leaves the project in its former folder.
+        const QString problem =
+            shell::LinkedFolderProblem(chosen, {QStringLiteral("img"), QStringLiteral("media")});
+        QStringList failed;
+        if (problem.isEmpty()) MoveProjectFiles(project, old, chosen, &failed);
+        if (!problem.isEmpty() || !failed.isEmpty()) {
+            report(shell::WorkFolderMoveFailedText(chosen, failed, problem));
+            return false;
+        }
+    }
     project.strFolderName = chosen;
     CreateProjectFolders(project, services);
-    const bool moved = !old.isEmpty() && old != chosen;
     if (project.ProjectPath.isEmpty() || moved) project.ProjectPath = chosen;
     if (project.ProjectName.isEmpty()) project.ProjectName = chosen.section(QLatin1Char('/'), -1);
     writeKeys(project, false);
     if (moved) {
         shell::appState().LastProjectFolder = chosen;
         shell::appState().LastProjectFile = project.ProjectName;
-        MoveProjectFiles(project, old, chosen);
     }
     shell::appState().ParametersSaved = false;
     if (PresentationEditorView* view = project.editorView()) view->refreshEditor();
@@ -347,10 +362,13 @@ bool ApplyParameters(PresentationProject& project, const ParameterSnapshot& snap
     CT_Declarations::MeasureImageFile(project, project.OrigImageFile);
     progress(75);
     QString copyError;
-    if (!project.OrigBackgroundImage.isEmpty()) {
+    // A background an opening was refused to copy stays out.
+    if (!project.OrigBackgroundImage.isEmpty() &&
+        project.OpeningSources.allowed(project.OrigBackgroundImage)) {
         const QString name = shell::BareFileName(project.OrigBackgroundImage);
         const QString target = inFolder(imgFolder(project.strFolderName), name);
-        if (shell::CopyCheckedFile(project.OrigBackgroundImage, target))
+        if (shell::CopyIntoWorkFolder(project.OrigBackgroundImage, project.strFolderName,
+                                      QStringLiteral("img"), name))
             project.strBackgroundImage = name;
         else
             copyError = copyFailure(project.OrigBackgroundImage, target);

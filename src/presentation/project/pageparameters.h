@@ -72,15 +72,18 @@ const QStringList& ParameterTooltipControls();
 // Copies the project's files from the old working folder to the new one:
 // the work image, the background, each zone's picture and every existing
 // variant of its media, the pictures used in texts. The "orig_" copy, the
-// project file, bak and html stay behind; the old files are kept. Returns
-// the relative paths copied ("img/x.bmp", "media/y.mp3").
+// project file, bak and html stay behind; the old files are kept. Every
+// copy goes through the working-folder copy (no linked img or media, content
+// checked). Returns the relative paths copied ("img/x.bmp", "media/y.mp3");
+// failed (when given) gets the full paths of the files not copied.
 QStringList MoveProjectFiles(const PresentationProject& project, const QString& oldFolder,
-                             const QString& newFolder);
+                             const QString& newFolder, QStringList* failed = nullptr);
 
 // The working folder chosen with "Parcourir": folders made, project path and
 // name set, settings keys written, files copied from a former folder. An
 // empty choice changes nothing. False with a French message shown when the
-// folder cannot be made (the project keeps its former folder).
+// folder cannot be made or a file of the former folder cannot be copied
+// (the project keeps its former folder).
 bool ChooseWorkFolder(PresentationProject& project, const QString& folder, const ProjectIoServices& services);
 
 // What the windows show while the page files are prepared: the waiting

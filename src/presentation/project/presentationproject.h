@@ -6,6 +6,7 @@
 // a copy of their own. Every operation also takes the project by reference,
 // so tests work on their own instances.
 
+#include "shell/filecontent.h"
 #include "shell/limitedtable.h"
 
 #include <QRect>
@@ -142,6 +143,10 @@ public:
     QString ZLHighlightColor;
     QString PtNormalColor;
     QString PtHighlightColor;
+
+    // The sources named outside the project's folders that the last opening
+    // may or may not copy (set by its check of the working folder).
+    shell::OutsideSources OpeningSources;
 
     PresentationEditorView* editorView() const { return m_editorView; }
     void setEditorView(PresentationEditorView* view) { m_editorView = view; }

@@ -198,11 +198,13 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
     const QString bak = shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName);
     if (!bak.isEmpty() && shell::FileExists(target)) {
         const QDateTime now = services.now ? services.now() : QDateTime::currentDateTime();
-        const QString copy =
-            shell::JoinPath(bak, shell::BackupVersionName(QFileInfo(target).fileName(), now));
-        if (!QDir().mkpath(bak) || !shell::CopyFileOver(target, copy))
+        const QString name = shell::BackupVersionName(QFileInfo(target).fileName(), now);
+        QString problem;
+        if (!QDir().mkpath(bak) || !shell::CopyIntoWorkFolder(target, shell::GetParentFolder(bak),
+                                                              QStringLiteral("bak"), name, &problem))
             return fail(QStringLiteral("La copie de sauvegarde du projet n'a pas pu être faite dans :") +
-                        kCrLf + bak + kCrLf + QStringLiteral("Le projet n'a pas été enregistré."));
+                        kCrLf + bak + kCrLf + (problem.isEmpty() ? QString() : problem + kCrLf) +
+                        QStringLiteral("Le projet n'a pas été enregistré."));
     }
     const shell::FileWriteResult written = CT_Declarations::WriteProjectFile(p, target);
     if (!written.ok) return fail(QStringLiteral("Le projet n'a pas été enregistré.") + kCrLf + written.error);
@@ -238,8 +240,30 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     CreateProjectFolders(p, services);
     if (moved) SaveProject(p, 0, services);
 
+    // The work image and the background come again from the sources the
+    // project names; a source outside the project's folders only with the
+    // author's consent, and nothing through a linked img folder.
     const QString workImage = WorkImagePath(p);
-    if (!workImage.isEmpty() && !shell::FileExists(workImage) && !p.OrigImageFile.isEmpty()) {
+    const QString background = p.strFolderName.isEmpty() || p.strBackgroundImage.isEmpty()
+                                   ? QString()
+                                   : shell::JoinPath(shell::JoinPath(p.strFolderName, QStringLiteral("img")),
+                                                     shell::BareFileName(p.strBackgroundImage));
+    const bool makeWorkImage =
+        !workImage.isEmpty() && !shell::FileExists(workImage) && !p.OrigImageFile.isEmpty();
+    const bool copyBackground =
+        !p.OrigBackgroundImage.isEmpty() && !background.isEmpty() && !shell::FileExists(background);
+    shell::OutsideSources& sources = p.OpeningSources;
+    sources.begin(p.strFolderName, state.LastProjectFolder);
+    std::vector<shell::WantedCopy> wanted;
+    if (makeWorkImage) wanted.push_back({p.OrigImageFile, p.ImageFile});
+    if (copyBackground) wanted.push_back({p.OrigBackgroundImage, p.strBackgroundImage});
+    sources.ask(wanted, frameOf(p));
+    const QString linkedImg = shell::LinkedFolderProblem(p.strFolderName, {QStringLiteral("img")});
+    if (!linkedImg.isEmpty() && (makeWorkImage || copyBackground))
+        shell::ShowMessage(linkedImg, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
+                           frameOf(p));
+
+    if (makeWorkImage && linkedImg.isEmpty() && sources.allowed(p.OrigImageFile)) {
         PresentationEditorView* view = p.editorView();
         if (!view || !view->rebuildWorkImage()) {
             const WorkImageResult made = MakeWorkImage(p.OrigImageFile, workImage);
@@ -253,18 +277,17 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
                            shell::kProgramTitle + QStringLiteral(" [Vérification]"));
     }
 
-    if (!p.OrigBackgroundImage.isEmpty() && !p.strBackgroundImage.isEmpty() && !p.strFolderName.isEmpty()) {
-        const QString background =
-            shell::JoinPath(shell::JoinPath(p.strFolderName, QStringLiteral("img")), p.strBackgroundImage);
-        if (!shell::FileExists(background) && !shell::CopyCheckedFile(p.OrigBackgroundImage, background))
-            shell::ShowMessage(shell::PictureProblemText(p.OrigBackgroundImage), shell::ButtonsOk,
-                               shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
-    }
+    if (copyBackground && linkedImg.isEmpty() && sources.allowed(p.OrigBackgroundImage) &&
+        !shell::CopyIntoWorkFolder(p.OrigBackgroundImage, p.strFolderName, QStringLiteral("img"),
+                                   shell::BareFileName(p.strBackgroundImage)))
+        shell::ShowMessage(shell::PictureProblemText(p.OrigBackgroundImage), shell::ButtonsOk,
+                           shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
 
     if (PresentationEditorView* view = p.editorView()) {
         view->workImageChanged();
         view->refreshEditor();
     }
+    sources.end();
     state.StartupProjectLoading = 0;
 }
 
@@ -280,9 +303,11 @@ void CreateProjectFolders(const PresentationProject& p, const ProjectIoServices&
                    ? direct
                    : shell::JoinPath(shell::JoinPath(program, QStringLiteral("elements")), name);
     };
-    for (const char* name : {"ptrouge.gif", "trans.gif", "trans.png"})
-        shell::CopyFileOver(source(QLatin1String(name)),
-                            work.filePath(QStringLiteral("img/") + QLatin1String(name)));
+    // The program's own pictures, never through an img that leads elsewhere.
+    if (shell::LinkedFolderProblem(p.strFolderName, {QStringLiteral("img")}).isEmpty())
+        for (const char* name : {"ptrouge.gif", "trans.gif", "trans.png"})
+            shell::CopyFileOver(source(QLatin1String(name)),
+                                work.filePath(QStringLiteral("img/") + QLatin1String(name)));
     shell::CopyFileOver(source(QStringLiteral("wz_tooltip.js")),
                         work.filePath(QStringLiteral("wz_tooltip.js")));
 }

@@ -16,7 +16,8 @@ int Util_MessageBox::s_lastAnswer = AnswerCancel;
 Util_MessageBox::Util_MessageBox(const QString& prompt, int buttons, int icon, const QString& title,
                                  const QRect& caller, QWidget* parent)
     : QDialog(parent, BoxWindowFlags()),
-      m_answer(buttons >= ButtonsOk && buttons <= ButtonsYesNoCancel ? PresetAnswer(buttons) : s_lastAnswer) {
+      m_answer(buttons >= ButtonsOk && buttons <= ButtonsYesNoDefaultNo ? PresetAnswer(buttons)
+                                                                        : s_lastAnswer) {
     setWindowTitle(title);
 
     QLabel* label = AddPromptLabel(this, prompt);
@@ -36,7 +37,7 @@ Util_MessageBox::Util_MessageBox(const QString& prompt, int buttons, int icon, c
     else if (buttons == ButtonsOkCancel)
         choices = {{"cmdOk", QStringLiteral("Ok"), AnswerOk},
                    {"cmdCancel", QStringLiteral("Annuler"), AnswerCancel}};
-    else if (buttons == ButtonsYesNo)
+    else if (buttons == ButtonsYesNo || buttons == ButtonsYesNoDefaultNo)
         choices = {{"cmdYes", QStringLiteral("Oui"), AnswerYes}, {"cmdNo", QStringLiteral("Non"), AnswerNo}};
     else if (buttons == ButtonsYesNoCancel)
         choices = {{"cmdYes", QStringLiteral("Oui"), AnswerYes},
@@ -48,7 +49,11 @@ Util_MessageBox::Util_MessageBox(const QString& prompt, int buttons, int icon, c
         button->setGeometry(g.buttons[i]);
         const int answer = choices[i].answer;
         connect(button, &QPushButton::clicked, this, [this, answer] { answerWith(answer); });
-        if (i == 0) button->setFocus();
+        const size_t focused = buttons == ButtonsYesNoDefaultNo ? 1 : 0;
+        if (i == focused) {
+            button->setFocus();
+            button->setDefault(buttons == ButtonsYesNoDefaultNo);
+        }
     }
 
     static const char* const iconNames[] = {"imgInformation", "imgQuestion", "imgExclamation", "imgCritical"};

@@ -5,6 +5,7 @@
 #include "exercise/project/dd_declarations.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -190,7 +191,9 @@ TEST_F(PageSettingsFiles, WorkingFolderChoice) {
 
     // A second folder takes the project's files along; the first keeps them.
     project.ImageFile = "carte.bmp";
-    Touch(path("premier/img/carte.bmp"), "carte");
+    ASSERT_TRUE(
+        vellumo::testing::WritePicture(path("premier/img/carte.bmp"), vellumo::testing::PictureDamage::None));
+    const QByteArray carte = Read(path("premier/img/carte.bmp"));
     folderAnswer = path("second");
     QDir().mkpath(folderAnswer);
     EXPECT_TRUE(settings.chooseWorkingFolder());
@@ -198,8 +201,23 @@ TEST_F(PageSettingsFiles, WorkingFolderChoice) {
     EXPECT_EQ(project.ProjectName, "premier");
     EXPECT_EQ(shell::appState().LastProjectFolder, path("second"));
     EXPECT_EQ(shell::appState().LastProjectFile, "premier");
-    EXPECT_EQ(Read(path("second/img/carte.bmp")), "carte");
-    EXPECT_EQ(Read(path("premier/img/carte.bmp")), "carte");
+    EXPECT_EQ(Read(path("second/img/carte.bmp")), carte);
+    EXPECT_EQ(Read(path("premier/img/carte.bmp")), carte);
+
+    // A folder whose img is a link elsewhere: nothing is written there, the
+    // author is told, and the project keeps the folder it had.
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    folderAnswer = path("troisieme");
+    QDir().mkpath(folderAnswer);
+    QDir().mkpath(path("ailleurs"));
+    ASSERT_TRUE(QFile::link(path("ailleurs"), path("troisieme/img")));
+    settings.chooseWorkingFolder();
+    EXPECT_EQ(project.strFolderName, path("second"));
+    EXPECT_EQ(project.ProjectPath, path("second"));
+    EXPECT_TRUE(QDir(path("ailleurs")).isEmpty());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.contains(shell::LinkedFolderProblem(path("troisieme"), {"img"})));
 }
 
 TEST_F(PageSettingsFiles, BackgroundPictureColourAndHelpDocument) {

@@ -6,6 +6,7 @@
 #include "platform/ansi.h"
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/scrambler.h"
@@ -225,6 +226,25 @@ TEST_F(ExerciseFile, DatedCopiesAreListedForTheRestore) {
         ASSERT_EQ(list.versions.size(), 1u);
         EXPECT_EQ(list.versions[0].fileName, dated);
     }
+}
+
+// The dated copy before a save never goes through a bak folder that is a
+// link elsewhere: the save stops and says why; the file stays as it was.
+TEST_F(ExerciseFile, DatedCopyNeverGoesThroughALinkedBakFolder) {
+    QTemporaryDir folder, elsewhere;
+    ExerciseProject p;
+    fillSmallExercise(p, folder.path());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder.filePath("bak")));
+    p.ProjectPath = folder.path();
+    p.ProjectName = "exercice.vpd";
+    p.OwnFile = folder.filePath("exercice.vpd");
+    ASSERT_TRUE(writeBytes(p.OwnFile, "old"));
+    EXPECT_FALSE(INT_SaveProject(p, -1));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_EQ(fileBytes(p.OwnFile), "old");
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.startsWith(
+        vellumo::shell::LinkedFolderProblem(folder.path(), {QStringLiteral("bak")})));
 }
 
 TEST_F(ExerciseFile, SaveFlow) {
@@ -540,6 +560,122 @@ TEST_F(ExerciseFile, CheckAfterOpeningNeverCopiesThroughALinkedFolder) {
     ASSERT_TRUE(QFile::link(linked, work() + "/img"));
     VerifyProjectFiles(p);
     EXPECT_EQ(QDir(linked).entryList(QDir::Files), QStringList());
+}
+
+// A received exercise names files of the teacher's own folders (here a
+// folder standing for the home folder, outside the project's folders): the
+// opening asks once, "Non" by default, copies none of them on "Non" and says
+// which stay missing; on "Oui" they are copied.
+TEST_F(ExerciseFile, FilesFromOutsideTheProjectFoldersWaitForTheAuthorsAnswer) {
+    QTemporaryDir home;
+    ASSERT_TRUE(writeBytes(home.filePath("notes.txt"), "mot de passe"));
+    ASSERT_TRUE(
+        vellumo::testing::WritePicture(home.filePath("photo.png"), vellumo::testing::PictureDamage::None));
+    QStringList lines = smallExerciseLines(work());
+    lines[30] = home.filePath("photo.png") + "||";
+    lines[31] = "photo.png||";
+    lines[34] = "";
+    lines[35] = "Vrai";
+    lines[36] = home.filePath("notes.txt");
+    lines[37] = "aide.txt";
+    lines[42] = "";
+    struct Case {
+        const char* name;
+        int answer;
+        bool copied;
+    } cases[] = {{"Non", vellumo::shell::AnswerNo, false},
+                 {"no answer", -1, false},
+                 {"Oui", vellumo::shell::AnswerYes, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(work()).removeRecursively();
+        messages.messages.clear();
+        messages.answers.clear();
+        if (c.answer >= 0) messages.answers = {c.answer};
+        ExerciseProject p;
+        ASSERT_TRUE(LoadProject(p, envelopeFile("recu.vpd", lines)));
+        VerifyProjectFiles(p);
+        EXPECT_EQ(QFile::exists(work() + "/aide.txt"), c.copied);
+        EXPECT_EQ(QFile::exists(work() + "/img/photo.png"), c.copied);
+        ASSERT_GE(messages.messages.size(), 1u);
+        const auto& question = messages.messages[0];
+        EXPECT_EQ(question.buttons, vellumo::shell::ButtonsYesNoDefaultNo);
+        EXPECT_TRUE(question.prompt.contains(home.filePath("notes.txt"))) << question.prompt.toStdString();
+        EXPECT_TRUE(question.prompt.contains(home.filePath("photo.png")));
+        EXPECT_FALSE(question.prompt.contains("C:\\docs")); // files not on this computer are not listed
+        if (!c.copied) {
+            ASSERT_GE(messages.messages.size(), 2u);
+            EXPECT_EQ(messages.messages[1].prompt,
+                      vellumo::shell::OutsideSourcesRefusedText({"photo.png", "aide.txt"}));
+        }
+        // Asked once for the whole opening.
+        int asked = 0;
+        for (const auto& m : messages.messages)
+            asked += m.buttons == vellumo::shell::ButtonsYesNoDefaultNo;
+        EXPECT_EQ(asked, 1);
+    }
+}
+
+// The help document's copy never replaces a file of the working folder that
+// is not the project's: a hidden file of a home folder, the project file, the
+// page.
+TEST_F(ExerciseFile, HelpDocumentCopyNeverReplacesAnotherFile) {
+    ASSERT_TRUE(writeBytes(path("autre.txt"), "autre fichier"));
+    struct Case {
+        const char* copyName;
+        const char* existing; // the file already there, by the same name
+    } cases[] = {{".profile", "export PATH=/usr/bin"},
+                 {"recu.vpd", nullptr},
+                 {"exercice.htm", "<html>page</html>"},
+                 {"aide.txt", "ma propre aide"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copyName);
+        // The working folder is the folder of the project file, here the
+        // author's home folder.
+        QStringList lines = smallExerciseLines(dir.path());
+        lines[7] = dir.path() + "/exercice.htm";
+        lines[35] = "Vrai";
+        lines[36] = path("autre.txt");
+        lines[37] = c.copyName;
+        const QString file = envelopeFile("recu.vpd", lines);
+        const QString target = path(c.copyName);
+        if (c.existing) {
+            ASSERT_TRUE(writeBytes(target, c.existing));
+        }
+        const QByteArray before = fileBytes(target);
+        ExerciseProject p;
+        ASSERT_TRUE(LoadProject(p, file));
+        VerifyProjectFiles(p);
+        EXPECT_EQ(fileBytes(target), before);
+        QFile::remove(target);
+    }
+}
+
+// A project whose working folder does not exist here is offered the folder
+// of its file; "Oui" to that never brings in a file of this computer that
+// the project names.
+TEST_F(ExerciseFile, MovingToTheProjectsFolderBringsNothingFromOutside) {
+    QTemporaryDir home;
+    ASSERT_TRUE(writeBytes(home.filePath("hostname"), "machine-du-professeur"));
+    QDir().mkpath(path("img"));
+    ASSERT_TRUE(vellumo::testing::WritePicture(path("img/carte.bmp"), vellumo::testing::PictureDamage::None));
+    ASSERT_TRUE(vellumo::testing::WritePicture(path("img/chat.png"), vellumo::testing::PictureDamage::None));
+    QStringList lines = smallExerciseLines(QStringLiteral("/nulle/part/ex1"));
+    lines[30] = "C:\\img\\chat.png||";
+    lines[31] = "chat.png||";
+    lines[34] = "";
+    lines[35] = "Vrai";
+    lines[36] = home.filePath("hostname");
+    lines[37] = "aide.txt";
+    lines[42] = "";
+    const QString file = envelopeFile("recu.vpd", lines);
+    dialogAnswer = file;
+    // No to the files from outside (and its note), then yes to the move.
+    messages.answers = {vellumo::shell::AnswerNo, vellumo::shell::AnswerOk, vellumo::shell::AnswerYes};
+    ExerciseProject p;
+    ASSERT_TRUE(OpenProject(p));
+    EXPECT_EQ(p.strFolderName, dir.path());
+    EXPECT_FALSE(QFile::exists(path("aide.txt")));
 }
 
 TEST_F(ExerciseFile, ReaderChoice) {

@@ -6,6 +6,7 @@
 
 #include "shell/appstate.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 #include "shell/scrambler.h"
 #include "shell/settingsfile.h"
 
@@ -37,6 +38,12 @@ QStringList filesUnder(const QString& folder) {
 bool put(const QString& path, const QByteArray& bytes = "x") {
     QDir().mkpath(QFileInfo(path).path());
     return writeBytes(path, bytes);
+}
+
+// A small whole picture (PNG data, whatever the name says).
+bool putPicture(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    return vellumo::testing::SamplePicture(QSize(4, 3)).save(path, "PNG");
 }
 
 struct FieldsView : ExerciseEditorView {
@@ -120,8 +127,22 @@ TEST_F(WorkingTree, CopyProjectFilesCarriesEachKindToItsFolder) {
                           "img/other.png",
                           "media/other.mp3",
                           "Texte$$FFFFFF$$000000.htm"};
-    for (const QString& file : old)
-        ASSERT_TRUE(put(at("old/") + file, file.toUtf8()));
+    // Pictures and media that are what their names say; the other files
+    // hold their own names.
+    for (const QString& file : old) {
+        QByteArray bytes = file.toUtf8();
+        if (file.startsWith("media/"))
+            bytes = (file.endsWith(".mp3")    ? "ID3 "
+                     : file.endsWith(".mp4")  ? "    ftyp "
+                     : file.endsWith(".webm") ? "\x1A\x45\xDF\xA3 "
+                                              : "OggS ") +
+                    bytes;
+        if (file.startsWith("img/")) {
+            ASSERT_TRUE(putPicture(at("old/") + file));
+            continue;
+        }
+        ASSERT_TRUE(put(at("old/") + file, bytes));
+    }
     QDir().mkpath(at("new/img"));
     QDir().mkpath(at("new/media"));
 
@@ -129,14 +150,15 @@ TEST_F(WorkingTree, CopyProjectFilesCarriesEachKindToItsFolder) {
     EXPECT_EQ(filesUnder(at("new")), QStringList({"aide.pdf", "img/carte.bmp", "img/fond.bmp", "img/logo.png",
                                                   "img/pomme.gif", "media/clip.mp4", "media/clip.ogv",
                                                   "media/clip.webm", "media/song.mp3", "media/song.ogg"}));
-    EXPECT_EQ(fileBytes(at("new/media/clip.ogv")), "media/clip.ogv");
+    EXPECT_EQ(fileBytes(at("new/media/clip.ogv")), "OggS media/clip.ogv");
     QStringList sorted = old;
     sorted.sort();
     EXPECT_EQ(filesUnder(at("old")), sorted);
     EXPECT_TRUE(messages.messages.empty());
     // The same folder under another spelling: a copy onto itself changes nothing.
+    const QByteArray pomme = fileBytes(at("old/img/pomme.gif"));
     EXPECT_TRUE(CopyProjectFiles(p, at("old"), at("old/../old")).isEmpty());
-    EXPECT_EQ(fileBytes(at("old/img/pomme.gif")), "img/pomme.gif");
+    EXPECT_EQ(fileBytes(at("old/img/pomme.gif")), pomme);
 
     // A copy that fails is told, naming the file.
     QDir(at("new/img")).removeRecursively();
@@ -145,6 +167,41 @@ TEST_F(WorkingTree, CopyProjectFilesCarriesEachKindToItsFolder) {
     EXPECT_TRUE(failed.contains(at("new/img/pomme.gif")));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(messages.messages[0].prompt.contains(at("new/img/pomme.gif")));
+}
+
+// The move copies with the same refusals as every copy into a working
+// folder: a picture of the old folder that is a link to a file that is no
+// picture stays behind, and an img of the new folder that is a link
+// elsewhere gets nothing. Both are told.
+TEST_F(WorkingTree, CopyProjectFilesRefusesLinkedFoldersAndFilesThatAreNotWhatTheySay) {
+    ExerciseProject p;
+    fillSmallExercise(p, at("new"));
+    p.MobileObjects.clear();
+    p.MobileObjects.append({"/src/pomme.gif", "pomme.gif", "pomme"});
+    p.FixedObjects.clear();
+    p.DocumentBouton.clear();
+    p.AudioFile.clear();
+    ASSERT_TRUE(putPicture(at("old/img/carte.bmp")));
+    ASSERT_TRUE(put(at("secret/notes.txt"), "mot de passe"));
+    ASSERT_TRUE(QFile::link(at("secret/notes.txt"), at("old/img/pomme.gif")));
+
+    QDir().mkpath(at("new"));
+    QStringList failed = CopyProjectFiles(p, at("old"), at("new"));
+    EXPECT_EQ(failed, QStringList{at("new/img/pomme.gif")});
+    EXPECT_FALSE(QFileInfo::exists(at("new/img/pomme.gif")));
+    EXPECT_TRUE(QFileInfo::exists(at("new/img/carte.bmp")));
+    ASSERT_EQ(messages.messages.size(), 1u);
+
+    QDir().mkpath(at("ailleurs"));
+    QDir().mkpath(at("autre"));
+    ASSERT_TRUE(QFile::link(at("ailleurs"), at("autre/img")));
+    messages.messages.clear();
+    failed = CopyProjectFiles(p, at("old"), at("autre"));
+    EXPECT_TRUE(failed.contains(at("autre/img/carte.bmp")));
+    EXPECT_TRUE(QDir(at("ailleurs")).isEmpty());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(
+        messages.messages[0].prompt.contains(vellumo::shell::LinkedFolderProblem(at("autre"), {"img"})));
 }
 
 // A project made on another system: its stored working folder and sources

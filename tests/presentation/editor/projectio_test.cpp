@@ -7,6 +7,7 @@
 #include "presentation/project/ct_declarations.h"
 #include "presentation/project/projectio.h"
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 #include "shell/filedialogs.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
@@ -233,9 +234,10 @@ TEST_F(ProjectIoTest, SaveFlowAsksAfterTheCheckAndArchivesOnlyWhatIsSaved) {
         messages.answers = {shell::AnswerYes};
         editor.run(command);
         ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(messages.messages[0].prompt,
-                  QString::fromUtf8(first) +
-                      "\r\n\r\nSouhaitez-vous conserver une sauvegarde complète de l'état actuel du projet ?");
+        EXPECT_EQ(
+            messages.messages[0].prompt,
+            QString::fromUtf8(first) +
+                "\r\n\r\nSouhaitez-vous conserver une sauvegarde complète de l'état actuel du projet ?");
         EXPECT_EQ(archives, 0);
     }
 
@@ -324,6 +326,8 @@ TEST_F(ProjectIoTest, BackgroundThatFailsItsCheckIsToldOnceAndGoodOneIsCopied) {
         MakeFixtureProject(p, work);
         p.OrigBackgroundImage = c.source;
         p.strBackgroundImage = QStringLiteral("fond.jpg");
+        // The project file lies beside the sources.
+        shell::appState().LastProjectFolder = dir.path();
         VerifyProjectFiles(p, io.services());
 
         const bool copied = QImage(work + "/img/fond.jpg").width() == 40;
@@ -336,4 +340,126 @@ TEST_F(ProjectIoTest, BackgroundThatFailsItsCheckIsToldOnceAndGoodOneIsCopied) {
             EXPECT_TRUE(messages.messages.empty());
         }
     }
+}
+
+// A received presentation names a reference picture and a background in the
+// teacher's own folders (outside its working folder and the folder of its
+// file): opening asks once, "Non" by default, and on "Non" makes neither the
+// work image nor the background copy, saying which stay missing.
+TEST_F(ProjectIoTest, ReceivedProjectAsksBeforeTakingPicturesFromOutside) {
+    QTemporaryDir home;
+    const QString photo = home.filePath("photo.png"), fond = home.filePath("fond.jpg");
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(photo, "PNG"));
+    ASSERT_TRUE(picture.save(fond, "JPG"));
+    struct Case {
+        const char* name;
+        int answer;
+        bool copied;
+    } cases[] = {{"Non", shell::AnswerNo, false}, {"Oui", shell::AnswerYes, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir here;
+        const QString work = here.filePath("cours");
+        PresentationProject made;
+        MakeFixtureProject(made, work);
+        made.OrigImageFile = photo;
+        made.OrigBackgroundImage = fond;
+        made.strBackgroundImage = "fond.jpg";
+        QFile::remove(work + "/img/source.bmp");
+        const QString file = work + "/visite.vpb";
+        ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+
+        messages.messages.clear();
+        messages.answers = {c.answer};
+        io.openAnswers = {file};
+        PresentationProject p;
+        PresentationEditor editor(p);
+        editor.setProjectIoServices(io.services());
+        editor.openWindow();
+        ASSERT_TRUE(editor.loadProject());
+        EXPECT_EQ(QFile::exists(work + "/img/source.bmp"), c.copied);
+        EXPECT_EQ(QFile::exists(work + "/img/fond.jpg"), c.copied);
+        ASSERT_GE(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsYesNoDefaultNo);
+        EXPECT_TRUE(messages.messages[0].prompt.contains(photo));
+        EXPECT_TRUE(messages.messages[0].prompt.contains(fond));
+        if (!c.copied) {
+            ASSERT_GE(messages.messages.size(), 2u);
+            EXPECT_EQ(messages.messages[1].prompt,
+                      shell::OutsideSourcesRefusedText({"source.bmp", "fond.jpg"}));
+        }
+    }
+}
+
+// The author's own project, its pictures beside its file: nothing is asked.
+TEST_F(ProjectIoTest, OwnProjectWithItsPicturesBesideItIsNotAsked) {
+    PresentationProject made;
+    const QString work = dir.filePath("cours");
+    MakeFixtureProject(made, work);
+    QFile::remove(work + "/img/source.bmp");
+    const QString file = work + "/visite.vpb";
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+    io.openAnswers = {file};
+    PresentationProject p;
+    PresentationEditor editor(p);
+    editor.setProjectIoServices(io.services());
+    editor.openWindow();
+    ASSERT_TRUE(editor.loadProject());
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(QImage(work + "/img/source.bmp").size(), QSize(320, 240));
+}
+
+// Opening never writes through an img folder that is a link: not the marker
+// pictures, the work image nor the background; the author is told why.
+TEST_F(ProjectIoTest, OpeningNeverWritesThroughALinkedImgFolder) {
+    PresentationProject p;
+    const QString work = dir.filePath("cours");
+    MakeFixtureProject(p, work);
+    const QString elsewhere = dir.filePath("ailleurs");
+    ASSERT_TRUE(QDir().rename(work + "/img", elsewhere));
+    QFile::remove(elsewhere + "/source.bmp");
+    ASSERT_TRUE(QFile::link(elsewhere, work + "/img"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(work + "/fond.jpg", "JPG"));
+    p.OrigBackgroundImage = work + "/fond.jpg";
+    p.strBackgroundImage = "fond.jpg";
+    const QStringList before = QDir(elsewhere).entryList(QDir::Files, QDir::Name);
+    shell::appState().LastProjectFolder = work;
+
+    VerifyProjectFiles(p, io.services());
+
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files, QDir::Name), before);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, shell::LinkedFolderProblem(work, {"img"}));
+}
+
+// The dated copy before a save never goes through a bak folder that is a
+// link: the save stops, says why, and the project file stays as it was.
+TEST_F(ProjectIoTest, DatedCopyNeverGoesThroughALinkedBakFolder) {
+    PresentationProject p;
+    const QString work = dir.filePath("cours");
+    MakeFixtureProject(p, work);
+    const QString target = work + "/cours.vpb";
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(p, target).ok);
+    const QString elsewhere = dir.filePath("ailleurs");
+    QDir().mkpath(elsewhere);
+    QDir(work + "/bak").removeRecursively();
+    ASSERT_TRUE(QFile::link(elsewhere, work + "/bak"));
+    const QByteArray before = read(target);
+    p.OwnFile = target;
+    p.ProjectName = "cours.vpb";
+    p.ProjectPath = work;
+    shell::appState().ParametersSaved = true;
+    p.strAffiche = "Changé";
+
+    const SaveResult result = SaveProject(p, -1, io.services());
+
+    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    EXPECT_EQ(read(target), before);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.contains(shell::LinkedFolderProblem(work, {"bak"})));
 }

@@ -1,5 +1,9 @@
 #include "presentation/project/pageparameters.h"
 
+#include "fulldisk.h"
+#include "shell/filecontent.h"
+#include "shell/paths.h"
+
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/settingsfile.h"
@@ -17,11 +21,30 @@ using namespace vellumo::shell;
 
 namespace {
 
-void touch(const QString& path) {
+void touch(const QString& path, const QByteArray& bytes = "x") {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
+    f.write(bytes);
+}
+
+// A file that is what its name says: a small picture in img, the start of
+// a media file in media, one byte elsewhere.
+void touchWhole(const QString& path) {
+    if (path.contains("/img/")) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage picture(4, 3, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        ASSERT_TRUE(picture.save(path, "PNG"));
+    } else if (path.endsWith(".mp3")) {
+        touch(path, "ID3 son");
+    } else if (path.endsWith(".ogg")) {
+        touch(path, "OggS son");
+    } else if (path.endsWith(".wav")) {
+        touch(path, "RIFF    WAVE son");
+    } else {
+        touch(path);
+    }
 }
 
 ProjectIoServices noDialogs() {
@@ -96,8 +119,9 @@ TEST(PageParameters, PageNameRule) {
     // choice.
     EXPECT_EQ(PageNameOf("/w/visite.htm"), "visite.htm");
     EXPECT_EQ(PageNameOf("C:\\w\\page.htm"), "page.htm");
-    const std::pair<const char*, const char*> placements[] = {
-        {"left", "gauche"}, {"center", "centré"}, {"right", "droite"}, {"", ""}, {"centre", ""}, {"Left", ""}};
+    const std::pair<const char*, const char*> placements[] = {{"left", "gauche"},  {"center", "centré"},
+                                                              {"right", "droite"}, {"", ""},
+                                                              {"centre", ""},      {"Left", ""}};
     for (const auto& [value, caption] : placements)
         EXPECT_EQ(TitlePlacementCaption(value), QString::fromUtf8(caption)) << value;
     EXPECT_EQ(TitlePlacementValue("centré"), "center");
@@ -114,7 +138,7 @@ TEST_F(PageParametersTest, MoveProjectFilesCopiesTheProjectsFilesOnly) {
     for (const char* rel : {"img/Plan.bmp", "img/fond.jpg", "img/zone1.png", "img/texte.gif",
                             "img/orig_Plan.png", "media/son.mp3", "media/son.ogg", "media/autre.wav",
                             "bak/visite.vpb", "html/visite.htm", "visite.vpb"})
-        touch(oldFolder + "/" + rel);
+        touchWhole(oldFolder + "/" + rel);
     PresentationProject p;
     p.ImageFile = "Plan.bmp";
     p.strBackgroundImage = "fond.jpg";
@@ -134,6 +158,45 @@ TEST_F(PageParametersTest, MoveProjectFilesCopiesTheProjectsFilesOnly) {
     EXPECT_EQ(found, QStringList({"img/Plan.bmp", "img/fond.jpg", "img/texte.gif", "img/zone1.png",
                                   "media/son.mp3", "media/son.ogg"}));
     EXPECT_TRUE(QFile::exists(oldFolder + "/img/Plan.bmp"));
+}
+
+// A new working folder whose img is a link elsewhere, and one on a full
+// disk: the move is told, writes nothing through the link, and the project
+// keeps its folder.
+TEST_F(PageParametersTest, MoveThatCannotCopyEveryFileKeepsTheFormerFolder) {
+    const QString oldFolder = dir.filePath("old");
+    for (const char* rel : {"img/Plan.bmp", "img/fond.jpg", "img/zone1.png"})
+        touchWhole(oldFolder + "/" + rel);
+    PresentationProject p;
+    p.strFolderName = oldFolder;
+    p.ProjectPath = oldFolder;
+    p.ImageFile = "Plan.bmp";
+    p.strBackgroundImage = "fond.jpg";
+    PresentationZone zone;
+    zone.Picture = "zone1.png";
+    p.Zones.append(zone);
+
+    const QString linked = dir.filePath("lie"), elsewhere = dir.filePath("ailleurs");
+    QDir().mkpath(linked);
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(QFile::link(elsewhere, linked + "/img"));
+    EXPECT_FALSE(ChooseWorkFolder(p, linked, noDialogs()));
+    EXPECT_EQ(p.strFolderName, oldFolder);
+    EXPECT_EQ(p.ProjectPath, oldFolder);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_TRUE(script.messages[0].prompt.contains(LinkedFolderProblem(linked, {"img"})));
+
+    vellumo::testing::FullDisk disk;
+    disk.fill();
+    script.messages.clear();
+    EXPECT_FALSE(ChooseWorkFolder(p, disk.path() + "/cours", noDialogs()));
+    vellumo::platform::testing::InjectWriteFailure(0);
+    EXPECT_EQ(p.strFolderName, oldFolder);
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_TRUE(script.messages[0].prompt.contains(disk.path() + "/cours/img/zone1.png"));
+    EXPECT_TRUE(
+        script.messages[0].prompt.contains(QString::fromUtf8("Le dossier de travail n'a pas été changé.")));
 }
 
 TEST_F(PageParametersTest, ReferencePictureGivesWorkImageCopyAndKeys) {
