@@ -289,6 +289,43 @@ TEST_F(CreateExercisePage, NeverPublishesAFileThatFailsItsCheck) {
     EXPECT_TRUE(told);
 }
 
+// The help document is published only under a name of its own: a hidden
+// file of the working folder (a home folder's settings), the project file
+// or a name that would replace the page are never put beside the page.
+TEST_F(CreateExercisePage, HelpDocumentIsPublishedOnlyUnderANameOfItsOwn) {
+    struct Case {
+        const char* name;
+        const char* published; // "" when nothing may be published
+    } cases[] = {{".profile", ""},
+                 {"exercice.vpd", ""},
+                 {"mon_exercice.htm", ""},
+                 {"mon_exercice.js", ""},
+                 {"aide.txt", "aide.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(work()).removeRecursively();
+        ExerciseProject p;
+        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(p, work()));
+        p.ProjectName = "exercice.vpd";
+        p.Bouton = "Vrai";
+        p.DocumentBouton = "/ailleurs/" + QString::fromUtf8(c.name);
+        p.DocumentOrigBouton = QString::fromUtf8(c.name);
+        ASSERT_TRUE(vellumo::testing::writeBytes(work() + "/" + c.name, "contenu privé"));
+        run(p, {shell::AnswerNo});
+        const QStringList tree = htmlTree();
+        if (*c.published) {
+            EXPECT_TRUE(tree.contains(c.published));
+        } else {
+            // The page's own files are there, and are the page's.
+            if (!QString::fromUtf8(c.name).startsWith("mon_exercice")) {
+                EXPECT_FALSE(tree.contains(c.name));
+            }
+            EXPECT_NE(vellumo::testing::fileBytes(work() + "/html/mon_exercice.htm"), "contenu privé");
+            EXPECT_NE(vellumo::testing::fileBytes(work() + "/html/mon_exercice.js"), "contenu privé");
+        }
+    }
+}
+
 // A page name that is only a folder is refused as the presentation refuses
 // it, before anything is written.
 TEST_F(CreateExercisePage, PageNameEndingInASlashIsRefused) {

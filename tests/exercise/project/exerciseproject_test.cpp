@@ -96,6 +96,21 @@ protected:
     }
 };
 
+// A project as received: one picture object, the help document "aide.txt"
+// copied from helpSource, no soundtrack.
+QStringList receivedLines(const QString& work, const QString& objectSource, const QString& objectFile,
+                          const QString& helpSource) {
+    QStringList lines = smallExerciseLines(work);
+    lines[30] = objectSource + "||";
+    lines[31] = objectFile + "||";
+    lines[34] = "";
+    lines[35] = "Vrai";
+    lines[36] = helpSource;
+    lines[37] = "aide.txt";
+    lines[42] = "";
+    return lines;
+}
+
 } // namespace
 
 TEST_F(ExerciseFile, ResetGivesTheDefaultsAndKeepsWidthLanguageAndMessages) {
@@ -571,14 +586,8 @@ TEST_F(ExerciseFile, FilesFromOutsideTheProjectFoldersWaitForTheAuthorsAnswer) {
     ASSERT_TRUE(writeBytes(home.filePath("notes.txt"), "mot de passe"));
     ASSERT_TRUE(
         vellumo::testing::WritePicture(home.filePath("photo.png"), vellumo::testing::PictureDamage::None));
-    QStringList lines = smallExerciseLines(work());
-    lines[30] = home.filePath("photo.png") + "||";
-    lines[31] = "photo.png||";
-    lines[34] = "";
-    lines[35] = "Vrai";
-    lines[36] = home.filePath("notes.txt");
-    lines[37] = "aide.txt";
-    lines[42] = "";
+    const QStringList lines =
+        receivedLines(work(), home.filePath("photo.png"), "photo.png", home.filePath("notes.txt"));
     struct Case {
         const char* name;
         int answer;
@@ -660,14 +669,8 @@ TEST_F(ExerciseFile, MovingToTheProjectsFolderBringsNothingFromOutside) {
     QDir().mkpath(path("img"));
     ASSERT_TRUE(vellumo::testing::WritePicture(path("img/carte.bmp"), vellumo::testing::PictureDamage::None));
     ASSERT_TRUE(vellumo::testing::WritePicture(path("img/chat.png"), vellumo::testing::PictureDamage::None));
-    QStringList lines = smallExerciseLines(QStringLiteral("/nulle/part/ex1"));
-    lines[30] = "C:\\img\\chat.png||";
-    lines[31] = "chat.png||";
-    lines[34] = "";
-    lines[35] = "Vrai";
-    lines[36] = home.filePath("hostname");
-    lines[37] = "aide.txt";
-    lines[42] = "";
+    const QStringList lines = receivedLines(QStringLiteral("/nulle/part/ex1"), "C:\\img\\chat.png",
+                                            "chat.png", home.filePath("hostname"));
     const QString file = envelopeFile("recu.vpd", lines);
     dialogAnswer = file;
     // No to the files from outside (and its note), then yes to the move.

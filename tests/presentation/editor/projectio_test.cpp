@@ -46,6 +46,18 @@ protected:
         return lines ? lines->value(10) : QString();
     }
 
+    // Opens file with "Ouvrir" in a window just opened (an empty, saved
+    // project), as the author does.
+    bool openInANewWindow(PresentationProject& p, const QString& file) {
+        io.openAnswers = {file};
+        PresentationEditor editor(p);
+        editor.setProjectIoServices(io.services());
+        editor.openWindow();
+        const bool loaded = editor.loadProject();
+        p.setEditorView(nullptr);
+        return loaded;
+    }
+
     shell::ScriptedMessages messages;
     shell::ScopedMessageService scope{&messages};
     QTemporaryDir dir;
@@ -373,12 +385,8 @@ TEST_F(ProjectIoTest, ReceivedProjectAsksBeforeTakingPicturesFromOutside) {
 
         messages.messages.clear();
         messages.answers = {c.answer};
-        io.openAnswers = {file};
         PresentationProject p;
-        PresentationEditor editor(p);
-        editor.setProjectIoServices(io.services());
-        editor.openWindow();
-        ASSERT_TRUE(editor.loadProject());
+        ASSERT_TRUE(openInANewWindow(p, file));
         EXPECT_EQ(QFile::exists(work + "/img/source.bmp"), c.copied);
         EXPECT_EQ(QFile::exists(work + "/img/fond.jpg"), c.copied);
         ASSERT_GE(messages.messages.size(), 1u);
@@ -401,12 +409,8 @@ TEST_F(ProjectIoTest, OwnProjectWithItsPicturesBesideItIsNotAsked) {
     QFile::remove(work + "/img/source.bmp");
     const QString file = work + "/visite.vpb";
     ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
-    io.openAnswers = {file};
     PresentationProject p;
-    PresentationEditor editor(p);
-    editor.setProjectIoServices(io.services());
-    editor.openWindow();
-    ASSERT_TRUE(editor.loadProject());
+    ASSERT_TRUE(openInANewWindow(p, file));
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(QImage(work + "/img/source.bmp").size(), QSize(320, 240));
 }
