@@ -318,7 +318,7 @@ TEST_F(CreateExercisePage, HelpDocumentIsPublishedOnlyUnderANameOfItsOwn) {
         } else {
             // The page's own files are there, and are the page's.
             if (!QString::fromUtf8(c.name).startsWith("mon_exercice")) {
-                EXPECT_FALSE(tree.contains(c.name));
+                EXPECT_FALSE(QFile::exists(work() + "/html/" + c.name));
             }
             EXPECT_NE(vellumo::testing::fileBytes(work() + "/html/mon_exercice.htm"), "contenu privé");
             EXPECT_NE(vellumo::testing::fileBytes(work() + "/html/mon_exercice.js"), "contenu privé");
