@@ -669,7 +669,7 @@ TEST_F(ExerciseFile, MovingToTheProjectsFolderBringsNothingFromOutside) {
     QDir().mkpath(path("img"));
     ASSERT_TRUE(vellumo::testing::WritePicture(path("img/carte.bmp"), vellumo::testing::PictureDamage::None));
     ASSERT_TRUE(vellumo::testing::WritePicture(path("img/chat.png"), vellumo::testing::PictureDamage::None));
-    const QStringList lines = receivedLines(QStringLiteral("/nulle/part/ex1"), "C:\\img\\chat.png",
+    const QStringList lines = receivedLines(QStringLiteral("C:\\Users\\paul\\ex1"), "C:\\img\\chat.png",
                                             "chat.png", home.filePath("hostname"));
     const QString file = envelopeFile("recu.vpd", lines);
     dialogAnswer = file;
