@@ -208,7 +208,8 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     const QString publishedHelp = shell::MakeSafeFileName(help);
     const QString pageBase = ExercisePageBase(project);
     if (!help.isEmpty() && HelpDocumentNameAllowed(project, help) &&
-        publishedHelp != pageBase + QStringLiteral(".htm") && publishedHelp != pageBase + QStringLiteral(".js"))
+        publishedHelp != pageBase + QStringLiteral(".htm") &&
+        publishedHelp != pageBase + QStringLiteral(".js"))
         shell::CopyFileOver(work + kSlash + help, html + kSlash + publishedHelp);
     if (!project.AudioFile.isEmpty())
         copyMediaVariants(work, htmlMedia, project.AudioFile, refused, unwritten);
