@@ -64,6 +64,11 @@ TEST(MessageBoxes, AnswerTableForEveryButtonSetEscAndTheCloseBox) {
         {ButtonsYesNo, press("cmdNo"), AnswerNo, "Non"},
         {ButtonsYesNo, key(Qt::Key_Escape), AnswerNo, "Esc in Oui/Non"},
         {ButtonsYesNo, closeBox, AnswerNo, "close box in Oui/Non"},
+        {ButtonsYesNo, key(Qt::Key_Return), AnswerYes, "Enter in Oui/Non"},
+        {ButtonsYesNoDefaultNo, key(Qt::Key_Return), AnswerNo, "Enter in Oui/Non, Non by default"},
+        {ButtonsYesNoDefaultNo, press("cmdYes"), AnswerYes, "Oui, Non by default"},
+        {ButtonsYesNoDefaultNo, key(Qt::Key_Escape), AnswerNo, "Esc, Non by default"},
+        {ButtonsYesNoDefaultNo, closeBox, AnswerNo, "close box, Non by default"},
     };
     for (const auto& c : cases) {
         ModalDriver driver({c.act});
