@@ -44,7 +44,7 @@ struct Recorder {
         s.makeArchive = [this] { calls << "archive"; };
         s.resetProject = [this] { calls << "reset"; };
         s.refresh = [this] { calls << "refresh"; };
-        s.openRestoreWindow = [this] { calls << "restore window"; };
+        s.openRestoreWindow = [this](std::function<bool()>) { calls << "restore window"; };
         return s;
     }
 };
