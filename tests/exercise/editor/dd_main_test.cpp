@@ -6,6 +6,7 @@
 #include "exercisefixtures.h"
 #include "media/waitlist.h"
 #include "modaldriver.h"
+#include "restorewindowsteps.h"
 #include "savedialogsteps.h"
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +75,14 @@ protected:
     void TearDown() override {
         delete window;
         shell::appState().StartupProjectPath.clear();
+    }
+    // The fixture exercise laid out in dir and written as exercice.vpd: its
+    // path, empty when it could not be written.
+    static QString writeFixtureExercise(const QTemporaryDir& dir, ExerciseProject& fixture) {
+        if (!vellumo::testing::LayOutExerciseFixture(fixture, dir.path())) return {};
+        const QString file = dir.path() + QStringLiteral("/exercice.vpd");
+        return shell::WriteScrambledFile(file, DD_Declarations::ProjectFileText(fixture)).ok ? file
+                                                                                             : QString();
     }
     shell::ScriptedMessages messages;
     shell::ScopedMessageService scope{&messages};
@@ -303,9 +311,8 @@ TEST_F(DD_MainWindow, ShowsAnExerciseWithItsThumbnailsAndFixedObjects) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ExerciseProject fixture;
-    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(fixture, dir.path()));
-    const QString file = dir.path() + QStringLiteral("/exercice.vpd");
-    ASSERT_TRUE(shell::WriteScrambledFile(file, DD_Declarations::ProjectFileText(fixture)).ok);
+    const QString file = writeFixtureExercise(dir, fixture);
+    ASSERT_FALSE(file.isEmpty());
     shell::appState().StartupProjectPath = file;
     window = new DD_Main();
     ExerciseProject& p = window->project();
@@ -424,9 +431,8 @@ TEST_F(DD_MainWindow, SaveWritesTheProjectFileAndThenTheFullArchiveOfIt) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ExerciseProject fixture;
-    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(fixture, dir.path()));
-    const QString file = dir.path() + QStringLiteral("/exercice.vpd");
-    ASSERT_TRUE(shell::WriteScrambledFile(file, DD_Declarations::ProjectFileText(fixture)).ok);
+    const QString file = writeFixtureExercise(dir, fixture);
+    ASSERT_FALSE(file.isEmpty());
     shell::appState().StartupProjectPath = file;
     window = new DD_Main();
     shell::appState().StartupProjectPath.clear();
@@ -482,9 +488,8 @@ TEST_F(DD_MainWindow, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ExerciseProject fixture;
-    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(fixture, dir.path()));
-    const QString file = dir.path() + QStringLiteral("/exercice.vpd");
-    ASSERT_TRUE(shell::WriteScrambledFile(file, DD_Declarations::ProjectFileText(fixture)).ok);
+    const QString file = writeFixtureExercise(dir, fixture);
+    ASSERT_FALSE(file.isEmpty());
     ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/bak")));
     ASSERT_TRUE(QFile::copy(file, dir.path() + QStringLiteral("/bak/") +
                                       shell::BackupVersionName(QStringLiteral("exercice.vpd"),
@@ -497,21 +502,11 @@ TEST_F(DD_MainWindow, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
     const QString title = shown->text();
     shown->selectAll();
     QTest::keyClicks(shown, "Le nouveau titre");
-    const auto restoreFirstVersion = [](bool thenCancel) {
-        return [thenCancel](QWidget* w) {
-            w->findChild<QListWidget*>(QStringLiteral("lstFiles"))->setCurrentRow(0);
-            w->findChild<QPushButton*>(QStringLiteral("cmdOpen"))->click();
-            if (thenCancel) {
-                EXPECT_TRUE(w->isVisible());
-                w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
-            }
-        };
-    };
 
     messages.messages.clear();
     messages.answers = {shell::AnswerCancel};
     {
-        ModalDriver driver({restoreFirstVersion(true)});
+        ModalDriver driver({vellumo::testing::RestoreFirstVersion(true)});
         window->runCommand(ExerciseCommand::RestoreVersion);
         EXPECT_TRUE(driver.done());
     }
@@ -524,7 +519,7 @@ TEST_F(DD_MainWindow, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
     messages.messages.clear();
     messages.answers = {shell::AnswerNo, shell::AnswerOk};
     {
-        ModalDriver driver({restoreFirstVersion(false)});
+        ModalDriver driver({vellumo::testing::RestoreFirstVersion(false)});
         window->runCommand(ExerciseCommand::RestoreVersion);
         EXPECT_TRUE(driver.done());
     }

@@ -4,6 +4,7 @@
 #include "editorfixture.h"
 #include "menukeys.h"
 #include "modaldriver.h"
+#include "restorewindowsteps.h"
 #include "savedialogsteps.h"
 #include "testutil.h"
 #include "toolbarstrip.h"
@@ -28,7 +29,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -218,22 +218,12 @@ TEST_F(CT_MainTest, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
     CT_Main window(project);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
-    const auto restoreFirstVersion = [](bool thenCancel) {
-        return [thenCancel](QWidget* w) {
-            w->findChild<QListWidget*>(QStringLiteral("lstFiles"))->setCurrentRow(0);
-            w->findChild<QPushButton*>(QStringLiteral("cmdOpen"))->click();
-            if (thenCancel) {
-                EXPECT_TRUE(w->isVisible());
-                w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
-            }
-        };
-    };
 
     project.strTitre = QStringLiteral("Titre modifié");
     project.Saved = false;
     messages.answers = {shell::AnswerCancel};
     {
-        ModalDriver driver({restoreFirstVersion(true)});
+        ModalDriver driver({vellumo::testing::RestoreFirstVersion(true)});
         window.action(EditorCommand::RestoreVersion)->trigger();
         EXPECT_TRUE(driver.done());
     }
@@ -247,7 +237,7 @@ TEST_F(CT_MainTest, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
     messages.messages.clear();
     messages.answers = {shell::AnswerNo, shell::AnswerOk};
     {
-        ModalDriver driver({restoreFirstVersion(false)});
+        ModalDriver driver({vellumo::testing::RestoreFirstVersion(false)});
         window.action(EditorCommand::RestoreVersion)->trigger();
         EXPECT_TRUE(driver.done());
     }
