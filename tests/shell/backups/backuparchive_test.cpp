@@ -282,6 +282,44 @@ TEST(BackupArchive, AnArchiveTheDisksCannotHoldIsRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(leftTrees().isEmpty());
 }
 
+// A member whose headers announce 10 bytes but that inflates to 200 kB: the
+// room was checked for 10 bytes, so not one block more is written.
+TEST(BackupArchive, AMemberLargerThanItAnnouncesIsRefusedBeforeItsExtraBytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Demo_24_03_15_14_05_09.vzb"));
+    {
+        int error = 0;
+        zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(archive, nullptr);
+        static const QByteArray content(200000, 'x');
+        zip_source_t* source =
+            zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, "~Vellumo_tmp/img/carte.png", source, 0);
+        ASSERT_GE(index, 0);
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    // The uncompressed size, in the local header and in the central directory.
+    QByteArray bytes = readFile(path);
+    const auto announce = [&](const QByteArray& signature, int offset) {
+        const qsizetype at = bytes.indexOf(signature);
+        ASSERT_GE(at, 0);
+        const char ten[4] = {10, 0, 0, 0};
+        bytes.replace(at + offset, 4, QByteArray(ten, 4));
+    };
+    announce(QByteArray("PK\x03\x04", 4), 22);
+    announce(QByteArray("PK\x01\x02", 4), 24);
+    ASSERT_TRUE(writeFile(path, bytes));
+
+    QTemporaryDir destination;
+    const auto extracted = shell::ExtractBackupArchive(path, destination.path(), destination.path());
+    EXPECT_FALSE(extracted.ok);
+    EXPECT_TRUE(extracted.message.contains(QStringLiteral("Elle contient un fichier refusé")))
+        << qPrintable(extracted.message);
+    const QFileInfo written(destination.filePath(QStringLiteral("~Vellumo_tmp/img/carte.png")));
+    EXPECT_LE(written.exists() ? written.size() : 0, 10);
+}
+
 // bak, img or media a link to a folder elsewhere: no archive and no restore
 // writes through it; each is refused with a message.
 TEST(BackupArchive, FolderLinksAreRefusedAndNothingIsWrittenThere) {
