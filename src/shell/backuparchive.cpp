@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <limits>
 #include <memory>
 
 namespace vellumo::shell {
@@ -23,6 +24,13 @@ namespace vellumo::shell {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+std::optional<quint64> g_freeSpaceSeen;
+
+quint64 freeSpace(const QStorageInfo& disk) {
+    if (g_freeSpaceSeen) return *g_freeSpaceSeen;
+    return quint64(std::max<qint64>(disk.bytesAvailable(), 0));
+}
 
 // The French text of a zip error: a full disk or another system error is
 // told as for any file, the archive's own faults in plain words.
@@ -119,9 +127,11 @@ bool isSymbolicLink(zip_t* archive, zip_uint64_t index) {
     return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
-// Writes one member to target; "" when done, else the French reason (a
-// member that yields more bytes than it announced is refused too).
-QString extractMember(zip_file_t* member, const QString& target, const QString& archivePath) {
+// Writes one member to target; "" when done, else the French reason. A
+// member never writes more than the size it announced, on which the room
+// check relied: one that yields more is refused there.
+QString extractMember(zip_file_t* member, quint64 announced, const QString& target, const QString& stored,
+                      const QString& archivePath) {
     const QByteArray name = QFile::encodeName(target);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return platform::WriteFailureText(target, errno);
@@ -131,10 +141,9 @@ QString extractMember(zip_file_t* member, const QString& target, const QString& 
     int error = 0;
     while (error == 0 && (got = zip_fread(member, block, sizeof block)) > 0) {
         written += quint64(got);
-        if (written > kMaxArchiveMemberBytes) {
+        if (written > announced) {
             ::close(fd);
-            return QStringLiteral("Elle contient un fichier trop grand pour un projet : ") +
-                   QDir::toNativeSeparators(target);
+            return QStringLiteral("Elle contient un fichier refusé (plus grand qu'annoncé) : ") + stored;
         }
         for (zip_int64_t done = 0; done < got && error == 0;) {
             const ssize_t n = ::write(fd, block + done, size_t(got - done));
@@ -237,6 +246,7 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
     // Every member is checked before anything is written.
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     std::vector<QString> relatives(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
+    std::vector<quint64> sizes(relatives.size());
     quint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
@@ -253,10 +263,11 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
         if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
             !(stat.valid & ZIP_STAT_SIZE))
             return fail(zipErrorText(archive.get(), archivePath));
-        if (stat.size > kMaxArchiveMemberBytes)
-            return fail(QStringLiteral("Elle contient un fichier trop grand pour un projet (") +
-                        megabytes(stat.size) + QStringLiteral(", au plus ") +
-                        megabytes(kMaxArchiveMemberBytes) + QStringLiteral(") : ") + stored);
+        sizes[static_cast<std::size_t>(i)] = stat.size;
+        // Announced sizes near the top of the range would wrap the sum.
+        if (stat.size > std::numeric_limits<quint64>::max() / 4 - total)
+            return fail(platform::kDiskFullText + QStringLiteral(" : la restauration demande ") +
+                        megabytes(stat.size) + QStringLiteral(" d'espace libre."));
         total += stat.size;
     }
     // The files are written twice (here, then into the working folder): the
@@ -264,14 +275,13 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
     const QStorageInfo here(destination), work(workFolder.isEmpty() ? destination : workFolder);
     const quint64 needHere = here.device() == work.device() ? 2 * total : total;
     const auto tooFull = [&](const QStorageInfo& disk, quint64 need) {
-        return disk.isValid() && quint64(std::max<qint64>(disk.bytesAvailable(), 0)) < need;
+        return disk.isValid() && freeSpace(disk) < need;
     };
     const bool hereFull = tooFull(here, needHere);
     if (hereFull || (here.device() != work.device() && tooFull(work, total)))
         return fail(platform::kDiskFullText + QStringLiteral(" : la restauration demande ") +
                     megabytes(needHere) + QStringLiteral(" d'espace libre, le disque n'en a que ") +
-                    megabytes(quint64(std::max<qint64>((hereFull ? here : work).bytesAvailable(), 0))) +
-                    u'.');
+                    megabytes(freeSpace(hereFull ? here : work)) + u'.');
 
     const QString root = QFileInfo(destination).canonicalFilePath();
     if (root.isEmpty()) return fail(QStringLiteral("Le dossier temporaire n'existe pas."));
@@ -295,7 +305,8 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
 
         zip_file_t* member = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0);
         if (!member) return fail(zipErrorText(archive.get(), archivePath));
-        const QString why = extractMember(member, target, archivePath);
+        const QString why = extractMember(member, sizes[static_cast<std::size_t>(i)], target,
+                                          QString::fromUtf8(raw), archivePath);
         zip_fclose(member);
         if (!why.isEmpty()) return fail(why);
     }
@@ -303,5 +314,11 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
     result.tree = tree;
     return result;
 }
+
+namespace testing {
+void SetFreeSpaceSeen(std::optional<quint64> bytes) {
+    g_freeSpaceSeen = bytes;
+}
+} // namespace testing
 
 } // namespace vellumo::shell

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 namespace vellumo::shell {
@@ -44,19 +45,24 @@ struct ExtractResult {
     QString tree;    // the extracted "~Vellumo_tmp" folder when ok
 };
 
-// The largest file a project's archive may hold (a picture at the largest
-// size the program takes fits, with room to spare).
-constexpr quint64 kMaxArchiveMemberBytes = quint64(768) << 20;
-
 // Extracts the archive into destination, an existing empty folder. Every
 // member must lie under "~Vellumo_tmp/", directly or in its img or media
 // folder (never in bak, where the dated versions are), be relative, hold no
-// ".." and not be a symbolic link, and be no larger than
-// kMaxArchiveMemberBytes; and the disks of destination and of workFolder
-// (where the files go next) must have room for all of them. One member that
-// breaks this refuses the whole archive before anything is written. Nothing
-// is ever written outside destination.
+// ".." and not be a symbolic link; and the disks of destination and of
+// workFolder (where the files go next) must have room for the sizes the
+// members announce, whatever they are: a project's media file may be of any
+// size. One member that breaks this refuses the whole archive before
+// anything is written, and a member that yields more bytes than it
+// announced is refused as soon as it does. Nothing is ever written outside
+// destination.
 ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& destination,
                                    const QString& workFolder = {});
+
+namespace testing {
+// Makes the restore's room check see this many free bytes on every disk
+// (nullopt: each disk's own figure), for archives larger than a test can
+// fill a disk with.
+void SetFreeSpaceSeen(std::optional<quint64> bytes);
+} // namespace testing
 
 } // namespace vellumo::shell

@@ -68,6 +68,10 @@ struct RestoreModule {
     QString projectPath; // folder of the project file
     QString projectName; // file name with extension
     std::function<void()> reopen;
+    // Offers to save the open project's unsaved changes before a version
+    // replaces them: false (the author cancelled, or the save failed) keeps
+    // the project and the restore window as they are. Unset: nothing to ask.
+    std::function<bool()> keepChanges;
 
     // The restore window is offered only for a project with both.
     bool canRestore() const { return !workFolder.isEmpty() && !projectName.isEmpty(); }

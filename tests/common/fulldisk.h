@@ -19,10 +19,12 @@ namespace vellumo::testing {
 class FullDisk {
 public:
     // mount false: the injected failure even where mounting is allowed.
-    explicit FullDisk(bool mount = true) {
+    // size: of the small file system ("2g" makes room for a large file
+    // written in memory rather than on the machine's disk).
+    explicit FullDisk(bool mount = true, const QByteArray& size = "256k") {
         if (!mount) return;
-        m_mounted =
-            ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=256k") == 0;
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
+                            ("size=" + size).constData()) == 0;
     }
     ~FullDisk() {
         platform::testing::InjectWriteFailure(0);

@@ -26,7 +26,7 @@ ProjectCommandSteps ProjectCommandSteps::Defaults(ExerciseProject& project) {
     s.refresh = [p] {
         if (p->editorView()) p->editorView()->refreshEditor();
     };
-    s.openRestoreWindow = [] {};
+    s.openRestoreWindow = [](std::function<bool()>) {};
     return s;
 }
 
@@ -75,7 +75,7 @@ bool ExerciseProjectCommands::saveWithMode(int mode) {
 void ExerciseProjectCommands::restore() {
     if (m_project.strFolderName.isEmpty() || m_project.ProjectName.isEmpty()) return;
     shell::appState().ActiveModule = 2;
-    m_steps.openRestoreWindow();
+    m_steps.openRestoreWindow([this] { return askToSaveChanges(); });
 }
 
 } // namespace vellumo::exercise

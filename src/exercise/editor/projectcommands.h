@@ -23,7 +23,9 @@ struct ProjectCommandSteps {
     std::function<void()> makeArchive;
     std::function<void()> resetProject;
     std::function<void()> refresh;
-    std::function<void()> openRestoreWindow;
+    // Shows the restore window; keepChanges is to be asked before a
+    // version replaces the open project.
+    std::function<void(std::function<bool()> keepChanges)> openRestoreWindow;
 
     // The real operations on project (the window supplies testConditions
     // and openRestoreWindow).
@@ -50,7 +52,7 @@ public:
     bool save() { return saveWithMode(-1); }
     bool saveAs() { return saveWithMode(0); }
     // The restore window, only for a project with a working folder and a
-    // file name.
+    // file name; restoring a version first offers to save unsaved changes.
     void restore();
 
 private:

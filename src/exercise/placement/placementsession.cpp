@@ -69,6 +69,11 @@ QString DeleteFixedQuestion() {
     return QStringLiteral("Voulez-vous supprimer cet item ?");
 }
 
+QString KeepPlacesQuestion() {
+    return QStringLiteral("Les emplacements ont été modifiés.") + kCrLf +
+           QStringLiteral("Souhaitez-vous les enregistrer ?");
+}
+
 QString PlacementHelpText() {
     static const char* const lines[] = {
         "Le cadre \"Objets mobiles\" concerne les objets que l'utilisateur devra placer sur le fond de page.",
@@ -123,6 +128,7 @@ PlacementSession::PlacementSession(ExerciseProject& project, QSize canvas, std::
     for (const MobileObject& object : project.MobileObjects)
         m_names << object.Name;
     m_places = LoadPlaceLists(project.PlacesX, project.PlacesY);
+    m_storedPlaces = StorePlaceLists(m_places, static_cast<int>(m_names.size()));
     for (const FixedObject& object : project.FixedObjects)
         m_fixedRows << FixedListRow(object);
     showMobileObjects();
@@ -452,6 +458,26 @@ void PlacementSession::validate() {
     m_project.Verif = m_checkVerif ? kVrai : kFaux;
     m_project.Placement = m_checkPlacement ? kVrai : kFaux;
     if (m_project.editorView()) m_project.editorView()->refreshEditor();
+    m_storedPlaces = {xs, ys};
+}
+
+bool PlacementSession::placesChanged() const {
+    return StorePlaceLists(m_places, static_cast<int>(m_names.size())) != m_storedPlaces ||
+           m_checkPlacement != (m_project.Placement == kVrai);
+}
+
+Leaving PlacementSession::leave() {
+    if (!placesChanged()) return Leaving::Drop;
+    switch (shell::ShowMessage(KeepPlacesQuestion(), shell::ButtonsYesNoCancel, shell::IconQuestion,
+                               shell::kProgramTitle, frame ? frame() : QRect())) {
+    case shell::AnswerYes:
+        validate();
+        return Leaving::Validated;
+    case shell::AnswerNo:
+        return Leaving::Drop;
+    default:
+        return Leaving::Stay;
+    }
 }
 
 // ---- Fixed objects

@@ -43,6 +43,10 @@ QString TooSmallQuestion();
 QString DeletePlaceQuestion();
 QString DeleteFixedQuestion();
 QString PlacementHelpText();
+QString KeepPlacesQuestion();
+
+// What closing the window without "Valider" comes to.
+enum class Leaving { Stay, Drop, Validated };
 
 class PlacementSession {
 public:
@@ -122,6 +126,12 @@ public:
     // Writes the places, the check and contour options and refreshes the
     // exercise editor.
     void validate();
+    // Places or the contour option differ from what validation last wrote.
+    bool placesChanged() const;
+    // The close box or Escape: unchanged places close at once; changed ones
+    // are dropped only after the question ("Oui" validates them, "Annuler"
+    // keeps the window open).
+    Leaving leave();
 
     // ---- Fixed objects (written into the project at once). Each returns
     // the new row, selected, or -1 when nothing was added.
@@ -151,6 +161,7 @@ private:
     QSize m_canvas;
     std::vector<QSize> m_sizes;
     PlaceTable m_places;
+    std::pair<QString, QString> m_storedPlaces; // as validation would write them at opening
     QStringList m_names;
     QStringList m_fixedRows;
     int m_object = -1;

@@ -25,7 +25,7 @@ shell::ArchiveResult BackupProjectToTemp(const ExerciseProject& p, const QDateTi
 }
 
 shell::RestoreModule RestoreModuleOf(const ExerciseProject& p, std::function<void()> reopen) {
-    return {2, p.strFolderName, p.ProjectPath, p.ProjectName, std::move(reopen)};
+    return {2, p.strFolderName, p.ProjectPath, p.ProjectName, std::move(reopen), {}};
 }
 
 } // namespace vellumo::exercise

@@ -63,6 +63,12 @@ void PresentationEditor::reopenProject() {
     if (OpenProject(m_project, m_io)) emit fitRequested();
 }
 
+shell::RestoreModule PresentationEditor::restoreModule() {
+    shell::RestoreModule module = RestoreModuleOf(m_project, [this] { reopenProject(); });
+    module.keepChanges = [this] { return askToSaveChanges(); };
+    return module;
+}
+
 // ---- Opening and closing
 
 void PresentationEditor::openWindow() {

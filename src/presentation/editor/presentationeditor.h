@@ -18,6 +18,7 @@
 #include "presentation/editor/selection.h"
 #include "presentation/project/presentationproject.h"
 #include "presentation/project/projectio.h"
+#include "shell/backupversions.h"
 
 #include <QImage>
 #include <QObject>
@@ -211,8 +212,11 @@ public:
     void setArchiveMaker(std::function<bool()> maker) { m_archiveMaker = std::move(maker); }
 
     // The built-in commands, also callable directly.
-    bool loadProject();         // asks about unsaved changes first
-    void reopenProject();       // the project file again, after a restore
+    bool loadProject();   // asks about unsaved changes first
+    void reopenProject(); // the project file again, after a restore
+    // The project as the restore window sees it: a version replaces it only
+    // after unsaved changes were offered a save.
+    shell::RestoreModule restoreModule();
     bool saveProject(int mode); // the save as the commands run it, with its question
     void reinitialise();
     void refresh();

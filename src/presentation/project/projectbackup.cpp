@@ -49,7 +49,7 @@ shell::ArchiveResult BackupProjectToTemp(const PresentationProject& project, con
 }
 
 shell::RestoreModule RestoreModuleOf(const PresentationProject& project, std::function<void()> reopen) {
-    return {1, project.strFolderName, project.ProjectPath, project.ProjectName, std::move(reopen)};
+    return {1, project.strFolderName, project.ProjectPath, project.ProjectName, std::move(reopen), {}};
 }
 
 } // namespace vellumo::presentation

@@ -110,6 +110,8 @@ void Pr_Recuperation::Restore() {
         reject();
         return;
     }
+    // The open project's unsaved changes are offered a save first.
+    if (m_module.keepChanges && !m_module.keepChanges()) return;
     setEnabled(false);
     m_restored = RestoreVersion(m_module, m_versions[static_cast<std::size_t>(row)]);
     setEnabled(true);

@@ -2,7 +2,8 @@
 // The restore window of both modules: the earlier versions of the current
 // project, several of which can be selected; the Delete key deletes the
 // selected ones, "Purger" all of them, "Restaurer" puts the current one back
-// and has the module reopen its project. The rules live in
+// (after the module offered to save its unsaved changes) and has the module
+// reopen its project. The rules live in
 // shell/backupversions.h; this window only wires them.
 
 #include "shell/backupversions.h"

@@ -5,8 +5,11 @@
 #include "exercise/project/exerciseservices.h"
 #include "exercisefixtures.h"
 #include "media/waitlist.h"
+#include "modaldriver.h"
+#include "restorewindowsteps.h"
 #include "savedialogsteps.h"
 #include "shell/appstate.h"
+#include "shell/backupversions.h"
 #include "shell/filedialogs.h"
 #include "shell/messages.h"
 #include "shell/scrambler.h"
@@ -72,6 +75,14 @@ protected:
     void TearDown() override {
         delete window;
         shell::appState().StartupProjectPath.clear();
+    }
+    // The fixture exercise laid out in dir and written as exercice.vpd: its
+    // path, empty when it could not be written.
+    static QString writeFixtureExercise(const QTemporaryDir& dir, ExerciseProject& fixture) {
+        if (!vellumo::testing::LayOutExerciseFixture(fixture, dir.path())) return {};
+        const QString file = dir.path() + QStringLiteral("/exercice.vpd");
+        return shell::WriteScrambledFile(file, DD_Declarations::ProjectFileText(fixture)).ok ? file
+                                                                                             : QString();
     }
     shell::ScriptedMessages messages;
     shell::ScopedMessageService scope{&messages};
@@ -300,9 +311,8 @@ TEST_F(DD_MainWindow, ShowsAnExerciseWithItsThumbnailsAndFixedObjects) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ExerciseProject fixture;
-    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(fixture, dir.path()));
-    const QString file = dir.path() + QStringLiteral("/exercice.vpd");
-    ASSERT_TRUE(shell::WriteScrambledFile(file, DD_Declarations::ProjectFileText(fixture)).ok);
+    const QString file = writeFixtureExercise(dir, fixture);
+    ASSERT_FALSE(file.isEmpty());
     shell::appState().StartupProjectPath = file;
     window = new DD_Main();
     ExerciseProject& p = window->project();
@@ -421,9 +431,8 @@ TEST_F(DD_MainWindow, SaveWritesTheProjectFileAndThenTheFullArchiveOfIt) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ExerciseProject fixture;
-    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(fixture, dir.path()));
-    const QString file = dir.path() + QStringLiteral("/exercice.vpd");
-    ASSERT_TRUE(shell::WriteScrambledFile(file, DD_Declarations::ProjectFileText(fixture)).ok);
+    const QString file = writeFixtureExercise(dir, fixture);
+    ASSERT_FALSE(file.isEmpty());
     shell::appState().StartupProjectPath = file;
     window = new DD_Main();
     shell::appState().StartupProjectPath.clear();
@@ -470,6 +479,55 @@ TEST_F(DD_MainWindow, SaveWritesTheProjectFileAndThenTheFullArchiveOfIt) {
     zip_close(zip);
     EXPECT_TRUE(names.contains("~Vellumo_tmp/img/carte.png")) << names.join(' ').toStdString();
     EXPECT_EQ(archivedProject, vellumo::testing::fileBytes(file));
+}
+
+// "Restaurer" in the restore window asks, as loading does, before an
+// earlier version replaces unsaved changes; "Annuler" keeps both.
+TEST_F(DD_MainWindow, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
+    using vellumo::testing::ModalDriver;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ExerciseProject fixture;
+    const QString file = writeFixtureExercise(dir, fixture);
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/bak")));
+    ASSERT_TRUE(QFile::copy(file, dir.path() + QStringLiteral("/bak/") +
+                                      shell::BackupVersionName(QStringLiteral("exercice.vpd"),
+                                                               QDateTime::currentDateTime().addDays(-1))));
+    shell::appState().StartupProjectPath = file;
+    window = new DD_Main();
+    shell::appState().StartupProjectPath.clear();
+    window->show();
+    auto* shown = Child<QLineEdit>(window, "INT_txtstrAffiche");
+    const QString title = shown->text();
+    shown->selectAll();
+    QTest::keyClicks(shown, "Le nouveau titre");
+
+    messages.messages.clear();
+    messages.answers = {shell::AnswerCancel};
+    {
+        ModalDriver driver({vellumo::testing::RestoreFirstVersion(true)});
+        window->runCommand(ExerciseCommand::RestoreVersion);
+        EXPECT_TRUE(driver.done());
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsYesNoCancel);
+    EXPECT_EQ(shown->text(), "Le nouveau titre");
+
+    // "Non": the version replaces the changes.
+    messages.messages.clear();
+    messages.answers = {shell::AnswerNo, shell::AnswerOk};
+    {
+        ModalDriver driver({vellumo::testing::RestoreFirstVersion(false)});
+        window->runCommand(ExerciseCommand::RestoreVersion);
+        EXPECT_TRUE(driver.done());
+    }
+    ASSERT_GE(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    EXPECT_EQ(shown->text(), title);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->hide();
 }
 
 TEST_F(DD_MainWindow, NumberBoxesStoreOnlyAnItemOfTheirList) {

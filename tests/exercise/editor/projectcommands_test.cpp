@@ -18,6 +18,7 @@ struct Recorder {
     int saveAnswer = shell::AnswerNo;   // the "enregistrer" question
     int backupAnswer = shell::AnswerNo; // the full-backup question
     bool saveSucceeds = true;
+    bool restoreChosen = false; // "Restaurer" pressed in the restore window
 
     ProjectCommandSteps steps() {
         ProjectCommandSteps s;
@@ -44,7 +45,10 @@ struct Recorder {
         s.makeArchive = [this] { calls << "archive"; };
         s.resetProject = [this] { calls << "reset"; };
         s.refresh = [this] { calls << "refresh"; };
-        s.openRestoreWindow = [this] { calls << "restore window"; };
+        s.openRestoreWindow = [this](std::function<bool()> keepChanges) {
+            calls << "restore window";
+            if (restoreChosen) calls << (keepChanges() ? "restored" : "kept");
+        };
         return s;
     }
 };
@@ -165,5 +169,36 @@ TEST(ExerciseProjectCommands, RestoreNeedsAFolderAndAFileName) {
         ExerciseProjectCommands(project, r.steps()).restore();
         EXPECT_EQ(r.calls, c.opens ? QStringList{"restore window"} : QStringList{});
         EXPECT_EQ(shell::appState().ActiveModule, c.opens ? 2 : 1);
+    }
+}
+
+// The restore window's "Restaurer" asks the load's question first; only a
+// "Non", or a "Oui" whose save succeeded, lets the version replace the project.
+TEST(ExerciseProjectCommands, RestoringAVersionOffersToSaveFirst) {
+    struct Case {
+        bool unchanged;
+        int answer;
+        bool saveSucceeds;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {true, shell::AnswerCancel, true, {"restore window", "restored"}},
+        {false, shell::AnswerCancel, true, {"restore window", "ask save", "kept"}},
+        {false, shell::AnswerNo, true, {"restore window", "ask save", "restored"}},
+        {false, shell::AnswerYes, true, {"restore window", "ask save", "read", "save -1", "restored"}},
+        {false, shell::AnswerYes, false, {"restore window", "ask save", "read", "save -1", "kept"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.calls.join(u',').toStdString());
+        ExerciseProject project;
+        project.strFolderName = QStringLiteral("/w/ex");
+        project.ProjectName = QStringLiteral("lecon.vpd");
+        Recorder r;
+        r.restoreChosen = true;
+        r.unchanged = c.unchanged;
+        r.saveAnswer = c.answer;
+        r.saveSucceeds = c.saveSucceeds;
+        ExerciseProjectCommands(project, r.steps()).restore();
+        EXPECT_EQ(r.calls, c.calls);
     }
 }

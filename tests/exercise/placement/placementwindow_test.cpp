@@ -1,6 +1,6 @@
 // The placement window and the fixed-text dialog on the offscreen platform:
 // keys through the window's filter, the mouse on the canvas, validation
-// against the close box, the fixed-object commands and screenshots.
+// against the close box and its question, the fixed-object commands and screenshots.
 
 #include "canvasdrag.h"
 #include "exercise/editor/ui/DD_Main.h"
@@ -157,9 +157,29 @@ TEST(DD_ConfigPageWindow, KeysGoThroughTheWindowBeforeAnyControl) {
     EXPECT_EQ(messages.messages[2].prompt, PlacementHelpText());
 }
 
-TEST(DD_ConfigPageWindow, ValidationWritesAndTheCloseBoxDropsThePlaces) {
-    for (const bool validated : {false, true}) {
+// Validation writes the places; the close box drops changed places only
+// after the question, whose "Oui" validates and "Annuler" keeps the window.
+TEST(DD_ConfigPageWindow, ValidationWritesAndTheCloseBoxAsksBeforeDroppingThePlaces) {
+    enum class Way { Validate, CloseYes, CloseNo, CloseCancel };
+    const struct {
+        Way way;
+        bool asked;
+        bool open;
+        bool written;
+    } cases[] = {
+        {Way::Validate, false, false, true},
+        {Way::CloseYes, true, false, true},
+        {Way::CloseNo, true, false, false},
+        {Way::CloseCancel, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.way));
         Fixture f;
+        shell::ScriptedMessages messages;
+        shell::ScopedMessageService scope{&messages};
+        messages.answers = {c.way == Way::CloseYes  ? shell::AnswerYes
+                            : c.way == Way::CloseNo ? shell::AnswerNo
+                                                    : shell::AnswerCancel};
         {
             DD_ConfigPage page(f.p);
             page.show();
@@ -172,17 +192,45 @@ TEST(DD_ConfigPageWindow, ValidationWritesAndTheCloseBoxDropsThePlaces) {
             EXPECT_EQ(Edges(page.session(), 1), QStringList({"300", "200", "400", "300"}));
             page.checkVerif()->click();
             page.checkPlacement()->click();
-            if (validated)
+            if (c.way == Way::Validate)
                 page.action("mnuValider")->trigger();
             else
-                page.close();
-            EXPECT_EQ(page.result(), validated ? QDialog::Accepted : QDialog::Rejected);
+                EXPECT_EQ(page.close(), !c.open);
+            if (c.asked) {
+                ASSERT_EQ(messages.messages.size(), 1u);
+                EXPECT_EQ(messages.messages[0].prompt, KeepPlacesQuestion());
+                EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsYesNoCancel);
+            } else {
+                EXPECT_TRUE(messages.messages.empty());
+            }
+            EXPECT_EQ(page.isVisible(), c.open);
+            if (!c.open) {
+                EXPECT_EQ(page.result(), c.written ? QDialog::Accepted : QDialog::Rejected);
+            }
+            EXPECT_EQ(Edges(page.session(), 1), QStringList({"300", "200", "400", "300"}));
         }
-        EXPECT_EQ(f.p.PlacesX, validated ? "100,200,300,400" : "100,200,-1,-1");
-        EXPECT_EQ(f.p.PlacesY, validated ? "100,180,200,300" : "100,180,-1,-1");
-        EXPECT_EQ(f.p.Placement, validated ? "Vrai" : "Faux");
+        EXPECT_EQ(f.p.PlacesX, c.written ? "100,200,300,400" : "100,200,-1,-1");
+        EXPECT_EQ(f.p.PlacesY, c.written ? "100,180,200,300" : "100,180,-1,-1");
+        EXPECT_EQ(f.p.Placement, c.written ? "Vrai" : "Faux");
         EXPECT_EQ(f.p.Verif, "Vrai"); // written at once
-        EXPECT_EQ(f.spy.refreshes, validated ? 1 : 0);
+        EXPECT_EQ(f.spy.refreshes, c.written ? 1 : 0);
+    }
+    // Unchanged places close without a word, as does a page closed right
+    // after its validation.
+    for (const bool validateFirst : {false, true}) {
+        Fixture f;
+        shell::ScriptedMessages messages;
+        shell::ScopedMessageService scope{&messages};
+        DD_ConfigPage page(f.p);
+        page.show();
+        page.checkVerif()->click(); // written at once: nothing to lose
+        if (validateFirst) {
+            page.checkPlacement()->click();
+            page.session().validate();
+        }
+        EXPECT_TRUE(page.close());
+        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_EQ(page.result(), QDialog::Rejected);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "editorfixture.h"
 #include "menukeys.h"
+#include "modaldriver.h"
+#include "restorewindowsteps.h"
 #include "savedialogsteps.h"
 #include "testutil.h"
 #include "toolbarstrip.h"
@@ -14,6 +16,7 @@
 #include "presentation/editor/ui/presentationcanvas.h"
 #include "presentation/project/ct_declarations.h"
 #include "shell/appstate.h"
+#include "shell/backupversions.h"
 #include "shell/filedialogs.h"
 #include "shell/messages.h"
 
@@ -200,6 +203,50 @@ TEST_F(CT_MainTest, ClosingWithUnsavedChangesCanBeCancelled) {
     window.hide();
 }
 
+// "Restaurer" in the restore window asks, as loading does, before an
+// earlier version replaces unsaved changes; "Annuler" keeps both.
+TEST_F(CT_MainTest, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
+    using vellumo::testing::ModalDriver;
+    const QString bak = dir.filePath("visite/bak");
+    ASSERT_TRUE(QDir().mkpath(bak));
+    ASSERT_TRUE(
+        QFile::copy(projectFile, bak + u'/' +
+                                     shell::BackupVersionName(QStringLiteral("visite.vpb"),
+                                                              QDateTime::currentDateTime().addDays(-1))));
+    PresentationProject project;
+    shell::appState().StartupProjectPath = projectFile;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+
+    project.strTitre = QStringLiteral("Titre modifié");
+    project.Saved = false;
+    messages.answers = {shell::AnswerCancel};
+    {
+        ModalDriver driver({vellumo::testing::RestoreFirstVersion(true)});
+        window.action(EditorCommand::RestoreVersion)->trigger();
+        EXPECT_TRUE(driver.done());
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsYesNoCancel);
+    EXPECT_EQ(project.strTitre, "Titre modifié");
+    EXPECT_FALSE(project.Saved);
+
+    // "Non": the version replaces the changes.
+    messages.messages.clear();
+    messages.answers = {shell::AnswerNo, shell::AnswerOk};
+    {
+        ModalDriver driver({vellumo::testing::RestoreFirstVersion(false)});
+        window.action(EditorCommand::RestoreVersion)->trigger();
+        EXPECT_TRUE(driver.done());
+    }
+    ASSERT_GE(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    EXPECT_EQ(project.strTitre, "Visite");
+    window.hide();
+}
+
 TEST_F(CT_MainTest, FromTheLauncherTheProjectIsEmpty) {
     PresentationProject project;
     CT_Main window(project);
@@ -366,7 +413,8 @@ TEST_F(CT_MainTest, ListsSelectMergeAndDeleteThroughMouseKeysAndPopups) {
     ASSERT_EQ(zones->count(), 2);
     EXPECT_EQ(zones->item(0)->text(), "Zone 2");
     EXPECT_EQ(zones->currentRow(), 1); // the kept zone moved up
-    EXPECT_EQ(project.Zones[1].Outline, "140,20,190,20,190,90,140,90,140,20,20,20,70,20,70,90,20,90,20,20,140,20");
+    EXPECT_EQ(project.Zones[1].Outline,
+              "140,20,190,20,190,90,140,90,140,20,20,20,70,20,70,90,20,90,20,20,140,20");
 
     // Delete from the pop-up, after the question; closing then asks to save.
     zones->setCurrentRow(0);

@@ -119,71 +119,71 @@ TEST(TextEditor, ANewTextStartsInTheDefaultFormat) {
     EXPECT_EQ(vellumo::testing::describe(read), QStringLiteral("L {MS Sans Serif 10 #000000}abc"));
 }
 
-TEST(TextEditor, CancelLeavesTheBufferAsGiven) {
-    PresentationProject project;
-    const QString text = stored(kText);
-    const std::function<void(CT_ImgComment&)> cancels[] = {
-        [](CT_ImgComment& e) { QTest::keyClick(e.textBox(), Qt::Key_Escape); },
-        [](CT_ImgComment& e) {
-            for (QAction* a : e.findChildren<QAction*>())
-                if (a->text().startsWith(QLatin1String("Quitter / Annuler"))) a->trigger();
-        },
-    };
-    for (const auto& cancel : cancels) {
-        project.Saved = true;
-        CT_ImgComment editor(project, QStringLiteral("Zone"), text);
-        editor.show();
-        QTest::keyClicks(editor.textBox(), QStringLiteral("xyz"));
-        cancel(editor);
-        EXPECT_FALSE(editor.isVisible());
-        EXPECT_EQ(editor.result(), QDialog::Rejected);
-        EXPECT_EQ(editor.ItemTextBuffer(), text);
-        EXPECT_TRUE(project.Saved);
-    }
-}
-
-TEST(TextEditor, TheCloseBoxAsksBeforeDroppingAChangedText) {
+// The close box, Escape and "Quitter / Annuler" all ask the same question
+// before a changed text is dropped; an unchanged text goes without a word.
+TEST(TextEditor, EveryWayOutAsksBeforeDroppingAChangedText) {
     PresentationProject project;
     const QString text = stored(kText);
     vellumo::shell::ScriptedMessages messages;
     vellumo::shell::ScopedMessageService scope(&messages);
     const struct {
+        const char* name;
+        std::function<void(CT_ImgComment&)> leave;
+    } ways[] = {
+        {"close box", [](CT_ImgComment& e) { e.close(); }},
+        {"Escape", [](CT_ImgComment& e) { QTest::keyClick(e.textBox(), Qt::Key_Escape); }},
+        {"Quitter / Annuler",
+         [](CT_ImgComment& e) {
+             for (QAction* a : e.findChildren<QAction*>())
+                 if (a->text().startsWith(QLatin1String("Quitter / Annuler"))) a->trigger();
+         }},
+    };
+    const struct {
+        bool typed;
         int answer;
         bool closed;
         QDialog::DialogCode result;
         bool kept;
     } cases[] = {
-        {vellumo::shell::AnswerCancel, false, QDialog::Rejected, false},
-        {vellumo::shell::AnswerNo, true, QDialog::Rejected, false},
-        {vellumo::shell::AnswerYes, true, QDialog::Accepted, true},
+        {true, vellumo::shell::AnswerCancel, false, QDialog::Rejected, false},
+        {true, vellumo::shell::AnswerNo, true, QDialog::Rejected, false},
+        {true, vellumo::shell::AnswerYes, true, QDialog::Accepted, true},
+        {false, vellumo::shell::AnswerYes, true, QDialog::Rejected, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
-        messages.messages.clear();
-        messages.answers = {c.answer};
-        project.Saved = true;
-        CT_ImgComment editor(project, QStringLiteral("Zone"), text);
-        editor.show();
-        QTest::keyClicks(editor.textBox(), QStringLiteral("xyz"));
-        editor.close();
-        ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(messages.messages[0].prompt, "Le texte a été modifié.\r\nSouhaitez-vous l'enregistrer ?");
-        EXPECT_EQ(messages.messages[0].buttons, vellumo::shell::ButtonsYesNoCancel);
-        EXPECT_EQ(editor.isVisible(), !c.closed);
-        if (c.closed) EXPECT_EQ(editor.result(), c.result);
-        EXPECT_EQ(editor.ItemTextBuffer().contains(QLatin1String("xyz")), c.kept);
-        EXPECT_EQ(project.Saved, !c.kept);
-        if (!c.closed) EXPECT_TRUE(editor.textBox()->toPlainText().contains(QLatin1String("xyz")));
-        editor.hide();
+    for (const auto& way : ways) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + (c.typed ? " typed, answer " : " unchanged, answer ") +
+                         std::to_string(c.answer));
+            messages.messages.clear();
+            messages.answers = {c.answer};
+            project.Saved = true;
+            CT_ImgComment editor(project, QStringLiteral("Zone"), text);
+            editor.show();
+            if (c.typed) QTest::keyClicks(editor.textBox(), QStringLiteral("xyz"));
+            way.leave(editor);
+            if (c.typed) {
+                ASSERT_EQ(messages.messages.size(), 1u);
+                EXPECT_EQ(messages.messages[0].prompt,
+                          "Le texte a été modifié.\r\nSouhaitez-vous l'enregistrer ?");
+                EXPECT_EQ(messages.messages[0].buttons, vellumo::shell::ButtonsYesNoCancel);
+            } else {
+                EXPECT_TRUE(messages.messages.empty());
+            }
+            EXPECT_EQ(editor.isVisible(), !c.closed);
+            if (c.closed) {
+                EXPECT_EQ(editor.result(), c.result);
+            } else {
+                EXPECT_TRUE(editor.textBox()->toPlainText().contains(QLatin1String("xyz")));
+            }
+            if (c.kept) {
+                EXPECT_TRUE(editor.ItemTextBuffer().contains(QLatin1String("xyz")));
+            } else {
+                EXPECT_EQ(editor.ItemTextBuffer(), text);
+            }
+            EXPECT_EQ(project.Saved, !c.kept);
+            editor.hide();
+        }
     }
-    // Unchanged, it closes without a word.
-    messages.messages.clear();
-    CT_ImgComment editor(project, QStringLiteral("Zone"), text);
-    editor.show();
-    editor.close();
-    EXPECT_FALSE(editor.isVisible());
-    EXPECT_TRUE(messages.messages.empty());
-    EXPECT_EQ(editor.ItemTextBuffer(), text);
 }
 
 TEST(TextEditor, CtrlEnterValidatesWithoutANewLine) {

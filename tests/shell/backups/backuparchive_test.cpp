@@ -1,6 +1,7 @@
 // Full archives of a project: what they hold, where they go, and the
 // extraction that refuses members leading outside its folder.
 #include "backupfixture.h"
+#include "fulldisk.h"
 
 #include "presentation/project/projectbackup.h"
 #include "shell/appstate.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstring>
@@ -215,35 +217,107 @@ zip_int64_t zerosSource(void* state, void* data, zip_uint64_t length, zip_source
     }
 }
 
+// A small archive holding one member of zeros of the given size, packed as
+// a full backup packs a media file.
+void writeZerosArchive(const QString& path, zip_uint64_t size) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    static Zeros zeros{0};
+    zeros = Zeros{size};
+    zip_source_t* source = zip_source_function(archive, zerosSource, &zeros);
+    const zip_int64_t index = zip_file_add(archive, "~Vellumo_tmp/media/film.mp4", source, 0);
+    ASSERT_GE(index, 0);
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+    ASSERT_EQ(zip_close(archive), 0);
+    ASSERT_LT(QFileInfo(path).size(), 8 << 20);
+}
+
+struct FreeSpaceSeen {
+    explicit FreeSpaceSeen(quint64 bytes) { shell::testing::SetFreeSpaceSeen(bytes); }
+    ~FreeSpaceSeen() { shell::testing::SetFreeSpaceSeen(std::nullopt); }
+};
+
 } // namespace
 
-// A small archive holding a 1 GiB member: refused, with the reason, before
-// anything is written.
-TEST(BackupArchive, AMemberTooLargeForAProjectIsRefusedBeforeAnythingIsWritten) {
+// What a full backup packs, the restore takes back, whatever its size: an
+// 800 Mo video comes out whole (written in memory where a small file system
+// can be mounted).
+TEST(BackupArchive, AMediaFileOfAnySizeIsRestoredWhole) {
+    const zip_uint64_t size = zip_uint64_t(800) << 20;
+    QTemporaryDir archives;
+    const QString path = archives.filePath(QStringLiteral("Demo_24_03_15_14_05_09.vzb"));
+    writeZerosArchive(path, size);
+    vellumo::testing::FullDisk disk(true, "2g");
+    const auto extracted = shell::ExtractBackupArchive(path, disk.path(), disk.path());
+    ASSERT_TRUE(extracted.ok) << qPrintable(extracted.message);
+    const QString film = extracted.tree + QStringLiteral("/media/film.mp4");
+    EXPECT_EQ(quint64(QFileInfo(film).size()), size);
+    QFile written(film);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(written.seek(qint64(size) - 4096));
+    EXPECT_EQ(written.read(8192), QByteArray(4096, '\0'));
+    written.close();
+    QFile::remove(film);
+}
+
+// The protection stays: an archive announcing more than the disks can take
+// (twice its size where the working folder shares the disk) is refused,
+// with the figures, before anything is written.
+TEST(BackupArchive, AnArchiveTheDisksCannotHoldIsRefusedBeforeAnythingIsWritten) {
     DemoProject demo;
     const QString path = demo.bak() + QStringLiteral("/Demo_24_03_15_14_05_09.vzb");
+    writeZerosArchive(path, zip_uint64_t(1) << 30);
+    const auto before = folderContent(demo.root.path());
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scoped(&messages);
+    FreeSpaceSeen free((quint64(1) << 30) + (quint64(1) << 20)); // one copy fits, not two
+    EXPECT_FALSE(restoreTheOnlyArchive(demo, presentation::RestoreModuleOf(demo.project, {})));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.contains(
+        QStringLiteral("Le disque est plein : la restauration demande 2048 Mo d'espace libre, le disque "
+                       "n'en a que 1025 Mo.")))
+        << qPrintable(messages.messages[0].prompt);
+    EXPECT_EQ(folderContent(demo.root.path()), before);
+    EXPECT_TRUE(leftTrees().isEmpty());
+}
+
+// A member whose headers announce 10 bytes but that inflates to 200 kB: the
+// room was checked for 10 bytes, so not one block more is written.
+TEST(BackupArchive, AMemberLargerThanItAnnouncesIsRefusedBeforeItsExtraBytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Demo_24_03_15_14_05_09.vzb"));
     {
         int error = 0;
         zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
         ASSERT_NE(archive, nullptr);
-        static Zeros zeros{zip_uint64_t(1) << 30};
-        zip_source_t* source = zip_source_function(archive, zerosSource, &zeros);
-        const zip_int64_t index = zip_file_add(archive, "~Vellumo_tmp/media/film.mp4", source, 0);
+        static const QByteArray content(200000, 'x');
+        zip_source_t* source =
+            zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, "~Vellumo_tmp/img/carte.png", source, 0);
         ASSERT_GE(index, 0);
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
         ASSERT_EQ(zip_close(archive), 0);
     }
-    ASSERT_LT(QFileInfo(path).size(), 8 << 20);
-    const auto before = folderContent(demo.root.path());
-    shell::ScriptedMessages messages;
-    shell::ScopedMessageService scoped(&messages);
-    EXPECT_FALSE(restoreTheOnlyArchive(demo, presentation::RestoreModuleOf(demo.project, {})));
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(messages.messages[0].prompt.contains(
-        QStringLiteral("Elle contient un fichier trop grand pour un projet (1024 Mo, au plus 768 Mo)")))
-        << qPrintable(messages.messages[0].prompt);
-    EXPECT_EQ(folderContent(demo.root.path()), before);
-    EXPECT_TRUE(leftTrees().isEmpty());
+    // The uncompressed size, in the local header and in the central directory.
+    QByteArray bytes = readFile(path);
+    const auto announce = [&](const QByteArray& signature, int offset) {
+        const qsizetype at = bytes.indexOf(signature);
+        ASSERT_GE(at, 0);
+        const char ten[4] = {10, 0, 0, 0};
+        bytes.replace(at + offset, 4, QByteArray(ten, 4));
+    };
+    announce(QByteArray("PK\x03\x04", 4), 22);
+    announce(QByteArray("PK\x01\x02", 4), 24);
+    ASSERT_TRUE(writeFile(path, bytes));
+
+    QTemporaryDir destination;
+    const auto extracted = shell::ExtractBackupArchive(path, destination.path(), destination.path());
+    EXPECT_FALSE(extracted.ok);
+    EXPECT_TRUE(extracted.message.contains(QStringLiteral("Elle contient un fichier refusé")))
+        << qPrintable(extracted.message);
+    const QFileInfo written(destination.filePath(QStringLiteral("~Vellumo_tmp/img/carte.png")));
+    EXPECT_LE(written.exists() ? written.size() : 0, 10);
 }
 
 // bak, img or media a link to a folder elsewhere: no archive and no restore

@@ -137,9 +137,11 @@ void DD_Main::installHandlers() {
     using C = ExerciseCommand;
     ProjectCommandSteps steps = ProjectCommandSteps::Defaults(m_project);
     steps.testConditions = [this] { return INT_TestConditions(); };
-    steps.openRestoreWindow = [this] {
-        shell::OpenRestoreWindow(
-            RestoreModuleOf(m_project, [this] { DD_Declarations::OpenProject(m_project); }), this);
+    steps.openRestoreWindow = [this](std::function<bool()> keepChanges) {
+        shell::RestoreModule module =
+            RestoreModuleOf(m_project, [this] { DD_Declarations::OpenProject(m_project); });
+        module.keepChanges = std::move(keepChanges);
+        shell::OpenRestoreWindow(module, this);
     };
     auto commands = std::make_shared<ExerciseProjectCommands>(m_project, std::move(steps));
     setCommandHandler(C::Load, [commands] { commands->load(); });

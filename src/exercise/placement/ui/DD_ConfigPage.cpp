@@ -510,6 +510,19 @@ void DD_ConfigPage::validate() {
     accept();
 }
 
+void DD_ConfigPage::reject() {
+    switch (m_session->leave()) {
+    case Leaving::Stay:
+        break;
+    case Leaving::Validated:
+        accept();
+        break;
+    case Leaving::Drop:
+        QDialog::reject();
+        break;
+    }
+}
+
 void DD_ConfigPage::fitToPicture() {
     const int chrome = m_menuBar->sizeHint().height();
     resize(FitWindowToPicture(shell::GetBitmapSize(m_reference), chrome));

@@ -65,6 +65,8 @@ public:
     void addText();
     void editText(int row);
     void fitToPicture();
+    // The close box and Escape: changed places are offered a validation.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -258,8 +258,7 @@ void CT_Main::installWindowCommands() {
     });
     e.setCommandHandler(EditorCommand::RestoreVersion, [this] {
         m_editor->clearSelection();
-        shell::OpenRestoreWindow(RestoreModuleOf(m_editor->project(), [this] { m_editor->reopenProject(); }),
-                                 this);
+        shell::OpenRestoreWindow(m_editor->restoreModule(), this);
     });
     auto introduction = [this] {
         setEnabled(false);

@@ -11,7 +11,6 @@
 #include "shell/ui/dialogs.h"
 #include "shell/ui/toolbargradient.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -319,9 +318,11 @@ void CT_ImgComment::cmdValid_Click() {
     accept();
 }
 
-void CT_ImgComment::closeEvent(QCloseEvent* event) {
+void CT_ImgComment::reject() {
+    // Every way out without "Valider" (close box, Escape, "Quitter / Annuler")
+    // comes here, and a changed text is never dropped unasked.
     if (!isVisible() || RichTextBox1->TextRTF() == m_shownText) {
-        QDialog::closeEvent(event);
+        QDialog::reject();
         return;
     }
     switch (shell::ShowMessage(QStringLiteral("Le texte a été modifié.\r\nSouhaitez-vous l'enregistrer ?"),
@@ -329,13 +330,11 @@ void CT_ImgComment::closeEvent(QCloseEvent* event) {
                                frame())) {
     case shell::AnswerYes:
         cmdValid_Click();
-        event->accept();
         break;
     case shell::AnswerNo:
-        QDialog::closeEvent(event);
+        QDialog::reject();
         break;
     default: // "Annuler": the editor stays open with the text as typed.
-        event->ignore();
         break;
     }
 }

@@ -48,6 +48,9 @@ public:
     void cmdTextImgCancel_Click();
 
     void cmdValid_Click();
+    // The close box, Escape and "Quitter / Annuler": a changed text is
+    // dropped only after the question.
+    void reject() override;
     void barAide_Click();
     void BTbold_Click();
     void BTitalic_Click();
@@ -68,8 +71,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // The close box asks before a changed text is dropped.
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildWindow();

@@ -441,6 +441,15 @@ bool CT_Detourage::eventFilter(QObject* watched, QEvent* event) {
     // surface, the arrows move the keyboard's pointer and F6 clicks there.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Escape that closes a drop-down panel goes no further: it never
+        // reaches the window, whose Escape asks to leave.
+        if (key->key() == Qt::Key_Escape)
+            for (QWidget* panel : {static_cast<QWidget*>(FondTolerance), static_cast<QWidget*>(FondGomme)})
+                if (panel->isVisible()) {
+                    panel->hide();
+                    Picture5->setFocus();
+                    return true;
+                }
         if (watched != Picture5) Picture5->setFocus();
         switch (key->key()) {
         case Qt::Key_Up:

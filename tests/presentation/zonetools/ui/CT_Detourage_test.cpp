@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -96,6 +97,36 @@ TEST_F(CutoutWindowTest, CheckerboardShowsThroughBlackAndScreenshots) {
 
     script.answers = {shell::AnswerYes};
     editor.close();
+}
+
+// Escape closes the tolerance or eraser drop-down and goes no further: no
+// question about leaving, the editor stays open.
+TEST_F(CutoutWindowTest, EscapeThatClosesADropDownStaysThere) {
+    opening.cutOutFirst = true; // a zone being created: leaving would cancel it
+    CT_Detourage editor(opening);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    const struct {
+        QAction* open;
+        const char* panel;
+        const char* slider;
+    } dropDowns[] = {{editor.mnuTolerance, "FondTolerance", "Slider1"},
+                     {editor.mnuOptGomme, "FondGomme", "SliderRubber"}};
+    for (const auto& d : dropDowns) {
+        SCOPED_TRACE(d.panel);
+        d.open->trigger();
+        auto* panel = editor.findChild<QWidget*>(QLatin1String(d.panel));
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->isVisible());
+        QTest::keyClick(editor.findChild<QSlider*>(QLatin1String(d.slider)), Qt::Key_Escape);
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_TRUE(script.messages.empty()) << qPrintable(script.messages.front().prompt);
+        EXPECT_TRUE(editor.isVisible());
+    }
+    // With no drop-down open, Escape is the window's again.
+    script.answers = {shell::AnswerYes};
+    QTest::keyClick(editor.surface(), Qt::Key_Escape);
+    EXPECT_FALSE(script.messages.empty());
 }
 
 TEST_F(CutoutWindowTest, CommandsReachTheSession) {
