@@ -1,9 +1,10 @@
 // The converter next to the same ffmpeg commands started by hand in
 // parallel: the engine on a 30 s mp4 into webm and ogv, and the whole
-// `convert_queue run` on a 2-minute wav into mp3 and ogg, the two taken in
-// turns so that a machine getting busier weighs on both alike. Its own work
-// (probe, polling, checks of the outputs, renames) should cost little
-// beside ffmpeg's: the wav's ratio goal is at most 1.1.
+// `convert_queue run` on a 2-minute wav into mp3 and ogg and on a 20 s mp4
+// into webm and ogv, each against the commands by hand taken in turns so
+// that a machine getting busier weighs on both alike. Its own work (probe,
+// polling, checks of the outputs, renames) should cost little beside
+// ffmpeg's: the ratio goal is at most 1.1 for both.
 #include "../media/mediafixtures.h"
 #include "media/converterengine.h"
 #include "media/waitlist.h"
@@ -45,6 +46,15 @@ Source& clip() {
     static Source& made =
         MakeSource(s, "clip.mp4", {QStringLiteral("webm"), QStringLiteral("ogv")}, [](const QString& path) {
             return vellumo::testing::MakeClip(path, 30, QStringLiteral("320x240"));
+        });
+    return made;
+}
+
+Source& video() {
+    static Source s;
+    static Source& made =
+        MakeSource(s, "video.mp4", {QStringLiteral("webm"), QStringLiteral("ogv")}, [](const QString& path) {
+            return vellumo::testing::MakeClip(path, 20, QStringLiteral("320x240"));
         });
     return made;
 }
@@ -159,11 +169,16 @@ BENCHMARK_CAPTURE(QueueAgainstByHand, wav_to_mp3_ogg, &wave)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(21);
+BENCHMARK_CAPTURE(QueueAgainstByHand, mp4_to_webm_ogv_20s, &video)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     clip(); // made before any timing starts
     wave();
+    video();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
