@@ -41,20 +41,12 @@ Source& MakeSource(Source& s, const char* name, QStringList formats, QString (*m
     return s;
 }
 
-Source& clip() {
+// A clip of the given seconds at 320x240, into webm and ogv.
+template <int Seconds> Source& clip() {
     static Source s;
     static Source& made =
         MakeSource(s, "clip.mp4", {QStringLiteral("webm"), QStringLiteral("ogv")}, [](const QString& path) {
-            return vellumo::testing::MakeClip(path, 30, QStringLiteral("320x240"));
-        });
-    return made;
-}
-
-Source& video() {
-    static Source s;
-    static Source& made =
-        MakeSource(s, "video.mp4", {QStringLiteral("webm"), QStringLiteral("ogv")}, [](const QString& path) {
-            return vellumo::testing::MakeClip(path, 20, QStringLiteral("320x240"));
+            return vellumo::testing::MakeClip(path, Seconds, QStringLiteral("320x240"));
         });
     return made;
 }
@@ -163,22 +155,22 @@ void QueueAgainstByHand(benchmark::State& state, Source& (*source)()) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(Engine, mp4_to_webm_ogv, &clip)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
-BENCHMARK_CAPTURE(ByHand, mp4_to_webm_ogv, &clip)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(Engine, mp4_to_webm_ogv, &clip<30>)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(ByHand, mp4_to_webm_ogv, &clip<30>)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
 BENCHMARK_CAPTURE(QueueAgainstByHand, wav_to_mp3_ogg, &wave)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(21);
-BENCHMARK_CAPTURE(QueueAgainstByHand, mp4_to_webm_ogv_20s, &video)
+BENCHMARK_CAPTURE(QueueAgainstByHand, mp4_to_webm_ogv_20s, &clip<20>)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(9);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    clip(); // made before any timing starts
+    clip<30>(); // made before any timing starts
+    clip<20>();
     wave();
-    video();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
