@@ -1,7 +1,6 @@
 #include "media/converterengine.h"
 
 #include "media/waitlist.h"
-#include "platform/filewrite.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -289,7 +288,10 @@ void ConverterEngine::startProcesses() {
         QFile::remove(partialPath(i));
         if (m_rows[i].state == RowState::Pending) partials << partialPath(i);
     }
-    platform::WriteFileWhole(m_temp.filePath(kPartialList), partials.join(u'\n').toUtf8());
+    // A plain write: an fsync here would hold ffmpeg back.
+    QFile list(m_temp.filePath(kPartialList));
+    if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) list.write(partials.join(u'\n').toUtf8());
+    list.close();
     for (int i = 0; i < kTargetCount; ++i) {
         if (m_rows[i].state != RowState::Pending) continue;
         m_rows[i].barVisible = true;
