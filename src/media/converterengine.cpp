@@ -253,16 +253,20 @@ void ConverterEngine::sourceUnreadable(const QStringList& why) {
     stop();
     for (Row& row : m_rows)
         if (row.state == RowState::Pending) row.state = RowState::Failed;
+    // Only a request that was queued and could leave is said to leave.
     const bool queued = isQueued();
-    QString note = queued
+    QString kept;
+    const bool left = leaveQueue(&kept);
+    QString note = queued && left
                        ? QStringLiteral("\nLe fichier à convertir ne peut pas être lu : il est retiré de la "
                                         "file d'attente.")
                        : QStringLiteral("\nLe fichier à convertir ne peut pas être lu.");
     for (const QString& line : why)
         note += QStringLiteral("\n  ") + line;
+    if (!left) note += QStringLiteral("\n") + kept;
     finishFile(false, note,
-               queued ? QStringLiteral(" : fichier illisible, retiré de la file d'attente")
-                      : QStringLiteral(" : fichier illisible"),
+               queued && left ? QStringLiteral(" : fichier illisible, retiré de la file d'attente")
+                              : QStringLiteral(" : fichier illisible"),
                true);
 }
 
@@ -453,15 +457,18 @@ bool ConverterEngine::isQueued() {
 }
 
 // Takes the current request off the wait list. When the settings file keeps
-// it, the author is told, and this run passes it by instead of converting
-// it again.
-bool ConverterEngine::leaveQueue() {
+// it, this run passes it by instead of converting it again, and why is
+// logged, or given in why.
+bool ConverterEngine::leaveQueue(QString* why) {
     QString request = m_request;
-    QString why;
-    if (m_waitList.remove(request, &why)) return true;
+    QString message;
+    if (m_waitList.remove(request, &message)) return true;
     m_failed.insert(m_request);
-    appendLog(QStringLiteral("\n") + why.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-    m_runKept << shell::GetFileName(m_source.isEmpty() ? m_request : m_source);
+    message.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    if (why)
+        *why = message;
+    else
+        appendLog(QStringLiteral("\n") + message);
     return false;
 }
 
@@ -476,15 +483,19 @@ void ConverterEngine::dropEmptyRows() {
 
 // The file's last note, then the next request. A failure is noted with
 // `failure`, unless the source is gone, and told again at the run's end with
-// `summary`. A request that can never be converted leaves the list (`leaves`,
-// or a source gone); a failed one stays queued for a later try, and this run
-// moves past it, so that nobody needs to be at the screen meanwhile.
+// `summary`. A request that can never be converted leaves the list (a source
+// gone, or `leaves`: the caller took it off already); a failed one stays
+// queued for a later try, and this run moves past it, so that nobody needs
+// to be at the screen meanwhile. A request done that the list keeps is told
+// at the run's end too.
 void ConverterEngine::finishFile(bool ok, const QString& failure, const QString& summary, bool leaves) {
     m_poll.stop();
     m_converting = false;
     QFile::remove(m_temp.filePath(kPartialList));
     m_pollTicks = 0;
     const bool sourceGone = !shell::FileExists(m_source);
+    QString kept;
+    const bool left = (ok || sourceGone) && !leaves ? leaveQueue(&kept) : true;
     if (ok && sourceGone)
         // The outputs are whole: the source went after ffmpeg had read it.
         appendLog(QStringLiteral("\nConversion terminée ; le fichier à convertir a été supprimé pendant la "
@@ -498,7 +509,10 @@ void ConverterEngine::finishFile(bool ok, const QString& failure, const QString&
         m_runFailures << shell::GetFileName(m_source) + summary;
         if (!leaves) m_failed.insert(m_request);
     }
-    const bool left = ok || sourceGone || leaves ? leaveQueue() : true;
+    if (!left) {
+        appendLog(QStringLiteral("\n") + kept);
+        if (ok) m_runKept << shell::GetFileName(m_source);
+    }
     m_buttons = Buttons{false, false, true};
     emit changed();
     emit fileEnded(ok && left);

@@ -136,7 +136,7 @@ private:
     void tellFailuresWhenIdle();
     void nextItem();
     bool isQueued();
-    bool leaveQueue();
+    bool leaveQueue(QString* why = nullptr);
     void dropEmptyRows();
     void killAll();
     void removeRowFiles(int row);
