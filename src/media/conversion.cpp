@@ -91,6 +91,7 @@ ProgressState ParseProgress(const QByteArray& text) {
             bool ok = false;
             const qint64 us = value.toLongLong(&ok);
             if (!ok) continue; // "N/A"
+            state.seconds = us > 0 ? ClampSeconds(double(us) / 1e6) : 0;
             state.elapsedSeconds = us > 0 ? qint64(ClampSeconds(double(us / 1'000'000))) : 0;
             state.hasTime = true;
         } else if (key == "out_time") {
@@ -103,12 +104,23 @@ ProgressState ParseProgress(const QByteArray& text) {
             const double s = parts[2].toDouble(&okS);
             if (!okH || !okM || !okS) continue;
             const bool negative = value.startsWith('-');
+            state.seconds = negative ? 0 : ClampSeconds(double(h) * 3600 + double(m) * 60 + s);
             state.elapsedSeconds =
                 negative ? 0 : qint64(ClampSeconds(double(h) * 3600 + double(m) * 60 + std::floor(s)));
             state.hasTime = true;
         }
     }
     return state;
+}
+
+bool ReportsWriteFailure(const QByteArray& errorOutput) {
+    // The muxer's own words, in the releases the converter has met.
+    static const char* const kSigns[] = {
+        "Error writing trailer",         "Error closing file",
+        "av_interleaved_write_frame():", "Error submitting a packet to the muxer",
+        "Error muxing a packet",         "No space left on device"};
+    return std::any_of(std::begin(kSigns), std::end(kSigns),
+                       [&](const char* sign) { return errorOutput.contains(sign); });
 }
 
 int ProgressPercent(qint64 elapsedSeconds, double totalSeconds) {

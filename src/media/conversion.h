@@ -43,6 +43,7 @@ QString MakeConversionRequest(const QString& source, const QStringList& formats)
 // The newest progress that ffmpeg's -progress file shows.
 struct ProgressState {
     qint64 elapsedSeconds = 0; // whole seconds of the newest complete time
+    double seconds = 0;        // the same time, exact
     bool hasTime = false;
     bool ended = false; // "progress=end" seen
 };
@@ -50,6 +51,10 @@ struct ProgressState {
 // extra keys ("speed=") change nothing; "N/A" times are skipped and a
 // negative time counts as 0.
 ProgressState ParseProgress(const QByteArray& text);
+// Whether ffmpeg's error output tells that it could not write its output
+// whole: on a full disk ffmpeg may still end with exit code 0, saying so only
+// there.
+bool ReportsWriteFailure(const QByteArray& errorOutput);
 // Percent of the whole, to the nearest unit, halves up; not bounded.
 int ProgressPercent(qint64 elapsedSeconds, double totalSeconds);
 

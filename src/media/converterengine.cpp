@@ -36,10 +36,18 @@ QStringList lastLines(const QString& path, int count) {
 
 // Near the end, an encoder may drop or pad a fraction of a second; a full
 // disk or a killed encoder loses much more.
-bool wholeDuration(double output, double source) {
-    if (output < 0) return false; // ffprobe could not read it
-    if (source <= 0) return output > 0;
-    return output >= source - (0.5 + source * 0.01);
+bool wholeDuration(double output, double written) {
+    if (output < 0) return false; // it could not be read
+    if (written <= 0) return output > 0;
+    return output >= written - (0.5 + written * 0.01);
+}
+
+// The outputs that are read back after ffmpeg: a reader of their frames
+// runs in the program itself (AudioFileSeconds). The video outputs are taken
+// on ffmpeg's word: reading them would mean starting ffprobe after ffmpeg.
+bool readBack(int row) {
+    const QString& extension = ConversionTargets()[row].extension;
+    return extension == QLatin1String("mp3") || extension == QLatin1String("ogg");
 }
 
 QString seconds(double value) {
@@ -47,6 +55,18 @@ QString seconds(double value) {
 }
 
 const QString kOwnerSuffix = QStringLiteral(".lock");
+// In the private folder: the partial outputs its converter is writing, one
+// path a line, for the next converter to remove when this one dies.
+const QString kPartialList = QStringLiteral("~parts.txt");
+const QString kPartialMark = QStringLiteral("~part.");
+
+// The partial outputs that the converter of the private folder dir was
+// writing when it died.
+void removeListedPartials(const QString& dir) {
+    const QStringList paths = QString::fromUtf8(readWhole(dir + u'/' + kPartialList)).split(u'\n');
+    for (const QString& path : paths)
+        if (shell::GetFileName(path).contains(kPartialMark)) QFile::remove(path);
+}
 
 bool replaceFile(const QString& from, const QString& to) {
     // rename() replaces the target in one step: a reader never sees it gone.
@@ -68,6 +88,7 @@ void RemoveStaleConverterFolders(const QString& folder) {
         } else if (QFileInfo(dir).lastModified().secsTo(QDateTime::currentDateTime()) < 3600) {
             continue; // just made, its owner about to lock it
         }
+        removeListedPartials(dir);
         QDir(dir).removeRecursively();
         lock.unlock();
         QFile::remove(owner);
@@ -118,7 +139,7 @@ QString ConverterEngine::probeLogPath() const {
     return m_temp.filePath(QStringLiteral("~ffprobe.txt"));
 }
 QString ConverterEngine::partialPath(int row) const {
-    return shell::SiblingName(m_source, QStringLiteral("~part.") + ConversionTargets()[row].extension);
+    return shell::SiblingName(m_source, kPartialMark + ConversionTargets()[row].extension);
 }
 
 void ConverterEngine::appendLog(const QString& text) {
@@ -232,11 +253,21 @@ void ConverterEngine::sourceUnreadable(const QStringList& why) {
     stop();
     for (Row& row : m_rows)
         if (row.state == RowState::Pending) row.state = RowState::Failed;
-    QString note = QStringLiteral("\nLe fichier à convertir ne peut pas être lu : il est retiré de la file "
-                                  "d'attente.");
+    // Only a request that was queued and could leave is said to leave.
+    const bool queued = isQueued();
+    QString kept;
+    const bool left = leaveQueue(&kept);
+    QString note = queued && left
+                       ? QStringLiteral("\nLe fichier à convertir ne peut pas être lu : il est retiré de la "
+                                        "file d'attente.")
+                       : QStringLiteral("\nLe fichier à convertir ne peut pas être lu.");
     for (const QString& line : why)
         note += QStringLiteral("\n  ") + line;
-    finishFile(false, note, QStringLiteral(" : fichier illisible, retiré de la file d'attente"), true);
+    if (!left) note += QStringLiteral("\n") + kept;
+    finishFile(false, note,
+               queued && left ? QStringLiteral(" : fichier illisible, retiré de la file d'attente")
+                              : QStringLiteral(" : fichier illisible"),
+               true);
 }
 
 bool ConverterEngine::StartConversions() {
@@ -253,10 +284,21 @@ bool ConverterEngine::StartConversions() {
 
 void ConverterEngine::startProcesses() {
     const QString ffmpeg = m_runner->toolPath(QStringLiteral("ffmpeg"));
+    // The partial outputs a dead converter left beside this file go first,
+    // and those this one writes are noted for the next converter, should
+    // this one die.
+    QStringList partials;
+    for (int i = 0; i < kTargetCount; ++i) {
+        QFile::remove(partialPath(i));
+        if (m_rows[i].state == RowState::Pending) partials << partialPath(i);
+    }
+    // A plain write: an fsync here would hold ffmpeg back.
+    QFile list(m_temp.filePath(kPartialList));
+    if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) list.write(partials.join(u'\n').toUtf8());
+    list.close();
     for (int i = 0; i < kTargetCount; ++i) {
         if (m_rows[i].state != RowState::Pending) continue;
         m_rows[i].barVisible = true;
-        QFile::remove(partialPath(i));
         ProcessSpec spec;
         spec.program = ffmpeg;
         spec.arguments =
@@ -304,8 +346,28 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
         failRow(i);
         return;
     }
-    // ffmpeg may end well with half a file (a full disk): the duration read
-    // in the output decides.
+    // On a full disk ffmpeg may end well with a cut file: its error output
+    // tells it.
+    if (ReportsWriteFailure(readWhole(errorLogPath(i)))) {
+        failRow(i, QStringLiteral("le fichier obtenu n'a pas pu être écrit en entier"));
+        return;
+    }
+    // What went into the output is what ffmpeg reports it wrote, not what a
+    // header of the source claims: a clip's sound may end before its
+    // picture, a VBR mp3 without its table of frames tells a wrong length.
+    if (!progress.ended || !progress.hasTime) {
+        failRow(i, QStringLiteral("ffmpeg n'a pas indiqué la durée écrite"));
+        return;
+    }
+    m_written[i] = progress.seconds;
+    if (!readBack(i)) {
+        m_outputSeconds[i] = progress.seconds;
+        m_checked[i] = true;
+        settleRow(i);
+        return;
+    }
+    // The sound outputs are read again: the frames on disk must last what
+    // ffmpeg wrote.
     m_checks[i] = m_runner->startDurationRead(partialPath(i));
     connect(m_checks[i].get(), &MediaProcess::finished, this,
             [this, i](int code, bool normal) { checkEnded(i, code, normal); });
@@ -328,10 +390,10 @@ void ConverterEngine::settleRow(int i) {
     const QString ext = ConversionTargets()[i].extension;
     const QString part = partialPath(i);
     const double out = m_outputSeconds[i];
-    if (!wholeDuration(out, m_sourceSeconds)) {
+    if (!wholeDuration(out, m_written[i])) {
         failRow(i, out < 0 ? QStringLiteral("le fichier obtenu est illisible")
                            : QStringLiteral("le fichier obtenu est incomplet (") + seconds(out) +
-                                 QStringLiteral(" sur ") + seconds(m_sourceSeconds) + u')');
+                                 QStringLiteral(" sur ") + seconds(m_written[i]) + u')');
         return;
     }
     if (!replaceFile(part, shell::SiblingName(m_source, ext))) {
@@ -374,21 +436,66 @@ bool ConverterEngine::noRowPending() const {
 void ConverterEngine::endFile() {
     const bool ok =
         std::none_of(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.state == RowState::Failed; });
-    finishFile(
-        ok, QStringLiteral("\nLa conversion de fichier a échoué ! La demande reste dans la file d'attente."),
-        QStringLiteral(" : gardé dans la file d'attente"), false);
+    if (ok) {
+        finishFile(true, {}, {}, false);
+        return;
+    }
+    // A single file converted from the format check was never queued.
+    if (isQueued())
+        finishFile(
+            false,
+            QStringLiteral("\nLa conversion de fichier a échoué ! La demande reste dans la file d'attente."),
+            QStringLiteral(" : gardé dans la file d'attente"), false);
+    else
+        finishFile(false, QStringLiteral("\nLa conversion de fichier a échoué !"),
+                   QStringLiteral(" : conversion impossible"), false);
+}
+
+bool ConverterEngine::isQueued() {
+    m_waitList.load();
+    return m_waitList.rows().contains(m_request);
+}
+
+// Takes the current request off the wait list. When the settings file keeps
+// it, this run passes it by instead of converting it again, and why is
+// logged, or given in why.
+bool ConverterEngine::leaveQueue(QString* why) {
+    QString request = m_request;
+    QString message;
+    if (m_waitList.remove(request, &message)) return true;
+    m_failed.insert(m_request);
+    message.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    if (why)
+        *why = message;
+    else
+        appendLog(QStringLiteral("\n") + message);
+    return false;
+}
+
+// Rows that name nothing are dropped when a run starts: they would be
+// counted as files waiting.
+void ConverterEngine::dropEmptyRows() {
+    if (!m_waitList.rows().contains(QString())) return;
+    QString empty;
+    // Kept only when the file cannot be written; nothing is lost then.
+    m_waitList.remove(empty);
 }
 
 // The file's last note, then the next request. A failure is noted with
 // `failure`, unless the source is gone, and told again at the run's end with
-// `summary`. A request that can never be converted leaves the list (`leaves`,
-// or a source gone); a failed one stays queued for a later try, and this run
-// moves past it, so that nobody needs to be at the screen meanwhile.
+// `summary`. A request that can never be converted leaves the list (a source
+// gone, or `leaves`: the caller took it off already); a failed one stays
+// queued for a later try, and this run moves past it, so that nobody needs
+// to be at the screen meanwhile. A request done that the list keeps is told
+// at the run's end too.
 void ConverterEngine::finishFile(bool ok, const QString& failure, const QString& summary, bool leaves) {
     m_poll.stop();
     m_converting = false;
+    QFile::remove(m_temp.filePath(kPartialList));
     m_pollTicks = 0;
     const bool sourceGone = !shell::FileExists(m_source);
+    QString kept;
+    const bool left = (ok || sourceGone) && !leaves ? leaveQueue(&kept) : true;
     if (ok && sourceGone)
         // The outputs are whole: the source went after ffmpeg had read it.
         appendLog(QStringLiteral("\nConversion terminée ; le fichier à convertir a été supprimé pendant la "
@@ -402,37 +509,48 @@ void ConverterEngine::finishFile(bool ok, const QString& failure, const QString&
         m_runFailures << shell::GetFileName(m_source) + summary;
         if (!leaves) m_failed.insert(m_request);
     }
+    if (!left) {
+        appendLog(QStringLiteral("\n") + kept);
+        if (ok) m_runKept << shell::GetFileName(m_source);
+    }
     m_buttons = Buttons{false, false, true};
     emit changed();
-    emit fileEnded(ok);
-    nextItem(ok || sourceGone || leaves);
+    emit fileEnded(ok && left);
+    nextItem();
 }
 
 void ConverterEngine::tellFailuresWhenIdle() {
-    if (m_runFailures.isEmpty() || m_converting || m_probe) return;
+    if ((m_runFailures.isEmpty() && m_runKept.isEmpty()) || m_converting || m_probe) return;
     const QStringList failures = std::exchange(m_runFailures, {});
-    shell::ShowMessage(QStringLiteral("La conversion de fichier a échoué !\r\n\r\n") +
-                           failures.join(QStringLiteral("\r\n")) +
-                           QStringLiteral("\r\n\r\nLe détail figure dans les informations de conversion."),
+    const QStringList kept = std::exchange(m_runKept, {});
+    QString text;
+    if (!failures.isEmpty())
+        text = QStringLiteral("La conversion de fichier a échoué !\r\n\r\n") +
+               failures.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n");
+    if (!kept.isEmpty())
+        text +=
+            QStringLiteral("Converti, mais resté dans la file d'attente :\r\n\r\n") +
+            kept.join(QStringLiteral("\r\n")) +
+            QStringLiteral("\r\n\r\nLe fichier de réglages ne peut pas être enregistré :\r\nla conversion "
+                           "sera refaite à la prochaine conversion des fichiers en attente.\r\n\r\n");
+    shell::ShowMessage(text + QStringLiteral("Le détail figure dans les informations de conversion."),
                        shell::ButtonsOk, shell::IconCritical, QStringLiteral("Conversion de fichier"));
 }
 
 void ConverterEngine::NextQueueItem() {
-    nextItem(true);
+    if (!m_request.isEmpty()) leaveQueue();
+    nextItem();
 }
 
-void ConverterEngine::nextItem(bool removeCurrent) {
-    // Nothing to remove at the start of a run: the list is only read.
-    if (removeCurrent && !m_request.isEmpty())
-        m_waitList.remove(m_request);
-    else {
-        m_request.clear();
-        m_waitList.load();
-    }
+void ConverterEngine::nextItem() {
+    m_request.clear();
+    m_waitList.load();
+    dropEmptyRows();
     for (;;) {
         const QStringList& rows = m_waitList.rows();
-        const auto next = std::find_if(rows.begin(), rows.end(),
-                                       [this](const QString& r) { return !m_failed.contains(r); });
+        const auto next = std::find_if(rows.begin(), rows.end(), [this](const QString& r) {
+            return !r.isEmpty() && !m_failed.contains(r);
+        });
         if (next == rows.end()) {
             m_request.clear();
             m_valid = false;
@@ -444,8 +562,7 @@ void ConverterEngine::nextItem(bool removeCurrent) {
         m_request = *next;
         if (SetUpCurrentItem()) break;
         // A request that can never be converted leaves the list.
-        QString gone = m_request;
-        m_waitList.remove(gone);
+        leaveQueue();
         m_request.clear();
     }
     if (m_mode == 2) StartConversions();
@@ -454,7 +571,10 @@ void ConverterEngine::nextItem(bool removeCurrent) {
 void ConverterEngine::launch(const QRect& caller) {
     if (m_converting) return;
     m_buttons.terminate = false;
-    const int queued = m_waitList.count();
+    dropEmptyRows();
+    const QStringList& rows = m_waitList.rows();
+    const auto queued =
+        std::count_if(rows.begin(), rows.end(), [](const QString& r) { return !r.isEmpty(); });
     if (queued > 1 && m_mode == 0) {
         const int answer = shell::ShowMessage(
             QStringLiteral("Vous avez %1 fichiers en attente de conversion.\r\n\r\n"
@@ -508,6 +628,7 @@ void ConverterEngine::stop() {
     killAll();
     for (int i = 0; i < kTargetCount; ++i)
         removeRowFiles(i);
+    QFile::remove(m_temp.filePath(kPartialList));
 }
 
 } // namespace vellumo::media

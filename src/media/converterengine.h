@@ -7,13 +7,18 @@
 // forward their buttons.
 //
 // A converted file is written under a partial name beside its source and
-// renamed to its final name only when ffmpeg ended well and the packets it
-// holds last the whole duration of the source (a full disk lets ffmpeg end
-// well with half a file, under a header that tells the whole); a failed or cancelled format leaves nothing
-// behind and its request stays queued. A source that ffprobe cannot read at all leaves the queue. A failure
-// never stops the run: it is logged, the run goes on with the next request, and the failures are told once,
-// when the run stops. Report, progress and error files live in a private folder of this engine, which nothing
-// else cleans; the folders of a run that was killed are removed by the next engine.
+// renamed to its final name only when ffmpeg ended well, wrote it whole and
+// the sound outputs' frames last what ffmpeg reports it wrote (a full disk
+// lets ffmpeg end well with a cut file, under a header that tells the
+// whole). The source's own headers decide nothing: they only drive the
+// progress bars. A failed or cancelled format leaves nothing behind and its
+// request stays queued. A source that ffprobe cannot read at all leaves the
+// queue. A failure never stops the run: it is logged, the run goes on with
+// the next request, and the failures are told once, when the run stops; so
+// is a finished request that the settings file could not let go. Report,
+// progress and error files live in a private folder of this engine, which
+// nothing else cleans; the folders of a run that was killed, and the
+// partial outputs it was writing, are removed by the next engine.
 
 #include "media/conversion.h"
 #include "media/processrunner.h"
@@ -77,7 +82,7 @@ public:
     // first.
     bool StartConversions();
     // Removes the finished request from the wait list and sets up the next
-    // one (started at once in automatic mode).
+    // one (started at once in automatic mode). Empty rows are dropped.
     void NextQueueItem();
 
     // "Lancer la conversion": asks once for the automatic mode when several
@@ -129,7 +134,10 @@ private:
     void endFile();
     void finishFile(bool ok, const QString& failure, const QString& summary, bool leaves);
     void tellFailuresWhenIdle();
-    void nextItem(bool removeCurrent);
+    void nextItem();
+    bool isQueued();
+    bool leaveQueue(QString* why = nullptr);
+    void dropEmptyRows();
     void killAll();
     void removeRowFiles(int row);
     QString partialPath(int row) const;
@@ -162,12 +170,14 @@ private:
     std::array<std::unique_ptr<MediaProcess>, kTargetCount> m_checks;
     std::array<bool, kTargetCount> m_checked{};
     std::array<double, kTargetCount> m_outputSeconds{};
-    std::unique_ptr<MediaProcess> m_probe; // set while the source's duration is awaited
+    std::array<double, kTargetCount> m_written{}; // the seconds ffmpeg reports it wrote
+    std::unique_ptr<MediaProcess> m_probe;        // set while the source's duration is awaited
     Buttons m_buttons;
     bool m_converting = false;
     bool m_needsSetUp = false;
     QSet<QString> m_failed; // requests that failed in this run, kept queued
     QStringList m_runFailures;
+    QStringList m_runKept; // converted, but still in the wait list
 };
 
 } // namespace vellumo::media

@@ -7,6 +7,8 @@
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
 
+#include <utility>
+
 namespace vellumo::media {
 
 using platform::IniDocument;
@@ -107,20 +109,30 @@ bool ConversionWaitList::add(const QString& request, QString* why) {
     return true;
 }
 
-void ConversionWaitList::remove(QString& request) {
-    const QString gone = request;
+bool ConversionWaitList::remove(QString& request, QString* why) {
+    const QString gone = std::exchange(request, QString());
     QStringList rows;
     const bool written = IniFile(settingsPath()).update([&](IniDocument& doc) {
         rows = readRows(doc);
         rows.removeAll(gone);
         writeRows(doc, rows, true);
     });
-    if (!written) {
-        rows = m_rows;
-        rows.removeAll(gone);
+    if (written) {
+        m_rows = rows;
+        return true;
     }
-    m_rows = rows;
-    request.clear();
+    // What the file holds now is what the next run will find.
+    load();
+    if (!m_rows.contains(gone)) return true;
+    if (why) {
+        const auto parts = ParseConversionRequest(gone);
+        *why = QStringLiteral("La demande de conversion du fichier\r\n") +
+               shell::GetFileName(parts ? parts->source : gone.section(u'|', 0, 0)) +
+               QStringLiteral("\r\nn'a pas pu être retirée de la file d'attente :\r\n"
+                              "le fichier de réglages ne peut pas être enregistré\r\n(") +
+               settingsPath() + QStringLiteral(").");
+    }
+    return false;
 }
 
 ConversionWaitList& MainWaitList() {
@@ -134,8 +146,8 @@ void LoadWaitList() {
 bool AddToWaitList(const QString& request, QString* why) {
     return MainWaitList().add(request, why);
 }
-void RemoveFromWaitList(QString& request) {
-    MainWaitList().remove(request);
+bool RemoveFromWaitList(QString& request, QString* why) {
+    return MainWaitList().remove(request, why);
 }
 
 } // namespace vellumo::media

@@ -34,7 +34,10 @@ public:
     // message.
     bool add(const QString& request, QString* why = nullptr);
     // Removes every row exactly equal to the request, then empties it.
-    void remove(QString& request);
+    // False, with the author's message in why, when the settings file still
+    // holds the request because it cannot be written: the request would be
+    // converted again. A request the file does not hold is no failure.
+    bool remove(QString& request, QString* why = nullptr);
 
     const QStringList& rows() const { return m_rows; }
     int count() const { return int(m_rows.size()); }
@@ -55,6 +58,6 @@ private:
 ConversionWaitList& MainWaitList();
 void LoadWaitList();
 bool AddToWaitList(const QString& request, QString* why = nullptr);
-void RemoveFromWaitList(QString& request);
+bool RemoveFromWaitList(QString& request, QString* why = nullptr);
 
 } // namespace vellumo::media

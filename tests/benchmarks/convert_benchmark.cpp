@@ -1,9 +1,10 @@
 // The converter next to the same ffmpeg commands started by hand in
 // parallel: the engine on a 30 s mp4 into webm and ogv, and the whole
-// `convert_queue run` on a 2-minute wav into mp3 and ogg, the two taken in
-// turns so that a machine getting busier weighs on both alike. Its own work
-// (probe, polling, checks of the outputs, renames) should cost little
-// beside ffmpeg's: the wav's ratio goal is at most 1.1.
+// `convert_queue run` on a 2-minute wav into mp3 and ogg and on a 20 s mp4
+// into webm and ogv, each against the commands by hand taken in turns so
+// that a machine getting busier weighs on both alike. Its own work (probe,
+// polling, checks of the outputs, renames) should cost little beside
+// ffmpeg's: the ratio goal is at most 1.1 for both.
 #include "../media/mediafixtures.h"
 #include "media/converterengine.h"
 #include "media/waitlist.h"
@@ -40,11 +41,12 @@ Source& MakeSource(Source& s, const char* name, QStringList formats, QString (*m
     return s;
 }
 
-Source& clip() {
+// A clip of the given seconds at 320x240, into webm and ogv.
+template <int Seconds> Source& clip() {
     static Source s;
     static Source& made =
         MakeSource(s, "clip.mp4", {QStringLiteral("webm"), QStringLiteral("ogv")}, [](const QString& path) {
-            return vellumo::testing::MakeClip(path, 30, QStringLiteral("320x240"));
+            return vellumo::testing::MakeClip(path, Seconds, QStringLiteral("320x240"));
         });
     return made;
 }
@@ -153,16 +155,21 @@ void QueueAgainstByHand(benchmark::State& state, Source& (*source)()) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(Engine, mp4_to_webm_ogv, &clip)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
-BENCHMARK_CAPTURE(ByHand, mp4_to_webm_ogv, &clip)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(Engine, mp4_to_webm_ogv, &clip<30>)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(ByHand, mp4_to_webm_ogv, &clip<30>)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
 BENCHMARK_CAPTURE(QueueAgainstByHand, wav_to_mp3_ogg, &wave)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(21);
+BENCHMARK_CAPTURE(QueueAgainstByHand, mp4_to_webm_ogv_20s, &clip<20>)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    clip(); // made before any timing starts
+    clip<30>(); // made before any timing starts
+    clip<20>();
     wave();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -36,8 +36,8 @@ public:
     QString path() const { return m_dir.path(); }
     bool mounted() const { return m_mounted; }
 
-    // Leaves about four kilobytes free.
-    void fill() {
+    // Leaves about `left` bytes free (four kilobytes unless told).
+    void fill(qint64 left = 4096) {
         if (!m_mounted) {
             platform::testing::InjectWriteFailure(ENOSPC);
             return;
@@ -47,7 +47,7 @@ public:
         const qint64 free = qint64(info.f_bavail) * qint64(info.f_frsize);
         QFile filler(m_dir.filePath(QStringLiteral("filler")));
         filler.open(QIODevice::WriteOnly);
-        filler.write(QByteArray(qMax<qint64>(0, free - 4096), 'x'));
+        filler.write(QByteArray(qMax<qint64>(0, free - left), 'x'));
         filler.close();
     }
 

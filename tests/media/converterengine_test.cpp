@@ -3,6 +3,7 @@
 #include "media/converterengine.h"
 #include "media/waitlist.h"
 #include "shell/messages.h"
+#include "testutil.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -152,31 +153,37 @@ TEST_F(Engine, FailureKeepsTheRequestAndLeavesNoOutput) {
         int code;
         QByteArray written;
         bool normal;
-        QByteArray outputDuration = "10.000000\n"; // what ffprobe reads in the output
+        QByteArray outputDuration = "10.000000\n"; // what is read in the output
         const char* why = "";
+        QString target = QStringLiteral("webm");
+        QByteArray lastError = "bad.mp4: Invalid data found when processing input";
     };
-    for (const Case& c : std::vector<Case>{
-             {"exit code 1", 1, "half", true},
-             {"nothing written", 0, "", true},
-             {"crashed", 0, "half", false},
-             // ffmpeg ends well on a full disk with half a file.
-             {"short output", 0, "half", true, "4.030000\n",
-              "le fichier obtenu est incomplet (4,03 s sur 10,00 s)"},
-             {"unreadable output", 0, "half", true, "N/A\n", "le fichier obtenu est illisible"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"exit code 1", 1, "half", true},
+                           {"nothing written", 0, "", true},
+                           {"crashed", 0, "half", false},
+                           // ffmpeg ends well on a full disk with a cut file: the sound
+                           // read in it is shorter than what ffmpeg wrote...
+                           {"short output", 0, "half", true, "4.030000\n",
+                            "le fichier obtenu est incomplet (4,03 s sur 10,00 s)", QStringLiteral("ogg")},
+                           {"unreadable output", 0, "half", true, "N/A\n", "le fichier obtenu est illisible",
+                            QStringLiteral("ogg")},
+                           // ... and ffmpeg's error output tells it.
+                           {"write error told by ffmpeg", 0, "half", true, "10.000000\n",
+                            "le fichier obtenu n'a pas pu être écrit en entier", QStringLiteral("webm"),
+                            "Error closing file file:bad.~part.webm: No space left on device"}}) {
         SetUp();
         runner->outputDuration = c.outputDuration;
         messages.messages.clear();
-        const QString request = source("bad.mp4") + "|webm";
+        const QString request = source("bad.mp4") + "|" + c.target;
         list->add(request);
         QSignalSpy finished(engine.get(), &ConverterEngine::queueFinished);
         engine->NextQueueItem();
         engine->launch();
         ASSERT_TRUE(runner->waitRunning(1)) << c.name;
-        runner->running()[0]->end(c.code, c.written,
-                                  "early\nline 1\nline 2\nbad.mp4: Invalid data found when processing "
-                                  "input\n",
+        runner->running()[0]->end(c.code, c.written, "early\nline 1\nline 2\n" + c.lastError + "\n",
                                   c.normal);
-        EXPECT_FALSE(QFile::exists(dir.filePath("bad.webm"))) << c.name;
+        EXPECT_FALSE(QFile::exists(dir.filePath("bad." + c.target))) << c.name;
         EXPECT_TRUE(partials().isEmpty()) << c.name;
         EXPECT_EQ(list->rows(), QStringList{request}) << c.name;
         ASSERT_EQ(messages.messages.size(), 1u) << c.name;
@@ -187,8 +194,8 @@ TEST_F(Engine, FailureKeepsTheRequestAndLeavesNoOutput) {
         EXPECT_EQ(messages.messages[0].icon, vellumo::shell::IconCritical);
         // ffmpeg's last lines say why.
         const QString why = *c.why ? QStringLiteral("\n  ") + QString::fromUtf8(c.why) : QString();
-        EXPECT_TRUE(engine->log().contains("Conversion en webm impossible" + why +
-                                           "\n  line 1\n  line 2\n  bad.mp4: Invalid"))
+        EXPECT_TRUE(engine->log().contains("Conversion en " + c.target + " impossible" + why +
+                                           "\n  line 1\n  line 2\n  " + QString::fromUtf8(c.lastError)))
             << c.name << qPrintable(engine->log());
         EXPECT_FALSE(engine->log().contains("early")) << c.name;
         EXPECT_EQ(finished.size(), 1) << c.name;
@@ -196,6 +203,99 @@ TEST_F(Engine, FailureKeepsTheRequestAndLeavesNoOutput) {
         engine.reset();
         QString done = request;
         list->remove(done);
+    }
+}
+
+// The outputs are measured against what ffmpeg reports it wrote, not
+// against the source's header: a sound shorter than its clip is whole.
+TEST_F(Engine, OutputsAreMeasuredAgainstWhatFfmpegWrote) {
+    runner->probeReport = "[FORMAT]\nduration=6.000000\n[/FORMAT]\n";
+    runner->outputDuration = "2.060000\n";
+    const QString request = source("court.mp4") + "|mp3,ogg";
+    list->add(request);
+    engine->NextQueueItem();
+    engine->launch();
+    ASSERT_TRUE(runner->waitRunning(2));
+    for (FakeProcess* p : runner->running()) {
+        p->writtenSeconds = 2.04;
+        p->end(0);
+    }
+    EXPECT_TRUE(engine->log().contains("Conversion en mp3 terminée\nConversion en ogg terminée\n"
+                                       "Conversion terminée"))
+        << qPrintable(engine->log());
+    EXPECT_TRUE(QFile::exists(dir.filePath("court.mp3")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("court.ogg")));
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(list->count(), 0);
+}
+
+// Empty rows of the wait list are no files waiting: a run drops them when it
+// starts, whether it starts from the list (Mutaflux) or from a single file
+// (Vellumo's converter window).
+TEST_F(Engine, EmptyRowsAreDroppedWhenARunStarts) {
+    for (const bool fromList : {true, false}) {
+        SCOPED_TRACE(fromList ? "from the list" : "from a single file");
+        SetUp();
+        messages.messages.clear();
+        const QString a = source("a.mp3") + "|ogg";
+        const QString b = source("b.mp3") + "|ogg";
+        ASSERT_TRUE(vellumo::testing::writeBytes(
+            list->settingsPath(),
+            ("[Conversion]\r\nWaitList=3\r\n0=" + a + "\r\n1=\r\n2=" + b + "\r\n").toUtf8()));
+        list->load();
+        if (fromList) {
+            engine->NextQueueItem();
+        } else {
+            engine->setConversionRequest(a);
+            engine->SetUpCurrentItem();
+        }
+        messages.answers = {vellumo::shell::AnswerNo};
+        engine->launch();
+        ASSERT_TRUE(runner->waitRunning(1));
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.startsWith("Vous avez 2 fichiers en attente de conversion."))
+            << qPrintable(messages.messages[0].prompt);
+        ConversionWaitList reread(list->settingsPath());
+        reread.load();
+        EXPECT_EQ(reread.rows(), (QStringList{a, b}));
+        engine.reset();
+    }
+}
+
+// A single file from the format check was never queued: its failure says
+// nothing of the wait list.
+TEST_F(Engine, ASingleFileThatFailsIsNotSaidQueued) {
+    struct Case {
+        const char* name;
+        bool unreadable;
+        const char* summary;
+        const char* note;
+    };
+    for (const Case& c : {Case{"ffmpeg fails", false, "bad.mp4 : conversion impossible",
+                               "\nLa conversion de fichier a échoué !"},
+                          Case{"unreadable source", true, "bad.mp4 : fichier illisible",
+                               "\nLe fichier à convertir ne peut pas être lu."}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        messages.messages.clear();
+        const QString bad = source("bad.mp4");
+        if (c.unreadable) runner->unreadable = QStringList{bad};
+        list->add(source("other.mp3") + "|ogg");
+        engine->setConversionRequest(bad + "|webm");
+        engine->SetUpCurrentItem();
+        if (!c.unreadable) {
+            engine->launch();
+            ASSERT_TRUE(runner->waitRunning(1));
+            runner->running()[0]->end(1, "", "bad.mp4: Invalid data found when processing input\n");
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.messages.empty(); }, 5000));
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages.back().prompt,
+                  QStringLiteral("La conversion de fichier a échoué !\r\n\r\n") + c.summary +
+                      QStringLiteral("\r\n\r\nLe détail figure dans les informations de conversion."));
+        EXPECT_TRUE(engine->log().contains(QString::fromUtf8(c.note))) << qPrintable(engine->log());
+        EXPECT_FALSE(engine->log().contains("file d'attente")) << qPrintable(engine->log());
+        engine.reset();
     }
 }
 

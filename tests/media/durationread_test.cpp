@@ -76,7 +76,7 @@ TEST(DurationRead, BothReadersTellWhatTheFileReallyHolds) {
     ASSERT_EQ(ffmpeg("clip.mp4", {QStringLiteral("-b"), QStringLiteral("200k")}, "clip.webm"), QString());
     ASSERT_EQ(ffmpeg("clip.mp4", {QStringLiteral("-vcodec"), QStringLiteral("libtheora")}, "clip.ogv"),
               QString());
-    for (const QString name :
+    for (const QString& name :
          {QStringLiteral("chant.mp3"), QStringLiteral("chant.ogg"), QStringLiteral("clip.webm")})
         writeFirstHalf(file(name), file(QString(name).replace(u'.', QLatin1String("-half."))));
     // The mp3's header still says 4 s: ffmpeg wrote it before the data.
@@ -122,6 +122,8 @@ TEST(DurationRead, BothReadersTellWhatTheFileReallyHolds) {
                 break;
             }
         }
-        if (c.expect != Expect::Unreadable) EXPECT_NEAR(own.seconds, byProbe.seconds, 0.06);
+        if (c.expect != Expect::Unreadable) {
+            EXPECT_NEAR(own.seconds, byProbe.seconds, 0.06);
+        }
     }
 }

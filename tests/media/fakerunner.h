@@ -47,9 +47,19 @@ public:
         QFile f(progressFile());
         if (f.open(QIODevice::WriteOnly)) f.write(text);
     }
-    // Writes the output (when given) and ends with the exit code.
+    // Seconds that ffmpeg reports it wrote when it ends well.
+    double writtenSeconds = 10;
+
+    // Writes the output (when given) and ends with the exit code; ending
+    // well, ffmpeg closes its progress with the time it wrote.
     void end(int code, const QByteArray& written = "data", const QByteArray& errors = {},
              bool normal = true) {
+        if (code == 0 && normal) {
+            QFile f(progressFile());
+            if (f.open(QIODevice::Append))
+                f.write("out_time_us=" + QByteArray::number(qint64(writtenSeconds * 1e6)) +
+                        "\nprogress=end\n");
+        }
         if (!written.isEmpty()) {
             QFile f(outputArg());
             if (f.open(QIODevice::WriteOnly)) f.write(written);

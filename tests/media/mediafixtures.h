@@ -2,8 +2,8 @@
 // Tiny media made by Debian's ffmpeg for the tests (no binary fixtures),
 // and an independent look at what a media file holds.
 
-#include "media/processrunner.h"
 #include "../common/sounds.h"
+#include "media/processrunner.h"
 
 #include <QProcess>
 #include <QString>
@@ -33,6 +33,30 @@ inline QString MakeClip(const QString& path, int seconds = 1,
                       QStringLiteral("sine=duration=%1").arg(seconds), QStringLiteral("-shortest"),
                       QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-vcodec"),
                       QStringLiteral("libx264"), QStringLiteral("-acodec"), QStringLiteral("aac"), path});
+}
+
+// A clip whose sound stops before its picture: the container, and so
+// ffprobe's format duration, lasts the picture's seconds.
+inline QString MakeClipWithShortSound(const QString& path, int pictureSeconds, int soundSeconds) {
+    return RunFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc=size=160x120:rate=15:duration=%1").arg(pictureSeconds),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("sine=duration=%1").arg(soundSeconds), QStringLiteral("-pix_fmt"),
+                      QStringLiteral("yuv420p"), QStringLiteral("-vcodec"), QStringLiteral("libx264"),
+                      QStringLiteral("-acodec"), QStringLiteral("aac"), path});
+}
+
+// A VBR mp3 without its Xing frame, a second of silence then loud noise:
+// its header's duration, taken from the first (quiet, small) frames' bit
+// rate, is about twice what it holds.
+inline QString MakeXinglessVbrMp3(const QString& path, int noiseSeconds = 14) {
+    return RunFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("anullsrc=r=44100:cl=mono:d=1"), QStringLiteral("-f"),
+                      QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("anoisesrc=d=%1:c=pink:r=44100").arg(noiseSeconds),
+                      QStringLiteral("-filter_complex"), QStringLiteral("[0][1]concat=n=2:v=0:a=1"),
+                      QStringLiteral("-acodec"), QStringLiteral("libmp3lame"), QStringLiteral("-q:a"),
+                      QStringLiteral("0"), QStringLiteral("-write_xing"), QStringLiteral("0"), path});
 }
 
 // The codec names of the file's streams, "vp9,opus"; and its duration.

@@ -95,29 +95,41 @@ TEST(RealConversion, QueueOfOddNamesAndABrokenFile) {
     EXPECT_EQ(leftovers(engine.privateFolder()), QStringList());
 }
 
-// Runs the real programs, but ffmpeg stops after the given seconds of
-// output and still ends well, as it does on a full disk. The outputs are
-// read as the default runner reads them, or by ffprobe (the base runner's
-// way).
-class ShortOutputRunner : public ProcessRunner {
+// Runs the real programs, but the disk keeps only the first half of each
+// output while ffmpeg ends well, reporting the whole time it wrote (a full
+// disk that ffmpeg does not notice). The outputs are read as the default
+// runner reads them, or by ffprobe (the base runner's way).
+class CutOutputRunner : public ProcessRunner {
 public:
-    ShortOutputRunner(QString seconds, bool ownReader)
-        : m_seconds(std::move(seconds)), m_ownReader(ownReader) {}
+    explicit CutOutputRunner(bool ownReader) : m_ownReader(ownReader) {}
     std::unique_ptr<MediaProcess> startDurationRead(const QString& path) override {
         return m_ownReader ? DefaultProcessRunner()->startDurationRead(path)
                            : ProcessRunner::startDurationRead(path);
     }
     std::unique_ptr<MediaProcess> start(const ProcessSpec& spec) override {
-        ProcessSpec cut = spec;
-        const qsizetype y = cut.arguments.indexOf(QStringLiteral("-y"));
-        if (spec.program.endsWith(QLatin1String("ffmpeg")) && y > 0)
-            cut.arguments = cut.arguments.mid(0, y - 1) + QStringList{QStringLiteral("-t"), m_seconds} +
-                            cut.arguments.mid(y - 1);
-        return DefaultProcessRunner()->start(cut);
+        auto inner = DefaultProcessRunner()->start(spec);
+        const qsizetype y = spec.arguments.indexOf(QStringLiteral("-y"));
+        if (!spec.program.endsWith(QLatin1String("ffmpeg")) || y <= 0) return inner;
+        return std::make_unique<Cut>(std::move(inner), spec.arguments[y - 1].mid(5));
     }
 
 private:
-    QString m_seconds;
+    class Cut : public MediaProcess {
+    public:
+        Cut(std::unique_ptr<MediaProcess> inner, const QString& output) : m_inner(std::move(inner)) {
+            connect(m_inner.get(), &MediaProcess::finished, this, [this, output](int code, bool normal) {
+                QFile f(output);
+                f.resize(f.size() / 2);
+                emit finished(code, normal);
+            });
+        }
+        bool isRunning() const override { return m_inner->isRunning(); }
+        void kill() override { m_inner->kill(); }
+        QByteArray output() const override { return m_inner->output(); }
+
+    private:
+        std::unique_ptr<MediaProcess> m_inner;
+    };
     bool m_ownReader;
 };
 
@@ -129,9 +141,10 @@ bool runQueue(ConverterEngine& engine) {
     return done.wait(240000);
 }
 
-// ffmpeg ends well but the output lacks the end of the sound (a full disk
-// does that): the output never takes its final name and the request stays.
-TEST(RealConversion, AnOutputShorterThanItsSourceIsNoConversion) {
+// ffmpeg ends well but the output lacks the end of what it wrote (a full
+// disk does that): the output never takes its final name and the request
+// stays.
+TEST(RealConversion, AnOutputShorterThanWhatFfmpegWroteIsNoConversion) {
     vellumo::shell::ScriptedMessages messages;
     vellumo::shell::ScopedMessageService service(&messages);
     struct Case {
@@ -141,27 +154,35 @@ TEST(RealConversion, AnOutputShorterThanItsSourceIsNoConversion) {
         QString source = QStringLiteral("chant.mp3");
         QString target = QStringLiteral("ogg");
     };
-    const auto cutShort = [](bool ownReader) { return std::make_shared<ShortOutputRunner>("1", ownReader); };
-    for (const Case& c : {Case{"ffmpeg cut short, read by ffprobe", cutShort(false), false},
-                          Case{"ffmpeg cut short, read by the default runner", cutShort(true), false},
-                          Case{"ffmpeg cut short, mp3 read by the default runner", cutShort(true), false,
+    const auto cut = [](bool ownReader) { return std::make_shared<CutOutputRunner>(ownReader); };
+    for (const Case& c : {Case{"output cut, read by ffprobe", cut(false), false},
+                          Case{"output cut, read by the default runner", cut(true), false},
+                          Case{"output cut, mp3 read by the default runner", cut(true), false,
                                QStringLiteral("chant.ogg"), QStringLiteral("mp3")},
                           Case{"full disk", DefaultProcessRunner(), true},
                           Case{"full disk, mp3", DefaultProcessRunner(), true, QStringLiteral("chant.ogg"),
-                               QStringLiteral("mp3")}}) {
+                               QStringLiteral("mp3")},
+                          Case{"full disk, webm", DefaultProcessRunner(), true, QStringLiteral("chant.mp4"),
+                               QStringLiteral("webm")},
+                          Case{"full disk, ogv", DefaultProcessRunner(), true, QStringLiteral("chant.mp4"),
+                               QStringLiteral("ogv")}}) {
         SCOPED_TRACE(c.name);
         QTemporaryDir settings;
         FullDisk disk;
         if (c.fullDisk) {
             ASSERT_TRUE(disk.mounted());
         }
-        const QString tone = disk.path() + u'/' + c.source;
-        ASSERT_EQ(MakeTone(tone, 4), QString());
+        const QString source = disk.path() + u'/' + c.source;
+        if (c.source.endsWith(QLatin1String(".mp4"))) {
+            ASSERT_EQ(MakeClip(source, 4), QString());
+        } else {
+            ASSERT_EQ(MakeTone(source, 4), QString());
+        }
         if (c.fullDisk) {
             disk.fill();
         }
         ConversionWaitList list(settings.filePath(QStringLiteral("Vellumo.ini")));
-        const QString request = tone + u'|' + c.target;
+        const QString request = source + u'|' + c.target;
         ASSERT_TRUE(list.add(request));
         messages.messages.clear();
         ConverterEngine engine(list, c.runner);
@@ -170,7 +191,8 @@ TEST(RealConversion, AnOutputShorterThanItsSourceIsNoConversion) {
                                           QStringLiteral(" impossible")))
             << qPrintable(engine.log());
         if (!c.fullDisk) {
-            EXPECT_TRUE(engine.log().contains(QStringLiteral("le fichier obtenu est incomplet (1,0")))
+            EXPECT_TRUE(engine.log().contains(QRegularExpression(
+                QStringLiteral("le fichier obtenu est incomplet \\([12],\\d\\d s sur [34],\\d\\d s\\)"))))
                 << qPrintable(engine.log());
         }
         EXPECT_FALSE(engine.log().contains(QStringLiteral("terminée")));
@@ -181,6 +203,110 @@ TEST(RealConversion, AnOutputShorterThanItsSourceIsNoConversion) {
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_TRUE(messages.messages[0].prompt.contains(c.source +
                                                          QStringLiteral(" : gardé dans la file d'attente")));
+    }
+}
+
+// The outputs last what went into them, not what the source's header
+// claims: a clip whose sound stops before its picture, a VBR mp3 whose
+// header tells twice its length. Every output is kept, and the request
+// leaves the list.
+TEST(RealConversion, OutputsLastingWhatWentIntoThemAreKept) {
+    vellumo::shell::ScriptedMessages messages;
+    vellumo::shell::ScopedMessageService service(&messages);
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("court.mp4"));
+    const QString vbr = dir.filePath(QStringLiteral("vbr.mp3"));
+    ASSERT_EQ(MakeClipWithShortSound(clip, 6, 2), QString());
+    ASSERT_EQ(MakeXinglessVbrMp3(vbr), QString());
+    // What the headers claim, the way the converter's probe reads them.
+    EXPECT_NEAR(ProbeFacts(clip).duration, 6.0, 0.1);
+    EXPECT_GT(ProbeFacts(vbr).duration, 25.0);
+    ConversionWaitList list(dir.filePath(QStringLiteral("Vellumo.ini")));
+    ASSERT_TRUE(list.add(clip + QStringLiteral("|mp3,ogg")));
+    ASSERT_TRUE(list.add(vbr + QStringLiteral("|ogg")));
+    ConverterEngine engine(list);
+    QSignalSpy ended(&engine, &ConverterEngine::fileEnded);
+    ASSERT_TRUE(runQueue(engine)) << qPrintable(engine.log());
+    EXPECT_FALSE(engine.log().contains(QStringLiteral("impossible"))) << qPrintable(engine.log());
+    EXPECT_TRUE(messages.messages.empty());
+    ASSERT_EQ(ended.size(), 2);
+    EXPECT_TRUE(ended[0][0].toBool());
+    EXPECT_TRUE(ended[1][0].toBool());
+    const struct {
+        const char* name;
+        const char* codec;
+        double seconds;
+    } outputs[] = {{"court.mp3", "mp3", 2.0}, {"court.ogg", "vorbis", 2.0}, {"vbr.ogg", "vorbis", 15.0}};
+    for (const auto& o : outputs) {
+        const MediaFacts facts = ProbeFacts(dir.filePath(QString::fromUtf8(o.name)));
+        EXPECT_EQ(facts.codecs, QString::fromUtf8(o.codec)) << o.name;
+        EXPECT_NEAR(facts.duration, o.seconds, 0.2) << o.name;
+    }
+    list.load();
+    EXPECT_EQ(list.rows(), QStringList());
+    EXPECT_EQ(leftovers(dir.path()), QStringList());
+}
+
+// The settings file cannot be written when a conversion ends (a full
+// disk): the outputs are kept, the author is told that the request is
+// still queued, the run passes it by and ends, and convert_queue says it
+// failed.
+TEST(RealConversion, AFinishedRequestThatCannotLeaveTheListIsTold) {
+    QTemporaryDir dir;
+    const QString tone = dir.filePath(QStringLiteral("chant.wav"));
+    ASSERT_EQ(MakeTone(tone), QString());
+    const QString request = tone + QStringLiteral("|ogg");
+    {
+        SCOPED_TRACE("engine");
+        vellumo::shell::ScriptedMessages messages;
+        vellumo::shell::ScopedMessageService service(&messages);
+        FullDisk settings;
+        ASSERT_TRUE(settings.mounted());
+        ConversionWaitList list(settings.path() + QStringLiteral("/Vellumo.ini"));
+        ASSERT_TRUE(list.add(request));
+        settings.fill(0);
+        ConverterEngine engine(list);
+        QSignalSpy ended(&engine, &ConverterEngine::fileEnded);
+        ASSERT_TRUE(runQueue(engine)) << qPrintable(engine.log());
+        EXPECT_TRUE(
+            engine.log().contains(QStringLiteral("Conversion terminée\nLa demande de conversion du fichier "
+                                                 "chant.wav n'a pas pu être retirée de la file d'attente")))
+            << qPrintable(engine.log());
+        EXPECT_EQ(ProbeFacts(dir.filePath(QStringLiteral("chant.ogg"))).codecs, QStringLiteral("vorbis"));
+        ASSERT_EQ(ended.size(), 1);
+        EXPECT_FALSE(ended[0][0].toBool());
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral(
+            "Converti, mais resté dans la file d'attente :\r\n\r\nchant.wav\r\n\r\nLe fichier "
+            "de réglages ne peut pas être enregistré :\r\nla conversion sera refaite à la prochaine "
+            "conversion des fichiers en attente.")))
+            << qPrintable(messages.messages[0].prompt);
+        list.load();
+        EXPECT_EQ(list.rows(), QStringList{request});
+        QFile::remove(dir.filePath(QStringLiteral("chant.ogg")));
+    }
+    {
+        SCOPED_TRACE("convert_queue");
+        FullDisk config;
+        ASSERT_TRUE(config.mounted());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        const QString driver = binPath(QStringLiteral("convert_queue"));
+        QProcess add;
+        add.setProcessEnvironment(env);
+        add.start(driver, {QStringLiteral("add"), tone, QStringLiteral("ogg")});
+        ASSERT_TRUE(add.waitForFinished());
+        ASSERT_EQ(add.exitCode(), 0);
+        config.fill(0);
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.start(driver, {QStringLiteral("run")});
+        ASSERT_TRUE(run.waitForFinished(240000));
+        const QString out = QString::fromUtf8(run.readAllStandardOutput());
+        EXPECT_EQ(run.exitCode(), 1) << qPrintable(out);
+        EXPECT_TRUE(out.contains(QStringLiteral("n'a pas pu être retirée de la file d'attente")))
+            << qPrintable(out);
+        EXPECT_EQ(out.count(QStringLiteral("Conversion en ogg terminée")), 1) << qPrintable(out);
     }
 }
 
@@ -260,6 +386,8 @@ TEST(RealConversion, AKilledConverterTakesItsFfmpegAlong) {
     for (const QString& f : before)
         left.removeAll(f);
     ASSERT_EQ(left.size(), 1);
+    const QString partial = dir.filePath(QStringLiteral("long.~part.webm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(partial).size() > 0; }, 60000));
     ::kill(pid_t(run.processId()), SIGKILL);
     run.waitForFinished();
     for (qint64 child : children)
@@ -268,6 +396,8 @@ TEST(RealConversion, AKilledConverterTakesItsFfmpegAlong) {
     EXPECT_TRUE(QFileInfo::exists(vellumo::shell::GetTempFolder() + u'/' + left[0]));
     ConverterEngine next(shared);
     EXPECT_FALSE(QFileInfo::exists(vellumo::shell::GetTempFolder() + u'/' + left[0]));
+    // The partial output it was writing goes with it.
+    EXPECT_FALSE(QFileInfo::exists(partial));
     EXPECT_TRUE(QFileInfo::exists(next.privateFolder()));
     QString done = clip + QStringLiteral("|webm");
     shared.remove(done);

@@ -3,7 +3,9 @@
 #include "media/convertcommand.h"
 #include "media/waitlist.h"
 #include "shell/appstate.h"
+#include "shell/messages.h"
 #include "shell/paths.h"
+#include "shell/quitguard.h"
 #include "shell/ui/startupwidgets.h"
 
 #include <QApplication>
@@ -37,6 +39,13 @@ Pr_MediaConvert::Pr_MediaConvert(std::shared_ptr<ProcessRunner> runner, QWidget*
     m_heartbeat.setInterval(5000);
     connect(&m_heartbeat, &QTimer::timeout, this, &Pr_MediaConvert::writeHeartbeat);
     m_heartbeat.start();
+    shell::SetQuitGuard([this](const QRect& caller) { return mayQuit(caller); });
+    // Ended some other way (the session ends): nothing is asked, but nothing
+    // unfinished is lost either.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        keepUnfinished();
+        release();
+    });
     m_front.setInterval(200);
     connect(&m_front, &QTimer::timeout, this, [this] {
         if (++m_frontTicks >= 4) m_front.stop();
@@ -74,9 +83,37 @@ void Pr_MediaConvert::writeHeartbeat() const {
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write("...en cours\r\n");
 }
 
+bool Pr_MediaConvert::mayQuit(const QRect& caller) {
+    if (!engine().isConverting()) return true;
+    const int answer = shell::ShowMessage(
+        QStringLiteral(
+            "Un fichier est en cours de conversion.\r\n\r\nSi vous quittez maintenant, la conversion "
+            "est interrompue et le fichier reste dans la file d'attente.\r\n\r\n"
+            "Souhaitez-vous quitter quand même ?"),
+        shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle, caller);
+    if (answer != shell::AnswerYes) return false;
+    keepUnfinished();
+    // Stops ffmpeg and removes the partial outputs.
+    close();
+    return true;
+}
+
+// The request being converted goes back to the wait list (a single file
+// from the format check was never queued), to be converted later.
+void Pr_MediaConvert::keepUnfinished() {
+    if (!engine().isConverting()) return;
+    const QString request = engine().conversionRequest();
+    LoadWaitList();
+    if (request.isEmpty() || MainWaitList().rows().contains(request)) return;
+    QString why;
+    if (!AddToWaitList(request, &why))
+        shell::ShowMessage(why, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle);
+}
+
 void Pr_MediaConvert::release() {
     if (m_released) return;
     m_released = true;
+    shell::SetQuitGuard({});
     m_heartbeat.stop();
     m_front.stop();
     engine().stop();

@@ -4,7 +4,8 @@
 // it exists it holds the converter-window presence lock (taken before
 // anything else, so Mutaflux never starts beside it) and the shared
 // ConverterBusy flag; it places itself against the module window's right
-// edge and comes to the front for its first ticks.
+// edge and comes to the front for its first ticks. While it converts, the
+// program asks before it ends.
 
 #include "media/presence.h"
 #include "media/ui/converterpanel.h"
@@ -34,6 +35,10 @@ protected:
 private:
     void writeHeartbeat() const;
     void release();
+    // Asked before the program ends: true when it may end. Ending during a
+    // conversion first asks the author, then keeps the request queued.
+    bool mayQuit(const QRect& caller);
+    void keepUnfinished();
 
     PresenceLock m_presence;
     QTimer m_front;

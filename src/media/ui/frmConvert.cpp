@@ -26,22 +26,20 @@ bool frmConvert::Form_Load() {
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
-    if (!m_presence.held()) {
-        // Two converters would run ffmpeg on the same files.
-        ShowMessage(
-            QStringLiteral("Le convertisseur de média de VELLUMO est déjà en cours de fonctionnement.\r\n\r\n"
-                           "Terminer le programme"),
-            ButtonsOk, IconExclamation, kConverterTitle, frameGeometry());
-        return false;
-    }
-    m_queue.load();
-    switch (DecideConverterStart(windowOpen, m_queue)) {
-    case ConverterStart::RefuseWindowOpen:
+    // Another Mutaflux or Vellumo's converter window: two converters would
+    // run ffmpeg on the same files.
+    const auto refuseRunning = [this] {
         ShowMessage(
             QStringLiteral("Le module de conversion de VELLUMO est déjà en cours de fonctionnement.\r\n\r\n"
                            "Terminer le programme"),
             ButtonsOk, IconExclamation, kConverterTitle, frameGeometry());
         return false;
+    };
+    if (!m_presence.held()) return refuseRunning();
+    m_queue.load();
+    switch (DecideConverterStart(windowOpen, m_queue)) {
+    case ConverterStart::RefuseWindowOpen:
+        return refuseRunning();
     case ConverterStart::RefuseEmpty:
         greyAllRows();
         ShowMessage(

@@ -5,6 +5,7 @@
 #include "shell/paths.h"
 #include "shell/pictures.h"
 #include "shell/programinfo.h"
+#include "shell/quitguard.h"
 #include "shell/settingsfile.h"
 #include "shell/startup.h"
 #include "shell/ui/A_Infos.h"
@@ -260,7 +261,12 @@ void A_Main::Image3_Click() {
 
 void A_Main::closeEvent(QCloseEvent* event) {
     // The program ends here, at once: the other windows are neither asked
-    // nor closed, and nothing is saved.
+    // nor closed, and nothing is saved; only a conversion running is asked
+    // about.
+    if (!MayQuit(frameGeometry())) {
+        event->ignore();
+        return;
+    }
     appState().SkipParametersCancelQuestion = true;
     CleanTempFiles(PresentationWorkFolder());
     event->accept();

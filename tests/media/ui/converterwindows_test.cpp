@@ -10,6 +10,7 @@
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
+#include "shell/quitguard.h"
 #include "testutil.h"
 
 #include <QFile>
@@ -195,6 +196,53 @@ TEST_F(ConverterWindows, ButtonStatesThroughARun) {
     EXPECT_FALSE(appState().ConverterBusy);
     EXPECT_FALSE(IsConverterWindowOpen());
     EXPECT_FALSE(QFile::exists(vellumo::shell::GetTempFolder() + "/~convert.tmp"));
+}
+
+// Quitting Vellumo while its converter window converts a single file asks
+// first; quitting anyway keeps the file in the wait list and leaves no
+// partial output.
+TEST_F(ConverterWindows, QuittingDuringAConversionAsksAndKeepsTheRequest) {
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit anyway" : "stay");
+        SetUp();
+        messages.messages.clear();
+        const QString request = makeFile(dir, "clip.mp4") + "|webm";
+        auto runner = std::make_shared<FakeRunner>();
+        QPointer<Pr_MediaConvert> w = new Pr_MediaConvert(runner);
+        w->Form_Load(request, QRect());
+        w->show();
+        EXPECT_TRUE(vellumo::shell::MayQuit(QRect())); // nothing converts yet
+        EXPECT_TRUE(messages.messages.empty());
+        w->startButton()->click();
+        ASSERT_TRUE(runner->waitRunning(1));
+        FakeProcess* ffmpeg = runner->running()[0];
+        ASSERT_TRUE(writeBytes(ffmpeg->outputArg(), "half"));
+
+        messages.answers = {quit ? vellumo::shell::AnswerYes : vellumo::shell::AnswerNo};
+        EXPECT_EQ(vellumo::shell::MayQuit(QRect()), quit);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(
+            messages.messages[0].prompt,
+            QStringLiteral("Un fichier est en cours de conversion.\r\n\r\nSi vous quittez maintenant, la "
+                           "conversion est interrompue et le fichier reste dans la file d'attente.\r\n\r\n"
+                           "Souhaitez-vous quitter quand même ?"));
+        EXPECT_EQ(messages.messages[0].buttons, vellumo::shell::ButtonsYesNo);
+        LoadWaitList();
+        if (quit) {
+            EXPECT_TRUE(ffmpeg->killed);
+            EXPECT_FALSE(QFile::exists(ffmpeg->outputArg()));
+            EXPECT_EQ(MainWaitList().rows(), QStringList{request});
+            EXPECT_FALSE(appState().ConverterBusy);
+            // The window is gone: nothing more is asked.
+            EXPECT_TRUE(vellumo::shell::MayQuit(QRect()));
+            EXPECT_EQ(messages.messages.size(), 1u);
+        } else {
+            EXPECT_TRUE(w->engine().isConverting());
+            EXPECT_TRUE(QFile::exists(ffmpeg->outputArg()));
+            EXPECT_EQ(MainWaitList().count(), 0);
+        }
+        delete w.data();
+    }
 }
 
 TEST_F(ConverterWindows, MutafluxStartUpTable) {
@@ -404,10 +452,9 @@ TEST_F(ConverterWindows, ASecondMutafluxEndsAfterItsMessage) {
         frmConvert second(runner, path);
         EXPECT_FALSE(second.Form_Load());
         ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(
-            messages.messages[0].prompt,
-            QStringLiteral("Le convertisseur de média de VELLUMO est déjà en cours de fonctionnement.\r\n"
-                           "\r\nTerminer le programme"));
+        EXPECT_EQ(messages.messages[0].prompt,
+                  QStringLiteral("Le module de conversion de VELLUMO est déjà en cours de fonctionnement.\r\n"
+                                 "\r\nTerminer le programme"));
         EXPECT_EQ(messages.messages[0].title, QStringLiteral("VellumoConvert"));
         EXPECT_EQ(messages.messages[0].icon, vellumo::shell::IconExclamation);
         EXPECT_TRUE(second.engine().conversionRequest().isEmpty());

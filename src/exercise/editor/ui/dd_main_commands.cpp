@@ -12,6 +12,7 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
+#include "shell/quitguard.h"
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/Pr_Recuperation.h"
 #include "shell/ui/Util_Stock.h"
@@ -153,6 +154,7 @@ void DD_Main::installHandlers() {
     setCommandHandler(C::Quit, [this] {
         // The closing runs in full (its question may keep the window open);
         // only a window that really closed ends the program.
+        if (!shell::MayQuit(frameGeometry())) return;
         if (close()) QCoreApplication::quit();
     });
     setCommandHandler(C::AddPicture, [this] { callSeam(seams().addPictureObject); });

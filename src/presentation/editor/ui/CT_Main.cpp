@@ -21,6 +21,7 @@
 #include "shell/appstate.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
+#include "shell/quitguard.h"
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/CT_Preferences.h"
@@ -246,6 +247,7 @@ void CT_Main::wireEditor() {
 void CT_Main::installWindowCommands() {
     PresentationEditor& e = *m_editor;
     e.setCommandHandler(EditorCommand::Quit, [this] {
+        if (!shell::MayQuit(frameGeometry())) return;
         shell::appState().SkipParametersCancelQuestion = true;
         if (close()) QCoreApplication::quit();
     });
