@@ -218,7 +218,8 @@ TEST(DD_ConfigPageWindow, FixedTextDialogAddsEditsAndRefuses) {
     EXPECT_EQ(messages.messages[0].prompt, "Vous n'avez pas saisi le texte de cet objet");
     ASSERT_EQ(f.p.FixedObjects.size(), 3);
     EXPECT_EQ(f.p.FixedObjects[2], (FixedObject{"Est<br />Ouest\\\\FF0000\\\\9.75", "0", "0", "txt"}));
-    EXPECT_EQ(page.fixedList()->item(2)->text(), "Est<br />Ouest");
+    // Listed as a loaded text is, on one row and without its markup.
+    EXPECT_EQ(page.fixedList()->item(2)->text(), "Est Ouest");
     EXPECT_EQ(page.session().selectedFixed(), 2);
     EXPECT_EQ(f.p.EditedObjectIndex[1], -1);
 

@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -366,7 +367,8 @@ TEST_F(CT_MainTest, ListsSelectMergeAndDeleteThroughMouseKeysAndPopups) {
     ASSERT_EQ(zones->count(), 2);
     EXPECT_EQ(zones->item(0)->text(), "Zone 2");
     EXPECT_EQ(zones->currentRow(), 1); // the kept zone moved up
-    EXPECT_EQ(project.Zones[1].Outline, "140,20,190,20,190,90,140,90,140,20,20,20,70,20,70,90,20,90,20,20,140,20");
+    EXPECT_EQ(project.Zones[1].Outline,
+              "140,20,190,20,190,90,140,90,140,20,20,20,70,20,70,90,20,90,20,20,140,20");
 
     // Delete from the pop-up, after the question; closing then asks to save.
     zones->setCurrentRow(0);
@@ -494,5 +496,46 @@ TEST_F(CT_MainTest, OpensFittedToThePictureAndKeepsAUsableMinimum) {
         EXPECT_TRUE(window.grab().save(vellumo::testing::outputDir("editor") +
                                        QStringLiteral("/ct_main_smallest_%1.png").arg(picture.width())));
         window.hide();
+    }
+}
+
+// A picture larger than the screen: the fitted window, title bar and borders
+// included, lies inside the screen's available area. A maximised window
+// stays maximised when a project is opened into it.
+TEST_F(CT_MainTest, FittingKeepsTheWholeWindowOnScreenAndAMaximisedWindowMaximised) {
+    PresentationProject large;
+    const QString folder = dir.filePath(QStringLiteral("grand"));
+    vellumo::testing::MakeFixtureProject(large, folder, 2400, 1800, 1, 1);
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(large, folder + "/grand.vpb").ok);
+    PresentationProject project;
+    shell::appState().StartupProjectPath = folder + "/grand.vpb";
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.mnuAdapt_Click();
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+    window.hide();
+
+    // Maximised, on the large picture and on a small one.
+    for (const QString& file : {folder + "/grand.vpb", projectFile}) {
+        SCOPED_TRACE(file.toStdString());
+        PresentationProject opened;
+        shell::appState().StartupProjectPath = file;
+        CT_Main maximised(opened);
+        maximised.setAttribute(Qt::WA_DeleteOnClose, false);
+        maximised.showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&maximised));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return maximised.isMaximized(); }));
+        const QRect before = maximised.geometry();
+        maximised.mnuAdapt_Click();
+        QApplication::processEvents();
+        EXPECT_TRUE(maximised.isMaximized());
+        EXPECT_EQ(maximised.geometry(), before);
+        EXPECT_GE(maximised.frameGeometry().width(), area.width() - 1);
+        maximised.hide();
     }
 }
