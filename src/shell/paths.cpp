@@ -216,6 +216,11 @@ const QStringList& MediaTypeSuffixes() {
     return table;
 }
 
+bool IsAudioFileName(const QString& name) {
+    const qsizetype row = MediaExtensions().indexOf(GetFileExtension(name));
+    return row >= 0 && row <= 2;
+}
+
 QString InitMediaTypes() {
     return {};
 }

@@ -87,6 +87,9 @@ QString TitleFileNameError(const QString& title);
 
 const QStringList& MediaExtensions();
 const QStringList& MediaTypeSuffixes();
+// True when the name's extension is one of the audio rows of
+// MediaExtensions (mp3, ogg, wav), whatever its letter case.
+bool IsAudioFileName(const QString& name);
 QString InitMediaTypes();
 
 // Deletes the temporary files of the media tools and zone tools: "~*.png" in

@@ -196,6 +196,20 @@ TEST_F(WindowAudit, ExerciseWindow) {
     window->settingsTabs()->setCurrentIndex(0);
     for (QLineEdit* box : window->findChild<QWidget*>(QStringLiteral("Picture1"))->findChildren<QLineEdit*>())
         EXPECT_LT(box->width(), window->settingsTabs()->width() / 4);
+    // The strip of movable objects with a caption under each thumbnail: a
+    // picture, a sound, a text.
+    FillExercise(window->project(), dir.filePath(QStringLiteral("objets")));
+    window->project().MobileObjects.append({QStringLiteral("chant_cover.mp3"),
+                                            QStringLiteral("chant_cover.mp3"),
+                                            QStringLiteral("chant_cover")});
+    const QString text = QStringLiteral("Bonjour$$FFEEBB$$800000.htm");
+    window->project().MobileObjects.append({text, text, QStringLiteral("Texte de bienvenue")});
+    window->refreshEditor();
+    // Beside the soundtrack's tab, whose icon tells a sound from a video.
+    QTabWidget* tabs = window->settingsTabs();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QStringLiteral("Audio-Vidéo")) tabs->setCurrentIndex(i);
+    expectNoFaults(window, QStringLiteral("exercise-objects"));
     delete guard;
     exercise::DD_Main::seams() = saved;
 }
@@ -224,6 +238,12 @@ TEST_F(WindowAudit, MediaWindows) {
     media::Pr_MediaFile picker(media::AttachRequest{3, {}, {}, dir.filePath(QStringLiteral("cours")), {}, {}},
                                std::make_unique<media::NullMediaPlayer>());
     expectNoFaults(&picker, QStringLiteral("media-picker"));
+    // The about panel, a moment over the player as the picker opened.
+    picker.showAbout();
+    const QStringList about = vellumo::testing::WindowFaults(&picker);
+    EXPECT_TRUE(about.isEmpty()) << qPrintable(about.join(u'\n'));
+    picker.grab().save(vellumo::testing::outputDir(QStringLiteral("audit")) +
+                       QStringLiteral("/media-picker-about.png"));
     media::Pr_MediaInfo check(QStringLiteral("chant.mp3"), dir.filePath(QStringLiteral("cours")),
                               {QStringLiteral("mp3")});
     expectNoFaults(&check, QStringLiteral("format-check"));

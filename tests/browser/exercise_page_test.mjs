@@ -6,7 +6,8 @@
 //
 // MODE: "Français", "Anglais" or "Allemand" (the check in that language),
 // "media" (the French check with a movable sound object) or "sans-verif" (the
-// page without the check button). With "placement" the sample exercise's
+// page without the check button), "lignes" (the text object on six short
+// lines, each of which shows). With "placement" the sample exercise's
 // places are drawn with the mouse in the placement window and validated there
 // (placement_fixture) instead of written by the fixture. Screenshots land in
 // test-output/browser/exercise/.
@@ -20,8 +21,8 @@ import { launchBrowser, openPage, outputDir, runDriver, tempFolder } from './har
 const mode = process.argv[2];
 const placed = process.argv[3] === 'placement';
 const languages = ['Français', 'Anglais', 'Allemand'];
-if (!languages.includes(mode) && mode !== 'media' && mode !== 'sans-verif') {
-    console.error('usage: node exercise_page_test.mjs Français|Anglais|Allemand|media|sans-verif');
+if (!languages.includes(mode) && !['media', 'sans-verif', 'lignes'].includes(mode)) {
+    console.error('usage: node exercise_page_test.mjs Français|Anglais|Allemand|media|sans-verif|lignes');
     process.exit(2);
 }
 const screenshots = outputDir('browser/exercise');
@@ -54,6 +55,7 @@ before(async () => {
     const args = [work];
     if (mode === 'sans-verif') args.push('--check', 'Faux');
     else if (mode === 'media') args.push('--media');
+    else if (mode === 'lignes') args.push('--short-lines');
     else args.push('--language', mode);
     const project = placed
         ? runDriver('placement_fixture', [work]).split('\n')[0]
@@ -170,6 +172,23 @@ if (mode === 'Français') {
         const message = await check();
         assert.ok(message.endsWith('\n3 objets ne sont pas correctement placés.'), message);
         await page.screenshot({ path: path.join(screenshots, 'media-placed.png') });
+        assert.deepEqual(errors, []);
+    });
+} else if (mode === 'lignes') {
+    test("every line of a text object shows in its frame, without a scroll bar", async () => {
+        const frames = page.frames().filter((f) => f.parentFrame());
+        assert.equal(frames.length, 1);
+        const frame = frames[0];
+        await frame.waitForLoadState('load');
+        const shown = await frame.evaluate(() => ({
+            text: document.body.innerText.split('\n'),
+            needed: document.documentElement.scrollHeight,
+            height: document.documentElement.clientHeight,
+        }));
+        assert.deepEqual(shown.text, ['Haut', 'Nord', 'Est', 'Ouest', 'Sud', 'Bas']);
+        assert.ok(shown.needed <= shown.height, `the text needs ${shown.needed} px, the frame has ${shown.height}`);
+        const box = await page.locator('#objet2').boundingBox();
+        await page.screenshot({ path: path.join(screenshots, 'lignes.png'), clip: { x: box.x - 20, y: box.y - 20, width: box.width + 40, height: box.height + 40 } });
         assert.deepEqual(errors, []);
     });
 } else if (mode !== 'sans-verif') {

@@ -1,7 +1,9 @@
 #pragma once
 // Looks at a window as its author sees it: every visible text fits its
 // widget by the widget's own font metrics, no two visible siblings overlap,
-// no child lies outside its parent (nor over its frame's title). Reading
+// no child lies outside its parent (nor over its frame's title), no text is
+// set much smaller than the controls beside it, and the window is wide
+// enough for its title in the title bar. Reading
 // widget states alone misses a cut label or a button drawn over a bar.
 //
 // AuditWindow checks the window at its present size and at its minimum
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -32,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vellumo::testing {
@@ -167,6 +171,43 @@ inline void checkGroupBox(const QGroupBox* box, QStringList& faults) {
     }
 }
 
+// The title bar holds the window's icon, its title in the window manager's
+// type (bold, 8 points) and three buttons: a window narrower than that cuts
+// its title. A file's folders may give way to an ellipsis ("…/cafe.vpb").
+inline void checkTitle(const QWidget* window, QStringList& faults) {
+    if (!window->isWindow() || window->windowTitle().isEmpty() ||
+        window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return;
+    QString title = window->windowTitle();
+    static const QRegularExpression folders(QStringLiteral("(/|[A-Za-z]:\\\\)\\S*[/\\\\]"));
+    title.replace(folders, QStringLiteral("…/"));
+    QFont font = QApplication::font();
+    font.setPointSizeF(8);
+    font.setBold(true);
+    constexpr int kIconAndButtons = 4 * 20, kMargins = 8;
+    const int need = QFontMetrics(font).horizontalAdvance(title) + kIconAndButtons + kMargins;
+    if (need > window->width())
+        faults << QStringLiteral("title cut: \"%1\" needs %2, the window has %3")
+                      .arg(title)
+                      .arg(need)
+                      .arg(window->width());
+}
+
+// Texts set in a much smaller type than the controls beside them.
+inline void checkTypeSizes(const QList<const QWidget*>& siblings, QStringList& faults) {
+    int controls = 0;
+    for (const QWidget* w : siblings)
+        if (qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractButton*>(w))
+            controls = std::max(controls, w->fontMetrics().height());
+    for (const QWidget* w : siblings)
+        if (auto* label = qobject_cast<const QLabel*>(w);
+            label && !label->text().isEmpty() && label->fontMetrics().height() * 5 < controls * 4)
+            faults << QStringLiteral("type too small: %1 is %2 px high beside controls of %3 px")
+                          .arg(describe(label))
+                          .arg(label->fontMetrics().height())
+                          .arg(controls);
+}
+
 // A menu bar or tool bar that hides some of its commands behind an
 // extension arrow.
 inline void checkBar(const QWidget* bar, QStringList& faults) {
@@ -203,6 +244,7 @@ inline void walk(const QWidget* parent, QStringList& faults) {
         (qtInternal(child) ? inner : shown) << child;
     }
     const bool pieces = composite(parent) || qobject_cast<const QToolBar*>(parent);
+    if (!pieces) checkTypeSizes(shown, faults);
     if (!pieces) {
         const QRect inside = parent->rect();
         for (qsizetype i = 0; i < shown.size(); ++i) {
@@ -281,7 +323,11 @@ inline QStringList AuditWindow(QWidget* window, const QString& name) {
     audit::settle(window);
     QStringList faults;
     const QString dir = outputDir(QStringLiteral("audit"));
-    for (const QString& faultOf : WindowFaults(window))
+    QStringList opened = WindowFaults(window);
+    // Made smaller by the author, a window may cut its title; as it opens it
+    // shows it whole.
+    audit::checkTitle(window, opened);
+    for (const QString& faultOf : opened)
         faults << QStringLiteral("first size: ") + faultOf;
     window->grab().save(dir + u'/' + name + QStringLiteral("-first.png"));
     const QSize first = window->size();

@@ -136,7 +136,7 @@ ExerciseView computeView(ExerciseProject& p) {
     v.audioFile = p.AudioFile;
     if (!p.AudioFile.isEmpty()) {
         v.removeAudioEnabled = true;
-        if (shell::GetFileExtension(p.AudioFile) == u"mp3") {
+        if (shell::IsAudioFileName(p.AudioFile)) {
             v.audioIconShown = true;
             v.loadSoundtrack = p.ReloadSoundtrack;
         } else {

@@ -66,7 +66,7 @@ void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const Sou
     if (!project.AudioFile.isEmpty()) RemoveSoundtrack(project, hooks, caller);
     project.AudioFileOrig = chosen;
     project.AudioFile = name;
-    if (shell::GetFileExtension(name) == u"mp3") project.ReloadSoundtrack = true;
+    if (shell::IsAudioFileName(name)) project.ReloadSoundtrack = true;
     shell::AppState& state = shell::appState();
     state.ConversionRequest.clear();
     if (hooks.formatCheck) hooks.formatCheck(name, FormatsInMedia(project, name));

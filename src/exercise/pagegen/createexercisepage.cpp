@@ -169,15 +169,19 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     }
     // A page 0 pixels wide shows the learner no picture at all; a negative
     // fixed size hides every object.
+    // French counts 0 and 1 (and -1) in the singular.
+    const auto pixels = [](int n) {
+        return QString::number(n) + (std::abs(n) < 2 ? QStringLiteral(" pixel") : QStringLiteral(" pixels"));
+    };
     QString badSize;
     if (project.PageWidth < 1)
-        badSize = QStringLiteral("la largeur de la page (%1 pixels) n'est pas valide.\r\n"
+        badSize = QStringLiteral("la largeur de la page (%1) n'est pas valide.\r\n"
                                  "Choisissez-la dans la liste de l'onglet \"Page Web\".")
-                      .arg(project.PageWidth);
+                      .arg(pixels(project.PageWidth));
     else if (project.FixedWidth < 0 || project.FixedHeight < 0)
-        badSize = QStringLiteral("la taille fixe des images (%1 pixels) n'est pas valide.\r\n"
+        badSize = QStringLiteral("la taille fixe des images (%1) n'est pas valide.\r\n"
                                  "Choisissez-la dans la liste \"Taille fixe pour les images\".")
-                      .arg(std::min(project.FixedWidth, project.FixedHeight));
+                      .arg(pixels(std::min(project.FixedWidth, project.FixedHeight)));
     if (!badSize.isEmpty()) {
         result.outcome = ExerciseWebPageResult::Outcome::BadSize;
         result.message = QStringLiteral("La page Web n'a pas été créée : ") + badSize;

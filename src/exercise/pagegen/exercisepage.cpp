@@ -4,6 +4,9 @@
 #include "exercise/project/projectnumbers.h"
 #include "shell/paths.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 
 namespace vellumo::exercise {
@@ -306,7 +309,7 @@ private:
         const QString s = PageFileName(n);
         const QString b = DottedBase(s);
         line(17, "<br /><center>");
-        if (x == QLatin1String("mp3") || x == QLatin1String("wav") || x == QLatin1String("ogg")) {
+        if (shell::IsAudioFileName(n)) {
             line(17, playerOpening(false, QStringLiteral("300px"), QStringLiteral("16px"), b));
             for (int row : ExistingMediaRows(n, false, in))
                 line(19, sourceLine(b, row));
@@ -375,6 +378,26 @@ QStringList textObjectParts(const QString& spec) {
     return parts;
 }
 
+// The height, in pixels, the text page's paragraph takes in its frame: each
+// of its lines 11 pixels high (the page's font size at a line height of
+// 100 %), a line longer than about 24 characters wrapped in the frame's 114
+// pixels, and 2 pixels of padding above and below. An empty text takes none.
+long long TextPageHeight(const QString& spec) {
+    const QString text = textObjectParts(spec).value(0);
+    if (text.isEmpty()) return 0;
+    static const QRegularExpression lineBreak(QStringLiteral("<br ?/?>"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression styling(QStringLiteral("</?[biu]>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    constexpr qsizetype kCharactersPerLine = 24;
+    long long lines = 0;
+    for (QString line : text.split(lineBreak)) {
+        line.remove(styling);
+        lines += std::max<qsizetype>(1, (line.size() + kCharactersPerLine - 1) / kCharactersPerLine);
+    }
+    return 11 * lines + 4;
+}
+
 } // namespace
 
 QString BuildExercisePage(const ExerciseProject& project, const ExercisePageInputs& inputs) {
@@ -418,7 +441,10 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
     }
     case ObjectKind::Text: {
         const double lines = std::nearbyint((static_cast<double>(n.size()) - 20.0) / 24.0 + 0.5);
-        const QString h = num(16 * static_cast<long long>(lines));
+        // The count of characters undersizes a text of short lines: the frame
+        // then takes the text's own height, so no line hides behind a scroll
+        // bar.
+        const QString h = num(std::max(16 * static_cast<long long>(lines), TextPageHeight(n)));
         markup = handle + QStringLiteral(R"(<iframe width="118" height=")") + h +
                  QStringLiteral(R"(" src=")") + HtmlText(TextObjectPageName(object.Name)) +
                  QStringLiteral(R"("></iframe>)");

@@ -491,14 +491,14 @@ int PlacementSession::appendFixed(const FixedObject& object, const QString& list
 }
 
 int PlacementSession::addFixedText(const QString& record) {
-    return appendFixed({record, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("txt")},
-                       DecodeFixedTextSpec(record).text);
+    const FixedObject object{record, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("txt")};
+    return appendFixed(object, FixedListRow(object));
 }
 
 void PlacementSession::replaceFixedText(int r, const QString& record) {
     if (r < 0 || r >= m_project.FixedObjects.size()) return;
     m_project.FixedObjects[r].Content = record;
-    m_fixedRows[r] = DecodeFixedTextSpec(record).text;
+    m_fixedRows[r] = FixedListRow(m_project.FixedObjects[r]);
 }
 
 int PlacementSession::addFixedMedia(const QString& chosen, const media::AttachResult& result) {

@@ -58,9 +58,9 @@ ExerciseMediaEffect StoreExerciseMedia(ExerciseProject& p, int mode, const QStri
     case kSoundtrackMedia:
         p.AudioFileOrig = chosen;
         p.AudioFile = name;
-        // Only an mp3 soundtrack plays in the editor; another one closes the
+        // Only a sound soundtrack plays in the editor; a video closes the
         // player now rather than leave the old sound playing.
-        p.ReloadSoundtrack = shell::GetFileExtension(name) == u"mp3";
+        p.ReloadSoundtrack = shell::IsAudioFileName(name);
         effect.closeSoundPlayer = !p.ReloadSoundtrack;
         break;
     case kNewMobileMedia:

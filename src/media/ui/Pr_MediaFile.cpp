@@ -161,17 +161,24 @@ Pr_MediaFile::Pr_MediaFile(AttachRequest target, std::unique_ptr<MediaPlayerView
     m_aboutPanel = new QFrame(this);
     m_aboutPanel->setFrameShape(QFrame::Box);
     m_aboutPanel->setAutoFillBackground(true);
-    m_aboutPanel->setGeometry(0, kTitleHeight, 88, 73);
     auto* about =
         new QLabel(QStringLiteral("Player FLV\npour Vellumo\n\nL'équipe Vellumo\n2026"), m_aboutPanel);
     about->setAlignment(Qt::AlignCenter);
-    about->setGeometry(m_aboutPanel->rect());
+    about->setMargin(3);
+    // At least its design size, and as large as its text needs.
+    const int border = m_aboutPanel->frameWidth();
+    m_aboutPanel->setGeometry(
+        QRect(QPoint(0, kTitleHeight),
+              about->sizeHint().grownBy(QMargins(border, border, border, border)).expandedTo(QSize(88, 73))));
+    about->setGeometry(m_aboutPanel->contentsRect());
     m_aboutPanel->hide();
     // The player draws video in a native window of its own, which covers
     // any plain widget laid over it: the panels get native windows too, and
     // come above it whenever they show.
-    for (QWidget* panel : {static_cast<QWidget*>(m_menuPanel), static_cast<QWidget*>(m_aboutPanel)})
+    for (QWidget* panel : {static_cast<QWidget*>(m_menuPanel), static_cast<QWidget*>(m_aboutPanel)}) {
         panel->setAttribute(Qt::WA_NativeWindow);
+        panel->setProperty("overlay", true); // laid over the player on purpose
+    }
 
     m_layoutTimer = new QTimer(this);
     m_layoutTimer->setInterval(50);
@@ -359,7 +366,15 @@ void Pr_MediaFile::browse() {
         QString(), QString());
     if (path == QLatin1String("0") || path.isEmpty()) return;
     const QString x = shell::GetFileExtension(path);
-    if (x != u"mp3" && x != u"flv" && x != u"mp4") return;
+    // A name typed into the dialog may have any extension: the author is
+    // told which kinds the player takes.
+    if (x != u"mp3" && x != u"flv" && x != u"mp4") {
+        shell::ShowMessage(QStringLiteral("Ce type de fichier n'est pas pris en charge :\r\n") +
+                               shell::GetFileName(path) +
+                               QStringLiteral("\r\n\r\nChoisissez un fichier mp3, flv ou mp4."),
+                           shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, frameGeometry());
+        return;
+    }
     loadFile(path);
 }
 

@@ -4,11 +4,14 @@
 #include "media/waitlist.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
+#include "shell/ui/startupwidgets.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vellumo::media {
 
@@ -20,8 +23,10 @@ Pr_MediaInfo::Pr_MediaInfo(const QString& fileName, const QString& workFolder, c
                    Qt::WindowCloseButtonHint);
     shell::appState().ConversionRequest.clear();
     auto* layout = new QVBoxLayout(this);
-    // Sized to its texts, wrapped ones included, and not resizable.
+    // Sized to its texts, wrapped ones included, and not resizable; never
+    // narrower than its design width of 6735 twips, nor than its title.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addStrut(std::max(6735 / 15, shell::TitleBarWidth(this)));
     auto* copiedFrame = new QGroupBox(QStringLiteral("Fichiers copiés"), this);
     (new QVBoxLayout(copiedFrame))->addWidget(new QLabel(m_check.copiedFiles.join(u'\n'), copiedFrame));
     layout->addWidget(copiedFrame);

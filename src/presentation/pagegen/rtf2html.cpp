@@ -388,6 +388,10 @@ void RtfToHtmlConverter::changeFace(qint64 number) {
 }
 
 void RtfToHtmlConverter::paragraphEnd() {
+    // A bulleted paragraph without text keeps its bullet on its own line:
+    // its item opens here, or the next paragraph's text would take it.
+    if (m_tags.IsQueued(RtfTag::ListItem) && !m_tags.IsOnStack(RtfTag::ListItem, false))
+        m_tags.WriteText(QStringView());
     // In a list item the end of the item stands for the line break.
     if (m_tags.IsOnStack(RtfTag::ListItem, false)) {
         m_tags.MarkForClose(RtfTag::ListItem);

@@ -3,6 +3,7 @@
 #include "shell/boxlayout.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -110,6 +111,14 @@ QMargins FrameMarginsOf(QWidget* window) {
                          border, border);
     }
     return frame;
+}
+
+int TitleBarWidth(const QWidget* window) {
+    QFont font = window->font();
+    font.setBold(true);
+    // The icon and three buttons, and the bar's margins.
+    constexpr int kIconAndButtons = 4 * 24, kMargins = 16;
+    return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kIconAndButtons + kMargins;
 }
 
 QPoint InsideScreen(QWidget* window, const QPoint& topLeft) {

@@ -33,6 +33,9 @@ QRect AvailableScreenArea(const QRect& rect);
 // The window's frame margins as the platform gives them, or, before a
 // window manager has framed it, the title bar and a thin border.
 QMargins FrameMarginsOf(QWidget* window);
+// The width a framed window needs for its whole title in a window manager's
+// title bar: the title in bold type beside the window's icon and buttons.
+int TitleBarWidth(const QWidget* window);
 // Where a window whose frame would start at topLeft goes so that the frame
 // lies inside the screen's available area; the window is neither created
 // nor moved.

@@ -129,6 +129,27 @@ TEST(ExerciseView, SoundtrackIsLoadedOncePerReloadFlag) {
     EXPECT_FALSE(v.loadSoundtrack);
 }
 
+// A sound of any of the page's audio formats shows the audio icon and plays
+// in the editor; only a video closes the player.
+TEST(ExerciseView, EachAudioFormatShowsTheAudioIcon) {
+    const struct {
+        const char* file;
+        bool audio;
+    } cases[] = {{"fond.mp3", true},   {"fond.wav", true},  {"Fond.OGG", true},
+                 {"film.webm", false}, {"film.ogv", false}, {"film.flv", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ExerciseProject p;
+        p.AudioFile = QString::fromUtf8(c.file);
+        p.ReloadSoundtrack = true;
+        const ExerciseView v = computeView(p);
+        EXPECT_EQ(v.audioIconShown, c.audio);
+        EXPECT_EQ(v.videoIconShown, !c.audio);
+        EXPECT_EQ(v.loadSoundtrack, c.audio);
+        EXPECT_EQ(v.closeSoundtrack, !c.audio);
+    }
+}
+
 TEST(ExerciseView, HelpWarningAndFlagsAreCaseExact) {
     ExerciseProject p;
     p.Bouton = QStringLiteral("Vrai");
@@ -212,7 +233,8 @@ TEST(ExerciseEditorChecks, FirstMissingSettingOnly) {
          2},
         {"C:\\w", "a.jpg", "C:\\w\\p.htm", "", "Vous n'avez pas précisé le titre à afficher sur la page !", 2,
          3},
-        {"/w", "a.jpg", "/w/.htm", "T", "Vous n'avez pas précisé le nom du fichier de votre page Web !", 1, 2},
+        {"/w", "a.jpg", "/w/.htm", "T", "Vous n'avez pas précisé le nom du fichier de votre page Web !", 1,
+         2},
         {"/w", "a.jpg", "/w/p.htm", "T", nullptr, 0, 0},
         {"C:\\w", "a.jpg", "p.htm", "T", nullptr, 0, 0},
     };

@@ -73,7 +73,10 @@ bool LayOutExerciseFixture(exercise::ExerciseProject& p, const QString& folder,
         {img + QStringLiteral("Arbre.png"), QStringLiteral("Arbre.png"), QStringLiteral("l'arbre")});
     p.MobileObjects.append(
         {img + QStringLiteral("maison.png"), QStringLiteral("maison.png"), QStringLiteral("maison")});
-    const QString text = QStringLiteral("Soleil$$FFFFCC$$800000.htm");
+    const QString text =
+        options.shortLines
+            ? QStringLiteral("Haut<br />Nord<br />Est<br />Ouest<br />Sud<br />Bas$$FFFFCC$$800000.htm")
+            : QStringLiteral("Soleil$$FFFFCC$$800000.htm");
     p.MobileObjects.append({text, text, QStringLiteral("Soleil")});
     p.MobileObjects.append(
         {img + QStringLiteral("nuage.png"), QStringLiteral("nuage.png"), QStringLiteral("nuage")});

@@ -13,6 +13,7 @@ struct ExerciseFixtureOptions {
     QString check = QStringLiteral("Vrai"); // Verif
     bool media = false;                     // a movable sound object and its variants
     bool contours = false;                  // Placement
+    bool shortLines = false;                // the text object on six short lines
 };
 
 // Lays out folder as a working folder (img with a 700 x 400 reference

@@ -163,6 +163,10 @@ TEST(ExercisePage, EntrySizes) {
         {"vingt-quatre caractères.$$FFFFFF$$000000.htm", {}, 0, 0, "125|32"},
         {"quarante-huit caractères, quarante-huit de plus.$$FFFFFF$$000000.htm", {}, 0, 0, "125|32"},
         {"quarante-neuf caractères, quarante-neuf de plus !$$FFFFFF$$000000.htm", {}, 0, 0, "125|48"},
+        // Short lines take more room than their characters: 11 pixels each,
+        // and 4 of padding.
+        {"Haut<br />Nord<br />Est<br />Ouest<br />Sud<br />Bas$$FFFFFF$$000000.htm", {}, 0, 0, "125|70"},
+        {"Haut<br /><br /><br /><b>Bas</b>$$FFFFFF$$000000.htm", {}, 0, 0, "125|48"},
         {"son.mp3", {}, 0, 0, "125|55"},
         {"film.flv", {}, 0, 0, "125|125"},
     };

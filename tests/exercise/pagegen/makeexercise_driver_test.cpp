@@ -50,8 +50,9 @@ TEST_F(MakeExerciseDriver, RefusesAPageWithoutWidthOrWithANegativeFixedSize) {
         int pageWidth, fixedWidth, fixedHeight;
         const char* said;
     } cases[] = {
-        {0, 0, 0, "la largeur de la page (0 pixels) n'est pas valide."},
+        {0, 0, 0, "la largeur de la page (0 pixel) n'est pas valide."},
         {-20, 0, 0, "la largeur de la page (-20 pixels) n'est pas valide."},
+        {700, -1, 0, "la taille fixe des images (-1 pixel) n'est pas valide."},
         {700, -5, 0, "la taille fixe des images (-5 pixels) n'est pas valide."},
         {700, 0, -80, "la taille fixe des images (-80 pixels) n'est pas valide."},
     };

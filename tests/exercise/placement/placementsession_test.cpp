@@ -413,8 +413,25 @@ TEST(PlacementSession, EveryAddKeepsWholeRowsUpToTwentyFour) {
     EXPECT_EQ(p.FixedObjects.size(), kMaxObjects);
     ExpectWholeRows(p, s);
     s.replaceFixedText(23, "u<br />v\\\\FF0000\\\\12");
-    EXPECT_EQ(s.fixedRows()[23], "u<br />v");
+    EXPECT_EQ(s.fixedRows()[23], "u\r\nv");
     EXPECT_EQ(p.FixedObjects[23].X, "0");
+}
+
+// A text just added or changed lists as it will once the project is opened
+// again: its words, without the markup.
+TEST(PlacementSession, NewAndEditedTextsListAsLoadedOnes) {
+    ExerciseProject p;
+    Fill(p);
+    QStringList listed;
+    {
+        PlacementSession s(p, kCanvas, Sizes());
+        ASSERT_GE(s.addFixedText("Est<br />Ouest\\\\000000\\\\9"), 0);
+        ASSERT_GE(s.addFixedText("<b>Nord</b>\\\\000000\\\\9"), 0);
+        s.replaceFixedText(1, "<i>Sud</i><br /><u>Centre</u>\\\\800000\\\\12");
+        listed = s.fixedRows();
+    }
+    EXPECT_EQ(listed, QStringList({"Est\r\nOuest", "Sud\r\nCentre"}));
+    EXPECT_EQ(PlacementSession(p, kCanvas, Sizes()).fixedRows(), listed);
 }
 
 // A damaged picture or a text named as one never becomes a fixed object,

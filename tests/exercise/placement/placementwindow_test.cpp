@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +100,26 @@ QStringList Edges(PlacementSession& s, int i) {
 }
 
 } // namespace
+
+// "Adapter à l'image" on a page wider than the screen: the window, title
+// bar included, stays inside the screen's available area; a maximised
+// window stays maximised.
+TEST(DD_ConfigPageWindow, FittingKeepsTheWindowOnScreen) {
+    Fixture f;
+    DD_ConfigPage page(f.p);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QRect area = page.screen()->availableGeometry();
+    ASSERT_GT(page.canvas()->width() + 250, area.width()); // the picture alone fills the screen
+    page.action("mnuAdapt")->trigger();
+    EXPECT_TRUE(area.contains(page.frameGeometry()));
+    page.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isMaximized(); }));
+    const QRect maximised = page.geometry();
+    page.action("mnuAdapt")->trigger();
+    EXPECT_TRUE(page.isMaximized());
+    EXPECT_EQ(page.geometry(), maximised);
+}
 
 TEST(DD_ConfigPageWindow, OpensAtPageWidthWithTheProjectsObjects) {
     Fixture f;
@@ -266,7 +287,8 @@ TEST(DD_ConfigPageWindow, FixedTextDialogAddsEditsAndRefuses) {
     EXPECT_EQ(messages.messages[0].prompt, "Vous n'avez pas saisi le texte de cet objet");
     ASSERT_EQ(f.p.FixedObjects.size(), 3);
     EXPECT_EQ(f.p.FixedObjects[2], (FixedObject{"Est<br />Ouest\\\\FF0000\\\\9.75", "0", "0", "txt"}));
-    EXPECT_EQ(page.fixedList()->item(2)->text(), "Est<br />Ouest");
+    // Listed as a loaded text is, on one row and without its markup.
+    EXPECT_EQ(page.fixedList()->item(2)->text(), "Est Ouest");
     EXPECT_EQ(page.session().selectedFixed(), 2);
     EXPECT_EQ(f.p.EditedObjectIndex[1], -1);
 

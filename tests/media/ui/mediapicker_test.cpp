@@ -351,4 +351,18 @@ TEST_F(MediaPicker, BrowseStartsFromTheRememberedFolderAndLoadsThePick) {
     EXPECT_EQ(m_picker->chosenPath(), dir.filePath("sons/c.mp4"));
     EXPECT_EQ(m_player->source(), dir.filePath("sons/c.mp4"));
     EXPECT_TRUE(m_picker->menuTimer()->isActive());
+
+    // A kind the player does not take, typed into the dialog, is refused
+    // aloud and the file loaded before stays.
+    Write(dir.filePath("sons/b.wav"));
+    vellumo::testing::ModalDriver typed({[&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        dialog->selectFile(dir.filePath("sons/b.wav"));
+        static_cast<QDialog*>(dialog)->accept();
+    }});
+    m_picker->browse();
+    EXPECT_EQ(m_picker->chosenPath(), dir.filePath("sons/c.mp4"));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, "Ce type de fichier n'est pas pris en charge :\r\nb.wav\r\n\r\n"
+                                           "Choisissez un fichier mp3, flv ou mp4.");
 }

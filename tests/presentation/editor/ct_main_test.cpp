@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +68,16 @@ protected:
                 }
             menu->close();
         });
+    }
+    // A project on a picture of the given size in the folder name; its file.
+    QString writeProject(const QString& name, QSize picture, int zones, int points) {
+        PresentationProject fixture;
+        const QString folder = dir.filePath(name);
+        vellumo::testing::MakeFixtureProject(fixture, folder, picture.width(), picture.height(), zones,
+                                             points);
+        const QString file = folder + u'/' + name + QStringLiteral(".vpb");
+        EXPECT_TRUE(CT_Declarations::WriteProjectFile(fixture, file).ok);
+        return file;
     }
     QImage canvasPicture(CT_Main& window) {
         PresentationCanvas* canvas = window.canvas();
@@ -143,12 +154,8 @@ TEST_F(CT_MainTest, ShowsTheCommandLineProjectAndPaintsItsCanvas) {
 TEST_F(CT_MainTest, ATraceFarDownALargePictureIsBroughtIntoView) {
     // The outline editor locks the window while the author looks at its red
     // trace: the canvas scrolls to it when asked.
-    PresentationProject large;
-    vellumo::testing::MakeFixtureProject(large, dir.filePath("grand"), 3000, 2000, 1, 1);
-    const QString largeFile = dir.filePath("grand/grand.vpb");
-    ASSERT_TRUE(CT_Declarations::WriteProjectFile(large, largeFile).ok);
     PresentationProject project;
-    shell::appState().StartupProjectPath = largeFile;
+    shell::appState().StartupProjectPath = writeProject(QStringLiteral("grand"), QSize(3000, 2000), 1, 1);
     CT_Main window(project);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
@@ -506,12 +513,9 @@ TEST_F(CT_MainTest, ANewProjectNeverReplacesTheLastProjectsFileUnasked) {
 TEST_F(CT_MainTest, OpensFittedToThePictureAndKeepsAUsableMinimum) {
     for (const QSize picture : {QSize(480, 320), QSize(200, 100)}) {
         SCOPED_TRACE(picture.width());
-        PresentationProject fixture;
-        const QString folder = dir.filePath(QStringLiteral("petit%1").arg(picture.width()));
-        vellumo::testing::MakeFixtureProject(fixture, folder, picture.width(), picture.height(), 3, 4);
-        ASSERT_TRUE(CT_Declarations::WriteProjectFile(fixture, folder + "/petit.vpb").ok);
         PresentationProject project;
-        shell::appState().StartupProjectPath = folder + "/petit.vpb";
+        shell::appState().StartupProjectPath =
+            writeProject(QStringLiteral("petit%1").arg(picture.width()), picture, 3, 4);
         CT_Main window(project);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.show();
@@ -542,5 +546,43 @@ TEST_F(CT_MainTest, OpensFittedToThePictureAndKeepsAUsableMinimum) {
         EXPECT_TRUE(window.grab().save(vellumo::testing::outputDir("editor") +
                                        QStringLiteral("/ct_main_smallest_%1.png").arg(picture.width())));
         window.hide();
+    }
+}
+
+// A picture larger than the screen: the fitted window, title bar and borders
+// included, lies inside the screen's available area. A maximised window
+// stays maximised when a project is opened into it.
+TEST_F(CT_MainTest, FittingKeepsTheWholeWindowOnScreenAndAMaximisedWindowMaximised) {
+    const QString large = writeProject(QStringLiteral("grand"), QSize(2400, 1800), 1, 1);
+    PresentationProject project;
+    shell::appState().StartupProjectPath = large;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.mnuAdapt_Click();
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+    window.hide();
+
+    // Maximised, on the large picture and on a small one.
+    for (const QString& file : {large, projectFile}) {
+        SCOPED_TRACE(file.toStdString());
+        PresentationProject opened;
+        shell::appState().StartupProjectPath = file;
+        CT_Main maximised(opened);
+        maximised.setAttribute(Qt::WA_DeleteOnClose, false);
+        maximised.showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&maximised));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return maximised.isMaximized(); }));
+        const QRect before = maximised.geometry();
+        maximised.mnuAdapt_Click();
+        QApplication::processEvents();
+        EXPECT_TRUE(maximised.isMaximized());
+        EXPECT_EQ(maximised.geometry(), before);
+        EXPECT_GE(maximised.frameGeometry().width(), area.width() - 1);
+        maximised.hide();
     }
 }

@@ -59,6 +59,12 @@ TEST(RtfToHtml, WorkedExamples) {
          stored("{\\pntext\\f0\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'b7}}un\\par "
                 "{\\pntext\\f0\\'b7\\tab}deux\\par\\pard trois\\par "),
          "<li><font size=2>un</font></li><li><font size=2>deux</font></li><font size=2>trois</font>"},
+        // The text box writes a bullet put on an empty line as an item
+        // without text; the line after it is not in the list.
+        {"an empty list item between two lines",
+         stored("un\\par\\pard{\\pntext\\f0\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'b7}}"
+                "\\fi-360\\li360\\par\\pard trois\\par "),
+         "<font size=2>un</font><br><li><font size=2></font></li><font size=2>trois</font>"},
         {"escape e9", stored("\\'e9t\\'e9"), "<font size=2>&eacute;t&eacute;</font>"},
         {"escape a0", stored("a\\'a0b"), "<font size=2>a&nbsp;b</font>"},
         {"escape 85", stored("fin\\'85"), "<font size=2>fin...</font>"},

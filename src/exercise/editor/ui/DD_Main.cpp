@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,6 +37,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace vellumo::exercise {
@@ -57,6 +59,18 @@ QPixmap KindPicture(ThumbnailKind kind) {
                                                         : QStringLiteral("Texte");
     painter.drawText(pixmap.rect(), Qt::AlignCenter, word);
     return pixmap;
+}
+
+// A caption under a thumbnail, in the thumbnail's width: whole when it fits,
+// else in a smaller type down to 7 points, else shortened in its middle (its
+// tooltip holds it whole).
+void ShowCaption(QLabel* label, const QString& text) {
+    QFont font = label->parentWidget() ? label->parentWidget()->font() : label->font();
+    const int room = label->contentsRect().width() - 2 * label->margin();
+    while (QFontMetrics(font).horizontalAdvance(text) > room && font.pointSizeF() > 7)
+        font.setPointSizeF(std::max(7.0, font.pointSizeF() - 0.5));
+    label->setFont(font);
+    label->setText(QFontMetrics(font).elidedText(text, Qt::ElideMiddle, room));
 }
 
 QColor SwatchColor(const QColor& c) {
@@ -258,8 +272,9 @@ void DD_Main::buildWindow() {
     };
 
     // Tab "Projet": the working folder and the reference picture.
-    QVBoxLayout* project = addTab(QStringLiteral("Projet"), QStringLiteral("Dossier de travail et image de référence"),
-                                  RequiredNote("lblchp1", QStringLiteral("Champs obligatoires")));
+    QVBoxLayout* project =
+        addTab(QStringLiteral("Projet"), QStringLiteral("Dossier de travail et image de référence"),
+               RequiredNote("lblchp1", QStringLiteral("Champs obligatoires")));
     auto* folderLabel = new QLabel(QStringLiteral("Dossier de travail"));
     folderLabel->setObjectName(QStringLiteral("lbl1"));
     folderLabel->setToolTip(
@@ -327,8 +342,9 @@ void DD_Main::buildWindow() {
     project->addStretch();
 
     // Tab "Page Web".
-    QVBoxLayout* page = addTab(QStringLiteral("Page Web"), QStringLiteral("Caractéristiques et aspect de la page Web"),
-                               RequiredNote("lblchp2", QStringLiteral("Champ obligatoire")));
+    QVBoxLayout* page =
+        addTab(QStringLiteral("Page Web"), QStringLiteral("Caractéristiques et aspect de la page Web"),
+               RequiredNote("lblchp2", QStringLiteral("Champ obligatoire")));
     m_pageWidth = new QComboBox;
     m_pageWidth->setObjectName(QStringLiteral("cmbPageWidth"));
     m_pageWidth->setEditable(true);
@@ -890,7 +906,7 @@ void DD_Main::applyView(const ExerciseView& v) {
             picture = KindPicture(t.kind);
         m_thumbs[i]->setPixmap(picture);
         const bool shown = !picture.isNull();
-        m_thumbNames[i]->setText(shown ? t.caption : QString());
+        ShowCaption(m_thumbNames[i], shown ? t.caption : QString());
         m_thumbNames[i]->setToolTip(shown ? t.toolTip : QString());
         m_thumbs[i]->setToolTip(shown ? t.toolTip : QString());
     }

@@ -16,6 +16,7 @@
 #include "shell/programinfo.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/dialogs.h"
+#include "shell/ui/startupwidgets.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -524,8 +525,12 @@ void DD_ConfigPage::reject() {
 }
 
 void DD_ConfigPage::fitToPicture() {
+    // A maximised window stays so.
+    if (isMaximized() || isFullScreen()) return;
     const int chrome = m_menuBar->sizeHint().height();
     resize(FitWindowToPicture(shell::GetBitmapSize(m_reference), chrome));
+    // The whole window, title bar included, stays on the screen.
+    shell::PlaceInsideScreen(this, frameGeometry().topLeft());
 }
 
 void DD_ConfigPage::addPicture() {

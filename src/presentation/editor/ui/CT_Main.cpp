@@ -19,6 +19,7 @@
 #include "presentation/zonetools/ui/CT_Detourage.h"
 #include "presentation/zonetools/ui/CT_Tracage_command.h"
 #include "shell/appstate.h"
+#include "shell/boxlayout.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
 #include "shell/quitguard.h"
@@ -47,7 +48,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -56,6 +56,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace vellumo::presentation {
 
@@ -360,7 +361,9 @@ void CT_Main::CT_MainResize() {
     if (layout()) layout()->activate();
     const QSize picture = m_editor->pictureSize();
     const QSize usable = usableMinimum();
-    if (picture.isEmpty()) {
+    // A window the author maximised keeps the screen's size: the cap to the
+    // picture comes back when it is restored.
+    if (picture.isEmpty() || isMaximized() || isFullScreen()) {
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         setMinimumSize(usable);
     } else {
@@ -386,16 +389,32 @@ void CT_Main::mnuAdapt_Click() {
         return;
     }
     m_fitPending = false;
+    // A maximised window stays so; only its layout follows the picture.
+    if (isMaximized() || isFullScreen()) {
+        CT_MainResize();
+        return;
+    }
     m_fitting = true;
     if (layout()) layout()->activate();
     const QSize picture = m_editor->pictureSize();
     QSize target = picture.isEmpty() ? size() : (picture + pictureChrome()).expandedTo(usableMinimum());
-    if (const QScreen* screen = this->screen()) target = target.boundedTo(screen->availableGeometry().size());
+    // The whole window, title bar and borders included, fits in the screen's
+    // available area, so it can still be dragged and its status bar read.
+    if (!windowHandle()) winId();
+    const QMargins frame = shell::FrameMarginsOf(this);
+    const QRect area = shell::AvailableScreenArea(frameGeometry());
+    if (!area.isEmpty()) target = target.boundedTo(area.size().shrunkBy(frame));
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     resize(target);
     m_fitting = false;
     CT_MainResize();
-    move(shell::CentredOnScreen(frameGeometry().size()));
+    const QSize outer = size().grownBy(frame);
+    const QRect kept = shell::KeptInside(QRect(shell::CentredOnScreen(outer), outer), area);
+    // Until the window manager has framed the window (a project opened from
+    // the command line is fitted as the window first shows), a move places
+    // its inside, so the frame's share is added.
+    const bool framed = !windowHandle()->frameMargins().isNull();
+    move(framed ? kept.topLeft() : kept.topLeft() + QPoint(frame.left(), frame.top()));
 }
 
 void CT_Main::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/dialogs.h"
+#include "shell/ui/startupwidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -233,10 +234,10 @@ CT_Param::CT_Param(CT_Main& main) : QDialog(&main), m_main(main), m_project(main
 
     refreshControls();
     m_tabs->setCurrentIndex(0);
-    // The size fits the tabs as they open; long paths are shortened instead
-    // of widening the window.
+    // The size fits the tabs as they open, and the title; long paths are
+    // shortened instead of widening the window.
     adjustSize();
-    setFixedSize(size());
+    setFixedSize(size().expandedTo(QSize(shell::TitleBarWidth(this), 0)));
 }
 
 QFrame* CT_Param::waitPanel() const {

@@ -36,12 +36,10 @@ std::optional<ListPopupEntry> PopupEntryNamed(const QString& name) {
     return std::nullopt;
 }
 
-QLabel* SmallLabel(const QString& text, QWidget* parent, const char* name) {
+// The panel's texts read in the same type as its drop-down and buttons.
+QLabel* PanelLabel(const QString& text, QWidget* parent, const char* name) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(6.75);
-    label->setFont(font);
     // Each text stays whole on its line.
     if (!text.isEmpty()) label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 2);
     return label;
@@ -69,7 +67,7 @@ void CT_Main::buildMergePanel() {
     column->setSpacing(4);
 
     auto* choice = new QHBoxLayout;
-    choice->addWidget(SmallLabel(QStringLiteral("Fusionner avec la zone :"), m_mergePanel, "Label6"));
+    choice->addWidget(PanelLabel(QStringLiteral("Fusionner avec la zone :"), m_mergePanel, "Label6"));
     m_mergeCombo = new QComboBox(m_mergePanel);
     m_mergeCombo->setObjectName(QStringLiteral("Combo"));
     m_mergeCombo->setEditable(false);
@@ -78,9 +76,9 @@ void CT_Main::buildMergePanel() {
     column->addLayout(choice);
 
     column->addWidget(
-        SmallLabel(QStringLiteral("Titre, texte, image et fichier audio de"), m_mergePanel, "Label7"));
+        PanelLabel(QStringLiteral("Titre, texte, image et fichier audio de"), m_mergePanel, "Label7"));
     auto titleLabel = [this](const char* name) {
-        QLabel* label = SmallLabel(QString(), m_mergePanel, name);
+        QLabel* label = PanelLabel(QString(), m_mergePanel, name);
         QFont font = label->font();
         font.setBold(true);
         label->setFont(font);
@@ -90,18 +88,18 @@ void CT_Main::buildMergePanel() {
         return label;
     };
     auto* keptRow = new QHBoxLayout;
-    keptRow->addWidget(SmallLabel(QStringLiteral("la zone"), m_mergePanel, "Label1"));
+    keptRow->addWidget(PanelLabel(QStringLiteral("la zone"), m_mergePanel, "Label1"));
     m_mergeKept = titleLabel("Label4");
     keptRow->addWidget(m_mergeKept);
-    keptRow->addWidget(SmallLabel(QStringLiteral("seront conservés."), m_mergePanel, "Label5"));
+    keptRow->addWidget(PanelLabel(QStringLiteral("seront conservés."), m_mergePanel, "Label5"));
     keptRow->addStretch();
     column->addLayout(keptRow);
 
     auto* removedRow = new QHBoxLayout;
-    removedRow->addWidget(SmallLabel(QStringLiteral("la zone"), m_mergePanel, "Label8"));
+    removedRow->addWidget(PanelLabel(QStringLiteral("la zone"), m_mergePanel, "Label8"));
     m_mergeRemoved = titleLabel("Label9");
     removedRow->addWidget(m_mergeRemoved);
-    removedRow->addWidget(SmallLabel(QStringLiteral("sera supprimée."), m_mergePanel, "Label10"));
+    removedRow->addWidget(PanelLabel(QStringLiteral("sera supprimée."), m_mergePanel, "Label10"));
     removedRow->addStretch();
     auto button = [this](const char* name, const QString& tip, const QString& icon) {
         auto* b = new QToolButton(m_mergePanel);
