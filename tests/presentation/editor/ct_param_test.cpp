@@ -337,9 +337,13 @@ TEST_F(CT_ParamTest, ZoneTextPreviewFollowsTheMode) {
         const QRect picture = dialog.previewPicture()->geometry();
         const QRect text = dialog.previewText()->geometry();
         EXPECT_TRUE(frame.contains(picture) && frame.contains(text));
-        if (mode == 0) EXPECT_TRUE(text.intersects(picture)); // a tooltip over the picture
-        if (mode == 1) EXPECT_LT(text.right(), picture.left());
-        if (mode == 2) EXPECT_GT(text.left(), picture.right());
+        if (mode == 0) {
+            EXPECT_TRUE(text.intersects(picture)); // a tooltip over the picture
+        } else if (mode == 1) {
+            EXPECT_LT(text.right(), picture.left());
+        } else {
+            EXPECT_GT(text.left(), picture.right());
+        }
         // The sample text wears the tooltip colours, as drawn.
         const QImage drawn = dialog.previewText()->grab().toImage();
         int background = 0;
