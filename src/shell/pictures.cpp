@@ -42,12 +42,15 @@ QSize GetBitmapSize(const QImage& picture) {
 }
 
 QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFile) {
-    // Measured as the loader loads it, the whole picture decoded and turned
-    // by its orientation tag: a header alone would pass a file cut short, and
-    // a camera photo would measure unturned while its work image is turned.
-    const std::optional<QImage> image = LoadImageGdiPlus(path, false); // checks the file first
-    QSize size = image ? image->size() : QSize(0, 0);
+    // Measured from the file's header, as the loader would load it: the check
+    // refuses a file whose data is cut short or too large (decoding the
+    // picture only when its format gives no size before), and a camera
+    // photo's orientation tag turns the size as the loader turns the pixels.
+    const PictureCheck check = CheckPictureFile(path);
+    QSize size = check.good() ? check.size : QSize(0, 0);
     if (size.width() <= 0 || size.height() <= 0) size = QSize(0, 0);
+    if (!size.isEmpty() && (QImageReader(path).transformation() & QImageIOHandler::TransformationRotate90))
+        size.transpose();
     appState().MeasuredWidth = size.width();
     appState().MeasuredHeight = size.height();
     if (!size.isEmpty()) return size;
