@@ -7,6 +7,7 @@
 // 40,000 on 8000x6000) show that goal held whatever the number of figures.
 
 #include "presentation/zonetools/tracer.h"
+#include "threadtime.h"
 
 #include <QPainter>
 
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 using namespace vellumo::presentation::zonetools;
 
@@ -97,12 +97,6 @@ void BM_TraceBlob(benchmark::State& state) {
 // trace going back to the first figure's start after each one. Prints the
 // time per 100,000 outline points beside the goal, which must hold whatever
 // the number of figures.
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 void BM_TraceDiscs(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
     const QSize size(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
@@ -121,9 +115,9 @@ void BM_TraceDiscs(benchmark::State& state) {
     bool complete = false;
     for (auto _ : state) {
         TraceControl control;
-        const double start = threadSeconds();
+        const double start = vellumo::testing::ThreadSeconds();
         const TraceResult result = traceContour(picture, 6, control);
-        seconds += threadSeconds() - start;
+        seconds += vellumo::testing::ThreadSeconds() - start;
         points = static_cast<std::size_t>(control.points.load());
         complete = result.end == TraceEnd::Traced;
         benchmark::DoNotOptimize(result.points.data());

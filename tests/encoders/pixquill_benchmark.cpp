@@ -6,6 +6,7 @@
 // hundred kilobytes is not counted).
 #include "encoders/pixquill.h"
 #include "picturetestutil.h"
+#include "threadtime.h"
 
 #include <QFile>
 #include <QImageWriter>
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <ctime>
 #include <new>
 #include <vector>
 #include <zlib.h>
@@ -139,12 +139,6 @@ void BM_QtPngWriter(benchmark::State& state) {
     state.counters["file_MB"] = double(QFile(OutputPath("qt.png")).size()) / 1e6;
 }
 
-double ThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 // Pixquill's PNG and zlib's compress on the same scanline bytes in turns,
 // each in processor time (which a busy machine stretches less than the
 // time on the clock): prints their ratio beside the goal.
@@ -159,15 +153,15 @@ void BM_PixquillAgainstZlib(benchmark::State& state) {
     const QByteArray path = QFile::encodeName(OutputPath("turns.png"));
     double pixquillSeconds = 0, zlibSeconds = 0;
     for (auto _ : state) {
-        double start = ThreadSeconds();
+        double start = vellumo::testing::ThreadSeconds();
         const pixquill::Status status = encoders->Encode(picture, path.constData());
-        pixquillSeconds += ThreadSeconds() - start;
+        pixquillSeconds += vellumo::testing::ThreadSeconds() - start;
         if (!status.ok()) state.SkipWithError(status.message);
-        start = ThreadSeconds();
+        start = vellumo::testing::ThreadSeconds();
         uLongf length = uLongf(out.size());
         if (compress(out.data(), &length, lines.data(), uLong(lines.size())) != Z_OK)
             state.SkipWithError("compress");
-        zlibSeconds += ThreadSeconds() - start;
+        zlibSeconds += vellumo::testing::ThreadSeconds() - start;
         benchmark::DoNotOptimize(out.data());
     }
     encoders->Release();

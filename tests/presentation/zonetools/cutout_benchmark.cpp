@@ -5,6 +5,7 @@
 #include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/cutoutundo.h"
+#include "threadtime.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <ctime>
 
 using namespace vellumo::presentation::zonetools;
 
@@ -270,12 +270,6 @@ bool restartPeak() {
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-double threadMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 // A session on the photo: ten whole-picture cut-outs pushed one after the
 // other (colour cut-outs taking turns with the automatic cut), then ten
 // undos, each timed once its level is packed (on the clock, and in processor
@@ -313,9 +307,9 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
                 stack.waitPacked();
                 QElapsedTimer timer;
                 timer.start();
-                const double cpuStart = threadMs();
+                const double cpuStart = vellumo::testing::ThreadSeconds();
                 working = stack.pop();
-                slowestCpu = std::max(slowestCpu, threadMs() - cpuStart);
+                slowestCpu = std::max(slowestCpu, (vellumo::testing::ThreadSeconds() - cpuStart) * 1e3);
                 const double ms = double(timer.nsecsElapsed()) / 1e6;
                 benchmark::DoNotOptimize(working.constBits());
                 slowest = std::max(slowest, ms);
