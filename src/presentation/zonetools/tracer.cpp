@@ -1,5 +1,7 @@
 #include "presentation/zonetools/tracer.h"
 
+#include "shell/pictures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -31,7 +33,7 @@ class WorkMask {
 public:
     WorkMask(const QImage& picture, int r)
         : m_w(picture.width() + 2 * r), m_h(picture.height() + 2 * r),
-          m_image(m_w + 1, m_h + 1, QImage::Format_Grayscale8) {
+          m_image(shell::NewLargeImage(QSize(m_w + 1, m_h + 1), QImage::Format_Grayscale8)) {
         // Only the margins are painted here: the picture rows below write
         // every pixel between them.
         const int pictureW = picture.width(), pictureH = picture.height();
