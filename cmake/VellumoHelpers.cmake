@@ -73,3 +73,13 @@ function(vellumo_add_subdirectories)
         endif()
     endforeach()
 endfunction()
+
+# vellumo_vectorise(NAME): the pixel loops of a target that works on whole
+# pictures vectorised at the build's -O2, whose cheapest cost model leaves a
+# loop alone when it needs a remainder or a check that two pictures do not
+# overlap (GCC; Clang vectorises these at -O2 already).
+function(vellumo_vectorise target)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -fvect-cost-model=dynamic)
+    endif()
+endfunction()

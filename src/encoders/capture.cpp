@@ -22,33 +22,63 @@ int64_t CaptureSize(int64_t width, int64_t height, int bitsPerPixel) {
     return row * height;
 }
 
-Status CapturePicture(const Picture& picture, const ISavePicture& encoder, std::vector<uint8_t>& bits,
-                      ColorTableBuffer& table) {
+namespace {
+
+struct CaptureLayout {
+    int bitsPerPixel = 0;
+    int64_t rowLength = 0;
+    int64_t sizeImage = 0;
+};
+
+// Checks the picture and fills in the header of the capture the encoder
+// asks for.
+Status Describe(const Picture& picture, const ISavePicture& encoder, CaptureLayout& layout,
+                ColorTableBuffer& captured) {
     if (picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0)
         return MakeStatus(StatusCode::EmptyPicture, "L'image est vide : rien n'a été enregistré.");
     if (picture.stride < static_cast<int64_t>(picture.width) * 4)
         return MakeStatus(StatusCode::InvalidArgument,
                           "La description de l'image est incorrecte (largeur de ligne).");
 
-    const bool upSideDown = encoder.UpSideDown();
-    const bool paletized = encoder.Paletized();
-    const int bitsPerPixel = paletized ? 8 : encoder.HasAlpha() ? 32 : 24;
-    const int64_t rowLength = CaptureRowLength(picture.width, bitsPerPixel);
-    const int64_t sizeImage = CaptureSize(picture.width, picture.height, bitsPerPixel);
-    if (sizeImage < 0)
+    layout.bitsPerPixel = encoder.Paletized() ? 8 : encoder.HasAlpha() ? 32 : 24;
+    layout.rowLength = CaptureRowLength(picture.width, layout.bitsPerPixel);
+    layout.sizeImage = CaptureSize(picture.width, picture.height, layout.bitsPerPixel);
+    if (layout.sizeImage < 0)
         return MakeStatus(StatusCode::TooLarge,
                           "L'image de %d x %d pixels est trop grande pour être enregistrée.", picture.width,
                           picture.height);
 
-    bits.assign(static_cast<size_t>(sizeImage), 0);
-    ColorTableBuffer captured;
     uint8_t* header = captured.bytes.data();
     PutLe32(header, ColorTableBuffer::kHeaderSize);
     PutLe32(header + 4, static_cast<uint32_t>(picture.width));
-    PutLe32(header + 8, static_cast<uint32_t>(upSideDown ? picture.height : -picture.height));
+    PutLe32(header + 8, static_cast<uint32_t>(encoder.UpSideDown() ? picture.height : -picture.height));
     PutLe16(header + 12, 1);
-    PutLe16(header + 14, static_cast<uint16_t>(bitsPerPixel));
-    PutLe32(header + 20, static_cast<uint32_t>(sizeImage));
+    PutLe16(header + 14, static_cast<uint16_t>(layout.bitsPerPixel));
+    PutLe32(header + 20, static_cast<uint32_t>(layout.sizeImage));
+    return OkStatus();
+}
+
+} // namespace
+
+Status DescribeCapture(const Picture& picture, const ISavePicture& encoder, ColorTableBuffer& table) {
+    CaptureLayout layout;
+    ColorTableBuffer captured;
+    const Status status = Describe(picture, encoder, layout, captured);
+    if (status.ok()) table = captured;
+    return status;
+}
+
+Status CapturePicture(const Picture& picture, const ISavePicture& encoder, std::vector<uint8_t>& bits,
+                      ColorTableBuffer& table) {
+    CaptureLayout layout;
+    ColorTableBuffer captured;
+    const Status status = Describe(picture, encoder, layout, captured);
+    if (!status.ok()) return status;
+    const bool upSideDown = encoder.UpSideDown();
+    const bool paletized = encoder.Paletized();
+    const int bitsPerPixel = layout.bitsPerPixel;
+    const int64_t rowLength = layout.rowLength;
+    bits.assign(static_cast<size_t>(layout.sizeImage), 0);
 
     if (paletized) {
         CapturePaletted(picture, upSideDown, bits.data(), rowLength,

@@ -38,6 +38,9 @@ public:
     PNGEncoder() : EncoderBase({"PNG"}, true, false, false) {}
     Status SavePicture(int32_t width, int32_t height, int32_t SizeImage, std::vector<uint8_t>& bits,
                        const std::string& filename) override;
+    // The scanlines are made from the host's rows as they lie.
+    bool ReadsPictureInPlace() const override { return true; }
+    Status SavePictureInPlace(const Picture& picture, const std::string& filename) override;
 };
 
 // JPEG at quality 100 through libjpeg.

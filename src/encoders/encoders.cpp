@@ -32,6 +32,10 @@ static std::string ExtensionOf(const std::string& filename, bool* hasDot) {
     return extension;
 }
 
+Status ISavePicture::SavePictureInPlace(const Picture&, const std::string& filename) {
+    return MakeStatus(StatusCode::EncoderError, "L'enregistrement de « %s » a échoué.", filename.c_str());
+}
+
 ISavePicture* FindEncoder(const EncoderList& list, const std::string& filename) {
     bool hasDot = false;
     const std::string extension = ExtensionOf(filename, &hasDot);
@@ -88,6 +92,11 @@ private:
     }
 
     Status CaptureAndEncode(ISavePicture& encoder, const Picture& picture, const std::string& filename) {
+        if (encoder.ReadsPictureInPlace()) {
+            const Status status = DescribeCapture(picture, encoder, m_colorTableBuffer);
+            if (!status.ok()) return status;
+            return encoder.SavePictureInPlace(picture, filename);
+        }
         std::vector<uint8_t> bits;
         Status status = CapturePicture(picture, encoder, bits, m_colorTableBuffer);
         if (!status.ok()) return status;

@@ -13,19 +13,32 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <zlib.h>
 
 namespace pixquill {
 
-void MakeScanlines(const uint8_t* pixels, int32_t width, int32_t rows, uint8_t* out) {
-    for (int32_t y = 0; y < rows; ++y) {
-        *out++ = 0;
-        for (int32_t x = 0; x < width; ++x, pixels += 4, out += 4) {
-            const uint8_t blue = pixels[0], green = pixels[1], red = pixels[2];
-            out[0] = red;
-            out[1] = green;
-            out[2] = blue;
-            out[3] = (red | green | blue) != 0 ? 255 : 0;
+void MakeScanlines(const uint8_t* pixels, int64_t stride, int32_t width, int32_t rows, uint8_t* out) {
+    const size_t lineLength = static_cast<size_t>(width) * 4 + 1;
+    for (int32_t y = 0; y < rows; ++y, pixels += stride, out += lineLength) {
+        out[0] = 0;
+        uint8_t* line = out + 1;
+        // Whole pixels as words: the loop the compiler vectorises.
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t p;
+            std::memcpy(&p, pixels + static_cast<size_t>(x) * 4, 4);
+            const uint32_t blue = p & 0xFFu, green = (p >> 8) & 0xFFu, red = (p >> 16) & 0xFFu;
+            const uint32_t alpha = (red | green | blue) != 0 ? 0xFFu : 0u;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            const uint32_t q = red | green << 8 | blue << 16 | alpha << 24;
+            std::memcpy(line + static_cast<size_t>(x) * 4, &q, 4);
+#else
+            uint8_t* q = line + static_cast<size_t>(x) * 4;
+            q[0] = static_cast<uint8_t>(red);
+            q[1] = static_cast<uint8_t>(green);
+            q[2] = static_cast<uint8_t>(blue);
+            q[3] = static_cast<uint8_t>(alpha);
+#endif
         }
     }
 }
@@ -50,9 +63,9 @@ Status ZlibStatus(int code, const z_stream& zs) {
                       zs.msg != nullptr ? zs.msg : "erreur");
 }
 
-// Compresses the scanlines of the captured rows into the file as the IDAT
-// data; returns their length and CRC (chunk type included).
-Status WriteImageData(OutputFile& file, const uint8_t* pixels, int32_t width, int32_t height,
+// Compresses the scanlines of the rows into the file as the IDAT data;
+// returns their length and CRC (chunk type included).
+Status WriteImageData(OutputFile& file, const uint8_t* pixels, int64_t stride, int32_t width, int32_t height,
                       uint64_t* length, uint32_t* crc) {
     z_stream zs{};
     int code = deflateInit(&zs, Z_DEFAULT_COMPRESSION);
@@ -69,7 +82,7 @@ Status WriteImageData(OutputFile& file, const uint8_t* pixels, int32_t width, in
     // (or, when finishing, that the stream has ended).
     for (int32_t row = 0; row < height;) {
         const int32_t rows = std::min(bandRows, height - row);
-        MakeScanlines(pixels + static_cast<size_t>(row) * width * 4, width, rows, lines.data());
+        MakeScanlines(pixels + row * stride, stride, width, rows, lines.data());
         row += rows;
         zs.next_in = lines.data();
         zs.avail_in = static_cast<uInt>(lineLength * rows);
@@ -91,10 +104,9 @@ Status WriteImageData(OutputFile& file, const uint8_t* pixels, int32_t width, in
     return status;
 }
 
-} // namespace
-
-Status PNGEncoder::SavePicture(int32_t width, int32_t height, int32_t, std::vector<uint8_t>& bits,
-                               const std::string& filename) {
+// The whole file, from rows of 32-bit pixels `stride` bytes apart.
+Status WritePng(int32_t width, int32_t height, const uint8_t* pixels, int64_t stride,
+                const std::string& filename) {
     OutputFile file(filename);
     Status status = file.Open();
     if (!status.ok()) return status;
@@ -114,7 +126,7 @@ Status PNGEncoder::SavePicture(int32_t width, int32_t height, int32_t, std::vect
     file.Write("\0\0\0\0IDAT", 8);
     uint64_t length = 0;
     uint32_t crc = 0;
-    status = WriteImageData(file, bits.data(), width, height, &length, &crc);
+    status = WriteImageData(file, pixels, stride, width, height, &length, &crc);
     if (!status.ok()) return status;
     if (length > INT32_MAX) return TooLargeStatus(width, height, "PNG");
     uint8_t number[4];
@@ -124,6 +136,17 @@ Status PNGEncoder::SavePicture(int32_t width, int32_t height, int32_t, std::vect
     file.Write(number, 4);
     file.Write(kEndChunk, sizeof kEndChunk);
     return file.Commit();
+}
+
+} // namespace
+
+Status PNGEncoder::SavePicture(int32_t width, int32_t height, int32_t, std::vector<uint8_t>& bits,
+                               const std::string& filename) {
+    return WritePng(width, height, bits.data(), static_cast<int64_t>(width) * 4, filename);
+}
+
+Status PNGEncoder::SavePictureInPlace(const Picture& picture, const std::string& filename) {
+    return WritePng(picture.width, picture.height, picture.pixels, picture.stride, filename);
 }
 
 } // namespace pixquill

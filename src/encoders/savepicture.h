@@ -30,6 +30,11 @@ public:
     // encoder may reuse bits as scratch space.
     virtual Status SavePicture(int32_t width, int32_t height, int32_t SizeImage, std::vector<uint8_t>& bits,
                                const std::string& filename) = 0;
+    // An encoder that reads the host's picture where it lies (a 32-bit
+    // capture, top row first, each row read through the picture's stride)
+    // answers true and is handed the picture itself: no capture is made.
+    virtual bool ReadsPictureInPlace() const { return false; }
+    virtual Status SavePictureInPlace(const Picture& picture, const std::string& filename);
 };
 
 // The bitmap information of the last successful capture: a 40-byte header
@@ -52,6 +57,9 @@ int64_t CaptureSize(int64_t width, int64_t height, int bitsPerPixel);
 // holds SizeImage bytes and table describes the capture.
 Status CapturePicture(const Picture& picture, const ISavePicture& encoder, std::vector<uint8_t>& bits,
                       ColorTableBuffer& table);
+// The checks and the table of a capture, without its pixels: what an encoder
+// that reads the picture in place gets.
+Status DescribeCapture(const Picture& picture, const ISavePicture& encoder, ColorTableBuffer& table);
 
 using EncoderList = std::vector<std::unique_ptr<ISavePicture>>;
 

@@ -8,6 +8,10 @@
 #include <QImageReader>
 #include <QPainter>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <cmath>
 #include <vector>
 
@@ -42,12 +46,15 @@ QSize GetBitmapSize(const QImage& picture) {
 }
 
 QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFile) {
-    // Measured as the loader loads it, the whole picture decoded and turned
-    // by its orientation tag: a header alone would pass a file cut short, and
-    // a camera photo would measure unturned while its work image is turned.
-    const std::optional<QImage> image = LoadImageGdiPlus(path, false); // checks the file first
-    QSize size = image ? image->size() : QSize(0, 0);
+    // Measured from the file's header, as the loader would load it: the check
+    // refuses a file whose data is cut short or too large (decoding the
+    // picture only when its format gives no size before), and a camera
+    // photo's orientation tag turns the size as the loader turns the pixels.
+    const PictureCheck check = CheckPictureFile(path);
+    QSize size = check.good() ? check.size : QSize(0, 0);
     if (size.width() <= 0 || size.height() <= 0) size = QSize(0, 0);
+    if (!size.isEmpty() && (QImageReader(path).transformation() & QImageIOHandler::TransformationRotate90))
+        size.transpose();
     appState().MeasuredWidth = size.width();
     appState().MeasuredHeight = size.height();
     if (!size.isEmpty()) return size;
@@ -59,6 +66,44 @@ QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFi
 
 QString PictureProblemText(const QString& path) {
     return PictureCheckText(path, CheckPictureFile(path));
+}
+
+namespace {
+
+#ifdef __linux__
+struct Mapping {
+    void* address;
+    size_t length;
+};
+
+void Unmap(void* info) {
+    auto* mapping = static_cast<Mapping*>(info);
+    munmap(mapping->address, mapping->length);
+    delete mapping;
+}
+#endif
+
+} // namespace
+
+QImage NewLargeImage(QSize size, QImage::Format format) {
+#ifdef __linux__
+    constexpr size_t kLargePage = size_t(2) << 20;
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const size_t stride = (size_t(std::max(size.width(), 0)) * size_t(depth) + 31) / 32 * 4;
+    const size_t bytes = stride * size_t(std::max(size.height(), 0));
+    if (bytes >= 2 * kLargePage) {
+        const size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (address != MAP_FAILED) {
+            madvise(address, length, MADV_HUGEPAGE);
+            QImage image(static_cast<uchar*>(address), size.width(), size.height(), qsizetype(stride), format,
+                         Unmap, new Mapping{address, length});
+            if (!image.isNull()) return image;
+            munmap(address, length);
+        }
+    }
+#endif
+    return QImage(size, format);
 }
 
 QImage FillGradient(QSize size, QColor start, QColor end, bool leftToRight) {

@@ -30,6 +30,12 @@ QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFi
 // (" introuvable !").
 QString PictureProblemText(const QString& path);
 
+// A new picture (uninitialised) of the given size and format, rows packed
+// (each padded to 4 bytes only). Large ones get memory the kernel may back
+// with large pages: a tool that makes a work picture of millions of pixels
+// would otherwise spend more on its first touch than on its work.
+QImage NewLargeImage(QSize size, QImage::Format format);
+
 // A two-colour gradient of the given size: one line per pixel across the
 // whole picture, each line one step further from start; the last line has
 // the end colour. leftToRight false draws rows from top to bottom.

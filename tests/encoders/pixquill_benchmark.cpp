@@ -1,10 +1,12 @@
 // PNG encoding of a 4000 x 3000 photo-like picture by Pixquill, next to its
-// floor, zlib's compress alone on the same scanline bytes, and next to Qt's
-// own PNG writer. The Pixquill run also reports the memory it allocates at
+// floor, zlib's compress alone on the same scanline bytes (also run in turns
+// with it, their ratio printed beside the goal), and next to Qt's own PNG
+// writer. The Pixquill run also reports the memory it allocates at
 // its peak, against the size of the picture (zlib's own state of a few
 // hundred kilobytes is not counted).
 #include "encoders/pixquill.h"
 #include "picturetestutil.h"
+#include "threadtime.h"
 
 #include <QFile>
 #include <QImageWriter>
@@ -137,8 +139,42 @@ void BM_QtPngWriter(benchmark::State& state) {
     state.counters["file_MB"] = double(QFile(OutputPath("qt.png")).size()) / 1e6;
 }
 
+// Pixquill's PNG and zlib's compress on the same scanline bytes in turns,
+// each in processor time (which a busy machine stretches less than the
+// time on the clock): prints their ratio beside the goal.
+void BM_PixquillAgainstZlib(benchmark::State& state) {
+    const QImage& photo = Photo();
+    const std::vector<uint8_t>& lines = Scanlines();
+    std::vector<uint8_t> out(compressBound(uLong(lines.size())));
+    pixquill::Encoders* encoders = pixquill_create_encoders();
+    encoders->Initialize();
+    const pixquill::Picture picture{photo.width(), photo.height(), int32_t(photo.bytesPerLine()),
+                                    photo.constBits()};
+    const QByteArray path = QFile::encodeName(OutputPath("turns.png"));
+    double pixquillSeconds = 0, zlibSeconds = 0;
+    for (auto _ : state) {
+        double start = vellumo::testing::ThreadSeconds();
+        const pixquill::Status status = encoders->Encode(picture, path.constData());
+        pixquillSeconds += vellumo::testing::ThreadSeconds() - start;
+        if (!status.ok()) state.SkipWithError(status.message);
+        start = vellumo::testing::ThreadSeconds();
+        uLongf length = uLongf(out.size());
+        if (compress(out.data(), &length, lines.data(), uLong(lines.size())) != Z_OK)
+            state.SkipWithError("compress");
+        zlibSeconds += vellumo::testing::ThreadSeconds() - start;
+        benchmark::DoNotOptimize(out.data());
+    }
+    encoders->Release();
+    const double runs = double(state.iterations());
+    state.counters["pixquill_cpu_ms"] = pixquillSeconds / runs * 1e3;
+    state.counters["zlib_cpu_ms"] = zlibSeconds / runs * 1e3;
+    state.counters["ratio"] = pixquillSeconds / zlibSeconds;
+    state.counters["goal_ratio"] = 1.05;
+}
+
 } // namespace
 
 BENCHMARK(BM_PixquillPng)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_ZlibCompressFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_QtPngWriter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_PixquillAgainstZlib)->Unit(benchmark::kMillisecond)->Iterations(15);

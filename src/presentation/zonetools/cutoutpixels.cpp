@@ -1,10 +1,8 @@
 #include "presentation/zonetools/cutoutpixels.h"
 
-#include <QString>
+#include "shell/pictures.h"
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -42,40 +40,8 @@ QImage ToCutoutPicture(const QImage& picture) {
     return out.convertToFormat(QImage::Format_RGB32);
 }
 
-namespace {
-
-#ifdef __linux__
-struct Mapping {
-    void* address;
-    size_t length;
-};
-
-void Unmap(void* info) {
-    auto* mapping = static_cast<Mapping*>(info);
-    munmap(mapping->address, mapping->length);
-    delete mapping;
-}
-#endif
-
-} // namespace
-
 QImage NewPicture(QSize size) {
-#ifdef __linux__
-    constexpr size_t kLargePage = size_t(2) << 20;
-    const size_t bytes = size_t(std::max(size.width(), 0)) * 4 * size_t(std::max(size.height(), 0));
-    if (bytes >= 2 * kLargePage) {
-        const size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-        void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (address != MAP_FAILED) {
-            madvise(address, length, MADV_HUGEPAGE);
-            QImage image(static_cast<uchar*>(address), size.width(), size.height(),
-                         qsizetype(size.width()) * 4, QImage::Format_RGB32, Unmap,
-                         new Mapping{address, length});
-            if (!image.isNull()) return image;
-        }
-    }
-#endif
-    return QImage(size, QImage::Format_RGB32);
+    return shell::NewLargeImage(size, QImage::Format_RGB32);
 }
 
 QImage CopyPicture(const QImage& picture) {

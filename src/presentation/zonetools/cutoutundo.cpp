@@ -5,10 +5,12 @@
 #include <QByteArray>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <vector>
+#include <zlib.h>
 
 namespace vellumo::presentation::zonetools {
 
@@ -45,6 +47,86 @@ QRect DifferenceRect(const QImage& a, const QImage& b) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// A zlib stream written a row at a time, so that a level is packed without
+// a copy of its kinds or colours at full size.
+class RowDeflater {
+public:
+    RowDeflater() { m_ok = deflateInit(&m_stream, 1) == Z_OK; }
+    ~RowDeflater() { deflateEnd(&m_stream); }
+    RowDeflater(const RowDeflater&) = delete;
+    RowDeflater& operator=(const RowDeflater&) = delete;
+
+    void add(const void* data, size_t bytes) { run(data, bytes, Z_NO_FLUSH); }
+    // The whole stream; empty when zlib failed, which unpacks as "same as
+    // the newer level" everywhere.
+    QByteArray finish() {
+        run(nullptr, 0, Z_FINISH);
+        if (!m_ok) return {};
+        m_out.squeeze();
+        return std::move(m_out);
+    }
+
+private:
+    void run(const void* data, size_t bytes, int flush) {
+        if (!m_ok) return;
+        m_stream.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+        m_stream.avail_in = uInt(bytes);
+        Bytef chunk[16384];
+        do {
+            m_stream.next_out = chunk;
+            m_stream.avail_out = sizeof chunk;
+            const int code = deflate(&m_stream, flush);
+            if (code == Z_STREAM_ERROR) {
+                m_ok = false;
+                return;
+            }
+            m_out.append(reinterpret_cast<const char*>(chunk), qsizetype(sizeof chunk - m_stream.avail_out));
+        } while (m_stream.avail_out == 0);
+    }
+
+    z_stream m_stream{};
+    QByteArray m_out;
+    bool m_ok = false;
+};
+
+// The reading side: each read fills its buffer whole, or with zeros past
+// the end of a damaged stream.
+class RowInflater {
+public:
+    explicit RowInflater(const QByteArray& packed) {
+        m_ok = !packed.isEmpty() && inflateInit(&m_stream) == Z_OK;
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+        m_stream.avail_in = uInt(packed.size());
+    }
+    ~RowInflater() { inflateEnd(&m_stream); }
+    RowInflater(const RowInflater&) = delete;
+    RowInflater& operator=(const RowInflater&) = delete;
+
+    void read(void* data, size_t bytes) {
+        m_stream.next_out = static_cast<Bytef*>(data);
+        m_stream.avail_out = uInt(bytes);
+        while (m_ok && m_stream.avail_out > 0) {
+            const int code = inflate(&m_stream, Z_NO_FLUSH);
+            if (code != Z_OK) m_ok = false;
+        }
+        if (m_stream.avail_out > 0) std::memset(m_stream.next_out, 0, m_stream.avail_out);
+    }
+
+private:
+    z_stream m_stream{};
+    bool m_ok = false;
+};
+
+// The pixels of a packed row that are black, the newer level's or the base
+// picture's; those of their own colour are filled in afterwards. Without
+// branches, so that the compiler vectorises it.
+void RebuildRow(const char* kinds, const QRgb* newer, const QRgb* base, QRgb* out, int n) {
+    for (int x = 0; x < n; ++x) {
+        const char kind = kinds[x];
+        out[x] = kind == Black ? kBlack : kind == SameAsBase ? base[x] : newer[x];
+    }
+}
+
 } // namespace
 
 struct CutoutUndoStack::Level {
@@ -62,47 +144,86 @@ struct CutoutUndoStack::Level {
 
     // Packs the level against the next newer picture.
     void pack(const QImage& newer, const QImage& basePicture) {
-        QImage image;
-        {
+        // Read through const access only: a non-const line access would copy
+        // the whole picture, which raw still shares.
+        const QImage image = [&] {
             std::lock_guard lock(mutex);
-            image = raw;
-        }
+            return raw;
+        }();
         const bool sameSize = newer.size() == size;
         const QRect changed = sameSize ? DifferenceRect(image, newer) : image.rect();
         const bool useBase = basePicture.size() == size;
-        QByteArray kindBytes(qsizetype(changed.width()) * changed.height(), Qt::Uninitialized);
-        std::vector<QRgb> own;
-        char* kind = kindBytes.data();
+        RowDeflater packedKinds, packedOwn;
+        std::vector<char> kindRow(size_t(std::max(changed.width(), 0)));
+        std::vector<QRgb> ownRow(kindRow.size());
         for (int y = changed.top(); y <= changed.bottom(); ++y) {
             const QRgb* p = Line(image, y) + changed.left();
             const QRgb* n = sameSize ? Line(newer, y) + changed.left() : nullptr;
             const QRgb* b = useBase ? Line(basePicture, y) + changed.left() : nullptr;
+            size_t own = 0;
             for (int x = 0; x < changed.width(); ++x) {
                 if (n && p[x] == n[x])
-                    *kind++ = SameAsNewer;
+                    kindRow[x] = SameAsNewer;
                 else if (p[x] == kBlack)
-                    *kind++ = Black;
+                    kindRow[x] = Black;
                 else if (b && p[x] == b[x])
-                    *kind++ = SameAsBase;
+                    kindRow[x] = SameAsBase;
                 else {
-                    *kind++ = OwnColour;
-                    own.push_back(p[x]);
+                    kindRow[x] = OwnColour;
+                    ownRow[own++] = p[x];
                 }
             }
+            packedKinds.add(kindRow.data(), kindRow.size());
+            if (own > 0) packedOwn.add(ownRow.data(), own * sizeof(QRgb));
         }
-        QByteArray packedKinds = qCompress(kindBytes, 1);
-        QByteArray packedOwn = own.empty() ? QByteArray()
-                                           : qCompress(reinterpret_cast<const uchar*>(own.data()),
-                                                       qsizetype(own.size() * sizeof(QRgb)), 1);
         std::lock_guard lock(mutex);
         rect = changed;
         base = useBase ? basePicture : QImage();
-        kinds = std::move(packedKinds);
-        literals = std::move(packedOwn);
+        kinds = packedKinds.finish();
+        literals = packedOwn.finish();
         raw = QImage();
         packed = true;
         done = true;
         packedSignal.notify_all();
+    }
+
+    // The picture, written row by row from the newer one where they are
+    // equal and from the packed kinds and colours in the rectangle.
+    QImage rebuild(const QImage& newer) const {
+        const int w = size.width();
+        const bool fromNewer = newer.size() == size;
+        const QImage source = !fromNewer || newer.format() == QImage::Format_RGB32
+                                  ? newer
+                                  : newer.convertToFormat(QImage::Format_RGB32);
+        const QImage& basePicture = base; // const: reading it must not copy it
+        // Stands in for a picture a level of another size lacks (its kinds
+        // never point there).
+        const std::vector<QRgb> blackRow(size_t(w), kBlack);
+        RowInflater kindStream(kinds), ownStream(literals);
+        std::vector<char> kindRow(size_t(std::max(rect.width(), 0)));
+        std::vector<QRgb> ownRow(kindRow.size());
+        QImage image = NewPicture(size);
+        for (int y = 0; y < size.height(); ++y) {
+            QRgb* p = Line(image, y);
+            const QRgb* n = fromNewer ? Line(source, y) : blackRow.data();
+            if (y < rect.top() || y > rect.bottom()) {
+                std::memcpy(p, n, size_t(w) * sizeof(QRgb));
+                continue;
+            }
+            std::memcpy(p, n, size_t(rect.left()) * sizeof(QRgb));
+            std::memcpy(p + rect.right() + 1, n + rect.right() + 1,
+                        size_t(w - rect.right() - 1) * sizeof(QRgb));
+            kindStream.read(kindRow.data(), kindRow.size());
+            const QRgb* b = basePicture.isNull() ? blackRow.data() : Line(basePicture, y) + rect.left();
+            RebuildRow(kindRow.data(), n + rect.left(), b, p + rect.left(), rect.width());
+            const auto own = size_t(std::count(kindRow.begin(), kindRow.end(), char(OwnColour)));
+            if (own == 0) continue;
+            ownStream.read(ownRow.data(), own * sizeof(QRgb));
+            const QRgb* colour = ownRow.data();
+            for (int x = 0; x < rect.width(); ++x)
+                if (kindRow[size_t(x)] == OwnColour) p[rect.left() + x] = *colour++;
+        }
+        return image;
     }
 
     // Rebuilds the picture from the next newer one; the level holds it again.
@@ -111,34 +232,7 @@ struct CutoutUndoStack::Level {
         packedSignal.wait(lock, [&] { return done; });
         if (!packed) return;
         raw = QImage();
-        if (!size.isEmpty()) {
-            const QByteArray kindBytes = qUncompress(kinds);
-            const QByteArray own = literals.isEmpty() ? QByteArray() : qUncompress(literals);
-            QImage image = newer.size() == size ? CopyPicture(newer) : NewPicture(size);
-            const bool useBase = !base.isNull();
-            const char* kind = kindBytes.constData();
-            const auto* colour = reinterpret_cast<const QRgb*>(own.constData());
-            for (int y = rect.top(); y <= rect.bottom(); ++y) {
-                QRgb* p = Line(image, y) + rect.left();
-                const QRgb* b = useBase ? Line(base, y) + rect.left() : nullptr;
-                for (int x = 0; x < rect.width(); ++x) {
-                    switch (*kind++) {
-                    case Black:
-                        p[x] = kBlack;
-                        break;
-                    case SameAsBase:
-                        p[x] = b[x];
-                        break;
-                    case OwnColour:
-                        p[x] = *colour++;
-                        break;
-                    default:
-                        break;
-                    }
-                }
-            }
-            raw = image;
-        }
+        if (!size.isEmpty()) raw = rebuild(newer);
         kinds.clear();
         literals.clear();
         base = QImage();
@@ -158,17 +252,27 @@ void CutoutUndoStack::push(const QImage& picture) {
         picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
     level->size = level->raw.size();
     if (!m_levels.empty()) {
-        // The former newest level keeps only what this step changes. The
-        // task keeps its own references: a level dropped meanwhile is packed
-        // and then freed.
         const std::shared_ptr<Level> older = m_levels.front();
-        {
-            std::lock_guard lock(older->mutex);
-            older->done = false;
+        // After an undo the former newest level is packed against the
+        // picture that undo gave: pushed again unchanged (the same shared
+        // picture), it is already packed as it should be.
+        const bool packedAgainstIt =
+            m_frontPacked && !level->raw.isNull() && m_undone.cacheKey() == level->raw.cacheKey();
+        if (!packedAgainstIt) {
+            if (m_frontPacked) older->unpack(m_undone);
+            // The former newest level keeps only what this step changes.
+            // The task keeps its own references: a level dropped meanwhile
+            // is packed and then freed.
+            {
+                std::lock_guard lock(older->mutex);
+                older->done = false;
+            }
+            QThreadPool::globalInstance()->start(
+                [older, newer = level->raw, base = m_base] { older->pack(newer, base); });
         }
-        QThreadPool::globalInstance()->start(
-            [older, newer = level->raw, base = m_base] { older->pack(newer, base); });
     }
+    m_undone = QImage();
+    m_frontPacked = false;
     m_levels.push_front(level);
     while (int(m_levels.size()) > kMaxLevels)
         m_levels.pop_back();
@@ -178,8 +282,13 @@ QImage CutoutUndoStack::pop() {
     if (m_levels.empty()) return {};
     const std::shared_ptr<Level> newest = m_levels.front();
     m_levels.pop_front();
+    // A level is rebuilt only when it is taken: the one now newest stays
+    // packed against the picture given back here, which the stack shares
+    // with the caller instead of copying it.
+    if (m_frontPacked) newest->unpack(m_undone);
     const QImage picture = newest->raw;
-    if (!m_levels.empty()) m_levels.front()->unpack(picture);
+    m_frontPacked = !m_levels.empty();
+    m_undone = m_frontPacked ? picture : QImage();
     return picture;
 }
 
@@ -196,7 +305,7 @@ qint64 CutoutUndoStack::memoryBytes() const {
         std::lock_guard lock(level->mutex);
         total += level->raw.sizeInBytes() + level->kinds.size() + level->literals.size();
     }
-    return total;
+    return total + m_undone.sizeInBytes();
 }
 
 } // namespace vellumo::presentation::zonetools

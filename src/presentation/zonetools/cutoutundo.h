@@ -7,8 +7,9 @@
 // newer level's, black, the base picture's (the zone's reference picture) or
 // a colour of its own, compressed with zlib. An eraser stroke thus keeps its
 // stroke's rectangle, and a cut-out, whose pixels are black or the
-// reference's, keeps little more than its shape. Undo rebuilds the level
-// from the newer one bit for bit.
+// reference's, keeps little more than its shape. Undo gives back the newest
+// level and rebuilds the next one from it bit for bit when that one is taken
+// in turn, or when a different picture is pushed over it.
 
 #include <QImage>
 
@@ -35,7 +36,11 @@ public:
     // Takes the newest level off the stack; a null picture when none.
     QImage pop();
     int levels() const { return int(m_levels.size()); }
-    void clear() { m_levels.clear(); }
+    void clear() {
+        m_levels.clear();
+        m_undone = QImage();
+        m_frontPacked = false;
+    }
 
     // Waits until every level is packed (tests, measurements).
     void waitPacked() const;
@@ -47,6 +52,10 @@ public:
 private:
     QImage m_base;
     std::deque<std::shared_ptr<Level>> m_levels;
+    // After an undo, the newest level is still packed against the picture
+    // that undo gave back.
+    bool m_frontPacked = false;
+    QImage m_undone;
 };
 
 } // namespace vellumo::presentation::zonetools

@@ -1,11 +1,14 @@
 #include "presentation/zonetools/tracer.h"
 
+#include "shell/pictures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <span>
+#include <unordered_map>
 
 namespace vellumo::presentation::zonetools {
 
@@ -30,10 +33,20 @@ class WorkMask {
 public:
     WorkMask(const QImage& picture, int r)
         : m_w(picture.width() + 2 * r), m_h(picture.height() + 2 * r),
-          m_image(m_w + 1, m_h + 1, QImage::Format_Grayscale8) {
-        m_image.fill(kBlack);
-        for (int y = 0; y <= m_h; ++y)
-            m_image.scanLine(y)[m_w] = kOutside;
+          m_image(shell::NewLargeImage(QSize(m_w + 1, m_h + 1), QImage::Format_Grayscale8)) {
+        // Only the margins are painted here: the picture rows below write
+        // every pixel between them.
+        const int pictureW = picture.width(), pictureH = picture.height();
+        for (int y = 0; y < m_h; ++y) {
+            std::uint8_t* row = m_image.scanLine(y);
+            if (y < r || y >= r + pictureH) {
+                std::memset(row, kBlack, static_cast<std::size_t>(m_w));
+            } else {
+                std::memset(row, kBlack, static_cast<std::size_t>(r));
+                std::memset(row + r + pictureW, kBlack, static_cast<std::size_t>(r));
+            }
+            row[m_w] = kOutside;
+        }
         std::memset(m_image.scanLine(m_h), kOutside, static_cast<std::size_t>(m_w + 1));
         // Transparent parts count as black: laid over black, a pixel keeps
         // a colour only when its premultiplied channels do.
@@ -42,18 +55,18 @@ public:
                             format == QImage::Format_ARGB32_Premultiplied;
         const QImage src = direct ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const bool straightAlpha = src.format() == QImage::Format_ARGB32;
-        for (int y = 0; y < src.height(); ++y) {
+        for (int y = 0; y < pictureH; ++y) {
             const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
             std::uint8_t* out = m_image.scanLine(y + r) + r;
             if (straightAlpha) {
-                for (int x = 0; x < src.width(); ++x) {
+                for (int x = 0; x < pictureW; ++x) {
                     const QRgb p = in[x];
                     out[x] = (p & 0x00FFFFFFu) && (p >= 0xFF000000u || (qPremultiply(p) & 0x00FFFFFFu))
                                  ? kFigure
                                  : kBlack;
                 }
             } else {
-                for (int x = 0; x < src.width(); ++x)
+                for (int x = 0; x < pictureW; ++x)
                     out[x] = (in[x] & 0x00FFFFFFu) ? kFigure : kBlack;
             }
         }
@@ -78,24 +91,36 @@ public:
                row[1] == kFigure || down[-1] == kFigure || down[0] == kFigure || down[1] == kFigure;
     }
 
-    // Paints the loop through points[from..] black, filled even-odd, with a
-    // band 6 pixels wide along each of its sides, so that the next scan no
-    // longer finds the figures traced so far. Every figure is a loop that
-    // leaves the first point and comes back to it, and even-odd parity adds
-    // up loop by loop, so once the earlier loops are black, painting the
-    // newest loop alone gives the same mask as painting the whole polygon
-    // again. The band is a round pen: a loop that never left its start (a
-    // speck no search could go round) still paints a disc there, so every
-    // figure found loses at least its start pixel and the trace moves on.
-    // The fill visits each row with only the edges that cross it, and the
-    // band each segment's own rows, so the cost follows the outline's length
-    // and the painted area instead of their product.
-    void erase(const std::vector<QPoint>& points, std::size_t from) {
-        const std::span<const QPoint> loop(points.data() + from, points.size() - from);
-        if (loop.empty()) return;
-        fillEvenOdd(loop);
-        for (std::size_t i = 0; i < loop.size(); ++i)
-            paintBand(loop[i], loop[(i + 1) % loop.size()]);
+    // Paints the newest figure black: the loop that leaves the first point of
+    // the trace (the last of points) for the figure's start s = points[start],
+    // goes round the figure back to s and returns to the first point. Its
+    // inside is filled even-odd, with a band 6 pixels wide along each of its
+    // sides, so that the next scan no longer finds the figures traced so far.
+    // Even-odd parity adds up loop by loop, so once the earlier loops are
+    // black, painting the newest loop alone gives the same mask as painting
+    // the whole polygon again. The band is a round pen: a loop that never
+    // left its start (a speck no search could go round) still paints a disc
+    // there, so every figure found loses at least its start pixel and the
+    // trace moves on.
+    //
+    // The way to s and back is one segment gone over twice: its two edges
+    // cancel out in the fill, and it only crosses rows above s or s's own
+    // row, where every pixel before s is black already (the scan found no
+    // figure there). So the fill takes the figure's own loop, and the bands
+    // of the way there and back only the rows from s's down, the only ones
+    // where they can still blacken a pixel. A figure then costs its own
+    // outline and area, however far it lies from the first one.
+    void erase(const std::vector<QPoint>& points, std::size_t start) {
+        if (start + 2 >= points.size()) return;
+        const QPoint first = points.back();
+        const QPoint s = points[start];
+        const std::span<const QPoint> figure(points.data() + start, points.size() - start - 1);
+        fillEvenOdd(figure);
+        for (std::size_t i = 0; i + 1 < figure.size(); ++i)
+            paintBand(figure[i], figure[i + 1]);
+        paintBand(first, s, s.y());
+        paintBand(s, first, s.y());
+        paintBand(first, first, s.y());
     }
 
     // The first figure pixel in reading order from (x, y) inside the picture
@@ -172,15 +197,16 @@ private:
     }
 
     // Every pixel within the pen's radius of the segment a-b (a disc when a
-    // and b are the same point). Each row of that capsule is one span: the
-    // union of what the end discs and the swept rectangle give on it.
-    void paintBand(QPoint a, QPoint b) {
+    // and b are the same point), in the rows from firstRow down. Each row of
+    // that capsule is one span: the union of what the end discs and the
+    // swept rectangle give on it.
+    void paintBand(QPoint a, QPoint b, int firstRow = 0) {
         const double r = kPenRadius;
         const double dx = b.x() - a.x(), dy = b.y() - a.y();
         const double length = std::sqrt(dx * dx + dy * dy);
         const int top = static_cast<int>(std::floor(std::min(a.y(), b.y()) - r));
         const int bottom = static_cast<int>(std::ceil(std::max(a.y(), b.y()) + r));
-        for (int y = std::max(0, top); y <= std::min(m_h - 1, bottom); ++y) {
+        for (int y = std::max({0, top, firstRow}); y <= std::min(m_h - 1, bottom); ++y) {
             double lo = std::numeric_limits<double>::infinity(), hi = -lo;
             const auto disc = [&](QPoint c) {
                 const double h = r * r - double(y - c.y()) * (y - c.y());
@@ -283,6 +309,32 @@ double nextStartAngle(int dx, int dy) {
     return c >= 0 ? a - kPi / 2 - std::atan(1.0) : -a - kPi / 2 + 3 * std::atan(1.0);
 }
 
+// The cosine and sine of every angle a search tries, by the angle it starts
+// from. The start angles come from the last step's direction, and steps of
+// the same few lengths repeat all along an outline, so a handful of angle
+// runs serve the whole trace; each run steps in single precision exactly as
+// the search does, so the values are the ones it would compute.
+class AngleRuns {
+public:
+    struct Direction {
+        double cos, sin;
+    };
+
+    const std::vector<Direction>& from(float start) {
+        std::uint32_t key;
+        std::memcpy(&key, &start, sizeof key);
+        auto [at, added] = m_runs.try_emplace(key);
+        if (added) {
+            for (float a = start; a < kLastAngle; a = static_cast<float>(a + kAngleStep))
+                at->second.push_back({std::cos(static_cast<double>(a)), std::sin(static_cast<double>(a))});
+        }
+        return at->second;
+    }
+
+private:
+    std::unordered_map<std::uint32_t, std::vector<Direction>> m_runs;
+};
+
 class Follower {
 public:
     Follower(WorkMask& mask, int r, TraceControl& control)
@@ -321,11 +373,11 @@ public:
             bool closed = false;
             const double radius = static_cast<double>(m_r) * m_factor;
             int tried = 0;
-            for (float a = static_cast<float>(k); a < kLastAngle; a = static_cast<float>(a + kAngleStep)) {
+            for (const AngleRuns::Direction& d : m_angles.from(static_cast<float>(k))) {
                 if (m_control.cancel.load(std::memory_order_relaxed)) break;
                 ++tried;
-                QPoint c(static_cast<int>(std::floor(std::cos(static_cast<double>(a)) * radius + p.x())),
-                         static_cast<int>(std::floor(std::sin(static_cast<double>(a)) * radius + p.y())));
+                QPoint c(static_cast<int>(std::floor(d.cos * radius + p.x())),
+                         static_cast<int>(std::floor(d.sin * radius + p.y())));
                 if (c.x() < 1) c.rx() = 1;
                 if (c.y() < 1) c.ry() = 1;
                 if (c.x() > m_mask.width()) c.rx() = m_mask.width() - m_r;
@@ -355,6 +407,7 @@ private:
     int m_r;
     double m_spacing;
     PointGrid m_grid;
+    AngleRuns m_angles;
     TraceControl& m_control;
     std::vector<QPoint> m_points;
     int m_factor = 1;
@@ -420,9 +473,7 @@ TraceResult traceContour(const QImage& picture, int r, TraceControl& control) {
         }
         follower.append(s);
         follower.append(points.front());
-        // The loop of this figure starts at the previous figure's return to
-        // the first point.
-        mask.erase(points, before == 0 ? 0 : before - 1);
+        mask.erase(points, before);
         if (last) break;
         if (follower.stuck() || control.ticks.load() >= kTraceTicksLimit) {
             result.end = TraceEnd::TooLong;

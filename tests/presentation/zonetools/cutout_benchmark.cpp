@@ -5,7 +5,10 @@
 #include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/cutoutundo.h"
+#include "threadtime.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -252,6 +255,80 @@ void BM_UndoMemory_11WholePictureChanges(benchmark::State& state) {
     state.SetLabel("goal: at most 150 MB");
 }
 
+// The process's resident memory now and at its peak, in bytes, from
+// /proc/self/status; writing 5 to /proc/self/clear_refs starts a new peak.
+qint64 residentBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ')[0].toLongLong() * 1024;
+    return 0;
+}
+bool restartPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// A session on the photo: ten whole-picture cut-outs pushed one after the
+// other (colour cut-outs taking turns with the automatic cut), then ten
+// undos, each timed once its level is packed (on the clock, and in processor
+// time, which a busy machine stretches less). Prints the slowest undo beside
+// its goal, and the memory the session took at its peak above what it held
+// before (the photo), during the pushes and during the undos, beside its
+// goal: the stack at its largest plus two pictures.
+void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
+    QPolygon outline;
+    for (int i = 0; i < 4000; ++i) {
+        const double a = i * 2 * M_PI / 4000;
+        outline << QPoint(int(2000 + 1300 * std::cos(a)), int(1500 + 1100 * std::sin(a)));
+    }
+    const qint64 pictureBytes = qint64(kSize.width()) * kSize.height() * 4;
+    double slowest = 0, total = 0, slowestCpu = 0;
+    qint64 stackPeak = 0, undoPeak = 0, pushPeak = 0;
+    for (auto _ : state) {
+        noisyPhoto();
+        const bool peakKnown = restartPeak();
+        const qint64 before = residentBytes("VmRSS:");
+        {
+            CutoutUndoStack stack;
+            stack.setBase(noisyPhoto());
+            QImage working = noisyPhoto();
+            for (int i = 0; i < 10; ++i) {
+                stack.push(working);
+                working = (i % 2) ? *PolygonCutout(noisyPhoto(), outline)
+                                  : *ColourCutout(working, qRgb(120, 120, 96), 20 + 5 * i, i % 4 == 0);
+                stack.waitPacked();
+                stackPeak = std::max(stackPeak, stack.memoryBytes());
+            }
+            pushPeak = peakKnown ? residentBytes("VmHWM:") - before : -1;
+            restartPeak();
+            for (int i = 0; i < 10; ++i) {
+                stack.waitPacked();
+                QElapsedTimer timer;
+                timer.start();
+                const double cpuStart = vellumo::testing::ThreadSeconds();
+                working = stack.pop();
+                slowestCpu = std::max(slowestCpu, (vellumo::testing::ThreadSeconds() - cpuStart) * 1e3);
+                const double ms = double(timer.nsecsElapsed()) / 1e6;
+                benchmark::DoNotOptimize(working.constBits());
+                slowest = std::max(slowest, ms);
+                total += ms;
+                stackPeak = std::max(stackPeak, stack.memoryBytes());
+            }
+        }
+        undoPeak = peakKnown ? residentBytes("VmHWM:") - before : -1;
+    }
+    state.counters["undo_slowest_ms"] = slowest;
+    state.counters["undo_slowest_cpu_ms"] = slowestCpu;
+    state.counters["undo_mean_ms"] = total / 10 / double(state.iterations());
+    state.counters["undo_goal_ms"] = 50;
+    state.counters["push_peak_MB"] = double(pushPeak) / (1024 * 1024);
+    state.counters["undo_peak_MB"] = double(undoPeak) / (1024 * 1024);
+    state.counters["peak_goal_MB"] = double(stackPeak + 2 * pictureBytes) / (1024 * 1024);
+    state.SetLabel("goals: an undo under 50 ms; peak at most the stack plus two pictures");
+}
+
 } // namespace
 
 BENCHMARK(BM_Floor_ReadWritePass)->Unit(benchmark::kMillisecond);
@@ -270,3 +347,4 @@ BENCHMARK(BM_PolygonCutout)->Arg(400)->Arg(40000)->Arg(400000)->Unit(benchmark::
 BENCHMARK(BM_UndoMemory_11Levels)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UndoMemory_11EraserStrokes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UndoMemory_11WholePictureChanges)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Undo_TenPushesTenUndos)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,15 @@
+#pragma once
+// Processor time of the calling thread, for benchmarks that print a figure
+// a busy machine should stretch less than the time on the clock.
+
+#include <ctime>
+
+namespace vellumo::testing {
+
+inline double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+} // namespace vellumo::testing

@@ -1,0 +1,112 @@
+// The tracer's outlines on pictures of many figures, against the outlines
+// traced before the erase step and the search were made faster: the outline
+// text is stored in zone files, so the points, their order and the returns to
+// the first point between figures must stay the same to the last one. Each
+// reference is the number of points and the SHA-1 of their text.
+
+#include "presentation/zonetools/tracer.h"
+#include "tracepictures.h"
+
+#include <QCryptographicHash>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::presentation::zonetools;
+using namespace vellumo::testing;
+
+namespace {
+
+// Discs of one radius on a grid, in rows and columns.
+QImage discGrid(int w, int h, int radius, int spacing) {
+    QImage picture = blackZonePicture(w, h);
+    QPainter painter(&picture);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(180, 90, 30));
+    for (int y = spacing / 2; y < h; y += spacing)
+        for (int x = spacing / 2; x < w; x += spacing)
+            painter.drawEllipse(QPoint(x, y), radius, radius);
+    return picture;
+}
+
+// Blobs of many sizes packed close together, a few pixels apart, so that the
+// way from the first figure to each new one passes right beside figures not
+// traced yet.
+QImage crowdedBlobs(int w, int h, quint32 seed, int cell) {
+    QImage picture = blackZonePicture(w, h);
+    QPainter painter(&picture);
+    painter.setPen(Qt::NoPen);
+    QRandomGenerator random(seed);
+    for (int y = cell / 2; y < h - cell / 2; y += cell)
+        for (int x = cell / 2; x < w - cell / 2; x += cell) {
+            painter.setBrush(QColor(40 + int(random.bounded(200)), 60, 90));
+            const int rx = 2 + int(random.bounded(cell / 2 - 3)), ry = 2 + int(random.bounded(cell / 2 - 3));
+            const QPoint jitter(int(random.bounded(5)) - 2, int(random.bounded(5)) - 2);
+            painter.drawEllipse(QPoint(x, y) + jitter, rx, ry);
+        }
+    return picture;
+}
+
+// Small squares and bars in a regular pattern, with a few missing.
+QImage pattern(int w, int h) {
+    QImage picture = blackZonePicture(w, h);
+    QPainter painter(&picture);
+    for (int y = 4, row = 0; y < h - 10; y += 12, ++row)
+        for (int x = 3 + (row % 3) * 2, i = 0; x < w - 10; x += 11, ++i)
+            if ((i * 7 + row * 3) % 11 != 0)
+                painter.fillRect(QRect(x, y, 4 + i % 3, 4 + row % 4), QColor(220, 200, 170));
+    return picture;
+}
+
+QByteArray outlineDigest(const std::vector<QPoint>& points) {
+    QByteArray text;
+    for (const QPoint& p : points)
+        text += QByteArray::number(p.x()) + ',' + QByteArray::number(p.y()) + ',';
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex();
+}
+
+} // namespace
+
+TEST(TracerReference, ManyFiguresGiveTheOutlinesTracedBefore) {
+    struct Case {
+        const char* name;
+        QImage picture;
+        int r;
+        TraceEnd end;
+        std::size_t points;
+        const char* sha1;
+    };
+    const QImage photo = photoLikePicture(320, 240, 7);
+    const QImage discs = discGrid(600, 450, 6, 20);
+    const QImage blobs = crowdedBlobs(500, 400, 5, 16);
+    const QImage blobsSparse = crowdedBlobs(700, 500, 9, 24);
+    const QImage squares = pattern(400, 300);
+    const QImage keepA = colourCutoutOf(photo, photo.pixel(160, 120), 30);
+    const QImage keepC = colourCutoutOf(photo, photo.pixel(300, 20), 45);
+    // Some crowded pictures hold a figure the search cannot go round: the
+    // trace ends there, after the figures before it.
+    const QList<Case> table{
+        {"discs", discs, 4, TraceEnd::Traced, 8551, "9d4b56b7f4ccb1b11ead89aced9a58214a603f41"},
+        {"discs", discs, 6, TraceEnd::Traced, 5911, "b9a73c574f7d6e4e2fc3814f8391bf4200436236"},
+        {"discs", discs, 8, TraceEnd::Traced, 2036, "cdb7c77d193b95c3690ca7957a1e3d6c64ebf1ea"},
+        {"blobs", blobs, 4, TraceEnd::TooLong, 1158, "2d01c4c928606de7eaf11b104b906b0faab0f9bb"},
+        {"blobs", blobs, 6, TraceEnd::TooLong, 1289, "5071a024bae0779167836788236c0061d6f611b1"},
+        {"blobs", blobs, 8, TraceEnd::TooLong, 659, "df07202e0aefd2a35c3ac7c127f8db3226351029"},
+        {"blobs-sparse", blobsSparse, 6, TraceEnd::Traced, 264, "5af8fb8cb3998fca0d953a43e672136fa8820a70"},
+        {"pattern", squares, 4, TraceEnd::Traced, 5739, "3402c9ebf37a050cd5eb32df49ac3d6e3beed8ca"},
+        {"pattern", squares, 6, TraceEnd::TooLong, 527, "dc739953bbdafe7c7e63dd29694fb00f5918c1d5"},
+        {"pattern", squares, 8, TraceEnd::Traced, 267, "9a3545227f59c60e78630fa2267f933922ed4c13"},
+        {"photo-keep-a", keepA, 4, TraceEnd::Traced, 148, "27e8752c654f3416ce7560bdb17fd5acbf6639a7"},
+        {"photo-keep-a", keepA, 8, TraceEnd::Traced, 64, "e2930768a5e9b83dfe144e9899d521991f0e778b"},
+        {"photo-keep-c", keepC, 6, TraceEnd::Traced, 153, "b76bab91a22062603267222e0bc4e2c40e198383"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(std::string(c.name) + " at r = " + std::to_string(c.r));
+        TraceControl control;
+        const TraceResult result = traceContour(c.picture, c.r, control);
+        EXPECT_EQ(result.end, c.end);
+        EXPECT_EQ(result.points.size(), c.points);
+        EXPECT_EQ(outlineDigest(result.points), QByteArray(c.sha1));
+    }
+}
