@@ -6,6 +6,7 @@
 // page) goes through CheckPictureFile; everything that copies a media file
 // named by a project through MediaContentMatches.
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -54,6 +55,21 @@ bool MediaContentMatches(const QString& path, const QString& extension = {});
 // True when the content of path is what the file name name says: a media
 // file of its kind for a media extension, a whole picture for any other.
 bool FileContentMatchesName(const QString& path, const QString& name);
+
+// True when both files exist and hold the same bytes.
+bool SameFileContent(const QString& a, const QString& b);
+
+// The name under which the chosen file is copied into folder: its own name
+// when a project file can hold it; otherwise StorableFileName of it, or the
+// first free numbered form of that ("Dvorak_2.mp3") when folder holds
+// another file under it in any letter case. A file of the same content
+// counts as free: its copy is reused.
+QString StorableCopyName(const QString& chosen, const QString& folder);
+// What the author is told once when a chosen file was copied under another
+// name than its own: "" when the names are the same.
+QString RenamedCopyText(const QString& chosen, const QString& stored);
+// Shows RenamedCopyText, centred on caller, when it is not "".
+void TellRenamedCopy(const QString& chosen, const QString& stored, const QRect& caller);
 
 // Copies a file that a project names only when FileContentMatchesName(from,
 // the file name of to) holds: a file that is not what its row says is never
