@@ -269,7 +269,8 @@ QString StorableCopyName(const QString& chosen, const QString& folder) {
 
 QString RenamedCopyText(const QString& chosen, const QString& stored) {
     const QString name = GetFileName(chosen);
-    if (name == stored) return {};
+    // A free numbered name of a storable one is nothing to tell.
+    if (name == stored || StorableFileName(name) == name) return {};
     return QStringLiteral("Le nom du fichier\r\n") + name +
            QStringLiteral("\r\nne peut pas être enregistré tel quel dans le projet.\r\n"
                           "Le fichier est copié sous le nom\r\n") +

@@ -65,8 +65,8 @@ bool SameFileContent(const QString& a, const QString& b);
 // another file under it in any letter case. A file of the same content
 // counts as free: its copy is reused.
 QString StorableCopyName(const QString& chosen, const QString& folder);
-// What the author is told once when a chosen file was copied under another
-// name than its own: "" when the names are the same.
+// What the author is told once when a chosen file whose name a project file
+// cannot hold was copied under stored: "" for a storable name.
 QString RenamedCopyText(const QString& chosen, const QString& stored);
 // Shows RenamedCopyText, centred on caller, when it is not "".
 void TellRenamedCopy(const QString& chosen, const QString& stored, const QRect& caller);
