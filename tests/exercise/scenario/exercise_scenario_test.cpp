@@ -51,6 +51,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace vellumo;
 using namespace vellumo::exercise;
 using vellumo::testing::ModalDriver;
@@ -162,12 +164,28 @@ protected:
         placement::InstallPlacementEditor();
     }
     void TearDown() override {
+        relaunched.reset();
         shell::DestroyModuleWindows();
         shell::A_Splash::setEncoderLoader({});
         DD_Main::seams() = saved;
         ResetExerciseServices();
     }
 
+    // The window closed, with nothing left to save.
+    void closeWindow() {
+        EXPECT_TRUE(window()->close());
+        author.checkAllAnswered("close");
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The project file opened from the command line in a program started
+    // afresh: the splash, then the window.
+    void reopen(const QString& projectFile) {
+        shell::DestroyModuleWindows();
+        shell::appState() = shell::AppState{};
+        relaunched = std::make_unique<shell::A_Main>();
+        relaunched->Form_Load(projectFile);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window() && window()->isVisible(); }, 20000));
+    }
     // A fresh working folder in test-output/scenario: each journey has its
     // own, which its browser test opens afterwards.
     void freshWorkFolder(const QString& name) {
@@ -248,6 +266,7 @@ protected:
     ExerciseWindowSeams saved;
     QString work;
     QTemporaryDir sources;
+    std::unique_ptr<shell::A_Main> relaunched;
 };
 
 } // namespace
@@ -385,17 +404,11 @@ TEST_F(ExerciseScenario, FromTheLauncherToThePage) {
     Shot(window(), "10-enregistre");
 
     // ---- Closed: nothing left to save, the launcher comes back.
-    EXPECT_TRUE(window()->close());
-    author.checkAllAnswered("close");
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeWindow();
     EXPECT_TRUE(launcher.isVisible());
-    shell::DestroyModuleWindows();
 
     // ---- Opened again from the command line: the splash, then the window.
-    shell::appState() = shell::AppState{};
-    shell::A_Main again;
-    again.Form_Load(projectFile);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window() && window()->isVisible(); }, 20000));
+    reopen(projectFile);
     ExerciseProject& reopened = window()->project();
     ASSERT_EQ(reopened.MobileObjects.size(), 4);
     EXPECT_EQ(reopened.MobileObjects[2].Name, "le raisin");
@@ -502,16 +515,10 @@ TEST_F(ExerciseScenario, NamesTheProjectFileCannotHoldAndTextsOfOneTitle) {
     ASSERT_TRUE(saved);
     EXPECT_FALSE(saved->contains(u'?')) << saved->toStdString();
     EXPECT_TRUE(saved->contains("Lodz.jpg") && saved->contains("Dvorak.mp3"));
-    EXPECT_TRUE(window()->close());
-    author.checkAllAnswered("close");
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    shell::DestroyModuleWindows();
+    closeWindow();
 
     // Opened again from the command line: every file is found, nothing said.
-    shell::appState() = shell::AppState{};
-    shell::A_Main again;
-    again.Form_Load(projectFile);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window() && window()->isVisible(); }, 20000));
+    reopen(projectFile);
     ExerciseProject& reopened = window()->project();
     ASSERT_EQ(reopened.MobileObjects.size(), 5);
     EXPECT_EQ(reopened.MobileObjects[0].File, "Lodz.jpg");
