@@ -372,7 +372,8 @@ TEST_F(CreateExercisePage, EachTextObjectHasAFrameFileOfItsOwn) {
             << t.frame.toStdString();
         EXPECT_TRUE(script.contains(R"(src=")" + t.frame.toUtf8() + '"')) << t.frame.toStdString();
     }
-    EXPECT_TRUE(vellumo::testing::fileBytes(html + "mon_exercice.htm").contains("<html"));
+    // The page is still the page, not a frame written over it.
+    EXPECT_TRUE(vellumo::testing::fileBytes(html + "mon_exercice.htm").contains(R"(src="mon_exercice.js")"));
 
     // A frame that cannot be written is not passed over in silence.
     QFile::remove(html + "soleil_2.htm");
