@@ -95,8 +95,7 @@ QString fromAnsi(const QByteArray& bytes) {
     QString out;
     out.resize(bytes.size());
     QChar* d = out.data();
-    for (char b : bytes)
-        *d++ = ansiChar(static_cast<unsigned char>(b));
+    for (char b : bytes) *d++ = ansiChar(static_cast<unsigned char>(b));
     return out;
 }
 
