@@ -14,8 +14,8 @@
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 #include "shell/settingsfile.h"
-#include "shell/ui/Util_Stock.h"
 #include "shell/ui/balloontips.h"
+#include "shell/ui/Util_Stock.h"
 
 #include <QAction>
 #include <QApplication>
