@@ -2,6 +2,7 @@
 
 #include "media/conversion.h"
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/projectsave.h"
@@ -26,15 +27,6 @@ QStringList SevenFormats() {
     for (const QString& e : shell::MediaExtensions())
         if (!e.isEmpty()) formats << e;
     return formats;
-}
-
-bool SameContent(const QString& a, const QString& b) {
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
-    if (fa.size() != fb.size()) return false;
-    while (!fa.atEnd())
-        if (fa.read(1 << 16) != fb.read(1 << 16)) return false;
-    return true;
 }
 
 } // namespace
@@ -109,12 +101,13 @@ QString MediaFolderProblem(const QString& mediaFolder) {
     return shell::LinkedFolderProblem(shell::GetParentFolder(folder), {shell::GetFileName(folder)});
 }
 
-CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder,
-                            const ReplaceQuestion& replace) {
+CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder, const ReplaceQuestion& replace,
+                            const QString& storedName) {
     CopyResult result;
     if (const QString problem = MediaFolderProblem(mediaFolder); !problem.isEmpty())
         return {false, {}, false, problem};
-    const QString name = shell::GetFileName(chosen);
+    const QString chosenName = shell::GetFileName(chosen);
+    const QString name = storedName.isEmpty() ? chosenName : storedName;
     const QString source = shell::GetParentFolder(chosen);
     QDir().mkpath(mediaFolder);
     // The chosen file first: when it cannot be put in place nothing else is.
@@ -124,12 +117,12 @@ CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder,
     QStringList copied;
     for (const QString& e : order) {
         const QString sibling = FormatSibling(name, e);
-        const QString from = shell::JoinPath(source, sibling);
+        const QString from = shell::JoinPath(source, FormatSibling(chosenName, e));
         const QString to = shell::JoinPath(mediaFolder, sibling);
         if (!shell::FileExists(from)) continue;
         bool placed = false;
         bool declined = false;
-        if (shell::IsSameFile(from, to) || (shell::FileExists(to) && SameContent(from, to)))
+        if (shell::IsSameFile(from, to) || (shell::FileExists(to) && shell::SameFileContent(from, to)))
             placed = true; // already there: the file is kept as it is
         else if (!shell::FileExists(to) || (replace && replace(sibling)))
             placed = shell::CopyFileOver(from, to);
@@ -208,9 +201,10 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
                            request.caller);
         return result;
     }
-    const QString name = shell::GetFileName(request.chosen);
     const QString earlier = shell::BareFileName(request.earlier);
     const QString mediaFolder = shell::JoinPath(request.workFolder, QStringLiteral("media"));
+    // A name the project file cannot hold is replaced by one it can.
+    const QString name = shell::StorableCopyName(request.chosen, mediaFolder);
     if (rules.loadsEarlier && name.compare(earlier, Qt::CaseInsensitive) == 0) return result;
     // Neither removed nor copied through a media folder that leads elsewhere.
     if (const QString problem = MediaFolderProblem(mediaFolder); !problem.isEmpty()) {
@@ -220,7 +214,7 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
     }
     if (rules.offersRemoval) {
         const QStringList files =
-            EarlierMediaToRemove(earlier, request.chosen, mediaFolder, request.stillUsed);
+            EarlierMediaToRemove(earlier, shell::JoinPath(mediaFolder, name), mediaFolder, request.stillUsed);
         if (!files.isEmpty()) {
             const QString prompt = RemovalQuestion(earlier, false);
             if (shell::ShowMessage(prompt, shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
@@ -229,7 +223,7 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
                     QFile::remove(shell::JoinPath(mediaFolder, f));
         }
     }
-    const CopyResult copy = CopyWithSiblings(request.chosen, mediaFolder, replace);
+    const CopyResult copy = CopyWithSiblings(request.chosen, mediaFolder, replace, name);
     if (!copy.ok) {
         result.declined = copy.declined;
         if (!copy.declined)
@@ -240,6 +234,7 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
                 shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, request.caller);
         return result;
     }
+    shell::TellRenamedCopy(request.chosen, name, request.caller);
     result.attached = true;
     result.name = name;
     result.copied = copy.copied;

@@ -42,7 +42,9 @@ QString FormatSibling(const QString& name, const QString& ext);
 // replaced; true replaces it.
 using ReplaceQuestion = std::function<bool(const QString& name)>;
 
-// Copies chosen and its format siblings into mediaFolder. Returns the
+// Copies chosen and its format siblings into mediaFolder, under storedName
+// and its siblings when given (a name the project file can hold), else
+// under their own names. Returns the
 // formats actually in place afterwards (a copy onto itself keeps the file
 // and counts); ok is false, and nothing copied, when the chosen file itself
 // could not be put in place. Nothing is written through a media folder that
@@ -58,8 +60,8 @@ struct CopyResult {
 // the LinkedFolderProblem of that folder, "" when it is a real folder of its
 // working folder or does not exist.
 QString MediaFolderProblem(const QString& mediaFolder);
-CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder,
-                            const ReplaceQuestion& replace);
+CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder, const ReplaceQuestion& replace,
+                            const QString& storedName = {});
 
 // The files of the earlier media (earlier and its siblings in mediaFolder)
 // that may be offered for deletion: never the chosen file or its siblings,

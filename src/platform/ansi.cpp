@@ -1,5 +1,6 @@
 #include "platform/ansi.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vellumo::platform {
@@ -13,7 +14,58 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// Letters that keep no plain letter once their marks are taken off.
+struct Spelling {
+    char16_t letter;
+    const char* ascii;
+};
+constexpr std::array<Spelling, 22> kSpellings = {{
+    {u'Ł', "L"},  {u'ł', "l"},  {u'Ø', "O"},  {u'ø', "o"},  {u'Đ', "D"},  {u'đ', "d"},
+    {u'Ð', "D"},  {u'ð', "d"},  {u'ß', "ss"}, {u'Œ', "OE"}, {u'œ', "oe"}, {u'Æ', "AE"},
+    {u'æ', "ae"}, {u'Þ', "Th"}, {u'þ', "th"}, {u'ı', "i"},  {u'Ħ', "H"},  {u'ħ', "h"},
+    {u'Ŧ', "T"},  {u'ŧ', "t"},  {u'Ŋ', "N"},  {u'ŋ', "n"},
+}};
+
 } // namespace
+
+bool isAnsiText(const QString& text) {
+    for (QChar c : text)
+        if (ansiCode(c) < 0) return false;
+    return true;
+}
+
+QString asciiTransliterated(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80) {
+            out += c;
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i; // a character beyond the first plane has no plain form
+            out += u'_';
+            continue;
+        }
+        const auto spelling = std::find_if(kSpellings.begin(), kSpellings.end(),
+                                           [c](const Spelling& s) { return s.letter == c.unicode(); });
+        if (spelling != kSpellings.end()) {
+            out += QLatin1String(spelling->ascii);
+            continue;
+        }
+        QString plain;
+        for (QChar part : QString(c).normalized(QString::NormalizationForm_KD))
+            if (part.unicode() < 0x80)
+                plain += part;
+            else if (!part.isMark()) {
+                plain.clear();
+                break;
+            }
+        out += plain.isEmpty() ? QStringLiteral("_") : plain;
+    }
+    return out;
+}
 
 int ansiCode(QChar c) {
     const char16_t u = c.unicode();

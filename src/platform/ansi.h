@@ -18,4 +18,13 @@ QString fromAnsi(const QByteArray& bytes);
 int ansiCode(QChar c);
 QChar ansiChar(unsigned char code);
 
+// True when the code page holds every character of text: it comes back
+// whole from toAnsi followed by fromAnsi.
+bool isAnsiText(const QString& text);
+// text in plain ASCII letters: a letter loses its marks ("ř" gives "r"), the
+// letters that have no plain form of their own take their usual spelling
+// ("Ł" gives "L", "ß" gives "ss", "œ" gives "oe"), and anything else outside
+// ASCII becomes '_'.
+QString asciiTransliterated(const QString& text);
+
 } // namespace vellumo::platform

@@ -249,6 +249,40 @@ bool FileContentMatchesName(const QString& path, const QString& name) {
     return CheckPictureFile(path).good();
 }
 
+bool SameFileContent(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd())
+        if (fa.read(1 << 16) != fb.read(1 << 16)) return false;
+    return true;
+}
+
+QString StorableCopyName(const QString& chosen, const QString& folder) {
+    const QString name = GetFileName(chosen);
+    const QString storable = StorableFileName(name);
+    if (storable == name) return name;
+    return FreeFileName(storable, [&](const QString& candidate) {
+        const QString existing = FindFileAnyCase(JoinPath(folder, candidate));
+        return !existing.isEmpty() && !SameFileContent(existing, chosen);
+    });
+}
+
+QString RenamedCopyText(const QString& chosen, const QString& stored) {
+    const QString name = GetFileName(chosen);
+    // A free numbered name of a storable one is nothing to tell.
+    if (name == stored || StorableFileName(name) == name) return {};
+    return QStringLiteral("Le nom du fichier\r\n") + name +
+           QStringLiteral("\r\nne peut pas être enregistré tel quel dans le projet.\r\n"
+                          "Le fichier est copié sous le nom\r\n") +
+           stored;
+}
+
+void TellRenamedCopy(const QString& chosen, const QString& stored, const QRect& caller) {
+    if (const QString text = RenamedCopyText(chosen, stored); !text.isEmpty())
+        ShowMessage(text, ButtonsOk, IconInformation, kProgramTitle, caller);
+}
+
 bool CopyCheckedFile(const QString& from, const QString& to) {
     return FileContentMatchesName(from, to) && CopyFileOver(from, to);
 }

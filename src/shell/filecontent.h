@@ -59,6 +59,21 @@ bool MediaContentMatches(const QString& path, const QString& extension = {});
 // file of its kind for a media extension, a whole picture for any other.
 bool FileContentMatchesName(const QString& path, const QString& name);
 
+// True when both files exist and hold the same bytes.
+bool SameFileContent(const QString& a, const QString& b);
+
+// The name under which the chosen file is copied into folder: its own name
+// when a project file can hold it; otherwise StorableFileName of it, or the
+// first free numbered form of that ("Dvorak_2.mp3") when folder holds
+// another file under it in any letter case. A file of the same content
+// counts as free: its copy is reused.
+QString StorableCopyName(const QString& chosen, const QString& folder);
+// What the author is told once when a chosen file whose name a project file
+// cannot hold was copied under stored: "" for a storable name.
+QString RenamedCopyText(const QString& chosen, const QString& stored);
+// Shows RenamedCopyText, centred on caller, when it is not "".
+void TellRenamedCopy(const QString& chosen, const QString& stored, const QRect& caller);
+
 // Copies a file that a project names only when FileContentMatchesName(from,
 // the file name of to) holds: a file that is not what its row says is never
 // copied into a working folder or a page. False when refused or not copied.

@@ -1,5 +1,6 @@
 #include "shell/paths.h"
 
+#include "platform/ansi.h"
 #include "platform/filewrite.h"
 #include "shell/appstate.h"
 
@@ -204,6 +205,30 @@ QString TitleFileNameError(const QString& title) {
     if (title.startsWith(u'~') || title.startsWith(u'.'))
         return QStringLiteral("Le titre ne peut pas commencer par « ~ » ni par « . ».");
     return {};
+}
+
+QString StorableFileName(const QString& name) {
+    return platform::isAnsiText(name) ? name : platform::asciiTransliterated(name);
+}
+
+QString StorableSourcePath(const QString& chosen, const QString& copy) {
+    return platform::isAnsiText(chosen) ? chosen : copy;
+}
+
+QString UnstorableNameError(const QString& what, const QString& name) {
+    QString letters;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const qsizetype n = name[i].isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        const QString letter = name.mid(i, n);
+        if (!platform::isAnsiText(letter) && !letters.contains(letter))
+            letters += (letters.isEmpty() ? QString() : QStringLiteral(" ")) + letter;
+        i += n - 1;
+    }
+    if (letters.isEmpty()) return {};
+    return what + QStringLiteral(" :\r\n") + name +
+           QStringLiteral("\r\nne peut pas être enregistré dans le fichier de projet : il contient des "
+                          "caractères que ce fichier ne peut pas contenir (") +
+           letters + QStringLiteral(").\r\nChoisissez un nom sans ces caractères.");
 }
 
 const QStringList& MediaExtensions() {

@@ -85,6 +85,20 @@ QString SiblingName(const QString& path, const QString& ext);
 // can be shown as it is.
 QString TitleFileNameError(const QString& title);
 
+// The name a file takes inside a project folder: name itself when the
+// project file can hold every letter of it, else its plain ASCII form
+// ("Dvořák.mp3" gives "Dvorak.mp3", "Łódź.jpg" gives "Lodz.jpg"). A "?" of a
+// letter the project file lost never names a file.
+QString StorableFileName(const QString& name);
+// What a project records as the source of a file copied into its working
+// folder: the chosen path when the project file can hold it, else the path
+// of the copy (a "?" would stand for a file that is nowhere).
+QString StorableSourcePath(const QString& chosen, const QString& copy);
+// Why a folder or page name the author chooses cannot be stored in a project
+// file ("" when it can): the French message names the letters it cannot
+// hold. what says what the name is ("Le nom du dossier de travail").
+QString UnstorableNameError(const QString& what, const QString& name);
+
 const QStringList& MediaExtensions();
 const QStringList& MediaTypeSuffixes();
 // True when the name's extension is one of the audio rows of

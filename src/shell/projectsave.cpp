@@ -24,14 +24,19 @@ QString canonical(const QString& path) {
 
 } // namespace
 
+QString WithProjectExtension(const QString& path, const QString& extension) {
+    // "cours.2024" is a name with a dot, not a file of type "2024".
+    if (path.isEmpty() || GetFileExtension(GetFileName(path)) == extension.toLower()) return path;
+    return path + u'.' + extension;
+}
+
 ProjectFileProposal ProposeProjectFile(const QString& ownFile, const QString& workFolder,
                                        const QString& projectFolder, const QString& programFolder,
                                        const QString& defaultName, const QString& extension) {
     if (!ownFile.isEmpty()) return {GetParentFolder(ownFile), ownFile};
     // A working folder's name stands for the project's name: the file still
     // gets the module's extension, which the dialog would not always add.
-    QString name = GetFileName(defaultName);
-    if (!name.contains(u'.')) name += u'.' + extension;
+    const QString name = WithProjectExtension(GetFileName(defaultName), extension);
     QString start = programFolder;
     for (const QString& folder : {workFolder, projectFolder})
         if (!folder.isEmpty()) {
@@ -53,8 +58,11 @@ QString ChooseProjectFile(const SaveDialogFunction& dialog, const QString& start
     if (!dialog) return cancelled;
     QString name = proposed;
     for (;;) {
-        const QString chosen = dialog(startFolder, defaultExt, filter, title, name, callerTag);
+        QString chosen = dialog(startFolder, defaultExt, filter, title, name, callerTag);
         if (chosen.isEmpty() || chosen == cancelled) return cancelled;
+        // A file without the module's extension is hidden by the open
+        // dialog's filter and cannot be opened from the command line.
+        chosen = WithProjectExtension(chosen, defaultExt);
         if (!QFileInfo::exists(chosen) || IsSameFile(chosen, ownFile)) return chosen;
         if (ShowMessage(ReplaceFileQuestion(chosen), ButtonsYesNo, IconExclamation, kProgramTitle, frame) ==
             AnswerYes)

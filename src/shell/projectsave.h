@@ -29,6 +29,10 @@ ProjectFileProposal ProposeProjectFile(const QString& ownFile, const QString& wo
 // Whether two paths name the same file (also when it does not exist yet).
 bool IsSameFile(const QString& a, const QString& b);
 
+// path with "." + extension added unless its file name already ends with
+// it (in any letter case): a name that holds a dot of its own still gets it.
+QString WithProjectExtension(const QString& path, const QString& extension);
+
 // Shows the save dialog until the author gives a file that may be written:
 // the project's own file, a new name, or an existing file the author agreed
 // to replace ("Oui" to the replace question; "Non" shows the dialog again on

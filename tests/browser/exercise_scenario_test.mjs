@@ -6,22 +6,17 @@
 //
 //   node exercise_scenario_test.mjs
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { check, dragCentreTo, keepMessages, placeCentre } from './exerciselearner.mjs';
-import { launchBrowser, openPage, outputDir } from './harness.mjs';
+import { check, dragCentreTo, openScenarioPage, placeCentre } from './exerciselearner.mjs';
+import { outputDir } from './harness.mjs';
 
 const shots = outputDir('scenario');
-const handoff = JSON.parse(fs.readFileSync(path.join(shots, 'exercise_page.json'), 'utf8'));
 
-let browser, page, errors, messages;
+let handoff, browser, page, errors, messages;
 
 before(async () => {
-    assert.ok(fs.existsSync(handoff.page), handoff.page);
-    browser = await launchBrowser();
-    ({ page, errors } = await openPage(browser.context, handoff.page));
-    messages = keepMessages(page);
+    ({ handoff, browser, page, errors, messages } = await openScenarioPage('exercise_page.json'));
 });
 
 after(async () => {

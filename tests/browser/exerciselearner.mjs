@@ -1,6 +1,9 @@
 // What a learner does on an exercise page: drags an object by its centre onto
 // a point, and presses the check button to read the message it shows.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { launchBrowser, openPage, outputDir } from './harness.mjs';
 
 // Accepts every message box of the page and keeps its text, in order.
 export function keepMessages(page) {
@@ -60,4 +63,16 @@ export async function check(page, messages) {
     await shown;
     assert.equal(messages.length, before + 1, 'the check shows one message');
     return messages[messages.length - 1];
+}
+
+// The page an exercise scenario test made through the windows, as its hand-off
+// file in test-output/scenario names it, open in Chromium with its message
+// boxes kept. Returns the hand-off ({page, places}), the browser, the page,
+// the errors it reports and its messages.
+export async function openScenarioPage(handoffName) {
+    const handoff = JSON.parse(fs.readFileSync(path.join(outputDir('scenario'), handoffName), 'utf8'));
+    assert.ok(fs.existsSync(handoff.page), handoff.page);
+    const browser = await launchBrowser();
+    const { page, errors } = await openPage(browser.context, handoff.page);
+    return { handoff, browser, page, errors, messages: keepMessages(page) };
 }

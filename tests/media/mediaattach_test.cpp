@@ -253,3 +253,30 @@ TEST_F(MediaAttach, LinkedMediaFolderIsRefused) {
     EXPECT_EQ(copy.problem, shell::LinkedFolderProblem(work, {"media"}));
     EXPECT_EQ(Listing(elsewhere), QStringList{"a.mp3"});
 }
+
+// A name the project file cannot hold ("Dvořák" would be stored "Dvo?ák")
+// is copied under its plain form with its siblings, the author is told
+// once, and a file of that name already there stays untouched.
+TEST_F(MediaAttach, NamesTheProjectFileCannotHoldAreCopiedUnderAStorableName) {
+    const QString work = path("cours");
+    for (const char* n : {"Dvořák.mp3", "Dvořák.ogg"})
+        Write(path("sons/") + QString::fromUtf8(n), QByteArray("son ") + n);
+    Write(work + "/media/Dvorak.mp3", "un autre son");
+    const AttachResult r = AttachMedia({1, path("sons/Dvořák.mp3"), {}, work, {}, {}}, {});
+    EXPECT_TRUE(r.attached);
+    EXPECT_EQ(r.name, "Dvorak_2.mp3");
+    EXPECT_EQ(r.copied, (QStringList{"mp3", "ogg"}));
+    EXPECT_EQ(Listing(work + "/media"), (QStringList{"Dvorak.mp3", "Dvorak_2.mp3", "Dvorak_2.ogg"}));
+    EXPECT_EQ(Read(work + "/media/Dvorak_2.ogg"), QByteArray("son Dvořák.ogg"));
+    EXPECT_EQ(Read(work + "/media/Dvorak.mp3"), QByteArray("un autre son"));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt,
+              "Le nom du fichier\r\nDvořák.mp3\r\nne peut pas être enregistré tel quel dans le projet.\r\n"
+              "Le fichier est copié sous le nom\r\nDvorak_2.mp3");
+
+    // The same file chosen again finds its copy: nothing new, nothing asked.
+    messages.messages.clear();
+    const AttachResult again = AttachMedia({2, path("sons/Dvořák.mp3"), {}, work, {}, {}}, {});
+    EXPECT_EQ(again.name, "Dvorak_2.mp3");
+    EXPECT_EQ(Listing(work + "/media").size(), 3);
+}

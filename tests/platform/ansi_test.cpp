@@ -30,6 +30,30 @@ TEST(Ansi, OutsideTheCodePageBecomesQuestionMark) {
 
 TEST(Ansi, EveryByteSurvivesARoundTrip) {
     QByteArray all;
-    for (int i = 0; i < 256; ++i) all.append(char(i));
+    for (int i = 0; i < 256; ++i)
+        all.append(char(i));
     EXPECT_EQ(toAnsi(fromAnsi(all)), all);
+}
+
+TEST(Ansi, TextOutsideTheCodePageHasAPlainAsciiForm) {
+    struct Case {
+        const char* text;
+        bool ansi;
+        const char* ascii;
+    };
+    const Case cases[] = {
+        {"Élève à l'œuvre", true, "Eleve a l'oeuvre"},
+        {"Dvořák.mp3", false, "Dvorak.mp3"},
+        {"Łódź.jpg", false, "Lodz.jpg"},
+        {"Øresund straße", true, "Oresund strasse"},
+        {"ĐẞŒæ", false, "D_OEae"},
+        {"Ελλάδα", false, "______"},
+        {"x😀y", false, "x_y"},
+        {"ﬁn", false, "fin"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(isAnsiText(text), c.ansi) << c.text;
+        EXPECT_EQ(asciiTransliterated(text), QString::fromUtf8(c.ascii)) << c.text;
+    }
 }

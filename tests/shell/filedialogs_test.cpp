@@ -123,3 +123,18 @@ TEST(ProjectSave, TheDatedCopyGoesToTheReplacedFilesOwnBak) {
     EXPECT_EQ(ProposeProjectFile(own, theirs, theirs, "/opt", "autre.vpd", "vpd").path, own);
     EXPECT_EQ(ProposeProjectFile({}, {}, {}, "/opt", "cours.vpd", "vpd").startFolder, "/opt");
 }
+
+// A working folder named with a dot still gives a file the open dialog's
+// filter and the command line know: the extension is always added.
+TEST(ProjectSave, NamesWithADotStillGetTheModuleExtension) {
+    EXPECT_EQ(ProposeProjectFile({}, "/w/cours.2024", {}, "/opt", "cours.2024", "vpd").path,
+              "/w/cours.2024/cours.2024.vpd");
+    EXPECT_EQ(ProposeProjectFile({}, "/w", {}, "/opt", "Cours.VPB", "vpb").path, "/w/Cours.VPB");
+    QStringList typed{"/w/cours.2024", "/w/a.vpd", "/w/B.VPD"};
+    QStringList got;
+    const SaveDialogFunction dialog = [&](const QString&, const QString&, const QString&, const QString&,
+                                          const QString&, const QString&) { return typed.takeFirst(); };
+    for (int i = 0; i < 3; ++i)
+        got << ChooseProjectFile(dialog, "/w", "vpd", {}, {}, {}, {}, {}, {});
+    EXPECT_EQ(got, (QStringList{"/w/cours.2024.vpd", "/w/a.vpd", "/w/B.VPD"}));
+}

@@ -56,14 +56,19 @@ TEST(Paths, SafeFileNames) {
         {"..", "_"},
         {".", "_"},
     };
-    for (const auto& [text, safe] : cases) EXPECT_EQ(MakeSafeFileName(text), safe) << text.toStdString();
+    for (const auto& [text, safe] : cases)
+        EXPECT_EQ(MakeSafeFileName(text), safe) << text.toStdString();
     EXPECT_EQ(BareFileName("C:\\img\\a.png"), "a.png");
     EXPECT_EQ(BareFileName("../../x.png"), "x.png");
     EXPECT_EQ(BareFileName(".."), "");
 }
 
 TEST(Paths, SiblingNames) {
-    const struct { const char* path; const char* ext; const char* sibling; } cases[] = {
+    const struct {
+        const char* path;
+        const char* ext;
+        const char* sibling;
+    } cases[] = {
         {"clip.mp4", "ogv", "clip.ogv"},
         {"CLIP.MP4", "ogv", "CLIP.ogv"},
         {"/w/media.mp4/son.mp3", "ogg", "/w/media.mp4/son.ogg"},
@@ -71,7 +76,8 @@ TEST(Paths, SiblingNames) {
         {"/w/readme", "ogg", "/w/readme.ogg"},
         {"a.mp4.b.mp4", "ogv", "a.mp4.b.ogv"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SiblingName(c.path, c.ext), QString(c.sibling)) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(SiblingName(c.path, c.ext), QString(c.sibling)) << c.path;
 }
 
 TEST(Paths, TitlesThatCanNameAFile) {
@@ -79,6 +85,20 @@ TEST(Paths, TitlesThatCanNameAFile) {
         EXPECT_EQ(TitleFileNameError(QString::fromUtf8(good)), QString()) << good;
     for (const char* bad : {"", "  ", "a/b", "a\\b", "c:", "a..b", "..", "~a", ".cache", "a\tb", "a\nb"})
         EXPECT_NE(TitleFileNameError(QString::fromUtf8(bad)), QString()) << bad;
+}
+
+TEST(Paths, NamesAProjectFileCanHold) {
+    for (const char* kept : {"Élève.png", "l'œuvre.mp3", "a.b"})
+        EXPECT_EQ(StorableFileName(QString::fromUtf8(kept)), QString::fromUtf8(kept)) << kept;
+    EXPECT_EQ(StorableFileName(QString::fromUtf8("Dvořák.mp3")), "Dvorak.mp3");
+    EXPECT_EQ(StorableFileName(QString::fromUtf8("Łódź.jpg")), "Lodz.jpg");
+
+    EXPECT_EQ(UnstorableNameError("Le dossier de travail", QString::fromUtf8("/home/é/cours.2024")),
+              QString());
+    EXPECT_EQ(UnstorableNameError("Le dossier de travail", QString::fromUtf8("/home/Łódź/Łask")),
+              QString::fromUtf8("Le dossier de travail :\r\n/home/Łódź/Łask\r\nne peut pas être enregistré "
+                                "dans le fichier de projet : il contient des caractères que ce fichier ne "
+                                "peut pas contenir (Ł ź).\r\nChoisissez un nom sans ces caractères."));
 }
 
 TEST(Paths, MediaTables) {
@@ -147,8 +167,8 @@ TEST(Paths, CleanTempFilesDeletesOnlyItsOwnFiles) {
     const QString temp = GetTempFolder();
     for (const char* name : {"img/~zone.png", "img/~zone.PNG", "img/zone~.png", "img/zone.png"})
         touch(work.filePath(name));
-    for (const char* name : {"~ffstats.txt", "~convert.tmp", "~ffout_mp3.txt", "~ffout_webm.txt", "exo.vpd~",
-                             "keep.txt"})
+    for (const char* name :
+         {"~ffstats.txt", "~convert.tmp", "~ffout_mp3.txt", "~ffout_webm.txt", "exo.vpd~", "keep.txt"})
         touch(temp + "/" + name);
     appState().ProjectSnapshotName = "exo.vpd~";
     CleanTempFiles(work.path());

@@ -51,9 +51,10 @@ QString Joined(const QString& folder, const QString& name) {
     return folder + u'/' + name;
 }
 
-// The file a chosen path names, safe to join to a folder.
+// The file a chosen path names, safe to join to a folder, in a form the
+// project file can hold.
 QString CopyName(const QString& path) {
-    return shell::BareFileName(shell::GetFileName(path));
+    return shell::StorableFileName(shell::BareFileName(shell::GetFileName(path)));
 }
 
 } // namespace
@@ -151,13 +152,17 @@ QString StoredNumberText(const ExerciseProject& project, NumberBox box) {
     return box == NumberBox::FixedWidth ? shown.widthText : shown.heightText;
 }
 
-void SetExercisePageName(ExerciseProject& project, const QString& typed) {
-    if (project.strFolderName.isEmpty()) return;
+QString SetExercisePageName(ExerciseProject& project, const QString& typed) {
+    if (project.strFolderName.isEmpty()) return {};
     // Only a name: what is typed never moves the page out of the folder.
     QString base = shell::GetFileName(typed);
     const qsizetype dot = base.indexOf(u'.');
     if (dot >= 0) base.truncate(dot);
+    if (QString error = shell::UnstorableNameError(QStringLiteral("Le nom de la page Web"), base);
+        !error.isEmpty())
+        return error;
     project.PageWeb = shell::PathInFolder(project.strFolderName, base + QStringLiteral(".htm"));
+    return {};
 }
 
 QString& ColourField(ExerciseProject& project, PageColour colour) {
@@ -187,6 +192,12 @@ bool PageSettings::chooseWorkingFolder() {
     if (chosen.isEmpty()) return false;
     while (chosen.size() > 1 && (chosen.endsWith(u'/') || chosen.endsWith(u'\\')))
         chosen.chop(1);
+    // The project file stores the folder: every letter of it must survive.
+    if (const QString error = shell::UnstorableNameError(QStringLiteral("Le dossier de travail"), chosen);
+        !error.isEmpty()) {
+        m_services.ask(error, shell::ButtonsOk, shell::IconExclamation);
+        return false;
+    }
     m_project.strFolderName = chosen;
     DD_Declarations::CreateProjectFolders(m_project);
     const bool moved = !old.isEmpty() && old != chosen;
@@ -227,7 +238,10 @@ bool PageSettings::chooseBackgroundPicture() {
         m_services.ask(error, shell::ButtonsOk, shell::IconExclamation);
         return false;
     }
-    m_project.OrigBackgroundImage = path;
+    if (const QString renamed = shell::RenamedCopyText(path, name); !renamed.isEmpty())
+        m_services.ask(renamed, shell::ButtonsOk, shell::IconInformation);
+    m_project.OrigBackgroundImage =
+        shell::StorableSourcePath(path, Joined(Joined(m_project.strFolderName, QStringLiteral("img")), name));
     m_project.strBackgroundImage = name;
     return true;
 }
@@ -267,9 +281,11 @@ bool PageSettings::chooseHelpDocument() {
     if (path.isEmpty() || path == u"0") return false;
     const QString name = CopyName(path);
     if (name.isEmpty()) return false;
-    m_project.DocumentBouton = path;
+    m_project.DocumentBouton = shell::StorableSourcePath(path, Joined(m_project.strFolderName, name));
     m_project.DocumentOrigBouton = name;
     if (!m_project.strFolderName.isEmpty()) shell::CopyFileOver(path, Joined(m_project.strFolderName, name));
+    if (const QString renamed = shell::RenamedCopyText(path, name); !renamed.isEmpty())
+        m_services.ask(renamed, shell::ButtonsOk, shell::IconInformation);
     return true;
 }
 

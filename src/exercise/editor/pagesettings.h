@@ -74,8 +74,10 @@ QString StoredNumberText(const ExerciseProject& project, NumberBox box);
 
 // The page name typed: the text up to its first "." (only its file-name
 // part) becomes "<working folder>\<name>.htm"; without a working folder the
-// page path stays as it was.
-void SetExercisePageName(ExerciseProject& project, const QString& typed);
+// page path stays as it was. A name the project file cannot hold is
+// refused: the page path stays and the French reason comes back ("" when
+// taken).
+QString SetExercisePageName(ExerciseProject& project, const QString& typed);
 
 // The colours chosen with the colour dialog.
 enum class PageColour { Page, Frame, Text, TextBackground, Title };

@@ -60,6 +60,9 @@ void ExerciseProjectCommands::load() {
 void ExerciseProjectCommands::reset() {
     if (!askToSaveChanges()) return;
     m_steps.resetProject();
+    // The empty project is a new one: nothing in it is offered for saving
+    // until the author changes it.
+    DD_Declarations::ForgetProjectSnapshot();
     m_steps.refresh();
 }
 

@@ -28,15 +28,6 @@ bool IsMediaExtension(const QString& ext) {
     return ext == u"mp3" || ext == u"flv" || ext == u"mp4";
 }
 
-bool SameContent(const QString& a, const QString& b) {
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    while (!fa.atEnd())
-        if (fa.read(1 << 16) != fb.read(1 << 16)) return false;
-    return true;
-}
-
 // The name a chosen picture takes in img: its own (with "|" and control
 // characters made "_") when free (any letter case counts as taken) or when
 // img holds the same file under it, else the first free "<base>_<n>.<ext>".
@@ -46,7 +37,7 @@ QString FreePictureName(const QString& imgFolder, QString name, const QString& c
         if (c == u'|' || c.category() == QChar::Other_Control) c = u'_';
     const QString existing = shell::FindFileAnyCase(QDir(imgFolder).filePath(name));
     if (existing.isEmpty()) return name;
-    if (SameContent(existing, chosen)) return shell::GetFileName(existing);
+    if (shell::SameFileContent(existing, chosen)) return shell::GetFileName(existing);
     return shell::FreeFileName(imgFolder, name);
 }
 
@@ -93,7 +84,8 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
         shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
         return std::nullopt;
     }
-    const QString name = shell::GetFileName(chosen);
+    // A name the project file cannot hold is replaced by one it can.
+    const QString name = shell::StorableFileName(shell::GetFileName(chosen));
     const QString img = QDir(project.strFolderName).filePath(QStringLiteral("img"));
     const bool taken = !shell::FindFileAnyCase(QDir(img).filePath(name)).isEmpty();
     if (taken && name.compare(shell::GetFileName(project.OrigImageFile), Qt::CaseInsensitive) == 0) {
@@ -103,6 +95,7 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
     const QString stored = FreePictureName(img, name, chosen);
     const QString copy = QDir(img).filePath(stored);
     QDir().mkpath(img);
+    shell::TellRenamedCopy(chosen, stored, caller);
 
     // A picture too large goes into img only as its reduced copy, named
     // after the name the object would store: the object's row names the
@@ -122,7 +115,7 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
         return std::nullopt;
     }
     project.ImportedPictureName = stored;
-    return ImportedObjectPicture{chosen, stored};
+    return ImportedObjectPicture{shell::StorableSourcePath(chosen, copy), stored};
 }
 
 bool AddPictureObject(ExerciseProject& project, const QRect& caller) {
@@ -201,7 +194,7 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
     if (index < 0 || index >= project.MobileObjects.size()) return true;
     project.MobileObjects[index].Name = CleanObjectName(name);
     if (!newPath.isEmpty() && !project.strFolderName.isEmpty()) {
-        const QString file = shell::GetFileName(newPath);
+        QString file = shell::StorableFileName(shell::GetFileName(newPath));
         const QString ext = shell::GetFileExtension(file);
         if (IsMediaExtension(ext)) {
             const QString error = media::MediaChoiceError(newPath);
@@ -222,11 +215,13 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
                 // Onto the name the row stores, whatever the case of the new one.
                 shell::CopyFileOver(newPath, QDir(mediaFolder).filePath(current));
             } else {
-                const media::CopyResult copy =
-                    media::CopyWithSiblings(newPath, mediaFolder, [](const QString&) { return true; });
+                file = shell::StorableCopyName(newPath, mediaFolder);
+                const media::CopyResult copy = media::CopyWithSiblings(
+                    newPath, mediaFolder, [](const QString&) { return true; }, file);
+                shell::TellRenamedCopy(newPath, file, caller);
                 CopiedFormats() = copy.copied;
                 MobileObject& row = project.MobileObjects[index];
-                row.Source = newPath;
+                row.Source = shell::StorableSourcePath(newPath, QDir(mediaFolder).filePath(file));
                 row.File = file;
                 project.MediaPath = shell::GetParentFolder(newPath);
                 project.MediaFilter = ext;

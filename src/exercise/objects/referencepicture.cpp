@@ -16,6 +16,7 @@
 #include "shell/settingsfile.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace vellumo::exercise {
 
@@ -37,6 +38,19 @@ void MeasureReference(ExerciseProject& project) {
 }
 
 } // namespace
+
+void RemoveUnusedWorkPicture(const ExerciseProject& project, const QString& former) {
+    if (former.isEmpty() || !former.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) return;
+    QStringList named{shell::BareFileName(project.ImageFile), shell::GetFileName(project.OrigImageFile),
+                      shell::BareFileName(project.ImportedPictureName),
+                      shell::BareFileName(project.strBackgroundImage)};
+    for (const MobileObject& object : project.MobileObjects)
+        named << shell::BareFileName(object.File);
+    for (const FixedObject& object : project.FixedObjects)
+        if (object.Kind == QLatin1String("img")) named << shell::BareFileName(object.Content);
+    if (named.contains(former, Qt::CaseInsensitive)) return;
+    QFile::remove(QDir(project.strFolderName).filePath(QStringLiteral("img/") + former));
+}
 
 MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings s, const QRect& caller) {
     MakerOutcome outcome{false, s.plainColour, s.colour1, s.colour2};
@@ -112,16 +126,25 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
         return false;
     }
     const QString img = QDir(project.strFolderName).filePath(QStringLiteral("img"));
+    // A name the project file cannot hold is replaced by one it can.
+    const QString stored = shell::StorableFileName(shell::GetFileName(chosen));
     QImage picture = LoadKeyedPicture(chosen);
     const ShrinkResult shrink =
-        picture.isNull() ? ShrinkResult{} : ShrinkPicture(project, picture, chosen, 0, 0);
+        picture.isNull() ? ShrinkResult{} : ShrinkPicture(project, picture, chosen, 0, 0, stored);
     if (shrink.reduced && !shrink.written) return false; // the author was told
+    shell::TellRenamedCopy(chosen, stored, caller);
+    const QString formerImage = shell::BareFileName(project.ImageFile);
+    const QString formerOrig = shell::GetFileName(project.OrigImageFile);
     project.OrigImageFile = chosen;
-    project.ImportedPictureName = shell::GetFileName(chosen);
+    project.ImportedPictureName = stored;
     if (shrink.reduced) {
         project.OrigImageFile = shrink.path;
         project.ImportedPictureName = shrink.importedName;
         picture = shell::LoadImageGdiPlus(shrink.path, false).value_or(QImage());
+    } else if (const QString kept = QDir(img).filePath(stored);
+               shell::StorableSourcePath(chosen, kept) != chosen && shell::CopyFileOver(chosen, kept)) {
+        // The project file could not name the chosen file: it names its copy.
+        project.OrigImageFile = kept;
     }
     const QString ext = shell::GetFileExtension(project.OrigImageFile);
     if (ext == u"png" || ext == u"jpg" || ext == u"jpeg") {
@@ -134,6 +157,9 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
         shell::CopyFileOver(project.OrigImageFile, QDir(img).filePath(project.ImportedPictureName));
         project.ImageFile = project.ImportedPictureName;
     }
+    // The bitmap made for the former reference goes once nothing names it.
+    if (formerImage.compare(formerOrig, Qt::CaseInsensitive) != 0)
+        RemoveUnusedWorkPicture(project, formerImage);
     if (ExerciseEditorView* view = project.editorView())
         view->showReferencePicture(QDir(img).filePath(project.ImageFile));
     MeasureReference(project);

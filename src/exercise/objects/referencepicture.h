@@ -51,6 +51,10 @@ MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings settin
 bool ChooseReferencePicture(ExerciseProject& project, const QRect& caller = {},
                             const std::function<void()>& taken = {});
 
+// Deletes former, a work bitmap the project made in img for an earlier
+// reference picture, when no setting of the project names it any more.
+void RemoveUnusedWorkPicture(const ExerciseProject& project, const QString& former);
+
 // The reference picture from a chosen file (the chooser without its dialog).
 // A file that is no whole picture is refused with a message: false, and
 // nothing taken.

@@ -4,6 +4,7 @@
 #include "exercise/project/exerciseservices.h"
 #include "media/mediaattach.h"
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -43,9 +44,10 @@ void BrowseSoundtrack(ExerciseProject& project, const SoundtrackHooks& hooks, co
 
 void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const SoundtrackHooks& hooks,
                       const QRect& caller) {
-    const QString name = shell::GetFileName(chosen);
-    if (name.compare(project.AudioFile, Qt::CaseInsensitive) == 0) return;
     if (project.strFolderName.isEmpty()) return;
+    // A name the project file cannot hold is replaced by one it can.
+    const QString name = shell::StorableCopyName(chosen, MediaFolder(project));
+    if (name.compare(project.AudioFile, Qt::CaseInsensitive) == 0) return;
     // The new copy first: when it cannot be made, the soundtrack in place
     // stays, copy and all.
     QString error = media::MediaChoiceError(chosen);
@@ -63,8 +65,9 @@ void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const Sou
         shell::ShowMessage(text, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
         return;
     }
+    shell::TellRenamedCopy(chosen, name, caller);
     if (!project.AudioFile.isEmpty()) RemoveSoundtrack(project, hooks, caller);
-    project.AudioFileOrig = chosen;
+    project.AudioFileOrig = shell::StorableSourcePath(chosen, QDir(MediaFolder(project)).filePath(name));
     project.AudioFile = name;
     if (shell::IsAudioFileName(name)) project.ReloadSoundtrack = true;
     shell::AppState& state = shell::appState();

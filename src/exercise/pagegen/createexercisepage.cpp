@@ -218,15 +218,18 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     if (!project.AudioFile.isEmpty())
         copyMediaVariants(work, htmlMedia, project.AudioFile, refused, unwritten);
 
-    for (const MobileObject& object : project.MobileObjects) {
+    const QStringList textPages = TextObjectPageNames(project, ExercisePageBase(project));
+    for (qsizetype i = 0; i < project.MobileObjects.size(); ++i) {
+        const MobileObject& object = project.MobileObjects[i];
         switch (MobileObjectKind(object.File)) {
         case ObjectKind::Audio:
         case ObjectKind::Video:
             copyMediaVariants(work, htmlMedia, object.File, refused, unwritten);
             break;
         case ObjectKind::Text:
-            shell::WritePageFile(html + kSlash + TextObjectPageName(object.Name),
-                                 BuildTextObjectPage(object.File));
+            if (const QString frame = html + kSlash + textPages[i];
+                !shell::WritePageFile(frame, BuildTextObjectPage(object.File)))
+                unwritten << frame;
             break;
         case ObjectKind::Picture:
             copyPicture(img, htmlImg, object.File, refused, unwritten);

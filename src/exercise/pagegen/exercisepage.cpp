@@ -2,6 +2,7 @@
 
 #include "exercise/project/exercisetree.h"
 #include "exercise/project/projectnumbers.h"
+#include "platform/ansi.h"
 #include "shell/paths.h"
 
 #include <QRegularExpression>
@@ -446,7 +447,7 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
         // bar.
         const QString h = num(std::max(16 * static_cast<long long>(lines), TextPageHeight(n)));
         markup = handle + QStringLiteral(R"(<iframe width="118" height=")") + h +
-                 QStringLiteral(R"(" src=")") + HtmlText(TextObjectPageName(object.Name)) +
+                 QStringLiteral(R"(" src=")") + HtmlText(TextObjectPageNames(p, in.pageBase).value(i)) +
                  QStringLiteral(R"("></iframe>)");
         width = QStringLiteral("125");
         height = h;
@@ -492,8 +493,29 @@ QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInpu
     return AnsiCharacterReferences(entries.join(u','));
 }
 
-QString TextObjectPageName(const QString& objectName) {
-    return shell::MakeSafeFileName(objectName) + QStringLiteral(".htm");
+QStringList TextObjectPageNames(const ExerciseProject& project, const QString& pageBase) {
+    QStringList taken{pageBase + QStringLiteral(".htm")};
+    if (const QString help = shell::BareFileName(project.DocumentOrigBouton); !help.isEmpty())
+        taken << shell::MakeSafeFileName(help);
+    const auto isTaken = [&taken](const QString& name) { return taken.contains(name, Qt::CaseInsensitive); };
+    QStringList names;
+    for (const MobileObject& object : project.MobileObjects) {
+        if (MobileObjectKind(object.File) != ObjectKind::Text) {
+            names << QString();
+            continue;
+        }
+        // A learner's disk may ignore letter case and refuse long names;
+        // the frame's address must not need escaping.
+        QString stem = platform::asciiTransliterated(shell::MakeSafeFileName(object.Name));
+        for (QChar& c : stem)
+            if (!c.isLetterOrNumber() && c != u'.' && c != u'_' && c != u'-') c = u'_';
+        stem.truncate(kTextPageStemLength);
+        if (stem.isEmpty()) stem = QStringLiteral("texte");
+        const QString name = shell::FreeFileName(stem + QStringLiteral(".htm"), isTaken);
+        taken << name;
+        names << name;
+    }
+    return names;
 }
 
 QString BuildTextObjectPage(const QString& spec) {

@@ -8,6 +8,7 @@
 #include "exercise/project/exerciseproject.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vellumo::exercise {
 
@@ -22,7 +23,13 @@ QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInpu
 
 // The small page of a movable text object from its spec.
 QString BuildTextObjectPage(const QString& spec);
-// Its file name: the safe form of the object's name and ".htm".
-QString TextObjectPageName(const QString& objectName);
+// The frame file of each movable object, by index ("" for an object that is
+// not a text): the safe form of the object's name in plain ASCII letters,
+// digits, ".", "_" and "-", at most kTextPageStemLength of them, and ".htm".
+// Each is its own file: never the page itself (pageBase + ".htm") nor the
+// page's help document, and distinct from the others compared without
+// letter case, by "_2", "_3"... A nameless object is "texte.htm".
+QStringList TextObjectPageNames(const ExerciseProject& project, const QString& pageBase);
+constexpr qsizetype kTextPageStemLength = 64;
 
 } // namespace vellumo::exercise

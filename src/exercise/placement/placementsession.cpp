@@ -519,7 +519,8 @@ int PlacementSession::addFixedPicture(const QString& chosenPath) {
                            frame ? frame() : QRect());
         return -1;
     }
-    const QString chosenName = shell::GetFileName(chosenPath);
+    // A name the project file cannot hold is replaced by one it can.
+    const QString chosenName = shell::StorableFileName(shell::GetFileName(chosenPath));
     const QString img = m_project.strFolderName + QStringLiteral("/img");
     const PictureNameDecision decision = DecideFixedPictureName(img, chosenName, m_project.OrigImageFile);
     const QRect caller = frame ? frame() : QRect();
@@ -529,6 +530,7 @@ int PlacementSession::addFixedPicture(const QString& chosenPath) {
         return -1;
     }
     QDir().mkpath(img);
+    shell::TellRenamedCopy(chosenPath, decision.storedName, caller);
     // A picture too large goes into img only as its reduced copy: the row
     // names the one file written, which never replaces another.
     QString shown;

@@ -81,6 +81,9 @@ bool OpenProject(ExerciseProject& project);
 // there is none); the instruction's line-break form does not count. A
 // snapshot that cannot be read counts as a change.
 bool IsProjectUnchanged(const ExerciseProject& project);
+// After a reset: the project is a new one, with no file it was read from or
+// written to; its snapshot is deleted.
+void ForgetProjectSnapshot();
 
 // ---- Check messages
 

@@ -53,10 +53,12 @@ ExerciseMediaEffect StoreExerciseMedia(ExerciseProject& p, int mode, const QStri
     ExerciseMediaEffect effect;
     if (!result.attached || result.name.isEmpty()) return effect;
     const QString name = result.name;
-    const MobileObject object{chosen, name, MediaObjectName(name)};
+    const QString source = shell::StorableSourcePath(
+        chosen, shell::JoinPath(shell::JoinPath(p.strFolderName, QStringLiteral("media")), name));
+    const MobileObject object{source, name, MediaObjectName(name)};
     switch (mode) {
     case kSoundtrackMedia:
-        p.AudioFileOrig = chosen;
+        p.AudioFileOrig = source;
         p.AudioFile = name;
         // Only a sound soundtrack plays in the editor; a video closes the
         // player now rather than leave the old sound playing.

@@ -370,6 +370,13 @@ ProjectReader ChooseProjectReader(const QString& path) {
                                                                  : ProjectReader::Legacy;
 }
 
+void ForgetProjectSnapshot() {
+    QString& snapshot = shell::appState().ProjectSnapshotName;
+    if (const QString name = shell::BareFileName(snapshot); !name.isEmpty())
+        QFile::remove(shell::GetTempFolder() + u'/' + name);
+    snapshot.clear();
+}
+
 bool IsProjectUnchanged(const ExerciseProject& p) {
     const QString& snapshot = shell::appState().ProjectSnapshotName;
     if (snapshot.isEmpty()) return true;

@@ -21,6 +21,13 @@ int roundHalfEven(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
 
+// True when the picture file decodes to exactly the pixels of picture.
+bool SamePixels(const QString& path, const QImage& picture) {
+    const QImage stored(path);
+    return !stored.isNull() && stored.size() == picture.size() &&
+           stored.convertToFormat(picture.format()) == picture;
+}
+
 } // namespace
 
 namespace DD_Declarations {
@@ -76,7 +83,20 @@ ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, cons
     const QString img = p.strFolderName + QStringLiteral("/img");
     const QString pngName = shell::SiblingName((name.isEmpty() ? shell::GetFileName(path) : name).toLower(),
                                                QStringLiteral("png"));
-    result.importedName = p.strFolderName.isEmpty() ? pngName : shell::FreeFileName(img, pngName);
+    // The reduced copy of the same picture, made before, is used again: the
+    // same choice never piles up copies.
+    QString same;
+    if (!p.strFolderName.isEmpty())
+        result.importedName = shell::FreeFileName(pngName, [&](const QString& candidate) {
+            const QString existing = shell::FindFileAnyCase(img + u'/' + candidate);
+            if (existing.isEmpty()) return false;
+            if (SamePixels(existing, reduced)) same = shell::GetFileName(existing);
+            return same.isEmpty();
+        });
+    else
+        result.importedName = pngName;
+    const bool reused = !same.isEmpty();
+    if (reused) result.importedName = same;
     result.path = img + u'/' + result.importedName;
     result.reduced = true;
 
@@ -84,7 +104,7 @@ ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, cons
     QString error;
     if (p.strFolderName.isEmpty())
         failure = result.path + QStringLiteral(" : aucun dossier de travail");
-    else if (!shell::EncodePicture(reduced, result.path, &error))
+    else if (!reused && !shell::EncodePicture(reduced, result.path, &error))
         failure = result.path + QStringLiteral(" : ") + error;
     result.written = failure.isEmpty();
 

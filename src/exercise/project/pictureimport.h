@@ -45,9 +45,10 @@ struct ShrinkResult {
 // (nearest neighbour, so the black key stays crisp) and writes it through
 // the encoder library into the working folder's img as one PNG: name (the
 // file name of path when empty) in lower case with ".png", or a free name
-// (FreeFileName) when a file already holds that one. Then tells the author
-// with the size before the reduction. Nothing else is written; a write that
-// fails is reported.
+// (FreeFileName) when a file already holds that one; a file there that
+// holds the same reduced pixels is used again, and nothing is written.
+// Then tells the author with the size before the reduction. Nothing else is
+// written; a write that fails is reported.
 ShrinkResult ShrinkPicture(const ExerciseProject& project, const QImage& picture, const QString& path,
                            int maxWidth, int maxHeight, const QString& name = {});
 

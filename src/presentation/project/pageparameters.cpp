@@ -11,6 +11,7 @@
 #include "shell/settingsfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace vellumo::presentation {
@@ -90,13 +91,17 @@ QString TitlePlacementCaption(const QString& value) {
     return {};
 }
 
-void SetPageName(PresentationProject& project, const QString& typed) {
-    if (project.strFolderName.isEmpty()) return;
+QString SetPageName(PresentationProject& project, const QString& typed) {
+    if (project.strFolderName.isEmpty()) return {};
     QString name = shell::BareFileName(typed);
     if (name == QStringLiteral("..")) name.clear();
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     if (dot >= 0) name.truncate(dot);
+    if (QString error = shell::UnstorableNameError(QStringLiteral("Le nom de la page Web"), name);
+        !error.isEmpty())
+        return error;
     project.PageWeb = inFolder(project.strFolderName, name + QStringLiteral(".htm"));
+    return {};
 }
 
 QString PageNameOf(const QString& pageWeb) {
@@ -104,13 +109,13 @@ QString PageNameOf(const QString& pageWeb) {
 }
 
 QString WorkImageName(const QString& referencePath) {
-    const QString name = shell::BareFileName(referencePath);
+    const QString name = shell::StorableFileName(shell::BareFileName(referencePath));
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return (dot >= 0 ? name.left(dot) : name) + QStringLiteral(".bmp");
 }
 
 QString OriginalCopyName(const QString& referencePath) {
-    return QStringLiteral("orig_") + shell::BareFileName(referencePath);
+    return QStringLiteral("orig_") + shell::StorableFileName(shell::BareFileName(referencePath));
 }
 
 QString ZoneTextValue(int option) {
@@ -221,6 +226,12 @@ bool ChooseWorkFolder(PresentationProject& project, const QString& folder,
                       const ProjectIoServices& services) {
     if (folder.isEmpty()) return false;
     QString chosen = QDir::cleanPath(folder);
+    // The project file stores the folder: every letter of it must survive.
+    if (const QString error = shell::UnstorableNameError(QStringLiteral("Le dossier de travail"), chosen);
+        !error.isEmpty()) {
+        report(error);
+        return false;
+    }
     if (!QDir().mkpath(chosen) || !QDir().mkpath(imgFolder(chosen))) {
         report(QStringLiteral("Impossible de créer le dossier de travail") + kCrLf + chosen);
         return false;
@@ -253,6 +264,19 @@ bool ChooseWorkFolder(PresentationProject& project, const QString& folder,
     return true;
 }
 
+void RemoveUnusedWorkImage(const PresentationProject& project, const QString& former) {
+    // Only the bitmap the project made for a reference picture.
+    if (former.isEmpty() || !former.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) return;
+    QStringList named{shell::BareFileName(project.ImageFile),
+                      shell::BareFileName(project.strBackgroundImage)};
+    for (const PresentationZone& zone : project.Zones)
+        named << shell::BareFileName(zone.Picture);
+    for (const QString& name : project.ListImg)
+        named << shell::BareFileName(name);
+    if (named.contains(former, Qt::CaseInsensitive)) return;
+    QFile::remove(inFolder(imgFolder(project.strFolderName), former));
+}
+
 bool ChooseReferencePicture(PresentationProject& project, const QString& path,
                             const ProjectIoServices& services, const WaitDisplay& wait) {
     if (path.isEmpty() || path == QStringLiteral("0")) return false;
@@ -273,6 +297,8 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
         report(copyFailure(path, copyPath));
         return false;
     }
+    // Told once when the copies take a name the project file can hold.
+    shell::TellRenamedCopy(path, shell::StorableFileName(shell::BareFileName(path)), {});
     const QString workName = WorkImageName(path);
     if (wait.show) wait.show();
     const WorkImageResult work = MakeWorkImage(path, inFolder(img, workName), wait.progress);
@@ -283,9 +309,11 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
                                     : work.error);
         return false;
     }
-    project.OrigImageFile = path;
+    const QString formerWork = shell::BareFileName(project.ImageFile);
+    project.OrigImageFile = shell::StorableSourcePath(path, copyPath);
     project.ImageFile = workName;
     project.WorkImageReady = true;
+    RemoveUnusedWorkImage(project, formerWork);
     CT_Declarations::MeasureImageFile(project, path);
     project.ImgPath = shell::GetParentFolder(path);
     project.ImgFilter = shell::GetFileExtension(path);
@@ -305,7 +333,8 @@ bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) 
         report(problem);
         return false;
     }
-    const QString name = shell::BareFileName(path);
+    // A name the project file cannot hold is replaced by one it can.
+    const QString name = shell::StorableFileName(shell::BareFileName(path));
     if (!project.strFolderName.isEmpty()) {
         const QString img = imgFolder(project.strFolderName);
         const QString target = inFolder(img, name);
@@ -314,7 +343,9 @@ bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) 
             return false;
         }
     }
-    project.OrigBackgroundImage = path;
+    shell::TellRenamedCopy(path, name, {});
+    project.OrigBackgroundImage =
+        shell::StorableSourcePath(path, inFolder(imgFolder(project.strFolderName), name));
     project.strBackgroundImage = name;
     shell::appState().ParametersSaved = false;
     if (PresentationEditorView* view = project.editorView()) view->refreshEditor();

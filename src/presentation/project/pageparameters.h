@@ -47,8 +47,10 @@ QString TitlePlacementCaption(const QString& value);
 // The page name typed by the author: the text up to its first "." becomes
 // the page file "<folder>/<name>.htm". Without a working folder PageWeb is
 // left as it was. Only the name part of what is typed is kept, so a typed
-// path cannot move the page out of the working folder.
-void SetPageName(PresentationProject& project, const QString& typed);
+// path cannot move the page out of the working folder. A name the project
+// file cannot hold is refused: PageWeb stays and the French reason comes
+// back ("" when taken).
+QString SetPageName(PresentationProject& project, const QString& typed);
 // The name shown in the page name box for a stored PageWeb: the page file's
 // name with its extension ("page.htm").
 QString PageNameOf(const QString& pageWeb);
@@ -56,6 +58,9 @@ QString PageNameOf(const QString& pageWeb);
 // The work image's file name for a reference picture: its name with the
 // extension, in any case, replaced by ".bmp" ("Photo.PNG" gives "Photo.bmp").
 QString WorkImageName(const QString& referencePath);
+// Deletes former, a work bitmap the project made in img for an earlier
+// reference picture, when no setting of the project names it any more.
+void RemoveUnusedWorkImage(const PresentationProject& project, const QString& former);
 // The copy of the reference picture kept in the img folder.
 QString OriginalCopyName(const QString& referencePath);
 

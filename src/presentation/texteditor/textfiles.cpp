@@ -84,7 +84,7 @@ TextPictureResult InsertTextPicture(PresentationProject& project, const QString&
         result.message = failure;
         return result;
     }
-    QString name = shell::MakeSafeFileName(shell::GetFileName(chosenPath));
+    QString name = shell::StorableFileName(shell::MakeSafeFileName(shell::GetFileName(chosenPath)));
     if (ext == QLatin1String("png")) {
         name = nameFor(imgFolder, name, chosenPath);
         const QString target = imgFolder + u'/' + name;

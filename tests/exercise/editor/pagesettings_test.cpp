@@ -115,14 +115,17 @@ TEST(PageSettings, PageNameGivesAnHtmPageInTheWorkingFolder) {
         {"/home/anne/ex", "..\\..\\ailleurs\\page.htm", "old.htm", "/home/anne/ex/page.htm"},
         {"/home/anne/ex", "../../ailleurs/page.htm", "old.htm", "/home/anne/ex/page.htm"},
         {"", "mon.exercice.html", "C:\\avant\\old.htm", "C:\\avant\\old.htm"},
+        // A name the project file cannot hold is refused: the page stays.
+        {"/home/anne/ex", "Łódź.htm", "old.htm", "old.htm"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed.toStdString());
         ExerciseProject project;
         project.strFolderName = row.folder;
         project.PageWeb = row.before;
-        SetExercisePageName(project, row.typed);
+        const QString error = SetExercisePageName(project, row.typed);
         EXPECT_EQ(project.PageWeb, row.after);
+        EXPECT_EQ(error.isEmpty(), project.PageWeb != row.before || row.folder.isEmpty());
     }
     // An empty name is what the required-settings check reports.
     ExerciseProject project;
@@ -203,6 +206,15 @@ TEST_F(PageSettingsFiles, WorkingFolderChoice) {
     EXPECT_EQ(shell::appState().LastProjectFile, "premier");
     EXPECT_EQ(Read(path("second/img/carte.bmp")), carte);
     EXPECT_EQ(Read(path("premier/img/carte.bmp")), carte);
+
+    // A folder the project file cannot store is refused when chosen.
+    folderAnswer = path("Łódź");
+    QDir().mkpath(folderAnswer);
+    EXPECT_FALSE(settings.chooseWorkingFolder());
+    EXPECT_TRUE(prompts.last().startsWith("Le dossier de travail :\r\n" + path("Łódź") +
+                                          "\r\nne peut pas être enregistré"))
+        << qPrintable(prompts.last());
+    EXPECT_EQ(project.strFolderName, path("second"));
 
     // A folder whose img is a link elsewhere: nothing is written there, the
     // author is told, and the project keeps the folder it had.

@@ -1,7 +1,12 @@
 #include "exercise/editor/projectcommands.h"
 
+#include "exercise/project/dd_declarations.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
+#include "shell/scrambler.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -201,4 +206,34 @@ TEST(ExerciseProjectCommands, RestoringAVersionOffersToSaveFirst) {
         ExerciseProjectCommands(project, r.steps()).restore();
         EXPECT_EQ(r.calls, c.calls);
     }
+}
+
+// After "Réinitialiser" the empty project is a new one: loading another
+// does not offer to save it, and its snapshot of the former project is gone.
+TEST(ExerciseProjectCommands, AResetProjectIsNotOfferedForSaving) {
+    shell::appState() = shell::AppState{};
+    ExerciseProject project;
+    DD_Declarations::ResetProject(project);
+    project.strTitre = QStringLiteral("Les fruits");
+    // As read from its file: the snapshot holds the project's lines.
+    shell::appState().ProjectSnapshotName = QStringLiteral("fruits.vpd~");
+    const QString snapshot = shell::GetTempFolder() + QStringLiteral("/fruits.vpd~");
+    ASSERT_TRUE(
+        shell::WriteScrambledFile(snapshot, DD_Declarations::ProjectFileLines(project).join("\r\n")).ok);
+    ASSERT_TRUE(DD_Declarations::IsProjectUnchanged(project));
+
+    ProjectCommandSteps steps = ProjectCommandSteps::Defaults(project);
+    QStringList asked;
+    steps.ask = [&](const QString& question, int) {
+        asked << question;
+        return shell::AnswerYes;
+    };
+    steps.openProject = [] { return false; };
+    steps.testConditions = [] { return false; };
+    ExerciseProjectCommands commands(project, steps);
+    commands.reset();
+    EXPECT_TRUE(project.strTitre.isEmpty());
+    commands.load();
+    EXPECT_EQ(asked, QStringList());
+    EXPECT_FALSE(QFile::exists(snapshot));
 }

@@ -44,6 +44,8 @@ TEST_F(MovableObjects, AddPictureRows) {
         {src("CARTE.png"), {50, 50}, false, {}, {}},
         {src("Chien.png"), {40, 20}, true, {src("Chien.png"), "Chien_2.png", "Chien_2"}, {40, 20}},
         {src("a|b.png"), {10, 10}, true, {src("a|b.png"), "a_b.png", "a_b"}, {10, 10}},
+        // A name the project file cannot hold is copied under one it can.
+        {src("Łódź.jpg"), {60, 40}, true, {work() + "/img/Lodz.jpg", "Lodz.jpg", "Lodz"}, {60, 40}},
     };
     for (const Case& c : cases) {
         const int before = project.MobileObjects.size();
@@ -65,10 +67,15 @@ TEST_F(MovableObjects, AddPictureRows) {
     // The other object's picture is untouched.
     EXPECT_EQ(vellumo::testing::fileBytes(work() + "/img/Chien.png"), earlier);
 
+    // The author was told of the last one's new name, once.
+    EXPECT_EQ(prompts(),
+              QStringList{"Le nom du fichier\r\nŁódź.jpg\r\nne peut pas être enregistré tel quel dans "
+                          "le projet.\r\nLe fichier est copié sous le nom\r\nLodz.jpg"});
+
     // A cancelled dialog changes nothing.
     chosen = {};
     EXPECT_FALSE(AddPictureObject(project));
-    EXPECT_EQ(project.MobileObjects.size(), 4);
+    EXPECT_EQ(project.MobileObjects.size(), 5);
 }
 
 // A text named ".jpg" or a picture cut short is no object: refused with the

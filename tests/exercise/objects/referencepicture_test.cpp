@@ -109,3 +109,35 @@ TEST_F(ReferencePicture, ChooserCases) {
     EXPECT_FALSE(ChooseReferencePicture(project));
     EXPECT_EQ(project.ImageFile, "grand.bmp");
 }
+
+// Choosing the same picture again uses its reduced copy again; another
+// reference takes a storable name, and the bitmap made for the former one
+// goes.
+TEST_F(ReferencePicture, SameChoiceReusesItsCopyAndTheFormerWorkPictureGoes) {
+    const QString large = picture(src("Grand.png"), {1400, 900});
+    for (int i = 0; i < 3; ++i) {
+        chosen = {large};
+        EXPECT_TRUE(ChooseReferencePicture(project));
+    }
+    EXPECT_EQ(project.OrigImageFile, work() + "/img/grand.png");
+    EXPECT_EQ(QDir(work() + "/img").entryList(QDir::Files), (QStringList{"grand.bmp", "grand.png"}));
+
+    messages.messages.clear();
+    chosen = {picture(src("Łódź.jpg"), {300, 200})};
+    EXPECT_TRUE(ChooseReferencePicture(project));
+    EXPECT_EQ(project.ImageFile, "lodz.bmp");
+    EXPECT_EQ(project.ImportedPictureName, "Lodz.jpg");
+    // The project file names the copy: it could not name the chosen file.
+    EXPECT_EQ(project.OrigImageFile, work() + "/img/Lodz.jpg");
+    EXPECT_EQ(QDir(work() + "/img").entryList(QDir::Files, QDir::Name),
+              (QStringList{"Lodz.jpg", "grand.png", "lodz.bmp"}));
+    EXPECT_EQ(prompts(),
+              QStringList{"Le nom du fichier\r\nŁódź.jpg\r\nne peut pas être enregistré tel quel dans "
+                          "le projet.\r\nLe fichier est copié sous le nom\r\nLodz.jpg"});
+
+    // A bitmap another setting still names stays.
+    project.strBackgroundImage = "lodz.bmp";
+    chosen = {large};
+    EXPECT_TRUE(ChooseReferencePicture(project));
+    EXPECT_TRUE(QFile::exists(work() + "/img/lodz.bmp"));
+}

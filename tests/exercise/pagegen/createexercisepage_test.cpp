@@ -382,3 +382,41 @@ TEST_F(CreateExercisePage, FullDiskSaysSo) {
         << qPrintable(full.message);
     EXPECT_EQ(vellumo::testing::fileBytes(first.pagePath), before);
 }
+
+// Each text object's frame is a file of its own: never the page itself,
+// never another object's under another letter case, never too long a name.
+// A frame that cannot be written is told with the page's other files.
+TEST_F(CreateExercisePage, EachTextObjectHasAFrameFileOfItsOwn) {
+    ExerciseProject p;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(p, work()));
+    const QString longTitle(300, u'x');
+    const struct {
+        QString title, text, frame;
+    } texts[] = {
+        {"Mon Exercice", "Mer", "mon_exercice_2.htm"},
+        {"soleil", "Lune", "soleil_2.htm"},
+        {longTitle, "Long", QString(64, u'x') + ".htm"},
+    };
+    for (const auto& t : texts)
+        p.MobileObjects.append({t.text + "$$FFFFCC$$800000.htm", t.text + "$$FFFFCC$$800000.htm", t.title});
+    ASSERT_EQ(run(p, {shell::AnswerNo}).outcome, ExerciseWebPageResult::Outcome::Written);
+    const QString html = work() + "/html/";
+    const QByteArray script = vellumo::testing::fileBytes(html + "mon_exercice.js");
+    EXPECT_TRUE(vellumo::testing::fileBytes(html + "soleil.htm").contains("<p>Soleil</p>"));
+    EXPECT_TRUE(script.contains(R"(src="soleil.htm")")) << script.toStdString();
+    for (const auto& t : texts) {
+        EXPECT_TRUE(vellumo::testing::fileBytes(html + t.frame).contains("<p>" + t.text.toUtf8() + "</p>"))
+            << t.frame.toStdString();
+        EXPECT_TRUE(script.contains(R"(src=")" + t.frame.toUtf8() + '"')) << t.frame.toStdString();
+    }
+    // The page is still the page, not a frame written over it.
+    EXPECT_TRUE(vellumo::testing::fileBytes(html + "mon_exercice.htm").contains(R"(src="mon_exercice.js")"));
+
+    // A frame that cannot be written is not passed over in silence.
+    QFile::remove(html + "soleil_2.htm");
+    ASSERT_TRUE(QDir().mkpath(html + "soleil_2.htm"));
+    ScriptedMessages seen;
+    EXPECT_EQ(run(p, {shell::AnswerNo}, &seen).outcome, ExerciseWebPageResult::Outcome::WriteFailed);
+    ASSERT_EQ(seen.messages.size(), 1u);
+    EXPECT_TRUE(seen.messages[0].prompt.contains("soleil_2.htm")) << qPrintable(seen.messages[0].prompt);
+}

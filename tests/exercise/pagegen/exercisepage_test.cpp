@@ -111,7 +111,7 @@ TEST(ExercisePage, FullAndMinimalPagesMatchTheirGoldens) {
     // The page, its script and its text page for a reviewer to open.
     const QString review = vellumo::testing::outputDir("exercise/full");
     vellumo::testing::writeBytes(review + "/" + in.pageBase + ".htm", page);
-    vellumo::testing::writeBytes(review + "/" + TextObjectPageName(full.MobileObjects[1].Name), text);
+    vellumo::testing::writeBytes(review + "/" + TextObjectPageNames(full, in.pageBase)[1], text);
     vellumo::testing::writeBytes(
         review + "/" + in.pageBase + ".js",
         vellumo::shell::PageFileBytes(BuildExerciseScript(full, BuildParamObjList(full, in))));

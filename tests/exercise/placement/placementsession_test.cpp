@@ -332,6 +332,7 @@ TEST(PlacementSession, AddingFixedPictures) {
     picture(source + "/Plan.png", {150, 100});
     picture(source + "/Large.png", {300, 150});
     picture(source + "/soleil.png", {150, 100});
+    picture(source + "/Łódź.png", {150, 100});
     picture(work + "/img/carte.png", {700, 400}); // the reference picture's copy
     picture(work + "/img/Soleil.PNG", {10, 10});  // another object's picture
 
@@ -351,6 +352,8 @@ TEST(PlacementSession, AddingFixedPictures) {
         {source + "/soleil.png", true, "soleil_2.png", {120, 80}, 0},
         // Reduced to 200 x 100 and told; the row names the reduced copy, shown at 120 x 60.
         {source + "/Large.png", true, "large.png", {120, 60}, 1},
+        // A name the project file cannot hold: copied under one it can, and told.
+        {source + "/Łódź.png", true, "Lodz.png", {120, 80}, 1},
     };
     for (const Case& c : cases) {
         shell::ScriptedMessages messages;

@@ -51,6 +51,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace vellumo;
 using namespace vellumo::exercise;
 using vellumo::testing::ModalDriver;
@@ -114,6 +116,38 @@ const Place kPlaces[] = {
     {2, QRect(QPoint(470, 50), QPoint(640, 150))},
 };
 
+// Draws each place with the mouse in the placement window, its object first
+// selected in the list.
+template <typename Places> void DrawPlaces(placement::DD_ConfigPage* page, const Places& places) {
+    for (const Place& place : places) {
+        QListWidget* list = page->objectList();
+        const QPoint row = list->visualItemRect(list->item(place.object)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+        ASSERT_EQ(page->session().selectedObject(), place.object);
+        QTest::mousePress(page->canvas(), Qt::LeftButton, {}, place.box.topLeft());
+        QMouseEvent move(QEvent::MouseMove, QPointF(place.box.bottomRight()),
+                         page->canvas()->mapToGlobal(QPointF(place.box.bottomRight())), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(page->canvas(), &move);
+        QTest::mouseRelease(page->canvas(), Qt::LeftButton, {}, place.box.bottomRight());
+    }
+}
+
+// Where the browser test of a journey finds the page and its places.
+template <typename Places>
+void HandOff(const QString& page, const Places& places, const QString& file, const QString& extra = {}) {
+    QStringList boxes;
+    for (const Place& place : places)
+        boxes << QStringLiteral("[%1, %2, %3, %4]")
+                     .arg(place.box.left())
+                     .arg(place.box.right())
+                     .arg(place.box.top())
+                     .arg(place.box.bottom());
+    const QByteArray handoff =
+        QStringLiteral(R"({"page": "%1", "places": [%2]%3})").arg(page, boxes.join(", "), extra).toUtf8();
+    EXPECT_TRUE(vellumo::testing::writeBytes(Shots() + u'/' + file, handoff));
+}
+
 class ExerciseScenario : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)); }
@@ -128,17 +162,37 @@ protected:
         InstallProjectDialogs();
         shell::SetModuleWindowFactory(shell::ExerciseModule, [] { return new DD_Main(); });
         placement::InstallPlacementEditor();
-        work = Shots() + QStringLiteral("/exercice");
-        QDir(work).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(work));
     }
     void TearDown() override {
+        relaunched.reset();
         shell::DestroyModuleWindows();
         shell::A_Splash::setEncoderLoader({});
         DD_Main::seams() = saved;
         ResetExerciseServices();
     }
 
+    // The window closed, with nothing left to save.
+    void closeWindow() {
+        EXPECT_TRUE(window()->close());
+        author.checkAllAnswered("close");
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The project file opened from the command line in a program started
+    // afresh: the splash, then the window.
+    void reopen(const QString& projectFile) {
+        shell::DestroyModuleWindows();
+        shell::appState() = shell::AppState{};
+        relaunched = std::make_unique<shell::A_Main>();
+        relaunched->Form_Load(projectFile);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window() && window()->isVisible(); }, 20000));
+    }
+    // A fresh working folder in test-output/scenario: each journey has its
+    // own, which its browser test opens afterwards.
+    void freshWorkFolder(const QString& name) {
+        work = Shots() + u'/' + name;
+        QDir(work).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(work));
+    }
     DD_Main* window() { return qobject_cast<DD_Main*>(shell::ExistingModuleWindow(shell::ExerciseModule)); }
     void trigger(ExerciseCommand command) {
         QAction* action = window()->action(command);
@@ -154,6 +208,52 @@ protected:
         EXPECT_EQ(dialogs.unexpected, 0) << stage;
         author.checkAllAnswered(stage);
     }
+    // The reference picture made in the window: 400 pixels high, from light
+    // blue at the top to green at the bottom.
+    void makeGradientReference() {
+        auto* maker = window()->findChild<ReferencePanel*>();
+        ASSERT_NE(maker, nullptr);
+        const int colours[] = {0xF0C080, 0x308030}; // colour values: blue in the high byte
+        int next = 0;
+        maker->chooseColour = [&](std::optional<int>) -> std::optional<int> { return colours[next++]; };
+        QTest::keyClicks(maker->heightBox(), QStringLiteral("400"));
+        Captioned<QRadioButton>(maker, QStringLiteral("Dégradé"))->click();
+        maker->pickGradientColour(0);
+        maker->pickGradientColour(1);
+        withDialogs(
+            {}, [&] { Captioned<QPushButton>(maker, QStringLiteral("Créer une image"))->click(); },
+            "reference picture");
+    }
+    // A text object named name that shows text, through the text dialog.
+    void addText(const QString& name, const QString& text, const char* shot = nullptr) {
+        withDialogs(
+            {[&](QWidget* w) {
+                auto* dialog = qobject_cast<CT_ObjText*>(w);
+                ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+                QTest::keyClicks(dialog->nameBox(), name);
+                QTest::keyClicks(dialog->textBox(), text);
+                if (shot) Shot(dialog, shot);
+                dialog->validate();
+            }},
+            [&] { trigger(ExerciseCommand::AddText); }, "text object");
+    }
+    // A sound object, through the media picker and its format window.
+    void addMedia(const QString& sound, const char* shot) {
+        withDialogs(
+            {[&](QWidget* w) {
+                 auto* picker = qobject_cast<media::Pr_MediaFile*>(w);
+                 ASSERT_NE(picker, nullptr) << w->metaObject()->className();
+                 ASSERT_TRUE(picker->loadFile(sound));
+                 Shot(picker, shot);
+                 picker->validate();
+             },
+             [](QWidget* w) {
+                 auto* info = qobject_cast<media::Pr_MediaInfo*>(w);
+                 ASSERT_NE(info, nullptr) << w->metaObject()->className();
+                 info->accept();
+             }},
+            [&] { trigger(ExerciseCommand::AddMedia); }, "audio object");
+    }
     void showTab(const QString& caption) {
         QTabWidget* tabs = window()->settingsTabs();
         for (int i = 0; i < tabs->count(); ++i)
@@ -166,11 +266,13 @@ protected:
     ExerciseWindowSeams saved;
     QString work;
     QTemporaryDir sources;
+    std::unique_ptr<shell::A_Main> relaunched;
 };
 
 } // namespace
 
 TEST_F(ExerciseScenario, FromTheLauncherToThePage) {
+    freshWorkFolder(QStringLiteral("exercice"));
     // What the author brings: two pictures, a recording, a logo.
     const QString apple = Picture(sources.filePath("pomme.png"), {90, 80}, QColor(200, 40, 40));
     const QString pear = Picture(sources.filePath("poire.png"), {70, 90}, QColor(210, 200, 50));
@@ -202,20 +304,7 @@ TEST_F(ExerciseScenario, FromTheLauncherToThePage) {
 
     // ---- A gradient reference picture, 400 pixels high, from light blue
     // at the top to green at the bottom.
-    {
-        auto* maker = window()->findChild<ReferencePanel*>();
-        ASSERT_NE(maker, nullptr);
-        const int colours[] = {0xF0C080, 0x308030}; // colour values: blue in the high byte
-        int next = 0;
-        maker->chooseColour = [&](std::optional<int>) -> std::optional<int> { return colours[next++]; };
-        QTest::keyClicks(maker->heightBox(), QStringLiteral("400"));
-        Captioned<QRadioButton>(maker, QStringLiteral("Dégradé"))->click();
-        maker->pickGradientColour(0);
-        maker->pickGradientColour(1);
-        withDialogs(
-            {}, [&] { Captioned<QPushButton>(maker, QStringLiteral("Créer une image"))->click(); },
-            "reference picture");
-    }
+    makeGradientReference();
     const QImage reference = QImageReader(work + QStringLiteral("/img/imgref.bmp")).read();
     ASSERT_FALSE(reference.isNull());
     const int pageWidth = project.PageWidth;
@@ -229,30 +318,8 @@ TEST_F(ExerciseScenario, FromTheLauncherToThePage) {
         {Choose(apple)}, [&] { trigger(ExerciseCommand::AddPicture); }, "first picture");
     withDialogs(
         {Choose(pear)}, [&] { trigger(ExerciseCommand::AddPicture); }, "second picture");
-    withDialogs(
-        {[](QWidget* w) {
-            auto* dialog = qobject_cast<CT_ObjText*>(w);
-            ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
-            QTest::keyClicks(dialog->nameBox(), QStringLiteral("le raisin"));
-            QTest::keyClicks(dialog->textBox(), QStringLiteral("Raisin"));
-            Shot(dialog, "04-objet-texte");
-            dialog->validate();
-        }},
-        [&] { trigger(ExerciseCommand::AddText); }, "text object");
-    withDialogs(
-        {[&](QWidget* w) {
-             auto* picker = qobject_cast<media::Pr_MediaFile*>(w);
-             ASSERT_NE(picker, nullptr) << w->metaObject()->className();
-             ASSERT_TRUE(picker->loadFile(sound));
-             Shot(picker, "05-objet-audio");
-             picker->validate();
-         },
-         [](QWidget* w) {
-             auto* info = qobject_cast<media::Pr_MediaInfo*>(w);
-             ASSERT_NE(info, nullptr) << w->metaObject()->className();
-             info->accept();
-         }},
-        [&] { trigger(ExerciseCommand::AddMedia); }, "audio object");
+    addText(QStringLiteral("le raisin"), QStringLiteral("Raisin"), "04-objet-texte");
+    addMedia(sound, "05-objet-audio");
     ASSERT_EQ(project.MobileObjects.size(), 4);
     EXPECT_EQ(project.MobileObjects[0].File, "pomme.png");
     EXPECT_EQ(project.MobileObjects[1].File, "poire.png");
@@ -269,18 +336,7 @@ TEST_F(ExerciseScenario, FromTheLauncherToThePage) {
              auto* page = qobject_cast<placement::DD_ConfigPage*>(w);
              ASSERT_NE(page, nullptr) << w->metaObject()->className();
              ASSERT_EQ(page->objectList()->count(), 4);
-             for (const Place& place : kPlaces) {
-                 QListWidget* list = page->objectList();
-                 const QPoint row = list->visualItemRect(list->item(place.object)).center();
-                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
-                 ASSERT_EQ(page->session().selectedObject(), place.object);
-                 QTest::mousePress(page->canvas(), Qt::LeftButton, {}, place.box.topLeft());
-                 QMouseEvent move(QEvent::MouseMove, QPointF(place.box.bottomRight()),
-                                  page->canvas()->mapToGlobal(QPointF(place.box.bottomRight())), Qt::NoButton,
-                                  Qt::LeftButton, {});
-                 QApplication::sendEvent(page->canvas(), &move);
-                 QTest::mouseRelease(page->canvas(), Qt::LeftButton, {}, place.box.bottomRight());
-             }
+             DrawPlaces(page, kPlaces);
              // Each fixed object, selected once added, goes where the canvas is clicked.
              page->action(QStringLiteral("mnuImage"))->trigger();
              ASSERT_EQ(page->session().selectedFixed(), 0);
@@ -348,17 +404,11 @@ TEST_F(ExerciseScenario, FromTheLauncherToThePage) {
     Shot(window(), "10-enregistre");
 
     // ---- Closed: nothing left to save, the launcher comes back.
-    EXPECT_TRUE(window()->close());
-    author.checkAllAnswered("close");
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeWindow();
     EXPECT_TRUE(launcher.isVisible());
-    shell::DestroyModuleWindows();
 
     // ---- Opened again from the command line: the splash, then the window.
-    shell::appState() = shell::AppState{};
-    shell::A_Main again;
-    again.Form_Load(projectFile);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window() && window()->isVisible(); }, 20000));
+    reopen(projectFile);
     ExerciseProject& reopened = window()->project();
     ASSERT_EQ(reopened.MobileObjects.size(), 4);
     EXPECT_EQ(reopened.MobileObjects[2].Name, "le raisin");
@@ -378,15 +428,125 @@ TEST_F(ExerciseScenario, FromTheLauncherToThePage) {
     EXPECT_TRUE(QFile::exists(work + QStringLiteral("/html/le_raisin.htm")));
     Shot(window(), "12-page-creee");
 
-    // Where the browser test of the journey finds the page and the places.
-    QStringList places;
-    for (const Place& place : kPlaces)
-        places << QStringLiteral("[%1, %2, %3, %4]")
-                      .arg(place.box.left())
-                      .arg(place.box.right())
-                      .arg(place.box.top())
-                      .arg(place.box.bottom());
-    const QByteArray handoff =
-        QStringLiteral(R"({"page": "%1", "places": [%2]})").arg(page, places.join(", ")).toUtf8();
-    EXPECT_TRUE(vellumo::testing::writeBytes(Shots() + QStringLiteral("/exercise_page.json"), handoff));
+    HandOff(page, kPlaces, QStringLiteral("exercise_page.json"));
+}
+
+// The places of the second journey: the picture and the three texts.
+const Place kNamePlaces[] = {
+    {0, QRect(QPoint(40, 60), QPoint(160, 170))},
+    {1, QRect(QPoint(260, 200), QPoint(380, 300))},
+    {2, QRect(QPoint(470, 50), QPoint(640, 150))},
+    {3, QRect(QPoint(60, 250), QPoint(200, 350))},
+};
+
+// A picture and a recording named outside what the project file holds, and
+// three text objects whose titles would give the page's own file and one
+// file for two: made, saved, reopened and made into a page that names and
+// shows each of them. The browser test of this journey solves the page.
+TEST_F(ExerciseScenario, NamesTheProjectFileCannotHoldAndTextsOfOneTitle) {
+    freshWorkFolder(QStringLiteral("exercice-noms"));
+    const QString city = Picture(sources.filePath(QStringLiteral("Łódź.jpg")), {90, 80}, QColor(200, 40, 40));
+    const QString sound = sources.filePath(QStringLiteral("Dvořák.mp3"));
+    ASSERT_EQ(vellumo::testing::MakeTone(sound), QString());
+    ASSERT_EQ(vellumo::testing::MakeTone(sources.filePath(QStringLiteral("Dvořák.ogg"))), QString());
+    const QString projectFile = work + QStringLiteral("/noms.vpd");
+
+    shell::A_Main launcher;
+    shell::appState().StartupInProgress = false;
+    launcher.Form_Load(QString());
+    QTest::mouseClick(launcher.startButton(shell::ExerciseModule), Qt::LeftButton);
+    ASSERT_NE(window(), nullptr);
+    withDialogs(
+        {Choose(work)}, [&] { Named<QPushButton>(window(), "INT_cmdstrFolderName")->click(); },
+        "working folder");
+    makeGradientReference();
+
+    // Each renamed file is told once.
+    const QString told = QStringLiteral("Le nom du fichier\r\n");
+    author.questions = {{told + QStringLiteral("Łódź.jpg\r\n"), shell::AnswerOk}};
+    withDialogs(
+        {Choose(city)}, [&] { trigger(ExerciseCommand::AddPicture); }, "picture named outside the code page");
+    addText(QStringLiteral("exercice"), QStringLiteral("Tout un exercice"));
+    addText(QStringLiteral("Soleil"), QStringLiteral("Le soleil"));
+    addText(QStringLiteral("soleil"), QStringLiteral("La lune"));
+    author.questions = {{told + QStringLiteral("Dvořák.mp3\r\n"), shell::AnswerOk}};
+    addMedia(sound, "noms-01-son");
+    ExerciseProject& project = window()->project();
+    ASSERT_EQ(project.MobileObjects.size(), 5);
+    EXPECT_EQ(project.MobileObjects[0].File, "Lodz.jpg");
+    EXPECT_EQ(project.MobileObjects[4].File, "Dvorak.mp3");
+    for (const char* copied : {"img/Lodz.jpg", "media/Dvorak.mp3", "media/Dvorak.ogg"})
+        EXPECT_TRUE(QFile::exists(work + u'/' + QLatin1String(copied))) << copied;
+
+    withDialogs(
+        {[&](QWidget* w) {
+            auto* page = qobject_cast<placement::DD_ConfigPage*>(w);
+            ASSERT_NE(page, nullptr) << w->metaObject()->className();
+            ASSERT_EQ(page->objectList()->count(), 5);
+            DrawPlaces(page, kNamePlaces);
+            page->action(QStringLiteral("mnuValider"))->trigger();
+        }},
+        [&] { trigger(ExerciseCommand::Placement); }, "placement");
+
+    // A page name the project file cannot hold is refused as it is typed;
+    // the page keeps its name.
+    showTab(QStringLiteral("Page Web"));
+    auto* pageName = Named<QLineEdit>(window(), "INT_txtPageWeb");
+    EXPECT_EQ(pageName->text(), "exercice.htm");
+    author.questions = {
+        {QStringLiteral("Le nom de la page Web :\r\nŁ\r\nne peut pas être enregistré"), shell::AnswerOk}};
+    QTest::keyClick(pageName, Qt::Key_A, Qt::ControlModifier);
+    // Typed as a keyboard gives a letter it has no key code for.
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("Ł"));
+    QApplication::sendEvent(pageName, &letter);
+    author.checkAllAnswered("page name");
+    EXPECT_EQ(pageName->text(), "exercice.htm");
+    EXPECT_EQ(project.PageWeb, work + QStringLiteral("/exercice.htm"));
+    showTab(QStringLiteral("Options"));
+    auto* verify = Named<QCheckBox>(window(), "CheckVerif");
+    if (!verify->isChecked()) verify->click();
+    Shot(window(), "noms-02-objets");
+
+    author.questions = {{"Votre projet va être enregistré.", shell::AnswerNo}};
+    withDialogs(
+        {Choose(projectFile)}, [&] { trigger(ExerciseCommand::Save); }, "save");
+    // No letter of a file name was lost on the way into the file.
+    const auto saved = shell::ReadScrambledFile(projectFile);
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->contains(u'?')) << saved->toStdString();
+    EXPECT_TRUE(saved->contains("Lodz.jpg") && saved->contains("Dvorak.mp3"));
+    closeWindow();
+
+    // Opened again from the command line: every file is found, nothing said.
+    reopen(projectFile);
+    ExerciseProject& reopened = window()->project();
+    ASSERT_EQ(reopened.MobileObjects.size(), 5);
+    EXPECT_EQ(reopened.MobileObjects[0].File, "Lodz.jpg");
+    EXPECT_EQ(reopened.MobileObjects[4].File, "Dvorak.mp3");
+    author.checkAllAnswered("reopen");
+    Shot(window(), "noms-03-rouvert");
+
+    author.questions = {{"La page Web " + work + "/exercice.htm a été créée.", shell::AnswerNo}};
+    trigger(ExerciseCommand::CreatePage);
+    author.checkAllAnswered("page");
+    const QString html = work + QStringLiteral("/html/");
+    // Each text its own frame file, none of them the page.
+    const std::pair<const char*, const char*> frames[] = {
+        {"exercice_2.htm", "Tout un exercice"}, {"soleil.htm", "Le soleil"}, {"soleil_2.htm", "La lune"}};
+    for (const auto& [file, text] : frames)
+        EXPECT_TRUE(vellumo::testing::fileBytes(html + file).contains(QByteArray("<p>") + text + "</p>"))
+            << file;
+    for (const char* published : {"img/lodz.jpg", "media/dvorak.mp3", "media/dvorak.ogg"})
+        EXPECT_TRUE(QFile::exists(html + published)) << published;
+    HandOff(html + QStringLiteral("exercice.htm"), kNamePlaces, QStringLiteral("exercise_names_page.json"));
+
+    // "Réinitialiser" gives a new project: "Charger un projet" then offers
+    // nothing to save and opens the project chosen.
+    trigger(ExerciseCommand::Reinitialise);
+    author.checkAllAnswered("reset");
+    EXPECT_EQ(window()->project().MobileObjects.size(), 0);
+    withDialogs(
+        {Choose(projectFile)}, [&] { trigger(ExerciseCommand::Load); }, "load after reset");
+    EXPECT_EQ(window()->project().MobileObjects.size(), 5);
+    EXPECT_FALSE(QFile::exists(QDir::homePath() + QStringLiteral("/exercice.vpd")));
 }

@@ -435,3 +435,30 @@ TEST_F(CT_ParamTest, HelpOpensTheIntroductionOverTheDialog) {
     EXPECT_EQ(over, "vellumo::shell::A_Infos");
     EXPECT_TRUE(dialogOpenBehind);
 }
+
+// A working folder or page name the project file cannot store is refused in
+// the window as it is chosen: the author is told, and the project keeps the
+// folder and page it had.
+TEST_F(CT_ParamTest, NamesTheProjectFileCannotStoreAreRefusedWhenChosen) {
+    fill();
+    const QString folder = project.strFolderName, page = project.PageWeb;
+    CT_Param dialog(*window);
+    dialog.browseForFolder = [&](const QString&) { return dir.filePath("Łódź"); };
+    dialog.show();
+    dialog.cmdstrFolderName_Click();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.startsWith("Le dossier de travail :\r\n" + dir.filePath("Łódź")))
+        << qPrintable(messages.messages[0].prompt);
+    EXPECT_EQ(project.strFolderName, folder);
+
+    messages.messages.clear();
+    dialog.tabs()->setCurrentIndex(1);
+    dialog.pageNameBox()->selectAll();
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("Ł"));
+    QApplication::sendEvent(dialog.pageNameBox(), &letter);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.startsWith("Le nom de la page Web :\r\nŁ\r\n"));
+    EXPECT_EQ(project.PageWeb, page);
+    EXPECT_EQ(dialog.pageNameBox()->text(), PageNameOf(page));
+    dialog.hide();
+}

@@ -105,15 +105,17 @@ TEST(PageParameters, PageNameRule) {
         {"/w", "a.b.c", "/w/a.htm"},
         {"/w", "", "/w/.htm"},
         {"/w", "../../etc/evil", "/w/evil.htm"},
-        {"", "index", "/old/page.htm"}, // no folder: unchanged
+        {"", "index", "/old/page.htm"},  // no folder: unchanged
+        {"/w", "Łódź", "/old/page.htm"}, // a name the project file cannot hold: refused
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         PresentationProject p;
         p.strFolderName = c.folder;
         p.PageWeb = "/old/page.htm";
-        SetPageName(p, c.typed);
+        const QString error = SetPageName(p, c.typed);
         EXPECT_EQ(p.PageWeb, c.pageWeb);
+        EXPECT_EQ(error.isEmpty(), QString::fromUtf8(c.typed) != QString::fromUtf8("Łódź"));
     }
     // The page name box shows the page file's name; an unknown placement no
     // choice.
@@ -230,4 +232,43 @@ TEST_F(PageParametersTest, ReferencePictureGivesWorkImageCopyAndKeys) {
     EXPECT_EQ(p.ImageFile, "Photo.bmp");
     EXPECT_EQ(p.OrigImageFile, source);
     EXPECT_FALSE(script.messages.empty());
+}
+
+// Another reference picture named outside what the project file holds: its
+// copies take a storable name, the author is told once, and the work bitmap
+// of the former picture goes unless a setting still names it. A working
+// folder the project file cannot store is refused.
+TEST_F(PageParametersTest, ReferencePictureNamesAndFormerWorkBitmap) {
+    const QString work = dir.filePath("visite");
+    PresentationProject p;
+    EXPECT_FALSE(ChooseWorkFolder(p, dir.filePath("Łódź"), noDialogs()));
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_TRUE(script.messages[0].prompt.startsWith("Le dossier de travail :"));
+    EXPECT_TRUE(p.strFolderName.isEmpty());
+    ASSERT_TRUE(ChooseWorkFolder(p, work, noDialogs()));
+    QDir().mkpath(dir.filePath("photos"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (const char* name : {"Plan.png", "Łódź.png", "Brno.png"})
+        ASSERT_TRUE(picture.save(dir.filePath("photos/") + QString::fromUtf8(name), "PNG"));
+
+    ASSERT_TRUE(ChooseReferencePicture(p, dir.filePath("photos/Plan.png"), noDialogs()));
+    script.messages.clear();
+    ASSERT_TRUE(ChooseReferencePicture(p, dir.filePath("photos/Łódź.png"), noDialogs()));
+    EXPECT_EQ(p.ImageFile, "Lodz.bmp");
+    EXPECT_EQ(p.OrigImageFile, work + "/img/orig_Lodz.png");
+    EXPECT_EQ(QDir(work + "/img").entryList(QDir::Files),
+              (QStringList{"Lodz.bmp", "orig_Lodz.png", "orig_Plan.png"}));
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].prompt,
+              QString::fromUtf8("Le nom du fichier\r\nŁódź.png\r\nne peut pas être "
+                                "enregistré tel quel dans le projet.\r\nLe fichier "
+                                "est copié sous le nom\r\nLodz.png"));
+
+    // A work bitmap a zone also shows stays.
+    PresentationZone zone;
+    zone.Picture = "Lodz.bmp";
+    p.Zones.append(zone);
+    ASSERT_TRUE(ChooseReferencePicture(p, dir.filePath("photos/Brno.png"), noDialogs()));
+    EXPECT_TRUE(QFile::exists(work + "/img/Lodz.bmp"));
 }

@@ -84,7 +84,13 @@ void DD_Main::connectSettings() {
     flag(m_transparence, PageFlag::TransparentFrame);
     colour(m_frameColor, PageColour::Frame);
     connect(m_pageWeb, &QLineEdit::textEdited, this, [this](const QString& text) {
-        SetExercisePageName(m_project, text);
+        if (const QString error = SetExercisePageName(m_project, text); !error.isEmpty()) {
+            // The name stays the one the project holds.
+            m_pageWeb->setText(shell::GetFileName(m_project.PageWeb));
+            shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                               frameGeometry());
+            return;
+        }
         m_pagePath->setText(m_project.PageWeb);
     });
     connect(m_title, &QLineEdit::textEdited, this,

@@ -381,7 +381,13 @@ void CT_Param::buildTabs() {
     connect(browseBackground, &QPushButton::clicked, this, [this] { cmdOrigBackgroundImage_Click(); });
     connect(plain, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(m_pageName, &QLineEdit::textEdited, this, [this](const QString& text) {
-        SetPageName(m_project, text);
+        if (const QString error = SetPageName(m_project, text); !error.isEmpty()) {
+            // The name stays the one the project holds.
+            m_pageName->setText(PageNameOf(m_project.PageWeb));
+            shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                               frameGeometry());
+            return;
+        }
         static_cast<PathLabel*>(m_pagePath)->setPath(m_project.PageWeb);
         markChanged();
     });
