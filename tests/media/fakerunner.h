@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 namespace vellumo::testing {
@@ -21,11 +22,15 @@ public:
     bool running = true;
     bool killed = false;
     QByteArray out;
+    // Counts the kill where it outlives this process (the engine deletes a
+    // process it killed).
+    std::shared_ptr<int> kills;
 
     bool isRunning() const override { return running; }
     void kill() override {
         running = false;
         killed = true;
+        if (kills) ++*kills;
     }
     QByteArray output() const override { return out; }
 
@@ -86,6 +91,7 @@ public:
     QByteArray outputDuration = "10.000000\n";
     std::vector<QPointer<FakeProcess>> ffmpeg; // every ffmpeg started, in order
     std::vector<QPointer<FakeProcess>> sourceProbes;
+    std::shared_ptr<int> ffmpegKills = std::make_shared<int>(0);
 
     // A probe of a source has not answered yet.
     bool probing() const {
@@ -109,6 +115,7 @@ public:
             p->out = code ? QByteArray() : probeReport;
             answerSoon(p.get(), code);
         } else {
+            p->kills = ffmpegKills;
             ffmpeg.emplace_back(p.get());
         }
         return p;

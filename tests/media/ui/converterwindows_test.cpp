@@ -215,8 +215,10 @@ TEST_F(ConverterWindows, QuittingDuringAConversionAsksAndKeepsTheRequest) {
         EXPECT_TRUE(messages.messages.empty());
         w->startButton()->click();
         ASSERT_TRUE(runner->waitRunning(1));
-        FakeProcess* ffmpeg = runner->running()[0];
-        ASSERT_TRUE(writeBytes(ffmpeg->outputArg(), "half"));
+        // Quitting deletes the process: only what outlives it is read after.
+        const QPointer<FakeProcess> ffmpeg = runner->running()[0];
+        const QString partial = ffmpeg->outputArg();
+        ASSERT_TRUE(writeBytes(partial, "half"));
 
         messages.answers = {quit ? vellumo::shell::AnswerYes : vellumo::shell::AnswerNo};
         EXPECT_EQ(vellumo::shell::MayQuit(QRect()), quit);
@@ -229,8 +231,8 @@ TEST_F(ConverterWindows, QuittingDuringAConversionAsksAndKeepsTheRequest) {
         EXPECT_EQ(messages.messages[0].buttons, vellumo::shell::ButtonsYesNo);
         LoadWaitList();
         if (quit) {
-            EXPECT_TRUE(ffmpeg->killed);
-            EXPECT_FALSE(QFile::exists(ffmpeg->outputArg()));
+            EXPECT_EQ(*runner->ffmpegKills, 1);
+            EXPECT_FALSE(QFile::exists(partial));
             EXPECT_EQ(MainWaitList().rows(), QStringList{request});
             EXPECT_FALSE(appState().ConverterBusy);
             // The window is gone: nothing more is asked.
@@ -238,7 +240,7 @@ TEST_F(ConverterWindows, QuittingDuringAConversionAsksAndKeepsTheRequest) {
             EXPECT_EQ(messages.messages.size(), 1u);
         } else {
             EXPECT_TRUE(w->engine().isConverting());
-            EXPECT_TRUE(QFile::exists(ffmpeg->outputArg()));
+            EXPECT_TRUE(QFile::exists(partial));
             EXPECT_EQ(MainWaitList().count(), 0);
         }
         delete w.data();
