@@ -66,7 +66,9 @@ QSize ShrunkSize(QSize original, int maxWidth, int maxHeight, int pageWidth) {
 ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, const QString& path, int maxWidth,
                            int maxHeight, const QString& name) {
     ShrinkResult result{path, QString(), false};
-    const QSize measured = shell::MeasurePictureFile(path);
+    // The caller decoded picture from path as measuring the file would, and
+    // decoding a large file again takes seconds.
+    const QSize measured = picture.isNull() ? shell::MeasurePictureFile(path) : picture.size();
     const QSize size = ShrunkSize(measured, maxWidth, maxHeight, p.PageWidth);
     if (size == measured) return result;
 

@@ -220,6 +220,8 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
 
 void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& services) {
     shell::AppState& state = shell::appState();
+    // The opening has shown this work image already.
+    const QString shownWorkImage = WorkImagePath(p);
     bool moved = false;
     if (!picturesIn(p, p.strFolderName) && !state.LastProjectFolder.isEmpty() &&
         QDir(state.LastProjectFolder) != QDir(p.strFolderName) && picturesIn(p, state.LastProjectFolder)) {
@@ -239,11 +241,13 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     if (moved) SaveProject(p, 0, services);
 
     const QString workImage = WorkImagePath(p);
+    bool madeHere = false;
     if (!workImage.isEmpty() && !shell::FileExists(workImage) && !p.OrigImageFile.isEmpty()) {
         PresentationEditorView* view = p.editorView();
         if (!view || !view->rebuildWorkImage()) {
             const WorkImageResult made = MakeWorkImage(p.OrigImageFile, workImage);
             p.WorkImageReady = true;
+            madeHere = true;
             (void)made;
         }
     }
@@ -262,7 +266,10 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     }
 
     if (PresentationEditorView* view = p.editorView()) {
-        view->workImageChanged();
+        // A large picture takes seconds to decode: it is read again only
+        // when it was made here or comes from a new working folder (the
+        // view's own rebuild has read it already).
+        if (madeHere || WorkImagePath(p) != shownWorkImage) view->workImageChanged();
         view->refreshEditor();
     }
     state.StartupProjectLoading = 0;

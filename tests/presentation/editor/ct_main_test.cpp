@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +78,37 @@ protected:
     QTemporaryDir dir;
     PresentationProject source;
     QString projectFile;
+};
+
+// Closes with a close event, as its close box does, every window that shows
+// while it lives other than main, and names them in order.
+class CloseBoxes : public QObject {
+public:
+    explicit CloseBoxes(QWidget* main) : m_main(main) { qApp->installEventFilter(this); }
+    ~CloseBoxes() override { qApp->removeEventFilter(this); }
+    QStringList closed;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || window == m_main || window->windowType() == Qt::Popup ||
+            window->windowType() == Qt::ToolTip)
+            return false;
+        QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(window)] { closeOnce(target, true); });
+        return false;
+    }
+
+private:
+    // A close that is refused (a question answered "Annuler") is asked again.
+    void closeOnce(const QPointer<QWidget>& target, bool first) {
+        if (!target || !target->isVisible()) return;
+        if (first) closed << QString::fromLatin1(target->metaObject()->className());
+        target->close();
+        QTimer::singleShot(50, this, [this, target] { closeOnce(target, false); });
+    }
+
+    QWidget* m_main;
 };
 
 } // namespace
@@ -366,7 +398,8 @@ TEST_F(CT_MainTest, ListsSelectMergeAndDeleteThroughMouseKeysAndPopups) {
     ASSERT_EQ(zones->count(), 2);
     EXPECT_EQ(zones->item(0)->text(), "Zone 2");
     EXPECT_EQ(zones->currentRow(), 1); // the kept zone moved up
-    EXPECT_EQ(project.Zones[1].Outline, "140,20,190,20,190,90,140,90,140,20,20,20,70,20,70,90,20,90,20,20,140,20");
+    EXPECT_EQ(project.Zones[1].Outline,
+              "140,20,190,20,190,90,140,90,140,20,20,20,70,20,70,90,20,90,20,20,140,20");
 
     // Delete from the pop-up, after the question; closing then asks to save.
     zones->setCurrentRow(0);
@@ -495,4 +528,63 @@ TEST_F(CT_MainTest, OpensFittedToThePictureAndKeepsAUsableMinimum) {
                                        QStringLiteral("/ct_main_smallest_%1.png").arg(picture.width())));
         window.hide();
     }
+}
+
+// Each dialog and editor the window opens, closed with its close box: the
+// window's shortcuts reach it again at once ("Créer la page Web", Ctrl+F12).
+TEST_F(CT_MainTest, ShortcutsReachTheWindowAfterEachDialogClosesWithItsCloseBox) {
+    PresentationProject project;
+    shell::appState().StartupProjectPath = projectFile;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    int pages = 0;
+    window.editor().setCommandHandler(EditorCommand::CreatePage, [&pages] { ++pages; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    PresentationEditor& editor = window.editor();
+    auto onPoint = [&editor](EditorCommand command) {
+        return [&editor, command] {
+            editor.selectPoint(0);
+            editor.run(command);
+        };
+    };
+    auto onZone = [&editor](EditorCommand command) {
+        return [&editor, command] {
+            editor.selectZone(0);
+            editor.run(command);
+        };
+    };
+    auto run = [&editor](EditorCommand command) { return [&editor, command] { editor.run(command); }; };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"point text", onPoint(EditorCommand::EditText)},
+        {"zone text", onZone(EditorCommand::EditText)},
+        {"zone outline", onZone(EditorCommand::EditOutline)},
+        {"zone cut-out", onZone(EditorCommand::CutOut)},
+        {"parameters", run(EditorCommand::Parameters)},
+        {"preferences", run(EditorCommand::Preferences)},
+    };
+    CloseBoxes closeBoxes(&window);
+    auto othersGone = [&window] {
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (other != &window && other->isVisible() && other->windowType() != Qt::ToolTip) return false;
+        return window.isEnabled() && QApplication::activeWindow() == &window;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype opened = closeBoxes.closed.size();
+        // "Souhaitez-vous quitter ... ?" on closing: "Oui".
+        messages.answers = {shell::AnswerYes};
+        c.open();
+        EXPECT_TRUE(QTest::qWaitFor(othersGone, 5000));
+        EXPECT_GT(closeBoxes.closed.size(), opened) << "no window opened";
+        const int before = pages;
+        QTest::keyClick(&window, Qt::Key_F12, Qt::ControlModifier);
+        EXPECT_EQ(pages, before + 1);
+        editor.clearSelection();
+    }
+    window.hide();
 }
