@@ -135,11 +135,16 @@ void A_Splash::keepInFront() {
 
 void A_Splash::handOverTick() {
     const qint64 elapsed = m_clock.elapsed();
+    const bool late = elapsed - m_lastTick > 1500;
+    m_lastTick = elapsed;
     switch (m_handOver.tick(appState(), elapsed)) {
     case HandOver::Wait:
-        // After a tick that came late, the next ones come on the whole
-        // seconds of the splash again.
-        Timer2->start(1000 - static_cast<int>(elapsed % 1000));
+        // After a tick that came late, as the thread was held, the next
+        // ones come on the whole seconds of the splash again.
+        if (late)
+            Timer2->start(1000 - static_cast<int>(elapsed % 1000));
+        else if (Timer2->interval() != 1000)
+            Timer2->setInterval(1000);
         return;
     case HandOver::ShowPresentation:
         ShowModuleWindow(PresentationModule);

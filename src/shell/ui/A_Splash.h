@@ -55,6 +55,7 @@ private:
 
     QImage m_picture;
     QElapsedTimer m_clock; // since the splash was made
+    qint64 m_lastTick = 0; // m_clock at the last tick
     HandOver m_handOver;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
