@@ -5,11 +5,14 @@
 
 #include "shell/messages.h"
 
+#include "closeboxes.h"
 #include "menukeys.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -166,4 +169,38 @@ TEST(DD_MainCommands, TheProgramsSetUpWiresEverySeamAndCommand) {
     vellumo::testing::ExpectMenusOpenWithAltLetters(*window, {"Fichier", "Projet", "Aide"});
     EXPECT_TRUE(messages.messages.empty());
     delete window;
+}
+
+// The object dialogs and the file dialog the window opens, closed with
+// their close box: the window's shortcuts reach it again at once ("Créer la
+// page Web", Ctrl+F12).
+TEST(DD_MainCommands, ShortcutsReachTheWindowAfterEachDialogClosesWithItsCloseBox) {
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    SeamsGuard guard;
+    InstallObjectSeams(DD_Main::seams());
+    DD_Main window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    int pages = 0;
+    window.setCommandHandler(ExerciseCommand::CreatePage, [&pages] { ++pages; });
+    window.project().strFolderName = QStringLiteral("/tmp/ex");
+    window.refreshEditor();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    vellumo::testing::CloseBoxes closeBoxes(&window);
+    auto active = [&window] { return window.isEnabled() && QApplication::activeWindow() == &window; };
+    for (const char* entry : {"mnuAjoutTexte", "mnuAjouterObjet"}) {
+        SCOPED_TRACE(entry);
+        QAction* action = window.findChild<QAction*>(QLatin1String(entry));
+        ASSERT_NE(action, nullptr);
+        const qsizetype opened = closeBoxes.closed.size();
+        action->trigger();
+        EXPECT_TRUE(QTest::qWaitFor(active, 5000));
+        EXPECT_GT(closeBoxes.closed.size(), opened) << "no window opened";
+        const int before = pages;
+        QTest::keyClick(&window, Qt::Key_F12, Qt::ControlModifier);
+        EXPECT_EQ(pages, before + 1);
+    }
+    window.hide();
 }

@@ -1,6 +1,7 @@
 // The presentation window on a real project: what it shows, its canvas
 // painting, its commands, and the screenshot reviewers look at.
 
+#include "closeboxes.h"
 #include "editorfixture.h"
 #include "menukeys.h"
 #include "savedialogsteps.h"
@@ -78,37 +79,6 @@ protected:
     QTemporaryDir dir;
     PresentationProject source;
     QString projectFile;
-};
-
-// Closes with a close event, as its close box does, every window that shows
-// while it lives other than main, and names them in order.
-class CloseBoxes : public QObject {
-public:
-    explicit CloseBoxes(QWidget* main) : m_main(main) { qApp->installEventFilter(this); }
-    ~CloseBoxes() override { qApp->removeEventFilter(this); }
-    QStringList closed;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
-        auto* window = static_cast<QWidget*>(watched);
-        if (!window->isWindow() || window == m_main || window->windowType() == Qt::Popup ||
-            window->windowType() == Qt::ToolTip)
-            return false;
-        QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(window)] { closeOnce(target, true); });
-        return false;
-    }
-
-private:
-    // A close that is refused (a question answered "Annuler") is asked again.
-    void closeOnce(const QPointer<QWidget>& target, bool first) {
-        if (!target || !target->isVisible()) return;
-        if (first) closed << QString::fromLatin1(target->metaObject()->className());
-        target->close();
-        QTimer::singleShot(50, this, [this, target] { closeOnce(target, false); });
-    }
-
-    QWidget* m_main;
 };
 
 } // namespace
@@ -567,7 +537,7 @@ TEST_F(CT_MainTest, ShortcutsReachTheWindowAfterEachDialogClosesWithItsCloseBox)
         {"parameters", run(EditorCommand::Parameters)},
         {"preferences", run(EditorCommand::Preferences)},
     };
-    CloseBoxes closeBoxes(&window);
+    vellumo::testing::CloseBoxes closeBoxes(&window);
     auto othersGone = [&window] {
         for (QWidget* other : QApplication::topLevelWidgets())
             if (other != &window && other->isVisible() && other->windowType() != Qt::ToolTip) return false;
