@@ -7,8 +7,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vellumo::testing {
 
@@ -42,5 +47,20 @@ private:
 
     QWidget* m_main;
 };
+
+// Opens what open opens, each window closed with its close box, waits until
+// main has the keyboard again and presses Ctrl+F12 there: count() must have
+// grown by one.
+inline void ExpectShortcutAfterCloseBoxes(CloseBoxes& boxes, QWidget& main, const std::function<void()>& open,
+                                          const std::function<int()>& count) {
+    const qsizetype opened = boxes.closed.size();
+    open();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&main] { return main.isEnabled() && QApplication::activeWindow() == &main; }, 5000));
+    EXPECT_GT(boxes.closed.size(), opened) << "no window opened";
+    const int before = count();
+    QTest::keyClick(&main, Qt::Key_F12, Qt::ControlModifier);
+    EXPECT_EQ(count(), before + 1);
+}
 
 } // namespace vellumo::testing

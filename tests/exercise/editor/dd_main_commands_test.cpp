@@ -189,18 +189,12 @@ TEST(DD_MainCommands, ShortcutsReachTheWindowAfterEachDialogClosesWithItsCloseBo
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     vellumo::testing::CloseBoxes closeBoxes(&window);
-    auto active = [&window] { return window.isEnabled() && QApplication::activeWindow() == &window; };
     for (const char* entry : {"mnuAjoutTexte", "mnuAjouterObjet"}) {
         SCOPED_TRACE(entry);
         QAction* action = window.findChild<QAction*>(QLatin1String(entry));
         ASSERT_NE(action, nullptr);
-        const qsizetype opened = closeBoxes.closed.size();
-        action->trigger();
-        EXPECT_TRUE(QTest::qWaitFor(active, 5000));
-        EXPECT_GT(closeBoxes.closed.size(), opened) << "no window opened";
-        const int before = pages;
-        QTest::keyClick(&window, Qt::Key_F12, Qt::ControlModifier);
-        EXPECT_EQ(pages, before + 1);
+        vellumo::testing::ExpectShortcutAfterCloseBoxes(
+            closeBoxes, window, [action] { action->trigger(); }, [&pages] { return pages; });
     }
     window.hide();
 }

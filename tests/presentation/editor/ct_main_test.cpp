@@ -538,22 +538,12 @@ TEST_F(CT_MainTest, ShortcutsReachTheWindowAfterEachDialogClosesWithItsCloseBox)
         {"preferences", run(EditorCommand::Preferences)},
     };
     vellumo::testing::CloseBoxes closeBoxes(&window);
-    auto othersGone = [&window] {
-        for (QWidget* other : QApplication::topLevelWidgets())
-            if (other != &window && other->isVisible() && other->windowType() != Qt::ToolTip) return false;
-        return window.isEnabled() && QApplication::activeWindow() == &window;
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const qsizetype opened = closeBoxes.closed.size();
         // "Souhaitez-vous quitter ... ?" on closing: "Oui".
         messages.answers = {shell::AnswerYes};
-        c.open();
-        EXPECT_TRUE(QTest::qWaitFor(othersGone, 5000));
-        EXPECT_GT(closeBoxes.closed.size(), opened) << "no window opened";
-        const int before = pages;
-        QTest::keyClick(&window, Qt::Key_F12, Qt::ControlModifier);
-        EXPECT_EQ(pages, before + 1);
+        vellumo::testing::ExpectShortcutAfterCloseBoxes(closeBoxes, window, c.open,
+                                                        [&pages] { return pages; });
         editor.clearSelection();
     }
     window.hide();
