@@ -3,6 +3,8 @@
 #include "shell/appstate.h"
 #include "shell/paths.h"
 
+#include <algorithm>
+
 namespace vellumo::shell {
 
 QString CommandLineText(const QStringList& arguments) {
@@ -27,8 +29,8 @@ bool DebugSwitchOn(const QString& value) {
     return ok && number == 1.0;
 }
 
-HandOver::Step HandOver::tick(AppState& state) {
-    ++m_ticks;
+HandOver::Step HandOver::tick(AppState& state, qint64 elapsedMs) {
+    m_ticks = std::max(m_ticks + 1, static_cast<int>(elapsedMs / 1000));
     if (m_done || m_ticks < 5 || state.StartupProjectLoading != 0 || state.StartupModule == StartupUndecided)
         return Wait;
     m_done = true;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace vellumo::shell {
 
@@ -46,8 +47,11 @@ public:
 
     // Counts one tick. On the hand-over tick, ends the start-up
     // (StartupInProgress off) and says which window to show; later ticks
-    // say Wait.
-    Step tick(AppState& state);
+    // say Wait. elapsedMs is the time since the splash was made: the
+    // seconds in which the timer could not tick, while the start-up project
+    // held the window's thread, count as ticks too, so that the opening runs
+    // within the splash's five seconds instead of after them.
+    Step tick(AppState& state, qint64 elapsedMs = 0);
     int ticks() const { return m_ticks; }
     bool done() const { return m_done; }
 

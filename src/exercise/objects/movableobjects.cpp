@@ -9,6 +9,7 @@
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
 #include "shell/messages.h"
+#include "shell/offthread.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
 #include "shell/settingsfile.h"
@@ -64,14 +65,21 @@ QStringList& CopiedFormats() {
 
 QImage LoadKeyedPicture(const QString& path) {
     const QString ext = shell::GetFileExtension(path);
-    QImage picture;
-    if (ext == u"png" || ext == u"jpg" || ext == u"jpeg")
-        picture = shell::LoadImageGdiPlus(path, false).value_or(QImage());
-    else if (shell::CheckPictureFile(path).good())
-        picture.load(path);
     const std::function<void(int)>& progress = PictureProgress();
-    DD_Declarations::AlphaToColorKey(picture, ext, progress);
-    if (progress && ext == u"png") progress(-1);
+    // A large picture takes seconds to decode: the window shows its panel at
+    // once and stays drawn while another thread decodes.
+    if (progress) progress(0);
+    QImage picture;
+    shell::RunOffThread(
+        [&](const shell::WorkProgress& report) {
+            if (ext == u"png" || ext == u"jpg" || ext == u"jpeg")
+                picture = shell::LoadImageGdiPlus(path, false).value_or(QImage());
+            else if (shell::CheckPictureFile(path).good())
+                picture.load(path);
+            DD_Declarations::AlphaToColorKey(picture, ext, report);
+        },
+        progress);
+    if (progress) progress(-1);
     return picture;
 }
 

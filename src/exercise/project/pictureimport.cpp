@@ -3,6 +3,7 @@
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
+#include "shell/offthread.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
 
@@ -73,7 +74,13 @@ QSize ShrunkSize(QSize original, int maxWidth, int maxHeight, int pageWidth) {
 ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, const QString& path, int maxWidth,
                            int maxHeight, const QString& name) {
     ShrinkResult result{path, QString(), false};
-    const QSize measured = shell::MeasurePictureFile(path);
+    // Measuring decodes the whole file, seconds for a large one: off the
+    // window's thread, which stays drawn. A file that cannot be measured is
+    // told here.
+    std::optional<QImage> decoded;
+    shell::RunOffThread([&](const shell::WorkProgress&) { decoded = shell::LoadImageGdiPlus(path, false); });
+    const QSize measured = decoded && !decoded->isNull() ? decoded->size() : shell::MeasurePictureFile(path);
+    decoded.reset();
     const QSize size = ShrunkSize(measured, maxWidth, maxHeight, p.PageWidth);
     if (size == measured) return result;
 

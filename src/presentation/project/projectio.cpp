@@ -222,6 +222,8 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
 
 void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& services) {
     shell::AppState& state = shell::appState();
+    // The opening has shown this work image already.
+    const QString shownWorkImage = WorkImagePath(p);
     bool moved = false;
     if (!picturesIn(p, p.strFolderName) && !state.LastProjectFolder.isEmpty() &&
         QDir(state.LastProjectFolder) != QDir(p.strFolderName) && picturesIn(p, state.LastProjectFolder)) {
@@ -263,11 +265,13 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         shell::ShowMessage(linkedImg, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
                            frameOf(p));
 
+    bool madeHere = false;
     if (makeWorkImage && linkedImg.isEmpty() && sources.allowed(p.OrigImageFile)) {
         PresentationEditorView* view = p.editorView();
         if (!view || !view->rebuildWorkImage()) {
             const WorkImageResult made = MakeWorkImage(p.OrigImageFile, workImage);
             p.WorkImageReady = true;
+            madeHere = true;
             (void)made;
         }
     }
@@ -284,7 +288,10 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
                            shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
 
     if (PresentationEditorView* view = p.editorView()) {
-        view->workImageChanged();
+        // A large picture takes seconds to decode: it is read again only
+        // when it was made here or comes from a new working folder (the
+        // view's own rebuild has read it already).
+        if (madeHere || WorkImagePath(p) != shownWorkImage) view->workImageChanged();
         view->refreshEditor();
     }
     sources.end();

@@ -157,7 +157,8 @@ void A_Main::Form_Load(const QString& commandLine) {
     if (!state.StartupInProgress) return;
     StartupHousekeeping();
     auto* splash = new A_Splash();
-    splash->show();
+    // Drawn before the start-up project opens, which holds the thread.
+    splash->showDrawn();
     hide();
     state.StartupModule = StartupLauncher;
     const StartupRoute route = RouteCommandLine(commandLine);

@@ -12,11 +12,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 namespace vellumo::shell {
 
@@ -49,7 +51,9 @@ void A_Splash::setEncoderLoader(EncoderLoader loader) {
 }
 
 A_Splash::A_Splash(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    // Not above every window: a question asked while the start-up project
+    // opens must come in front of the splash (see keepInFront).
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kSplashSize);
     setFocusPolicy(Qt::StrongFocus);
@@ -83,6 +87,8 @@ A_Splash::A_Splash(QWidget* parent)
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &A_Splash::keepInFront);
     Timer1->start();
+    // The five seconds count from here, past the library's message.
+    m_clock.start();
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, &A_Splash::handOverTick);
@@ -94,6 +100,17 @@ void A_Splash::initializeEncoders(const QRect& frame) {
     if (load.loaded) return;
     ShowMessage(EncoderLibraryFailureText(load.fileName), ButtonsOk, IconCritical,
                 EncoderLibraryFailureTitle(), frame);
+}
+
+void A_Splash::showDrawn() {
+    show();
+    QElapsedTimer waited;
+    waited.start();
+    const QWindow* window = windowHandle();
+    while (window && !window->isExposed() && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents,
+                                        20);
+    repaint();
 }
 
 void A_Splash::showEvent(QShowEvent* event) {
@@ -110,14 +127,24 @@ void A_Splash::paintEvent(QPaintEvent*) {
 }
 
 void A_Splash::keepInFront() {
-    // Boxes opened while the start-up project opens must stay answerable.
+    // Boxes and dialogs opened while the start-up project opens stay in
+    // front of the splash, where they can be answered.
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
     raise();
 }
 
 void A_Splash::handOverTick() {
-    switch (m_handOver.tick(appState())) {
+    const qint64 elapsed = m_clock.elapsed();
+    const bool late = elapsed - m_lastTick > 1500;
+    m_lastTick = elapsed;
+    switch (m_handOver.tick(appState(), elapsed)) {
     case HandOver::Wait:
+        // After a tick that came late, as the thread was held, the next
+        // ones come on the whole seconds of the splash again.
+        if (late)
+            Timer2->start(1000 - static_cast<int>(elapsed % 1000));
+        else if (Timer2->interval() != 1000)
+            Timer2->setInterval(1000);
         return;
     case HandOver::ShowPresentation:
         ShowModuleWindow(PresentationModule);

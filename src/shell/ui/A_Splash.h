@@ -1,11 +1,13 @@
 #pragma once
 // The splash window shown while the program starts: a borderless window cut
-// to its picture, kept in front, that initialises the picture encoder
-// library when it is created and hands over to the chosen window after about
-// five seconds, once the start-up project has opened.
+// to its picture, kept in front of the program's other windows but never of
+// a box or dialog, that initialises the picture encoder library when it is
+// created and hands over to the chosen window about five seconds after it
+// was made, once the start-up project has opened.
 
 #include "shell/startup.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 
@@ -31,6 +33,11 @@ public:
 
     explicit A_Splash(QWidget* parent = nullptr);
 
+    // Shows the splash and returns once it is drawn on the screen (a second
+    // at most), so that work that holds the window's thread next, such as
+    // the opening of the start-up project, runs in front of it.
+    void showDrawn();
+
     int HandOverTicks() const { return m_handOver.ticks(); }
     // One tick of the hand-over timer.
     void handOverTick();
@@ -47,6 +54,8 @@ private:
     void keepInFront();
 
     QImage m_picture;
+    QElapsedTimer m_clock; // since the splash was made
+    qint64 m_lastTick = 0; // m_clock at the last tick
     HandOver m_handOver;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;

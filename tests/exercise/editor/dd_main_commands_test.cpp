@@ -5,11 +5,14 @@
 
 #include "shell/messages.h"
 
+#include "closeboxes.h"
 #include "menukeys.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -166,4 +169,32 @@ TEST(DD_MainCommands, TheProgramsSetUpWiresEverySeamAndCommand) {
     vellumo::testing::ExpectMenusOpenWithAltLetters(*window, {"Fichier", "Projet", "Aide"});
     EXPECT_TRUE(messages.messages.empty());
     delete window;
+}
+
+// The object dialogs and the file dialog the window opens, closed with
+// their close box: the window's shortcuts reach it again at once ("Créer la
+// page Web", Ctrl+F12).
+TEST(DD_MainCommands, ShortcutsReachTheWindowAfterEachDialogClosesWithItsCloseBox) {
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    SeamsGuard guard;
+    InstallObjectSeams(DD_Main::seams());
+    DD_Main window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    int pages = 0;
+    window.setCommandHandler(ExerciseCommand::CreatePage, [&pages] { ++pages; });
+    window.project().strFolderName = QStringLiteral("/tmp/ex");
+    window.refreshEditor();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    vellumo::testing::CloseBoxes closeBoxes(&window);
+    for (const char* entry : {"mnuAjoutTexte", "mnuAjouterObjet"}) {
+        SCOPED_TRACE(entry);
+        QAction* action = window.findChild<QAction*>(QLatin1String(entry));
+        ASSERT_NE(action, nullptr);
+        vellumo::testing::ExpectShortcutAfterCloseBoxes(
+            closeBoxes, window, [action] { action->trigger(); }, [&pages] { return pages; });
+    }
+    window.hide();
 }

@@ -1,6 +1,7 @@
 // The presentation window on a real project: what it shows, its canvas
 // painting, its commands, and the screenshot reviewers look at.
 
+#include "closeboxes.h"
 #include "editorfixture.h"
 #include "menukeys.h"
 #include "modaldriver.h"
@@ -29,6 +30,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -585,4 +587,53 @@ TEST_F(CT_MainTest, FittingKeepsTheWholeWindowOnScreenAndAMaximisedWindowMaximis
         EXPECT_GE(maximised.frameGeometry().width(), area.width() - 1);
         maximised.hide();
     }
+}
+
+// Each dialog and editor the window opens, closed with its close box: the
+// window's shortcuts reach it again at once ("Créer la page Web", Ctrl+F12).
+TEST_F(CT_MainTest, ShortcutsReachTheWindowAfterEachDialogClosesWithItsCloseBox) {
+    PresentationProject project;
+    shell::appState().StartupProjectPath = projectFile;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    int pages = 0;
+    window.editor().setCommandHandler(EditorCommand::CreatePage, [&pages] { ++pages; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    PresentationEditor& editor = window.editor();
+    auto onPoint = [&editor](EditorCommand command) {
+        return [&editor, command] {
+            editor.selectPoint(0);
+            editor.run(command);
+        };
+    };
+    auto onZone = [&editor](EditorCommand command) {
+        return [&editor, command] {
+            editor.selectZone(0);
+            editor.run(command);
+        };
+    };
+    auto run = [&editor](EditorCommand command) { return [&editor, command] { editor.run(command); }; };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"point text", onPoint(EditorCommand::EditText)},
+        {"zone text", onZone(EditorCommand::EditText)},
+        {"zone outline", onZone(EditorCommand::EditOutline)},
+        {"zone cut-out", onZone(EditorCommand::CutOut)},
+        {"parameters", run(EditorCommand::Parameters)},
+        {"preferences", run(EditorCommand::Preferences)},
+    };
+    vellumo::testing::CloseBoxes closeBoxes(&window);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // "Souhaitez-vous quitter ... ?" on closing: "Oui".
+        messages.answers = {shell::AnswerYes};
+        vellumo::testing::ExpectShortcutAfterCloseBoxes(closeBoxes, window, c.open,
+                                                        [&pages] { return pages; });
+        editor.clearSelection();
+    }
+    window.hide();
 }

@@ -6,6 +6,7 @@
 #include "presentation/editor/presentationeditor.h"
 #include "presentation/project/ct_declarations.h"
 #include "presentation/project/projectio.h"
+#include "presentation/project/workimage.h"
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
 #include "shell/filedialogs.h"
@@ -466,4 +467,51 @@ TEST_F(ProjectIoTest, DatedCopyNeverGoesThroughALinkedBakFolder) {
     EXPECT_EQ(read(target), before);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(messages.messages[0].prompt.contains(shell::LinkedFolderProblem(work, {"bak"})));
+}
+
+namespace {
+
+// Counts the reads of the work image file that the opening asks of the
+// window.
+class WorkImageReads : public PresentationEditorView {
+public:
+    explicit WorkImageReads(PresentationProject& p) : m_project(p) { p.setEditorView(this); }
+    ~WorkImageReads() override { m_project.setEditorView(nullptr); }
+    void clearEditorView() override {}
+    void refreshEditor() override {}
+    QRect editorFrame() const override { return {}; }
+    void workImageChanged() override {
+        if (QFileInfo::exists(WorkImagePath(m_project))) ++reads;
+    }
+    int reads = 0;
+
+private:
+    PresentationProject& m_project;
+};
+
+} // namespace
+
+TEST_F(ProjectIoTest, OpeningReadsTheWorkImageOnce) {
+    struct Case {
+        const char* name;
+        bool workImageMissing; // made again from the reference picture by the opening
+    };
+    for (const Case& c : {Case{"complete", false}, Case{"work image made again", true}}) {
+        SCOPED_TRACE(c.name);
+        PresentationProject made;
+        const QString folder = dir.filePath(QString::fromLatin1(c.name));
+        MakeFixtureProject(made, folder);
+        const QString file = folder + "/visite.vpb";
+        ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+        if (c.workImageMissing) {
+            ASSERT_TRUE(QFile::remove(WorkImagePath(made)));
+        }
+
+        PresentationProject p;
+        WorkImageReads view(p);
+        shell::appState().StartupProjectPath = file;
+        ASSERT_TRUE(OpenProject(p, io.services()));
+        EXPECT_EQ(view.reads, 1);
+        EXPECT_EQ(QImage(WorkImagePath(p)).size(), QSize(320, 240));
+    }
 }

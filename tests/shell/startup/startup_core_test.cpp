@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+
 #include <QTemporaryDir>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,35 @@ TEST(Startup, HandOverComesAtTheFifthTickOnceTheProjectHasOpened) {
         EXPECT_EQ(handOver.tick(undecided), HandOver::Wait);
     undecided.StartupModule = StartupLauncher;
     EXPECT_EQ(handOver.tick(undecided), HandOver::ShowLauncher);
+}
+
+// The seconds in which the opening of the start-up project held the thread
+// and the timer could not tick count all the same: the opening runs within
+// the splash's five seconds.
+TEST(Startup, HandOverCountsTheSecondsTheOpeningHeldTheThread) {
+    struct Case {
+        const char* name;
+        std::vector<qint64> tickTimes; // ms since the splash was made, the last one hands over
+    };
+    const Case cases[] = {
+        {"opening of 2.3 s", {2300, 3300, 4300, 5300}},
+        {"opening of 6.5 s", {6500}},
+        {"ticks on time", {1000, 2000, 3000, 4000, 5000}},
+        {"a fifth tick a little early", {1000, 2000, 3000, 4000, 4950}},
+    };
+    for (const Case& c : cases) {
+        AppState state;
+        state.StartupInProgress = true;
+        state.StartupModule = StartupPresentation;
+        HandOver handOver;
+        for (std::size_t i = 0; i < c.tickTimes.size(); ++i) {
+            const bool last = i + 1 == c.tickTimes.size();
+            EXPECT_EQ(handOver.tick(state, c.tickTimes[i]),
+                      last ? HandOver::ShowPresentation : HandOver::Wait)
+                << c.name << " tick at " << c.tickTimes[i];
+        }
+        EXPECT_FALSE(state.StartupInProgress) << c.name;
+    }
 }
 
 TEST(Startup, SplashClosesOnlyAfterTheStart) {

@@ -6,17 +6,25 @@
 #include "startup_fixture.h"
 
 #include "shell/introduction.h"
+#include "shell/messages.h"
 #include "shell/ui/A_Infos.h"
+#include "shell/ui/Util_MessageBox.h"
+#include "shell/ui/messageboxes.h"
 #include "shell/ui/startupwidgets.h"
 #include "testutil.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 using namespace vellumo::shell;
 
@@ -26,9 +34,43 @@ bool onDisplayServer() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// The window manager's stacking of the program's windows, bottom first.
+QList<WId> StackingOrder() {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    if (!xprop.waitForFinished(5000)) return {};
+    const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
+    QList<WId> order;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = id.globalMatch(text); it.hasNext();)
+        order << it.next().captured().toULongLong(nullptr, 16);
+    return order;
+}
+
+// Starts a window manager on the display in env and waits until it manages
+// the screen; false when it cannot.
+bool StartWindowManager(QProcess& manager, const QProcessEnvironment& env) {
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty()) return false;
+    manager.setProcessEnvironment(env);
+    manager.start(openbox, {QStringLiteral("--sm-disable")});
+    if (!manager.waitForStarted(10000)) return false;
+    for (int i = 0; i < 200; ++i) {
+        QProcess xprop;
+        xprop.setProcessEnvironment(env);
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        if (xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id")) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
 // Runs this test program's tests matching filter on a virtual display of
-// its own, started here and stopped when they end; fails when it cannot.
-void RunOnVirtualDisplay(const QString& filter) {
+// its own, started here and stopped when they end, with a window manager
+// when asked; fails when it cannot.
+void RunOnVirtualDisplay(const QString& filter, bool windowManager = false) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing: run scripts/setup.sh";
     QProcess server;
@@ -50,11 +92,24 @@ void RunOnVirtualDisplay(const QString& filter) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("VELLUMO_TEST_OUTPUT"),
                QFileInfo(vellumo::testing::outputDir(QStringLiteral("startup"))).path());
+    QProcess manager;
+    if (windowManager) {
+        const bool managed = StartWindowManager(manager, env);
+        if (!managed) {
+            server.terminate();
+            server.waitForFinished(5000);
+        }
+        ASSERT_TRUE(managed) << "openbox and xprop are needed: run scripts/setup.sh";
+    }
     test.setProcessEnvironment(env);
     test.setProcessChannelMode(QProcess::MergedChannels);
     test.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
     const bool finished = test.waitForFinished(120000);
     const QByteArray output = test.readAll();
+    if (windowManager) {
+        manager.terminate();
+        if (!manager.waitForFinished(5000)) manager.kill();
+    }
     server.terminate();
     if (!server.waitForFinished(5000)) server.kill();
     ASSERT_TRUE(finished) << output.constData();
@@ -122,6 +177,71 @@ TEST_F(Screenshots, SplashLauncherAndIntroductions) {
         save(box, QStringLiteral("infos_module%1.png").arg(module), 0);
         box->close();
     }
+}
+
+// A project opened from the command line that asks a question while it
+// loads: the question comes above the splash, which the window manager keeps
+// under it while the splash's timers run, and the start goes on once it is
+// answered.
+TEST_F(Screenshots, QuestionWhileTheProjectOpensComesAboveTheSplash) {
+    const QString shot =
+        vellumo::testing::outputDir(QStringLiteral("startup")) + QStringLiteral("/question_over_splash.png");
+    if (!onDisplayServer()) {
+        QFile::remove(shot);
+        RunOnVirtualDisplay(QStringLiteral("Screenshots.QuestionWhileTheProjectOpensComesAboveTheSplash"),
+                            true);
+        EXPECT_FALSE(QImage(shot).isNull());
+        return;
+    }
+    InstallMessageBoxes();
+    int answer = 0;
+    SetModuleWindowFactory(PresentationModule, [&answer] {
+        // The opening of the project asks as the move question does.
+        appState().StartupProjectPath.clear();
+        answer =
+            ShowMessage(QStringLiteral("Certaines images n'ont pas été trouvées dans le dossier de travail."),
+                        ButtonsYesNo, IconExclamation, kProgramTitle);
+        appState().StartupProjectLoading = 0;
+        return new QWidget;
+    });
+
+    // Looks at the screen once the question has stood a second in front of
+    // the splash (ten of its keep-in-front ticks), then answers it.
+    QList<WId> order;
+    WId boxId = 0, splashId = 0;
+    QTimer look;
+    look.setInterval(20);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<Util_MessageBox*>(QApplication::activeModalWidget());
+        A_Splash* splash = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<A_Splash*>(w)) splash = s;
+        const bool ready = box && splash && box->windowHandle()->isExposed() && splash->HandOverTicks() >= 1;
+        if (!ready && waited.elapsed() < 20000) return;
+        look.stop();
+        if (!box || !splash) return;
+        boxId = box->winId();
+        splashId = splash->winId();
+        order = StackingOrder();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, screen.width(), screen.height()).save(shot);
+        for (QPushButton* button : box->findChildren<QPushButton*>())
+            if (button->text().remove(u'&') == QStringLiteral("Oui")) button->click();
+    });
+    look.start();
+
+    A_Main launcher;
+    launcher.Form_Load(QStringLiteral("/home/prof/cours.vpb"));
+    EXPECT_EQ(answer, AnswerYes);
+    ASSERT_TRUE(order.contains(boxId)) << "the question was never on screen";
+    ASSERT_TRUE(order.contains(splashId));
+    EXPECT_GT(order.indexOf(boxId), order.indexOf(splashId)) << "the question is under the splash";
+    // The start goes on to the module window.
+    QWidget* module = ExistingModuleWindow(PresentationModule);
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([module] { return module->isVisible(); }, 10000));
 }
 
 } // namespace

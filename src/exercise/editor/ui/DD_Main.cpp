@@ -9,6 +9,7 @@
 #include "shell/ui/A_Main.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/balloontips.h"
+#include "shell/ui/keyboardreturn.h"
 #include "shell/ui/modulewindows.h"
 
 #include <QAction>
@@ -208,6 +209,7 @@ DD_Main::DD_Main() : m_project(currentExercise()) {
     setWindowTitle(shell::TitleWithMajor() + u' ' + kDesignCaption);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     shell::InstallBubbleHook(this);
+    shell::TakeKeyboardBackAfterDialogs(this);
     shell::SetBubbleMaxWidth(500);
     buildCommands();
     buildWindow();

@@ -31,6 +31,7 @@
 #include "shell/ui/balloontips.h"
 #include "shell/ui/dialogs.h"
 #include "shell/ui/editorlayout.h"
+#include "shell/ui/keyboardreturn.h"
 #include "shell/ui/modulewindows.h"
 #include "shell/ui/startupwidgets.h"
 
@@ -87,6 +88,7 @@ CT_Main::CT_Main(PresentationProject& project) {
     if (&project == &currentPresentation())
         shell::SetPresentationWorkFolderQuery([] { return currentPresentation().strFolderName; });
     qApp->installEventFilter(this);
+    shell::TakeKeyboardBackAfterDialogs(this);
 
     m_editor->openWindow();
     media::LoadWaitList();

@@ -1,0 +1,20 @@
+#pragma once
+// Long work, such as decoding a large picture, run on a thread of its own
+// while the calling thread's event loop goes on: the windows stay drawn and
+// their timers run (input from the user waits until the work has ended),
+// and the progress the work reports reaches the calling thread.
+
+#include <functional>
+
+namespace vellumo::shell {
+
+using WorkProgress = std::function<void(int percent)>;
+
+// Runs work on a worker thread and returns once it has ended. Each share
+// done that work reports from its thread is handed to shown on the calling
+// thread, in order, all of them before the return; shown may be empty.
+// Without an application object the work runs on the calling thread.
+void RunOffThread(const std::function<void(const WorkProgress& progress)>& work,
+                  const WorkProgress& shown = {});
+
+} // namespace vellumo::shell
