@@ -60,10 +60,11 @@ void ExerciseProjectCommands::load() {
 void ExerciseProjectCommands::reset() {
     if (!askToSaveChanges()) return;
     m_steps.resetProject();
-    // The empty project is a new one: nothing in it is offered for saving
-    // until the author changes it.
-    DD_Declarations::ForgetProjectSnapshot();
     m_steps.refresh();
+    // The empty project, as the window shows it, is a new one: it is offered
+    // for saving once the author changes it, and not before. Without a
+    // snapshot every later change would count as none.
+    DD_Declarations::SnapshotNewProject(m_project);
 }
 
 bool ExerciseProjectCommands::saveWithMode(int mode) {

@@ -81,9 +81,12 @@ bool OpenProject(ExerciseProject& project);
 // there is none); the instruction's line-break form does not count. A
 // snapshot that cannot be read counts as a change.
 bool IsProjectUnchanged(const ExerciseProject& project);
-// After a reset: the project is a new one, with no file it was read from or
-// written to; its snapshot is deleted.
+// The snapshot is deleted and forgotten.
 void ForgetProjectSnapshot();
+// After a reset: the project is a new one, with no file it was read from or
+// written to. Its snapshot becomes the project as it is now, so it is offered
+// for saving once the author changes it, and not before.
+bool SnapshotNewProject(const ExerciseProject& project);
 
 // ---- Check messages
 

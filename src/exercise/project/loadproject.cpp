@@ -377,6 +377,17 @@ void ForgetProjectSnapshot() {
     snapshot.clear();
 }
 
+bool SnapshotNewProject(const ExerciseProject& p) {
+    ForgetProjectSnapshot();
+    const QString name = QStringLiteral("nouveau.vpd~");
+    if (!shell::WriteScrambledFile(shell::GetTempFolder() + u'/' + name,
+                                   ProjectFileLines(p).join(QStringLiteral("\r\n")))
+             .ok)
+        return false;
+    shell::appState().ProjectSnapshotName = name;
+    return true;
+}
+
 bool IsProjectUnchanged(const ExerciseProject& p) {
     const QString& snapshot = shell::appState().ProjectSnapshotName;
     if (snapshot.isEmpty()) return true;

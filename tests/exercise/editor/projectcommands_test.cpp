@@ -236,4 +236,9 @@ TEST(ExerciseProjectCommands, AResetProjectIsNotOfferedForSaving) {
     commands.load();
     EXPECT_EQ(asked, QStringList());
     EXPECT_FALSE(QFile::exists(snapshot));
+    // Once the author changes the new project, it is offered for saving.
+    project.strTitre = QStringLiteral("Les saisons");
+    EXPECT_FALSE(DD_Declarations::IsProjectUnchanged(project));
+    commands.load();
+    EXPECT_EQ(asked.size(), 1);
 }
