@@ -55,10 +55,16 @@ QString asciiTransliterated(const QString& text) {
             continue;
         }
         QString plain;
+        // A compatibility form that is a folder separator, a drive colon or
+        // a control character (a full-width slash, say) is no plain letter.
         for (QChar part : QString(c).normalized(QString::NormalizationForm_KD))
-            if (part.unicode() < 0x80)
+            if (part.unicode() >= 0x20 && part.unicode() < 0x7f && part != u'/' && part != u'\\' &&
+                part != u':')
                 plain += part;
-            else if (!part.isMark()) {
+            else if (part.unicode() < 0x80) {
+                plain.clear();
+                break;
+            } else if (!part.isMark()) {
                 plain.clear();
                 break;
             }
@@ -95,7 +101,8 @@ QString fromAnsi(const QByteArray& bytes) {
     QString out;
     out.resize(bytes.size());
     QChar* d = out.data();
-    for (char b : bytes) *d++ = ansiChar(static_cast<unsigned char>(b));
+    for (char b : bytes)
+        *d++ = ansiChar(static_cast<unsigned char>(b));
     return out;
 }
 

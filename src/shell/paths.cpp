@@ -208,7 +208,10 @@ QString TitleFileNameError(const QString& title) {
 }
 
 QString StorableFileName(const QString& name) {
-    return platform::isAnsiText(name) ? name : platform::asciiTransliterated(name);
+    if (platform::isAnsiText(name)) return name;
+    // Never a name that stands for a folder ("．．" is "..").
+    const QString plain = platform::asciiTransliterated(name);
+    return plain == u'.' || plain == QLatin1String("..") ? QStringLiteral("_") : plain;
 }
 
 QString StorableSourcePath(const QString& chosen, const QString& copy) {

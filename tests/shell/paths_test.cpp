@@ -92,6 +92,9 @@ TEST(Paths, NamesAProjectFileCanHold) {
         EXPECT_EQ(StorableFileName(QString::fromUtf8(kept)), QString::fromUtf8(kept)) << kept;
     EXPECT_EQ(StorableFileName(QString::fromUtf8("Dvořák.mp3")), "Dvorak.mp3");
     EXPECT_EQ(StorableFileName(QString::fromUtf8("Łódź.jpg")), "Lodz.jpg");
+    // Full-width separators and dots never become a way out of the folder.
+    EXPECT_EQ(StorableFileName(QString::fromUtf8("..／..／x：y＼z.mp3")), ".._.._x_y_z.mp3");
+    EXPECT_EQ(StorableFileName(QString::fromUtf8("．．")), "_");
 
     EXPECT_EQ(UnstorableNameError("Le dossier de travail", QString::fromUtf8("/home/é/cours.2024")),
               QString());
