@@ -253,8 +253,11 @@ bool SameFileContent(const QString& a, const QString& b) {
     QFile fa(a), fb(b);
     if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
         return false;
-    while (!fa.atEnd())
-        if (fa.read(1 << 16) != fb.read(1 << 16)) return false;
+    while (!fa.atEnd()) {
+        const QByteArray chunk = fa.read(1 << 16);
+        // A read that fails gives nothing and would never reach the end.
+        if (chunk.isEmpty() || chunk != fb.read(1 << 16)) return false;
+    }
     return true;
 }
 

@@ -59,6 +59,7 @@ public:
     void add(const void* data, size_t bytes) { run(data, bytes, Z_NO_FLUSH); }
     // The whole stream; empty when zlib failed, which unpacks as "same as
     // the newer level" everywhere.
+    bool ok() const { return m_ok; }
     QByteArray finish() {
         run(nullptr, 0, Z_FINISH);
         if (!m_ok) return {};
@@ -176,14 +177,21 @@ struct CutoutUndoStack::Level {
             packedKinds.add(kindRow.data(), kindRow.size());
             if (own > 0) packedOwn.add(ownRow.data(), own * sizeof(QRgb));
         }
+        QByteArray packedKindBytes = packedKinds.finish();
+        QByteArray packedOwnBytes = packedOwn.finish();
         std::lock_guard lock(mutex);
+        done = true;
+        // Packing that failed keeps the level's picture as it is.
+        if (!packedKinds.ok() || !packedOwn.ok()) {
+            packedSignal.notify_all();
+            return;
+        }
         rect = changed;
         base = useBase ? basePicture : QImage();
-        kinds = packedKinds.finish();
-        literals = packedOwn.finish();
+        kinds = std::move(packedKindBytes);
+        literals = std::move(packedOwnBytes);
         raw = QImage();
         packed = true;
-        done = true;
         packedSignal.notify_all();
     }
 
