@@ -138,6 +138,12 @@ CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder, c
     return result;
 }
 
+QString CopyFailureText(const CopyResult& copy, const QString& name) {
+    if (!copy.problem.isEmpty()) return copy.problem;
+    return QStringLiteral("Le fichier") + kCrLf + name + kCrLf +
+           QStringLiteral("n'a pas pu être copié dans le dossier media.");
+}
+
 QStringList EarlierMediaToRemove(const QString& earlier, const QString& chosen, const QString& mediaFolder,
                                  const QStringList& stillUsed) {
     const QString name = shell::BareFileName(earlier);
@@ -227,11 +233,8 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
     if (!copy.ok) {
         result.declined = copy.declined;
         if (!copy.declined)
-            shell::ShowMessage(
-                !copy.problem.isEmpty() ? copy.problem
-                                        : QStringLiteral("Le fichier") + kCrLf + name + kCrLf +
-                                              QStringLiteral("n'a pas pu être copié dans le dossier media."),
-                shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, request.caller);
+            shell::ShowMessage(CopyFailureText(copy, name), shell::ButtonsOk, shell::IconExclamation,
+                               shell::kProgramTitle, request.caller);
         return result;
     }
     shell::TellRenamedCopy(request.chosen, name, request.caller);

@@ -62,6 +62,8 @@ struct CopyResult {
 QString MediaFolderProblem(const QString& mediaFolder);
 CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder, const ReplaceQuestion& replace,
                             const QString& storedName = {});
+// Why a copy that is not ok and was not declined failed, for the author.
+QString CopyFailureText(const CopyResult& copy, const QString& name);
 
 // The files of the earlier media (earlier and its siblings in mediaFolder)
 // that may be offered for deletion: never the chosen file or its siblings,

@@ -221,11 +221,22 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
             const QString current = shell::BareFileName(project.MobileObjects[index].File);
             if (file.compare(current, Qt::CaseInsensitive) == 0) {
                 // Onto the name the row stores, whatever the case of the new one.
-                shell::CopyFileOver(newPath, QDir(mediaFolder).filePath(current));
+                if (!shell::CopyFileOver(newPath, QDir(mediaFolder).filePath(current))) {
+                    shell::ShowMessage(media::CopyFailureText({false, {}, false, {}}, current),
+                                       shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                                       caller);
+                    return false;
+                }
             } else {
                 file = shell::StorableCopyName(newPath, mediaFolder);
                 const media::CopyResult copy = media::CopyWithSiblings(
                     newPath, mediaFolder, [](const QString&) { return true; }, file);
+                // The row keeps the media it had when the new one is not in place.
+                if (!copy.ok) {
+                    shell::ShowMessage(media::CopyFailureText(copy, file), shell::ButtonsOk,
+                                       shell::IconExclamation, shell::kProgramTitle, caller);
+                    return false;
+                }
                 shell::TellRenamedCopy(newPath, file, caller);
                 CopiedFormats() = copy.copied;
                 MobileObject& row = project.MobileObjects[index];

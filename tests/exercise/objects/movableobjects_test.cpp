@@ -196,3 +196,23 @@ TEST_F(MovableObjects, MediaDialogValider) {
     EXPECT_EQ(SizeOf(work() + "/img/arbre.bmp"), QSize(20, 20));
     EXPECT_TRUE(shell::appState().ConversionRequest.isEmpty());
 }
+
+// A media file that cannot be put in place (here a folder stands where it
+// must go) is told, and the row keeps the media it had.
+TEST_F(MovableObjects, MediaThatCannotBeCopiedIsToldAndTheRowKeepsItsMedia) {
+    for (const char* name : {"chant.mp3", "merle.mp3"}) { // the row's own name, then a new one
+        SCOPED_TRACE(name);
+        project.MobileObjects.clear();
+        project.MobileObjects.append({"/old/chant.mp3", "chant.mp3", "chant"});
+        QDir(work() + "/media").removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(work() + "/media/" + name));
+        file(src(name), "ID3 son");
+        messages.messages.clear();
+        EXPECT_FALSE(ValidateMediaObject(project, 0, "Le chant", src(name)));
+        EXPECT_EQ(project.MobileObjects[0].File, "chant.mp3");
+        EXPECT_EQ(project.MobileObjects[0].Source, "/old/chant.mp3");
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.contains("n'a pas pu être copié dans le dossier media"))
+            << qPrintable(messages.messages[0].prompt);
+    }
+}
