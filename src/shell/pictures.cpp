@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -104,6 +105,28 @@ QImage NewLargeImage(QSize size, QImage::Format format) {
     }
 #endif
     return QImage(size, format);
+}
+
+void ReleasePictureRows(const QImage& picture, int firstRow, int endRow) {
+#ifdef __linux__
+    if (picture.isNull() || !picture.isDetached()) return;
+    // In whole large pages: a large page given back in part would first be
+    // split into small ones, which costs more than the reading.
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<uintptr_t>(picture.constBits());
+    const auto rowBytes = uintptr_t(picture.bytesPerLine());
+    const auto offset = [&](int row) {
+        return start + rowBytes * uintptr_t(std::clamp(row, 0, picture.height()));
+    };
+    const uintptr_t first =
+        std::max((start + kLargePage - 1) / kLargePage, offset(firstRow) / kLargePage) * kLargePage;
+    const uintptr_t end = offset(endRow) / kLargePage * kLargePage;
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+#else
+    Q_UNUSED(picture);
+    Q_UNUSED(firstRow);
+    Q_UNUSED(endRow);
+#endif
 }
 
 QImage FillGradient(QSize size, QColor start, QColor end, bool leftToRight) {

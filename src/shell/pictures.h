@@ -35,6 +35,13 @@ QString PictureProblemText(const QString& path);
 // with large pages: a tool that makes a work picture of millions of pixels
 // would otherwise spend more on its first touch than on its work.
 QImage NewLargeImage(QSize size, QImage::Format format);
+// Gives the memory of a picture's rows back to the system, from the page
+// holding the start of row firstRow up to the last page wholly inside the
+// rows before endRow; those pages read as zeros afterwards. For a picture
+// read for the last time, front to back, by a holder who shares it with
+// nobody (picture.isDetached()) and drops it when done: its memory then
+// shrinks as the reading goes on.
+void ReleasePictureRows(const QImage& picture, int firstRow, int endRow);
 
 // A two-colour gradient of the given size: one line per pixel across the
 // whole picture, each line one step further from start; the last line has

@@ -217,6 +217,7 @@ void CutoutSession::commitDisplayToWorking() {
     m_working = m_display;
     m_keepMask.clear();
     replaceDisplay(m_display);
+    m_undo.packAgainst(m_working);
 }
 
 // After keep-mode fills the display holds the kept regions while the working
@@ -390,6 +391,7 @@ bool CutoutSession::loadPicture(const QString& path) {
     m_working = *loaded;
     m_keepMask.clear();
     replaceDisplay(*loaded);
+    m_undo.packAgainst(m_working);
     emit stateChanged();
     return true;
 }
@@ -536,6 +538,9 @@ void CutoutSession::toolFinished() {
     }
     if (result) {
         apply(*result);
+        // The level just pushed gives its picture back while the author
+        // looks at the result.
+        m_undo.packAgainst(m_working);
         m_progress = 1000;
         m_running = false;
         emit stateChanged();

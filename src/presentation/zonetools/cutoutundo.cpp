@@ -1,6 +1,7 @@
 #include "presentation/zonetools/cutoutundo.h"
 
 #include "presentation/zonetools/cutoutpixels.h"
+#include "shell/pictures.h"
 
 #include <QByteArray>
 #include <QThreadPool>
@@ -118,6 +119,33 @@ private:
     bool m_ok = false;
 };
 
+// The kind of each pixel of a row against the newer level's row and the
+// base picture's (either null when their size differs), in the order of
+// PixelKind, and the pixels of their own colour gathered into own; returns
+// how many. Without branches, so that the compiler vectorises the kinds.
+template <bool kWithNewer, bool kWithBase>
+size_t ClassifyRowOf(const QRgb* p, const QRgb* newer, const QRgb* base, char* kinds, QRgb* own, int n) {
+    for (int x = 0; x < n; ++x) {
+        const QRgb c = p[x];
+        const char ownOrBase = kWithBase && c == base[x] ? char(SameAsBase) : char(OwnColour);
+        const char notNewer = c == kBlack ? char(Black) : ownOrBase;
+        kinds[x] = kWithNewer && c == newer[x] ? char(SameAsNewer) : notNewer;
+    }
+    size_t count = 0;
+    for (int x = 0; x < n; ++x) {
+        own[count] = p[x];
+        count += kinds[x] == OwnColour;
+    }
+    return count;
+}
+
+size_t ClassifyRow(const QRgb* p, const QRgb* newer, const QRgb* base, char* kinds, QRgb* own, int n) {
+    if (newer && base) return ClassifyRowOf<true, true>(p, newer, base, kinds, own, n);
+    if (newer) return ClassifyRowOf<true, false>(p, newer, base, kinds, own, n);
+    if (base) return ClassifyRowOf<false, true>(p, newer, base, kinds, own, n);
+    return ClassifyRowOf<false, false>(p, newer, base, kinds, own, n);
+}
+
 // The pixels of a packed row that are black, the newer level's or the base
 // picture's; those of their own colour are filled in afterwards. Without
 // branches, so that the compiler vectorises it.
@@ -143,37 +171,41 @@ struct CutoutUndoStack::Level {
     bool packed = false;
     bool done = true; // false while a pool thread packs it
 
-    // Packs the level against the next newer picture.
+    // Packs the level against the next newer picture. While the level is
+    // packed (done false) nothing else reads or replaces raw, so it is read
+    // in place; when the level holds it alone, its rows are given back to the
+    // system as they are packed, and the old picture shrinks while the tool
+    // that follows fills its new one.
     void pack(const QImage& newer, const QImage& basePicture) {
-        // Read through const access only: a non-const line access would copy
-        // the whole picture, which raw still shares.
-        const QImage image = [&] {
-            std::lock_guard lock(mutex);
-            return raw;
-        }();
+        // Const access only: a non-const line access would copy the whole
+        // picture when it is shared.
+        const QImage& image = raw;
         const bool sameSize = newer.size() == size;
         const QRect changed = sameSize ? DifferenceRect(image, newer) : image.rect();
         const bool useBase = basePicture.size() == size;
         RowDeflater packedKinds, packedOwn;
+        // Once both streams have started, packing cannot fail, so the rows
+        // read may go.
+        const bool release = packedKinds.ok() && packedOwn.ok() && image.isDetached();
+        constexpr int kReleaseBytes = 2 << 20;
+        const int releaseRows = std::max(1, kReleaseBytes / std::max(1, int(image.bytesPerLine())));
+        int released = changed.top();
+        if (release) {
+            // Outside the rectangle the level equals the newer picture.
+            shell::ReleasePictureRows(image, 0, changed.top());
+            shell::ReleasePictureRows(image, changed.bottom() + 1, image.height());
+        }
         std::vector<char> kindRow(size_t(std::max(changed.width(), 0)));
         std::vector<QRgb> ownRow(kindRow.size());
         for (int y = changed.top(); y <= changed.bottom(); ++y) {
+            if (release && y - released >= releaseRows) {
+                shell::ReleasePictureRows(image, released, y);
+                released = y;
+            }
             const QRgb* p = Line(image, y) + changed.left();
             const QRgb* n = sameSize ? Line(newer, y) + changed.left() : nullptr;
             const QRgb* b = useBase ? Line(basePicture, y) + changed.left() : nullptr;
-            size_t own = 0;
-            for (int x = 0; x < changed.width(); ++x) {
-                if (n && p[x] == n[x])
-                    kindRow[x] = SameAsNewer;
-                else if (p[x] == kBlack)
-                    kindRow[x] = Black;
-                else if (b && p[x] == b[x])
-                    kindRow[x] = SameAsBase;
-                else {
-                    kindRow[x] = OwnColour;
-                    ownRow[own++] = p[x];
-                }
-            }
+            const size_t own = ClassifyRow(p, n, b, kindRow.data(), ownRow.data(), changed.width());
             packedKinds.add(kindRow.data(), kindRow.size());
             if (own > 0) packedOwn.add(ownRow.data(), own * sizeof(QRgb));
         }
@@ -254,29 +286,32 @@ void CutoutUndoStack::setBase(const QImage& base) {
     m_base = base.format() == QImage::Format_RGB32 ? base : base.convertToFormat(QImage::Format_RGB32);
 }
 
+void CutoutUndoStack::packFront(const QImage& newer) {
+    const std::shared_ptr<Level> level = m_levels.front();
+    // The task keeps its own references: a level dropped meanwhile is packed
+    // and then freed.
+    {
+        std::lock_guard lock(level->mutex);
+        level->done = false;
+    }
+    QThreadPool::globalInstance()->start([level, newer, base = m_base] { level->pack(newer, base); });
+}
+
 void CutoutUndoStack::push(const QImage& picture) {
     auto level = std::make_shared<Level>();
     level->raw =
         picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
     level->size = level->raw.size();
     if (!m_levels.empty()) {
-        const std::shared_ptr<Level> older = m_levels.front();
-        // After an undo the former newest level is packed against the
-        // picture that undo gave: pushed again unchanged (the same shared
-        // picture), it is already packed as it should be.
+        // After an undo, or once packed ahead, the former newest level is
+        // packed against m_undone: pushed that same picture (shared), it is
+        // already packed as it should be.
         const bool packedAgainstIt =
             m_frontPacked && !level->raw.isNull() && m_undone.cacheKey() == level->raw.cacheKey();
         if (!packedAgainstIt) {
-            if (m_frontPacked) older->unpack(m_undone);
+            if (m_frontPacked) m_levels.front()->unpack(m_undone);
             // The former newest level keeps only what this step changes.
-            // The task keeps its own references: a level dropped meanwhile
-            // is packed and then freed.
-            {
-                std::lock_guard lock(older->mutex);
-                older->done = false;
-            }
-            QThreadPool::globalInstance()->start(
-                [older, newer = level->raw, base = m_base] { older->pack(newer, base); });
+            packFront(level->raw);
         }
     }
     m_undone = QImage();
@@ -284,6 +319,17 @@ void CutoutUndoStack::push(const QImage& picture) {
     m_levels.push_front(level);
     while (int(m_levels.size()) > kMaxLevels)
         m_levels.pop_back();
+}
+
+void CutoutUndoStack::packAgainst(const QImage& next) {
+    if (m_levels.empty() || next.format() != QImage::Format_RGB32) return;
+    if (m_frontPacked) {
+        if (m_undone.cacheKey() == next.cacheKey()) return;
+        m_levels.front()->unpack(m_undone);
+    }
+    packFront(next);
+    m_undone = next;
+    m_frontPacked = true;
 }
 
 QImage CutoutUndoStack::pop() {

@@ -9,7 +9,8 @@
 // stroke's rectangle, and a cut-out, whose pixels are black or the
 // reference's, keeps little more than its shape. Undo gives back the newest
 // level and rebuilds the next one from it bit for bit when that one is taken
-// in turn, or when a different picture is pushed over it.
+// in turn, or when a different picture is pushed over it. The newest level
+// may also be packed ahead, against the picture expected next.
 
 #include <QImage>
 
@@ -33,6 +34,12 @@ public:
     // Stores the picture as the newest level; with eleven stored the oldest
     // is dropped.
     void push(const QImage& picture);
+    // Packs the newest level now, in the background, against the picture
+    // most likely pushed next: the working picture a tool has just made. The
+    // newest level's own picture then goes while the author looks, not while
+    // the next tool makes yet another one; pushing that same picture costs
+    // nothing more, pushing another one packs the level again.
+    void packAgainst(const QImage& next);
     // Takes the newest level off the stack; a null picture when none.
     QImage pop();
     int levels() const { return int(m_levels.size()); }
@@ -50,10 +57,14 @@ public:
     struct Level;
 
 private:
+    // Packs the newest level against newer in the background.
+    void packFront(const QImage& newer);
+
     QImage m_base;
     std::deque<std::shared_ptr<Level>> m_levels;
     // After an undo, the newest level is still packed against the picture
-    // that undo gave back.
+    // that undo gave back; after packAgainst, against the picture expected
+    // next. The stack holds that picture in m_undone.
     bool m_frontPacked = false;
     QImage m_undone;
 };

@@ -298,6 +298,7 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
                 stack.push(working);
                 working = (i % 2) ? *PolygonCutout(noisyPhoto(), outline)
                                   : *ColourCutout(working, qRgb(120, 120, 96), 20 + 5 * i, i % 4 == 0);
+                stack.packAgainst(working); // as the editor does with a tool's result
                 stack.waitPacked();
                 stackPeak = std::max(stackPeak, stack.memoryBytes());
             }

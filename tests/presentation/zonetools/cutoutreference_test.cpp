@@ -235,6 +235,7 @@ TEST(CutoutReference, UndoGivesEveryLevelBackBitForBit) {
                 expected.push_front(state);
                 if (expected.size() > std::size_t(CutoutUndoStack::kMaxLevels)) expected.pop_back();
                 state = nextState(random, state, base);
+                if (random.bounded(2)) stack.packAgainst(state); // as after a tool
             }
             if (random.bounded(4) == 0) stack.waitPacked(); // else pops meet packs under way
             ASSERT_EQ(stack.levels(), int(expected.size()));

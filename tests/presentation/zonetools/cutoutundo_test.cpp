@@ -1,9 +1,12 @@
 // The memory an undo of the cut-out editor takes on a 4000x3000 picture:
 // rebuilding a level must not copy the pictures it reads, and the picture an
-// undo gives back is shared with the stack, not copied.
+// undo gives back is shared with the stack, not copied. Packing a level gives
+// its picture's memory back as it goes, only when the stack holds it alone.
 
+#include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/cutoutundo.h"
+#include "shell/pictures.h"
 
 #include <QFile>
 
@@ -32,7 +35,58 @@ bool restartPeak() {
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
+QImage pattern(QSize size, int seed) {
+    QImage picture = NewPicture(size);
+    for (int y = 0; y < size.height(); ++y) {
+        QRgb* line = Line(picture, y);
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x * 7 + y + seed) & 255, (y * 5 + x / 3) & 255, (x ^ y ^ seed) & 255);
+    }
+    return picture;
+}
+
 } // namespace
+
+TEST(CutoutUndoMemory, RowsAreGivenBackOnlyFromAPictureHeldAlone) {
+    const QSize size(2000, 1500); // 12 MB
+    QImage alone = pattern(size, 1);
+    const QImage shared = pattern(size, 2);
+    const QImage sharedCopy = shared.copy();
+    QImage holder = shared;
+    const qint64 before = resident("RssAnon:");
+    vellumo::shell::ReleasePictureRows(holder, 0, size.height());
+    EXPECT_EQ(holder, sharedCopy); // a picture someone else holds is left whole
+    vellumo::shell::ReleasePictureRows(alone, 0, size.height() / 2);
+    vellumo::shell::ReleasePictureRows(alone, size.height() / 2, size.height());
+    const qint64 given = before - resident("RssAnon:");
+    EXPECT_GT(given, qint64(size.width()) * size.height() * 4 * 3 / 4) << given / 1024 << " KB";
+}
+
+// Levels whose pictures the stack holds alone are packed while their memory
+// goes back; undo still gives them back bit for bit, and a picture the
+// caller kept is never touched.
+TEST(CutoutUndoMemory, LevelsPackedWhileTheirMemoryGoesBackComeBackWhole) {
+    const QSize size(2000, 1500);
+    const QImage base = pattern(size, 0);
+    std::vector<QImage> expected;
+    CutoutUndoStack stack;
+    stack.setBase(base);
+    QImage kept = pattern(size, 9);
+    const QImage keptCopy = kept.copy();
+    stack.push(kept);
+    expected.push_back(keptCopy);
+    for (int i = 0; i < 4; ++i) {
+        QImage next =
+            i % 2 ? pattern(size, 10 + i) : *PolygonCutout(base, QPolygon(QRect(100 * i, 200, 1500, 900)));
+        next.setPixel(i, 1000, qRgb(1, 2, 3)); // a colour of its own
+        expected.push_back(next.copy());
+        stack.push(next); // the stack alone holds it once next is gone
+        stack.waitPacked();
+    }
+    EXPECT_EQ(kept, keptCopy);
+    for (auto level = expected.rbegin(); level != expected.rend(); ++level)
+        EXPECT_EQ(stack.pop(), *level) << expected.rend() - level;
+}
 
 TEST(CutoutUndoMemory, TenUndosTakeLessThanOneAndAHalfPicturesMore) {
     const QSize size(4000, 3000);
