@@ -228,6 +228,7 @@ void CT_Detourage::buildMenus() {
     mnuStop->setIcon(Pic(7));
     mnuCancel = action(QStringLiteral("mnuCancel"), QStringLiteral("Annuler"), [s] { s->undo(); });
     mnuCancel->setIcon(Pic(31));
+    mnuCancel->setShortcut(QKeySequence::Undo);
     mnuLoad->setIcon(Pic(0));
     mnuSave->setIcon(Pic(1));
     mnuReinit->setIcon(Pic(4));

@@ -152,7 +152,11 @@ TEST_F(CutoutWindowTest, CommandsReachTheSession) {
     s.waitForTool();
     EXPECT_TRUE(editor.mnuCancel->isEnabled());
     EXPECT_EQ(s.display().pixel(5, 0), qRgb(0, 0, 0));
-    editor.mnuCancel->trigger();
+    // Ctrl+Z undoes, as in any editor.
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    QTest::keyClick(editor.surface(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(s.display(), fixturePicture());
 
     // Cut-out first, or no outline: "Automatique" is off.
