@@ -25,8 +25,9 @@ std::atomic<int> g_injectedError{0};
 const QLatin1String kTemporaryPrefix(".~vellumo-");
 const QLatin1String kTemporarySuffix(".tmp");
 // The picture encoder's temporaries are "." + the picture's name + this
-// marker + eight hexadecimal digits: the pattern OutputFile::Open in
-// src/encoders/outputfile.cpp makes (its kTemporaryMarker).
+// marker + the writer's id + "-" + eight hexadecimal digits: the pattern
+// OutputFile::Open in src/encoders/outputfile.cpp makes (its
+// kTemporaryMarker). Older ones lack the writer's id.
 const QLatin1String kEncoderTemporaryMarker(".pixquill-");
 
 bool writeAll(int fd, const char* data, qint64 length, int* error) {
@@ -183,14 +184,18 @@ bool CopyFileWhole(const QString& from, const QString& to, QString* errorText) {
 void RemoveUnfinishedWrites(const QString& folder) {
     RemoveTemporariesOfDeadWriters(folder);
     QDir dir(folder);
-    // The picture encoder's own temporaries (see kEncoderTemporaryMarker).
+    // The picture encoder's own temporaries (see kEncoderTemporaryMarker):
+    // those of a running encoder, of this or another process, stay.
     static const QRegularExpression encoderTemporary(QStringLiteral(R"(^\..+)") +
                                                      QRegularExpression::escape(kEncoderTemporaryMarker) +
-                                                     QStringLiteral("[0-9a-f]{8}$"));
+                                                     QStringLiteral(R"((?:(\d{1,10})-)?[0-9a-f]{8}$)"));
     const QStringList hidden = dir.entryList(
         {QLatin1String(".*") + kEncoderTemporaryMarker + QLatin1String("*")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : hidden)
-        if (encoderTemporary.match(name).hasMatch()) QFile::remove(dir.filePath(name));
+    for (const QString& name : hidden) {
+        const QRegularExpressionMatch match = encoderTemporary.match(name);
+        if (match.hasMatch() && !processRuns(match.captured(1).toLongLong()))
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 QString WriteFailureText(const QString& path, int error) {

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -151,4 +152,83 @@ TEST(FileWrites, TemporariesOfKilledWritesAreRemovedLater) {
     ASSERT_EQ(temporariesIn(settings).size(), 1);
     shell::StartupHousekeeping();
     EXPECT_TRUE(temporariesIn(settings).isEmpty());
+}
+
+namespace {
+
+// Starts a process that encodes a picture into folder and dies half-way
+// through writing it (past a file-size limit of 4 kB), as a kill during a
+// page run does. Returns its id.
+pid_t killedEncoder(const QString& folder) {
+    QImage picture(200, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const struct rlimit limit { 4096, 4096 }, noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+        shell::EncodePicture(picture, folder + "/photo.bmp");
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    return child;
+}
+
+} // namespace
+
+// The encoder's temporary is named after its process too: the clean-up of a
+// folder removes those of dead encoders and the older ones without a process,
+// and keeps the one of an encoder still at work (another page run may be
+// writing), whose picture then comes out whole.
+TEST(FileWrites, EncoderTemporariesOfRunningWritersStay) {
+    ASSERT_TRUE(shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)).loaded);
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const auto temporaries = [&] {
+        return QDir(folder).entryList({".*.pixquill-*"}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    const pid_t dead = killedEncoder(folder);
+    const QStringList left = temporaries();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].startsWith(QStringLiteral(".photo.bmp.pixquill-%1-").arg(dead)))
+        << left[0].toStdString();
+    QFile old(folder + "/.photo.bmp.pixquill-0123abcd");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+
+    // A detailed picture keeps the encoder busy long enough to be stopped
+    // while it writes.
+    QImage big(3000, 3000, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < big.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(big.scanLine(y));
+        for (int x = 0; x < big.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = 0xff000000u | (seed >> 8);
+        }
+    }
+    const pid_t encoder = ::fork();
+    if (encoder == 0) ::_exit(shell::EncodePicture(big, folder + "/grand.png") ? 0 : 1);
+    const auto working = [&] {
+        return QDir(folder).entryList({".grand.png.pixquill-*"}, QDir::Files | QDir::Hidden);
+    };
+    int status = 0;
+    while (working().isEmpty() && ::waitpid(encoder, &status, WNOHANG) == 0)
+        ::usleep(200);
+    ::kill(encoder, SIGSTOP);
+    const QStringList atWork = working();
+    ASSERT_EQ(atWork.size(), 1) << "the encoder ended before its temporary was seen";
+
+    platform::RemoveUnfinishedWrites(folder);
+    const QStringList kept = temporaries();
+    ::kill(encoder, SIGCONT);
+    ASSERT_EQ(::waitpid(encoder, &status, 0), encoder);
+
+    EXPECT_EQ(kept, atWork);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(QImageReader(folder + "/grand.png").size(), QSize(3000, 3000));
+    EXPECT_TRUE(temporaries().isEmpty());
 }
