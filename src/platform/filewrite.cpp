@@ -56,12 +56,6 @@ struct Temporary {
     int fd = -1;
 };
 
-// Whether the process of this id still runs (one of another user counts).
-bool processRuns(qint64 pid) {
-    if (pid <= 0) return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
 // A temporary of this module: ".~vellumo-<pid>-<8 hex>.tmp" names its
 // writer; the older ".~vellumo-<8 hex>.tmp" does not. Gives the writer's id,
 // 0 for the older form, -1 for any other name.
@@ -76,13 +70,18 @@ qint64 temporaryWriter(const QString& name) {
 
 } // namespace
 
+bool ProcessRuns(qint64 pid) {
+    if (pid <= 0) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
 void RemoveTemporariesOfDeadWriters(const QString& folder) {
     QDir dir(folder);
     const QStringList names = dir.entryList({kTemporaryPrefix + QLatin1String("*") + kTemporarySuffix},
                                             QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         const qint64 writer = temporaryWriter(name);
-        if (writer == 0 || (writer > 0 && !processRuns(writer))) QFile::remove(dir.filePath(name));
+        if (writer == 0 || (writer > 0 && !ProcessRuns(writer))) QFile::remove(dir.filePath(name));
     }
 }
 
@@ -193,7 +192,7 @@ void RemoveUnfinishedWrites(const QString& folder) {
         {QLatin1String(".*") + kEncoderTemporaryMarker + QLatin1String("*")}, QDir::Files | QDir::Hidden);
     for (const QString& name : hidden) {
         const QRegularExpressionMatch match = encoderTemporary.match(name);
-        if (match.hasMatch() && !processRuns(match.captured(1).toLongLong()))
+        if (match.hasMatch() && !ProcessRuns(match.captured(1).toLongLong()))
             QFile::remove(dir.filePath(name));
     }
 }

@@ -30,6 +30,10 @@ void RemoveUnfinishedWrites(const QString& folder);
 // This module's part of it alone: the temporaries of writers that are gone.
 void RemoveTemporariesOfDeadWriters(const QString& folder);
 
+// Whether the process of this id still runs (one of another user counts);
+// false for an id of 0 or less.
+bool ProcessRuns(qint64 pid);
+
 // How the text of a failed write on a full disk starts.
 inline const QString kDiskFullText = QStringLiteral("Le disque est plein");
 
