@@ -1,6 +1,7 @@
 // Writes that replace a file: on a full disk, after a failure half-way and
 // through a link, the old file stays whole and the failure is told in French.
 #include "fulldisk.h"
+#include "noisepicture.h"
 
 #include "platform/filewrite.h"
 #include "platform/inifile.h"
@@ -92,24 +93,29 @@ TEST(FileWrites, FullDiskKeepsEveryOldFileAndSaysSo) {
 
 namespace {
 
-// Starts a process that writes a file of 64 kB into folder and dies half-way
-// through it (past a file-size limit of 4 kB the system stops it), as a
-// kill during a save does. Returns its id.
-pid_t killedWriter(const QString& folder) {
-    const QByteArray bytes(64 * 1024, 'k');
+// Starts a process that runs write and dies half-way through what it writes
+// (past a file-size limit of 4 kB the system stops it), as a kill during a
+// save does. Returns its id.
+template <typename Write> pid_t killedHalfWay(Write write) {
     const pid_t child = ::fork();
     if (child == 0) {
         const struct rlimit limit { 4096, 4096 }, noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_DFL);
-        platform::WriteFileWhole(folder + "/projet.vpb", bytes);
+        write();
         ::_exit(0);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
     return child;
+}
+
+// A save of a file of 64 kB into folder killed half-way.
+pid_t killedWriter(const QString& folder) {
+    const QByteArray bytes(64 * 1024, 'k');
+    return killedHalfWay([&] { platform::WriteFileWhole(folder + "/projet.vpb", bytes); });
 }
 
 QStringList temporariesIn(const QString& folder) {
@@ -154,31 +160,6 @@ TEST(FileWrites, TemporariesOfKilledWritesAreRemovedLater) {
     EXPECT_TRUE(temporariesIn(settings).isEmpty());
 }
 
-namespace {
-
-// Starts a process that encodes a picture into folder and dies half-way
-// through writing it (past a file-size limit of 4 kB), as a kill during a
-// page run does. Returns its id.
-pid_t killedEncoder(const QString& folder) {
-    QImage picture(200, 200, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const struct rlimit limit { 4096, 4096 }, noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::signal(SIGXFSZ, SIG_DFL);
-        shell::EncodePicture(picture, folder + "/photo.bmp");
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
-    return child;
-}
-
-} // namespace
-
 // The encoder's temporary is named after its process too: the clean-up of a
 // folder removes those of dead encoders and the older ones without a process,
 // and keeps the one of an encoder still at work (another page run may be
@@ -190,7 +171,10 @@ TEST(FileWrites, EncoderTemporariesOfRunningWritersStay) {
     const auto temporaries = [&] {
         return QDir(folder).entryList({".*.pixquill-*"}, QDir::Files | QDir::Hidden, QDir::Name);
     };
-    const pid_t dead = killedEncoder(folder);
+    // An encoding killed half-way.
+    QImage picture(200, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const pid_t dead = killedHalfWay([&] { shell::EncodePicture(picture, folder + "/photo.bmp"); });
     const QStringList left = temporaries();
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left[0].startsWith(QStringLiteral(".photo.bmp.pixquill-%1-").arg(dead)))
@@ -201,15 +185,7 @@ TEST(FileWrites, EncoderTemporariesOfRunningWritersStay) {
 
     // A detailed picture keeps the encoder busy long enough to be stopped
     // while it writes.
-    QImage big(3000, 3000, QImage::Format_RGB32);
-    quint32 seed = 12345;
-    for (int y = 0; y < big.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(big.scanLine(y));
-        for (int x = 0; x < big.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            line[x] = 0xff000000u | (seed >> 8);
-        }
-    }
+    const QImage big = vellumo::testing::noisePicture({3000, 3000});
     const pid_t encoder = ::fork();
     if (encoder == 0) ::_exit(shell::EncodePicture(big, folder + "/grand.png") ? 0 : 1);
     const auto working = [&] {
