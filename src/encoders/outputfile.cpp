@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,10 +17,10 @@ namespace pixquill {
 namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
-// A picture is written to "." + its name + this marker + eight hexadecimal
-// digits, then renamed. The program removes those left by a killed run by
-// this pattern (RemoveUnfinishedWrites in src/platform/filewrite.cpp): keep
-// both the same.
+// A picture is written to "." + its name + this marker + the writing
+// process's id + "-" + eight hexadecimal digits, then renamed. The program
+// removes those whose writer is gone by this pattern (RemoveUnfinishedWrites
+// in src/platform/filewrite.cpp): keep both the same.
 constexpr const char* kTemporaryMarker = ".pixquill-";
 
 bool WriteAll(int fd, const uint8_t* data, size_t length) {
@@ -75,7 +76,8 @@ Status OutputFile::Open() {
     for (int attempt = 0; attempt < 32; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-        std::string name = folder + "/." + base.substr(0, 200) + kTemporaryMarker + suffix;
+        std::string name = folder + "/." + base.substr(0, 200) + kTemporaryMarker +
+                           std::to_string(static_cast<long long>(::getpid())) + '-' + suffix;
         // 0666 lets the umask decide the rights of a new file, as for any save.
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {

@@ -25,8 +25,9 @@ std::atomic<int> g_injectedError{0};
 const QLatin1String kTemporaryPrefix(".~vellumo-");
 const QLatin1String kTemporarySuffix(".tmp");
 // The picture encoder's temporaries are "." + the picture's name + this
-// marker + eight hexadecimal digits: the pattern OutputFile::Open in
-// src/encoders/outputfile.cpp makes (its kTemporaryMarker).
+// marker + the writer's id + "-" + eight hexadecimal digits: the pattern
+// OutputFile::Open in src/encoders/outputfile.cpp makes (its
+// kTemporaryMarker). Older ones lack the writer's id.
 const QLatin1String kEncoderTemporaryMarker(".pixquill-");
 
 bool writeAll(int fd, const char* data, qint64 length, int* error) {
@@ -55,12 +56,6 @@ struct Temporary {
     int fd = -1;
 };
 
-// Whether the process of this id still runs (one of another user counts).
-bool processRuns(qint64 pid) {
-    if (pid <= 0) return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
 // A temporary of this module: ".~vellumo-<pid>-<8 hex>.tmp" names its
 // writer; the older ".~vellumo-<8 hex>.tmp" does not. Gives the writer's id,
 // 0 for the older form, -1 for any other name.
@@ -75,13 +70,18 @@ qint64 temporaryWriter(const QString& name) {
 
 } // namespace
 
+bool ProcessRuns(qint64 pid) {
+    if (pid <= 0) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
 void RemoveTemporariesOfDeadWriters(const QString& folder) {
     QDir dir(folder);
     const QStringList names = dir.entryList({kTemporaryPrefix + QLatin1String("*") + kTemporarySuffix},
                                             QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         const qint64 writer = temporaryWriter(name);
-        if (writer == 0 || (writer > 0 && !processRuns(writer))) QFile::remove(dir.filePath(name));
+        if (writer == 0 || (writer > 0 && !ProcessRuns(writer))) QFile::remove(dir.filePath(name));
     }
 }
 
@@ -183,14 +183,18 @@ bool CopyFileWhole(const QString& from, const QString& to, QString* errorText) {
 void RemoveUnfinishedWrites(const QString& folder) {
     RemoveTemporariesOfDeadWriters(folder);
     QDir dir(folder);
-    // The picture encoder's own temporaries (see kEncoderTemporaryMarker).
+    // The picture encoder's own temporaries (see kEncoderTemporaryMarker):
+    // those of a running encoder, of this or another process, stay.
     static const QRegularExpression encoderTemporary(QStringLiteral(R"(^\..+)") +
                                                      QRegularExpression::escape(kEncoderTemporaryMarker) +
-                                                     QStringLiteral("[0-9a-f]{8}$"));
+                                                     QStringLiteral(R"((?:(\d{1,10})-)?[0-9a-f]{8}$)"));
     const QStringList hidden = dir.entryList(
         {QLatin1String(".*") + kEncoderTemporaryMarker + QLatin1String("*")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : hidden)
-        if (encoderTemporary.match(name).hasMatch()) QFile::remove(dir.filePath(name));
+    for (const QString& name : hidden) {
+        const QRegularExpressionMatch match = encoderTemporary.match(name);
+        if (match.hasMatch() && !ProcessRuns(match.captured(1).toLongLong()))
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 QString WriteFailureText(const QString& path, int error) {

@@ -24,10 +24,15 @@ bool CopyFileWhole(const QString& from, const QString& to, QString* errorText = 
 // (not in its subfolders): this module's whose writing process is gone (a
 // temporary is named ".~vellumo-<pid>-<8 hex>.tmp" after its writer; the
 // first write of a process into a folder removes those of dead writers there
-// too), and the picture encoder's.
+// too), and the picture encoder's whose writing process is gone (named after
+// it the same way) or that do not name it.
 void RemoveUnfinishedWrites(const QString& folder);
 // This module's part of it alone: the temporaries of writers that are gone.
 void RemoveTemporariesOfDeadWriters(const QString& folder);
+
+// Whether the process of this id still runs (one of another user counts);
+// false for an id of 0 or less.
+bool ProcessRuns(qint64 pid);
 
 // How the text of a failed write on a full disk starts.
 inline const QString kDiskFullText = QStringLiteral("Le disque est plein");

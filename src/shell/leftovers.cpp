@@ -13,10 +13,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <cerrno>
-#include <csignal>
-#include <sys/types.h>
-
 namespace vellumo::shell {
 
 namespace {
@@ -26,11 +22,6 @@ const QString kRestoreMark = QStringLiteral("restauration-en-cours.txt");
 std::function<void(const QString&)>& stepHook() {
     static std::function<void(const QString&)> hook;
     return hook;
-}
-
-bool processRuns(qint64 pid) {
-    if (pid <= 0) return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 } // namespace
@@ -60,7 +51,7 @@ QStringList RemoveLeftovers() {
     const QStringList names = temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString& name : names) {
         const QRegularExpressionMatch match = ownName.match(name);
-        if (!match.hasMatch() || processRuns(match.captured(2).toLongLong())) continue;
+        if (!match.hasMatch() || platform::ProcessRuns(match.captured(2).toLongLong())) continue;
         const QString folder = temp.filePath(name);
         QFile mark(folder + u'/' + kRestoreMark);
         if (match.captured(1) == QLatin1String("restore") && mark.open(QIODevice::ReadOnly)) {

@@ -1,9 +1,12 @@
 // Makes the page of a full exercise: a 2000x1500 reference picture with the
 // places drawn on it, 24 movable objects with places (pictures, text objects
 // and sounds) and 24 fixed objects. The floor is what no page generation can
-// avoid: encoding the picture as PNG and copying the same files.
+// avoid: encoding the picture as PNG and copying the same files. Then the
+// object list of 400 text objects, whose floor is naming their frame files
+// once.
 
 #include "exercise/pagegen/createexercisepage.h"
+#include "exercise/pagegen/exercisepage.h"
 #include "exercise/project/dd_declarations.h"
 
 #include "shell/messages.h"
@@ -139,8 +142,44 @@ void BM_EncodeAndCopyFloor(benchmark::State& state) {
     testing::MeasureEncodeAndCopyFloor(state, e.work, e.picture, QStringLiteral("paysage.png"), e.copies);
 }
 
+// The object list of an exercise of many text objects against its floor:
+// working out their frame file names once.
+constexpr int kTexts = 400;
+
+struct ManyTexts {
+    ExerciseProject project;
+    ManyTexts() {
+        DD_Declarations::ResetProject(project);
+        project.PageWeb = QStringLiteral("/Textes.htm");
+        for (int i = 0; i < kTexts; ++i) {
+            const QString file = QStringLiteral("Texte %1$$FFFFCC$$800000.htm").arg(i);
+            project.MobileObjects.append({file, file, QStringLiteral("Texte %1").arg(i)});
+        }
+    }
+};
+
+const ExerciseProject& manyTexts() {
+    static const ManyTexts instance;
+    return instance.project;
+}
+
+void BM_ObjectListOfManyTexts(benchmark::State& state) {
+    ExercisePageInputs inputs;
+    inputs.pageBase = ExercisePageBase(manyTexts());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildParamObjList(manyTexts(), inputs));
+}
+
+void BM_TextPageNamesFloor(benchmark::State& state) {
+    const QString pageBase = ExercisePageBase(manyTexts());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextObjectPageNames(manyTexts(), pageBase));
+}
+
 BENCHMARK(BM_CreateExerciseWebPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EncodeAndCopyFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ObjectListOfManyTexts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TextPageNamesFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

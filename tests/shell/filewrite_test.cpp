@@ -1,6 +1,7 @@
 // Writes that replace a file: on a full disk, after a failure half-way and
 // through a link, the old file stays whole and the failure is told in French.
 #include "fulldisk.h"
+#include "noisepicture.h"
 
 #include "platform/filewrite.h"
 #include "platform/inifile.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -91,24 +93,29 @@ TEST(FileWrites, FullDiskKeepsEveryOldFileAndSaysSo) {
 
 namespace {
 
-// Starts a process that writes a file of 64 kB into folder and dies half-way
-// through it (past a file-size limit of 4 kB the system stops it), as a
-// kill during a save does. Returns its id.
-pid_t killedWriter(const QString& folder) {
-    const QByteArray bytes(64 * 1024, 'k');
+// Starts a process that runs write and dies half-way through what it writes
+// (past a file-size limit of 4 kB the system stops it), as a kill during a
+// save does. Returns its id.
+template <typename Write> pid_t killedHalfWay(Write write) {
     const pid_t child = ::fork();
     if (child == 0) {
         const struct rlimit limit { 4096, 4096 }, noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_DFL);
-        platform::WriteFileWhole(folder + "/projet.vpb", bytes);
+        write();
         ::_exit(0);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
     return child;
+}
+
+// A save of a file of 64 kB into folder killed half-way.
+pid_t killedWriter(const QString& folder) {
+    const QByteArray bytes(64 * 1024, 'k');
+    return killedHalfWay([&] { platform::WriteFileWhole(folder + "/projet.vpb", bytes); });
 }
 
 QStringList temporariesIn(const QString& folder) {
@@ -151,4 +158,53 @@ TEST(FileWrites, TemporariesOfKilledWritesAreRemovedLater) {
     ASSERT_EQ(temporariesIn(settings).size(), 1);
     shell::StartupHousekeeping();
     EXPECT_TRUE(temporariesIn(settings).isEmpty());
+}
+
+// The encoder's temporary is named after its process too: the clean-up of a
+// folder removes those of dead encoders and the older ones without a process,
+// and keeps the one of an encoder still at work (another page run may be
+// writing), whose picture then comes out whole.
+TEST(FileWrites, EncoderTemporariesOfRunningWritersStay) {
+    ASSERT_TRUE(shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)).loaded);
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const auto temporaries = [&] {
+        return QDir(folder).entryList({".*.pixquill-*"}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    // An encoding killed half-way.
+    QImage picture(200, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const pid_t dead = killedHalfWay([&] { shell::EncodePicture(picture, folder + "/photo.bmp"); });
+    const QStringList left = temporaries();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].startsWith(QStringLiteral(".photo.bmp.pixquill-%1-").arg(dead)))
+        << left[0].toStdString();
+    QFile old(folder + "/.photo.bmp.pixquill-0123abcd");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+
+    // A detailed picture keeps the encoder busy long enough to be stopped
+    // while it writes.
+    const QImage big = vellumo::testing::noisePicture({3000, 3000});
+    const pid_t encoder = ::fork();
+    if (encoder == 0) ::_exit(shell::EncodePicture(big, folder + "/grand.png") ? 0 : 1);
+    const auto working = [&] {
+        return QDir(folder).entryList({".grand.png.pixquill-*"}, QDir::Files | QDir::Hidden);
+    };
+    int status = 0;
+    while (working().isEmpty() && ::waitpid(encoder, &status, WNOHANG) == 0)
+        ::usleep(200);
+    ::kill(encoder, SIGSTOP);
+    const QStringList atWork = working();
+    ASSERT_EQ(atWork.size(), 1) << "the encoder ended before its temporary was seen";
+
+    platform::RemoveUnfinishedWrites(folder);
+    const QStringList kept = temporaries();
+    ::kill(encoder, SIGCONT);
+    ASSERT_EQ(::waitpid(encoder, &status, 0), encoder);
+
+    EXPECT_EQ(kept, atWork);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(QImageReader(folder + "/grand.png").size(), QSize(3000, 3000));
+    EXPECT_TRUE(temporaries().isEmpty());
 }

@@ -218,7 +218,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     if (!project.AudioFile.isEmpty())
         copyMediaVariants(work, htmlMedia, project.AudioFile, refused, unwritten);
 
-    const QStringList textPages = TextObjectPageNames(project, ExercisePageBase(project));
+    const QStringList textPages = TextObjectPageNames(project, pageBase);
     for (qsizetype i = 0; i < project.MobileObjects.size(); ++i) {
         const MobileObject& object = project.MobileObjects[i];
         switch (MobileObjectKind(object.File)) {
@@ -303,7 +303,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
 
     ExercisePageInputs inputs;
     inputs.programTitle = shell::kProgramTitle;
-    inputs.pageBase = ExercisePageBase(project);
+    inputs.pageBase = pageBase;
     inputs.referenceName = referenceName;
     inputs.media = media;
     inputs.mediaExists = shell::MediaFolderLookup(work);
@@ -311,7 +311,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     inputs.measure = [img, origImage](const QString& name) {
         return shell::MeasurePictureFile(img + kSlash + name, origImage);
     };
-    const QString paramObjList = BuildParamObjList(project, inputs);
+    const QString paramObjList = BuildParamObjList(project, inputs, textPages);
 
     project.strConsigne.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
     DD_Declarations::SetCheckLanguage(project);

@@ -406,6 +406,11 @@ QString BuildExercisePage(const ExerciseProject& project, const ExercisePageInpu
 }
 
 QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& in) {
+    return ObjectEntry(p, i, in, TextObjectPageNames(p, in.pageBase));
+}
+
+QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& in,
+                    const QStringList& textPages) {
     const MobileObject& object = p.MobileObjects[i];
     const QString t = ObjectNameAttribute(object.Name);
     const QString& n = object.File;
@@ -447,7 +452,7 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
         // bar.
         const QString h = num(std::max(16 * static_cast<long long>(lines), TextPageHeight(n)));
         markup = handle + QStringLiteral(R"(<iframe width="118" height=")") + h +
-                 QStringLiteral(R"(" src=")") + HtmlText(TextObjectPageNames(p, in.pageBase).value(i)) +
+                 QStringLiteral(R"(" src=")") + HtmlText(textPages.value(i)) +
                  QStringLiteral(R"("></iframe>)");
         width = QStringLiteral("125");
         height = h;
@@ -487,9 +492,14 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
 }
 
 QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs) {
+    return BuildParamObjList(project, inputs, TextObjectPageNames(project, inputs.pageBase));
+}
+
+QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs,
+                          const QStringList& textPages) {
     QStringList entries;
     for (int i = 0; i < project.MobileObjects.size(); ++i)
-        entries << ObjectEntry(project, i, inputs);
+        entries << ObjectEntry(project, i, inputs, textPages);
     return AnsiCharacterReferences(entries.join(u','));
 }
 

@@ -16,10 +16,16 @@ namespace vellumo::exercise {
 // WritePageFile of the page generators).
 QString BuildExercisePage(const ExerciseProject& project, const ExercisePageInputs& inputs);
 
-// The entry of movable object i: "'i|markup|width|height'".
+// The entry of movable object i: "'i|markup|width|height'". textPages are
+// the project's TextObjectPageNames, worked out once for all its entries;
+// without them the entry works them out itself.
 QString ObjectEntry(const ExerciseProject& project, int index, const ExercisePageInputs& inputs);
+QString ObjectEntry(const ExerciseProject& project, int index, const ExercisePageInputs& inputs,
+                    const QStringList& textPages);
 // All entries joined by ",".
 QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs);
+QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs,
+                          const QStringList& textPages);
 
 // The small page of a movable text object from its spec.
 QString BuildTextObjectPage(const QString& spec);

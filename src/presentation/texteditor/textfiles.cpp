@@ -3,6 +3,7 @@
 #include "platform/ansi.h"
 #include "presentation/project/textsrtf.h"
 #include "shell/encoderlibrary.h"
+#include "shell/filecontent.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
 #include "shell/settingsfile.h"
@@ -80,6 +81,13 @@ TextPictureResult InsertTextPicture(PresentationProject& project, const QString&
     const QString failure = QStringLiteral("L'image ") + QDir::toNativeSeparators(chosenPath) +
                             QStringLiteral(" n'a pas pu être enregistrée dans le dossier ") +
                             QDir::toNativeSeparators(imgFolder) + QStringLiteral(".");
+    // A received project's img folder may be a link to a folder elsewhere:
+    // nothing is written through it.
+    if (const QString linked = shell::LinkedFolderProblem(project.strFolderName, {QStringLiteral("img")});
+        !linked.isEmpty()) {
+        result.message = failure + QStringLiteral("\r\n") + linked;
+        return result;
+    }
     if (project.strFolderName.isEmpty() || !QFileInfo(imgFolder).isDir()) {
         result.message = failure;
         return result;
@@ -88,7 +96,8 @@ TextPictureResult InsertTextPicture(PresentationProject& project, const QString&
     if (ext == QLatin1String("png")) {
         name = nameFor(imgFolder, name, chosenPath);
         const QString target = imgFolder + u'/' + name;
-        if (!QFileInfo::exists(target) && !shell::CopyFileOver(chosenPath, target)) {
+        if (!QFileInfo::exists(target) &&
+            !shell::CopyIntoWorkFolder(chosenPath, project.strFolderName, QStringLiteral("img"), name)) {
             result.message = failure;
             return result;
         }

@@ -49,7 +49,9 @@ struct TextPictureResult {
 // On success the name is added to ListImg. The picture's folder and
 // extension are remembered (project and settings file) whatever happens. An
 // unreadable picture is reported by the shared measure; a copy or conversion
-// that fails gives a message, and then nothing is added.
+// that fails gives a message, and then nothing is added. Nothing is written
+// through an img folder that is a link: the message then ends with the
+// shared linked-folder reason.
 TextPictureResult InsertTextPicture(PresentationProject& project, const QString& chosenPath);
 
 } // namespace vellumo::presentation

@@ -2,6 +2,7 @@
 
 #include "presentation/zonetools/cutoutpixels.h"
 #include "shell/encoderlibrary.h"
+#include "shell/filecontent.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
 
@@ -19,6 +20,7 @@ std::optional<ZonePicturePaths> ZonePicturePathsFor(const QString& workFolder, c
     if (workFolder.isEmpty() || !shell::TitleFileNameError(title).isEmpty()) return std::nullopt;
     ZonePicturePaths p;
     p.title = title;
+    p.workFolder = workFolder;
     p.imgFolder = QDir(workFolder).filePath(QStringLiteral("img"));
     const QDir img(p.imgFolder);
     p.picture = img.filePath(title + QStringLiteral(".png"));
@@ -27,15 +29,21 @@ std::optional<ZonePicturePaths> ZonePicturePathsFor(const QString& workFolder, c
     return p;
 }
 
+QString ZonePictureFolderProblem(const ZonePicturePaths& paths) {
+    return shell::LinkedFolderProblem(paths.workFolder, {QStringLiteral("img")});
+}
+
 std::optional<QImage> OpenZonePicture(const ZonePicturePaths& paths) {
-    if (!shell::FileExists(paths.picture)) return std::nullopt;
-    shell::CopyFileOver(paths.picture, paths.workCopy);
+    if (!ZonePictureFolderProblem(paths).isEmpty() || !shell::FileExists(paths.picture)) return std::nullopt;
+    shell::CopyIntoWorkFolder(paths.picture, paths.workFolder, QStringLiteral("img"),
+                              shell::GetFileName(paths.workCopy));
     const auto loaded = shell::LoadImageGdiPlus(paths.workCopy, false);
     if (!loaded) return QImage();
     return ToCutoutPicture(*loaded);
 }
 
 void RemoveCutoutTempFiles(const ZonePicturePaths& paths) {
+    if (!ZonePictureFolderProblem(paths).isEmpty()) return;
     QFile::remove(paths.workCopy);
     QFile::remove(paths.encodeFile);
 }
@@ -43,12 +51,15 @@ void RemoveCutoutTempFiles(const ZonePicturePaths& paths) {
 ZonePictureSave SaveZonePicture(const QImage& picture, const ZonePicturePaths& paths) {
     ZonePictureSave result;
     const QString name = paths.fileName();
+    // Through a linked img folder nothing is written, nor removed.
+    const QString linked = ZonePictureFolderProblem(paths);
     const auto fail = [&](const QString& why) {
-        QFile::remove(paths.encodeFile);
+        if (linked.isEmpty()) QFile::remove(paths.encodeFile);
         result.error = QStringLiteral("L'image %1 n'a pas pu être enregistrée.").arg(name);
         if (!why.isEmpty()) result.error += u'\r' + why;
         return result;
     };
+    if (!linked.isEmpty()) return fail(linked);
     if (picture.isNull()) return fail(QStringLiteral("L'image est vide."));
     QDir().mkpath(paths.imgFolder);
     QFile::remove(paths.encodeFile);

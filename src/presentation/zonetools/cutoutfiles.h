@@ -14,6 +14,7 @@ namespace vellumo::presentation::zonetools {
 
 struct ZonePicturePaths {
     QString title;
+    QString workFolder;
     QString imgFolder;
     QString picture;    // <img>/<title>.png
     QString workCopy;   // <img>/~<title>.png
@@ -25,12 +26,19 @@ struct ZonePicturePaths {
 // (the shared title check) or the working folder is empty.
 std::optional<ZonePicturePaths> ZonePicturePathsFor(const QString& workFolder, const QString& title);
 
+// Why the editor cannot write into the img folder: the shared linked-folder
+// reason when it is a link or a file (a received project may hold such a
+// link), "" otherwise.
+QString ZonePictureFolderProblem(const ZonePicturePaths& paths);
+
 // The editor's opening of an existing zone picture: copies it to the work
 // copy and reads the copy with its transparent parts pure black. Nothing when
-// there is no zone picture; a null picture when it cannot be read.
+// there is no zone picture or the img folder has a ZonePictureFolderProblem;
+// a null picture when it cannot be read.
 std::optional<QImage> OpenZonePicture(const ZonePicturePaths& paths);
 
-// Removes this zone's "~" and "~~" files, and only those.
+// Removes this zone's "~" and "~~" files, and only those; nothing when the
+// img folder has a ZonePictureFolderProblem.
 void RemoveCutoutTempFiles(const ZonePicturePaths& paths);
 
 struct ZonePictureSave {
@@ -41,7 +49,8 @@ struct ZonePictureSave {
 // Encodes the picture through the encoder library into the "~~" file and
 // renames it over the zone picture in one step, then removes the work copy.
 // On any failure the old zone picture stays as it was and no "~~" file is
-// left behind.
+// left behind; through an img folder with a ZonePictureFolderProblem nothing
+// is written, and the error ends with that reason.
 ZonePictureSave SaveZonePicture(const QImage& picture, const ZonePicturePaths& paths);
 
 // A finished picture chosen by the author: PNG and JPEG files with their

@@ -39,10 +39,18 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
     m_outline = opening.outline;
     std::optional<QImage> zonePicture;
     if (m_paths) {
-        // Only this zone's own temporary files: the other zones' work copies
-        // and the converter's files are none of the editor's business.
-        RemoveCutoutTempFiles(*m_paths);
-        zonePicture = OpenZonePicture(*m_paths);
+        if (const QString linked = ZonePictureFolderProblem(*m_paths); !linked.isEmpty()) {
+            // Nothing is written through the link: the editor starts from the
+            // reference picture, and a save is refused.
+            shell::ShowMessage(linked, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                               m_frame);
+        } else {
+            // Only this zone's own temporary files: the other zones' work
+            // copies and the converter's files are none of the editor's
+            // business.
+            RemoveCutoutTempFiles(*m_paths);
+            zonePicture = OpenZonePicture(*m_paths);
+        }
     }
     m_working = zonePicture ? *zonePicture : m_reference;
     m_display = m_working;

@@ -7,6 +7,7 @@
 #include "presentation/project/ct_declarations.h"
 
 #include "damagedpictures.h"
+#include "noisepicture.h"
 #include "platform/filewrite.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
@@ -495,18 +496,7 @@ TEST(CreateWebPageKilled, TheNextRunRemovesTheEncoderTemporary) {
     Fixture f;
     // A large, detailed work picture keeps the encoder busy long enough to
     // be seen at work.
-    {
-        QImage big(6000, 4500, QImage::Format_RGB32);
-        quint32 seed = 12345;
-        for (int y = 0; y < big.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(big.scanLine(y));
-            for (int x = 0; x < big.width(); ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                line[x] = 0xff000000u | (seed >> 8);
-            }
-        }
-        ASSERT_TRUE(big.save(f.work + "/img/" + kWorkImage, "PNG", 100));
-    }
+    ASSERT_TRUE(vellumo::testing::noisePicture({6000, 4500}).save(f.work + "/img/" + kWorkImage, "PNG", 100));
     const QDir htmlImg(f.html() + "/img");
     const auto temporaries = [&] { return htmlImg.entryList({".*.pixquill-*"}, QDir::Files | QDir::Hidden); };
     QProcess driver;

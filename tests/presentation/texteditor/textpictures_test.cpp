@@ -5,6 +5,7 @@
 #include "presentation/pagegen/rtf2html.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 #include "shell/settingsfile.h"
 #include "testutil.h"
 
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace vellumo::presentation;
 using vellumo::shell::ScopedMessageService;
@@ -160,4 +163,27 @@ TEST_F(TextPictures, TheEditorTypesTheTagAtTheCaretAndShowsFormattedText) {
         vellumo::testing::outputDir(QStringLiteral("editor")) + QStringLiteral("/text-editor.png");
     ASSERT_TRUE(editor.grab().save(shot));
     EXPECT_EQ(QImageReader(shot).size(), editor.size());
+}
+
+// A received project's img folder may be a link to a folder elsewhere: a
+// picture put into a text, PNG copied or another type converted, is never
+// written through it, and the author is told why.
+TEST_F(TextPictures, NeverWritesThroughALinkedImgFolder) {
+    const QString elsewhere = sources.path() + QStringLiteral("/ailleurs");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir(work.path() + QStringLiteral("/img")).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere, work.path() + QStringLiteral("/img")));
+    const QString problem = vellumo::shell::LinkedFolderProblem(work.path(), {QStringLiteral("img")});
+    ASSERT_FALSE(problem.isEmpty());
+    for (const auto& [file, format] :
+         {std::pair{QStringLiteral("plan.png"), "png"}, std::pair{QStringLiteral("photo.jpg"), "jpeg"}}) {
+        const QString source = picture(sources.path(), file, {30, 20}, format);
+        const TextPictureResult result = InsertTextPicture(project, source);
+        EXPECT_FALSE(result.inserted) << file.toStdString();
+        EXPECT_TRUE(result.message.contains(problem)) << result.message.toStdString();
+    }
+    EXPECT_EQ(
+        QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+        QStringList());
+    EXPECT_TRUE(project.ListImg.isEmpty());
 }

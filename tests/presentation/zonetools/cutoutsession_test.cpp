@@ -5,6 +5,7 @@
 #include "presentation/zonetools/cutoutsession.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,6 +236,40 @@ TEST_F(CutoutSessionTest, TitlesThatCannotNameAFileTouchNoFile) {
     }
     EXPECT_EQ(QDir(dir.path() + QStringLiteral("/img")).entryList(QDir::Files).size(), 0);
     EXPECT_EQ(QImage(dir.path() + QStringLiteral("/Lac.png")).size(), QSize(2, 2));
+}
+
+// A received project's img folder may be a link to a folder elsewhere: the
+// editor makes no work copy through it, removes nothing there, and a save is
+// refused with the reason; the files there stay as they were.
+TEST_F(CutoutSessionTest, NeverWritesThroughALinkedImgFolder) {
+    ASSERT_TRUE(shell::EncoderLibraryState().loaded);
+    const QString elsewhere = dir.path() + QStringLiteral("/ailleurs");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QImage zone(6, 4, QImage::Format_RGB32);
+    zone.fill(kBlue);
+    ASSERT_TRUE(zone.save(elsewhere + QStringLiteral("/Lac.png")));
+    ASSERT_TRUE(zone.save(elsewhere + QStringLiteral("/~~Lac.png")));
+    ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/img")).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere, dir.path() + QStringLiteral("/img")));
+    const QString problem = shell::LinkedFolderProblem(dir.path(), {QStringLiteral("img")});
+    ASSERT_FALSE(problem.isEmpty());
+    const auto files = [&] {
+        return QDir(elsewhere).entryList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    const QStringList before = files();
+
+    CutoutSession session(opening(QStringLiteral("Lac"), QStringLiteral("Lac.png")));
+    EXPECT_EQ(session.display(), reference());
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].prompt, problem);
+    script.messages.clear();
+    EXPECT_FALSE(session.save());
+    EXPECT_FALSE(session.saved());
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_TRUE(script.messages[0].prompt.contains(problem)) << script.messages[0].prompt.toStdString();
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(QImage(elsewhere + QStringLiteral("/Lac.png")).convertToFormat(QImage::Format_RGB32), zone);
 }
 
 TEST(CutoutTolerance, SliderMappingAndInclusivePredicate) {
