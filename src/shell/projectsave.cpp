@@ -89,4 +89,11 @@ QString DatedCopyFolder(const QString& target, const QString& ownFile, const QSt
     return folder.isEmpty() ? QString() : JoinPath(folder, QStringLiteral("bak"));
 }
 
+QString DatedCopyFailedText(const QString& bak, const QString& problem) {
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("La copie de sauvegarde du projet n'a pas pu être faite dans :") + crlf + bak +
+           crlf + (problem.isEmpty() ? QString() : problem + crlf) +
+           QStringLiteral("Le projet n'a pas été enregistré.");
+}
+
 } // namespace vellumo::shell
