@@ -25,8 +25,9 @@ QString canonical(const QString& path) {
 } // namespace
 
 QString WithProjectExtension(const QString& path, const QString& extension) {
-    // "cours.2024" is a name with a dot, not a file of type "2024".
-    if (path.isEmpty() || GetFileExtension(GetFileName(path)) == extension.toLower()) return path;
+    // "cours.2024" is a name with a dot, not a file of type "2024"; "vpb"
+    // is a name without one.
+    if (path.isEmpty() || GetFileName(path).endsWith(u'.' + extension, Qt::CaseInsensitive)) return path;
     return path + u'.' + extension;
 }
 
