@@ -25,8 +25,9 @@ QString canonical(const QString& path) {
 } // namespace
 
 QString WithProjectExtension(const QString& path, const QString& extension) {
-    // "cours.2024" is a name with a dot, not a file of type "2024".
-    if (path.isEmpty() || GetFileExtension(GetFileName(path)) == extension.toLower()) return path;
+    // "cours.2024" is a name with a dot, not a file of type "2024"; "vpb"
+    // is a name without one.
+    if (path.isEmpty() || GetFileName(path).endsWith(u'.' + extension, Qt::CaseInsensitive)) return path;
     return path + u'.' + extension;
 }
 
@@ -87,6 +88,13 @@ QString DatedCopyFolder(const QString& target, const QString& ownFile, const QSt
             folder = QDir::fromNativeSeparators(named);
     }
     return folder.isEmpty() ? QString() : JoinPath(folder, QStringLiteral("bak"));
+}
+
+QString DatedCopyFailedText(const QString& bak, const QString& problem) {
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("La copie de sauvegarde du projet n'a pas pu être faite dans :") + crlf + bak +
+           crlf + (problem.isEmpty() ? QString() : problem + crlf) +
+           QStringLiteral("Le projet n'a pas été enregistré.");
 }
 
 } // namespace vellumo::shell

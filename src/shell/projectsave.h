@@ -53,4 +53,8 @@ QString ProjectFileWorkFolder(const QString& path);
 // project's own bak. "" when there is no folder to keep it in.
 QString DatedCopyFolder(const QString& target, const QString& ownFile, const QString& workFolder);
 
+// What the author is told when the dated copy could not be made in bak
+// (problem: the French reason when known): the project is then not saved.
+QString DatedCopyFailedText(const QString& bak, const QString& problem = {});
+
 } // namespace vellumo::shell

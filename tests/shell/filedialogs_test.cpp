@@ -138,3 +138,25 @@ TEST(ProjectSave, NamesWithADotStillGetTheModuleExtension) {
         got << ChooseProjectFile(dialog, "/w", "vpd", {}, {}, {}, {}, {}, {});
     EXPECT_EQ(got, (QStringList{"/w/cours.2024.vpd", "/w/a.vpd", "/w/B.VPD"}));
 }
+
+// Only a file name ending in "." and the extension (any letter case) has it:
+// a name that is just the extension's letters, or ends in them without the
+// dot, still gets it, and so does a file in a folder that has it.
+TEST(ProjectSave, OnlyANameEndingInTheDottedExtensionKeepsIt) {
+    const struct {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"/w/vpb", "/w/vpb.vpb"},
+        {"vpb", "vpb.vpb"},
+        {"/w/VPB", "/w/VPB.vpb"},
+        {"/w/coursvpb", "/w/coursvpb.vpb"},
+        {"/w/cours.vpb", "/w/cours.vpb"},
+        {"/w/Cours.VPB", "/w/Cours.VPB"},
+        {"/w.vpb/cours", "/w.vpb/cours.vpb"},
+        {"/w/cours.2024", "/w/cours.2024.vpb"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithProjectExtension(c.path, "vpb"), c.expected) << c.path;
+}

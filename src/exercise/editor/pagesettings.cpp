@@ -7,6 +7,9 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace vellumo::exercise {
 
 namespace {
@@ -198,15 +201,25 @@ bool PageSettings::chooseWorkingFolder() {
         m_services.ask(error, shell::ButtonsOk, shell::IconExclamation);
         return false;
     }
+    const bool moved = !old.isEmpty() && old != chosen;
+    if (moved) {
+        // A move that could not carry every file over is told (by the copy)
+        // and leaves the project in its old folder, and the new folder
+        // without the empty sub-folders the move itself made there.
+        QStringList made;
+        for (const char* sub : {"img", "media", "bak"}) {
+            const QFileInfo info(Joined(chosen, QString::fromLatin1(sub)));
+            if (!info.exists() && !info.isSymLink()) made << info.fileName();
+        }
+        if (!CopyProjectFiles(m_project, old, chosen).isEmpty()) {
+            QDir folder(chosen);
+            for (const QString& sub : std::as_const(made))
+                folder.rmdir(sub);
+            return false;
+        }
+    }
     m_project.strFolderName = chosen;
     DD_Declarations::CreateProjectFolders(m_project);
-    const bool moved = !old.isEmpty() && old != chosen;
-    // A move that could not carry every file over is told (by the copy) and
-    // leaves the project in its old folder.
-    if (moved && !CopyProjectFiles(m_project, old, chosen).isEmpty()) {
-        m_project.strFolderName = old;
-        return true;
-    }
     if (m_project.ProjectPath.isEmpty() || moved) m_project.ProjectPath = chosen;
     if (m_project.ProjectName.isEmpty()) m_project.ProjectName = shell::GetFileName(chosen);
     if (moved) {

@@ -85,7 +85,9 @@ bool IsProjectUnchanged(const ExerciseProject& project);
 void ForgetProjectSnapshot();
 // After a reset: the project is a new one, with no file it was read from or
 // written to. Its snapshot becomes the project as it is now, so it is offered
-// for saving once the author changes it, and not before.
+// for saving once the author changes it, and not before. False when the
+// snapshot could not be written; it is named all the same, so every way out
+// asks whether to save.
 bool SnapshotNewProject(const ExerciseProject& project);
 
 // ---- Check messages

@@ -380,12 +380,13 @@ void ForgetProjectSnapshot() {
 bool SnapshotNewProject(const ExerciseProject& p) {
     ForgetProjectSnapshot();
     const QString name = QStringLiteral("nouveau.vpd~");
-    if (!shell::WriteScrambledFile(shell::GetTempFolder() + u'/' + name,
-                                   ProjectFileLines(p).join(QStringLiteral("\r\n")))
-             .ok)
-        return false;
+    // Named even when it could not be written: a snapshot that cannot be
+    // read counts as a change, so the author is asked rather than the work
+    // lost without a question.
     shell::appState().ProjectSnapshotName = name;
-    return true;
+    return shell::WriteScrambledFile(shell::GetTempFolder() + u'/' + name,
+                                     ProjectFileLines(p).join(QStringLiteral("\r\n")))
+        .ok;
 }
 
 bool IsProjectUnchanged(const ExerciseProject& p) {

@@ -165,9 +165,16 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
                                shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, messageFrame(p));
             return false;
         }
+        // Without its older version kept (no bak can be made, a full disk)
+        // the project is not saved either.
         const QString name = shell::BackupVersionName(shell::GetFileName(target), services.clock());
-        if (QDir().mkpath(bak) && !QFileInfo::exists(joinPath(bak, name)))
-            shell::CopyIntoWorkFolder(target, shell::GetParentFolder(bak), QStringLiteral("bak"), name);
+        if (!QFileInfo::exists(joinPath(bak, name)) &&
+            (!QDir().mkpath(bak) ||
+             !shell::CopyIntoWorkFolder(target, shell::GetParentFolder(bak), QStringLiteral("bak"), name))) {
+            shell::ShowMessage(shell::DatedCopyFailedText(bak), shell::ButtonsOk, shell::IconCritical,
+                               shell::kProgramTitle, messageFrame(p));
+            return false;
+        }
     }
 
     const shell::FileWriteResult written = shell::WriteScrambledFile(target, ProjectFileText(p));

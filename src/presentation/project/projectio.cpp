@@ -202,9 +202,7 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
         QString problem;
         if (!QDir().mkpath(bak) || !shell::CopyIntoWorkFolder(target, shell::GetParentFolder(bak),
                                                               QStringLiteral("bak"), name, &problem))
-            return fail(QStringLiteral("La copie de sauvegarde du projet n'a pas pu être faite dans :") +
-                        kCrLf + bak + kCrLf + (problem.isEmpty() ? QString() : problem + kCrLf) +
-                        QStringLiteral("Le projet n'a pas été enregistré."));
+            return fail(shell::DatedCopyFailedText(bak, problem));
     }
     const shell::FileWriteResult written = CT_Declarations::WriteProjectFile(p, target);
     if (!written.ok) return fail(QStringLiteral("Le projet n'a pas été enregistré.") + kCrLf + written.error);

@@ -12,6 +12,7 @@
 #include "shell/backupversions.h"
 #include "shell/filedialogs.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 #include "shell/scrambler.h"
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/modulewindows.h"
@@ -388,6 +389,61 @@ TEST_F(DD_MainWindow, ShowsAnExerciseWithItsThumbnailsAndFixedObjects) {
     messages.answers = {shell::AnswerNo};
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_TRUE(window->close());
+}
+
+// A new exercise, as the launcher starts it, is offered for saving on every
+// way out once the author has changed it, and is not asked about before.
+TEST_F(DD_MainWindow, ANewExerciseIsOfferedForSavingOnceChanged) {
+    // An open dialog, should one come, is cancelled.
+    ExerciseServices cancelled = exerciseServices();
+    cancelled.openDialog = [](auto&&...) { return QString(); };
+    ScopedExerciseServices services(cancelled);
+    auto open = [this] {
+        delete window;
+        window = new DD_Main();
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        messages.messages.clear();
+    };
+    open();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(messages.messages.empty());
+
+    // The author's first steps: a working folder, then the title.
+    open();
+    QTemporaryDir dir;
+    window->project().strFolderName = dir.path();
+    window->refreshEditor();
+    auto* shown = Child<QLineEdit>(window, "INT_txtstrAffiche");
+    shown->selectAll();
+    QTest::keyClicks(shown, "Les saisons");
+    ASSERT_EQ(window->project().strAffiche, "Les saisons");
+    for (const ExerciseCommand command : {ExerciseCommand::Reinitialise, ExerciseCommand::Load}) {
+        messages.answers = {shell::AnswerCancel};
+        window->runCommand(command);
+    }
+    messages.answers = {shell::AnswerCancel};
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(messages.messages.size(), 3u);
+    for (const auto& message : messages.messages) {
+        EXPECT_EQ(message.prompt, "Souhaitez-vous enregistrer le projet ?");
+        EXPECT_EQ(message.buttons, shell::ButtonsYesNoCancel);
+    }
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(shown->text(), "Les saisons");
+    messages.answers = {shell::AnswerNo};
+    EXPECT_TRUE(window->close());
+
+    // Without a snapshot of the new project, the author is asked even before
+    // changing it rather than left without a question.
+    const QString blocked = shell::GetTempFolder() + QStringLiteral("/nouveau.vpd~");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    open();
+    messages.answers = {shell::AnswerNo};
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    EXPECT_TRUE(QDir().rmdir(blocked));
 }
 
 TEST_F(DD_MainWindow, HelpWithoutAHelpFileOpensTheIntroductionAndConvertReportsAnEmptyList) {

@@ -232,6 +232,55 @@ TEST_F(PageSettingsFiles, WorkingFolderChoice) {
     EXPECT_TRUE(messages.messages[0].prompt.contains(shell::LinkedFolderProblem(path("troisieme"), {"img"})));
 }
 
+// A move that cannot carry the project's files over is told, changes
+// nothing the window would show, and takes back from the new folder only the
+// empty sub-folders it made there itself.
+TEST_F(PageSettingsFiles, AFailedMoveKeepsTheFolderAndTakesBackItsEmptySubfolders) {
+    project.strFolderName = path("premier");
+    project.ProjectPath = path("premier");
+    project.ProjectName = "premier";
+    project.ImageFile = "carte.bmp";
+    ASSERT_TRUE(QDir().mkpath(path("premier/img")));
+    ASSERT_TRUE(
+        vellumo::testing::WritePicture(path("premier/img/carte.bmp"), vellumo::testing::PictureDamage::None));
+    struct Case {
+        const char* folder;
+        const char* blocker; // made in the new folder before the move
+        bool linked;         // a link to another folder, else a folder
+    };
+    const Case cases[] = {
+        {"lie", "img", true},               // img leads elsewhere
+        {"bloque", "img/carte.bmp", false}, // a folder where the copy goes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = path(c.folder);
+        const QString blocker = folder + u'/' + c.blocker;
+        QDir().mkpath(folder);
+        if (c.linked) {
+            QDir().mkpath(path("ailleurs"));
+            ASSERT_TRUE(QFile::link(path("ailleurs"), blocker));
+        } else {
+            QDir().mkpath(blocker);
+        }
+        shell::ScriptedMessages messages;
+        shell::ScopedMessageService scope{&messages};
+        folderAnswer = folder;
+        PageSettings settings(project, services());
+        EXPECT_FALSE(settings.chooseWorkingFolder());
+        EXPECT_EQ(project.strFolderName, path("premier"));
+        EXPECT_EQ(project.ProjectPath, path("premier"));
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.startsWith(
+            "Ces fichiers n'ont pas pu être copiés dans le dossier de travail"));
+        EXPECT_TRUE(messages.messages[0].prompt.endsWith("Le dossier de travail n'a pas été changé."));
+        // What was there before stays; media and bak, made by the move, go.
+        EXPECT_TRUE(QFileInfo(blocker).isDir());
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"img"});
+    }
+    EXPECT_TRUE(QDir(path("ailleurs")).isEmpty());
+}
+
 TEST_F(PageSettingsFiles, BackgroundPictureColourAndHelpDocument) {
     project.strFolderName = path("ex");
     QDir().mkpath(path("ex/img"));

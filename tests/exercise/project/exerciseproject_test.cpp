@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace vellumo::exercise;
 using namespace vellumo::exercise::DD_Declarations;
 using namespace vellumo::exercise::samples;
@@ -260,6 +263,41 @@ TEST_F(ExerciseFile, DatedCopyNeverGoesThroughALinkedBakFolder) {
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(messages.messages[0].prompt.startsWith(
         vellumo::shell::LinkedFolderProblem(folder.path(), {QStringLiteral("bak")})));
+}
+
+// A dated copy that cannot be made where the project file itself still can
+// (here the file system takes no file past 4 kB, the older version being
+// larger) stops the save, says why, and leaves the file as it was.
+TEST_F(ExerciseFile, SaveStopsWhenTheDatedCopyCannotBeMade) {
+    QTemporaryDir folder;
+    ExerciseProject p;
+    fillSmallExercise(p, folder.path());
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("bak")));
+    p.ProjectPath = folder.path();
+    p.ProjectName = "exercice.vpd";
+    p.OwnFile = folder.filePath("exercice.vpd");
+    const QByteArray older(8192, 'o');
+    ASSERT_TRUE(writeBytes(p.OwnFile, older));
+    ASSERT_LT(ProjectFileText(p).toUtf8().size(), 2048);
+
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto handler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = INT_SaveProject(p, -1);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, handler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(fileBytes(p.OwnFile), older);
+    EXPECT_EQ(QDir(folder.filePath("bak")).entryList(QDir::Files), QStringList());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt,
+              "La copie de sauvegarde du projet n'a pas pu être faite dans :\r\n" + folder.filePath("bak") +
+                  "\r\nLe projet n'a pas été enregistré.");
+    EXPECT_EQ(messages.messages[0].icon, vellumo::shell::IconCritical);
 }
 
 TEST_F(ExerciseFile, SaveFlow) {

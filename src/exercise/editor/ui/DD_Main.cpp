@@ -229,11 +229,16 @@ DD_Main::DD_Main() : m_project(currentExercise()) {
     DD_Declarations::ResetProject(m_project);
     refreshEditor();
     media::LoadWaitList();
+    bool opened = false;
     if (!state.StartupProjectPath.isEmpty()) {
         state.StartupProjectLoading = 1;
-        DD_Declarations::OpenProject(m_project);
+        opened = DD_Declarations::OpenProject(m_project);
         state.StartupProjectLoading = 0;
     }
+    // Without a project opened, the empty one the window shows is a new
+    // project: every way out offers to save it once the author has changed
+    // it, and not before.
+    if (!opened) DD_Declarations::SnapshotNewProject(m_project);
     // No fixed text is being edited.
     m_project.EditedObjectIndex[1] = -1;
     m_tabs->setCurrentIndex(0);
