@@ -89,6 +89,10 @@ void ForgetProjectSnapshot();
 // snapshot could not be written; it is named all the same, so every way out
 // asks whether to save.
 bool SnapshotNewProject(const ExerciseProject& project);
+// The same for a project just read from a file of the older layout, which
+// is no snapshot of itself: the project as it was read becomes the snapshot
+// named name.
+bool SnapshotShownProject(const ExerciseProject& project, const QString& name);
 
 // ---- Check messages
 

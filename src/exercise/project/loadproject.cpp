@@ -377,16 +377,19 @@ void ForgetProjectSnapshot() {
     snapshot.clear();
 }
 
-bool SnapshotNewProject(const ExerciseProject& p) {
+bool SnapshotShownProject(const ExerciseProject& p, const QString& name) {
     ForgetProjectSnapshot();
-    const QString name = QStringLiteral("nouveau.vpd~");
     // Named even when it could not be written: a snapshot that cannot be
     // read counts as a change, so the author is asked rather than the work
     // lost without a question.
     shell::appState().ProjectSnapshotName = name;
-    return shell::WriteScrambledFile(shell::GetTempFolder() + u'/' + name,
+    return shell::WriteScrambledFile(shell::GetTempFolder() + u'/' + shell::BareFileName(name),
                                      ProjectFileLines(p).join(QStringLiteral("\r\n")))
         .ok;
+}
+
+bool SnapshotNewProject(const ExerciseProject& p) {
+    return SnapshotShownProject(p, QStringLiteral("nouveau.vpd~"));
 }
 
 bool IsProjectUnchanged(const ExerciseProject& p) {

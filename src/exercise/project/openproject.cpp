@@ -42,9 +42,10 @@ bool OpenProject(ExerciseProject& p) {
         if (path == QLatin1String("0")) path.clear();
     }
 
+    const bool legacy = !path.isEmpty() && ChooseProjectReader(path) == ProjectReader::Legacy;
     if (path.isEmpty()) {
         state.ProjectLoaded = false;
-    } else if (ChooseProjectReader(path) == ProjectReader::Current) {
+    } else if (!legacy) {
         LoadProject(p, path);
     } else {
         LoadLegacyProject(p, path);
@@ -63,6 +64,9 @@ bool OpenProject(ExerciseProject& p) {
         shell::WriteIni(module, QStringLiteral("ImgFilter"), p.ImgFilter);
         ExerciseEditorView* view = p.editorView();
         if (view) view->refreshEditor();
+        // Changes to a project of the older layout are offered for saving
+        // too: the project as it was read is its snapshot.
+        if (legacy) SnapshotShownProject(p, shell::GetFileName(path) + u'~');
         services.verifyProjectFiles(p);
         if (view) view->setEditorCaption(shell::TitleWithMajor() + QStringLiteral("  - ") + path);
     } else {

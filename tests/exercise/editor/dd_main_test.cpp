@@ -446,6 +446,48 @@ TEST_F(DD_MainWindow, ANewExerciseIsOfferedForSavingOnceChanged) {
     EXPECT_TRUE(QDir().rmdir(blocked));
 }
 
+// A project of the older layout is no snapshot of itself: the project as it
+// was read is, so its changes are offered for saving like any other's.
+TEST_F(DD_MainWindow, ChangesToAProjectOfTheOlderLayoutAreOfferedForSaving) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList lines = {"<Généré par Ancien outil 3>", "<Module Drag&Drop>", "x", "y", ""};
+    for (int i = 5; i <= 29; ++i)
+        lines << (i == 6 ? dir.path() : i == 7 ? dir.path() + "/ancien.htm" : QString());
+    lines << ""
+          << ""
+          << "vrai"
+          << "faux"
+          << ""
+          << "Faux"
+          << ""
+          << ""
+          << "Aide"
+          << "";
+    const QString file = dir.filePath("ancien.txt");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(lines.join("\r\n").toLatin1());
+    out.close();
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "untouched");
+        delete window;
+        shell::appState().StartupProjectPath = file;
+        window = new DD_Main();
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_EQ(window->project().ProjectName, "ancien.txt");
+        window->show();
+        if (changed) QTest::keyClicks(Child<QLineEdit>(window, "INT_txtstrAffiche"), "Les saisons");
+        const size_t before = messages.messages.size();
+        messages.answers = {shell::AnswerNo};
+        EXPECT_TRUE(window->close());
+        ASSERT_EQ(messages.messages.size(), before + (changed ? 1 : 0));
+        if (changed) {
+            EXPECT_EQ(messages.messages.back().prompt, "Souhaitez-vous enregistrer le projet ?");
+        }
+    }
+}
+
 TEST_F(DD_MainWindow, HelpWithoutAHelpFileOpensTheIntroductionAndConvertReportsAnEmptyList) {
     window = new DD_Main();
     shell::SetModuleWindowFactory(shell::ExerciseModule, [this] { return window; });
