@@ -317,8 +317,8 @@ void ConverterEngine::PollProgress() {
         if (row.state != RowState::Pending || !m_processes[i]) continue;
         const ProgressState progress = ParseProgress(readWhole(progressPath(i)));
         if (!progress.hasTime || totalSeconds() <= 0) continue;
-        row.percent = ProgressPercent(progress.elapsedSeconds, totalSeconds());
-        row.fraction = double(progress.elapsedSeconds) / totalSeconds();
+        row.percent = ProgressPercent(progress.wholeSeconds(), totalSeconds());
+        row.fraction = double(progress.wholeSeconds()) / totalSeconds();
         any = true;
     }
     if (any) emit changed();
@@ -330,8 +330,8 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
     Row& row = m_rows[i];
     const ProgressState progress = ParseProgress(readWhole(progressPath(i)));
     if (progress.hasTime && totalSeconds() > 0) {
-        row.percent = ProgressPercent(progress.elapsedSeconds, totalSeconds());
-        row.fraction = double(progress.elapsedSeconds) / totalSeconds();
+        row.percent = ProgressPercent(progress.wholeSeconds(), totalSeconds());
+        row.fraction = double(progress.wholeSeconds()) / totalSeconds();
     }
     QFile::remove(progressPath(i));
     if (!normalExit || exitCode != 0 || QFileInfo(partialPath(i)).size() <= 0) {
