@@ -92,7 +92,6 @@ ProgressState ParseProgress(const QByteArray& text) {
             const qint64 us = value.toLongLong(&ok);
             if (!ok) continue; // "N/A"
             state.seconds = us > 0 ? ClampSeconds(double(us) / 1e6) : 0;
-            state.elapsedSeconds = us > 0 ? qint64(ClampSeconds(double(us / 1'000'000))) : 0;
             state.hasTime = true;
         } else if (key == "out_time") {
             // HH:MM:SS.ffffff, possibly negative at the very start
@@ -105,8 +104,6 @@ ProgressState ParseProgress(const QByteArray& text) {
             if (!okH || !okM || !okS) continue;
             const bool negative = value.startsWith('-');
             state.seconds = negative ? 0 : ClampSeconds(double(h) * 3600 + double(m) * 60 + s);
-            state.elapsedSeconds =
-                negative ? 0 : qint64(ClampSeconds(double(h) * 3600 + double(m) * 60 + std::floor(s)));
             state.hasTime = true;
         }
     }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace vellumo::media {
@@ -42,10 +43,11 @@ QString MakeConversionRequest(const QString& source, const QStringList& formats)
 
 // The newest progress that ffmpeg's -progress file shows.
 struct ProgressState {
-    qint64 elapsedSeconds = 0; // whole seconds of the newest complete time
-    double seconds = 0;        // the same time, exact
+    double seconds = 0; // the newest complete time
     bool hasTime = false;
     bool ended = false; // "progress=end" seen
+    // Its whole seconds, which the progress bars show.
+    qint64 wholeSeconds() const { return qint64(std::floor(seconds)); }
 };
 // Read by key from complete lines only, so a half-written last line and
 // extra keys ("speed=") change nothing; "N/A" times are skipped and a

@@ -42,14 +42,6 @@ bool wholeDuration(double output, double written) {
     return output >= written - (0.5 + written * 0.01);
 }
 
-// The outputs that are read back after ffmpeg: a reader of their frames
-// runs in the program itself (AudioFileSeconds). The video outputs are taken
-// on ffmpeg's word: reading them would mean starting ffprobe after ffmpeg.
-bool readBack(int row) {
-    const QString& extension = ConversionTargets()[row].extension;
-    return extension == QLatin1String("mp3") || extension == QLatin1String("ogg");
-}
-
 QString seconds(double value) {
     return QLocale(QLocale::French).toString(value, 'f', 2) + QStringLiteral(" s");
 }
@@ -325,8 +317,8 @@ void ConverterEngine::PollProgress() {
         if (row.state != RowState::Pending || !m_processes[i]) continue;
         const ProgressState progress = ParseProgress(readWhole(progressPath(i)));
         if (!progress.hasTime || totalSeconds() <= 0) continue;
-        row.percent = ProgressPercent(progress.elapsedSeconds, totalSeconds());
-        row.fraction = double(progress.elapsedSeconds) / totalSeconds();
+        row.percent = ProgressPercent(progress.wholeSeconds(), totalSeconds());
+        row.fraction = double(progress.wholeSeconds()) / totalSeconds();
         any = true;
     }
     if (any) emit changed();
@@ -338,8 +330,8 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
     Row& row = m_rows[i];
     const ProgressState progress = ParseProgress(readWhole(progressPath(i)));
     if (progress.hasTime && totalSeconds() > 0) {
-        row.percent = ProgressPercent(progress.elapsedSeconds, totalSeconds());
-        row.fraction = double(progress.elapsedSeconds) / totalSeconds();
+        row.percent = ProgressPercent(progress.wholeSeconds(), totalSeconds());
+        row.fraction = double(progress.wholeSeconds()) / totalSeconds();
     }
     QFile::remove(progressPath(i));
     if (!normalExit || exitCode != 0 || QFileInfo(partialPath(i)).size() <= 0) {
@@ -360,14 +352,8 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
         return;
     }
     m_written[i] = progress.seconds;
-    if (!readBack(i)) {
-        m_outputSeconds[i] = progress.seconds;
-        m_checked[i] = true;
-        settleRow(i);
-        return;
-    }
-    // The sound outputs are read again: the frames on disk must last what
-    // ffmpeg wrote.
+    // Every output is read again, the sound ones by the program itself, the
+    // others by ffprobe: what the file holds must last what ffmpeg wrote.
     m_checks[i] = m_runner->startDurationRead(partialPath(i));
     connect(m_checks[i].get(), &MediaProcess::finished, this,
             [this, i](int code, bool normal) { checkEnded(i, code, normal); });

@@ -15,10 +15,15 @@ void SetQuitGuard(QuitGuard g) {
     guard() = std::move(g);
 }
 
-bool MayQuit(const QRect& caller) {
-    // A copy: the guard may remove itself while it runs.
-    const QuitGuard current = guard();
-    return !current || current(caller);
+bool ConfirmQuit(const QRect& caller, const std::function<bool()>& closeWindow) {
+    // Copies: a guard may remove itself while it runs, and its window may
+    // have gone while the other questions were asked.
+    const QuitGuard asked = guard();
+    if (asked.ask && !asked.ask(caller)) return false;
+    if (closeWindow && !closeWindow()) return false;
+    const QuitGuard now = guard();
+    if (now.leave) now.leave();
+    return true;
 }
 
 } // namespace vellumo::shell

@@ -11,7 +11,8 @@ TEST(Progress, ReadByKey) {
     struct Case {
         const char* name;
         QByteArray text;
-        qint64 elapsed;
+        qint64 elapsed; // whole seconds
+        double seconds; // exact
         bool hasTime;
         bool ended;
     };
@@ -21,27 +22,32 @@ TEST(Progress, ReadByKey) {
                                "dup_frames=0\ndrop_frames=0\nspeed=3.01x\nprogress=continue\n";
     const std::vector<Case> cases = {
         {"layout without speed",
-         "bitrate=N/A\nout_time=00:01:30.500000\ndup_frames=0\ndrop_frames=0\nprogress=continue\n", 90, true,
-         false},
-        {"ffmpeg 5.1 block", block51, 90, true, false},
+         "bitrate=N/A\nout_time=00:01:30.500000\ndup_frames=0\ndrop_frames=0\nprogress=continue\n", 90, 90.5,
+         true, false},
+        {"ffmpeg 5.1 block", block51, 90, 90.5, true, false},
         {"newest block wins",
          block51 + "out_time_us=120000000\nout_time=00:02:00.000000\nspeed=3x\nprogress=continue\n", 120,
-         true, false},
+         120.0, true, false},
         {"end", block51 + "out_time_us=179000000\nout_time=00:02:59.000000\nspeed=3x\nprogress=end\n", 179,
-         true, true},
-        {"not available yet", "out_time_us=N/A\nout_time_ms=N/A\nout_time=N/A\nprogress=continue\n", 0, false,
-         false},
+         179.0, true, true},
+        {"out_time alone, just short of a second", "out_time=00:02:59.999999\nprogress=end\n", 179,
+         179.999999, true, true},
+        {"out_time_us alone, just short of a second", "out_time_us=179999999\nprogress=end\n", 179,
+         179.999999, true, true},
+        {"not available yet", "out_time_us=N/A\nout_time_ms=N/A\nout_time=N/A\nprogress=continue\n", 0, 0,
+         false, false},
         {"N/A after a time keeps it", block51 + "out_time_us=N/A\nout_time=N/A\nprogress=continue\n", 90,
-         true, false},
-        {"negative start", "out_time_us=-23220\nout_time=-00:00:00.023220\nprogress=continue\n", 0, true,
+         90.5, true, false},
+        {"negative start", "out_time_us=-23220\nout_time=-00:00:00.023220\nprogress=continue\n", 0, 0, true,
          false},
-        {"half-written last line", block51 + "out_time_us=17", 90, true, false},
-        {"half-written end", block51 + "progress=en", 90, true, false},
-        {"empty", "", 0, false, false},
+        {"half-written last line", block51 + "out_time_us=17", 90, 90.5, true, false},
+        {"half-written end", block51 + "progress=en", 90, 90.5, true, false},
+        {"empty", "", 0, 0, false, false},
     };
     for (const Case& c : cases) {
         const ProgressState p = ParseProgress(c.text);
-        EXPECT_EQ(p.elapsedSeconds, c.elapsed) << c.name;
+        EXPECT_EQ(p.wholeSeconds(), c.elapsed) << c.name;
+        EXPECT_DOUBLE_EQ(p.seconds, c.seconds) << c.name;
         EXPECT_EQ(p.hasTime, c.hasTime) << c.name;
         EXPECT_EQ(p.ended, c.ended) << c.name;
     }

@@ -153,19 +153,25 @@ TEST(RealConversion, AnOutputShorterThanWhatFfmpegWroteIsNoConversion) {
         bool fullDisk;
         QString source = QStringLiteral("chant.mp3");
         QString target = QStringLiteral("ogg");
+        // An mp4 keeps its index at its end: cut in half, it cannot be read.
+        bool unreadable = false;
     };
     const auto cut = [](bool ownReader) { return std::make_shared<CutOutputRunner>(ownReader); };
-    for (const Case& c : {Case{"output cut, read by ffprobe", cut(false), false},
-                          Case{"output cut, read by the default runner", cut(true), false},
-                          Case{"output cut, mp3 read by the default runner", cut(true), false,
-                               QStringLiteral("chant.ogg"), QStringLiteral("mp3")},
-                          Case{"full disk", DefaultProcessRunner(), true},
-                          Case{"full disk, mp3", DefaultProcessRunner(), true, QStringLiteral("chant.ogg"),
-                               QStringLiteral("mp3")},
-                          Case{"full disk, webm", DefaultProcessRunner(), true, QStringLiteral("chant.mp4"),
-                               QStringLiteral("webm")},
-                          Case{"full disk, ogv", DefaultProcessRunner(), true, QStringLiteral("chant.mp4"),
-                               QStringLiteral("ogv")}}) {
+    for (const Case& c :
+         {Case{"output cut, read by ffprobe", cut(false), false},
+          Case{"output cut, read by the default runner", cut(true), false},
+          Case{"output cut, mp3 read by the default runner", cut(true), false, QStringLiteral("chant.ogg"),
+               QStringLiteral("mp3")},
+          Case{"output cut, webm", cut(true), false, QStringLiteral("chant.mp4"), QStringLiteral("webm")},
+          Case{"output cut, ogv", cut(true), false, QStringLiteral("chant.mp4"), QStringLiteral("ogv")},
+          Case{"output cut, mp4", cut(true), false, QStringLiteral("chant.mkv"), QStringLiteral("mp4"), true},
+          Case{"full disk", DefaultProcessRunner(), true},
+          Case{"full disk, mp3", DefaultProcessRunner(), true, QStringLiteral("chant.ogg"),
+               QStringLiteral("mp3")},
+          Case{"full disk, webm", DefaultProcessRunner(), true, QStringLiteral("chant.mp4"),
+               QStringLiteral("webm")},
+          Case{"full disk, ogv", DefaultProcessRunner(), true, QStringLiteral("chant.mp4"),
+               QStringLiteral("ogv")}}) {
         SCOPED_TRACE(c.name);
         QTemporaryDir settings;
         FullDisk disk;
@@ -173,7 +179,7 @@ TEST(RealConversion, AnOutputShorterThanWhatFfmpegWroteIsNoConversion) {
             ASSERT_TRUE(disk.mounted());
         }
         const QString source = disk.path() + u'/' + c.source;
-        if (c.source.endsWith(QLatin1String(".mp4"))) {
+        if (c.source.endsWith(QLatin1String(".mp4")) || c.source.endsWith(QLatin1String(".mkv"))) {
             ASSERT_EQ(MakeClip(source, 4), QString());
         } else {
             ASSERT_EQ(MakeTone(source, 4), QString());
@@ -190,7 +196,10 @@ TEST(RealConversion, AnOutputShorterThanWhatFfmpegWroteIsNoConversion) {
         EXPECT_TRUE(engine.log().contains(QStringLiteral("Conversion en ") + c.target +
                                           QStringLiteral(" impossible")))
             << qPrintable(engine.log());
-        if (!c.fullDisk) {
+        if (c.unreadable) {
+            EXPECT_TRUE(engine.log().contains(QStringLiteral("le fichier obtenu est illisible")))
+                << qPrintable(engine.log());
+        } else if (!c.fullDisk) {
             EXPECT_TRUE(engine.log().contains(QRegularExpression(
                 QStringLiteral("le fichier obtenu est incomplet \\([12],\\d\\d s sur [34],\\d\\d s\\)"))))
                 << qPrintable(engine.log());
@@ -208,7 +217,8 @@ TEST(RealConversion, AnOutputShorterThanWhatFfmpegWroteIsNoConversion) {
 
 // The outputs last what went into them, not what the source's header
 // claims: a clip whose sound stops before its picture, a VBR mp3 whose
-// header tells twice its length. Every output is kept, and the request
+// header tells twice its length. The video outputs of such a clip, read
+// back, last the picture's seconds. Every output is kept, and the request
 // leaves the list.
 TEST(RealConversion, OutputsLastingWhatWentIntoThemAreKept) {
     vellumo::shell::ScriptedMessages messages;
@@ -216,7 +226,9 @@ TEST(RealConversion, OutputsLastingWhatWentIntoThemAreKept) {
     QTemporaryDir dir;
     const QString clip = dir.filePath(QStringLiteral("court.mp4"));
     const QString vbr = dir.filePath(QStringLiteral("vbr.mp3"));
+    const QString video = dir.filePath(QStringLiteral("video.mkv"));
     ASSERT_EQ(MakeClipWithShortSound(clip, 6, 2), QString());
+    ASSERT_EQ(MakeClipWithShortSound(video, 3, 1), QString());
     ASSERT_EQ(MakeXinglessVbrMp3(vbr), QString());
     // What the headers claim, the way the converter's probe reads them.
     EXPECT_NEAR(ProbeFacts(clip).duration, 6.0, 0.1);
@@ -224,19 +236,24 @@ TEST(RealConversion, OutputsLastingWhatWentIntoThemAreKept) {
     ConversionWaitList list(dir.filePath(QStringLiteral("Vellumo.ini")));
     ASSERT_TRUE(list.add(clip + QStringLiteral("|mp3,ogg")));
     ASSERT_TRUE(list.add(vbr + QStringLiteral("|ogg")));
+    ASSERT_TRUE(list.add(video + QStringLiteral("|mp4,webm")));
     ConverterEngine engine(list);
     QSignalSpy ended(&engine, &ConverterEngine::fileEnded);
     ASSERT_TRUE(runQueue(engine)) << qPrintable(engine.log());
     EXPECT_FALSE(engine.log().contains(QStringLiteral("impossible"))) << qPrintable(engine.log());
     EXPECT_TRUE(messages.messages.empty());
-    ASSERT_EQ(ended.size(), 2);
-    EXPECT_TRUE(ended[0][0].toBool());
-    EXPECT_TRUE(ended[1][0].toBool());
+    ASSERT_EQ(ended.size(), 3);
+    for (const QList<QVariant>& file : ended)
+        EXPECT_TRUE(file[0].toBool());
     const struct {
         const char* name;
         const char* codec;
         double seconds;
-    } outputs[] = {{"court.mp3", "mp3", 2.0}, {"court.ogg", "vorbis", 2.0}, {"vbr.ogg", "vorbis", 15.0}};
+    } outputs[] = {{"court.mp3", "mp3", 2.0},
+                   {"court.ogg", "vorbis", 2.0},
+                   {"vbr.ogg", "vorbis", 15.0},
+                   {"video.mp4", "h264,aac", 3.0},
+                   {"video.webm", "vp9,opus", 3.0}};
     for (const auto& o : outputs) {
         const MediaFacts facts = ProbeFacts(dir.filePath(QString::fromUtf8(o.name)));
         EXPECT_EQ(facts.codecs, QString::fromUtf8(o.codec)) << o.name;

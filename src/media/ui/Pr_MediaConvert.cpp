@@ -39,7 +39,8 @@ Pr_MediaConvert::Pr_MediaConvert(std::shared_ptr<ProcessRunner> runner, QWidget*
     m_heartbeat.setInterval(5000);
     connect(&m_heartbeat, &QTimer::timeout, this, &Pr_MediaConvert::writeHeartbeat);
     m_heartbeat.start();
-    shell::SetQuitGuard([this](const QRect& caller) { return mayQuit(caller); });
+    shell::SetQuitGuard(
+        {[this](const QRect& caller) { return mayQuit(caller); }, [this] { leaveForQuit(); }});
     // Ended some other way (the session ends): nothing is asked, but nothing
     // unfinished is lost either.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -91,11 +92,14 @@ bool Pr_MediaConvert::mayQuit(const QRect& caller) {
             "est interrompue et le fichier reste dans la file d'attente.\r\n\r\n"
             "Souhaitez-vous quitter quand même ?"),
         shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle, caller);
-    if (answer != shell::AnswerYes) return false;
+    return answer == shell::AnswerYes;
+}
+
+void Pr_MediaConvert::leaveForQuit() {
+    if (!engine().isConverting()) return;
     keepUnfinished();
     // Stops ffmpeg and removes the partial outputs.
     close();
-    return true;
 }
 
 // The request being converted goes back to the wait list (a single file

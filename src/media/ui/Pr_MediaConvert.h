@@ -36,8 +36,11 @@ private:
     void writeHeartbeat() const;
     void release();
     // Asked before the program ends: true when it may end. Ending during a
-    // conversion first asks the author, then keeps the request queued.
+    // conversion asks the author; nothing stops yet, as a later question
+    // may still keep the program.
     bool mayQuit(const QRect& caller);
+    // The program ends: a conversion running stops, its request queued.
+    void leaveForQuit();
     void keepUnfinished();
 
     PresenceLock m_presence;

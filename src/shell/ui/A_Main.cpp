@@ -264,7 +264,7 @@ void A_Main::closeEvent(QCloseEvent* event) {
     // The program ends here, at once: the other windows are neither asked
     // nor closed, and nothing is saved; only a conversion running is asked
     // about.
-    if (!MayQuit(frameGeometry())) {
+    if (!ConfirmQuit(frameGeometry())) {
         event->ignore();
         return;
     }

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -104,12 +105,14 @@ void A_Splash::initializeEncoders(const QRect& frame) {
 
 void A_Splash::showDrawn() {
     show();
-    QElapsedTimer waited;
-    waited.start();
+    const QDeadlineTimer deadline(1000);
+    // Wakes the wait below at the deadline when nothing else comes.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(1000);
     const QWindow* window = windowHandle();
-    while (window && !window->isExposed() && waited.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents,
-                                        20);
+    while (window && !window->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     repaint();
 }
 

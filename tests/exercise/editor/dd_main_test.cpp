@@ -4,6 +4,8 @@
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exerciseservices.h"
 #include "exercisefixtures.h"
+#include "fakerunner.h"
+#include "media/ui/Pr_MediaConvert.h"
 #include "media/waitlist.h"
 #include "modaldriver.h"
 #include "restorewindowsteps.h"
@@ -28,6 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -794,4 +798,74 @@ TEST_F(DD_MainWindow, ProjectTabShowsThePictureRowOnlyWithAPicture) {
             EXPECT_FALSE(Child<QLabel>(window, "INT_lblValLargeur")->text().isEmpty());
         }
     }
+}
+
+// "Quitter" while the converter window converts: every question comes first,
+// and the conversion stops only once the program really ends. "Annuler" to
+// the project's question leaves the window open and the conversion running.
+TEST_F(DD_MainWindow, QuittingStopsAConversionOnlyOnceEveryQuestionLetsTheProgramEnd) {
+    const struct {
+        const char* name;
+        std::vector<int> answers;
+        bool ends;
+    } cases[] = {
+        {"Non to the conversion", {shell::AnswerNo}, false},
+        {"Oui, then Annuler to the project", {shell::AnswerYes, shell::AnswerCancel}, false},
+        {"Oui, then Non to the project", {shell::AnswerYes, shell::AnswerNo}, true},
+    };
+    const QString converting =
+        QStringLiteral("Un fichier est en cours de conversion.\r\n\r\nSi vous quittez maintenant, la "
+                       "conversion est interrompue et le fichier reste dans la file d'attente.\r\n\r\n"
+                       "Souhaitez-vous quitter quand même ?");
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(vellumo::testing::writeBytes(source, "source"));
+    const QString request = source + QStringLiteral("|webm");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(media::ConversionWaitList().settingsPath());
+        media::LoadWaitList();
+        // A project read from its file, then changed: closing asks to save it.
+        ExerciseProject fixture;
+        shell::appState().StartupProjectPath = writeFixtureExercise(dir, fixture);
+        ASSERT_FALSE(shell::appState().StartupProjectPath.isEmpty());
+        window = new DD_Main();
+        shell::appState().StartupProjectPath.clear();
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        QTest::keyClicks(Child<QLineEdit>(window, "INT_txtstrAffiche"), c.name); // a change to save
+
+        auto runner = std::make_shared<vellumo::testing::FakeRunner>();
+        QPointer<media::Pr_MediaConvert> converter = new media::Pr_MediaConvert(runner);
+        converter->Form_Load(request, QRect());
+        converter->show();
+        converter->startButton()->click();
+        ASSERT_TRUE(runner->waitRunning(1));
+        const QString partial = runner->running()[0]->outputArg();
+        ASSERT_TRUE(vellumo::testing::writeBytes(partial, "half"));
+
+        messages.messages.clear();
+        messages.answers.assign(c.answers.begin(), c.answers.end());
+        window->runCommand(ExerciseCommand::Quit);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        ASSERT_EQ(messages.messages.size(), c.answers.size());
+        EXPECT_EQ(messages.messages[0].prompt, converting);
+        if (c.answers.size() > 1) {
+            EXPECT_EQ(messages.messages[1].prompt, QStringLiteral("Souhaitez-vous enregistrer le projet ?"));
+        }
+        media::LoadWaitList();
+        EXPECT_EQ(window->isVisible(), !c.ends);
+        EXPECT_EQ(*runner->ffmpegKills, c.ends ? 1 : 0);
+        EXPECT_EQ(QFile::exists(partial), !c.ends);
+        EXPECT_EQ(converter.isNull(), c.ends);
+        if (converter) {
+            EXPECT_TRUE(converter->engine().isConverting());
+        }
+        EXPECT_EQ(media::MainWaitList().rows(), c.ends ? QStringList{request} : QStringList{});
+        delete converter.data();
+        delete window;
+        window = nullptr;
+    }
+    QFile::remove(media::ConversionWaitList().settingsPath());
 }

@@ -199,11 +199,23 @@ TEST_F(ConverterWindows, ButtonStatesThroughARun) {
 }
 
 // Quitting Vellumo while its converter window converts a single file asks
-// first; quitting anyway keeps the file in the wait list and leaves no
-// partial output.
+// first; the conversion stops only when the closing window lets the program
+// end too, and then the file stays in the wait list and no partial output is
+// left.
 TEST_F(ConverterWindows, QuittingDuringAConversionAsksAndKeepsTheRequest) {
-    for (const bool quit : {false, true}) {
-        SCOPED_TRACE(quit ? "quit anyway" : "stay");
+    const struct {
+        const char* name;
+        int answer;
+        bool windowCloses; // the closing window's own questions
+        bool quits;
+    } cases[] = {
+        {"stay", vellumo::shell::AnswerNo, true, false},
+        {"the closing window stays", vellumo::shell::AnswerYes, false, false},
+        {"quit anyway", vellumo::shell::AnswerYes, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool quit = c.quits;
         SetUp();
         messages.messages.clear();
         const QString request = makeFile(dir, "clip.mp4") + "|webm";
@@ -211,7 +223,7 @@ TEST_F(ConverterWindows, QuittingDuringAConversionAsksAndKeepsTheRequest) {
         QPointer<Pr_MediaConvert> w = new Pr_MediaConvert(runner);
         w->Form_Load(request, QRect());
         w->show();
-        EXPECT_TRUE(vellumo::shell::MayQuit(QRect())); // nothing converts yet
+        EXPECT_TRUE(vellumo::shell::ConfirmQuit(QRect())); // nothing converts yet
         EXPECT_TRUE(messages.messages.empty());
         w->startButton()->click();
         ASSERT_TRUE(runner->waitRunning(1));
@@ -220,8 +232,17 @@ TEST_F(ConverterWindows, QuittingDuringAConversionAsksAndKeepsTheRequest) {
         const QString partial = ffmpeg->outputArg();
         ASSERT_TRUE(writeBytes(partial, "half"));
 
-        messages.answers = {quit ? vellumo::shell::AnswerYes : vellumo::shell::AnswerNo};
-        EXPECT_EQ(vellumo::shell::MayQuit(QRect()), quit);
+        messages.answers = {c.answer};
+        int windowAsked = 0;
+        EXPECT_EQ(vellumo::shell::ConfirmQuit(QRect(),
+                                              [&] {
+                                                  ++windowAsked;
+                                                  // Its question comes while the file still converts.
+                                                  EXPECT_EQ(*runner->ffmpegKills, 0);
+                                                  return c.windowCloses;
+                                              }),
+                  quit);
+        EXPECT_EQ(windowAsked, c.answer == vellumo::shell::AnswerYes ? 1 : 0);
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_EQ(
             messages.messages[0].prompt,
@@ -236,9 +257,10 @@ TEST_F(ConverterWindows, QuittingDuringAConversionAsksAndKeepsTheRequest) {
             EXPECT_EQ(MainWaitList().rows(), QStringList{request});
             EXPECT_FALSE(appState().ConverterBusy);
             // The window is gone: nothing more is asked.
-            EXPECT_TRUE(vellumo::shell::MayQuit(QRect()));
+            EXPECT_TRUE(vellumo::shell::ConfirmQuit(QRect()));
             EXPECT_EQ(messages.messages.size(), 1u);
         } else {
+            EXPECT_EQ(*runner->ffmpegKills, 0);
             EXPECT_TRUE(w->engine().isConverting());
             EXPECT_TRUE(QFile::exists(partial));
             EXPECT_EQ(MainWaitList().count(), 0);

@@ -15,7 +15,9 @@
 #include "shell/ui/startupwidgets.h"
 #include "testutil.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
@@ -55,6 +57,29 @@ TEST_F(StartupWindows, OneCriticalMessageWhenTheEncoderLibraryCannotLoad) {
     appState().StartupInProgress = false;
     splash->close();
     second->close();
+}
+
+// The splash waits to be drawn on the event loop instead of spinning: a
+// splash kept off the screen is never drawn, so it waits its whole second,
+// in which the loop wakes only for the events that come (its own timers).
+TEST_F(StartupWindows, SplashWaitsToBeDrawnWithoutSpinning) {
+    auto* splash = new A_Splash();
+    splash->setAttribute(Qt::WA_DontShowOnScreen);
+    int wakes = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&wakes] { ++wakes; });
+    QElapsedTimer waited;
+    waited.start();
+    splash->showDrawn();
+    const qint64 elapsed = waited.elapsed();
+    QObject::disconnect(counting);
+    EXPECT_TRUE(splash->isVisible());
+    ASSERT_NE(splash->windowHandle(), nullptr);
+    EXPECT_FALSE(splash->windowHandle()->isExposed());
+    EXPECT_GE(elapsed, 1000);
+    EXPECT_LT(wakes, 100);
+    appState().StartupInProgress = false;
+    splash->close();
 }
 
 TEST_F(StartupWindows, SplashRefusesToCloseDuringTheStartAndLoadsBothModules) {

@@ -250,9 +250,11 @@ void CT_Main::wireEditor() {
 void CT_Main::installWindowCommands() {
     PresentationEditor& e = *m_editor;
     e.setCommandHandler(EditorCommand::Quit, [this] {
-        if (!shell::MayQuit(frameGeometry())) return;
-        shell::appState().SkipParametersCancelQuestion = true;
-        if (close()) QCoreApplication::quit();
+        const bool ends = shell::ConfirmQuit(frameGeometry(), [this] {
+            shell::appState().SkipParametersCancelQuestion = true;
+            return close();
+        });
+        if (ends) QCoreApplication::quit();
     });
     e.setCommandHandler(EditorCommand::Preferences, [this] {
         PresentationProject& p = m_editor->project();
