@@ -87,6 +87,10 @@ ProgressState ParseProgress(const QByteArray& text) {
         const QByteArray value = line.mid(eq + 1).trimmed();
         if (key == "progress") {
             state.ended = value == "end";
+        } else if (key == "total_size") {
+            bool ok = false;
+            const qint64 bytes = value.toLongLong(&ok);
+            if (ok && bytes >= 0) state.totalSize = bytes;
         } else if (key == "out_time_us") {
             bool ok = false;
             const qint64 us = value.toLongLong(&ok);

@@ -45,7 +45,8 @@ QString MakeConversionRequest(const QString& source, const QStringList& formats)
 struct ProgressState {
     double seconds = 0; // the newest complete time
     bool hasTime = false;
-    bool ended = false; // "progress=end" seen
+    bool ended = false;    // "progress=end" seen
+    qint64 totalSize = -1; // the bytes ffmpeg wrote into the output ("total_size"), -1 when unknown
     // Its whole seconds, which the progress bars show.
     qint64 wholeSeconds() const { return qint64(std::floor(seconds)); }
 };

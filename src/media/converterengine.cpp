@@ -42,6 +42,15 @@ bool wholeDuration(double output, double written) {
     return output >= written - (0.5 + written * 0.01);
 }
 
+// The outputs that are read back after ffmpeg: a reader of their frames
+// runs in the program itself (AudioFileSeconds). The video outputs are held
+// to ffmpeg's own report, the time and the bytes it wrote: reading them would
+// mean starting ffprobe after ffmpeg, which every row would wait for.
+bool readBack(int row) {
+    const QString& extension = ConversionTargets()[row].extension;
+    return extension == QLatin1String("mp3") || extension == QLatin1String("ogg");
+}
+
 QString seconds(double value) {
     return QLocale(QLocale::French).toString(value, 'f', 2) + QStringLiteral(" s");
 }
@@ -352,8 +361,22 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
         return;
     }
     m_written[i] = progress.seconds;
-    // Every output is read again, the sound ones by the program itself, the
-    // others by ffprobe: what the file holds must last what ffmpeg wrote.
+    if (!readBack(i)) {
+        // The file on disk must hold every byte ffmpeg reports it wrote.
+        if (const qint64 held = QFileInfo(partialPath(i)).size();
+            progress.totalSize >= 0 && held < progress.totalSize) {
+            const QLocale french(QLocale::French);
+            failRow(i, QStringLiteral("le fichier obtenu est incomplet (") + french.toString(held) +
+                           QStringLiteral(" octets sur ") + french.toString(progress.totalSize) + u')');
+            return;
+        }
+        m_outputSeconds[i] = progress.seconds;
+        m_checked[i] = true;
+        settleRow(i);
+        return;
+    }
+    // The sound outputs are read again: the frames on disk must last what
+    // ffmpeg wrote.
     m_checks[i] = m_runner->startDurationRead(partialPath(i));
     connect(m_checks[i].get(), &MediaProcess::finished, this,
             [this, i](int code, bool normal) { checkEnded(i, code, normal); });

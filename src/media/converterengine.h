@@ -7,10 +7,11 @@
 // forward their buttons.
 //
 // A converted file is written under a partial name beside its source and
-// renamed to its final name only when ffmpeg ended well, wrote it whole and
-// what the output holds, read back, lasts what ffmpeg reports it wrote (a
-// full disk lets ffmpeg end well with a cut file, under a header that tells
-// the whole). The source's own headers decide nothing: they only drive the
+// renamed to its final name only when ffmpeg ended well, wrote it whole, the
+// video outputs hold the bytes and the sound outputs' frames last the time
+// ffmpeg reports it wrote (a full disk
+// lets ffmpeg end well with a cut file, under a header that tells the
+// whole). The source's own headers decide nothing: they only drive the
 // progress bars. A failed or cancelled format leaves nothing behind and its
 // request stays queued. A source that ffprobe cannot read at all leaves the
 // queue. A failure never stops the run: it is logged, the run goes on with

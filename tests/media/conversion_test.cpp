@@ -51,6 +51,11 @@ TEST(Progress, ReadByKey) {
         EXPECT_EQ(p.hasTime, c.hasTime) << c.name;
         EXPECT_EQ(p.ended, c.ended) << c.name;
     }
+    // The bytes written: the newest known count, unknown without one.
+    EXPECT_EQ(ParseProgress(block51).totalSize, 4096);
+    EXPECT_EQ(ParseProgress(block51 + "total_size=8192\nprogress=end\n").totalSize, 8192);
+    EXPECT_EQ(ParseProgress(block51 + "total_size=N/A\nprogress=end\n").totalSize, 4096);
+    EXPECT_EQ(ParseProgress("out_time_us=1000000\nprogress=end\n").totalSize, -1);
     EXPECT_EQ(ProgressPercent(90, 180), 50);
     EXPECT_EQ(ProgressPercent(1, 8), 13); // 12.5 goes up
     EXPECT_EQ(ProgressPercent(200, 180), 111);

@@ -153,8 +153,9 @@ TEST(RealConversion, AnOutputShorterThanWhatFfmpegWroteIsNoConversion) {
         bool fullDisk;
         QString source = QStringLiteral("chant.mp3");
         QString target = QStringLiteral("ogg");
-        // An mp4 keeps its index at its end: cut in half, it cannot be read.
-        bool unreadable = false;
+        // A video output is held to the bytes ffmpeg wrote, a sound output to
+        // the time.
+        bool video = false;
     };
     const auto cut = [](bool ownReader) { return std::make_shared<CutOutputRunner>(ownReader); };
     for (const Case& c :
@@ -162,8 +163,9 @@ TEST(RealConversion, AnOutputShorterThanWhatFfmpegWroteIsNoConversion) {
           Case{"output cut, read by the default runner", cut(true), false},
           Case{"output cut, mp3 read by the default runner", cut(true), false, QStringLiteral("chant.ogg"),
                QStringLiteral("mp3")},
-          Case{"output cut, webm", cut(true), false, QStringLiteral("chant.mp4"), QStringLiteral("webm")},
-          Case{"output cut, ogv", cut(true), false, QStringLiteral("chant.mp4"), QStringLiteral("ogv")},
+          Case{"output cut, webm", cut(true), false, QStringLiteral("chant.mp4"), QStringLiteral("webm"),
+               true},
+          Case{"output cut, ogv", cut(true), false, QStringLiteral("chant.mp4"), QStringLiteral("ogv"), true},
           Case{"output cut, mp4", cut(true), false, QStringLiteral("chant.mkv"), QStringLiteral("mp4"), true},
           Case{"full disk", DefaultProcessRunner(), true},
           Case{"full disk, mp3", DefaultProcessRunner(), true, QStringLiteral("chant.ogg"),
@@ -196,8 +198,10 @@ TEST(RealConversion, AnOutputShorterThanWhatFfmpegWroteIsNoConversion) {
         EXPECT_TRUE(engine.log().contains(QStringLiteral("Conversion en ") + c.target +
                                           QStringLiteral(" impossible")))
             << qPrintable(engine.log());
-        if (c.unreadable) {
-            EXPECT_TRUE(engine.log().contains(QStringLiteral("le fichier obtenu est illisible")))
+        if (c.video && !c.fullDisk) {
+            EXPECT_TRUE(engine.log().contains(QRegularExpression(
+                QStringLiteral("le fichier obtenu est incomplet \\([\\d\\s\\x{202f}\\x{a0}]+ "
+                               "octets sur [\\d\\s\\x{202f}\\x{a0}]+\\)"))))
                 << qPrintable(engine.log());
         } else if (!c.fullDisk) {
             EXPECT_TRUE(engine.log().contains(QRegularExpression(
@@ -217,9 +221,8 @@ TEST(RealConversion, AnOutputShorterThanWhatFfmpegWroteIsNoConversion) {
 
 // The outputs last what went into them, not what the source's header
 // claims: a clip whose sound stops before its picture, a VBR mp3 whose
-// header tells twice its length. The video outputs of such a clip, read
-// back, last the picture's seconds. Every output is kept, and the request
-// leaves the list.
+// header tells twice its length. The video outputs of such a clip hold what
+// ffmpeg wrote. Every output is kept, and the request leaves the list.
 TEST(RealConversion, OutputsLastingWhatWentIntoThemAreKept) {
     vellumo::shell::ScriptedMessages messages;
     vellumo::shell::ScopedMessageService service(&messages);
