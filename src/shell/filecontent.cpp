@@ -296,12 +296,9 @@ bool IsPlainVisibleName(const QString& name) {
 }
 
 bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QString& sub,
-                        const QString& bare, QString* problem) {
+                        const QString& bare) {
     if (workFolder.isEmpty() || BareFileName(bare) != bare || bare.isEmpty()) return false;
-    if (const QString linked = LinkedFolderProblem(workFolder, {sub}); !linked.isEmpty()) {
-        if (problem) *problem = linked;
-        return false;
-    }
+    if (!LinkedFolderProblem(workFolder, {sub}).isEmpty()) return false;
     if (sub == QLatin1String("img") || sub == QLatin1String("media"))
         return CopyCheckedFile(from, workFolder + u'/' + sub + u'/' + bare);
     if (!sub.isEmpty()) return CopyFileOver(from, workFolder + u'/' + sub + u'/' + bare);

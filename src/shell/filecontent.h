@@ -86,12 +86,11 @@ bool IsPlainVisibleName(const QString& name);
 
 // Copies a file into workFolder/sub/bare (workFolder/bare when sub is ""):
 // never through a linked subfolder ("img", "media", "bak"...), into img or
-// media only by CopyCheckedFile, and at the top of the folder only under a plain, visible
-// name that no file has yet (a file already there is never replaced). False
-// when refused or not copied; problem (when given) gets the French reason of
-// a linked subfolder.
+// media only by CopyCheckedFile, and at the top of the folder only under a
+// plain, visible name that no file has yet (a file already there is never
+// replaced). False when refused or not copied.
 bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QString& sub,
-                        const QString& bare, QString* problem = nullptr);
+                        const QString& bare);
 
 // What the author is told when a working-folder move could not copy
 // these files into newFolder: the folder stays the one the project had.

@@ -1,6 +1,8 @@
 #include "shell/projectsave.h"
 
 #include "shell/appstate.h"
+#include "shell/backupversions.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
@@ -95,6 +97,18 @@ QString DatedCopyFailedText(const QString& bak, const QString& problem) {
     return QStringLiteral("La copie de sauvegarde du projet n'a pas pu être faite dans :") + crlf + bak +
            crlf + (problem.isEmpty() ? QString() : problem + crlf) +
            QStringLiteral("Le projet n'a pas été enregistré.");
+}
+
+QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime& when) {
+    const QString folder = GetParentFolder(bak);
+    const QString problem = LinkedFolderProblem(folder, {QStringLiteral("bak")});
+    if (problem.isEmpty()) {
+        const QString name = BackupVersionName(GetFileName(target), when);
+        // Two saves in one second: the first one's older version stays.
+        if (QFileInfo::exists(JoinPath(bak, name))) return {};
+        if (QDir().mkpath(bak) && CopyIntoWorkFolder(target, folder, QStringLiteral("bak"), name)) return {};
+    }
+    return DatedCopyFailedText(bak, problem);
 }
 
 } // namespace vellumo::shell

@@ -7,6 +7,7 @@
 
 #include "shell/filedialogs.h"
 
+#include <QDateTime>
 #include <QRect>
 #include <QString>
 
@@ -56,5 +57,10 @@ QString DatedCopyFolder(const QString& target, const QString& ownFile, const QSt
 // What the author is told when the dated copy could not be made in bak
 // (problem: the French reason when known): the project is then not saved.
 QString DatedCopyFailedText(const QString& bak, const QString& problem = {});
+// Before a save, keeps target as it is now in bak (DatedCopyFolder) under
+// its dated name; a copy of that name already there is kept. Never through
+// a bak that is a link. "" when the older version is kept, else what the
+// author is told: the project must then not be saved.
+QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime& when);
 
 } // namespace vellumo::shell

@@ -156,23 +156,10 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
     // stays.
     const QString bak = shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName);
     if (shell::FileExists(target) && !bak.isEmpty()) {
-        // Never through a bak folder that leads somewhere else: the project
-        // is then not saved, as its older version could not be kept.
-        if (const QString problem =
-                shell::LinkedFolderProblem(shell::GetParentFolder(bak), {QStringLiteral("bak")});
-            !problem.isEmpty()) {
-            shell::ShowMessage(problem + QStringLiteral("\r\nLe projet n'a pas été enregistré."),
-                               shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, messageFrame(p));
-            return false;
-        }
-        // Without its older version kept (no bak can be made, a full disk)
-        // the project is not saved either.
-        const QString name = shell::BackupVersionName(shell::GetFileName(target), services.clock());
-        if (!QFileInfo::exists(joinPath(bak, name)) &&
-            (!QDir().mkpath(bak) ||
-             !shell::CopyIntoWorkFolder(target, shell::GetParentFolder(bak), QStringLiteral("bak"), name))) {
-            shell::ShowMessage(shell::DatedCopyFailedText(bak), shell::ButtonsOk, shell::IconCritical,
-                               shell::kProgramTitle, messageFrame(p));
+        // Without its older version kept the project is not saved.
+        if (const QString problem = shell::KeepDatedCopy(target, bak, services.clock()); !problem.isEmpty()) {
+            shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
+                               messageFrame(p));
             return false;
         }
     }

@@ -198,11 +198,8 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
     const QString bak = shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName);
     if (!bak.isEmpty() && shell::FileExists(target)) {
         const QDateTime now = services.now ? services.now() : QDateTime::currentDateTime();
-        const QString name = shell::BackupVersionName(QFileInfo(target).fileName(), now);
-        QString problem;
-        if (!QDir().mkpath(bak) || !shell::CopyIntoWorkFolder(target, shell::GetParentFolder(bak),
-                                                              QStringLiteral("bak"), name, &problem))
-            return fail(shell::DatedCopyFailedText(bak, problem));
+        if (const QString problem = shell::KeepDatedCopy(target, bak, now); !problem.isEmpty())
+            return fail(problem);
     }
     const shell::FileWriteResult written = CT_Declarations::WriteProjectFile(p, target);
     if (!written.ok) return fail(QStringLiteral("Le projet n'a pas été enregistré.") + kCrLf + written.error);

@@ -261,7 +261,7 @@ TEST_F(ExerciseFile, DatedCopyNeverGoesThroughALinkedBakFolder) {
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
     EXPECT_EQ(fileBytes(p.OwnFile), "old");
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(messages.messages[0].prompt.startsWith(
+    EXPECT_TRUE(messages.messages[0].prompt.contains(
         vellumo::shell::LinkedFolderProblem(folder.path(), {QStringLiteral("bak")})));
 }
 
