@@ -75,16 +75,6 @@ bool ProcessRuns(qint64 pid) {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-void RemoveTemporariesOfDeadWriters(const QString& folder) {
-    QDir dir(folder);
-    const QStringList names = dir.entryList({kTemporaryPrefix + QLatin1String("*") + kTemporarySuffix},
-                                            QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const qint64 writer = temporaryWriter(name);
-        if (writer == 0 || (writer > 0 && !ProcessRuns(writer))) QFile::remove(dir.filePath(name));
-    }
-}
-
 namespace {
 
 // The first write of this process into a folder clears what killed writes
@@ -97,7 +87,7 @@ void sweepOnce(const QString& folder) {
         if (swept.contains(folder)) return;
         swept.insert(folder);
     }
-    RemoveTemporariesOfDeadWriters(folder);
+    RemoveUnfinishedWrites(folder);
 }
 
 Temporary createTemporary(const QString& target, int* error) {
@@ -181,8 +171,13 @@ bool CopyFileWhole(const QString& from, const QString& to, QString* errorText) {
 }
 
 void RemoveUnfinishedWrites(const QString& folder) {
-    RemoveTemporariesOfDeadWriters(folder);
     QDir dir(folder);
+    const QStringList names = dir.entryList({kTemporaryPrefix + QLatin1String("*") + kTemporarySuffix},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const qint64 writer = temporaryWriter(name);
+        if (writer == 0 || (writer > 0 && !ProcessRuns(writer))) QFile::remove(dir.filePath(name));
+    }
     // The picture encoder's own temporaries (see kEncoderTemporaryMarker):
     // those of a running encoder, of this or another process, stay.
     static const QRegularExpression encoderTemporary(QStringLiteral(R"(^\..+)") +

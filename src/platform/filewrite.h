@@ -21,14 +21,12 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error
 bool CopyFileWhole(const QString& from, const QString& to, QString* errorText = nullptr);
 
 // Removes the temporary files that writes killed half-way left in folder
-// (not in its subfolders): this module's whose writing process is gone (a
-// temporary is named ".~vellumo-<pid>-<8 hex>.tmp" after its writer; the
-// first write of a process into a folder removes those of dead writers there
-// too), and the picture encoder's whose writing process is gone (named after
-// it the same way) or that do not name it.
+// (not in its subfolders): this module's and the picture encoder's whose
+// writing process is gone (a temporary is named after its writer:
+// ".~vellumo-<pid>-<8 hex>.tmp", ".<name>.pixquill-<pid>-<8 hex>"), and
+// the older ones that do not name it. The first write of a process into a
+// folder does this there too.
 void RemoveUnfinishedWrites(const QString& folder);
-// This module's part of it alone: the temporaries of writers that are gone.
-void RemoveTemporariesOfDeadWriters(const QString& folder);
 
 // Whether the process of this id still runs (one of another user counts);
 // false for an id of 0 or less.

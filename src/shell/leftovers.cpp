@@ -87,7 +87,7 @@ QStringList UnfinishedWriteFolders() {
 void StartupHousekeeping() {
     AllowLargePictures();
     for (const QString& folder : UnfinishedWriteFolders())
-        platform::RemoveTemporariesOfDeadWriters(folder);
+        platform::RemoveUnfinishedWrites(folder);
     for (const QString& text : RemoveLeftovers())
         ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle);
 }

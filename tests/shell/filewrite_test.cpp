@@ -156,8 +156,13 @@ TEST(FileWrites, TemporariesOfKilledWritesAreRemovedLater) {
     QDir().mkpath(settings);
     killedWriter(settings);
     ASSERT_EQ(temporariesIn(settings).size(), 1);
+    // The picture encoder's, left by the same dead process, goes too.
+    QFile encoderLeft(settings + QStringLiteral("/.photo.bmp.pixquill-%1-0123abcd").arg(dead));
+    ASSERT_TRUE(encoderLeft.open(QIODevice::WriteOnly));
+    encoderLeft.close();
     shell::StartupHousekeeping();
     EXPECT_TRUE(temporariesIn(settings).isEmpty());
+    EXPECT_FALSE(encoderLeft.exists());
 }
 
 // The encoder's temporary is named after its process too: the clean-up of a
