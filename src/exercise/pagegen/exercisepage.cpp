@@ -405,10 +405,10 @@ QString BuildExercisePage(const ExerciseProject& project, const ExercisePageInpu
     return AnsiCharacterReferences(PageWriter(project, inputs).build());
 }
 
-QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& in) {
-    return ObjectEntry(p, i, in, TextObjectPageNames(p, in.pageBase));
-}
+namespace {
 
+// ObjectEntry with the project's TextObjectPageNames worked out once for all
+// its entries.
 QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& in,
                     const QStringList& textPages) {
     const MobileObject& object = p.MobileObjects[i];
@@ -489,6 +489,12 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
     }
     // The entry is a single-quoted script string.
     return u'\'' + num(i) + u'|' + ScriptString(markup) + u'|' + width + u'|' + height + u'\'';
+}
+
+} // namespace
+
+QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& in) {
+    return ObjectEntry(p, i, in, TextObjectPageNames(p, in.pageBase));
 }
 
 QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs) {

@@ -16,13 +16,10 @@ namespace vellumo::exercise {
 // WritePageFile of the page generators).
 QString BuildExercisePage(const ExerciseProject& project, const ExercisePageInputs& inputs);
 
-// The entry of movable object i: "'i|markup|width|height'". textPages are
-// the project's TextObjectPageNames, worked out once for all its entries;
-// without them the entry works them out itself.
+// The entry of movable object i: "'i|markup|width|height'".
 QString ObjectEntry(const ExerciseProject& project, int index, const ExercisePageInputs& inputs);
-QString ObjectEntry(const ExerciseProject& project, int index, const ExercisePageInputs& inputs,
-                    const QStringList& textPages);
-// All entries joined by ",".
+// All entries joined by ","; textPages, when given, are the project's
+// TextObjectPageNames, already worked out.
 QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs);
 QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs,
                           const QStringList& textPages);
