@@ -5,10 +5,10 @@
 #include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/cutoutundo.h"
+#include "residentmemory.h"
 #include "threadtime.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -255,21 +255,6 @@ void BM_UndoMemory_11WholePictureChanges(benchmark::State& state) {
     state.SetLabel("goal: at most 150 MB");
 }
 
-// The process's resident memory now and at its peak, in bytes, from
-// /proc/self/status; writing 5 to /proc/self/clear_refs starts a new peak.
-qint64 residentBytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ')[0].toLongLong() * 1024;
-    return 0;
-}
-bool restartPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
 // A session on the photo: ten whole-picture cut-outs pushed one after the
 // other (colour cut-outs taking turns with the automatic cut), then ten
 // undos, each timed once its level is packed (on the clock, and in processor
@@ -288,8 +273,8 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
     qint64 stackPeak = 0, undoPeak = 0, pushPeak = 0;
     for (auto _ : state) {
         noisyPhoto();
-        const bool peakKnown = restartPeak();
-        const qint64 before = residentBytes("VmRSS:");
+        const bool peakKnown = vellumo::testing::RestartResidentPeak();
+        const qint64 before = vellumo::testing::ResidentBytes("VmRSS:");
         {
             CutoutUndoStack stack;
             stack.setBase(noisyPhoto());
@@ -302,8 +287,8 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
                 stack.waitPacked();
                 stackPeak = std::max(stackPeak, stack.memoryBytes());
             }
-            pushPeak = peakKnown ? residentBytes("VmHWM:") - before : -1;
-            restartPeak();
+            pushPeak = peakKnown ? vellumo::testing::ResidentBytes("VmHWM:") - before : -1;
+            vellumo::testing::RestartResidentPeak();
             for (int i = 0; i < 10; ++i) {
                 stack.waitPacked();
                 QElapsedTimer timer;
@@ -318,7 +303,7 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
                 stackPeak = std::max(stackPeak, stack.memoryBytes());
             }
         }
-        undoPeak = peakKnown ? residentBytes("VmHWM:") - before : -1;
+        undoPeak = peakKnown ? vellumo::testing::ResidentBytes("VmHWM:") - before : -1;
     }
     state.counters["undo_slowest_ms"] = slowest;
     state.counters["undo_slowest_cpu_ms"] = slowestCpu;

@@ -6,34 +6,16 @@
 #include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/cutoutundo.h"
+#include "residentmemory.h"
 #include "shell/pictures.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 using namespace vellumo::presentation::zonetools;
 
 namespace {
-
-// The process's resident memory now or at its peak, in bytes; writing 5 to
-// clear_refs starts a new peak.
-qint64 resident(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ')[0].toLongLong() * 1024;
-    return -1;
-}
-
-bool restartPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 QImage pattern(QSize size, int seed) {
     QImage picture = NewPicture(size);
@@ -53,12 +35,12 @@ TEST(CutoutUndoMemory, RowsAreGivenBackOnlyFromAPictureHeldAlone) {
     const QImage shared = pattern(size, 2);
     const QImage sharedCopy = shared.copy();
     QImage holder = shared;
-    const qint64 before = resident("RssAnon:");
+    const qint64 before = vellumo::testing::ResidentBytes("RssAnon:");
     vellumo::shell::ReleasePictureRows(holder, 0, size.height());
     EXPECT_EQ(holder, sharedCopy); // a picture someone else holds is left whole
     vellumo::shell::ReleasePictureRows(alone, 0, size.height() / 2);
     vellumo::shell::ReleasePictureRows(alone, size.height() / 2, size.height());
-    const qint64 given = before - resident("RssAnon:");
+    const qint64 given = before - vellumo::testing::ResidentBytes("RssAnon:");
     EXPECT_GT(given, qint64(size.width()) * size.height() * 4 * 3 / 4) << given / 1024 << " KB";
 }
 
@@ -110,12 +92,12 @@ TEST(CutoutUndoMemory, TenUndosTakeLessThanOneAndAHalfPicturesMore) {
         working = *PolygonCutout(photo, outline);
         stack.waitPacked();
     }
-    ASSERT_TRUE(restartPeak());
-    const qint64 before = resident("VmRSS:");
+    ASSERT_TRUE(vellumo::testing::RestartResidentPeak());
+    const qint64 before = vellumo::testing::ResidentBytes("VmRSS:");
     for (int i = 0; i < 10; ++i) {
         working = stack.pop();
         ASSERT_FALSE(working.isNull());
     }
-    const qint64 growth = resident("VmHWM:") - before;
+    const qint64 growth = vellumo::testing::ResidentBytes("VmHWM:") - before;
     EXPECT_LT(growth, picture * 3 / 2) << growth / (1024 * 1024) << " MB";
 }
