@@ -379,6 +379,7 @@ void CutoutSession::reinitialise() {
     if (m_running) return;
     m_working = m_reference;
     m_keepMask.clear();
+    m_undo.packAgainst(m_working);
     // The restored picture always reshapes the preview.
     const bool was = m_transparency;
     m_transparency = true;
