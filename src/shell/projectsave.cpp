@@ -102,12 +102,12 @@ QString DatedCopyFailedText(const QString& bak, const QString& problem) {
 QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime& when) {
     const QString folder = GetParentFolder(bak);
     const QString problem = LinkedFolderProblem(folder, {QStringLiteral("bak")});
-    if (problem.isEmpty()) {
-        const QString name = BackupVersionName(GetFileName(target), when);
-        // Two saves in one second: the first one's older version stays.
-        if (QFileInfo::exists(JoinPath(bak, name))) return {};
-        if (QDir().mkpath(bak) && CopyIntoWorkFolder(target, folder, QStringLiteral("bak"), name)) return {};
-    }
+    // Two saves in one second share a dated name: the second copy replaces
+    // the first, so the copy is always the version this save replaces.
+    if (problem.isEmpty() && QDir().mkpath(bak) &&
+        CopyIntoWorkFolder(target, folder, QStringLiteral("bak"),
+                           BackupVersionName(GetFileName(target), when)))
+        return {};
     return DatedCopyFailedText(bak, problem);
 }
 

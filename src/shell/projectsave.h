@@ -58,8 +58,8 @@ QString DatedCopyFolder(const QString& target, const QString& ownFile, const QSt
 // (problem: the French reason when known): the project is then not saved.
 QString DatedCopyFailedText(const QString& bak, const QString& problem = {});
 // Before a save, keeps target as it is now in bak (DatedCopyFolder) under
-// its dated name; a copy of that name already there is kept. Never through
-// a bak that is a link. "" when the older version is kept, else what the
+// its dated name, replacing a copy of that name (a save in the same second).
+// Never through a bak that is a link. "" when the older version is kept, else what the
 // author is told: the project must then not be saved.
 QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime& when);
 

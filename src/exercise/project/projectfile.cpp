@@ -151,9 +151,7 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
     }
     if (target.isEmpty() || target == QLatin1String("0")) return false;
 
-    // The file about to be replaced is kept under its dated name; a dated
-    // copy already there (two saves in one second) is the older version and
-    // stays.
+    // The file about to be replaced is kept under its dated name.
     const QString bak = shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName);
     if (shell::FileExists(target) && !bak.isEmpty()) {
         // Without its older version kept the project is not saved.

@@ -362,7 +362,7 @@ TEST_F(ExerciseFile, SaveFlow) {
     EXPECT_EQ(messages.messages.back().prompt, "Aucun projet en cours !");
 }
 
-TEST_F(ExerciseFile, SavingOverAFileKeepsTheOldOneDatedOnce) {
+TEST_F(ExerciseFile, SavingOverAFileKeepsTheVersionItReplacesDated) {
     ExerciseProject p;
     fillSmallExercise(p, work());
     QDir().mkpath(work() + "/bak");
@@ -373,9 +373,11 @@ TEST_F(ExerciseFile, SavingOverAFileKeepsTheOldOneDatedOnce) {
     ASSERT_TRUE(INT_SaveProject(p, -1));
     const QString dated = work() + "/bak/ex_24_03_05_14_07_59.vpd";
     EXPECT_EQ(fileBytes(dated), "old");
-    // A second save in the same second keeps the older dated copy.
+    // A second save in the same second replaces that dated copy with the
+    // version it replaces.
+    const QByteArray first = fileBytes(work() + "/ex.vpd");
     ASSERT_TRUE(INT_SaveProject(p, -1));
-    EXPECT_EQ(fileBytes(dated), "old");
+    EXPECT_EQ(fileBytes(dated), first);
     // The snapshot equals the new content.
     EXPECT_EQ(fileBytes(vellumo::shell::GetTempFolder() + "/ex.vpd~"), fileBytes(work() + "/ex.vpd"));
 }
