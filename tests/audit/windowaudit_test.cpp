@@ -33,6 +33,7 @@
 #include "shell/ui/Util_MessageBox.h"
 #include "shell/ui/Util_PromptBox.h"
 
+#include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
@@ -150,8 +151,21 @@ TEST_F(WindowAudit, CutoutEditor) {
     opening.title = QStringLiteral("Soleil");
     opening.reference = vellumo::testing::FixturePicture(480, 320);
     opening.outline = QPolygon({QPoint(270, 20), QPoint(370, 20), QPoint(370, 120), QPoint(270, 120)});
+    {
+        presentation::zonetools::CT_Detourage editor(opening);
+        expectNoFaults(&editor, QStringLiteral("cutout-editor"));
+        // The eraser options panel, open over the picture.
+        QAction* options = editor.findChild<QAction*>(QStringLiteral("mnuOptGomme"));
+        ASSERT_NE(options, nullptr);
+        options->trigger();
+        expectNoFaults(&editor, QStringLiteral("cutout-editor-eraser-options"));
+    }
+    // A photo larger than the screen: the window, frame included, stays on
+    // the screen and scrolls the picture.
+    opening.title = QStringLiteral("Photo");
+    opening.reference = vellumo::testing::FixturePicture(4000, 3000);
     presentation::zonetools::CT_Detourage editor(opening);
-    expectNoFaults(&editor, QStringLiteral("cutout-editor"));
+    expectNoFaults(&editor, QStringLiteral("cutout-editor-photo"));
 }
 
 // ---- Exercise module

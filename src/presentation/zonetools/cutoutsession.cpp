@@ -244,8 +244,11 @@ bool CutoutSession::showsCheckerboard(QPoint pixel) const {
     return IsBlackPixel(cut.pixel(pixel));
 }
 
+// A level holds the working picture and the regions kept since it last
+// changed: together they give back both what the author saw and what the
+// next keep-mode fill adds to.
 void CutoutSession::pushUndo() {
-    m_undo.push(m_working);
+    m_undo.push(m_working, PackKeepMask(m_keepMask));
     m_undoEnabled = true;
 }
 
@@ -306,8 +309,8 @@ void CutoutSession::release(Qt::MouseButton button, QPointF pos) {
     // the background and clear the zone.
     if (m_contiguous && button == Qt::LeftButton && !m_eraser && !showsCheckerboard(seed)) {
         pickColour(m_working.pixel(seed));
-        if (!m_keep) adoptKeptResult();
         pushUndo();
+        if (!m_keep) adoptKeptResult();
         const QImage source = m_working;
         const QByteArray mask = m_keepMask;
         const bool keep = m_keep;
@@ -407,10 +410,11 @@ bool CutoutSession::loadPicture(const QString& path) {
 
 void CutoutSession::undo() {
     if (m_running || m_undo.levels() == 0) return;
-    m_working = m_undo.pop();
-    m_keepMask.clear();
+    QByteArray packedMask;
+    m_working = m_undo.pop(&packedMask);
+    m_keepMask = UnpackKeepMask(packedMask, qsizetype(m_working.width()) * m_working.height());
     if (m_undo.levels() == 0) m_undoEnabled = false;
-    replaceDisplay(m_working);
+    replaceDisplay(m_keepMask.isEmpty() ? m_working : ApplyKeepMask(m_working, m_keepMask));
     m_progress = 0;
     emit stateChanged();
 }
@@ -428,8 +432,8 @@ void CutoutSession::go() {
                            shell::IconExclamation, shell::kProgramTitle, m_frame);
         return;
     }
-    adoptKeptResult();
     pushUndo();
+    adoptKeptResult();
     const QImage source = m_working;
     const QRgb colour = chosenColour();
     const int tolerance = cutoutShared().CutOutTolerance;

@@ -93,6 +93,33 @@ QImage ApplyKeepMask(const QImage& source, const QByteArray& mask) {
     return out;
 }
 
+QByteArray PackKeepMask(const QByteArray& mask) {
+    if (mask.isEmpty()) return {};
+    // A leading byte of 1 tells a packed mask of no kept pixel from none.
+    QByteArray packed((mask.size() + 7) / 8 + 1, '\0');
+    packed[0] = 1;
+    const auto* in = reinterpret_cast<const uchar*>(mask.constData());
+    auto* out = reinterpret_cast<uchar*>(packed.data()) + 1;
+    const qsizetype n = mask.size();
+    for (qsizetype i = 0; i < n; i += 8) {
+        uchar bits = 0;
+        for (qsizetype b = 0; b < 8 && i + b < n; ++b)
+            bits |= uchar((in[i + b] != 0) << b);
+        out[i / 8] = bits;
+    }
+    return packed;
+}
+
+QByteArray UnpackKeepMask(const QByteArray& packed, qsizetype pixels) {
+    if (packed.isEmpty() || packed.size() < (pixels + 7) / 8 + 1) return {};
+    QByteArray mask(pixels, Qt::Uninitialized);
+    const auto* in = reinterpret_cast<const uchar*>(packed.constData()) + 1;
+    auto* out = reinterpret_cast<uchar*>(mask.data());
+    for (qsizetype i = 0; i < pixels; ++i)
+        out[i] = (in[i / 8] >> (i % 8)) & 1;
+    return mask;
+}
+
 std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint seed, int tolerance, bool keep,
                                                  QByteArray keepMask, const CutoutRun& run) {
     ContiguousResult result;

@@ -57,6 +57,11 @@ std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygo
 // The keep pass: source where mask is set, black elsewhere.
 QImage ApplyKeepMask(const QImage& source, const QByteArray& mask);
 
+// A keep mask as one bit per pixel, for the undo levels (an empty mask stays
+// empty), and back to one byte per pixel (1 where kept).
+QByteArray PackKeepMask(const QByteArray& mask);
+QByteArray UnpackKeepMask(const QByteArray& packed, qsizetype pixels);
+
 enum EraserShapes { EraserCircle = 0, EraserSquare = 1 };
 
 // Paints one black stamp of the eraser centred on the pixel (the square

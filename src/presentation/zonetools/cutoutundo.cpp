@@ -168,6 +168,7 @@ struct CutoutUndoStack::Level {
     QByteArray kinds;    // zlib: the PixelKind of every pixel of rect, row after row
     QByteArray literals; // zlib: the pixels of kind OwnColour, in the same order
     QImage base;         // the base picture it was packed against (shared)
+    QByteArray keepMask; // given back with the picture
     bool packed = false;
     bool done = true; // false while a pool thread packs it
 
@@ -297,8 +298,9 @@ void CutoutUndoStack::packFront(const QImage& newer) {
     QThreadPool::globalInstance()->start([level, newer, base = m_base] { level->pack(newer, base); });
 }
 
-void CutoutUndoStack::push(const QImage& picture) {
+void CutoutUndoStack::push(const QImage& picture, const QByteArray& keepMask) {
     auto level = std::make_shared<Level>();
+    level->keepMask = keepMask;
     level->raw =
         picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
     level->size = level->raw.size();
@@ -332,7 +334,8 @@ void CutoutUndoStack::packAgainst(const QImage& next) {
     m_frontPacked = true;
 }
 
-QImage CutoutUndoStack::pop() {
+QImage CutoutUndoStack::pop(QByteArray* keepMask) {
+    if (keepMask) keepMask->clear();
     if (m_levels.empty()) return {};
     const std::shared_ptr<Level> newest = m_levels.front();
     m_levels.pop_front();
@@ -341,6 +344,7 @@ QImage CutoutUndoStack::pop() {
     // with the caller instead of copying it.
     if (m_frontPacked) newest->unpack(m_undone);
     const QImage picture = newest->raw;
+    if (keepMask) *keepMask = newest->keepMask;
     m_frontPacked = !m_levels.empty();
     m_undone = m_frontPacked ? picture : QImage();
     return picture;
@@ -357,7 +361,8 @@ qint64 CutoutUndoStack::memoryBytes() const {
     qint64 total = 0;
     for (const auto& level : m_levels) {
         std::lock_guard lock(level->mutex);
-        total += level->raw.sizeInBytes() + level->kinds.size() + level->literals.size();
+        total +=
+            level->raw.sizeInBytes() + level->kinds.size() + level->literals.size() + level->keepMask.size();
     }
     return total + m_undone.sizeInBytes();
 }

@@ -12,6 +12,7 @@
 // in turn, or when a different picture is pushed over it. The newest level
 // may also be packed ahead, against the picture expected next.
 
+#include <QByteArray>
 #include <QImage>
 
 #include <deque>
@@ -31,17 +32,20 @@ public:
     // The picture most levels are made of; levels pushed from now on refer
     // to it where they equal it.
     void setBase(const QImage& base);
-    // Stores the picture as the newest level; with eleven stored the oldest
-    // is dropped.
-    void push(const QImage& picture);
+    // Stores the picture as the newest level, with what else it takes to
+    // give back what the author saw (the packed keep mask of keep-mode
+    // fills, which the stack only holds); with eleven stored the oldest is
+    // dropped.
+    void push(const QImage& picture, const QByteArray& keepMask = {});
     // Packs the newest level now, in the background, against the picture
     // most likely pushed next: the working picture a tool has just made. The
     // newest level's own picture then goes while the author looks, not while
     // the next tool makes yet another one; pushing that same picture costs
     // nothing more, pushing another one packs the level again.
     void packAgainst(const QImage& next);
-    // Takes the newest level off the stack; a null picture when none.
-    QImage pop();
+    // Takes the newest level off the stack; a null picture when none. Its
+    // keep mask goes to keepMask when asked for.
+    QImage pop(QByteArray* keepMask = nullptr);
     int levels() const { return int(m_levels.size()); }
     void clear() {
         m_levels.clear();

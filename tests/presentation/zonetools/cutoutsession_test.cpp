@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace vellumo;
 using namespace vellumo::presentation::zonetools;
@@ -385,6 +386,119 @@ TEST_F(CutoutSessionTest, F6AtTheVirtualCursorActsAsAClickThere) {
         EXPECT_EQ(keyed.undoLevels(), clicked.undoLevels());
         if (contiguous) {
             EXPECT_EQ(keyed.display().pixel(0, 0), kBlack); // the blue half kept
+        }
+    }
+}
+
+namespace {
+
+// The steps an author takes in the editor; all but the right-click commit
+// and Annuler itself are undoable.
+enum class Step { FillKeep, FillErase, ColourKeep, ColourErase, Polygon, Eraser, RightCommit, Undo };
+constexpr Step kSteps[] = {Step::FillKeep, Step::FillErase, Step::ColourKeep,  Step::ColourErase,
+                           Step::Polygon,  Step::Eraser,    Step::RightCommit, Step::Undo};
+const char* const kStepNames[] = {"fill keep", "fill erase", "colour keep", "colour erase",
+                                  "polygon",   "eraser",     "right-click", "undo"};
+
+// A 12 x 8 picture of red, blue and green blocks with a dark grey stripe,
+// so that fills, colours, the outline and the stroke overlap.
+QImage replayPicture() {
+    QImage image(12, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) {
+            QRgb c = x < 4 ? kRed : x < 8 ? kBlue : qRgb(20, 200, 40);
+            if (y == 5) c = qRgb(60, 60, 60);
+            image.setPixel(x, y, c);
+        }
+    return image;
+}
+
+} // namespace
+
+// Whatever the order of the tools and modes, each Annuler gives back, bit
+// for bit, the picture the author saw before the step it takes back.
+TEST_F(CutoutSessionTest, EveryAnnulerGivesBackThePictureShownBeforeItsStep) {
+    constexpr int kLength = 3;
+    const int count = int(std::size(kSteps));
+    int sequences = 1;
+    for (int i = 0; i < kLength; ++i)
+        sequences *= count;
+    int failures = 0;
+    for (int code = 0; code < sequences && failures < 5; ++code) {
+        std::vector<Step> steps;
+        QStringList names;
+        for (int i = 0, c = code; i < kLength; ++i, c /= count) {
+            steps.push_back(kSteps[c % count]);
+            names << QString::fromLatin1(kStepNames[c % count]);
+        }
+        // Annuler at the end as many times as it may take back.
+        for (int i = 0; i < kLength; ++i)
+            steps.push_back(Step::Undo);
+        SCOPED_TRACE(qPrintable(names.join(QStringLiteral(", "))));
+
+        cutoutShared() = CutoutSharedState();
+        CutoutOpening o = opening();
+        o.reference = replayPicture();
+        o.outline = QPolygon({QPoint(1, 1), QPoint(10, 1), QPoint(10, 7), QPoint(1, 7)});
+        CutoutSession s(o);
+        std::vector<QImage> shown; // what each level must give back, newest last
+        int keepFills = 0;
+        for (const Step step : steps) {
+            const QImage before = s.display().copy();
+            const auto setKeep = [&](bool keep) {
+                if (s.keepMode() != keep) s.switchKeepErase();
+            };
+            switch (step) {
+            case Step::FillKeep:
+            case Step::FillErase: {
+                setKeep(step == Step::FillKeep);
+                s.setContiguous(true);
+                const QPoint seed = step == Step::FillErase ? QPoint(5, 2)
+                                    : keepFills++ % 2 == 0  ? QPoint(1, 2)
+                                                            : QPoint(9, 6);
+                // A click where the preview shows the checkerboard is refused.
+                if (!IsBlackPixel(before.pixel(seed))) shown.push_back(before);
+                s.press(Qt::LeftButton, seed);
+                s.release(Qt::LeftButton, seed);
+                break;
+            }
+            case Step::ColourKeep:
+            case Step::ColourErase:
+                setKeep(step == Step::ColourKeep);
+                s.setContiguous(false);
+                s.colourChosen(step == Step::ColourKeep ? kBlue : qRgb(60, 60, 60));
+                shown.push_back(before);
+                s.go();
+                break;
+            case Step::Polygon:
+                shown.push_back(before);
+                s.polygonCutout();
+                break;
+            case Step::Eraser:
+                s.setEraserMode(true);
+                shown.push_back(before);
+                s.press(Qt::LeftButton, QPointF(2, 3));
+                s.move(QPointF(9, 3), Qt::LeftButton);
+                s.release(Qt::LeftButton, QPointF(9, 3));
+                s.setEraserMode(false);
+                break;
+            case Step::RightCommit:
+                s.press(Qt::RightButton, QPointF(6, 6));
+                s.release(Qt::RightButton, QPointF(6, 6));
+                break;
+            case Step::Undo:
+                s.undo();
+                if (!shown.empty()) {
+                    const bool same = s.display() == shown.back();
+                    failures += !same;
+                    EXPECT_TRUE(same) << "Annuler " << s.undoLevels() + 1;
+                    shown.pop_back();
+                }
+                break;
+            }
+            s.waitForTool();
+            if (int(shown.size()) > CutoutUndoStack::kMaxLevels) shown.erase(shown.begin());
+            EXPECT_EQ(s.undoLevels(), int(shown.size()));
         }
     }
 }

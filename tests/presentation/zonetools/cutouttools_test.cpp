@@ -140,6 +140,10 @@ TEST(CutoutFill, TwoKeepClicksKeepBothRegionsAndPureGreenIsAColour) {
     // The working picture still holds the picture the regions came from.
     EXPECT_EQ(s.working(), opening.reference);
     EXPECT_EQ(s.undoLevels(), 2);
+    // Each Annuler takes back one click: first the second region, then the
+    // first.
+    s.undo();
+    EXPECT_EQ(blackMap(s.display()), (std::vector<std::string>{"..###", "..###", "#####"}));
     s.undo();
     EXPECT_EQ(s.display(), opening.reference);
 }

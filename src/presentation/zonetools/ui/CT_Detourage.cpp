@@ -12,6 +12,7 @@
 #include "shell/ui/balloontips.h"
 #include "shell/ui/dialogs.h"
 #include "shell/ui/editorlayout.h"
+#include "shell/ui/startupwidgets.h"
 #include "shell/ui/toolbargradient.h"
 
 #include <QAction>
@@ -335,19 +336,16 @@ void CT_Detourage::sizeToPicture(QWidget* parent) {
     // is squeezed onto another or hidden behind the menu bar's arrow.
     const QSize least =
         QSize(TwipsToPixels(10230), TwipsToPixels(3000)).expandedTo(QSize(commandsWidth(), 0));
-    int w = std::max(least.width(), std::max(TwipsToPixels(9570), picture.width() + TwipsToPixels(400)));
-    int h = std::max(least.height(), picture.height() + chrome);
+    const int w =
+        std::max(least.width(), std::max(TwipsToPixels(9570), picture.width() + TwipsToPixels(400)));
+    const int h = std::max(least.height(), picture.height() + chrome);
     setMinimumSize(least);
-    if (const QScreen* screen = (parent ? parent->screen() : QApplication::primaryScreen())) {
-        const QRect available = screen->availableGeometry();
-        w = std::min(w, available.width());
-        h = std::min(h, available.height());
-    }
     resize(w, h);
-    if (parent) {
-        const QRect frame = parent->frameGeometry();
-        move(frame.left() + (frame.width() - w) / 2, frame.top() + (frame.height() - h) / 2);
-    }
+    // The whole window, title bar and borders included, stays inside the
+    // screen's available area: a large picture gets the scroll bars, not a
+    // window whose bottom and scroll bar lie off the screen.
+    const QRect owner = parent ? parent->frameGeometry() : shell::AvailableScreenArea(QRect());
+    shell::CentreInsideScreen(this, owner);
 }
 
 void CT_Detourage::refresh() {

@@ -178,7 +178,8 @@ CutoutEraserPanel::CutoutEraserPanel(QWidget* parent) : QFrame(parent) {
     setFrameShadow(QFrame::Raised);
     setAutoFillBackground(true);
     setGeometry(Twips(4875, 375, 3615, 1320));
-    AddLabel(this, QStringLiteral("Epaisseur de la gomme"), Twips(120, 120, 1935, 255));
+    setProperty("overlay", true); // opens over the picture
+    QLabel* thickness = AddLabel(this, QStringLiteral("Epaisseur de la gomme"), Twips(120, 120, 1935, 255));
     m_size = AddLabel(this, QString(), Twips(3120, 120, 300, 255));
     m_size->setFrameShape(QFrame::Box);
     m_size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -188,10 +189,11 @@ CutoutEraserPanel::CutoutEraserPanel(QWidget* parent) : QFrame(parent) {
     m_slider->setValue(5);
     m_slider->setGeometry(Twips(30, 360, 3465, 255));
     AddLabel(this, QStringLiteral("1"), Twips(120, 645, 300, 225));
-    AddLabel(this, QStringLiteral("50"), Twips(1665, 645, 300, 225));
-    AddLabel(this, QStringLiteral("100"), Twips(3240, 645, 330, 225));
-    AddLabel(this, QStringLiteral("Forme de la gomme"), Twips(120, 960, 1335, 255));
-    const auto shapeButton = [this](int left, int shape) {
+    QLabel* middle = AddLabel(this, QStringLiteral("50"), Twips(1665, 645, 300, 225));
+    QLabel* most = AddLabel(this, QStringLiteral("100"), Twips(3240, 645, 330, 225));
+    QLabel* shapeLabel = AddLabel(this, QStringLiteral("Forme de la gomme"), Twips(120, 960, 1335, 255));
+    QList<QWidget*> shapeButtons;
+    const auto shapeButton = [this, &shapeButtons](int left, int shape) {
         auto* button = new QToolButton(this);
         button->setGeometry(Twips(left, 950, 200, 200));
         button->setAutoRaise(true);
@@ -213,6 +215,8 @@ CutoutEraserPanel::CutoutEraserPanel(QWidget* parent) : QFrame(parent) {
         });
         auto* mark = new QFrame(this);
         mark->setGeometry(Twips(left, 950, 200, 200));
+        mark->setProperty("overlay", true); // the frame of the chosen shape, around its button
+        shapeButtons << button << mark;
         mark->setStyleSheet(QStringLiteral("border: 1px solid #00FF00;"));
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         return mark;
@@ -223,6 +227,7 @@ CutoutEraserPanel::CutoutEraserPanel(QWidget* parent) : QFrame(parent) {
     close->setGeometry(Twips(3240, 940, 195, 195));
     close->setAutoRaise(true);
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    fitLabels(thickness, shapeLabel, shapeButtons, {m_size, most, close}, middle);
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, [this] {
@@ -242,6 +247,42 @@ CutoutEraserPanel::CutoutEraserPanel(QWidget* parent) : QFrame(parent) {
     m_slider->installEventFilter(this);
     showShape();
     hide();
+}
+
+// The design's label widths suit one font only: each label takes the width
+// its text needs, the shape buttons move right of their label, and when
+// that reaches the right-hand column (the size, "100" and the close
+// button) the panel widens by as much, with its slider.
+void CutoutEraserPanel::fitLabels(QLabel* thickness, QLabel* shapeLabel, const QList<QWidget*>& shapeButtons,
+                                  const QList<QWidget*>& rightColumn, QLabel* middle) {
+    const int gap = TwipsToPixels(60);
+    const auto fit = [](QLabel* label) {
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    };
+    fit(thickness);
+    fit(shapeLabel);
+    // The right-hand "100" grows leftwards, under its slider's end.
+    for (QLabel* label : {qobject_cast<QLabel*>(rightColumn[1])}) {
+        const int need = label->sizeHint().width() - label->width();
+        if (need > 0)
+            label->setGeometry(label->x() - need, label->y(), label->width() + need, label->height());
+    }
+    int buttonsLeft = width(), buttonsRight = 0;
+    for (const QWidget* w : shapeButtons) {
+        buttonsLeft = std::min(buttonsLeft, w->x());
+        buttonsRight = std::max(buttonsRight, w->geometry().right());
+    }
+    const int shift = std::max(0, shapeLabel->geometry().right() + gap - buttonsLeft);
+    for (QWidget* w : shapeButtons)
+        w->move(w->x() + shift, w->y());
+    const int grow = std::max({0, thickness->geometry().right() + gap - rightColumn[0]->x(),
+                               buttonsRight + shift + gap - rightColumn[2]->x()});
+    if (grow == 0) return;
+    resize(width() + grow, height());
+    for (QWidget* w : rightColumn)
+        w->move(w->x() + grow, w->y());
+    middle->move(middle->x() + grow / 2, middle->y());
+    m_slider->resize(m_slider->width() + grow, m_slider->height());
 }
 
 void CutoutEraserPanel::showShape() {

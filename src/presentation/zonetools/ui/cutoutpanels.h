@@ -90,6 +90,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitLabels(QLabel* thickness, QLabel* shapeLabel, const QList<QWidget*>& shapeButtons,
+                   const QList<QWidget*>& rightColumn, QLabel* middle);
     void showShape();
 
     QSlider* m_slider = nullptr;

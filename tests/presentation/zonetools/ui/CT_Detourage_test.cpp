@@ -7,6 +7,7 @@
 #include "presentation/zonetools/ui/cutoutsurface.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
+#include "shell/ui/startupwidgets.h"
 #include "testutil.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -318,6 +320,13 @@ TEST_F(CutoutWindowTest, OpensOnTheZoneOfALargePhoto) {
     const QRect shown(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value(),
                       scroll->viewport()->width(), scroll->viewport()->height());
     ASSERT_LT(shown.width(), 3000);
+    // The whole window, its frame included, lies on the screen: the bottom
+    // of the window and the horizontal scroll bar are not cut off.
+    const QRect available = editor.screen()->availableGeometry();
+    const QRect outer(editor.pos(), editor.size().grownBy(shell::FrameMarginsOf(&editor)));
+    EXPECT_TRUE(available.contains(outer))
+        << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height() << " on "
+        << available.width() << "x" << available.height();
     EXPECT_TRUE(shown.contains(opening.outline.boundingRect()))
         << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
     EXPECT_TRUE(editor.grab().save(vellumo::testing::outputDir(QStringLiteral("cutout")) +
