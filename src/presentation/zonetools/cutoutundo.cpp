@@ -191,11 +191,12 @@ struct CutoutUndoStack::Level {
         constexpr int kReleaseBytes = 2 << 20;
         const int releaseRows = std::max(1, kReleaseBytes / std::max(1, int(image.bytesPerLine())));
         int released = changed.top();
-        if (release) {
-            // Outside the rectangle the level equals the newer picture.
-            shell::ReleasePictureRows(image, 0, changed.top());
-            shell::ReleasePictureRows(image, changed.bottom() + 1, image.height());
-        }
+        // Outside the rectangle the level equals the newer picture: the rows
+        // above it go now. Those below wait until the rectangle is read,
+        // since the page holding the first of them also holds the
+        // rectangle's last rows (released early, an eraser stroke would come
+        // back as zeros, that is black).
+        if (release) shell::ReleasePictureRows(image, 0, changed.top());
         std::vector<char> kindRow(size_t(std::max(changed.width(), 0)));
         std::vector<QRgb> ownRow(kindRow.size());
         for (int y = changed.top(); y <= changed.bottom(); ++y) {
@@ -210,6 +211,7 @@ struct CutoutUndoStack::Level {
             packedKinds.add(kindRow.data(), kindRow.size());
             if (own > 0) packedOwn.add(ownRow.data(), own * sizeof(QRgb));
         }
+        if (release) shell::ReleasePictureRows(image, released, image.height());
         QByteArray packedKindBytes = packedKinds.finish();
         QByteArray packedOwnBytes = packedOwn.finish();
         std::lock_guard lock(mutex);

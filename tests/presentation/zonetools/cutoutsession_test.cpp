@@ -502,3 +502,29 @@ TEST_F(CutoutSessionTest, EveryAnnulerGivesBackThePictureShownBeforeItsStep) {
         }
     }
 }
+
+// On a photo the undo levels give their memory back as they are packed: the
+// stroke's rows must still be read when that happens.
+TEST_F(CutoutSessionTest, AnEraserStrokeAfterAColourCutoutOnAPhotoIsUndone) {
+    CutoutOpening o = opening();
+    QImage photo(2000, 1500, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(100 + (x * 7 + y * 3) % 50, 150 + (x ^ y) % 40, 200));
+    o.reference = photo;
+    CutoutSession s(o);
+    s.setContiguous(false);
+    s.colourChosen(qRgb(120, 170, 200));
+    s.go();
+    s.waitForTool();
+    const QImage cut = s.display().copy();
+    s.setEraserMode(true);
+    s.press(Qt::LeftButton, QPointF(200, 700));
+    for (int x = 200; x <= 800; x += 10)
+        s.move(QPointF(x, 700), Qt::LeftButton);
+    s.release(Qt::LeftButton, QPointF(800, 700));
+    s.undo();
+    EXPECT_TRUE(s.display() == cut);
+    s.undo();
+    EXPECT_TRUE(s.display() == photo);
+}
