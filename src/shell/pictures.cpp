@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace vellumo::shell {
@@ -77,10 +79,45 @@ struct Mapping {
     size_t length;
 };
 
+// The memory of large pictures dropped while a KeptPictureMemory lives,
+// kept for the next pictures of the same length.
+struct SparePictures {
+    std::mutex mutex;
+    int keepers = 0;
+    std::vector<Mapping*> spares;
+};
+
+SparePictures& sparePictures() {
+    static SparePictures spares;
+    return spares;
+}
+
+constexpr size_t kMaxSpares = 2;
+
 void Unmap(void* info) {
     auto* mapping = static_cast<Mapping*>(info);
+    {
+        SparePictures& s = sparePictures();
+        std::lock_guard lock(s.mutex);
+        if (s.keepers > 0 && s.spares.size() < kMaxSpares) {
+            s.spares.push_back(mapping);
+            return;
+        }
+    }
     munmap(mapping->address, mapping->length);
     delete mapping;
+}
+
+Mapping* TakeSpare(size_t length) {
+    SparePictures& s = sparePictures();
+    std::lock_guard lock(s.mutex);
+    for (auto it = s.spares.begin(); it != s.spares.end(); ++it)
+        if ((*it)->length == length) {
+            Mapping* mapping = *it;
+            s.spares.erase(it);
+            return mapping;
+        }
+    return nullptr;
 }
 #endif
 
@@ -94,22 +131,65 @@ QImage NewLargeImage(QSize size, QImage::Format format) {
     const size_t bytes = stride * size_t(std::max(size.height(), 0));
     if (bytes >= 2 * kLargePage) {
         const size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-        void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (address != MAP_FAILED) {
-            madvise(address, length, MADV_HUGEPAGE);
-            QImage image(static_cast<uchar*>(address), size.width(), size.height(), qsizetype(stride), format,
-                         Unmap, new Mapping{address, length});
+        // Memory already touched first: the kernel has neither to clear it
+        // nor to find large pages for it.
+        Mapping* mapping = TakeSpare(length);
+        if (!mapping) {
+            void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (address != MAP_FAILED) {
+                madvise(address, length, MADV_HUGEPAGE);
+                mapping = new Mapping{address, length};
+            }
+        }
+        if (mapping) {
+            QImage image(static_cast<uchar*>(mapping->address), size.width(), size.height(),
+                         qsizetype(stride), format, Unmap, mapping);
             if (!image.isNull()) return image;
-            munmap(address, length);
+            Unmap(mapping);
         }
     }
 #endif
     return QImage(size, format);
 }
 
+KeptPictureMemory::KeptPictureMemory() {
+#ifdef __linux__
+    SparePictures& s = sparePictures();
+    std::lock_guard lock(s.mutex);
+    ++s.keepers;
+#endif
+}
+
+KeptPictureMemory::~KeptPictureMemory() {
+#ifdef __linux__
+    std::vector<Mapping*> freed;
+    {
+        SparePictures& s = sparePictures();
+        std::lock_guard lock(s.mutex);
+        if (--s.keepers == 0) freed.swap(s.spares);
+    }
+    for (Mapping* mapping : freed) {
+        munmap(mapping->address, mapping->length);
+        delete mapping;
+    }
+#endif
+}
+
+void KeptPictureMemory::prepare(QSize size, QImage::Format format) {
+    // Touched once, then dropped: it becomes a spare.
+    QImage picture = NewLargeImage(size, format);
+    if (!picture.isNull()) std::memset(picture.bits(), 0, size_t(picture.sizeInBytes()));
+}
+
 void ReleasePictureRows(const QImage& picture, int firstRow, int endRow) {
 #ifdef __linux__
     if (picture.isNull() || !picture.isDetached()) return;
+    // While picture memory is kept for reuse it stays touched.
+    {
+        SparePictures& s = sparePictures();
+        std::lock_guard lock(s.mutex);
+        if (s.keepers > 0) return;
+    }
     // In whole large pages: a large page given back in part would first be
     // split into small ones, which costs more than the reading.
     constexpr uintptr_t kLargePage = uintptr_t(2) << 20;

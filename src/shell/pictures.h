@@ -35,6 +35,24 @@ QString PictureProblemText(const QString& path);
 // with large pages: a tool that makes a work picture of millions of pixels
 // would otherwise spend more on its first touch than on its work.
 QImage NewLargeImage(QSize size, QImage::Format format);
+// While one of these lives, the memory of large pictures (NewLargeImage)
+// that are dropped is kept, two pictures' worth at most, and the next large
+// pictures of the same length take it: an editor whose every step makes a
+// new picture of millions of pixels then works in memory already touched,
+// which the kernel neither clears again nor has to find large pages for.
+// ReleasePictureRows keeps the rows too meanwhile. The last one to go gives
+// the kept memory back.
+class KeptPictureMemory {
+public:
+    KeptPictureMemory();
+    ~KeptPictureMemory();
+    KeptPictureMemory(const KeptPictureMemory&) = delete;
+    KeptPictureMemory& operator=(const KeptPictureMemory&) = delete;
+    // Makes one picture's worth of touched memory ready for pictures of this
+    // size (may run on any thread).
+    static void prepare(QSize size, QImage::Format format);
+};
+
 // Gives the memory of a picture's rows back to the system, from the page
 // holding the start of row firstRow up to the last page wholly inside the
 // rows before endRow; those pages read as zeros afterwards. For a picture

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <cmath>
 #include <memory>
@@ -55,6 +56,9 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
     m_working = zonePicture ? *zonePicture : m_reference;
     m_display = m_working;
     m_shape = m_display;
+    // The first tool's picture then lands in memory already touched.
+    QThreadPool::globalInstance()->start(
+        [size = m_working.size()] { shell::KeptPictureMemory::prepare(size, QImage::Format_RGB32); });
 
     CutoutSharedState& shared = cutoutShared();
     if (shared.CutOutTolerance == 0) shared.CutOutTolerance = 30;

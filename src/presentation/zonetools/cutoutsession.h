@@ -8,6 +8,7 @@
 
 #include "presentation/zonetools/cutoutfiles.h"
 #include "presentation/zonetools/cutoutundo.h"
+#include "shell/pictures.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -179,6 +180,9 @@ private:
     void toolFinished();
     void interruptCutout();
 
+    // First, so that it goes last: the pictures below give their memory to
+    // the next ones while the editor is open.
+    shell::KeptPictureMemory m_keptMemory;
     std::optional<ZonePicturePaths> m_paths;
     QString m_pictureFile;
     QImage m_reference;

@@ -6,6 +6,7 @@
 #include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/cutoutundo.h"
 #include "residentmemory.h"
+#include "shell/pictures.h"
 #include "threadtime.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace vellumo::presentation::zonetools;
 
@@ -117,6 +119,84 @@ void BM_ContiguousFill_OneColour(benchmark::State& state) {
     }
     // Working memory besides the source and result pictures.
     state.counters["work_bytes_per_pixel"] = double(work) / (kSize.width() * kSize.height());
+}
+
+// The floor of a fill: a plain scan-line flood fill in place on a picture
+// whose memory is already touched, as a library fill on the caller's own
+// picture works; erase mode (black stops it, taken pixels become black).
+qint64 ScanLineFloodFill(QImage& picture, QPoint seed, int tolerance) {
+    const int w = picture.width(), h = picture.height();
+    const QRgb seedColour = picture.pixel(seed) | 0xff000000u;
+    const auto inside = [&](int x, int y) {
+        const QRgb p = reinterpret_cast<const QRgb*>(picture.constScanLine(y))[x];
+        return !IsBlackPixel(p) && ColourMatches(p, seedColour, tolerance);
+    };
+    std::vector<QPoint> stack{seed};
+    qint64 taken = 0;
+    while (!stack.empty()) {
+        const QPoint p = stack.back();
+        stack.pop_back();
+        if (!inside(p.x(), p.y())) continue;
+        int l = p.x(), r = p.x();
+        while (l > 0 && inside(l - 1, p.y()))
+            --l;
+        while (r + 1 < w && inside(r + 1, p.y()))
+            ++r;
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(p.y()));
+        std::fill(line + l, line + r + 1, qRgb(0, 0, 0));
+        taken += r - l + 1;
+        for (const int y : {p.y() - 1, p.y() + 1}) {
+            if (y < 0 || y >= h) continue;
+            for (int x = l; x <= r; ++x)
+                if (inside(x, y)) {
+                    stack.emplace_back(x, y);
+                    while (x <= r && inside(x, y))
+                        ++x;
+                }
+        }
+    }
+    return taken;
+}
+
+// An erase-mode click on the photo as the editor makes it, its first call in
+// the process included (the editor prepares touched memory when it opens,
+// before the author can click), beside the plain scan-line fill in place
+// (the floor; no reference library is built here): goal at most 1.2 times it.
+void BM_ContiguousFill_PhotoFirstCall(benchmark::State& state) {
+    const QPoint seed(1000, 800);
+    const int tolerance = 30;
+    double first = -1, later = 0, floor = 0;
+    qint64 taken = 0, floorTaken = 0;
+    photo();
+    for (auto _ : state) {
+        vellumo::shell::KeptPictureMemory kept;
+        vellumo::shell::KeptPictureMemory::prepare(kSize, QImage::Format_RGB32);
+        QElapsedTimer timer;
+        for (int i = 0; i < 3; ++i) {
+            timer.start();
+            auto r = ContiguousCutout(photo(), seed, tolerance, false, {});
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            taken = r->taken;
+            if (first < 0)
+                first = ms;
+            else
+                later = std::max(later, ms);
+        }
+        QImage inPlace = photo().copy();
+        ScanLineFloodFill(inPlace, QPoint(0, 0), 0); // touched once, as the caller's picture is
+        inPlace = photo().copy();
+        timer.start();
+        floorTaken = ScanLineFloodFill(inPlace, seed, tolerance);
+        floor = double(timer.nsecsElapsed()) / 1e6;
+    }
+    state.counters["taken_Mpx"] = double(taken) / 1e6;
+    state.counters["floor_taken_Mpx"] = double(floorTaken) / 1e6;
+    state.counters["fill_first_ms"] = first;
+    state.counters["fill_later_ms"] = later;
+    state.counters["floor_ms"] = floor;
+    state.counters["first_vs_floor"] = first / floor;
+    state.counters["goal_vs_floor"] = 1.2;
+    state.SetLabel("goal: first call at most 1.2x the in-place scan-line fill");
 }
 
 // A comb of 1-pixel teeth one pixel apart: half of its pixels, in narrow
@@ -276,6 +356,8 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
         const bool peakKnown = vellumo::testing::RestartResidentPeak();
         const qint64 before = vellumo::testing::ResidentBytes("VmRSS:");
         {
+            // As in the editor, dropped pictures' memory goes to the next ones.
+            vellumo::shell::KeptPictureMemory kept;
             CutoutUndoStack stack;
             stack.setBase(noisyPhoto());
             QImage working = noisyPhoto();
@@ -321,6 +403,7 @@ BENCHMARK(BM_Floor_ReadWritePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_ReadWritePassNewPicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransparencyPreview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContiguousFill_OneColour)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContiguousFill_PhotoFirstCall)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ContiguousFill_Comb)->Args({1, 1})->Args({0, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContiguousFill_CombGrowth)
     ->Arg(1000)
@@ -333,4 +416,4 @@ BENCHMARK(BM_PolygonCutout)->Arg(400)->Arg(40000)->Arg(400000)->Unit(benchmark::
 BENCHMARK(BM_UndoMemory_11Levels)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UndoMemory_11EraserStrokes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UndoMemory_11WholePictureChanges)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Undo_TenPushesTenUndos)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Undo_TenPushesTenUndos)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
