@@ -101,6 +101,15 @@ QString MediaFolderProblem(const QString& mediaFolder) {
     return shell::LinkedFolderProblem(shell::GetParentFolder(folder), {shell::GetFileName(folder)});
 }
 
+ReplaceQuestion AskBeforeReplacing(const QRect& caller) {
+    return [caller](const QString& name) {
+        return shell::ShowMessage(QStringLiteral("Le dossier media contient déjà un autre fichier nommé") +
+                                      kCrLf + name + kCrLf + QStringLiteral("Souhaitez-vous le remplacer ?"),
+                                  shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
+                                  caller) == shell::AnswerYes;
+    };
+}
+
 CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder, const ReplaceQuestion& replace,
                             const QString& storedName) {
     CopyResult result;

@@ -41,6 +41,10 @@ QString FormatSibling(const QString& name, const QString& ext);
 // Asked before a different file of the same name in the media folder is
 // replaced; true replaces it.
 using ReplaceQuestion = std::function<bool(const QString& name)>;
+// That question as every media copy asks it, centred on caller: "Le dossier
+// media contient déjà un autre fichier nommé", the name, "Souhaitez-vous le
+// remplacer ?"; "Oui" replaces.
+ReplaceQuestion AskBeforeReplacing(const QRect& caller);
 
 // Copies chosen and its format siblings into mediaFolder, under storedName
 // and its siblings when given (a name the project file can hold), else

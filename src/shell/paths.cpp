@@ -210,8 +210,17 @@ QString TitleFileNameError(const QString& title) {
 QString StorableFileName(const QString& name) {
     if (platform::isAnsiText(name)) return name;
     // Never a name that stands for a folder ("．．" is "..").
-    const QString plain = platform::asciiTransliterated(name);
-    return plain == u'.' || plain == QLatin1String("..") ? QStringLiteral("_") : plain;
+    QString plain = platform::asciiTransliterated(name);
+    if (plain == u'.' || plain == QLatin1String("..")) return QStringLiteral("_");
+    // Plain letters can take more room than the letters they stand for ("⒇"
+    // is "(20)"): a name past what file systems take is shortened, its
+    // extension kept, with room left for a numbered form ("_2").
+    if (plain.size() > kLongestStorableName) {
+        const qsizetype dot = plain.lastIndexOf(u'.');
+        const QString extension = dot > 0 && plain.size() - dot <= 16 ? plain.mid(dot) : QString();
+        plain = plain.left(kLongestStorableName - extension.size()) + extension;
+    }
+    return plain;
 }
 
 QString StorableSourcePath(const QString& chosen, const QString& copy) {

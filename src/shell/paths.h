@@ -88,8 +88,11 @@ QString TitleFileNameError(const QString& title);
 // The name a file takes inside a project folder: name itself when the
 // project file can hold every letter of it, else its plain ASCII form
 // ("Dvořák.mp3" gives "Dvorak.mp3", "Łódź.jpg" gives "Lodz.jpg"). A "?" of a
-// letter the project file lost never names a file.
+// letter the project file lost never names a file. A plain form longer than
+// kLongestStorableName is cut to it, its extension kept: file systems take
+// 255 bytes, and a numbered form of it must fit too.
 QString StorableFileName(const QString& name);
+constexpr qsizetype kLongestStorableName = 240;
 // What a project records as the source of a file copied into its working
 // folder: the chosen path when the project file can hold it, else the path
 // of the copy (a "?" would stand for a file that is nowhere).

@@ -10,9 +10,9 @@
 
 namespace vellumo::testing {
 
-// Half a second of silence, 8 kHz mono 16-bit PCM.
-inline QByteArray SilentWave() {
-    const quint32 samples = 4000, dataBytes = samples * 2;
+// Silence, 8 kHz mono 16-bit PCM: half a second unless told otherwise.
+inline QByteArray SilentWave(quint32 samples = 4000) {
+    const quint32 dataBytes = samples * 2;
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);

@@ -280,3 +280,20 @@ TEST_F(MediaAttach, NamesTheProjectFileCannotHoldAreCopiedUnderAStorableName) {
     EXPECT_EQ(again.name, "Dvorak_2.mp3");
     EXPECT_EQ(Listing(work + "/media").size(), 3);
 }
+
+// A name that grows past what file systems take when it is made plain ("⒇"
+// is "(20)") is shortened, its extension kept, and attaches as any other.
+TEST_F(MediaAttach, ANameThatGrowsPastTheLimitWhenMadePlainIsShortened) {
+    const QString work = path("cours");
+    const QString name = QString::fromUtf8("⒇").repeated(83) + ".mp3";
+    ASSERT_EQ(name.toUtf8().size(), 253);
+    Write(path("sons/") + name, "son long");
+    const AttachResult r = AttachMedia({1, path("sons/") + name, {}, work, {}, {}}, {});
+    ASSERT_TRUE(r.attached);
+    EXPECT_TRUE(r.name.startsWith("(20)(20)"));
+    EXPECT_TRUE(r.name.endsWith(".mp3"));
+    EXPECT_LE(r.name.toUtf8().size(), 255 - 3); // room for "_99"
+    EXPECT_EQ(Read(work + "/media/" + r.name), QByteArray("son long"));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.endsWith(r.name));
+}

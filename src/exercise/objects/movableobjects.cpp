@@ -229,9 +229,11 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
                 }
             } else {
                 file = shell::StorableCopyName(newPath, mediaFolder);
-                const media::CopyResult copy = media::CopyWithSiblings(
-                    newPath, mediaFolder, [](const QString&) { return true; }, file);
-                // The row keeps the media it had when the new one is not in place.
+                const media::CopyResult copy =
+                    media::CopyWithSiblings(newPath, mediaFolder, media::AskBeforeReplacing(caller), file);
+                // The row keeps the media it had when the new one is not in place;
+                // the author who kept the other file chooses again.
+                if (copy.declined) return false;
                 if (!copy.ok) {
                     shell::ShowMessage(media::CopyFailureText(copy, file), shell::ButtonsOk,
                                        shell::IconExclamation, shell::kProgramTitle, caller);

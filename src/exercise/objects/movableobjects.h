@@ -84,8 +84,10 @@ QStringList& CopiedFormats();
 // first; then, when a new file was chosen, an audio or video file (mp3, flv,
 // mp4) is copied with its format variants into media and the row takes it
 // ("*" asks the opener for the format check; the same name as the current
-// file only copies it over), or a picture is imported as a picture object's.
-// False only when the reference-picture refusal keeps the dialog open.
+// file only copies it over; another file of a format's name in media is
+// replaced only on the author's Oui), or a picture is imported as a picture
+// object's. False keeps the dialog open: a refusal, a copy that failed, or
+// the author kept the other file of the chosen name.
 bool ValidateMediaObject(ExerciseProject& project, int index, const QString& name, const QString& newPath,
                          const QRect& caller = {});
 

@@ -31,24 +31,6 @@ namespace {
 const QString kSlash = QStringLiteral("/");
 const QString kVrai = QStringLiteral("Vrai");
 
-// The fixed element files, in the order they are copied; the player's files
-// only with media.
-QList<shell::ElementFile> elementFiles(bool media) {
-    const QString img = QStringLiteral("img");
-    QList<shell::ElementFile> files{
-        {QStringLiteral("ptrouge.gif"), img},  {QStringLiteral("cursor.gif"), img},
-        {QStringLiteral("schatten.png"), img}, {QStringLiteral("schatten2.png"), img},
-        {QStringLiteral("jquery_min.js"), {}}, {QStringLiteral("wz_tooltip.js"), {}}};
-    if (!media) return files;
-    for (const char* name : {"mediaelement.js", "mediaelement.css", "player.swf"})
-        files.append({QString::fromLatin1(name), {}});
-    for (const char* picture :
-         {"controls-wmp-bg.png", "background.png", "bigplay.png", "bigplay.svg", "controls.png",
-          "controls.svg", "controls-playlist.png", "controls-ted.png", "controls-wmp.png", "loading.gif"})
-        files.append({QString::fromLatin1(picture), img});
-    return files;
-}
-
 QRect messageFrame(const ExerciseProject& project) {
     const ExerciseEditorView* view = project.editorView();
     return view ? view->editorFrame() : QRect();
@@ -69,28 +51,29 @@ int placeValue(const QString& text) {
 }
 
 // Copies every media variant of a stored file name that the media folder
-// holds, whatever its letter case, under the variants of its safe name.
-void copyMediaVariants(const QString& work, const QString& htmlMedia, const QString& stored,
-                       QStringList& refused, QStringList& unwritten) {
+// holds, whatever its letter case, under the variants of the base the
+// page's list handed it.
+void copyMediaVariants(const QString& work, const QString& htmlMedia, const shell::PageFileNames& names,
+                       const QString& stored, QStringList& refused, QStringList& unwritten) {
     const QString file = shell::BareFileName(stored);
     if (file.isEmpty()) return;
-    const QString safe = shell::MakeSafeFileName(file);
     for (const QString& extension : shell::MediaExtensions()) {
         if (extension.isEmpty()) continue;
         const QString variant = shell::FindMediaFile(work, shell::SiblingName(file, extension));
         if (!variant.isEmpty())
-            shell::PublishProjectFile(variant, htmlMedia + kSlash + shell::SiblingName(safe, extension),
+            shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
                                       refused, unwritten);
     }
 }
 
-// Copies a picture of img into html/img under its safe name.
-void copyPicture(const QString& img, const QString& htmlImg, const QString& stored, QStringList& refused,
-                 QStringList& unwritten) {
+// Copies a picture of img into html/img under the name the page's list
+// handed it.
+void copyPicture(const QString& img, const QString& htmlImg, const shell::PageFileNames& names,
+                 const QString& stored, QStringList& refused, QStringList& unwritten) {
     const QString file = shell::BareFileName(stored);
     if (!file.isEmpty())
-        shell::PublishProjectFile(img + kSlash + file, htmlImg + kSlash + shell::MakeSafeFileName(file),
-                                  refused, unwritten);
+        shell::PublishProjectFile(img + kSlash + file, htmlImg + kSlash + names.picture(file), refused,
+                                  unwritten);
 }
 
 // The picture with every pixel opaque, as the page's drawing works on it:
@@ -199,24 +182,39 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         showMessage(project, result.message, shell::ButtonsOk, shell::IconCritical);
         return result;
     }
-    shell::CopyElementFiles(folders, elementFiles(media));
+    shell::CopyElementFiles(folders, ExerciseElementFiles(media));
+
+    // The reference picture: its source while it still exists, else the work
+    // copy in img. It keeps its format unless the page draws the places'
+    // contours on it (only where places are set: without them the check
+    // below turns the verification off) or browsers cannot show it.
+    const QString imageFile = shell::BareFileName(project.ImageFile);
+    const QString source =
+        QFileInfo(project.OrigImageFile).isFile() ? project.OrigImageFile : img + kSlash + imageFile;
+    const QString extension = shell::GetFileExtension(source);
+    const bool contours = project.Verif == kVrai && project.Placement == kVrai && HasPlaces(project);
+    QString published = extension;
+    if (contours || (extension != QLatin1String("png") && extension != QLatin1String("gif") &&
+                     extension != QLatin1String("jpg")))
+        published = QStringLiteral("png");
+    const QString referenceName =
+        imageFile.isEmpty() ? QString() : shell::MakeSafeFileName(shell::SiblingName(imageFile, published));
+    const QString pageBase = ExercisePageBase(project);
+    // Every file of the page has a name of its own, handed out by one list
+    // that the page's markup follows too.
+    const shell::PageFileNames names = ExercisePageNames(project, pageBase, referenceName);
 
     // Every name from the project is reduced to a bare file name, so no
     // copy reads or writes outside the working folder.
     QStringList& refused = result.refused;
     QStringList unwritten; // files of the page that could not be written
-    copyPicture(img, htmlImg, project.strBackgroundImage, refused, unwritten);
-    // The help document is published only under a name of its own: never a
-    // hidden file of the working folder, the project file or the page.
+    copyPicture(img, htmlImg, names, project.strBackgroundImage, refused, unwritten);
+    // Never a hidden file of the working folder or the project file.
     const QString help = shell::BareFileName(project.DocumentOrigBouton);
-    const QString publishedHelp = shell::MakeSafeFileName(help);
-    const QString pageBase = ExercisePageBase(project);
-    if (!help.isEmpty() && HelpDocumentNameAllowed(project, help) &&
-        publishedHelp != pageBase + QStringLiteral(".htm") &&
-        publishedHelp != pageBase + QStringLiteral(".js"))
-        shell::CopyFileOver(work + kSlash + help, html + kSlash + publishedHelp);
+    if (!help.isEmpty() && HelpDocumentNameAllowed(project, help))
+        shell::CopyFileOver(work + kSlash + help, html + kSlash + PublishedHelpDocument(names, help));
     if (!project.AudioFile.isEmpty())
-        copyMediaVariants(work, htmlMedia, project.AudioFile, refused, unwritten);
+        copyMediaVariants(work, htmlMedia, names, project.AudioFile, refused, unwritten);
 
     const QStringList textPages = TextObjectPageNames(project, pageBase);
     for (qsizetype i = 0; i < project.MobileObjects.size(); ++i) {
@@ -224,7 +222,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         switch (MobileObjectKind(object.File)) {
         case ObjectKind::Audio:
         case ObjectKind::Video:
-            copyMediaVariants(work, htmlMedia, object.File, refused, unwritten);
+            copyMediaVariants(work, htmlMedia, names, object.File, refused, unwritten);
             break;
         case ObjectKind::Text:
             if (const QString frame = html + kSlash + textPages[i];
@@ -232,15 +230,15 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
                 unwritten << frame;
             break;
         case ObjectKind::Picture:
-            copyPicture(img, htmlImg, object.File, refused, unwritten);
+            copyPicture(img, htmlImg, names, object.File, refused, unwritten);
             break;
         }
     }
     for (const FixedObject& object : project.FixedObjects) {
         if (object.Kind == QLatin1String("img"))
-            copyPicture(img, htmlImg, object.Content, refused, unwritten);
+            copyPicture(img, htmlImg, names, object.Content, refused, unwritten);
         else if (object.Kind == QLatin1String("aud") || object.Kind == QLatin1String("vid"))
-            copyMediaVariants(work, htmlMedia, object.Content, refused, unwritten);
+            copyMediaVariants(work, htmlMedia, names, object.Content, refused, unwritten);
     }
 
     if (project.Verif == kVrai && !HasPlaces(project)) {
@@ -260,21 +258,8 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         project.Verif = QStringLiteral("Faux");
     }
 
-    // The reference picture: its source while it still exists, else the work
-    // copy in img.
-    const QString imageFile = shell::BareFileName(project.ImageFile);
-    const QString source =
-        QFileInfo(project.OrigImageFile).isFile() ? project.OrigImageFile : img + kSlash + imageFile;
-    const QString extension = shell::GetFileExtension(source);
-    const bool contours = project.Verif == kVrai && project.Placement == kVrai;
-    QString published = extension;
-    if (contours || (extension != QLatin1String("png") && extension != QLatin1String("gif") &&
-                     extension != QLatin1String("jpg")))
-        published = QStringLiteral("png");
-    const QString referenceName =
-        imageFile.isEmpty() ? QString() : shell::MakeSafeFileName(shell::SiblingName(imageFile, published));
     if (!referenceName.isEmpty()) {
-        result.referencePath = htmlImg + kSlash + referenceName;
+        result.referencePath = htmlImg + kSlash + names.reference(referenceName);
         if (!shell::CheckPictureFile(source).good()) {
             // Measured below, where the author is told why.
             result.refused << source;
@@ -311,7 +296,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     inputs.measure = [img, origImage](const QString& name) {
         return shell::MeasurePictureFile(img + kSlash + name, origImage);
     };
-    const QString paramObjList = BuildParamObjList(project, inputs, textPages);
+    const QString paramObjList = BuildParamObjList(project, inputs, names);
 
     project.strConsigne.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
     DD_Declarations::SetCheckLanguage(project);

@@ -20,6 +20,11 @@ const QString kFlashPlayer =
 const QString kFlashVars = QStringLiteral(
     R"(" id="player.swf"><param name="flashvars" value="file=media/%1&autostart=false&frontcolor=0x550000&lightcolor=0x990000&showdigits=true" />)");
 const QString kFixedTextSeparator = QStringLiteral("\\\\");
+// The help document's and the text frames' keys in the page's list of names.
+const QString kHelpKey = QStringLiteral("help");
+QString frameKey(qsizetype index) {
+    return QStringLiteral("frame:") + QString::number(index);
+}
 
 QString num(long long value) {
     return QString::number(value);
@@ -54,7 +59,8 @@ QString playerOpening(bool video, const QString& width, const QString& height, c
 
 class PageWriter {
 public:
-    PageWriter(const ExerciseProject& project, const ExercisePageInputs& inputs) : p(project), in(inputs) {}
+    PageWriter(const ExerciseProject& project, const ExercisePageInputs& inputs)
+        : p(project), in(inputs), names(ExercisePageNames(project, inputs.pageBase, inputs.referenceName)) {}
 
     QString build() {
         head();
@@ -65,6 +71,7 @@ public:
 private:
     const ExerciseProject& p;
     const ExercisePageInputs& in;
+    const shell::PageFileNames names; // what each file of the page is published as
     QString m_text;
 
     void line(int indent, const QString& text) { m_text += spaces(indent) + text + kCrLf; }
@@ -115,7 +122,7 @@ private:
         QString background;
         if (!p.strBackgroundImage.isEmpty())
             background =
-                QStringLiteral(" background: url(img/") + PageFileName(p.strBackgroundImage) +
+                QStringLiteral(" background: url(img/") + HtmlText(names.picture(p.strBackgroundImage)) +
                 QStringLiteral(") no-repeat #") + fond +
                 QStringLiteral(" fixed center center; -webkit-background-size: cover; -moz-background-size: "
                                "cover; -o-background-size: cover; background-size: cover; ");
@@ -231,7 +238,7 @@ private:
             line(11, "<tr>");
             line(15, R"(<td width="200" align="center">)");
             line(17, QStringLiteral(R"(<button class="FuncButton" onclick="Affich(')") +
-                         PageFileName(p.DocumentOrigBouton) +
+                         HtmlText(PublishedHelpDocument(names, p.DocumentOrigBouton)) +
                          QStringLiteral(R"(');" style="font-size: 15 px; font-weight: bold; width: 120; )"
                                         R"(text-decoration: none;">&nbsp;&nbsp;)") +
                          HtmlText(p.TexteBouton) + QStringLiteral("&nbsp;&nbsp;</button>"));
@@ -272,8 +279,8 @@ private:
         line(7, QStringLiteral(R"(<table border="0" cellpadding="0" cellspacing="0" width=")") + width10() +
                     QStringLiteral(R"(">)"));
         line(11, "<tr>");
-        line(15, QStringLiteral(R"(<td><img border="0" src="img/)") + HtmlText(in.referenceName) +
-                     QStringLiteral(R"(" width=")") + width() +
+        line(15, QStringLiteral(R"(<td><img border="0" src="img/)") +
+                     HtmlText(names.reference(in.referenceName)) + QStringLiteral(R"(" width=")") + width() +
                      QStringLiteral(R"(" name="imgRef" id="imgRef">)"));
         line(15, "</td>");
         line(11, "</tr>");
@@ -307,8 +314,8 @@ private:
     void soundtrack() {
         const QString& n = p.AudioFile;
         const QString x = shell::GetFileExtension(n);
-        const QString s = PageFileName(n);
-        const QString b = DottedBase(s);
+        const QString s = HtmlText(names.media(n));
+        const QString b = HtmlText(names.mediaBase(n));
         line(17, "<br /><center>");
         if (shell::IsAudioFileName(n)) {
             line(17, playerOpening(false, QStringLiteral("300px"), QStringLiteral("16px"), b));
@@ -333,8 +340,9 @@ private:
     void fixedBlock(int k) {
         const FixedObject& o = p.FixedObjects[k];
         const QString open = QStringLiteral(R"(<div id="objRef)") + num(k) + QStringLiteral(R"(">)");
-        const QString s = PageFileName(o.Content);
-        const QString b = DottedBase(s);
+        const bool picture = o.Kind == QLatin1String("img");
+        const QString s = HtmlText(picture ? names.picture(o.Content) : names.media(o.Content));
+        const QString b = HtmlText(names.mediaBase(o.Content));
         if (o.Kind == QLatin1String("txt")) {
             line(7, open);
             line(9, EditorMarkupText(o.Content.split(kFixedTextSeparator).value(0)));
@@ -407,10 +415,10 @@ QString BuildExercisePage(const ExerciseProject& project, const ExercisePageInpu
 
 namespace {
 
-// ObjectEntry with the project's TextObjectPageNames worked out once for all
-// its entries.
+// ObjectEntry with the page's list of names worked out once for all its
+// entries.
 QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& in,
-                    const QStringList& textPages) {
+                    const shell::PageFileNames& names) {
     const MobileObject& object = p.MobileObjects[i];
     const QString t = ObjectNameAttribute(object.Name);
     const QString& n = object.File;
@@ -438,9 +446,9 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
         const long long W = static_cast<long long>(w), H = static_cast<long long>(h);
         markup = QStringLiteral(R"(<img class="dpl" id="objet)") + num(i) +
                  QStringLiteral(R"(" name="objet)") + num(i) + QStringLiteral(R"(" src="img/)") +
-                 PageFileName(n) + QStringLiteral(R"(" width=")") + num(W) + QStringLiteral(R"(" height=")") +
-                 num(H) + QStringLiteral(R"(" alt=")") + t + QStringLiteral(R"(" title=")") + t + u'"' +
-                 tooltip + u'>';
+                 HtmlText(names.picture(n)) + QStringLiteral(R"(" width=")") + num(W) +
+                 QStringLiteral(R"(" height=")") + num(H) + QStringLiteral(R"(" alt=")") + t +
+                 QStringLiteral(R"(" title=")") + t + u'"' + tooltip + u'>';
         width = num(W + 5);
         height = num(H + 5);
         break;
@@ -452,14 +460,14 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
         // bar.
         const QString h = num(std::max(16 * static_cast<long long>(lines), TextPageHeight(n)));
         markup = handle + QStringLiteral(R"(<iframe width="118" height=")") + h +
-                 QStringLiteral(R"(" src=")") + HtmlText(textPages.value(i)) +
+                 QStringLiteral(R"(" src=")") + HtmlText(names.handed(shell::PageFolder::Html, frameKey(i))) +
                  QStringLiteral(R"("></iframe>)");
         width = QStringLiteral("125");
         height = h;
         break;
     }
     case ObjectKind::Audio: {
-        const QString s = PageFileName(n), b = DottedBase(s);
+        const QString s = HtmlText(names.media(n)), b = HtmlText(names.mediaBase(n));
         markup = handle + playerOpening(false, QStringLiteral("120px"), QStringLiteral("16px"), b);
         for (int row : ExistingMediaRows(n, false, in))
             markup += sourceLine(b, row);
@@ -470,7 +478,7 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
         break;
     }
     case ObjectKind::Video: {
-        const QString s = PageFileName(n), b = DottedBase(s);
+        const QString s = HtmlText(names.media(n)), b = HtmlText(names.mediaBase(n));
         const QList<int> rows = ExistingMediaRows(n, true, in);
         const QString player =
             flashLine(QStringLiteral("120"), QStringLiteral("90"), s, QStringLiteral("true"));
@@ -494,44 +502,100 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
 } // namespace
 
 QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& in) {
-    return ObjectEntry(p, i, in, TextObjectPageNames(p, in.pageBase));
+    return ObjectEntry(p, i, in, ExercisePageNames(p, in.pageBase, in.referenceName));
 }
 
 QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs) {
-    return BuildParamObjList(project, inputs, TextObjectPageNames(project, inputs.pageBase));
+    return BuildParamObjList(project, inputs,
+                             ExercisePageNames(project, inputs.pageBase, inputs.referenceName));
 }
 
 QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs,
-                          const QStringList& textPages) {
+                          const shell::PageFileNames& names) {
     QStringList entries;
     for (int i = 0; i < project.MobileObjects.size(); ++i)
-        entries << ObjectEntry(project, i, inputs, textPages);
+        entries << ObjectEntry(project, i, inputs, names);
     return AnsiCharacterReferences(entries.join(u','));
 }
 
-QStringList TextObjectPageNames(const ExerciseProject& project, const QString& pageBase) {
-    QStringList taken{pageBase + QStringLiteral(".htm")};
+shell::PageFileNames ExercisePageNames(const ExerciseProject& project, const QString& pageBase,
+                                       const QString& referenceName) {
+    using shell::PageFolder;
+    shell::PageFileNames names;
+    for (const QString& own : {QStringLiteral("img"), QStringLiteral("media"),
+                               pageBase + QStringLiteral(".htm"), pageBase + QStringLiteral(".js")})
+        names.reserve(PageFolder::Html, own);
+    for (const shell::ElementFile& file : ExerciseElementFiles(true))
+        names.reserve(file.subfolder.isEmpty() ? PageFolder::Html : PageFolder::Img, file.name);
+    if (!referenceName.isEmpty()) names.handReference(referenceName);
     if (const QString help = shell::BareFileName(project.DocumentOrigBouton); !help.isEmpty())
-        taken << shell::MakeSafeFileName(help);
-    const auto isTaken = [&taken](const QString& name) { return taken.contains(name, Qt::CaseInsensitive); };
-    QStringList names;
-    for (const MobileObject& object : project.MobileObjects) {
-        if (MobileObjectKind(object.File) != ObjectKind::Text) {
-            names << QString();
-            continue;
-        }
-        // A learner's disk may ignore letter case and refuse long names;
-        // the frame's address must not need escaping.
+        names.hand(PageFolder::Html, kHelpKey, shell::MakeSafeFileName(help));
+    for (qsizetype i = 0; i < project.MobileObjects.size(); ++i) {
+        const MobileObject& object = project.MobileObjects[i];
+        if (MobileObjectKind(object.File) != ObjectKind::Text) continue;
+        // A learner's disk may refuse long names; the frame's address must
+        // not need escaping.
         QString stem = platform::asciiTransliterated(shell::MakeSafeFileName(object.Name));
         for (QChar& c : stem)
             if (!c.isLetterOrNumber() && c != u'.' && c != u'_' && c != u'-') c = u'_';
         stem.truncate(kTextPageStemLength);
         if (stem.isEmpty()) stem = QStringLiteral("texte");
-        const QString name = shell::FreeFileName(stem + QStringLiteral(".htm"), isTaken);
-        taken << name;
-        names << name;
+        names.hand(PageFolder::Html, frameKey(i), stem + QStringLiteral(".htm"));
+    }
+    if (!shell::BareFileName(project.strBackgroundImage).isEmpty())
+        names.handPicture(project.strBackgroundImage);
+    if (!shell::BareFileName(project.AudioFile).isEmpty()) names.handMedia(project.AudioFile);
+    for (const MobileObject& object : project.MobileObjects) {
+        if (shell::BareFileName(object.File).isEmpty()) continue;
+        switch (MobileObjectKind(object.File)) {
+        case ObjectKind::Audio:
+        case ObjectKind::Video:
+            names.handMedia(object.File);
+            break;
+        case ObjectKind::Picture:
+            names.handPicture(object.File);
+            break;
+        case ObjectKind::Text:
+            break;
+        }
+    }
+    for (const FixedObject& object : project.FixedObjects) {
+        if (shell::BareFileName(object.Content).isEmpty()) continue;
+        if (object.Kind == QLatin1String("img"))
+            names.handPicture(object.Content);
+        else if (object.Kind == QLatin1String("aud") || object.Kind == QLatin1String("vid"))
+            names.handMedia(object.Content);
     }
     return names;
+}
+
+QString PublishedHelpDocument(const shell::PageFileNames& names, const QString& stored) {
+    const QString name = names.handed(shell::PageFolder::Html, kHelpKey);
+    return name.isEmpty() ? shell::MakeSafeFileName(shell::BareFileName(stored)) : name;
+}
+
+QStringList TextObjectPageNames(const ExerciseProject& project, const QString& pageBase) {
+    const shell::PageFileNames names = ExercisePageNames(project, pageBase, {});
+    QStringList frames;
+    for (qsizetype i = 0; i < project.MobileObjects.size(); ++i)
+        frames << names.handed(shell::PageFolder::Html, frameKey(i));
+    return frames;
+}
+
+QList<shell::ElementFile> ExerciseElementFiles(bool media) {
+    const QString img = QStringLiteral("img");
+    QList<shell::ElementFile> files{
+        {QStringLiteral("ptrouge.gif"), img},  {QStringLiteral("cursor.gif"), img},
+        {QStringLiteral("schatten.png"), img}, {QStringLiteral("schatten2.png"), img},
+        {QStringLiteral("jquery_min.js"), {}}, {QStringLiteral("wz_tooltip.js"), {}}};
+    if (!media) return files;
+    for (const char* name : {"mediaelement.js", "mediaelement.css", "player.swf"})
+        files.append({QString::fromLatin1(name), {}});
+    for (const char* picture :
+         {"controls-wmp-bg.png", "background.png", "bigplay.png", "bigplay.svg", "controls.png",
+          "controls.svg", "controls-playlist.png", "controls-ted.png", "controls-wmp.png", "loading.gif"})
+        files.append({QString::fromLatin1(picture), img});
+    return files;
 }
 
 QString BuildTextObjectPage(const QString& spec) {

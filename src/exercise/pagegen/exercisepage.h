@@ -6,6 +6,8 @@
 
 #include "exercise/pagegen/exercisepagetext.h"
 #include "exercise/project/exerciseproject.h"
+#include "shell/pagenames.h"
+#include "shell/webpage.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,20 +20,34 @@ QString BuildExercisePage(const ExerciseProject& project, const ExercisePageInpu
 
 // The entry of movable object i: "'i|markup|width|height'".
 QString ObjectEntry(const ExerciseProject& project, int index, const ExercisePageInputs& inputs);
-// All entries joined by ","; textPages, when given, are the project's
-// TextObjectPageNames, already worked out.
+// All entries joined by ","; names, when given, is the page's
+// ExercisePageNames, already worked out.
 QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs);
 QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs,
-                          const QStringList& textPages);
+                          const shell::PageFileNames& names);
+
+// The names of every file the page publishes (shell::PageFileNames), handed
+// out in one fixed order: the program's own files (page, script, element
+// files), the reference picture under referenceName (its safe name before
+// the list hands it out), the help document, the frames of the text
+// objects, then the background, the soundtrack, the movable and the fixed
+// objects' pictures and media formats.
+shell::PageFileNames ExercisePageNames(const ExerciseProject& project, const QString& pageBase,
+                                       const QString& referenceName);
+// The name the list handed to the help document (its safe form when none).
+QString PublishedHelpDocument(const shell::PageFileNames& names, const QString& stored);
+// The fixed element files the page loads, in the order they are copied; the
+// player's files only with media.
+QList<shell::ElementFile> ExerciseElementFiles(bool media);
 
 // The small page of a movable text object from its spec.
 QString BuildTextObjectPage(const QString& spec);
 // The frame file of each movable object, by index ("" for an object that is
 // not a text): the safe form of the object's name in plain ASCII letters,
-// digits, ".", "_" and "-", at most kTextPageStemLength of them, and ".htm".
-// Each is its own file: never the page itself (pageBase + ".htm") nor the
-// page's help document, and distinct from the others compared without
-// letter case, by "_2", "_3"... A nameless object is "texte.htm".
+// digits, ".", "_" and "-", at most kTextPageStemLength of them, and ".htm",
+// as the page's list hands it out: never the page, its script, the help
+// document or another frame on a disk that ignores letter case, never a
+// hidden name. A nameless object is "texte.htm".
 QStringList TextObjectPageNames(const ExerciseProject& project, const QString& pageBase);
 constexpr qsizetype kTextPageStemLength = 64;
 

@@ -71,10 +71,6 @@ QString ExercisePageBase(const ExerciseProject& p) {
     return shell::PageBaseName(p.PageWeb);
 }
 
-QString PageFileName(const QString& stored) {
-    return HtmlText(shell::MakeSafeFileName(shell::BareFileName(stored)));
-}
-
 QString DottedBase(const QString& name) {
     return shell::SiblingName(name, QString());
 }

@@ -28,7 +28,7 @@ QString FontSizeToEm(double points);
 struct ExercisePageInputs {
     QString programTitle;
     QString pageBase;      // name of the page and script files without extension
-    QString referenceName; // published file name of the reference picture in html/img
+    QString referenceName; // the reference picture's name in html/img before the page's list hands it out
     bool media = false;    // the page has players
     // Whether a file of that name is in the working folder's media folder.
     std::function<bool(const QString& mediaFileName)> mediaExists;
@@ -42,10 +42,6 @@ struct ExercisePageInputs {
 bool ExerciseMediaFlag(const ExerciseProject& project);
 // The page file's base name: the safe form of its own name without ".htm".
 QString ExercisePageBase(const ExerciseProject& project);
-// The safe form of a stored file name as it stands in the page: a bare name,
-// safe characters, and "&" "<" ">" as references so that no attribute can
-// be ended or turned by it.
-QString PageFileName(const QString& stored);
 // The dotted base of a name ("chant.mp3" gives "chant.").
 QString DottedBase(const QString& name);
 // The media rows (indexes into shell::MediaExtensions) of a file that exist

@@ -383,13 +383,7 @@ void Pr_MediaFile::validate() {
     request.chosen = m_chosen;
     request.caller = frameGeometry();
     m_player->stop();
-    m_result = AttachMedia(request, [this](const QString& name) {
-        return shell::ShowMessage(QStringLiteral("Le dossier media contient déjà un autre fichier nommé") +
-                                      QStringLiteral("\r\n") + name + QStringLiteral("\r\n") +
-                                      QStringLiteral("Souhaitez-vous le remplacer ?"),
-                                  shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
-                                  frameGeometry()) == shell::AnswerYes;
-    });
+    m_result = AttachMedia(request, AskBeforeReplacing(frameGeometry()));
     if (m_result.declined) return; // the author chooses another file
     if (m_result.attached && showFormatCheck) showFormatCheck(m_result.name, m_result.copied);
     accept();

@@ -64,10 +64,6 @@ QString VariantName(const QString& media, const QString& extension) {
     return shell::GetFileExtension(media) == extension ? media : stem(media) + extension;
 }
 
-QString SafeVariantName(const QString& media, const QString& extension) {
-    return stem(shell::MakeSafeFileName(media)) + extension;
-}
-
 WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImage,
                             const WebPageOptions& options) {
     WebPageResult result;
@@ -94,20 +90,20 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     shell::CopyElementFiles(folders, PageElementFiles(withMedia));
 
     // Names from the project are reduced to bare file names, so no copy
-    // reads or writes outside the working folder.
+    // reads or writes outside the working folder; each file is published
+    // under the name the page's one list hands it, which the page uses too.
+    const shell::PageFileNames names = PresentationFileNames(project);
     QStringList& refused = result.refused;
     const QString background = shell::BareFileName(project.strBackgroundImage);
     if (!background.isEmpty())
-        shell::PublishProjectFile(img + kSlash + background,
-                                  htmlImg + kSlash + shell::MakeSafeFileName(background), refused,
-                                  result.unwritten);
+        shell::PublishProjectFile(img + kSlash + background, htmlImg + kSlash + names.picture(background),
+                                  refused, result.unwritten);
 
     for (const PresentationZone& zone : project.Zones) {
         const QString picture = shell::BareFileName(zone.Picture);
         if (!picture.isEmpty())
-            shell::PublishProjectFile(img + kSlash + picture,
-                                      htmlImg + kSlash + shell::MakeSafeFileName(picture), refused,
-                                      result.unwritten);
+            shell::PublishProjectFile(img + kSlash + picture, htmlImg + kSlash + names.picture(picture),
+                                      refused, result.unwritten);
         const QString file = shell::BareFileName(zone.Media);
         if (file.isEmpty()) continue;
         for (const QString& extension : shell::MediaExtensions()) {
@@ -115,15 +111,15 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
             // Found as the page finds it, whatever the letter case.
             const QString variant = FindMediaFile(work, VariantName(file, extension));
             if (!variant.isEmpty())
-                shell::PublishProjectFile(variant, htmlMedia + kSlash + SafeVariantName(file, extension),
+                shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
                                           refused, result.unwritten);
         }
     }
     for (const QString& row : project.ListImg) {
         const QString picture = shell::BareFileName(row);
         if (!picture.isEmpty())
-            shell::PublishProjectFile(img + kSlash + picture, htmlImg + kSlash + picture, refused,
-                                      result.unwritten);
+            shell::PublishProjectFile(img + kSlash + picture, htmlImg + kSlash + names.picture(picture),
+                                      refused, result.unwritten);
     }
     if (withMedia) shell::CopyFileOver(elements + kSlash + kFlashPlayer, html + kSlash + kFlashPlayer);
 
@@ -145,7 +141,7 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
         result.pointsDrawn = true;
     }
     // Without a work image name (the check below reports it) there is no PNG to write.
-    const QString pngName = ReferencePngName(imageFile);
+    const QString pngName = PublishedReferenceName(names, imageFile);
     // A work image that could not be read was reported as such when it was
     // measured: there is no picture to write, which is no write failure.
     if (!pngName.isEmpty() && !picture.isNull()) {

@@ -40,9 +40,6 @@ struct WebPageResult {
     bool pointsDrawn = false;
 };
 
-// The safe file name of a media variant: the media file's safe name with its
-// extension replaced ("Son Clip.MP3", "ogg" gives "son_clip.ogg").
-QString SafeVariantName(const QString& media, const QString& extension);
 // The variant's file name in the media folder; the media file itself stands
 // for its own extension whatever the case of its name.
 QString VariantName(const QString& media, const QString& extension);

@@ -117,6 +117,34 @@ QString ReferencePngName(const QString& imageFile) {
     return name;
 }
 
+shell::PageFileNames PresentationFileNames(const PresentationProject& project) {
+    using shell::PageFolder;
+    shell::PageFileNames names;
+    const QString page = PresentationPageName(project);
+    for (const QString& own : {QStringLiteral("img"), QStringLiteral("media"), page + QStringLiteral(".htm"),
+                               page + QStringLiteral(".js"), QStringLiteral("player.swf")})
+        names.reserve(PageFolder::Html, own);
+    for (const ElementFile& file : PageElementFiles(true))
+        names.reserve(file.subfolder.isEmpty() ? PageFolder::Html : PageFolder::Img, file.name);
+    // The texts carry the names of their pictures: they keep them unless
+    // one of the program's files has it.
+    for (const QString& row : project.ListImg)
+        if (const QString picture = shell::BareFileName(row); !picture.isEmpty())
+            names.hand(PageFolder::Img, shell::PageFileNames::PictureKey(picture), picture);
+    if (!project.ImageFile.isEmpty())
+        names.handReference(ReferencePngName(shell::BareFileName(project.ImageFile)));
+    if (!project.strBackgroundImage.isEmpty()) names.handPicture(project.strBackgroundImage);
+    for (const PresentationZone& zone : project.Zones) {
+        if (!shell::BareFileName(zone.Picture).isEmpty()) names.handPicture(zone.Picture);
+        if (!shell::BareFileName(zone.Media).isEmpty()) names.handMedia(zone.Media);
+    }
+    return names;
+}
+
+QString PublishedReferenceName(const shell::PageFileNames& names, const QString& imageFile) {
+    return names.reference(ReferencePngName(imageFile));
+}
+
 QString TooltipTitle(const QString& title) {
     // Shown as text, with its line ends as line breaks.
     QString html = HtmlText(title);
@@ -248,11 +276,13 @@ QString flashFallback(const QString& safeMedia, bool video) {
 
 } // namespace
 
-QString MediaBlock(const QString& media, const MediaFileExists& exists) {
+QString MediaBlock(const QString& media, const MediaFileExists& exists, const QString& publishedBase) {
     if (media.isEmpty()) return {};
     const QString extension = shell::GetFileExtension(media);
     const MediaKind kind = mediaKind(extension);
-    const QString safeMedia = shell::MakeSafeFileName(media);
+    const QString safe = shell::MakeSafeFileName(media);
+    const QString base = publishedBase.isEmpty() ? stem(safe) : publishedBase;
+    const QString safeMedia = base + safe.mid(stem(safe).size());
     if (kind == MediaKind::Other) return flashFallback(safeMedia, true);
 
     // Rows 0..2 of the media tables are the audio formats, 3..5 the video ones.
@@ -264,7 +294,7 @@ QString MediaBlock(const QString& media, const MediaFileExists& exists) {
         // The media file stands for its own format whatever the case of its name.
         const QString variant = variantExtension == extension ? media : stem(media) + variantExtension;
         if (!exists || !exists(variant)) continue;
-        sources += QStringLiteral(R"(            <source src="media/)") + stem(safeMedia) + variantExtension +
+        sources += QStringLiteral(R"(            <source src="media/)") + base + variantExtension +
                    QStringLiteral(R"(" type=")") + type + shell::MediaTypeSuffixes()[row] +
                    QStringLiteral(R"(" />)") + kCrLf;
     }
@@ -276,7 +306,7 @@ QString MediaBlock(const QString& media, const MediaFileExists& exists) {
                   R"(        <audio controls="controls" preload="auto" width="130px" height="16px" title=")")
             : QStringLiteral(
                   R"(        <video controls="controls" preload="auto" width="180px" height="135px" title=")");
-    block += stem(safeMedia) + QStringLiteral(R"(">)") + kCrLf + sources;
+    block += base + QStringLiteral(R"(">)") + kCrLf + sources;
     block += flashFallback(safeMedia, kind == MediaKind::Video);
     block +=
         kind == MediaKind::Audio ? QStringLiteral("        </audio>") : QStringLiteral("        </video>");

@@ -4,6 +4,7 @@
 // and the media block of a zone. Pure functions of their arguments.
 
 #include "presentation/project/presentationproject.h"
+#include "shell/pagenames.h"
 #include "shell/webpage.h"
 
 #include <QByteArray>
@@ -49,6 +50,14 @@ QString PresentationPageName(const PresentationProject& project);
 // every occurrence of its extension's text replaced by "png".
 QString ReferencePngName(const QString& imageFile);
 
+// The names of every file the page publishes, handed out in one fixed
+// order: the program's own files, the pictures used in texts (whose names
+// the texts carry), the reference picture, then the background and each
+// zone's picture and media formats.
+shell::PageFileNames PresentationFileNames(const PresentationProject& project);
+// The name the list handed to the reference picture's PNG.
+QString PublishedReferenceName(const shell::PageFileNames& names, const QString& imageFile);
+
 // The escapings of each place a project text passes through on its way into
 // the page, applied in that order: text shown as HTML, then a JavaScript
 // string literal, then a double-quoted HTML attribute.
@@ -89,7 +98,9 @@ struct OutlineExtent {
 OutlineExtent ParseOutline(const QString& outline);
 
 // The players of a zone's media, each line ended by CR LF; "" without media.
-QString MediaBlock(const QString& media, const MediaFileExists& exists);
+// publishedBase: the dotted base the page's list handed to the media ("" for
+// its safe form).
+QString MediaBlock(const QString& media, const MediaFileExists& exists, const QString& publishedBase = {});
 
 // The files the page loads from the program's elements folder, in the order
 // they are copied: each name and the page folder's subfolder it goes to

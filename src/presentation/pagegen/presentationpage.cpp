@@ -8,8 +8,6 @@ namespace vellumo::presentation {
 
 namespace {
 
-using shell::MakeSafeFileName;
-
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kSerifFonts = QStringLiteral(R"(font-family: "Times New Roman", Times, Arial, serif;)");
 
@@ -20,7 +18,8 @@ QString num(int value) {
 class PageWriter {
 public:
     PageWriter(const PresentationProject& project, const PageSources& sources)
-        : p(project), f(CheckedPageFields(project)), m_sources(sources), m(ComputePageLayout(project)) {}
+        : p(project), f(CheckedPageFields(project)), m_sources(sources), m(ComputePageLayout(project)),
+          names(PresentationFileNames(project)) {}
 
     QString build() {
         head();
@@ -35,6 +34,7 @@ private:
     const PageFields f;
     const PageSources& m_sources;
     const PageLayout m;
+    const shell::PageFileNames names; // what each file of the page is published as
     QString m_text;
 
     void line(const QString& text) { m_text += text + kCrLf; }
@@ -44,7 +44,17 @@ private:
     }
 
     QString convert(const QString& rtf) const {
-        return m_sources.convertText ? m_sources.convertText(rtf) : rtf;
+        QString html = m_sources.convertText ? m_sources.convertText(rtf) : rtf;
+        // A picture of a text whose name one of the program's files has is
+        // published under another name: its tags follow.
+        for (const QString& row : p.ListImg) {
+            const QString picture = shell::BareFileName(row);
+            const QString published = names.picture(picture);
+            if (picture.isEmpty() || published == picture) continue;
+            html.replace(QStringLiteral("<img border=0 src=img/") + picture + QStringLiteral(" width="),
+                         QStringLiteral("<img border=0 src=img/") + published + QStringLiteral(" width="));
+        }
+        return html;
     }
     QString zoneNumber(int index) const { return num(index + 1); }
 
@@ -74,7 +84,7 @@ private:
         QString background;
         if (!p.strBackgroundImage.isEmpty())
             background =
-                QStringLiteral(" background: url(img/") + MakeSafeFileName(p.strBackgroundImage) +
+                QStringLiteral(" background: url(img/") + names.picture(p.strBackgroundImage) +
                 QStringLiteral(") no-repeat #") + f.PictureFond +
                 QStringLiteral(" fixed center center; -webkit-background-size: cover; -moz-background-size: "
                                "cover; -o-background-size: cover; background-size: cover; ");
@@ -184,7 +194,7 @@ private:
         line(QStringLiteral(R"(     <div id="objetref">)"));
         line(QStringLiteral(
                  R"(          <img class="mapper noborder iopacity0 icolordddddd" border="0" src="img/)") +
-             ReferencePngName(p.ImageFile) + QStringLiteral(R"(" width=")") + f.ValLargeur +
+             PublishedReferenceName(names, p.ImageFile) + QStringLiteral(R"(" width=")") + f.ValLargeur +
              QStringLiteral(R"(" height=")") + f.ValHauteur + u'"' +
              (m.zoneCount > 0 ? QStringLiteral(R"( usemap="#WebMap")") : QString()) + QStringLiteral(" />"));
         line(QStringLiteral("     </div>"));
@@ -232,7 +242,8 @@ private:
                  num(extent.xmin) + u',' + num(extent.xmax) + u',' + num(extent.ymin) + u',' +
                  num(extent.ymax) + QStringLiteral(R"~()"><i>Zoom</i></span><br/>)~"));
             line(QStringLiteral("        <b>") + HtmlText(zone.Title) + QStringLiteral("</b><br/>") +
-                 MediaBlock(zone.Media, m_sources.mediaExists) + ColumnText(convert(zone.Text)));
+                 MediaBlock(zone.Media, m_sources.mediaExists, names.mediaBase(zone.Media)) +
+                 ColumnText(convert(zone.Text)));
             line(QStringLiteral("    </div>"));
         }
         line(QStringLiteral("</div>"));
@@ -251,7 +262,7 @@ private:
                               "<table><tr><td style=\\'vertical-align:top;\\'><img style=\\'border:solid "
                               "1px black; background-color:#BBBBBB; vertical-align:top;\\' border=1 "
                               "src=img/") +
-                          AttributeScriptText(MakeSafeFileName(zone.Picture)) +
+                          AttributeScriptText(names.picture(zone.Picture)) +
                           QStringLiteral(" height=40 /></td><td valign=\\'top\\'>") +
                           PopupText(convert(zone.Text)) + QStringLiteral("</td></tr></table>");
             line(QStringLiteral(R"(   <span onmouseover="Tip(')") + tipBody +
@@ -267,14 +278,14 @@ private:
             line(QStringLiteral("   <span>"));
         }
         const QString picture =
-            zone.Picture.isEmpty() ? QStringLiteral("trans.gif") : MakeSafeFileName(zone.Picture);
+            zone.Picture.isEmpty() ? QStringLiteral("trans.gif") : names.picture(zone.Picture);
         line(QStringLiteral(R"(     <img id="img)") + n + QStringLiteral(R"(" border="0" src="img/)") +
              picture + QStringLiteral(R"(" width=")") + f.ValLargeur + QStringLiteral(R"(" height=")") +
              f.ValHauteur + QStringLiteral(R"(" />)"));
         if (m.tooltipMode && !zone.Media.isEmpty()) {
             line(QStringLiteral(R"~(     <div id="media)~") + n +
                  QStringLiteral(R"~(" onclick="cache(id)">)~"));
-            m_text += MediaBlock(zone.Media, m_sources.mediaExists);
+            m_text += MediaBlock(zone.Media, m_sources.mediaExists, names.mediaBase(zone.Media));
             line(QStringLiteral("     </div>"));
         }
         lines({"   </span>", "</div>"});

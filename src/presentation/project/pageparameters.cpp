@@ -333,12 +333,24 @@ bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) 
         report(problem);
         return false;
     }
-    // A name the project file cannot hold is replaced by one it can.
-    const QString name = shell::StorableFileName(shell::BareFileName(path));
+    // A name the project file cannot hold is replaced by a free one it can;
+    // another file of the chosen name is replaced only on the author's Oui.
+    const QString img = imgFolder(project.strFolderName);
+    QString name = project.strFolderName.isEmpty() ? shell::StorableFileName(shell::BareFileName(path))
+                                                   : shell::StorableCopyName(path, img);
     if (!project.strFolderName.isEmpty()) {
-        const QString img = imgFolder(project.strFolderName);
+        const QString existing = shell::FindFileAnyCase(inFolder(img, name));
+        const bool same = !existing.isEmpty() && shell::SameFileContent(path, existing);
+        if (!existing.isEmpty() && !same &&
+            shell::ShowMessage(
+                QStringLiteral("Le dossier img contient déjà un autre fichier nommé") + kCrLf +
+                    shell::GetFileName(existing) + kCrLf + QStringLiteral("Souhaitez-vous le remplacer ?"),
+                shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle) != shell::AnswerYes)
+            return false;
+        // The file already there keeps its name, in whatever letter case.
+        if (!existing.isEmpty()) name = shell::GetFileName(existing);
         const QString target = inFolder(img, name);
-        if (!QDir().mkpath(img) || !shell::CopyFileOver(path, target)) {
+        if (!QDir().mkpath(img) || (!same && !shell::CopyFileOver(path, target))) {
             report(copyFailure(path, target));
             return false;
         }

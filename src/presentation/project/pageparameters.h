@@ -106,8 +106,11 @@ struct WaitDisplay {
 bool ChooseReferencePicture(PresentationProject& project, const QString& path,
                             const ProjectIoServices& services, const WaitDisplay& wait = {});
 
-// The background picture: copied into img under its own name. A file that
-// cannot be copied is reported and leaves the project as it was.
+// The background picture: copied into img under its own name, or under a
+// free plain name when the project file cannot hold its name (told once).
+// Another file of img under that name is replaced only on the author's Oui;
+// "Non" leaves the project as it was, as does a file that cannot be copied
+// (reported).
 bool ChooseBackgroundPicture(PresentationProject& project, const QString& path);
 
 // "Fond uniforme": the background picture is dropped, then the colour asked

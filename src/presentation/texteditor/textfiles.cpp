@@ -122,6 +122,8 @@ TextPictureResult InsertTextPicture(PresentationProject& project, const QString&
             return result;
         }
     }
+    // Told, as every copy under a name other than the chosen file's is.
+    shell::TellRenamedCopy(chosenPath, name, {});
     result.inserted = true;
     result.fileName = name;
     result.width = std::min(size.width(), kTextPictureMaxWidth);

@@ -46,7 +46,9 @@ struct TextPictureResult {
 // to PNG (transparent parts black) through the encoder library. A different
 // file already holding that name is kept, and the picture takes the next
 // free name ("photo_2.png"); the same picture inserted again reuses its file.
-// On success the name is added to ListImg. The picture's folder and
+// A name the project file cannot hold is made plain and the author told, as
+// every copy does ("Żółw.png" becomes "zolw.png"). On success the name is
+// added to ListImg. The picture's folder and
 // extension are remembered (project and settings file) whatever happens. An
 // unreadable picture is reported by the shared measure; a copy or conversion
 // that fails gives a message, and then nothing is added. Nothing is written

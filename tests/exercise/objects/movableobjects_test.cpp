@@ -216,3 +216,33 @@ TEST_F(MovableObjects, MediaThatCannotBeCopiedIsToldAndTheRowKeepsItsMedia) {
             << qPrintable(messages.messages[0].prompt);
     }
 }
+
+// Another file of a format's name in media is replaced only on the author's
+// Oui, asked as the media attach asks; a "Non" for the chosen file itself
+// keeps the dialog open and the row its media.
+TEST_F(MovableObjects, MediaDialogAsksBeforeReplacingAnotherFile) {
+    project.MobileObjects.append({"/old/chant.mp3", "chant.mp3", "chant"});
+    file(work() + "/media/chant.mp3", "old");
+    file(work() + "/media/merle.ogg", "un autre merle");
+    file(src("merle.mp3"), "ID3 merle");
+    file(src("merle.ogg"), "OggS merle");
+    messages.messages.clear();
+    messages.answers = {shell::AnswerNo};
+    EXPECT_TRUE(ValidateMediaObject(project, 0, "Merle", src("merle.mp3")));
+    EXPECT_EQ(project.MobileObjects[0].File, "merle.mp3");
+    EXPECT_EQ(vellumo::testing::fileBytes(work() + "/media/merle.mp3"), "ID3 merle");
+    EXPECT_EQ(vellumo::testing::fileBytes(work() + "/media/merle.ogg"), "un autre merle");
+    EXPECT_EQ(CopiedFormats(), QStringList{"mp3"});
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt,
+              QString::fromUtf8("Le dossier media contient déjà un autre fichier nommé\r\nmerle.ogg\r\n"
+                                "Souhaitez-vous le remplacer ?"));
+
+    file(work() + "/media/grive.mp3", "une autre grive");
+    file(src("grive.mp3"), "ID3 grive");
+    messages.answers = {shell::AnswerNo};
+    EXPECT_FALSE(ValidateMediaObject(project, 0, "Grive", src("grive.mp3")));
+    EXPECT_EQ(project.MobileObjects[0].File, "merle.mp3");
+    EXPECT_EQ(vellumo::testing::fileBytes(work() + "/media/grive.mp3"), "une autre grive");
+    shell::appState().ConversionRequest.clear();
+}

@@ -290,8 +290,10 @@ TEST_F(CreateExercisePage, NeverPublishesAFileThatFailsItsCheck) {
 }
 
 // The help document is published only under a name of its own: a hidden
-// file of the working folder (a home folder's settings), the project file
-// or a name that would replace the page are never put beside the page.
+// file of the working folder (a home folder's settings) and the project file
+// are never put beside the page, and a name that the page, its script or an
+// element file has, on a disk that ignores letter case and trailing dots,
+// takes a numbered name that the help button follows.
 TEST_F(CreateExercisePage, HelpDocumentIsPublishedOnlyUnderANameOfItsOwn) {
     struct Case {
         const char* name;
@@ -299,7 +301,10 @@ TEST_F(CreateExercisePage, HelpDocumentIsPublishedOnlyUnderANameOfItsOwn) {
     } cases[] = {{".profile", ""},
                  {"exercice.vpd", ""},
                  {"mon_exercice.htm", ""},
-                 {"mon_exercice.js", ""},
+                 {"mon_exercice.js", "mon_exercice_2.js"},
+                 {"Mon Exercice.htm.", "mon_exercice_2.htm"},
+                 {"jquery_min.js", "jquery_min_2.js"},
+                 {"WZ_Tooltip.js", "wz_tooltip_2.js"},
                  {"aide.txt", "aide.txt"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,8 +318,12 @@ TEST_F(CreateExercisePage, HelpDocumentIsPublishedOnlyUnderANameOfItsOwn) {
         ASSERT_TRUE(vellumo::testing::writeBytes(work() + "/" + c.name, "contenu privé"));
         run(p, {shell::AnswerNo});
         const QStringList tree = htmlTree();
+        for (const char* element : {"jquery_min.js", "wz_tooltip.js"})
+            EXPECT_EQ(vellumo::testing::fileBytes(work() + "/html/" + element), element);
         if (*c.published) {
-            EXPECT_TRUE(tree.contains(c.published));
+            EXPECT_EQ(vellumo::testing::fileBytes(work() + "/html/" + c.published), "contenu privé");
+            EXPECT_TRUE(vellumo::testing::fileBytes(work() + "/html/mon_exercice.htm")
+                            .contains("Affich('" + QByteArray(c.published) + "')"));
         } else {
             // The page's own files are there, and are the page's.
             if (!QString::fromUtf8(c.name).startsWith("mon_exercice")) {
@@ -396,6 +405,7 @@ TEST_F(CreateExercisePage, EachTextObjectHasAFrameFileOfItsOwn) {
         {"Mon Exercice", "Mer", "mon_exercice_2.htm"},
         {"soleil", "Lune", "soleil_2.htm"},
         {longTitle, "Long", QString(64, u'x') + ".htm"},
+        {".htm", "Cache", "_htm.htm"}, // never a hidden frame
     };
     for (const auto& t : texts)
         p.MobileObjects.append({t.text + "$$FFFFCC$$800000.htm", t.text + "$$FFFFCC$$800000.htm", t.title});

@@ -1,11 +1,12 @@
 // exercise_page_fixture FOLDER [--language Français|Anglais|Allemand]
 //                             [--check Vrai|Faux] [--media] [--contours]
-//                             [--short-lines]
+//                             [--short-lines] [--help-document NAME]
 //
 // Lays out FOLDER as the working folder of the sample exercise (reference
 // picture, object pictures, media) and writes its project file
 // FOLDER/exercice.vpd, whose path is printed, for vellumo_makeexercise to
-// turn into the page as the program does.
+// turn into the page as the program does. --help-document puts a help
+// document of that name beside it, with the page's help button.
 
 #include "exercisefixtures.h"
 #include "pagedriver.h"
@@ -27,16 +28,19 @@ int main(int argc, char** argv) {
     options.media = args.removeAll(QStringLiteral("--media")) > 0;
     options.contours = args.removeAll(QStringLiteral("--contours")) > 0;
     options.shortLines = args.removeAll(QStringLiteral("--short-lines")) > 0;
-    for (const QString& flag : {QStringLiteral("--language"), QStringLiteral("--check")}) {
+    for (const QString& flag :
+         {QStringLiteral("--language"), QStringLiteral("--check"), QStringLiteral("--help-document")}) {
         const qsizetype at = args.indexOf(flag);
         if (at < 0) continue;
         if (at + 1 >= args.size()) args.clear();
-        (flag == QStringLiteral("--language") ? options.language : options.check) = args.value(at + 1);
+        (flag == QStringLiteral("--language") ? options.language
+         : flag == QStringLiteral("--check")  ? options.check
+                                              : options.helpDocument) = args.value(at + 1);
         args.remove(at, qMin<qsizetype>(2, args.size() - at));
     }
     if (args.size() != 1) {
         std::fputs("usage: exercise_page_fixture FOLDER [--language L] [--check Vrai|Faux] [--media] "
-                   "[--contours] [--short-lines]\n",
+                   "[--contours] [--short-lines] [--help-document NAME]\n",
                    stderr);
         return 2;
     }

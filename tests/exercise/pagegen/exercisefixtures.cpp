@@ -66,6 +66,14 @@ bool LayOutExerciseFixture(exercise::ExerciseProject& p, const QString& folder,
     p.ImgAlt = QStringLiteral("vrai");
     p.ImgTransparent = QStringLiteral("vrai");
     p.Bouton = QStringLiteral("Faux");
+    if (!options.helpDocument.isEmpty()) {
+        const QString help = folder + u'/' + options.helpDocument;
+        if (!writeBytes(help, QByteArrayLiteral("window.helpDocumentRan = true;\n"))) return false;
+        p.Bouton = QStringLiteral("Vrai");
+        p.TexteBouton = QStringLiteral("Aide");
+        p.DocumentBouton = help;
+        p.DocumentOrigBouton = options.helpDocument;
+    }
     p.Verif = options.check;
     p.Placement = options.contours ? QStringLiteral("Vrai") : QStringLiteral("Faux");
     p.Langue = options.language;

@@ -14,6 +14,9 @@ struct ExerciseFixtureOptions {
     bool media = false;                     // a movable sound object and its variants
     bool contours = false;                  // Placement
     bool shortLines = false;                // the text object on six short lines
+    // A help document of that name at the top of the working folder, with
+    // the help button: a script that sets window.helpDocumentRan.
+    QString helpDocument;
 };
 
 // Lays out folder as a working folder (img with a 700 x 400 reference

@@ -424,8 +424,7 @@ TEST_F(CreateWebPageTest, FullDiskKeepsTheOldPageAndSaysSo) {
         QString::fromUtf8("La page Web n'a pas pu être créée entièrement : le disque est plein.")))
         << qPrintable(full.message);
     // The pictures copied into the page failed too, and are named.
-    EXPECT_TRUE(full.message.contains("/html/img/zone_tour.png"))
-        << qPrintable(full.message);
+    EXPECT_TRUE(full.message.contains("/html/img/zone_tour.png")) << qPrintable(full.message);
     EXPECT_EQ(fileBytes(first.pagePath), page);
     EXPECT_EQ(fileBytes(first.scriptPath), script);
     QStringList temporaries;
@@ -515,4 +514,29 @@ TEST(CreateWebPageKilled, TheNextRunRemovesTheEncoderTemporary) {
     EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().constData();
     EXPECT_TRUE(temporaries().isEmpty()) << qPrintable(temporaries().join(", "));
     EXPECT_EQ(QImageReader(f.html() + "/img/" + kPng).size(), QSize(6000, 4500));
+}
+
+// Every file of the page has a name of its own, compared as the most
+// forgiving disk compares names: a second zone's sound whose name folds into
+// the first one's, and a picture of a text named like one of the program's
+// files, are published under numbered names that the page follows.
+TEST_F(CreateWebPageTest, EveryFileOfThePageHasANameOfItsOwn) {
+    vellumo::testing::MakeTone(f.work + "/media/son clip.mp3", 0.2);
+    QImage picture(12, 12, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 10));
+    ASSERT_TRUE(picture.save(f.work + "/img/trans.png"));
+    project.Zones[1].Media = "son clip.mp3";
+    project.Zones[1].Text = R"({\rtf1\ansi Vue <img border=0 src=img/trans.png width=12 />\par})";
+    project.ListImg << "trans.png";
+    ASSERT_EQ(run({shell::AnswerNo, shell::AnswerNo}).outcome, WebPageResult::Outcome::Written);
+
+    EXPECT_EQ(fileBytes(f.html() + "/media/son_clip.mp3"), fileBytes(f.work + "/media/Son Clip.MP3"));
+    EXPECT_EQ(fileBytes(f.html() + "/media/son_clip_2.mp3"), fileBytes(f.work + "/media/son clip.mp3"));
+    EXPECT_EQ(fileBytes(f.html() + "/img/trans.png"), fileBytes(elementsFolder() + "/trans.png"));
+    EXPECT_EQ(fileBytes(f.html() + "/img/trans_2.png"), fileBytes(f.work + "/img/trans.png"));
+    const QString text = QString::fromLatin1(fileBytes(f.html() + "/" + kPage + ".htm"));
+    EXPECT_TRUE(text.contains(R"(<source src="media/son_clip.mp3")")) << qPrintable(text);
+    EXPECT_TRUE(text.contains(R"(<source src="media/son_clip_2.mp3")"));
+    EXPECT_TRUE(text.contains("src=img/trans_2.png width=12"));
+    EXPECT_FALSE(text.contains("src=img/trans.png width=12"));
 }

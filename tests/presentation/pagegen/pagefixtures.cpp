@@ -1,6 +1,9 @@
 #include "pagefixtures.h"
 
 #include "presentation/editor/zonemerge.h"
+#include "sounds.h"
+
+#include <algorithm>
 
 namespace vellumo::testing {
 
@@ -121,14 +124,28 @@ bool FillPageFixture(PresentationProject& p, const QString& name) {
     if (name == QLatin1String("fusion")) {
         p.PageWeb = QStringLiteral("fusion.htm");
         p.ZoneTexte.clear();
-        p.Zones.append(PresentationZone{QStringLiteral("Les deux bancs"),
-                                        presentation::MergeOutlines(
-                                            QStringLiteral("40,40,120,40,120,120,40,120,40,40"),
-                                            QStringLiteral("280,200,360,200,360,280,280,280,280,200")),
-                                        QString(), QStringLiteral("Deux bancs de sable."), QString()});
+        p.Zones.append(PresentationZone{
+            QStringLiteral("Les deux bancs"),
+            presentation::MergeOutlines(QStringLiteral("40,40,120,40,120,120,40,120,40,40"),
+                                        QStringLiteral("280,200,360,200,360,280,280,280,280,200")),
+            QString(), QStringLiteral("Deux bancs de sable."), QString()});
         p.Zones.append(PresentationZone{QStringLiteral("Le bateau"),
                                         QStringLiteral("170,140,230,140,230,210,170,210,170,140"), QString(),
                                         QStringLiteral("Un bateau entre les bancs."), QString()});
+        return true;
+    }
+    // Two zones whose sounds' names fold into one safe name ("Été.wav" and
+    // "ete.wav"): each must keep its own sound in the page. Only made
+    // through the project file (--project).
+    if (name == QLatin1String("noms")) {
+        p.PageWeb = QStringLiteral("noms.htm");
+        p.ZoneTexte = QStringLiteral("G");
+        p.Zones.append(PresentationZone{QStringLiteral("L'été"),
+                                        QStringLiteral("40,40,200,40,200,160,40,160,40,40"), QString(),
+                                        QStringLiteral("Le son de l'été."), QStringLiteral("Été.wav")});
+        p.Zones.append(PresentationZone{QStringLiteral("Le jardin"),
+                                        QStringLiteral("260,60,420,60,420,280,260,280,260,60"), QString(),
+                                        QStringLiteral("Le son du jardin."), QStringLiteral("ete.wav")});
         return true;
     }
     if (name == QLatin1String("sans-zones")) {
@@ -144,7 +161,15 @@ QSet<QString> PageFixtureMediaFiles(const QString& name) {
     if (name == QLatin1String("infobulles")) return {QStringLiteral("Clip.wav")};
     if (name == QLatin1String("colonne-g")) return {QStringLiteral("Son.wav")};
     if (name == QLatin1String("colonne-d")) return {QStringLiteral("Film.flv")};
+    if (name == QLatin1String("noms")) return {QStringLiteral("Été.wav"), QStringLiteral("ete.wav")};
     return {};
+}
+
+QByteArray PageFixtureMediaBytes(const QString& mediaName) {
+    if (!mediaName.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)) return QByteArrayLiteral("media");
+    const bool accented =
+        std::any_of(mediaName.begin(), mediaName.end(), [](QChar c) { return c.unicode() > 0x7f; });
+    return SilentWave(accented ? 8000 : 4000);
 }
 
 } // namespace vellumo::testing

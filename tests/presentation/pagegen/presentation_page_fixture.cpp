@@ -119,12 +119,8 @@ int writeWorkingFolder(PresentationProject& project, const QString& fixture, con
         background.fill(QColor(0x30, 0x50, 0x90));
         ok = background.save(img + project.strBackgroundImage) && ok;
     }
-    for (const QString& name : vellumo::testing::PageFixtureMediaFiles(fixture)) {
-        const bool wave = vellumo::shell::GetFileExtension(name) == QLatin1String("wav");
-        ok = vellumo::testing::writeBytes(media + name,
-                                          wave ? vellumo::testing::SilentWave() : QByteArray("media")) &&
-             ok;
-    }
+    for (const QString& name : vellumo::testing::PageFixtureMediaFiles(fixture))
+        ok = vellumo::testing::writeBytes(media + name, vellumo::testing::PageFixtureMediaBytes(name)) && ok;
     // A project file holds each zone on one line: a title keeps no line end.
     for (PresentationZone& zone : project.Zones) {
         zone.Title.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -177,12 +173,10 @@ int main(int argc, char** argv) {
         ok = background.save(img + u'/' + MakeSafeFileName(project.strBackgroundImage)) && ok;
     }
     const QSet<QString> mediaFiles = vellumo::testing::PageFixtureMediaFiles(fixture);
-    for (const QString& name : mediaFiles) {
-        const bool wave = vellumo::shell::GetFileExtension(name) == QLatin1String("wav");
+    for (const QString& name : mediaFiles)
         ok = vellumo::testing::writeBytes(media + u'/' + MakeSafeFileName(name),
-                                          wave ? vellumo::testing::SilentWave() : QByteArray("media")) &&
+                                          vellumo::testing::PageFixtureMediaBytes(name)) &&
              ok;
-    }
 
     const PageSources sources{[mediaFiles](const QString& name) { return mediaFiles.contains(name); },
                               [](const QString& html) { return html; }, QStringLiteral("Vellumo")};

@@ -3,6 +3,7 @@
 #include "fulldisk.h"
 #include "shell/filecontent.h"
 #include "shell/paths.h"
+#include "testutil.h"
 
 #include "shell/appstate.h"
 #include "shell/messages.h"
@@ -271,4 +272,46 @@ TEST_F(PageParametersTest, ReferencePictureNamesAndFormerWorkBitmap) {
     p.Zones.append(zone);
     ASSERT_TRUE(ChooseReferencePicture(p, dir.filePath("photos/Brno.png"), noDialogs()));
     EXPECT_TRUE(QFile::exists(work + "/img/Lodz.bmp"));
+}
+
+// The background copy never replaces another file of img without a word: a
+// name the project file cannot hold takes a free plain name, told once, and
+// a file of the chosen name itself is replaced only on the author's Oui.
+TEST_F(PageParametersTest, BackgroundCopyKeepsAnotherFileOfItsName) {
+    const QString work = dir.filePath("visite");
+    PresentationProject p;
+    ASSERT_TRUE(ChooseWorkFolder(p, work, noDialogs()));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(work + "/img/Lodz.jpg"));
+    const QByteArray other = vellumo::testing::fileBytes(work + "/img/Lodz.jpg");
+    QDir().mkpath(dir.filePath("photos"));
+    picture.fill(Qt::blue);
+    const QString chosen = dir.filePath("photos/") + QString::fromUtf8("Łódź.jpg");
+    ASSERT_TRUE(picture.save(chosen, "JPG"));
+    script.messages.clear();
+
+    ASSERT_TRUE(ChooseBackgroundPicture(p, chosen));
+    EXPECT_EQ(p.strBackgroundImage, "Lodz_2.jpg");
+    EXPECT_EQ(vellumo::testing::fileBytes(work + "/img/Lodz.jpg"), other);
+    EXPECT_EQ(vellumo::testing::fileBytes(work + "/img/Lodz_2.jpg"), vellumo::testing::fileBytes(chosen));
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_TRUE(script.messages[0].prompt.endsWith("copié sous le nom\r\nLodz_2.jpg"));
+
+    // A file of the very name chosen: asked first, and "Non" keeps it.
+    const QString sameName = dir.filePath("photos/Lodz.jpg");
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(sameName, "JPG"));
+    script.messages.clear();
+    script.answers = {AnswerNo};
+    EXPECT_FALSE(ChooseBackgroundPicture(p, sameName));
+    EXPECT_EQ(p.strBackgroundImage, "Lodz_2.jpg");
+    EXPECT_EQ(vellumo::testing::fileBytes(work + "/img/Lodz.jpg"), other);
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_TRUE(script.messages[0].prompt.startsWith(
+        QString::fromUtf8("Le dossier img contient déjà un autre fichier nommé\r\nLodz.jpg")));
+    script.answers = {AnswerYes};
+    EXPECT_TRUE(ChooseBackgroundPicture(p, sameName));
+    EXPECT_EQ(p.strBackgroundImage, "Lodz.jpg");
+    EXPECT_EQ(vellumo::testing::fileBytes(work + "/img/Lodz.jpg"), vellumo::testing::fileBytes(sameName));
 }

@@ -187,3 +187,16 @@ TEST_F(TextPictures, NeverWritesThroughALinkedImgFolder) {
         QStringList());
     EXPECT_TRUE(project.ListImg.isEmpty());
 }
+
+// A picture whose name the project file cannot hold is renamed as every
+// other copy is, and the author is told the same way.
+TEST_F(TextPictures, ARenamedPictureIsTold) {
+    const QString source = picture(sources.path(), QString::fromUtf8("Żółw.png"), {20, 10}, "png");
+    const TextPictureResult result = InsertTextPicture(project, source);
+    ASSERT_TRUE(result.inserted);
+    EXPECT_EQ(result.fileName, QStringLiteral("zolw.png"));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt,
+              QString::fromUtf8("Le nom du fichier\r\nŻółw.png\r\nne peut pas être enregistré tel quel dans "
+                                "le projet.\r\nLe fichier est copié sous le nom\r\nzolw.png"));
+}
