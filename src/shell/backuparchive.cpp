@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
@@ -24,6 +25,8 @@ namespace vellumo::shell {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// Two members of one name: one would silently replace the other.
+const QString kDuplicateText = QStringLiteral("Cette archive est endommagée : elle contient deux fois ");
 
 std::optional<quint64> g_freeSpaceSeen;
 
@@ -45,6 +48,8 @@ QString zipErrorText(const zip_error_t* error, const QString& path) {
     case ZIP_ER_ZLIB:
     case ZIP_ER_EOF:
         return QStringLiteral("Ce fichier n'est pas une archive valide, ou il est endommagé.");
+    case ZIP_ER_EXISTS:
+        return kDuplicateText + QStringLiteral("un même nom de fichier.");
     case ZIP_ER_NOENT:
         return QStringLiteral("Le fichier ") + QDir::toNativeSeparators(path) +
                QStringLiteral(" n'existe pas.");
@@ -230,7 +235,7 @@ ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QStr
 }
 
 ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& destination,
-                                   const QString& workFolder) {
+                                   const QString& workFolder, const ArchiveRules& rules) {
     ExtractResult result;
     const QString archiveName = GetFileName(archivePath);
     auto fail = [&](const QString& why) {
@@ -243,8 +248,15 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
         zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!archive) return fail(openErrorText(code, archivePath));
 
-    // Every member is checked before anything is written.
+    // Every member is checked before anything is written; the count first,
+    // so a heap of empty members costs no more than the look at the count.
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (rules.maxMembers > 0 && count > rules.maxMembers)
+        return fail(QStringLiteral("Elle contient %1 fichiers : une sauvegarde de ce projet n'en contient "
+                                   "jamais plus de %2.")
+                        .arg(count)
+                        .arg(rules.maxMembers));
+    QSet<QString> seen;
     std::vector<QString> relatives(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
     std::vector<quint64> sizes(relatives.size());
     quint64 total = 0;
@@ -258,6 +270,17 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
         if (!problem.isEmpty())
             return fail(QStringLiteral("Elle contient un fichier refusé (") + problem +
                         QStringLiteral(") : ") + stored);
+        const QString& relative = relatives[static_cast<std::size_t>(i)];
+        const bool folderEntry = stored.endsWith(u'/') || stored.endsWith(u'\\');
+        if (!folderEntry && !rules.topFiles.isEmpty() && !relative.contains(u'/') &&
+            !rules.topFiles.contains(relative, Qt::CaseInsensitive))
+            return fail(
+                QStringLiteral("Elle contient un fichier refusé (autre que le fichier du projet) : ") +
+                stored);
+        // Compared as the most forgiving disk would.
+        const QString key = relative.toCaseFolded() + (folderEntry ? QStringLiteral("/") : QString());
+        if (seen.contains(key)) return fail(kDuplicateText + QStringLiteral("le fichier ") + stored + u'.');
+        seen.insert(key);
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||

@@ -9,6 +9,7 @@
 // by an interrupted run is ever packed or restored.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -45,6 +46,15 @@ struct ExtractResult {
     QString tree;    // the extracted "~Vellumo_tmp" folder when ok
 };
 
+// What a backup of the project being restored can hold: its project file
+// and the few other files a backup keeps at the top of the tree (by name,
+// any letter case), and at most maxMembers members in all. Empty topFiles
+// and a zero maxMembers leave that side unchecked.
+struct ArchiveRules {
+    QStringList topFiles;
+    int maxMembers = 0;
+};
+
 // Extracts the archive into destination, an existing empty folder. Every
 // member must lie under "~Vellumo_tmp/", directly or in its img or media
 // folder (never in bak, where the dated versions are), be relative, hold no
@@ -53,10 +63,12 @@ struct ExtractResult {
 // members announce, whatever they are: a project's media file may be of any
 // size. One member that breaks this refuses the whole archive before
 // anything is written, and a member that yields more bytes than it
-// announced is refused as soon as it does. Nothing is ever written outside
-// destination.
+// announced is refused as soon as it does. An archive with more members
+// than rules allow, a file at the top that rules do not name, or two
+// members of one name (as the most forgiving disk compares them) is refused
+// the same way. Nothing is ever written outside destination.
 ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& destination,
-                                   const QString& workFolder = {});
+                                   const QString& workFolder = {}, const ArchiveRules& rules = {});
 
 namespace testing {
 // Makes the restore's room check see this many free bytes on every disk

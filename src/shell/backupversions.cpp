@@ -6,9 +6,11 @@
 #include "shell/leftovers.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
+#include "shell/projectsave.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace vellumo::shell {
@@ -40,13 +42,19 @@ QString notRestored() {
     return kCrLf + QStringLiteral("Le projet n'a pas été restauré.");
 }
 
-// Keeps the file about to be replaced under its dated name in bak.
+// Keeps the file about to be replaced under its dated name in bak, in the
+// first second from now whose name is free: a save just before the restore
+// may have made its copy under this second's name.
 bool keepDatedCopy(const RestoreModule& module, const QString& file, const QDateTime& now) {
     if (!FileExists(file)) return true;
     const QString bak = module.bakFolder();
-    if (!QDir().mkpath(bak) || !CopyFileOver(file, bak + u'/' + BackupVersionName(GetFileName(file), now))) {
-        report(QStringLiteral("Une copie datée de ") + file + QStringLiteral(" n'a pas pu être faite dans ") +
-               bak + u'.' + notRestored());
+    QDateTime when = now;
+    while (QFileInfo::exists(bak + u'/' + BackupVersionName(GetFileName(file), when)))
+        when = when.addSecs(1);
+    if (const QString problem =
+            KeepDatedCopy(file, bak, when, QStringLiteral("Le projet n'a pas été restauré."));
+        !problem.isEmpty()) {
+        report(problem);
         return false;
     }
     return true;
@@ -75,35 +83,51 @@ bool restorePlainVersion(const RestoreModule& module, const BackupVersion& versi
 }
 
 bool restoreArchive(const RestoreModule& module, const BackupVersion& version, const QDateTime& now) {
+    // The private folder holds the mark the next start reads; the stage,
+    // on the working folder's disk, the extracted tree that lands by moves.
     QTemporaryDir scratch(ScratchFolderTemplate(QStringLiteral("restore")));
-    if (!scratch.isValid()) {
+    QTemporaryDir stage(RestoreStageTemplate(module.workFolder));
+    if (!scratch.isValid() || !stage.isValid()) {
         report(QStringLiteral("Le dossier temporaire n'a pas pu être créé.") + notRestored());
         return false;
     }
+    MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName, stage.path());
+    QStringList topFiles = module.topFiles;
+    topFiles << module.projectName;
     const ExtractResult extracted =
-        ExtractBackupArchive(module.bakFolder() + u'/' + version.fileName, scratch.path(), module.workFolder);
+        ExtractBackupArchive(module.bakFolder() + u'/' + version.fileName, stage.path(), module.workFolder,
+                             {topFiles, module.maxArchiveMembers});
     if (!extracted.ok) {
+        ClearRestoreMark(scratch.path());
         report(extracted.message + notRestored());
         return false;
     }
+    ReachStep(QStringLiteral("restore-extracted"));
     // The archive's project file replaces the one in the working folder.
     const QStringList top = QDir(extracted.tree).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : top)
         if (name.compare(module.projectName, Qt::CaseInsensitive) == 0 &&
-            !keepDatedCopy(module, module.workFolder + u'/' + name, now))
+            !keepDatedCopy(module, module.workFolder + u'/' + name, now)) {
+            ClearRestoreMark(scratch.path());
             return false;
-    // Each file lands whole, but a stop half-way leaves the folder half
-    // restored: the mark lets the next start say so.
-    MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName);
-    ReachStep(QStringLiteral("restore-copying"));
-    const bool copied = CopyFolder(extracted.tree, module.workFolder);
-    ClearRestoreMark(scratch.path());
-    if (!copied) {
+        }
+    ReachStep(QStringLiteral("restore-kept"));
+    // From here the restore is done: a stop during the moves is finished by
+    // the next start.
+    MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName, stage.path(), true);
+    const bool landed = LandRestoredTree(extracted.tree, module.workFolder);
+    if (!landed) {
+        // The mark stays: the next start tries the moves again.
+        stage.setAutoRemove(false);
+        scratch.setAutoRemove(false);
         report(QStringLiteral("Certains fichiers de l'archive ") + version.fileName +
                QStringLiteral(" n'ont pas pu être copiés dans le dossier de travail ") + module.workFolder +
                u'.');
         return false;
     }
+    ReachStep(QStringLiteral("restore-landed"));
+    ClearRestoreMark(scratch.path());
+    ForgetStoppedRestores(module.workFolder);
     return true;
 }
 

@@ -72,6 +72,14 @@ struct RestoreModule {
     // replaces them: false (the author cancelled, or the save failed) keeps
     // the project and the restore window as they are. Unset: nothing to ask.
     std::function<bool()> keepChanges;
+    // What a full backup of this project can hold: the files besides the
+    // project file that it keeps at the top of the working folder, and its
+    // largest number of members.
+    QStringList topFiles;
+    int maxArchiveMembers = 0;
+    // The module's clock, the one its saves date their copies by (unset:
+    // the system clock).
+    std::function<QDateTime()> clock;
 
     // The restore window is offered only for a project with both.
     bool canRestore() const { return !workFolder.isEmpty() && !projectName.isEmpty(); }
@@ -85,8 +93,10 @@ QString RestoredMessage(const QString& projectFileName, const QString& moduleExt
 
 // Puts a version back: a dated copy of the project file over the project
 // file, an archive over the working folder. The project file as it stands is
-// first kept in bak under its dated name, so the last saved state is never
-// lost. On success RestoreChoice and RestoreVersionText are set and the
+// first kept in bak under its dated name (KeepDatedCopy), a name no other
+// copy has, so the last saved state is never lost, even when a save made its
+// own copy in the same second. An archive lands whole or not at all, and
+// writes only the project's own files. On success RestoreChoice and RestoreVersionText are set and the
 // module reopens its project; on failure the author is told why, nothing of
 // the project is changed and RestoreChoice is empty. Returns the success.
 bool RestoreVersion(const RestoreModule& module, const BackupVersion& version,

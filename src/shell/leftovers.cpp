@@ -1,6 +1,7 @@
 #include "shell/leftovers.h"
 
 #include "shell/appstate.h"
+#include "shell/backuparchive.h"
 #include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
@@ -12,6 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <optional>
+
+#include <stdio.h>
 
 namespace vellumo::shell {
 
@@ -32,40 +37,127 @@ QString ScratchFolderTemplate(const QString& kind) {
 }
 
 void MarkRestoreUnfinished(const QString& scratchFolder, const QString& workFolder,
-                           const QString& archiveName) {
-    QFile mark(scratchFolder + u'/' + kRestoreMark);
-    if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        mark.write((archiveName + u'\n' + workFolder + u'\n').toUtf8());
-        mark.flush();
-    }
+                           const QString& archiveName, const QString& stage, bool landing) {
+    // Written whole: the next start reads either the old state or the new.
+    const QByteArray text = (archiveName + u'\n' + workFolder + u'\n' + stage + u'\n' +
+                             (landing ? QStringLiteral("landing") : QStringLiteral("extracting")) + u'\n')
+                                .toUtf8();
+    platform::WriteFileWhole(scratchFolder + u'/' + kRestoreMark, text);
 }
 
 void ClearRestoreMark(const QString& scratchFolder) {
     QFile::remove(scratchFolder + u'/' + kRestoreMark);
 }
 
-QStringList RemoveLeftovers() {
-    QStringList unfinished;
+bool LandRestoredTree(const QString& tree, const QString& workFolder) {
+    bool whole = true;
+    QDir root(tree);
+    if (!root.exists()) return true;
+    for (const QString& sub : {QString(), QStringLiteral("img"), QStringLiteral("media")}) {
+        const QString from = sub.isEmpty() ? tree : tree + u'/' + sub;
+        const QString to = sub.isEmpty() ? workFolder : workFolder + u'/' + sub;
+        const QStringList names = QDir(from).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        if (names.isEmpty()) continue;
+        if (!QDir().mkpath(to)) return false;
+        for (const QString& name : names) {
+            // rename() replaces the file in one step: never half a file.
+            const bool moved = ::rename(QFile::encodeName(from + u'/' + name).constData(),
+                                        QFile::encodeName(to + u'/' + name).constData()) == 0;
+            whole = whole && moved;
+            if (moved) ReachStep(QStringLiteral("restore-copying"));
+        }
+    }
+    return whole;
+}
+
+namespace {
+
+struct RestoreMark {
+    QString archive, work, stage;
+    bool landing = false;
+};
+
+std::optional<RestoreMark> readMark(const QString& folder) {
+    QFile mark(folder + u'/' + kRestoreMark);
+    if (!mark.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QStringList lines = QString::fromUtf8(mark.readAll()).split(u'\n');
+    return RestoreMark{lines.value(0), lines.value(1), lines.value(2),
+                       lines.value(3) == QLatin1String("landing")};
+}
+
+// The private folders of archive and restore runs whose process is gone.
+QStringList deadRunFolders(const QString& kind = {}) {
     static const QRegularExpression ownName(QStringLiteral(R"(^(archive|restore)-(\d+)-[^/]{6}$)"));
     QDir temp(GetTempFolder());
-    const QStringList names = temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& name : names) {
+    QStringList folders;
+    for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const QRegularExpressionMatch match = ownName.match(name);
         if (!match.hasMatch() || platform::ProcessRuns(match.captured(2).toLongLong())) continue;
-        const QString folder = temp.filePath(name);
-        QFile mark(folder + u'/' + kRestoreMark);
-        if (match.captured(1) == QLatin1String("restore") && mark.open(QIODevice::ReadOnly)) {
-            const QStringList lines = QString::fromUtf8(mark.readAll()).split(u'\n');
-            mark.close();
-            unfinished << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n"
-                                         "n'a pas été terminée : le programme a été arrêté pendant la copie "
-                                         "des fichiers.\r\nRestaurez de nouveau cette version pour que le "
-                                         "projet soit complet.")
-                              .arg(lines.value(0), QDir::toNativeSeparators(lines.value(1)));
+        if (!kind.isEmpty() && match.captured(1) != kind) continue;
+        folders << temp.filePath(name);
+    }
+    return folders;
+}
+
+// The stage a mark names, removed only when it is one of ours: a folder
+// named by the restore's own pattern inside the working folder's bak.
+void removeStage(const RestoreMark& mark) {
+    const QFileInfo stage(mark.stage);
+    if (mark.stage.isEmpty() || !stage.isDir() || stage.isSymLink()) return;
+    if (!stage.fileName().startsWith(QLatin1String(".restore-")) ||
+        QFileInfo(stage.path()).canonicalFilePath() !=
+            QFileInfo(mark.work + QStringLiteral("/bak")).canonicalFilePath())
+        return;
+    DeleteFolder(mark.stage);
+}
+
+} // namespace
+
+QString RestoreStageTemplate(const QString& workFolder) {
+    return workFolder + QStringLiteral("/bak/.restore-") +
+           QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX");
+}
+
+void ForgetStoppedRestores(const QString& workFolder) {
+    const QString work = QFileInfo(workFolder).canonicalFilePath();
+    for (const QString& folder : deadRunFolders(QStringLiteral("restore"))) {
+        const std::optional<RestoreMark> mark = readMark(folder);
+        if (!mark || QFileInfo(mark->work).canonicalFilePath() != work) continue;
+        removeStage(*mark);
+        DeleteFolder(folder);
+    }
+}
+
+QStringList RemoveLeftovers() {
+    QStringList told;
+    for (const QString& folder : deadRunFolders()) {
+        if (const std::optional<RestoreMark> mark = readMark(folder)) {
+            const QString work = QDir::toNativeSeparators(mark->work);
+            const bool landed =
+                mark->landing && LandRestoredTree(mark->stage + u'/' + kArchiveTreeName, mark->work);
+            if (landed)
+                told << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n"
+                                       "a été interrompue par l'arrêt du programme ; elle vient d'être "
+                                       "terminée.")
+                            .arg(mark->archive, work);
+            else if (mark->landing)
+                told << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n"
+                                       "n'a pas été terminée : certains fichiers n'ont pas pu être copiés."
+                                       "\r\nRestaurez de nouveau cette version pour que le projet soit "
+                                       "complet.")
+                            .arg(mark->archive, work);
+            else
+                told << QStringLiteral(
+                            "La restauration de l'archive %1 dans le dossier de travail %2\r\n"
+                            "n'a pas été faite : le programme a été arrêté avant la fin. Le projet "
+                            "est resté tel qu'il était.")
+                            .arg(mark->archive, work);
+            // A landing that could not finish keeps its stage for the next try.
+            if (landed || !mark->landing) removeStage(*mark);
         }
         DeleteFolder(folder);
     }
-    return unfinished;
+    return told;
 }
 
 QStringList UnfinishedWriteFolders() {

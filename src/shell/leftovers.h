@@ -17,16 +17,34 @@ namespace vellumo::shell {
 // "restore") of this process, for QTemporaryDir.
 QString ScratchFolderTemplate(const QString& kind);
 
-// Marks a restore's private folder while the archive's files are copied into
-// workFolder; ClearRestoreMark removes the mark once every file is there.
+// A restore is whole or nothing. It extracts the archive into a tree of its
+// own beside the working folder (stage), then lands that tree by moves. Its
+// mark in its private folder says where it stands: before landing, a stop
+// leaves the project as it was and the next start only removes the stage;
+// once landing (written whole, in one step), the next start finishes the
+// moves, so the project is the restored one.
 void MarkRestoreUnfinished(const QString& scratchFolder, const QString& workFolder,
-                           const QString& archiveName);
+                           const QString& archiveName, const QString& stage = {}, bool landing = false);
 void ClearRestoreMark(const QString& scratchFolder);
+
+// Moves every file of the extracted tree to the same place in workFolder
+// (img and media created when missing), replacing a file of that name;
+// returns whether every file moved. A second call finishes what a stopped
+// one left.
+// The template of a restore's stage in workFolder's bak, for QTemporaryDir:
+// on the working folder's disk, so landing is by moves.
+QString RestoreStageTemplate(const QString& workFolder);
+
+bool LandRestoredTree(const QString& tree, const QString& workFolder);
+
+// After a whole restore into workFolder: the marks that stopped restores of
+// that folder left are out of date and go, with their stages.
+void ForgetStoppedRestores(const QString& workFolder);
 
 // Removes the private folders of archive and restore runs whose process no
 // longer runs, and only those (a folder of a running process, or of another
-// name, stays). Returns, for each restore that was stopped while it copied,
-// the French text that tells the author.
+// name, stays); a restore stopped while landing is finished first. Returns,
+// for each stopped restore, the French text that tells the author.
 QStringList RemoveLeftovers();
 
 // The folders where the start-up looks for the temporaries of writes killed

@@ -92,14 +92,15 @@ QString DatedCopyFolder(const QString& target, const QString& ownFile, const QSt
     return folder.isEmpty() ? QString() : JoinPath(folder, QStringLiteral("bak"));
 }
 
-QString DatedCopyFailedText(const QString& bak, const QString& problem) {
+QString DatedCopyFailedText(const QString& bak, const QString& problem, const QString& consequence) {
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("La copie de sauvegarde du projet n'a pas pu être faite dans :") + crlf + bak +
            crlf + (problem.isEmpty() ? QString() : problem + crlf) +
-           QStringLiteral("Le projet n'a pas été enregistré.");
+           (consequence.isEmpty() ? QStringLiteral("Le projet n'a pas été enregistré.") : consequence);
 }
 
-QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime& when) {
+QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime& when,
+                      const QString& consequence) {
     const QString folder = GetParentFolder(bak);
     const QString problem = LinkedFolderProblem(folder, {QStringLiteral("bak")});
     // Two saves in one second share a dated name: the second copy replaces
@@ -108,7 +109,7 @@ QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime
         CopyIntoWorkFolder(target, folder, QStringLiteral("bak"),
                            BackupVersionName(GetFileName(target), when)))
         return {};
-    return DatedCopyFailedText(bak, problem);
+    return DatedCopyFailedText(bak, problem, consequence);
 }
 
 } // namespace vellumo::shell

@@ -56,11 +56,16 @@ QString DatedCopyFolder(const QString& target, const QString& ownFile, const QSt
 
 // What the author is told when the dated copy could not be made in bak
 // (problem: the French reason when known): the project is then not saved.
-QString DatedCopyFailedText(const QString& bak, const QString& problem = {});
+// consequence: what became of the operation, "Le projet n'a pas été
+// enregistré." for a save.
+QString DatedCopyFailedText(const QString& bak, const QString& problem = {}, const QString& consequence = {});
 // Before a save, keeps target as it is now in bak (DatedCopyFolder) under
 // its dated name, replacing a copy of that name (a save in the same second).
 // Never through a bak that is a link. "" when the older version is kept, else what the
 // author is told: the project must then not be saved.
-QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime& when);
+// A restore keeps its copy the same way, and says so with its own
+// consequence.
+QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime& when,
+                      const QString& consequence = {});
 
 } // namespace vellumo::shell

@@ -4,6 +4,8 @@
 
 #include "shell/paths.h"
 
+#include <algorithm>
+
 namespace vellumo::exercise {
 
 std::vector<shell::BackupFile> BackupProjectFiles(const ExerciseProject& p) {
@@ -25,7 +27,17 @@ shell::ArchiveResult BackupProjectToTemp(const ExerciseProject& p, const QDateTi
 }
 
 shell::RestoreModule RestoreModuleOf(const ExerciseProject& p, std::function<void()> reopen) {
-    return {2, p.strFolderName, p.ProjectPath, p.ProjectName, std::move(reopen), {}};
+    shell::RestoreModule module{2, p.strFolderName, p.ProjectPath, p.ProjectName, std::move(reopen), {}};
+    // The help document is the one file besides the project file that a
+    // backup keeps at the top of the working folder.
+    if (const QString help = shell::BareFileName(p.DocumentOrigBouton); !help.isEmpty())
+        module.topFiles << help;
+    // The project file, the work copy, the background, the help document,
+    // every format of the soundtrack, each movable object's picture or
+    // every format of its medium, and each fixed object's file.
+    const auto formats = static_cast<int>(shell::MediaExtensions().size());
+    module.maxArchiveMembers = 4 + formats + kMaxObjects * std::max(1, formats) + kMaxObjects;
+    return module;
 }
 
 } // namespace vellumo::exercise

@@ -64,9 +64,11 @@ bool OpenProject(ExerciseProject& p) {
         shell::WriteIni(module, QStringLiteral("ImgFilter"), p.ImgFilter);
         ExerciseEditorView* view = p.editorView();
         if (view) view->refreshEditor();
-        // Changes to a project of the older layout are offered for saving
-        // too: the project as it was read is its snapshot.
-        if (legacy) SnapshotShownProject(p, shell::GetFileName(path) + u'~');
+        // Only the author's changes are offered for saving: the snapshot is
+        // the project as it was read and shown, not the file, which the
+        // window may show otherwise (an older layout, a value it alone
+        // sets).
+        SnapshotShownProject(p, shell::GetFileName(path) + u'~');
         services.verifyProjectFiles(p);
         if (view) view->setEditorCaption(shell::TitleWithMajor() + QStringLiteral("  - ") + path);
     } else {

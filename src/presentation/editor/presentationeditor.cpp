@@ -66,6 +66,7 @@ void PresentationEditor::reopenProject() {
 shell::RestoreModule PresentationEditor::restoreModule() {
     shell::RestoreModule module = RestoreModuleOf(m_project, [this] { reopenProject(); });
     module.keepChanges = [this] { return askToSaveChanges(); };
+    module.clock = m_io.now;
     return module;
 }
 

@@ -10,6 +10,8 @@ namespace {
 
 const QString kImg = QStringLiteral("img");
 const QString kMedia = QStringLiteral("media");
+// Room for the pictures the texts of an earlier version held.
+constexpr int kEarlierTextPictures = 500;
 
 } // namespace
 
@@ -49,7 +51,15 @@ shell::ArchiveResult BackupProjectToTemp(const PresentationProject& project, con
 }
 
 shell::RestoreModule RestoreModuleOf(const PresentationProject& project, std::function<void()> reopen) {
-    return {1, project.strFolderName, project.ProjectPath, project.ProjectName, std::move(reopen), {}};
+    shell::RestoreModule module{
+        1, project.strFolderName, project.ProjectPath, project.ProjectName, std::move(reopen), {}};
+    // The project file, the work picture, the background, each zone's
+    // picture and every format of its medium, and the pictures of the texts
+    // (an earlier version may have had more of those than now).
+    const auto formats = static_cast<int>(shell::MediaExtensions().size());
+    module.maxArchiveMembers =
+        3 + kMaxZones * (1 + formats) + static_cast<int>(project.ListImg.size()) + kEarlierTextPictures;
+    return module;
 }
 
 } // namespace vellumo::presentation

@@ -160,6 +160,12 @@ void A_Splash::handOverTick() {
         break;
     }
     Timer2->stop();
+    // A box still waiting for its answer stays in front of the window that
+    // came after the splash: that window waits for it.
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        box->raise();
+        box->activateWindow();
+    }
     close();
 }
 

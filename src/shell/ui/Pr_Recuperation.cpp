@@ -113,7 +113,8 @@ void Pr_Recuperation::Restore() {
     // The open project's unsaved changes are offered a save first.
     if (m_module.keepChanges && !m_module.keepChanges()) return;
     setEnabled(false);
-    m_restored = RestoreVersion(m_module, m_versions[static_cast<std::size_t>(row)]);
+    m_restored = RestoreVersion(m_module, m_versions[static_cast<std::size_t>(row)],
+                                m_module.clock ? m_module.clock() : QDateTime::currentDateTime());
     setEnabled(true);
     accept();
 }

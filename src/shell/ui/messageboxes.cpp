@@ -64,8 +64,14 @@ QPixmap BoxIcon(int icon, QSize size) {
 }
 
 QWidget* BoxParent() {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    return QApplication::activeWindow();
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = QApplication::activeWindow();
+    // The splash deletes itself, and its children with it, when its time is
+    // up: a box it owned would die under the author's eyes. A box shown
+    // while it is up stands alone and outlives it, however late it is
+    // answered.
+    if (owner && owner->window()->windowType() == Qt::SplashScreen) return nullptr;
+    return owner;
 }
 
 int WindowFrameHeight(const QWidget* window) {

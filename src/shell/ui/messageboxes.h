@@ -27,7 +27,8 @@ QRect CallerRect(const QWidget* widget);
 QPixmap BoxIcon(int icon, QSize size);
 
 // The window a box opened now should stay above: the open modal window, else
-// the active window; nullptr when the program has none.
+// the active window; nullptr when the program has none or when that window
+// is the splash, which never owns a box.
 QWidget* BoxParent();
 
 // How much taller than its inside a decorated window is, read from a shown

@@ -13,7 +13,19 @@ namespace {
 struct ModuleSlot {
     ModuleWindowFactory factory;
     QPointer<QWidget> window;
+    // The window is being made: its opening of the start-up project may wait
+    // for an answer, while the splash hands over to it.
+    bool making = false;
+    bool showWhenMade = false;
 };
+
+void showWindow(QWidget* window) {
+    // A window opened partly below the screen could not be reached.
+    PlaceInsideScreen(window, window->pos());
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 
 std::array<ModuleSlot, 3>& moduleSlots() {
     static std::array<ModuleSlot, 3> table;
@@ -39,7 +51,15 @@ void SetModuleWindowFactory(int module, ModuleWindowFactory factory) {
 QWidget* ModuleWindow(int module) {
     ModuleSlot* slot = slotFor(module);
     if (!slot) return nullptr;
-    if (!slot->window && slot->factory) slot->window = slot->factory();
+    // Asked again while it is being made: the one being made is the window,
+    // never a second one.
+    if (slot->window || !slot->factory || slot->making) return slot->window;
+    slot->making = true;
+    QWidget* made = slot->factory();
+    slot->making = false;
+    slot->window = made;
+    if (slot->showWhenMade && made) showWindow(made);
+    slot->showWhenMade = false;
     return slot->window;
 }
 
@@ -49,13 +69,12 @@ QWidget* ExistingModuleWindow(int module) {
 }
 
 void ShowModuleWindow(int module) {
-    if (QWidget* window = ModuleWindow(module)) {
-        // A window opened partly below the screen could not be reached.
-        PlaceInsideScreen(window, window->pos());
-        window->show();
-        window->raise();
-        window->activateWindow();
+    ModuleSlot* slot = slotFor(module);
+    if (slot && slot->making) {
+        slot->showWhenMade = true;
+        return;
     }
+    if (QWidget* window = ModuleWindow(module)) showWindow(window);
 }
 
 void HideModuleWindow(int module) {

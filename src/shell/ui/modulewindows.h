@@ -19,11 +19,13 @@ using ModuleWindowFactory = std::function<QWidget*()>;
 void SetModuleWindowFactory(int module, ModuleWindowFactory factory);
 
 // The module's window, created and loaded hidden when it does not exist
-// yet; nullptr when the module has no factory.
+// yet; nullptr when the module has no factory, or while its loading waits
+// for an answer (never a second window).
 QWidget* ModuleWindow(int module);
 // The window when it exists, without creating it.
 QWidget* ExistingModuleWindow(int module);
 
+// Shows the window; one still loading shows once its loading is done.
 void ShowModuleWindow(int module);
 void HideModuleWindow(int module);
 void EnableModuleWindow(int module, bool enabled);

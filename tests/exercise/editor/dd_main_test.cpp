@@ -395,6 +395,41 @@ TEST_F(DD_MainWindow, ShowsAnExerciseWithItsThumbnailsAndFixedObjects) {
     EXPECT_TRUE(window->close());
 }
 
+// An exercise opened from the command line (and again after a restore) and
+// closed without an edit closes without the save question: what the window
+// shows is compared with what was read.
+TEST_F(DD_MainWindow, AnExerciseOpenedAndClosedUnchangedIsNotOfferedForSaving) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ExerciseProject fixture;
+    const QString file = writeFixtureExercise(dir, fixture);
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/bak")));
+    ASSERT_TRUE(QFile::copy(file, dir.path() + QStringLiteral("/bak/") +
+                                      shell::BackupVersionName(QStringLiteral("exercice.vpd"),
+                                                               QDateTime::currentDateTime().addDays(-1))));
+    for (const bool restored : {false, true}) {
+        SCOPED_TRACE(restored ? "after a restore" : "opened");
+        delete window;
+        shell::appState().StartupProjectPath = file;
+        window = new DD_Main();
+        shell::appState().StartupProjectPath.clear();
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        if (restored) {
+            messages.answers = {shell::AnswerOk};
+            vellumo::testing::ModalDriver driver({vellumo::testing::RestoreFirstVersion(false)});
+            window->runCommand(ExerciseCommand::RestoreVersion);
+            EXPECT_TRUE(driver.done());
+        }
+        messages.messages.clear();
+        messages.answers = {shell::AnswerNo};
+        EXPECT_TRUE(window->close());
+        for (const auto& message : messages.messages)
+            EXPECT_NE(message.prompt, "Souhaitez-vous enregistrer le projet ?");
+    }
+}
+
 // A new exercise, as the launcher starts it, is offered for saving on every
 // way out once the author has changed it, and is not asked about before.
 TEST_F(DD_MainWindow, ANewExerciseIsOfferedForSavingOnceChanged) {
@@ -628,6 +663,57 @@ TEST_F(DD_MainWindow, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
     ASSERT_GE(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
     EXPECT_EQ(shown->text(), title);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->hide();
+}
+
+// "Oui" to the save question, then the restore, both in the same second:
+// the save keeps the version it replaces, the restore the version just
+// saved, and neither copy takes the other's place in bak.
+TEST_F(DD_MainWindow, RestoringAfterSavingKeepsEveryEarlierVersion) {
+    using vellumo::testing::ModalDriver;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ExerciseProject fixture;
+    const QString file = writeFixtureExercise(dir, fixture);
+    ASSERT_FALSE(file.isEmpty());
+    const QString bak = dir.path() + QStringLiteral("/bak");
+    ASSERT_TRUE(QDir().mkpath(bak));
+    const QDateTime now(QDate(2026, 12, 15), QTime(9, 30, 0));
+    ASSERT_TRUE(QFile::copy(
+        file, bak + u'/' + shell::BackupVersionName(QStringLiteral("exercice.vpd"), now.addDays(-1))));
+    const QByteArray opened = vellumo::testing::fileBytes(file);
+    ExerciseServices timed = exerciseServices();
+    timed.clock = [now] { return now; };
+    ScopedExerciseServices services(timed);
+    shell::appState().StartupProjectPath = file;
+    window = new DD_Main();
+    shell::appState().StartupProjectPath.clear();
+    window->show();
+    auto* shown = Child<QLineEdit>(window, "INT_txtstrAffiche");
+    shown->selectAll();
+    QTest::keyClicks(shown, "Le nouveau titre");
+
+    messages.messages.clear();
+    messages.answers = {shell::AnswerYes, shell::AnswerOk};
+    {
+        ModalDriver driver({vellumo::testing::RestoreFirstVersion(false)});
+        window->runCommand(ExerciseCommand::RestoreVersion);
+        EXPECT_TRUE(driver.done());
+    }
+    ASSERT_GE(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    QList<QByteArray> kept;
+    QStringList shownTitles;
+    for (const QString& name : QDir(bak).entryList({QStringLiteral("*.vpd")}, QDir::Files)) {
+        kept << vellumo::testing::fileBytes(bak + u'/' + name);
+        shownTitles << shell::ReadScrambledFile(bak + u'/' + name).value_or(QString());
+    }
+    EXPECT_EQ(kept.size(), 3);
+    // Yesterday's and the one the save replaced, then the one just saved.
+    EXPECT_EQ(kept.count(opened), 2) << "the version the save replaced is lost";
+    EXPECT_EQ(shownTitles.filter(QStringLiteral("Le nouveau titre")).size(), 1)
+        << "the version just saved is lost";
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->hide();
 }

@@ -20,6 +20,7 @@
 #include "shell/backupversions.h"
 #include "shell/filedialogs.h"
 #include "shell/messages.h"
+#include "shell/scrambler.h"
 
 #include <QAction>
 #include <QApplication>
@@ -253,6 +254,52 @@ TEST_F(CT_MainTest, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
     ASSERT_GE(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
     EXPECT_EQ(project.strTitre, "Visite");
+    window.hide();
+}
+
+// "Oui" to the save question, then the restore: the save keeps the version
+// it replaces, the restore the version just saved, both in the same second,
+// and neither copy takes the other's place in bak.
+TEST_F(CT_MainTest, RestoringAfterSavingKeepsEveryEarlierVersion) {
+    using vellumo::testing::ModalDriver;
+    const QString bak = dir.filePath("visite/bak");
+    ASSERT_TRUE(QDir().mkpath(bak));
+    const QDateTime now = QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0));
+    ASSERT_TRUE(QFile::copy(
+        projectFile, bak + u'/' + shell::BackupVersionName(QStringLiteral("visite.vpb"), now.addDays(-1))));
+    const QByteArray opened = vellumo::testing::fileBytes(projectFile);
+    PresentationProject project;
+    shell::appState().StartupProjectPath = projectFile;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    ProjectIoServices& io = window.editor().projectIoServices();
+    io.now = [now] { return now; };
+    io.saveDialog = [this](const QString&, const QString&, const QString&, const QString&, const QString&,
+                           const QString&) { return projectFile; };
+
+    project.strTitre = QStringLiteral("Titre modifié");
+    project.Saved = false;
+    messages.answers = {shell::AnswerYes, shell::AnswerOk};
+    {
+        ModalDriver driver({vellumo::testing::RestoreFirstVersion(false)});
+        window.action(EditorCommand::RestoreVersion)->trigger();
+        EXPECT_TRUE(driver.done());
+    }
+    ASSERT_GE(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    EXPECT_EQ(project.strTitre, "Visite");
+    // The version opened and the version saved are both in bak.
+    QList<QByteArray> kept;
+    QStringList titles;
+    for (const QString& name : QDir(bak).entryList({QStringLiteral("*.vpb")}, QDir::Files)) {
+        kept << vellumo::testing::fileBytes(bak + u'/' + name);
+        titles << shell::ReadScrambledFile(bak + u'/' + name).value_or(QString());
+    }
+    EXPECT_EQ(kept.size(), 3);
+    // Yesterday's and the one the save replaced, then the one just saved.
+    EXPECT_EQ(kept.count(opened), 2) << "the version the save replaced is lost";
+    EXPECT_EQ(titles.filter(QStringLiteral("Titre modifié")).size(), 1) << "the version just saved is lost";
     window.hide();
 }
 

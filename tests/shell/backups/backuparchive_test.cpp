@@ -349,3 +349,96 @@ TEST(BackupArchive, FolderLinksAreRefusedAndNothingIsWrittenThere) {
         EXPECT_EQ(folderContent(outside), before);
     }
 }
+
+namespace {
+
+// An archive of the given members, each holding the same short text.
+void writeMembers(const QString& path, const std::vector<QByteArray>& names) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    static const char content[] = "contenu";
+    for (const QByteArray& name : names) {
+        zip_source_t* source = zip_source_buffer(archive, content, sizeof content - 1, 0);
+        ASSERT_GE(zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8), 0) << name.constData();
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+// Gives the second of two members the first one's name, keeping the
+// archive readable: libzip never writes two members of one name itself.
+void renameSecondLikeFirst(const QString& path, const QByteArray& first, const QByteArray& second) {
+    ASSERT_EQ(first.size(), second.size());
+    QByteArray bytes = readFile(path);
+    ASSERT_EQ(bytes.count(second), 2); // local header and central directory
+    bytes.replace(second, first);
+    ASSERT_TRUE(writeFile(path, bytes));
+}
+
+} // namespace
+
+// An archive received with a project, or damaged, may hold more than the
+// project's own files: then it is refused whole, and no other file of the
+// working folder is replaced; the duplicate and the heap of members are told
+// for what they are. The working folder stays byte for byte.
+TEST(BackupArchive, OnlyTheProjectsOwnFilesAreRestoredAndADamagedArchiveIsToldSo) {
+    std::vector<QByteArray> heap{"~Vellumo_tmp/Demo.vpb"};
+    for (int i = 0; i < 5000; ++i)
+        heap.push_back("~Vellumo_tmp/img/vide" + QByteArray::number(i) + ".png");
+    const struct Case {
+        const char* name;
+        std::vector<QByteArray> members;
+        QByteArray duplicateOf; // the second member takes this name
+        QString told;
+    } cases[] = {
+        {"another project's file",
+         {"~Vellumo_tmp/Demo.vpb", "~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/autre_projet.vpb"},
+         {},
+         QStringLiteral("Elle contient un fichier refusé (autre que le fichier du projet) : "
+                        "~Vellumo_tmp/autre_projet.vpb")},
+        {"a server file",
+         {"~Vellumo_tmp/Demo.vpb", "~Vellumo_tmp/.htaccess"},
+         {},
+         QStringLiteral("Elle contient un fichier refusé (autre que le fichier du projet) : "
+                        "~Vellumo_tmp/.htaccess")},
+        {"one name twice",
+         {"~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/img/carte.pnh"},
+         "~Vellumo_tmp/img/carte.png",
+         QStringLiteral("Cette archive est endommagée : elle contient deux fois un même nom de fichier.")},
+        {"one name in two letter cases",
+         {"~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/img/CARTE.png"},
+         {},
+         QStringLiteral("Cette archive est endommagée : elle contient deux fois le fichier "
+                        "~Vellumo_tmp/img/CARTE.png.")},
+        {"5000 empty members",
+         heap,
+         {},
+         QStringLiteral("Elle contient 5001 fichiers : une sauvegarde de ce "
+                        "projet n'en contient jamais plus de ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoProject demo;
+        ASSERT_TRUE(writeFile(demo.work + QStringLiteral("/autre_projet.vpb"), "l'autre projet"));
+        ASSERT_TRUE(writeFile(demo.work + QStringLiteral("/.htaccess"), "Deny from all"));
+        const QString archive = demo.bak() + QStringLiteral("/Demo_24_03_15_14_05_09.vzb");
+        writeMembers(archive, c.members);
+        if (!c.duplicateOf.isEmpty()) renameSecondLikeFirst(archive, c.duplicateOf, c.members[1]);
+        const auto before = folderContent(demo.root.path());
+
+        shell::ScriptedMessages messages;
+        shell::ScopedMessageService scoped(&messages);
+        int reopened = 0;
+        EXPECT_FALSE(
+            restoreTheOnlyArchive(demo, presentation::RestoreModuleOf(demo.project, [&] { ++reopened; })));
+        EXPECT_EQ(reopened, 0);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.startsWith(
+            QStringLiteral("L'archive Demo_24_03_15_14_05_09.vzb n'a pas pu être restaurée.\r\n") + c.told))
+            << qPrintable(messages.messages[0].prompt);
+        EXPECT_TRUE(messages.messages[0].prompt.endsWith(QStringLiteral("Le projet n'a pas été restauré.")));
+        EXPECT_EQ(folderContent(demo.root.path()), before);
+        EXPECT_EQ(readFile(demo.work + QStringLiteral("/.htaccess")), QByteArray("Deny from all"));
+        EXPECT_TRUE(leftTrees().isEmpty());
+    }
+}

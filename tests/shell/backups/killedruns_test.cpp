@@ -62,7 +62,7 @@ QString versionNumber(const QString& projectFile, const QString& fileName) {
 
 } // namespace
 
-TEST(KilledRuns, TheNextStartRemovesTheirCopiesAndTellsOfAnUnfinishedRestore) {
+TEST(KilledRuns, TheNextStartRemovesTheCopiesOfKilledArchivesOnly) {
     DemoProject demo;
     // Not the program's: a folder of another name, and one of a process
     // that still runs (this one).
@@ -80,33 +80,89 @@ TEST(KilledRuns, TheNextStartRemovesTheirCopiesAndTellsOfAnUnfinishedRestore) {
     EXPECT_TRUE(QDir(demo.bak()).entryList(QDir::Files).filter(QStringLiteral(".vzb")).isEmpty());
 
     int code = -1;
-    const QString archive = run({QStringLiteral("archive"), demo.projectFile()}, &code).trimmed();
-    ASSERT_EQ(code, 0) << qPrintable(archive);
-    ASSERT_TRUE(writeFile(demo.work + QStringLiteral("/img/lac.png"), "lac repeint"));
-    QProcess restoring;
-    ASSERT_TRUE(startStoppedAt(restoring,
-                               {QStringLiteral("restore"), demo.projectFile(), QStringLiteral("1")},
-                               QStringLiteral("restore-copying")));
-    killNow(restoring);
-    EXPECT_EQ(privateFolders().filter(QStringLiteral("restore-")).size(), 2);
-
-    // The next start.
-    const QString told = run({QStringLiteral("leftovers")}, &code);
+    // The next start removes the archive run's copy, and only that.
+    EXPECT_TRUE(run({QStringLiteral("leftovers")}, &code).isEmpty());
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(told.contains(QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\n"
-                                             "n'a pas été terminée")
-                                  .arg(QFileInfo(archive).fileName(), demo.work)))
-        << qPrintable(told);
     EXPECT_EQ(privateFolders(), QStringList{QFileInfo(running).fileName()});
     EXPECT_TRUE(QFileInfo(other).isDir());
-    // Told once: the start after that says nothing.
-    EXPECT_TRUE(run({QStringLiteral("leftovers")}).isEmpty());
-    // Restoring again completes the project.
-    const QString number = versionNumber(demo.projectFile(), QFileInfo(archive).fileName());
-    ASSERT_FALSE(number.isEmpty());
-    run({QStringLiteral("restore"), demo.projectFile(), number}, &code);
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(readFile(demo.work + QStringLiteral("/img/lac.png")), QByteArray("contenu de img/lac.png"));
     QDir(running).removeRecursively();
     QDir(other).removeRecursively();
+}
+
+namespace {
+
+// The working folder without its bak, where each restore keeps its dated copy.
+QMap<QString, QByteArray> projectContent(const QString& work) {
+    QMap<QString, QByteArray> files = folderContent(work);
+    for (auto it = files.begin(); it != files.end();)
+        it = it.key().startsWith(QLatin1String("bak/")) ? files.erase(it) : std::next(it);
+    return files;
+}
+
+} // namespace
+
+// A restore killed at any step, then the next start: the project is the one
+// before the restore or the restored one, whole, never a mix; no stage or
+// private copy is left behind, and the author is told which.
+TEST(KilledRuns, ARestoreKilledAtAnyStepLeavesTheOldProjectOrTheRestoredOne) {
+    const struct Case {
+        const char* step;
+        bool restored;
+        const char* told;
+    } cases[] = {
+        {"restore-extracted", false, "n'a pas été faite : le programme a été arrêté avant la fin"},
+        {"restore-kept", false, "n'a pas été faite : le programme a été arrêté avant la fin"},
+        {"restore-copying", true, "vient d'être terminée"},
+        {"restore-landed", true, "vient d'être terminée"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        DemoProject demo;
+        int code = -1;
+        const QString archive = run({QStringLiteral("archive"), demo.projectFile()}, &code).trimmed();
+        ASSERT_EQ(code, 0) << qPrintable(archive);
+        const auto archived = projectContent(demo.work);
+        // Later work on every kind of file the archive holds.
+        ASSERT_TRUE(writeFile(demo.work + QStringLiteral("/img/lac.png"), "lac repeint"));
+        ASSERT_TRUE(writeFile(demo.work + QStringLiteral("/media/clip.ogg"), "clip réenregistré"));
+        ASSERT_TRUE(writeFile(demo.work + QStringLiteral("/img/carte.png"), "carte retouchée"));
+        const auto before = projectContent(demo.work);
+
+        QProcess restoring;
+        ASSERT_TRUE(startStoppedAt(restoring,
+                                   {QStringLiteral("restore"), demo.projectFile(), QStringLiteral("1")},
+                                   QString::fromLatin1(c.step)));
+        killNow(restoring);
+        const QString told = run({QStringLiteral("leftovers")}, &code);
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << qPrintable(told);
+        EXPECT_EQ(projectContent(demo.work), c.restored ? archived : before);
+        EXPECT_TRUE(privateFolders().isEmpty());
+        EXPECT_TRUE(QDir(demo.bak()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    }
+}
+
+// Restores stopped half-way and never finished by a start (the driver runs
+// no start), then one whole restore of the project: the stopped ones are out
+// of date, and the next start says nothing of them.
+TEST(KilledRuns, AWholeRestoreClearsTheMarksOfEarlierStoppedOnes) {
+    DemoProject demo;
+    int code = -1;
+    const QString archive = run({QStringLiteral("archive"), demo.projectFile()}, &code).trimmed();
+    ASSERT_EQ(code, 0) << qPrintable(archive);
+    // Each restore keeps a dated copy, which may come before the archive.
+    const auto number = [&] { return versionNumber(demo.projectFile(), QFileInfo(archive).fileName()); };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_FALSE(number().isEmpty());
+        QProcess restoring;
+        ASSERT_TRUE(startStoppedAt(restoring, {QStringLiteral("restore"), demo.projectFile(), number()},
+                                   QStringLiteral("restore-copying")));
+        killNow(restoring);
+    }
+    EXPECT_EQ(privateFolders().size(), 3);
+    run({QStringLiteral("restore"), demo.projectFile(), number()}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(privateFolders().isEmpty());
+    EXPECT_TRUE(run({QStringLiteral("leftovers")}).isEmpty());
+    EXPECT_TRUE(QDir(demo.bak()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }

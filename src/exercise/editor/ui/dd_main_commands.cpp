@@ -7,6 +7,7 @@
 #include "exercise/pagegen/createexercisepage.h"
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exercisebackup.h"
+#include "exercise/project/exerciseservices.h"
 #include "media/ui/Pr_MediaConvert.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
@@ -142,6 +143,10 @@ void DD_Main::installHandlers() {
         shell::RestoreModule module =
             RestoreModuleOf(m_project, [this] { DD_Declarations::OpenProject(m_project); });
         module.keepChanges = std::move(keepChanges);
+        module.clock = [] {
+            const auto& clock = exerciseServices().clock;
+            return clock ? clock() : QDateTime::currentDateTime();
+        };
         shell::OpenRestoreWindow(module, this);
     };
     auto commands = std::make_shared<ExerciseProjectCommands>(m_project, std::move(steps));
