@@ -290,22 +290,24 @@ bool ConverterEngine::startSilence(int i, const InputDescription& input) {
     m_silence[i] = true;
     appendLog(QStringLiteral("\n") + ConversionTargets()[i].extension +
               QStringLiteral(" : le fichier à convertir n'a pas de son, le fichier obtenu sera silencieux"));
+    startRow(i, {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("anullsrc=r=44100:cl=mono:d=") + input.report.duration});
+    return true;
+}
+
+// Starts row's ffmpeg on input (its input options and name), into the row's
+// partial output, with its progress and error files.
+void ConverterEngine::startRow(int i, const QStringList& input) {
     ProcessSpec spec;
     spec.program = m_runner->toolPath(QStringLiteral("ffmpeg"));
-    spec.arguments = QStringList{QStringLiteral("-hide_banner"),
-                                 QStringLiteral("-nostdin"),
-                                 QStringLiteral("-f"),
-                                 QStringLiteral("lavfi"),
-                                 QStringLiteral("-i"),
-                                 QStringLiteral("anullsrc=r=44100:cl=mono:d=") + input.report.duration}
-                     << ConversionTargets()[i].options
+    spec.arguments = QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin")}
+                     << input << ConversionTargets()[i].options
                      << QStringList{QStringLiteral("file:") + partialPath(i), QStringLiteral("-y"),
                                     QStringLiteral("-progress"), QStringLiteral("file:") + progressPath(i)};
     spec.errorLogPath = errorLogPath(i);
     m_processes[i] = m_runner->start(spec);
     connect(m_processes[i].get(), &MediaProcess::finished, this,
             [this, i](int code, bool normal) { rowFinished(i, code, normal); });
-    return true;
 }
 
 // The source cannot be read at all: it never will be, so its request leaves
@@ -345,7 +347,6 @@ bool ConverterEngine::StartConversions() {
 }
 
 void ConverterEngine::startProcesses() {
-    const QString ffmpeg = m_runner->toolPath(QStringLiteral("ffmpeg"));
     // The partial outputs a dead converter left beside this file go first,
     // and those this one writes are noted for the next converter, should
     // this one die.
@@ -361,18 +362,7 @@ void ConverterEngine::startProcesses() {
     for (int i = 0; i < kTargetCount; ++i) {
         if (m_rows[i].state != RowState::Pending) continue;
         m_rows[i].barVisible = true;
-        ProcessSpec spec;
-        spec.program = ffmpeg;
-        spec.arguments =
-            QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-i"),
-                        QStringLiteral("file:") + m_source}
-            << ConversionTargets()[i].options
-            << QStringList{QStringLiteral("file:") + partialPath(i), QStringLiteral("-y"),
-                           QStringLiteral("-progress"), QStringLiteral("file:") + progressPath(i)};
-        spec.errorLogPath = errorLogPath(i);
-        m_processes[i] = m_runner->start(spec);
-        connect(m_processes[i].get(), &MediaProcess::finished, this,
-                [this, i](int code, bool normal) { rowFinished(i, code, normal); });
+        startRow(i, {QStringLiteral("-i"), QStringLiteral("file:") + m_source});
     }
     m_poll.start();
     appendLog(QStringLiteral("\nConversion en cours"));

@@ -127,6 +127,7 @@ private:
     void describeSource(const ProbeReport& report);
     void describeFromFfmpeg(int row, bool ended);
     bool startSilence(int row, const InputDescription& input);
+    void startRow(int row, const QStringList& input);
     void PrepareTargets(const std::optional<ConversionRequestParts>& parts);
     void ProbeMedia();
     void probeEnded(bool timedOut, int exitCode, bool normalExit);
