@@ -10,13 +10,21 @@
 namespace vellumo::media {
 
 const std::array<ConversionTarget, kTargetCount>& ConversionTargets() {
+    // A clip's sound often starts after its picture. An mp3 holds no
+    // timestamps and would drop that delay, an ogg would keep it as a first
+    // timestamp: both start at 0 instead, the delay (and any gap) played as
+    // silence, so the sound stays in step with the clip and its frames last
+    // the time ffmpeg reports it wrote.
+    static const QString sound = QStringLiteral("aresample=async=1:first_pts=0");
     static const std::array<ConversionTarget, kTargetCount> targets{{
         {QStringLiteral("mp3 :"),
          QStringLiteral("mp3"),
-         {QStringLiteral("-vn"), QStringLiteral("-acodec"), QStringLiteral("libmp3lame")}},
+         {QStringLiteral("-vn"), QStringLiteral("-af"), sound, QStringLiteral("-acodec"),
+          QStringLiteral("libmp3lame")}},
         {QStringLiteral("ogg :"),
          QStringLiteral("ogg"),
-         {QStringLiteral("-vn"), QStringLiteral("-acodec"), QStringLiteral("libvorbis")}},
+         {QStringLiteral("-vn"), QStringLiteral("-af"), sound, QStringLiteral("-acodec"),
+          QStringLiteral("libvorbis")}},
         {QStringLiteral("mp4 :"),
          QStringLiteral("mp4"),
          {QStringLiteral("-vcodec"), QStringLiteral("libx264")}},
@@ -160,6 +168,84 @@ ProbeReport ParseProbeReport(const QString& text) {
         if (formatSection && line.startsWith(QLatin1String("duration="))) report.duration = line.mid(9);
     }
     return report;
+}
+
+namespace {
+
+// The fields of a stream's description, split at the commas that stand
+// outside brackets: "yuv420p(tv, bt709)" stays one field.
+QStringList describedFields(const QString& text) {
+    QStringList fields;
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'(' || c == u'[')
+            ++depth;
+        else if ((c == u')' || c == u']') && depth > 0)
+            --depth;
+        else if (c == u',' && depth == 0) {
+            fields << text.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    fields << text.mid(start).trimmed();
+    return fields;
+}
+
+} // namespace
+
+InputDescription ParseFfmpegInput(const QByteArray& errorOutput) {
+    InputDescription d;
+    // Lines are whole once their end is written; progress lines end in CR.
+    const qsizetype whole = std::max(errorOutput.lastIndexOf('\n'), errorOutput.lastIndexOf('\r'));
+    if (whole < 0) return d;
+    static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
+    // Stream lines stand two or four blanks in (four inside a program);
+    // metadata lines further in, so a tag cannot pass for a stream.
+    static const QRegularExpression stream(
+        QStringLiteral("^ {2}(?: {2})?Stream #0:\\d+[^:]*: (Video|Audio|Subtitle|Data|Attachment): (.*)$"));
+    static const QRegularExpression codecTag(QStringLiteral("\\s*\\([^()]* / 0x[0-9A-Fa-f]+\\)"));
+    static const QRegularExpression size(QStringLiteral("^(\\d+)x(\\d+)"));
+    static const QRegularExpression aspect(QStringLiteral("DAR (\\d+:\\d+)"));
+    bool first = true;
+    for (const QString& line : QString::fromUtf8(errorOutput.left(whole)).split(breaks, Qt::SkipEmptyParts)) {
+        if (!d.opened) {
+            d.opened = line.startsWith(QLatin1String("Input #0,"));
+            continue;
+        }
+        if (!line.startsWith(u' ')) {
+            d.complete = true; // "Stream mapping:", "Output #0", a message
+            break;
+        }
+        if (line.startsWith(QLatin1String("  Duration: "))) {
+            const QStringList hms = line.mid(12).section(u',', 0, 0).trimmed().split(u':');
+            bool okH = false, okM = false, okS = false;
+            const double seconds = hms.size() == 3 ? hms[0].toInt(&okH) * 3600.0 + hms[1].toInt(&okM) * 60.0 +
+                                                         QLocale::c().toDouble(hms[2], &okS)
+                                                   : 0;
+            if (okH && okM && okS) d.report.duration = QString::number(seconds, 'f', 2);
+            continue;
+        }
+        const QRegularExpressionMatch m = stream.match(line);
+        if (!m.hasMatch()) continue;
+        const QStringList fields = describedFields(m.captured(2));
+        if (first)
+            d.report.logLines << QStringLiteral("  Type : ") + QString(fields[0]).remove(codecTag).trimmed();
+        first = false;
+        if (m.captured(1) == QLatin1String("Audio")) d.hasSound = true;
+        if (m.captured(1) != QLatin1String("Video")) continue;
+        for (const QString& field : fields) {
+            const QRegularExpressionMatch wh = size.match(field);
+            if (!wh.hasMatch()) continue;
+            d.report.logLines << QStringLiteral("  Largeur : ") + wh.captured(1)
+                              << QStringLiteral("  Hauteur : ") + wh.captured(2);
+            if (const QRegularExpressionMatch dar = aspect.match(field); dar.hasMatch())
+                d.report.logLines << QStringLiteral("  Format d'image : ") + dar.captured(1);
+            break;
+        }
+    }
+    return d;
 }
 
 double ClampSeconds(double seconds) {

@@ -67,6 +67,19 @@ struct ProbeReport {
     QString duration;     // the format section's duration value, "" when none
 };
 ProbeReport ParseProbeReport(const QString& text);
+// What ffmpeg writes of its input on its error output before it converts:
+// the lines of the log that ffprobe's report gives of the streams (the
+// first stream's codec as ffmpeg names it, then each picture's size and
+// shape) and the duration, so that a file started at once needs no probe
+// beside ffmpeg. Nom DOS and Taille are the caller's: ffmpeg does not give
+// them.
+struct InputDescription {
+    bool opened = false;   // ffmpeg could read the input's streams ("Input #0")
+    bool complete = false; // the description is written whole
+    bool hasSound = false; // an audio stream
+    ProbeReport report;
+};
+InputDescription ParseFfmpegInput(const QByteArray& errorOutput);
 // The longest duration the converter takes as true, 999:59:59: a file that
 // claims more (a forged "duration=1e30") is shown and followed as this long.
 inline constexpr double kLongestSeconds = 999 * 3600 + 59 * 60 + 59;

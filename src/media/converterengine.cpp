@@ -148,7 +148,7 @@ void ConverterEngine::appendLog(const QString& text) {
     emit logAppended(text);
 }
 
-bool ConverterEngine::SetUpCurrentItem() {
+bool ConverterEngine::setUp(bool startsAtOnce) {
     m_needsSetUp = false;
     const auto parts = ParseConversionRequest(m_request);
     m_source = m_request.section(u'|', 0, 0);
@@ -172,7 +172,16 @@ bool ConverterEngine::SetUpCurrentItem() {
         emit changed();
         return false;
     }
-    ProbeMedia();
+    // ffprobe starts as slowly as ffmpeg: beside ffmpeg, on a busy machine,
+    // it would take a share of ffmpeg's cores. A file that waits for the
+    // author is probed meanwhile; one that starts at once is described by
+    // ffmpeg itself.
+    if (startsAtOnce) {
+        m_probe.reset();
+        m_describedByFfmpeg = true;
+    } else {
+        ProbeMedia();
+    }
     emit changed();
     return true;
 }
@@ -190,9 +199,12 @@ void ConverterEngine::PrepareTargets(const std::optional<ConversionRequestParts>
                 row.state = RowState::Pending;
         }
         m_checked[i] = false;
+        m_silence[i] = false;
         QFile::remove(progressPath(i));
         QFile::remove(errorLogPath(i));
     }
+    m_describedByFfmpeg = false;
+    m_described = false;
     m_pollTicks = 0;
     m_buttons.start = m_buttons.cancel = true;
 }
@@ -228,6 +240,19 @@ void ConverterEngine::probeEnded(bool timedOut, int exitCode, bool normalExit) {
         sourceUnreadable(errors);
         return;
     }
+    describeSource(report);
+    // Outputs that ended during the probe wait for the source's duration.
+    for (int i = 0; i < kTargetCount && m_converting; ++i)
+        if (m_checked[i]) settleRow(i);
+    if (m_converting && noRowPending()) {
+        endFile(); // every row had failed before the probe ended
+        return;
+    }
+    tellFailuresWhenIdle();
+}
+
+void ConverterEngine::describeSource(const ProbeReport& report) {
+    m_described = true;
     appendLog(QStringLiteral("\nInformations sur le fichier :"));
     for (QString line : report.logLines) {
         // The probe was given the file by URL; the log shows its path.
@@ -238,14 +263,51 @@ void ConverterEngine::probeEnded(bool timedOut, int exitCode, bool normalExit) {
     m_durationText = FormatDuration(totalSeconds());
     appendLog(QStringLiteral("\n  Durée : ") + m_durationText);
     emit changed();
-    // Outputs that ended during the probe wait for the source's duration.
-    for (int i = 0; i < kTargetCount && m_converting; ++i)
-        if (m_checked[i]) settleRow(i);
-    if (m_converting && noRowPending()) {
-        endFile(); // every row had failed before the probe ended
-        return;
-    }
-    tellFailuresWhenIdle();
+}
+
+// The file's description that ffmpeg wrote first on the error output of
+// row (or of the first row at work when row is -1), once it is whole or the
+// process has ended.
+void ConverterEngine::describeFromFfmpeg(int row, bool ended) {
+    if (!m_describedByFfmpeg || m_described) return;
+    for (int i = 0; i < kTargetCount && row < 0; ++i)
+        if (m_processes[i]) row = i;
+    if (row < 0) return;
+    InputDescription input = ParseFfmpegInput(readWhole(errorLogPath(row)));
+    if (!input.opened || !(input.complete || ended)) return;
+    input.report.logLines << QStringLiteral("  Nom DOS : ") + m_source
+                          << QStringLiteral("  Taille : ") + QString::number(QFileInfo(m_source).size()) +
+                                 QStringLiteral(" octets");
+    describeSource(input.report);
+}
+
+// A file without sound asked for as mp3 or ogg: ffmpeg finds nothing to
+// write. Its sound is silence as long as the file, which the row writes
+// instead; false when the file is not known to be silent.
+bool ConverterEngine::startSilence(int i, const InputDescription& input) {
+    const double length = DurationSeconds(input.report.duration);
+    if (!readBack(i) || m_silence[i] || !input.opened || input.hasSound || length <= 0) return false;
+    m_silence[i] = true;
+    appendLog(QStringLiteral("\n") + ConversionTargets()[i].extension +
+              QStringLiteral(" : le fichier à convertir n'a pas de son, le fichier obtenu sera silencieux"));
+    startRow(i, {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("anullsrc=r=44100:cl=mono:d=") + input.report.duration});
+    return true;
+}
+
+// Starts row's ffmpeg on input (its input options and name), into the row's
+// partial output, with its progress and error files.
+void ConverterEngine::startRow(int i, const QStringList& input) {
+    ProcessSpec spec;
+    spec.program = m_runner->toolPath(QStringLiteral("ffmpeg"));
+    spec.arguments = QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin")}
+                     << input << ConversionTargets()[i].options
+                     << QStringList{QStringLiteral("file:") + partialPath(i), QStringLiteral("-y"),
+                                    QStringLiteral("-progress"), QStringLiteral("file:") + progressPath(i)};
+    spec.errorLogPath = errorLogPath(i);
+    m_processes[i] = m_runner->start(spec);
+    connect(m_processes[i].get(), &MediaProcess::finished, this,
+            [this, i](int code, bool normal) { rowFinished(i, code, normal); });
 }
 
 // The source cannot be read at all: it never will be, so its request leaves
@@ -273,18 +335,18 @@ void ConverterEngine::sourceUnreadable(const QStringList& why) {
 
 bool ConverterEngine::StartConversions() {
     if (m_converting) return false;
-    if (m_needsSetUp && !SetUpCurrentItem()) return false;
+    if (m_needsSetUp && !setUp(true)) return false;
     if (!m_valid) return false;
     m_converting = true;
     m_buttons.start = false;
-    // ffmpeg does not wait for the probe: the probe only gives the duration
-    // that the progress and the check of the outputs need, and they wait.
+    // ffmpeg does not wait for a probe: the probe only gives the log's
+    // facts and the duration that the progress needs, and the check of the
+    // outputs waits for its verdict.
     startProcesses();
     return true;
 }
 
 void ConverterEngine::startProcesses() {
-    const QString ffmpeg = m_runner->toolPath(QStringLiteral("ffmpeg"));
     // The partial outputs a dead converter left beside this file go first,
     // and those this one writes are noted for the next converter, should
     // this one die.
@@ -300,18 +362,7 @@ void ConverterEngine::startProcesses() {
     for (int i = 0; i < kTargetCount; ++i) {
         if (m_rows[i].state != RowState::Pending) continue;
         m_rows[i].barVisible = true;
-        ProcessSpec spec;
-        spec.program = ffmpeg;
-        spec.arguments =
-            QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-i"),
-                        QStringLiteral("file:") + m_source}
-            << ConversionTargets()[i].options
-            << QStringList{QStringLiteral("file:") + partialPath(i), QStringLiteral("-y"),
-                           QStringLiteral("-progress"), QStringLiteral("file:") + progressPath(i)};
-        spec.errorLogPath = errorLogPath(i);
-        m_processes[i] = m_runner->start(spec);
-        connect(m_processes[i].get(), &MediaProcess::finished, this,
-                [this, i](int code, bool normal) { rowFinished(i, code, normal); });
+        startRow(i, {QStringLiteral("-i"), QStringLiteral("file:") + m_source});
     }
     m_poll.start();
     appendLog(QStringLiteral("\nConversion en cours"));
@@ -319,6 +370,7 @@ void ConverterEngine::startProcesses() {
 }
 
 void ConverterEngine::PollProgress() {
+    describeFromFfmpeg(-1, false);
     if (++m_pollTicks < 3) return;
     bool any = false;
     for (int i = 0; i < kTargetCount; ++i) {
@@ -336,6 +388,7 @@ void ConverterEngine::PollProgress() {
 void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
     if (!m_processes[i]) return;
     m_processes[i].release()->deleteLater();
+    describeFromFfmpeg(i, true);
     Row& row = m_rows[i];
     const ProgressState progress = ParseProgress(readWhole(progressPath(i)));
     if (progress.hasTime && totalSeconds() > 0) {
@@ -344,6 +397,16 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
     }
     QFile::remove(progressPath(i));
     if (!normalExit || exitCode != 0 || QFileInfo(partialPath(i)).size() <= 0) {
+        if (normalExit && exitCode != 0) {
+            const InputDescription input = ParseFfmpegInput(readWhole(errorLogPath(i)));
+            if (startSilence(i, input)) return;
+            // Without a probe, ffmpeg's failure to open the file is the
+            // verdict that it cannot be read.
+            if (m_describedByFfmpeg && !m_described && !input.opened && shell::FileExists(m_source)) {
+                sourceUnreadable(lastLines(errorLogPath(i), 2));
+                return;
+            }
+        }
         failRow(i);
         return;
     }
@@ -569,7 +632,7 @@ void ConverterEngine::nextItem() {
             return;
         }
         m_request = *next;
-        if (SetUpCurrentItem()) break;
+        if (setUp(m_mode == 2)) break;
         // A request that can never be converted leaves the list.
         leaveQueue();
         m_request.clear();

@@ -77,7 +77,7 @@ public:
 
     // Sets up the current request: logs it, marks its rows, starts the
     // probe. False (logged) when the request names no file or no target.
-    bool SetUpCurrentItem();
+    bool SetUpCurrentItem() { return setUp(false); }
     // Starts one ffmpeg per pending row once the probe has ended. Refused
     // while this file converts; after "Annuler" the request is set up again
     // first.
@@ -121,6 +121,13 @@ signals:
 
 private:
     void appendLog(const QString& text);
+    // startsAtOnce: ffmpeg starts right after, and its own output describes
+    // the file; no probe is started to compete with it.
+    bool setUp(bool startsAtOnce);
+    void describeSource(const ProbeReport& report);
+    void describeFromFfmpeg(int row, bool ended);
+    bool startSilence(int row, const InputDescription& input);
+    void startRow(int row, const QStringList& input);
     void PrepareTargets(const std::optional<ConversionRequestParts>& parts);
     void ProbeMedia();
     void probeEnded(bool timedOut, int exitCode, bool normalExit);
@@ -173,6 +180,9 @@ private:
     std::array<double, kTargetCount> m_outputSeconds{};
     std::array<double, kTargetCount> m_written{}; // the seconds ffmpeg reports it wrote
     std::unique_ptr<MediaProcess> m_probe;        // set while the source's duration is awaited
+    bool m_describedByFfmpeg = false;             // no probe: ffmpeg's own output describes the file
+    bool m_described = false;
+    std::array<bool, kTargetCount> m_silence{}; // the sound row of a file without sound: silence
     Buttons m_buttons;
     bool m_converting = false;
     bool m_needsSetUp = false;

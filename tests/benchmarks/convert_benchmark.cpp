@@ -2,9 +2,11 @@
 // parallel: the engine on a 30 s mp4 into webm and ogv, and the whole
 // `convert_queue run` on a 2-minute wav into mp3 and ogg and on a 20 s mp4
 // into webm and ogv, each against the commands by hand taken in turns so
-// that a machine getting busier weighs on both alike. Its own work (probe,
-// polling, checks of the outputs, renames) should cost little beside
-// ffmpeg's: the ratio goal is at most 1.1 for both.
+// that a machine getting busier weighs on both alike: the ratio is the
+// median of each queue run over the run by hand beside it. Its own work
+// (start, polling, checks of the outputs, renames) should cost little
+// beside ffmpeg's: the ratio goal is at most 1.1 for both, at rest and
+// under load (stress --cpu 6 beside it).
 #include "../media/mediafixtures.h"
 #include "media/converterengine.h"
 #include "media/waitlist.h"
@@ -120,7 +122,7 @@ void QueueAgainstByHand(benchmark::State& state, Source& (*source)()) {
         p.start(driver, arguments);
         return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     };
-    std::vector<double> queued, byHand;
+    std::vector<double> queued, byHand, ratios;
     bool handFirst = false;
     for (auto _ : state) {
         if (!queue({QStringLiteral("add"), source().path, source().formats.join(u',')})) {
@@ -140,6 +142,7 @@ void QueueAgainstByHand(benchmark::State& state, Source& (*source)()) {
             }
         }
         state.SetIterationTime(queued.back());
+        ratios.push_back(queued.back() / byHand.back());
         handFirst = !handFirst;
         // The queue's outputs lie beside the source, under its name.
         const QFileInfo made(source().path);
@@ -149,7 +152,7 @@ void QueueAgainstByHand(benchmark::State& state, Source& (*source)()) {
     if (queued.empty() || byHand.empty()) return;
     state.counters["queue_s"] = median(queued);
     state.counters["hand_s"] = median(byHand);
-    state.counters["ratio"] = median(queued) / median(byHand);
+    state.counters["ratio"] = median(ratios);
     state.counters["goal"] = 1.1;
 }
 

@@ -331,11 +331,13 @@ TEST_F(Engine, RestartAfterCancelIsSetUpAgainAndFollowed) {
     EXPECT_EQ(list->rows(), QStringList{request});
     EXPECT_TRUE(engine->buttons().start && engine->buttons().terminate);
 
+    // The restart starts at once: ffmpeg describes the file again.
     engine->launch();
     ASSERT_TRUE(runner->waitRunning(2));
-    EXPECT_EQ(runner->probes, 2);
+    EXPECT_EQ(runner->probes, 1);
     for (FakeProcess* p : runner->running())
         p->end(0);
+    EXPECT_EQ(engine->log().count("Informations sur le fichier :"), 2) << qPrintable(engine->log());
     EXPECT_TRUE(QFile::exists(dir.filePath("a.webm")));
     EXPECT_EQ(list->count(), 0);
 }
@@ -411,6 +413,57 @@ TEST_F(Engine, OneFileAtATimeTellsADamagedFileWhenItWaits) {
     EXPECT_TRUE(messages.messages[0].prompt.contains("b.mp3 : fichier illisible"));
     EXPECT_EQ(list->rows(), QStringList{good});
     EXPECT_TRUE(runner->ffmpeg.empty());
+}
+
+// A file that starts at once is not probed: ffprobe would start beside
+// ffmpeg and take a share of its cores. ffmpeg's own description of the
+// file gives the log its facts and the bars their duration, and a file that
+// ffmpeg cannot open leaves the queue, as the probe's verdict had it.
+TEST_F(Engine, AFileThatStartsAtOnceIsDescribedByFfmpegAlone) {
+    runner->ffmpegDescription =
+        "[mov,mp4 @ 0x1] a note\nInput #0, mov,mp4,m4a, from 'file:clip.mp4':\n  Metadata:\n"
+        "    title           : Stream #0:7: Video: forged, 9x9 [SAR 1:1 DAR 9:9]\n"
+        "  Duration: 00:02:05.48, start: 0.000000, bitrate: 88 kb/s\n"
+        "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), "
+        "160x120 [SAR 1:1 DAR 4:3], 22 kb/s, 15 fps (default)\n    Metadata:\n      handler_name    : x\n"
+        "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp (default)\n"
+        "Stream mapping:\n  Stream #0:0 -> #0:0 (h264 (native) -> theora (libtheora))\n";
+    const QString damaged = source("abîmé.mp4");
+    const QString clip = source("clip.mp4");
+    runner->unreadable = QStringList{damaged};
+    list->add(damaged + "|webm");
+    list->add(clip + "|webm,ogv");
+    QSignalSpy finished(engine.get(), &ConverterEngine::queueFinished);
+    engine->setConversionMode(2);
+    engine->NextQueueItem();
+    ASSERT_TRUE(runner->waitRunning(2));
+    EXPECT_EQ(runner->probes, 0);
+    EXPECT_TRUE(engine->log().contains("Fichier à convertir : " + damaged +
+                                       "\nFormats de sortie : webm\nConversion en cours\nLe fichier à "
+                                       "convertir ne peut pas être lu : il est retiré de la file d'attente.\n"
+                                       "  abîmé.mp4: Invalid data found when processing input\n"))
+        << qPrintable(engine->log());
+    FakeProcess* ogv = runner->running()[0];
+    ogv->writeProgress("out_time_us=62000000\nprogress=continue\n");
+    for (int i = 0; i < 3; ++i)
+        engine->PollProgress();
+    EXPECT_EQ(engine->durationText(), QStringLiteral("00:02:05"));
+    EXPECT_EQ(engine->row(3).percent, 50);
+    EXPECT_TRUE(engine->log().endsWith("Conversion en cours\nInformations sur le fichier :\n"
+                                       "  Type : h264 (High)\n  Largeur : 160\n  Hauteur : 120\n"
+                                       "  Format d'image : 4:3\n  Nom DOS : " +
+                                       clip + "\n  Taille : 6 octets\n  Durée : 00:02:05"))
+        << qPrintable(engine->log());
+    for (FakeProcess* p : runner->running())
+        p->end(0);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(runner->probes, 0);
+    EXPECT_TRUE(QFile::exists(dir.filePath("clip.ogv")));
+    EXPECT_EQ(list->count(), 0);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(
+        messages.messages[0].prompt.contains("abîmé.mp4 : fichier illisible, retiré de la file d'attente"))
+        << qPrintable(messages.messages[0].prompt);
 }
 
 TEST_F(Engine, WhatTheLogAndTheDurationSayOfOddFiles) {

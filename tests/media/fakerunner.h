@@ -1,7 +1,8 @@
 #pragma once
 // A process runner whose programs do what the test says: ffprobe answers
-// with a given report at once, each ffmpeg waits until the test writes its
-// files and ends it.
+// with a given report at once, each ffmpeg describes its input on its error
+// output as it starts (or fails at once on a file it cannot read) and then
+// waits until the test writes its files and ends it.
 
 #include "media/processrunner.h"
 
@@ -85,8 +86,12 @@ public:
     QByteArray probeReport =
         "[STREAM]\nindex=0\ncodec_long_name=Fake\n[/STREAM]\n[FORMAT]\nduration=10.000000\n"
         "[/FORMAT]\n";
+    // What ffmpeg writes of its input as it starts.
+    QByteArray ffmpegDescription = "Input #0, fake, from 'file:source':\n"
+                                   "  Duration: 00:00:10.00, start: 0.000000, bitrate: 1 kb/s\n"
+                                   "  Stream #0:0: Audio: fake, 44100 Hz, mono\nStream mapping:\n";
     int probes = 0;         // of sources
-    QStringList unreadable; // sources whose probe ends with an error
+    QStringList unreadable; // sources that ffprobe and ffmpeg cannot read
     // What is read in every output: its duration.
     QByteArray outputDuration = "10.000000\n";
     std::vector<QPointer<FakeProcess>> ffmpeg; // every ffmpeg started, in order
@@ -117,6 +122,17 @@ public:
         } else {
             p->kills = ffmpegKills;
             ffmpeg.emplace_back(p.get());
+            const QString source = p->argAfter(QStringLiteral("-i"));
+            QFile errors(spec.errorLogPath);
+            if (unreadable.contains(source)) {
+                if (errors.open(QIODevice::WriteOnly))
+                    errors.write(source.section(u'/', -1).toUtf8() +
+                                 ": Invalid data found when processing input\n");
+                p->running = false;
+                answerSoon(p.get(), 1);
+            } else if (errors.open(QIODevice::WriteOnly)) {
+                errors.write(ffmpegDescription);
+            }
         }
         return p;
     }

@@ -46,6 +46,21 @@ inline QString MakeClipWithShortSound(const QString& path, int pictureSeconds, i
                       QStringLiteral("-acodec"), QStringLiteral("aac"), path});
 }
 
+// A clip as cameras and editors write them: the picture from 0, PCM sound
+// from soundStart seconds on (its first timestamp), none when soundStart is
+// negative.
+inline QString MakeClipWithSoundFrom(const QString& path, int seconds, double soundStart) {
+    QStringList arguments{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                          QStringLiteral("testsrc=size=160x120:rate=15:duration=%1").arg(seconds)};
+    if (soundStart >= 0)
+        arguments << QStringLiteral("-itsoffset") << QString::number(soundStart) << QStringLiteral("-f")
+                  << QStringLiteral("lavfi") << QStringLiteral("-i")
+                  << QStringLiteral("sine=duration=%1").arg(seconds - soundStart) << QStringLiteral("-acodec")
+                  << QStringLiteral("pcm_s16le");
+    return RunFfmpeg(arguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
+                               << QStringLiteral("-vcodec") << QStringLiteral("libx264") << path);
+}
+
 // A VBR mp3 without its Xing frame, a second of silence then loud noise:
 // its header's duration, taken from the first (quiet, small) frames' bit
 // rate, is about twice what it holds.
@@ -63,19 +78,24 @@ inline QString MakeXinglessVbrMp3(const QString& path, int noiseSeconds = 14) {
 struct MediaFacts {
     QString codecs;
     double duration = -1;
+    double soundStart = -1; // the first audio stream's first timestamp
 };
 inline MediaFacts ProbeFacts(const QString& path) {
     QProcess p;
     p.start(media::FindMediaTool(QStringLiteral("ffprobe")),
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-             QStringLiteral("stream=codec_name:format=duration"), QStringLiteral("-of"),
+             QStringLiteral("stream=codec_name,codec_type,start_time:format=duration"), QStringLiteral("-of"),
              QStringLiteral("default=noprint_wrappers=1"), QStringLiteral("file:") + path});
     p.waitForFinished(60000);
     MediaFacts facts;
     QStringList codecs;
+    bool audio = false;
     for (const QString& line :
          QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
         if (line.startsWith(QLatin1String("codec_name="))) codecs << line.mid(11);
+        if (line.startsWith(QLatin1String("codec_type="))) audio = line == QLatin1String("codec_type=audio");
+        if (line.startsWith(QLatin1String("start_time=")) && audio && facts.soundStart < 0)
+            facts.soundStart = line.mid(11).toDouble();
         if (line.startsWith(QLatin1String("duration="))) facts.duration = line.mid(9).toDouble();
     }
     facts.codecs = codecs.join(u',');

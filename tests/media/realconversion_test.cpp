@@ -267,6 +267,64 @@ TEST(RealConversion, OutputsLastingWhatWentIntoThemAreKept) {
     EXPECT_EQ(leftovers(dir.path()), QStringList());
 }
 
+// Cameras and editors often start a clip's sound a little after its
+// picture, and some clips have none. Through the queue driver, every output
+// of such clips is kept: the sound ones last the whole clip (the delay kept
+// as silence, silence alone for a clip without sound), the video ones hold
+// what ffmpeg wrote; the requests leave the list and the run ends well.
+TEST(RealConversion, ClipsWhoseSoundStartsLateOrNeverKeepEveryOutput) {
+    QTemporaryDir dir;
+    QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    const QString driver = binPath(QStringLiteral("convert_queue"));
+    const struct {
+        const char* name;
+        double soundStart; // negative: no sound
+    } clips[] = {{"tôt", 0.02}, {"tard", 0.8}, {"plus tard", 2}, {"muet", -1}};
+    for (const auto& c : clips) {
+        const QString clip = dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".mov"));
+        ASSERT_EQ(MakeClipWithSoundFrom(clip, 6, c.soundStart), QString());
+        EXPECT_NEAR(ProbeFacts(clip).soundStart, c.soundStart, 0.01) << c.name;
+        QProcess add;
+        add.setProcessEnvironment(env);
+        add.start(driver, {QStringLiteral("add"), clip, QStringLiteral("mp3,ogg,webm,ogv")});
+        ASSERT_TRUE(add.waitForFinished());
+        ASSERT_EQ(add.exitCode(), 0);
+    }
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.start(driver, {QStringLiteral("run")});
+    ASSERT_TRUE(run.waitForFinished(240000));
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_EQ(run.exitCode(), 0) << qPrintable(out);
+    EXPECT_FALSE(out.contains(QStringLiteral("impossible"))) << qPrintable(out);
+    EXPECT_EQ(out.count(QStringLiteral("Conversion terminée")), 4) << qPrintable(out);
+    for (const auto& c : clips) {
+        SCOPED_TRACE(c.name);
+        const bool sound = c.soundStart >= 0;
+        const struct {
+            const char* extension;
+            QString codecs;
+        } outputs[] = {{"mp3", QStringLiteral("mp3")},
+                       {"ogg", QStringLiteral("vorbis")},
+                       {"webm", sound ? QStringLiteral("vp9,opus") : QStringLiteral("vp9")},
+                       {"ogv", sound ? QStringLiteral("theora,vorbis") : QStringLiteral("theora")}};
+        for (const auto& o : outputs) {
+            const MediaFacts facts =
+                ProbeFacts(dir.filePath(QString::fromUtf8(c.name) + u'.' + QString::fromUtf8(o.extension)));
+            EXPECT_EQ(facts.codecs, o.codecs) << o.extension;
+            EXPECT_NEAR(facts.duration, 6.0, 0.2) << o.extension;
+        }
+    }
+    QProcess listing;
+    listing.setProcessEnvironment(env);
+    listing.start(driver, {QStringLiteral("list")});
+    ASSERT_TRUE(listing.waitForFinished());
+    EXPECT_TRUE(listing.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(leftovers(dir.path()), QStringList());
+}
+
 // The settings file cannot be written when a conversion ends (a full
 // disk): the outputs are kept, the author is told that the request is
 // still queued, the run passes it by and ends, and convert_queue says it

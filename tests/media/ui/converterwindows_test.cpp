@@ -170,9 +170,10 @@ TEST_F(ConverterWindows, ButtonStatesThroughARun) {
     EXPECT_FALSE(w->bar(4)->isVisible());
     EXPECT_TRUE(runner->running().empty());
 
+    // The restart starts at once: ffmpeg describes the file, no probe runs.
     w->startButton()->click();
     ASSERT_TRUE(runner->waitRunning(2));
-    EXPECT_EQ(runner->probes, 2);
+    EXPECT_EQ(runner->probes, 1);
     // A module window closing cleans the temporary files meanwhile: the
     // conversion is still followed.
     vellumo::shell::CleanTempFiles(QString());
