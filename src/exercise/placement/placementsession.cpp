@@ -56,8 +56,8 @@ double StepWithin(double low, double high, int step, int limit) {
 }
 
 // Where a new fixed object's box of size starts: the top-left corner when
-// nothing covers it there, else the first spot, row by row, that nothing
-// covers (the top-left corner when there is none).
+// no movable object's picture covers it there (they are drawn over fixed
+// objects), else the first spot, row by row, that none covers.
 QPointF FreeSpot(QSizeF size, QSize canvas, const std::vector<QRectF>& covering) {
     const auto free = [&](QPointF at) {
         const QRectF box(at, size);
@@ -529,15 +529,12 @@ int PlacementSession::appendFixed(const FixedObject& object, const QString& list
 }
 
 void PlacementSession::placeNewFixed(int f) {
-    // A new object shows at once and on its own: not under a movable
-    // object's picture, which the canvas draws over the fixed ones, nor over
-    // another fixed object.
+    // A new object shows at once: not under a movable object's picture,
+    // which the canvas draws over the fixed ones.
     std::vector<QRectF> covering;
     for (int i = 0; i < m_names.size() && i < kMaxObjects; ++i)
         if (HasPlace(m_places[static_cast<std::size_t>(i)]))
             covering.emplace_back(centredInPlace(i), QSizeF(m_sizes[static_cast<std::size_t>(i)]));
-    for (int other = 0; other < m_project.FixedObjects.size(); ++other)
-        if (other != f) covering.push_back(fixedBox(other));
     const QPointF at = FreeSpot(fixedBox(f).size(), m_canvas, covering);
     FixedObject& object = m_project.FixedObjects[f];
     object.X = PlaceNumberText(at.x());
