@@ -91,6 +91,14 @@ QString MediaChoiceError(const QString& path) {
     return {};
 }
 
+QString PlayerKindError(const QString& path) {
+    const QString x = shell::GetFileExtension(path);
+    if (x == u"mp3" || x == u"flv" || x == u"mp4") return {};
+    return QStringLiteral("Ce type de fichier n'est pas pris en charge :") + kCrLf +
+           shell::GetFileName(path) + kCrLf + kCrLf +
+           QStringLiteral("Choisissez un fichier mp3, flv ou mp4.");
+}
+
 QString FormatSibling(const QString& name, const QString& ext) {
     if (shell::GetFileExtension(name) == ext && name.contains(u'.')) return name;
     return shell::SiblingName(name, ext);

@@ -34,6 +34,11 @@ FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, con
 // line break and no "|" (the wait list splits requests at it).
 QString MediaChoiceError(const QString& path);
 
+// Why a file typed into a player's open dialog cannot be taken: "" for an
+// mp3, flv or mp4 file. The dialog's filter offers only these, but a name
+// typed into it may carry any extension.
+QString PlayerKindError(const QString& path);
+
 // The file of format ext beside name: the name itself for its own format
 // (never re-cased), otherwise the shared sibling rule.
 QString FormatSibling(const QString& name, const QString& ext);

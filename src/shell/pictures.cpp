@@ -5,6 +5,7 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 
@@ -20,13 +21,50 @@
 
 namespace vellumo::shell {
 
-std::optional<QImage> LoadImageGdiPlus(const QString& path, bool whiteBackground) {
+namespace {
+
+// A picture file that tells how much of it the decoder has read.
+class ShareReadFile : public QFile {
+public:
+    ShareReadFile(const QString& path, const std::function<void(int)>& share) : QFile(path), m_share(share) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 read = QFile::readData(data, maxSize);
+        const qint64 total = size();
+        if (read > 0 && total > 0) {
+            m_read += read;
+            const int percent = int(std::min<qint64>(100, m_read * 100 / total));
+            if (percent != m_shown) m_share(m_shown = percent);
+        }
+        return read;
+    }
+
+private:
+    std::function<void(int)> m_share;
+    qint64 m_read = 0;
+    int m_shown = -1;
+};
+
+} // namespace
+
+std::optional<QImage> LoadImageGdiPlus(const QString& path, bool whiteBackground,
+                                       const std::function<void(int percent)>& readShare) {
     // The reader fills what a damaged file lacks: such a file is refused
     // before it is decoded.
     if (!CheckPictureFile(path).good()) return std::nullopt;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    QImage image;
+    if (readShare) {
+        ShareReadFile file(path, readShare);
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        QImageReader reader(&file);
+        reader.setAutoTransform(true);
+        image = reader.read();
+    } else {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        image = reader.read();
+    }
     if (image.isNull()) return std::nullopt;
     image = image.convertToFormat(QImage::Format_ARGB32);
     if (whiteBackground) {

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vellumo::shell {
@@ -15,7 +16,11 @@ namespace vellumo::shell {
 // Loads a picture with its alpha channel. With whiteBackground, transparent
 // parts are laid on opaque white; otherwise they stay transparent (fully
 // transparent pixels become transparent black). nullopt when unreadable.
-std::optional<QImage> LoadImageGdiPlus(const QString& path, bool whiteBackground);
+// readShare, when given, is told the share of the file read so far (0 to
+// 100) while it is decoded, from the decoding thread: what a decode of many
+// seconds can truthfully tell.
+std::optional<QImage> LoadImageGdiPlus(const QString& path, bool whiteBackground,
+                                       const std::function<void(int percent)>& readShare = {});
 
 // Size in pixels of a picture; 0 x 0 for an empty one.
 QSize GetBitmapSize(const QImage& picture);

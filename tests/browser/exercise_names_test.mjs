@@ -43,13 +43,19 @@ test('the picture shows and the recording plays', async () => {
     const audio = page.locator('#objet4 audio');
     await page.waitForFunction(() => document.querySelector('#objet4 audio')?.readyState >= 1);
     await page.locator('#objet4 .mejs-playpause-button button').click();
-    await page.waitForFunction((el) => el.currentTime > 0.2, await audio.elementHandle(), { timeout: 20000 });
+    // The tone lasts a second: on a busy machine it may have ended before the
+    // page is looked at again, so what is waited for is what stays true once
+    // it has played, whether it still plays or has ended.
+    const handle = await audio.elementHandle();
+    await page.waitForFunction((el) => el.played.length > 0 && el.played.end(el.played.length - 1) > 0.2, handle, {
+        timeout: 20000,
+    });
     const state = await audio.evaluate((el) => ({
         source: decodeURIComponent(el.currentSrc.split('/').slice(-2).join('/')),
         error: el.error,
-        paused: el.paused,
+        playing: !el.paused || el.ended,
     }));
-    assert.deepEqual(state, { source: 'media/dvorak.mp3', error: null, paused: false });
+    assert.deepEqual(state, { source: 'media/dvorak.mp3', error: null, playing: true });
     await audio.evaluate((el) => el.pause());
     await page.screenshot({ path: path.join(shots, 'exercise_noms-page.png') });
 });

@@ -63,23 +63,32 @@ QStringList& CopiedFormats() {
     return formats;
 }
 
+void RunWithPictureProgress(const std::function<void(const shell::WorkProgress& report)>& work) {
+    const std::function<void(int)>& progress = PictureProgress();
+    // The window shows its panel at once and stays drawn while another
+    // thread works.
+    if (progress) progress(0);
+    shell::RunOffThread(work, progress);
+    if (progress) progress(-1);
+}
+
 QImage LoadKeyedPicture(const QString& path) {
     const QString ext = shell::GetFileExtension(path);
-    const std::function<void(int)>& progress = PictureProgress();
-    // A large picture takes seconds to decode: the window shows its panel at
-    // once and stays drawn while another thread decodes.
-    if (progress) progress(0);
     QImage picture;
-    shell::RunOffThread(
-        [&](const shell::WorkProgress& report) {
-            if (ext == u"png" || ext == u"jpg" || ext == u"jpeg")
-                picture = shell::LoadImageGdiPlus(path, false).value_or(QImage());
-            else if (shell::CheckPictureFile(path).good())
-                picture.load(path);
-            DD_Declarations::AlphaToColorKey(picture, ext, report);
-        },
-        progress);
-    if (progress) progress(-1);
+    // Reading the file is most of the wait: it fills the bar up to
+    // kDecodeShare, the colour key the rest.
+    constexpr int kDecodeShare = 80;
+    RunWithPictureProgress([&](const shell::WorkProgress& report) {
+        const auto read = [&](int percent) { report(percent * kDecodeShare / 100); };
+        if (ext == u"png" || ext == u"jpg" || ext == u"jpeg")
+            picture = shell::LoadImageGdiPlus(path, false, read).value_or(QImage());
+        else if (shell::CheckPictureFile(path).good())
+            picture.load(path);
+        report(kDecodeShare);
+        DD_Declarations::AlphaToColorKey(
+            picture, ext, [&](int percent) { report(kDecodeShare + percent * (100 - kDecodeShare) / 100); });
+        report(100);
+    });
     return picture;
 }
 

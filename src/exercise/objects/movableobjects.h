@@ -4,6 +4,7 @@
 // Valider, and the format check that follows a replaced audio or video file.
 
 #include "exercise/project/exerciseproject.h"
+#include "shell/offthread.h"
 
 #include <QImage>
 #include <QRect>
@@ -19,6 +20,10 @@ namespace vellumo::exercise {
 // picture: percent from 0 to 100, then -1 when it is done. The window
 // installs it; nothing by default.
 std::function<void(int percent)>& PictureProgress();
+
+// Runs work off the window's thread with that panel shown, following the
+// share work reports (0 to 100), and hides the panel after.
+void RunWithPictureProgress(const std::function<void(const shell::WorkProgress& report)>& work);
 
 // A picture file as it enters the project: PNG and JPEG with their alpha,
 // other formats through the ordinary loader; a PNG's alpha then becomes

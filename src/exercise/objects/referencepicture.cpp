@@ -140,7 +140,11 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
     if (shrink.reduced) {
         project.OrigImageFile = shrink.path;
         project.ImportedPictureName = shrink.importedName;
-        picture = shell::LoadImageGdiPlus(shrink.path, false).value_or(QImage());
+        // The reduced copy is read back, and the large decode freed, off the
+        // window's thread.
+        RunWithPictureProgress([&](const shell::WorkProgress&) {
+            picture = shell::LoadImageGdiPlus(shrink.path, false).value_or(QImage());
+        });
     } else if (const QString kept = QDir(img).filePath(stored);
                shell::StorableSourcePath(chosen, kept) != chosen && shell::CopyFileOver(chosen, kept)) {
         // The project file could not name the chosen file: it names its copy.
@@ -151,7 +155,10 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
         // The work copy is a bitmap, written under the name it is stored as
         // (letter case matters here).
         const QString bmp = shell::SiblingName(project.ImportedPictureName.toLower(), QStringLiteral("bmp"));
-        shell::SavePicture(picture, QDir(img).filePath(bmp));
+        RunWithPictureProgress([&](const shell::WorkProgress& report) {
+            shell::SavePicture(picture, QDir(img).filePath(bmp));
+            report(100);
+        });
         project.ImageFile = bmp;
     } else {
         shell::CopyFileOver(project.OrigImageFile, QDir(img).filePath(project.ImportedPictureName));

@@ -39,6 +39,12 @@ void BrowseSoundtrack(ExerciseProject& project, const SoundtrackHooks& hooks, co
             "Fichiers mp3 (*.mp3)|*.mp3|Fichiers Flash Vidéo (*.flv)|*.flv|Fichiers mp4 (*.mp4)|*.mp4"),
         QStringLiteral("Sélectionnez un fichier audio ou vidéo..."), QString());
     if (chosen.isEmpty() || chosen == u"0") return;
+    // A name typed into the dialog may carry a kind the soundtrack's player
+    // does not take: the author is told which it takes.
+    if (const QString error = media::PlayerKindError(chosen); !error.isEmpty()) {
+        shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, caller);
+        return;
+    }
     AttachSoundtrack(project, chosen, hooks, caller);
 }
 
@@ -65,8 +71,10 @@ void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const Sou
         shell::ShowMessage(text, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
         return;
     }
-    shell::TellRenamedCopy(chosen, name, caller);
+    // The earlier soundtrack goes first, with its question; only then is the
+    // author told the name the new copy took.
     if (!project.AudioFile.isEmpty()) RemoveSoundtrack(project, hooks, caller);
+    shell::TellRenamedCopy(chosen, name, caller);
     project.AudioFileOrig = shell::StorableSourcePath(chosen, QDir(MediaFolder(project)).filePath(name));
     project.AudioFile = name;
     if (shell::IsAudioFileName(name)) project.ReloadSoundtrack = true;

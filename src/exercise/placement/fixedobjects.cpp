@@ -6,6 +6,8 @@
 #include "shell/paths.h"
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QImageReader>
 
 namespace vellumo::exercise::placement {
 
@@ -44,6 +46,33 @@ FixedItem FixedItemFor(const QString& folder, const FixedObject& row, const Meas
     if (spec.fields > 1) item.colour = shell::ColorValueToQColor(shell::HtmlToColor(spec.colour));
     if (spec.fields > 2) item.pointSize = spec.size;
     return item;
+}
+
+QFont FixedTextFont(const FixedItem& item) {
+    QFont font(QStringLiteral("Arial"));
+    if (item.pointSize > 0) font.setPointSizeF(item.pointSize);
+    return font;
+}
+
+QString FixedShownText(const FixedItem& item) {
+    return QString(item.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QRectF FixedItemBox(const FixedItem& item) {
+    if (item.shape != FixedShape::Text) return QRectF(item.topLeft, QSizeF(item.size));
+    const QFontMetrics metrics(FixedTextFont(item));
+    const QSize size =
+        metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignHCenter, FixedShownText(item)).size();
+    return QRectF(item.topLeft, QSizeF(size));
+}
+
+QSize FixedPictureFileSize(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    return size;
 }
 
 QString FixedListRow(const FixedObject& row) {

@@ -7,7 +7,9 @@
 #include "exercise/project/exerciseproject.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPointF>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -34,6 +36,16 @@ struct FixedItem {
 // else the picture in img sized to fit 120 x 120); "txt" as its text. The
 // measuring never touches any module's state.
 FixedItem FixedItemFor(const QString& folder, const FixedObject& row, const MeasurePicture& measure);
+
+// A text object's font and the text as drawn (line breaks as "\n").
+QFont FixedTextFont(const FixedItem& item);
+QString FixedShownText(const FixedItem& item);
+// The box item takes on the canvas: a picture's or player's size, a text's
+// measured lines.
+QRectF FixedItemBox(const FixedItem& item);
+// A fixed picture's size from its file's header, turned as the loader turns
+// a camera photo; invalid when the file gives none.
+QSize FixedPictureFileSize(const QString& path);
 
 // What the window's list shows for a row when the window opens: a text's
 // field as MarkupToText leaves it, the content otherwise.

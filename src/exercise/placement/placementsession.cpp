@@ -47,6 +47,30 @@ double ShiftInside(double low, double high, int limit) {
     return 0;
 }
 
+// What one step of a key or a pad moves [low, high] by, on one axis, for a
+// place and a fixed object alike: whatever lies outside the picture comes
+// inside first; then a step that would leave it is not taken.
+double StepWithin(double low, double high, int step, int limit) {
+    const double inside = ShiftInside(low, high, limit);
+    return inside != 0 ? inside : BoundedStep(low, high, step, limit);
+}
+
+// Where a new fixed object's box of size starts: the top-left corner when
+// no movable object's picture covers it there (they are drawn over fixed
+// objects), else the first spot, row by row, that none covers.
+QPointF FreeSpot(QSizeF size, QSize canvas, const std::vector<QRectF>& covering) {
+    const auto free = [&](QPointF at) {
+        const QRectF box(at, size);
+        return std::none_of(covering.begin(), covering.end(),
+                            [&](const QRectF& r) { return r.intersects(box); });
+    };
+    constexpr int kStep = 4;
+    for (double y = 0; y + size.height() <= canvas.height(); y += kStep)
+        for (double x = 0; x + size.width() <= canvas.width(); x += kStep)
+            if (free({x, y})) return {x, y};
+    return {0, 0};
+}
+
 } // namespace
 
 QString IntruderNote() {
@@ -146,6 +170,19 @@ std::optional<QRectF> PlacementSession::placeBox(int i) const {
     return QRectF(QPointF(*l, *t), QPointF(*r, *b));
 }
 
+QPointF PlacementSession::centredInPlace(int i) const {
+    const auto k = static_cast<std::size_t>(i);
+    const PlaceTexts& p = m_places[k];
+    return QPointF((LeadingValue(p.left) + LeadingValue(p.right)) / 2 - m_sizes[k].width() / 2.0,
+                   (LeadingValue(p.top) + LeadingValue(p.bottom)) / 2 - m_sizes[k].height() / 2.0);
+}
+
+QRectF PlacementSession::fixedBox(int f) const {
+    if (f < 0 || f >= m_project.FixedObjects.size()) return {};
+    const MeasurePicture measure = [](const QString& path) { return FixedPictureFileSize(path); };
+    return FixedItemBox(FixedItemFor(m_project.strFolderName, m_project.FixedObjects[f], measure));
+}
+
 void PlacementSession::showMobileObjects() {
     for (int i = 0; i < kMaxObjects; ++i) {
         const auto k = static_cast<std::size_t>(i);
@@ -153,10 +190,7 @@ void PlacementSession::showMobileObjects() {
             m_shown[k] = false;
             continue;
         }
-        const PlaceTexts& p = m_places[k];
-        const QSize size = m_sizes[k];
-        m_positions[k] = QPointF((LeadingValue(p.left) + LeadingValue(p.right)) / 2 - size.width() / 2.0,
-                                 (LeadingValue(p.top) + LeadingValue(p.bottom)) / 2 - size.height() / 2.0);
+        m_positions[k] = centredInPlace(i);
         m_shown[k] = true;
     }
     showContours();
@@ -229,10 +263,7 @@ void PlacementSession::pressObjectList(int r) {
     m_fixed = -1;
     const auto k = static_cast<std::size_t>(r);
     if (display(Display::Objects) && HasPlace(m_places[k])) {
-        const PlaceTexts& p = m_places[k];
-        m_positions[k] =
-            QPointF((LeadingValue(p.left) + LeadingValue(p.right)) / 2 - m_sizes[k].width() / 2.0,
-                    (LeadingValue(p.top) + LeadingValue(p.bottom)) / 2 - m_sizes[k].height() / 2.0);
+        m_positions[k] = centredInPlace(r);
         m_shown[k] = true;
     }
     m_highlight = Highlight::List;
@@ -286,10 +317,13 @@ void PlacementSession::pressCanvas(QPointF at, bool left) {
         drawPlaces();
     }
     if (m_fixed >= 0 && m_fixed < m_project.FixedObjects.size()) {
-        FixedObject& object = m_project.FixedObjects[m_fixed];
+        // The object's corner goes under the pointer, and the whole object
+        // stays on the picture: near an edge it leans on that edge.
+        const QSizeF size = fixedBox(m_fixed).size();
         const QPoint p = at.toPoint();
-        object.X = QString::number(std::clamp(p.x(), 0, m_canvas.width()));
-        object.Y = QString::number(std::clamp(p.y(), 0, m_canvas.height()));
+        FixedObject& object = m_project.FixedObjects[m_fixed];
+        object.X = PlaceNumberText(p.x() + ShiftInside(p.x(), p.x() + size.width(), m_canvas.width()));
+        object.Y = PlaceNumberText(p.y() + ShiftInside(p.y(), p.y() + size.height(), m_canvas.height()));
     }
 }
 
@@ -324,14 +358,12 @@ void PlacementSession::movePlace(int dx, int dy) {
     const auto l = WholeValue(p.left), t = WholeValue(p.top), r = WholeValue(p.right),
                b = WholeValue(p.bottom);
     if (dx != 0 && l && r) {
-        const double inside = ShiftInside(*l, *r, m_canvas.width());
-        const double step = inside != 0 ? inside : BoundedStep(*l, *r, dx, m_canvas.width());
+        const double step = StepWithin(*l, *r, dx, m_canvas.width());
         p.left = PlaceNumberText(*l + step);
         p.right = PlaceNumberText(*r + step);
     }
     if (dy != 0 && t && b) {
-        const double inside = ShiftInside(*t, *b, m_canvas.height());
-        const double step = inside != 0 ? inside : BoundedStep(*t, *b, dy, m_canvas.height());
+        const double step = StepWithin(*t, *b, dy, m_canvas.height());
         p.top = PlaceNumberText(*t + step);
         p.bottom = PlaceNumberText(*b + step);
     }
@@ -353,10 +385,15 @@ void PlacementSession::resizePlace(int dw, int dh) {
 
 void PlacementSession::moveFixed(int dx, int dy) {
     if (m_fixed < 0 || m_fixed >= m_project.FixedObjects.size()) return;
+    // The whole object, not only its corner, stays on the picture, by the
+    // rule a place follows.
+    const QSizeF size = fixedBox(m_fixed).size();
     FixedObject& object = m_project.FixedObjects[m_fixed];
     const auto x = WholeValue(object.X), y = WholeValue(object.Y);
-    if (dx != 0 && x) object.X = PlaceNumberText(std::clamp(*x + dx, 0.0, double(m_canvas.width())));
-    if (dy != 0 && y) object.Y = PlaceNumberText(std::clamp(*y + dy, 0.0, double(m_canvas.height())));
+    if (dx != 0 && x)
+        object.X = PlaceNumberText(*x + StepWithin(*x, *x + size.width(), dx, m_canvas.width()));
+    if (dy != 0 && y)
+        object.Y = PlaceNumberText(*y + StepWithin(*y, *y + size.height(), dy, m_canvas.height()));
 }
 
 void PlacementSession::keyDown(int key, bool shift, bool ctrl) {
@@ -487,7 +524,21 @@ int PlacementSession::appendFixed(const FixedObject& object, const QString& list
     if (!m_project.FixedObjects.append(object)) return -1;
     m_fixedRows << listRow;
     setSelection(-1, m_project.FixedObjects.size() - 1);
+    placeNewFixed(m_fixed);
     return m_fixed;
+}
+
+void PlacementSession::placeNewFixed(int f) {
+    // A new object shows at once: not under a movable object's picture,
+    // which the canvas draws over the fixed ones.
+    std::vector<QRectF> covering;
+    for (int i = 0; i < m_names.size() && i < kMaxObjects; ++i)
+        if (HasPlace(m_places[static_cast<std::size_t>(i)]))
+            covering.emplace_back(centredInPlace(i), QSizeF(m_sizes[static_cast<std::size_t>(i)]));
+    const QPointF at = FreeSpot(fixedBox(f).size(), m_canvas, covering);
+    FixedObject& object = m_project.FixedObjects[f];
+    object.X = PlaceNumberText(at.x());
+    object.Y = PlaceNumberText(at.y());
 }
 
 int PlacementSession::addFixedText(const QString& record) {
@@ -507,6 +558,7 @@ int PlacementSession::addFixedMedia(const QString& chosen, const media::AttachRe
     if (effect.row < 0) return -1;
     m_fixedRows << m_project.FixedObjects[effect.row].Content;
     setSelection(-1, effect.row);
+    placeNewFixed(effect.row);
     return effect.row;
 }
 

@@ -83,6 +83,8 @@ public:
     bool dragging() const { return m_dragging; }
     QRectF band() const { return m_band; }
     Highlight highlight() const { return m_highlight; }
+    // Where fixed object f lies on the canvas, measured as the canvas shows it.
+    QRectF fixedBox(int f) const;
     // The fixed object whose frame shows (-1 for none).
     int framedFixed() const { return m_framedFixed; }
     // Move pad enabled, resize pad enabled.
@@ -156,6 +158,9 @@ private:
     void resizePlace(int dw, int dh);
     void moveFixed(int dx, int dy);
     int appendFixed(const FixedObject& object, const QString& listRow);
+    void placeNewFixed(int f);
+    // Where movable object i's picture shows centred in its place.
+    QPointF centredInPlace(int i) const;
 
     ExerciseProject& m_project;
     QSize m_canvas;

@@ -74,45 +74,45 @@ QSize ShrunkSize(QSize original, int maxWidth, int maxHeight, int pageWidth) {
 ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, const QString& path, int maxWidth,
                            int maxHeight, const QString& name) {
     ShrinkResult result{path, QString(), false};
-    // Measuring decodes the whole file, seconds for a large one: off the
-    // window's thread, which stays drawn. A file that cannot be measured is
-    // told here.
-    std::optional<QImage> decoded;
-    shell::RunOffThread([&](const shell::WorkProgress&) { decoded = shell::LoadImageGdiPlus(path, false); });
-    const QSize measured = decoded && !decoded->isNull() ? decoded->size() : shell::MeasurePictureFile(path);
-    decoded.reset();
+    // The file's header gives its size, as the loader turns it; a file that
+    // gives none is told. No second decode of a picture already decoded.
+    const QSize measured = shell::MeasurePictureFile(path);
     const QSize size = ShrunkSize(measured, maxWidth, maxHeight, p.PageWidth);
     if (size == measured) return result;
 
-    // Nearest neighbour: smoothing would blend the black key into the
-    // picture's edges, leaving dark opaque fringes and stray holes.
-    const QImage reduced = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const QString img = p.strFolderName + QStringLiteral("/img");
     const QString pngName = shell::SiblingName((name.isEmpty() ? shell::GetFileName(path) : name).toLower(),
                                                QStringLiteral("png"));
-    // The reduced copy of the same picture, made before, is used again: the
-    // same choice never piles up copies.
-    QString same;
-    if (!p.strFolderName.isEmpty())
-        result.importedName = shell::FreeFileName(pngName, [&](const QString& candidate) {
-            const QString existing = shell::FindFileAnyCase(img + u'/' + candidate);
-            if (existing.isEmpty()) return false;
-            if (SamePixels(existing, reduced)) same = shell::GetFileName(existing);
-            return same.isEmpty();
-        });
-    else
-        result.importedName = pngName;
-    const bool reused = !same.isEmpty();
-    if (reused) result.importedName = same;
-    result.path = img + u'/' + result.importedName;
-    result.reduced = true;
-
     QString failure;
-    QString error;
-    if (p.strFolderName.isEmpty())
-        failure = result.path + QStringLiteral(" : aucun dossier de travail");
-    else if (!reused && !shell::EncodePicture(reduced, result.path, &error))
-        failure = result.path + QStringLiteral(" : ") + error;
+    // The reduction, the comparisons and the write take a large picture's
+    // time: off the window's thread, which stays drawn.
+    shell::RunOffThread([&](const shell::WorkProgress&) {
+        // Nearest neighbour: smoothing would blend the black key into the
+        // picture's edges, leaving dark opaque fringes and stray holes.
+        const QImage reduced = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        // The reduced copy of the same picture, made before, is used again:
+        // the same choice never piles up copies.
+        QString same;
+        if (!p.strFolderName.isEmpty())
+            result.importedName = shell::FreeFileName(pngName, [&](const QString& candidate) {
+                const QString existing = shell::FindFileAnyCase(img + u'/' + candidate);
+                if (existing.isEmpty()) return false;
+                if (SamePixels(existing, reduced)) same = shell::GetFileName(existing);
+                return same.isEmpty();
+            });
+        else
+            result.importedName = pngName;
+        const bool reused = !same.isEmpty();
+        if (reused) result.importedName = same;
+        result.path = img + u'/' + result.importedName;
+        result.reduced = true;
+
+        QString error;
+        if (p.strFolderName.isEmpty())
+            failure = result.path + QStringLiteral(" : aucun dossier de travail");
+        else if (!reused && !shell::EncodePicture(reduced, result.path, &error))
+            failure = result.path + QStringLiteral(" : ") + error;
+    });
     result.written = failure.isEmpty();
 
     const QRect frame = p.editorView() ? p.editorView()->editorFrame() : QRect();

@@ -41,9 +41,8 @@ struct ShrinkResult {
     bool written = true; // false when the reduced PNG could not be written
 };
 
-// Measures the file at path (picture, decoded from it, gives the size; the
-// file is decoded only when picture is null); when it exceeds the bounds,
-// scales picture
+// Measures the file at path from its header; when it exceeds the bounds,
+// scales picture (decoded from it) off the calling thread
 // (nearest neighbour, so the black key stays crisp) and writes it through
 // the encoder library into the working folder's img as one PNG: name (the
 // file name of path when empty) in lower case with ".png", or a free name

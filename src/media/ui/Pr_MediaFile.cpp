@@ -365,14 +365,11 @@ void Pr_MediaFile::browse() {
             "Fichiers mp3 (*.mp3)|*.mp3|Flash video file (*.flv)|*.flv|Fichiers mp4 (*.mp4)|*.mp4"),
         QString(), QString());
     if (path == QLatin1String("0") || path.isEmpty()) return;
-    const QString x = shell::GetFileExtension(path);
     // A name typed into the dialog may have any extension: the author is
     // told which kinds the player takes.
-    if (x != u"mp3" && x != u"flv" && x != u"mp4") {
-        shell::ShowMessage(QStringLiteral("Ce type de fichier n'est pas pris en charge :\r\n") +
-                               shell::GetFileName(path) +
-                               QStringLiteral("\r\n\r\nChoisissez un fichier mp3, flv ou mp4."),
-                           shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, frameGeometry());
+    if (const QString error = PlayerKindError(path); !error.isEmpty()) {
+        shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                           frameGeometry());
         return;
     }
     loadFile(path);

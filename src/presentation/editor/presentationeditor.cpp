@@ -9,6 +9,7 @@
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
 #include "shell/messages.h"
+#include "shell/offthread.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
 
@@ -114,10 +115,14 @@ void PresentationEditor::setWorkImage(const QImage& image) {
 void PresentationEditor::workImageChanged() {
     const QString path = WorkImagePath(m_project);
     QImage image;
-    if (!path.isEmpty() && shell::CheckPictureFile(path).good()) {
-        QImageReader reader(path);
-        image = reader.read();
-    }
+    // A work bitmap of a phone's photo is hundreds of megabytes: read off
+    // the window's thread, which stays drawn.
+    shell::RunOffThread([&](const shell::WorkProgress&) {
+        if (!path.isEmpty() && shell::CheckPictureFile(path).good()) {
+            QImageReader reader(path);
+            image = reader.read();
+        }
+    });
     setWorkImage(image);
 }
 

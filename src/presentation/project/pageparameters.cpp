@@ -7,6 +7,7 @@
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
 #include "shell/messages.h"
+#include "shell/offthread.h"
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
 
@@ -301,8 +302,15 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
     shell::TellRenamedCopy(path, shell::StorableFileName(shell::BareFileName(path)), {});
     const QString workName = WorkImageName(path);
     if (wait.show) wait.show();
-    const WorkImageResult work = MakeWorkImage(path, inFolder(img, workName), wait.progress);
-    if (wait.hide) wait.hide();
+    // A phone's photo takes seconds to read and write: off the window's
+    // thread, which stays drawn and follows the share done.
+    WorkImageResult work;
+    shell::RunOffThread(
+        [&](const shell::WorkProgress& report) {
+            work = MakeWorkImage(path, inFolder(img, workName), report);
+        },
+        wait.progress);
+    if (!work.ok && wait.hide) wait.hide();
     if (!work.ok) {
         report(work.error.isEmpty() ? QStringLiteral("Fichier image") + kCrLf + path + kCrLf +
                                           QStringLiteral(" invalide ou corrompu !")
@@ -319,10 +327,12 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
     project.ImgFilter = shell::GetFileExtension(path);
     writeKeys(project, true);
     shell::appState().ParametersSaved = false;
+    // The panel stays until the editor shows the new picture.
     if (PresentationEditorView* view = project.editorView()) {
         view->workImageChanged();
         view->refreshEditor();
     }
+    if (wait.hide) wait.hide();
     return true;
 }
 

@@ -38,11 +38,11 @@ void ColorKeyPicture(QImage& picture, const WorkImageProgress& progress) {
     }
 }
 
-QImage LoadWorkImageSource(const QString& path) {
+QImage LoadWorkImageSource(const QString& path, const WorkImageProgress& readShare) {
     if (!shell::CheckPictureFile(path).good()) return {};
     const QString ext = shell::GetFileExtension(path);
     if (ext == QLatin1String("png") || ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {
-        std::optional<QImage> image = shell::LoadImageGdiPlus(path, false);
+        std::optional<QImage> image = shell::LoadImageGdiPlus(path, false, readShare);
         return image ? *image : QImage();
     }
     QImageReader reader(path);
@@ -61,14 +61,23 @@ QString WorkImagePath(const PresentationProject& project) {
 WorkImageResult MakeWorkImage(const QString& source, const QString& target,
                               const WorkImageProgress& progress) {
     WorkImageResult result;
-    result.image = LoadWorkImageSource(source);
+    // The share shown follows the work truly done: reading the file is most
+    // of it, then the pixel rule; the bitmap's write is the rest, and the
+    // share stays below 100 until it is on disk.
+    const auto share = [&progress](int from, int to) {
+        return [&progress, from, to](int percent) {
+            if (progress) progress(from + percent * (to - from) / 100);
+        };
+    };
+    result.image = LoadWorkImageSource(source, share(0, kWorkImageReadShare));
     if (result.image.isNull()) {
         result.error = shell::PictureProblemText(source);
         return result;
     }
-    ColorKeyPicture(result.image, progress);
+    ColorKeyPicture(result.image, share(kWorkImageReadShare, kWorkImageKeyedShare));
     QString error;
     result.ok = shell::SavePicture(result.image, target, &error);
+    if (progress) progress(100);
     if (!result.ok)
         result.error =
             error.isEmpty()

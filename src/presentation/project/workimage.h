@@ -22,7 +22,13 @@ void ColorKeyPicture(QImage& picture, const WorkImageProgress& progress = {});
 
 // The source picture as the preparation reads it: PNG and JPEG keep their
 // alpha channel, other formats come in fully opaque. Null when unreadable.
-QImage LoadWorkImageSource(const QString& path);
+// readShare, when given, follows the share of the file read.
+QImage LoadWorkImageSource(const QString& path, const WorkImageProgress& readShare = {});
+
+// The shares of MakeWorkImage's progress reached once the file is read and
+// once the pixel rule has run; the bitmap's write takes the rest.
+inline constexpr int kWorkImageReadShare = 60;
+inline constexpr int kWorkImageKeyedShare = 70;
 
 // Full path of the work image ("" while the folder or the name is missing).
 QString WorkImagePath(const PresentationProject& project);

@@ -110,3 +110,35 @@ TEST_F(Soundtrack, RemoveAndPicker) {
     EXPECT_EQ(calls, (QStringList{"stop", "picker", "convert"}));
     shell::appState().ConversionRequest.clear();
 }
+
+TEST_F(Soundtrack, ReplacingAsksAboutTheOldCopyBeforeTellingTheNewName) {
+    project.AudioFileOrig = "/old/chant.mp3";
+    project.AudioFile = "chant.mp3";
+    file(work() + "/media/chant.mp3", "old");
+    // A name the project file cannot hold is copied under another one.
+    file(src("orage ☂.mp3"), "storm");
+    messages.answers = {shell::AnswerNo, shell::AnswerOk};
+    AttachSoundtrack(project, src("orage ☂.mp3"), hooks());
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_TRUE(
+        messages.messages[0].prompt.startsWith("Souhaitez-vous supprimer le fichier\r\nchant.mp3\r\n"));
+    EXPECT_TRUE(messages.messages[1].prompt.startsWith("Le nom du fichier\r\norage ☂.mp3\r\n"));
+    EXPECT_NE(project.AudioFile, "chant.mp3");
+}
+
+TEST_F(Soundtrack, BrowseRefusesAKindTypedIntoTheDialog) {
+    project.AudioFile = "chant.mp3";
+    file(work() + "/media/chant.mp3", "old");
+    for (const char* name : {"vent.wav", "vent.ogg", "vent"}) {
+        messages.messages.clear();
+        file(src(name), "sound");
+        chosen = {src(name)};
+        BrowseSoundtrack(project, hooks());
+        EXPECT_EQ(project.AudioFile, "chant.mp3") << name;
+        EXPECT_FALSE(QFile::exists(work() + "/media/" + name)) << name;
+        ASSERT_EQ(messages.messages.size(), 1u) << name;
+        EXPECT_EQ(messages.messages[0].prompt, QString("Ce type de fichier n'est pas pris en charge :\r\n") +
+                                                   name + "\r\n\r\nChoisissez un fichier mp3, flv ou mp4.");
+    }
+    EXPECT_TRUE(calls.isEmpty());
+}

@@ -288,15 +288,17 @@ TEST(PlacementSession, FixedObjectsMoveAndDeleteWithTheRowsAfterMovingUp) {
     s.pressObjectList(0);
     s.pressFixedList(1);
     EXPECT_EQ(s.selectedObject(), -1);
+    // A click near the bottom edge: the text leans on it, whole.
     s.pressCanvas({650.4, 399.6}, true);
+    const QString leaning = PlaceNumberText(kCanvas.height() - s.fixedBox(1).height());
     EXPECT_EQ(p.FixedObjects[1].X, "650");
-    EXPECT_EQ(p.FixedObjects[1].Y, "400");
+    EXPECT_EQ(p.FixedObjects[1].Y, leaning);
     s.keyDown(Qt::Key_Control, false, true);
     s.keyDown(Qt::Key_Down, true, true); // a fixed object has no size: it moves, but not off the canvas
     s.keyDown(Qt::Key_Left, true, true);
     s.keyUp(Qt::Key_Control);
     EXPECT_EQ(p.FixedObjects[1].X, "649");
-    EXPECT_EQ(p.FixedObjects[1].Y, "400");
+    EXPECT_EQ(p.FixedObjects[1].Y, leaning);
 
     messages.answers = {shell::AnswerNo, shell::AnswerYes};
     s.keyDown(Qt::Key_Delete, false, false);
@@ -459,4 +461,74 @@ TEST(PlacementSession, DamagedPicturesAreNotAdded) {
         EXPECT_TRUE(messages.messages[0].prompt.endsWith(" invalide ou corrompu !"));
         EXPECT_TRUE(QDir(work + "/img").isEmpty());
     }
+}
+
+// Fixed objects of each kind stay whole on the picture, whatever the clicks
+// on the pads, the keys or a click by an edge; a new one shows, beside the
+// movable object that covers the top-left corner rather than under it.
+TEST(PlacementSession, FixedObjectsStayWholeOnThePictureAndNewOnesShow) {
+    shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR));
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    QTemporaryDir dir;
+    const QString work = dir.path() + "/travail";
+    QDir().mkpath(work + "/img");
+    QImage image(QSize(90, 60), QImage::Format_RGB32);
+    image.fill(QColor(20, 120, 220));
+    ASSERT_TRUE(image.save(dir.path() + "/tampon.png"));
+    ExerciseProject p;
+    Fill(p);
+    p.strFolderName = work;
+    p.PlacesX = "0,60,-1,-1,-1,-1"; // object 0's 60 x 50 picture covers the top-left corner
+    p.PlacesY = "0,50,-1,-1,-1,-1";
+    PlacementSession s(p, kCanvas, Sizes());
+    const QRectF canvas(QPointF(0, 0), QSizeF(kCanvas));
+    const QRectF covering = s.objectRect(0);
+    ASSERT_TRUE(s.objectShown(0));
+    ASSERT_EQ(covering, QRectF(0, 0, 60, 50));
+    ASSERT_EQ(s.addFixedPicture(dir.path() + "/tampon.png"), 0);
+    ASSERT_EQ(s.addFixedText("Légende du plan\\800000\\14"), 1);
+    ASSERT_EQ(s.addFixedMedia("/sources/chant.mp3", {true, "chant.mp3", {}}), 2);
+    ASSERT_EQ(s.addFixedMedia("/sources/film.mp4", {true, "film.mp4", {}}), 3);
+    const QSizeF sizes[4] = {{90, 60}, {}, {120, 16}, {120, 90}};
+    for (int f = 0; f < 4; ++f) {
+        SCOPED_TRACE(f);
+        const QRectF box = s.fixedBox(f);
+        if (f != 1) EXPECT_EQ(box.size(), sizes[f]);
+        EXPECT_GT(box.width() * box.height(), 0);
+        EXPECT_FALSE(box.intersects(covering));
+        EXPECT_TRUE(canvas.contains(box));
+    }
+    // Forty and more pad clicks or Ctrl+arrows towards each edge: the whole
+    // object stays on the picture, leaning on the edge it was pushed to.
+    struct Push {
+        int pad; // "Déplacer": 0 down, 1 left, 2 right, 3 up
+        int steps;
+    };
+    const Push pushes[] = {{3, 100}, {1, 100}, {2, 700}, {0, 400}};
+    for (int f = 0; f < 4; ++f) {
+        s.pressFixedList(f);
+        s.releaseFixedList();
+        for (const Push& push : pushes) {
+            for (int i = 0; i < push.steps; ++i)
+                s.padMove(push.pad);
+            const QRectF box = s.fixedBox(f);
+            EXPECT_TRUE(canvas.contains(box)) << f << " pad " << push.pad;
+            if (push.pad == 3) EXPECT_EQ(box.top(), 0);
+            if (push.pad == 1) EXPECT_EQ(box.left(), 0);
+            if (push.pad == 2) EXPECT_EQ(box.right(), kCanvas.width());
+            if (push.pad == 0) EXPECT_EQ(box.bottom(), kCanvas.height());
+        }
+        s.keyDown(Qt::Key_Control, false, true);
+        for (int i = 0; i < 20; ++i)
+            s.keyDown(Qt::Key_Right, false, true);
+        s.keyUp(Qt::Key_Control);
+        EXPECT_TRUE(canvas.contains(s.fixedBox(f))) << f;
+        // A click by the right and bottom edges: the object leans on both.
+        s.pressCanvas({698, 399}, true);
+        EXPECT_EQ(s.fixedBox(f).bottomRight(), QPointF(kCanvas.width(), kCanvas.height())) << f;
+        s.pressCanvas({-20, -5}, true);
+        EXPECT_EQ(s.fixedBox(f).topLeft(), QPointF(0, 0)) << f;
+    }
+    ExpectWholeRows(p, s);
 }

@@ -15,6 +15,8 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace vellumo::presentation;
@@ -314,4 +316,46 @@ TEST_F(PageParametersTest, BackgroundCopyKeepsAnotherFileOfItsName) {
     EXPECT_TRUE(ChooseBackgroundPicture(p, sameName));
     EXPECT_EQ(p.strBackgroundImage, "Lodz.jpg");
     EXPECT_EQ(vellumo::testing::fileBytes(work + "/img/Lodz.jpg"), vellumo::testing::fileBytes(sameName));
+}
+
+// The waiting panel tells the truth: the share reaches 100 only once the
+// work bitmap is on disk, it never goes back, and the panel stays until the
+// editor has taken the new picture.
+TEST_F(PageParametersTest, ReferencePictureProgressEndsWhenTheWorkIsDone) {
+    struct View : PresentationEditorView {
+        QStringList* steps;
+        void clearEditorView() override {}
+        void refreshEditor() override {}
+        QRect editorFrame() const override { return {}; }
+        void workImageChanged() override { *steps << "editor"; }
+    };
+    const QString work = dir.filePath("travail");
+    QDir().mkpath(work);
+    PresentationProject p;
+    p.strFolderName = work;
+    QStringList steps;
+    View view;
+    view.steps = &steps;
+    p.setEditorView(&view);
+    const QString source = dir.filePath("Grande.png");
+    QImage picture(1200, 900, QImage::Format_ARGB32);
+    picture.fill(qRgba(30, 90, 200, 255));
+    ASSERT_TRUE(picture.save(source, "PNG"));
+
+    std::vector<int> shares;
+    bool fullBeforeWritten = false;
+    WaitDisplay wait;
+    wait.show = [&] { steps << "show"; };
+    wait.progress = [&](int percent) {
+        if (percent >= 100 && !QFile::exists(work + "/img/Grande.bmp")) fullBeforeWritten = true;
+        shares.push_back(percent);
+    };
+    wait.hide = [&] { steps << "hide"; };
+    ASSERT_TRUE(ChooseReferencePicture(p, source, noDialogs(), wait));
+    p.setEditorView(nullptr);
+    EXPECT_FALSE(fullBeforeWritten);
+    ASSERT_FALSE(shares.empty());
+    EXPECT_EQ(shares.back(), 100);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_EQ(steps, QStringList({"show", "editor", "hide"}));
 }

@@ -2,22 +2,11 @@
 
 #include "shell/pictures.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 
 namespace vellumo::exercise::placement {
 
 namespace {
-
-QFont TextFont(const FixedItem& item) {
-    QFont font(QStringLiteral("Arial"));
-    if (item.pointSize > 0) font.setPointSizeF(item.pointSize);
-    return font;
-}
-
-QString ShownText(const FixedItem& item) {
-    return QString(item.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
 
 // A box from its first corner to its second, one pixel wide.
 void Box(QPainter& painter, QPointF a, QPointF b) {
@@ -103,11 +92,7 @@ void PlacementCanvas::reloadFixedObjects() {
 QRect PlacementCanvas::fixedRect(int i) const {
     if (i < 0 || i >= int(m_fixed.size())) return {};
     const FixedItem& item = m_fixed[static_cast<std::size_t>(i)];
-    const QPoint at = item.topLeft.toPoint();
-    if (item.shape != FixedShape::Text) return QRect(at, item.size);
-    const QFontMetrics metrics(TextFont(item));
-    return QRect(at,
-                 metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignHCenter, ShownText(item)).size());
+    return QRect(item.topLeft.toPoint(), FixedItemBox(item).size().toSize());
 }
 
 void PlacementCanvas::paintEvent(QPaintEvent*) {
@@ -130,9 +115,9 @@ void PlacementCanvas::paintEvent(QPaintEvent*) {
         const FixedItem& item = m_fixed[i];
         const QRect rect = fixedRect(int(i));
         if (item.shape == FixedShape::Text) {
-            painter.setFont(TextFont(item));
+            painter.setFont(FixedTextFont(item));
             painter.setPen(item.colour.isValid() ? item.colour : QColor(Qt::black));
-            painter.drawText(rect, Qt::AlignHCenter, ShownText(item));
+            painter.drawText(rect, Qt::AlignHCenter, FixedShownText(item));
         } else {
             if (!m_fixedPictures[i].isNull()) painter.drawImage(rect, m_fixedPictures[i]);
             painter.setPen(QColor(128, 128, 128));
