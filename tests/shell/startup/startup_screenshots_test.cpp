@@ -12,6 +12,7 @@
 #include "shell/ui/messageboxes.h"
 #include "shell/ui/startupwidgets.h"
 #include "testutil.h"
+#include "virtualdisplay.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,9 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 using namespace vellumo::shell;
@@ -48,70 +47,23 @@ QList<WId> StackingOrder() {
     return order;
 }
 
-// Starts a window manager on the display in env and waits until it manages
-// the screen; false when it cannot.
-bool StartWindowManager(QProcess& manager, const QProcessEnvironment& env) {
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (openbox.isEmpty()) return false;
-    manager.setProcessEnvironment(env);
-    manager.start(openbox, {QStringLiteral("--sm-disable")});
-    if (!manager.waitForStarted(10000)) return false;
-    for (int i = 0; i < 200; ++i) {
-        QProcess xprop;
-        xprop.setProcessEnvironment(env);
-        xprop.start(QStringLiteral("xprop"),
-                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        if (xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id")) return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
-
 // Runs this test program's tests matching filter on a virtual display of
 // its own, started here and stopped when they end, with a window manager
 // when asked; fails when it cannot.
 void RunOnVirtualDisplay(const QString& filter, bool windowManager = false) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing: run scripts/setup.sh";
-    QProcess server;
-    // -displayfd: the server picks a free display and writes its number
-    // once it accepts clients, so parallel runs never collide.
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-dpi"),
-                        QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(server.waitForStarted(10000)) << qPrintable(server.errorString());
-    QByteArray number;
-    while (!number.contains('\n') && server.waitForReadyRead(20000))
-        number += server.readAllStandardOutput();
-    ASSERT_TRUE(number.trimmed().size() > 0)
-        << "Xvfb gave no display: " << server.readAllStandardError().constData();
-
-    QProcess test;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number.trimmed()));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    vellumo::testing::VirtualDisplay display;
+    QString error;
+    ASSERT_TRUE(display.start(windowManager, &error)) << qPrintable(error);
+    QProcessEnvironment env = display.environment();
     env.insert(QStringLiteral("VELLUMO_TEST_OUTPUT"),
                QFileInfo(vellumo::testing::outputDir(QStringLiteral("startup"))).path());
-    QProcess manager;
-    if (windowManager) {
-        const bool managed = StartWindowManager(manager, env);
-        if (!managed) {
-            server.terminate();
-            server.waitForFinished(5000);
-        }
-        ASSERT_TRUE(managed) << "openbox and xprop are needed: run scripts/setup.sh";
-    }
+    QProcess test;
     test.setProcessEnvironment(env);
     test.setProcessChannelMode(QProcess::MergedChannels);
     test.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
     const bool finished = test.waitForFinished(120000);
     const QByteArray output = test.readAll();
-    if (windowManager) {
-        manager.terminate();
-        if (!manager.waitForFinished(5000)) manager.kill();
-    }
-    server.terminate();
-    if (!server.waitForFinished(5000)) server.kill();
+    display.stop();
     ASSERT_TRUE(finished) << output.constData();
     EXPECT_EQ(test.exitStatus(), QProcess::NormalExit) << output.constData();
     EXPECT_EQ(test.exitCode(), 0) << output.constData();

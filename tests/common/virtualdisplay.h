@@ -1,0 +1,98 @@
+#pragma once
+// An X display of the test's own (Xvfb), with a window manager (openbox) on
+// it when asked, for windows that must be seen as a user sees them: shaped
+// windows grabbed from the screen, titles drawn by the window manager. The
+// server picks a free display itself, so parallel tests never collide; both
+// programs end with the object.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QThread>
+
+namespace vellumo::testing {
+
+class VirtualDisplay {
+public:
+    VirtualDisplay() = default;
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    ~VirtualDisplay() { stop(); }
+
+    // Starts the server, and the window manager when asked, and waits until
+    // they serve; false with the reason in error when one cannot start.
+    bool start(bool windowManager, QString* error) {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) return fail(error, QStringLiteral("Xvfb is missing: run scripts/setup.sh"));
+        // -displayfd: the server writes the number it chose once it
+        // accepts clients.
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
+                              QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(10000)) return fail(error, m_server.errorString());
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(20000))
+            number += m_server.readAllStandardOutput();
+        if (number.trimmed().isEmpty())
+            return fail(error, QStringLiteral("Xvfb gave no display: ") +
+                                   QString::fromLocal8Bit(m_server.readAllStandardError()));
+        m_name = u':' + QString::fromLatin1(number.trimmed());
+        if (windowManager && !startWindowManager())
+            return fail(error, QStringLiteral("openbox and xprop are needed: run scripts/setup.sh"));
+        return true;
+    }
+
+    // ":N", once started.
+    QString name() const { return m_name; }
+
+    // The environment of this process with the display as the one to use,
+    // through Qt's X platform.
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+
+    void stop() {
+        for (QProcess* p : {&m_manager, &m_server}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->terminate();
+            if (!p->waitForFinished(5000)) p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess m_server, m_manager;
+    QString m_name;
+
+    bool fail(QString* error, const QString& why) {
+        if (error) *error = why;
+        stop();
+        return false;
+    }
+
+    // Waits until the window manager has taken the screen.
+    bool startWindowManager() {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty()) return false;
+        m_manager.setProcessEnvironment(environment());
+        m_manager.start(openbox, {QStringLiteral("--sm-disable")});
+        if (!m_manager.waitForStarted(10000)) return false;
+        for (int i = 0; i < 400 && m_manager.state() == QProcess::Running; ++i) {
+            QProcess xprop;
+            xprop.setProcessEnvironment(environment());
+            xprop.start(QStringLiteral("xprop"),
+                        {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            if (xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id"))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+};
+
+} // namespace vellumo::testing
