@@ -8,6 +8,7 @@
 
 #include <QColorDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -45,6 +46,25 @@ private:
     static constexpr int kSize = 1, kDate = 3;
 };
 
+// Widens the dialog as it opens, once its layout is done, so that every
+// column of its detailed list shows beside the list of places.
+class EveryColumnShown : public QObject {
+public:
+    EveryColumnShown(QTreeView* list, QObject* parent) : QObject(parent), m_list(list) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = static_cast<QWidget*>(watched);
+            if (const int missing = m_list->header()->length() - m_list->viewport()->width(); missing > 0)
+                dialog->resize(dialog->width() + missing, dialog->height());
+        }
+        return false;
+    }
+
+private:
+    QTreeView* m_list;
+};
+
 // The dialog of this program on every desktop, so that it speaks the
 // program's French (a desktop's own dialog speaks the machine's language),
 // with each column of its detailed list as wide as its heading.
@@ -56,6 +76,7 @@ void makeFrench(QFileDialog& dialog) {
         for (int column = 1; column < header->count(); ++column)
             header->resizeSection(column,
                                   std::max(header->sectionSize(column), header->sectionSizeHint(column)));
+        dialog.installEventFilter(new EveryColumnShown(list, &dialog));
     }
 }
 

@@ -194,6 +194,7 @@ TEST(FileDialogsUi, TheFileListSpeaksFrenchWhateverTheMachine) {
             rows[model->index(row, 0, root).data().toString()] = texts;
         }
         QHeaderView* header = list->header();
+        EXPECT_LE(header->length(), list->viewport()->width()) << "the last columns are off the list";
         for (int column = 0; column < 4; ++column) {
             headings << model->headerData(column, Qt::Horizontal).toString();
             if (header->sectionSize(column) < header->sectionSizeHint(column)) cut << column;
