@@ -28,15 +28,22 @@ function(vellumo_add_library name)
     vellumo_warnings(${name})
 endfunction()
 
-# vellumo_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [PROPERTIES ...])
+# vellumo_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [PROPERTIES ...]
+#                  [WINDOW_MANAGER])
 # One GoogleTest executable of an area, run by ctest with the offscreen
 # platform and the fixture folder passed in as VELLUMO_TEST_DATA. PROPERTIES
-# are further ctest properties of its tests (name value ...).
+# are further ctest properties of its tests (name value ...). With
+# WINDOW_MANAGER each run starts an X display of its own with a window
+# manager and its windows show there (Xvfb and openbox).
 function(vellumo_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "WINDOW_MANAGER" "TIMEOUT" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_link_libraries(${name} PRIVATE vellumo_test_main ${ARG_LIBS})
+    if(ARG_WINDOW_MANAGER)
+        target_link_libraries(${name} PRIVATE vellumo_test_main_wm ${ARG_LIBS})
+    else()
+        target_link_libraries(${name} PRIVATE vellumo_test_main ${ARG_LIBS})
+    endif()
     vellumo_warnings(${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)

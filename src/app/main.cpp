@@ -5,6 +5,7 @@
 #include "exercise/placement/ui/DD_ConfigPage.h"
 #include "presentation/editor/ui/CT_Main.h"
 #include "shell/appstate.h"
+#include "shell/frenchlanguage.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
 #include "shell/ui/A_Main.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(shell::kProgramTitle);
     QApplication::setWindowIcon(shell::ProgramIcon());
+    shell::InstallFrenchLanguage();
     shell::InstallMessageBoxes();
     // Only the launcher ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

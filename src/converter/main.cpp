@@ -1,5 +1,6 @@
 // Mutaflux: works off the media conversion wait list of Vellumo.
 #include "media/ui/frmConvert.h"
+#include "shell/frenchlanguage.h"
 #include "shell/ui/messageboxes.h"
 #include "shell/ui/startupwidgets.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mutaflux"));
     QApplication::setWindowIcon(vellumo::shell::ProgramIcon());
+    vellumo::shell::InstallFrenchLanguage();
     vellumo::shell::InstallMessageBoxes();
     vellumo::media::frmConvert window;
     if (!window.Start()) return 0;

@@ -275,6 +275,8 @@ TEST_F(WindowAudit, MediaWindows) {
 
 TEST_F(WindowAudit, LauncherIntroductionAndPreferences) {
     shell::A_Main launcher;
+    // No splash: it would stand in front of the windows below.
+    shell::appState().StartupInProgress = false;
     launcher.Form_Load(QString());
     expectNoFaults(&launcher, QStringLiteral("launcher"));
     launcher.hide();

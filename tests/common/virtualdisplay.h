@@ -1,23 +1,108 @@
 #pragma once
-// Runs tests of the current test program again on a virtual display of their
-// own (Xvfb, with a window manager when asked), for what only a real display
-// server shows: shaped windows, stacking, windows that outlive others.
+// An X display of the test's own (Xvfb), with a window manager (openbox) on
+// it when asked, for windows that must be seen as a user sees them: shaped
+// windows grabbed from the screen, titles drawn by the window manager. The
+// server picks a free display itself, so parallel tests never collide; both
+// programs end with the object.
 
 #include "testutil.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QString>
+#include <QRegularExpression>
 #include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 namespace vellumo::testing {
+
+class VirtualDisplay {
+public:
+    VirtualDisplay() = default;
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    ~VirtualDisplay() { stop(); }
+
+    // Starts the server, and the window manager when asked, and waits until
+    // they serve; false with the reason in error when one cannot start.
+    bool start(bool windowManager, QString* error) {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) return fail(error, QStringLiteral("Xvfb is missing: run scripts/setup.sh"));
+        // -displayfd: the server writes the number it chose once it
+        // accepts clients.
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
+                              QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(10000)) return fail(error, m_server.errorString());
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(20000))
+            number += m_server.readAllStandardOutput();
+        if (number.trimmed().isEmpty())
+            return fail(error, QStringLiteral("Xvfb gave no display: ") +
+                                   QString::fromLocal8Bit(m_server.readAllStandardError()));
+        m_name = u':' + QString::fromLatin1(number.trimmed());
+        if (windowManager && !startWindowManager())
+            return fail(error, QStringLiteral("openbox and xprop are needed: run scripts/setup.sh"));
+        return true;
+    }
+
+    // ":N", once started.
+    QString name() const { return m_name; }
+
+    // The environment of this process with the display as the one to use,
+    // through Qt's X platform.
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+
+    void stop() {
+        for (QProcess* p : {&m_manager, &m_server}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->terminate();
+            if (!p->waitForFinished(5000)) p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess m_server, m_manager;
+    QString m_name;
+
+    bool fail(QString* error, const QString& why) {
+        if (error) *error = why;
+        stop();
+        return false;
+    }
+
+    // Waits until the window manager has taken the screen.
+    bool startWindowManager() {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty()) return false;
+        m_manager.setProcessEnvironment(environment());
+        m_manager.start(openbox, {QStringLiteral("--sm-disable")});
+        if (!m_manager.waitForStarted(10000)) return false;
+        for (int i = 0; i < 400 && m_manager.state() == QProcess::Running; ++i) {
+            QProcess xprop;
+            xprop.setProcessEnvironment(environment());
+            xprop.start(QStringLiteral("xprop"),
+                        {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            if (xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id"))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+};
 
 inline bool OnDisplayServer() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
@@ -37,71 +122,24 @@ inline QList<WId> StackingOrder() {
     return order;
 }
 
-// Starts a window manager on the display in env and waits until it manages
-// the screen; false when it cannot.
-inline bool StartWindowManager(QProcess& manager, const QProcessEnvironment& env) {
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (openbox.isEmpty()) return false;
-    manager.setProcessEnvironment(env);
-    manager.start(openbox, {QStringLiteral("--sm-disable")});
-    if (!manager.waitForStarted(10000)) return false;
-    for (int i = 0; i < 200; ++i) {
-        QProcess xprop;
-        xprop.setProcessEnvironment(env);
-        xprop.start(QStringLiteral("xprop"),
-                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        if (xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id")) return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
-
 // Runs this test program's tests matching filter on a virtual display of
 // its own, started here and stopped when they end, with a window manager
 // when asked; fails when it cannot, when they fail or when the program dies.
 // Their pictures go to the output folder's area.
 inline void RunOnVirtualDisplay(const QString& filter, const QString& area, bool windowManager = false,
                                 int expectedTests = 1) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing: run scripts/setup.sh";
-    QProcess server;
-    // -displayfd: the server picks a free display and writes its number
-    // once it accepts clients, so parallel runs never collide.
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-dpi"),
-                        QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(server.waitForStarted(10000)) << qPrintable(server.errorString());
-    QByteArray number;
-    while (!number.contains('\n') && server.waitForReadyRead(20000))
-        number += server.readAllStandardOutput();
-    ASSERT_TRUE(number.trimmed().size() > 0)
-        << "Xvfb gave no display: " << server.readAllStandardError().constData();
-
-    QProcess test;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number.trimmed()));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    VirtualDisplay display;
+    QString error;
+    ASSERT_TRUE(display.start(windowManager, &error)) << qPrintable(error);
+    QProcessEnvironment env = display.environment();
     env.insert(QStringLiteral("VELLUMO_TEST_OUTPUT"), QFileInfo(outputDir(area)).path());
-    QProcess manager;
-    if (windowManager) {
-        const bool managed = StartWindowManager(manager, env);
-        if (!managed) {
-            server.terminate();
-            server.waitForFinished(5000);
-        }
-        ASSERT_TRUE(managed) << "openbox and xprop are needed: run scripts/setup.sh";
-    }
+    QProcess test;
     test.setProcessEnvironment(env);
     test.setProcessChannelMode(QProcess::MergedChannels);
     test.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
     const bool finished = test.waitForFinished(240000);
     const QByteArray output = test.readAll();
-    if (windowManager) {
-        manager.terminate();
-        if (!manager.waitForFinished(5000)) manager.kill();
-    }
-    server.terminate();
-    if (!server.waitForFinished(5000)) server.kill();
+    display.stop();
     ASSERT_TRUE(finished) << output.constData();
     EXPECT_EQ(test.exitStatus(), QProcess::NormalExit) << output.constData();
     EXPECT_EQ(test.exitCode(), 0) << output.constData();

@@ -17,19 +17,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionToolButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -37,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace vellumo::testing {
 
@@ -171,16 +177,137 @@ inline void checkGroupBox(const QGroupBox* box, QStringList& faults) {
     }
 }
 
+// The frame a window manager gave the window on a real display, as the
+// manager and the server tell it (Qt's own idea of the frame may lag):
+// empty while the window is not framed. title is the title bar's height.
+struct ManagerFrame {
+    QRect frame;
+    int title = 0;
+};
+
+inline QString xTool(const QString& program, const QStringList& arguments) {
+    QProcess tool;
+    tool.start(program, arguments);
+    return tool.waitForFinished(10000) ? QString::fromLocal8Bit(tool.readAllStandardOutput()) : QString();
+}
+
+inline ManagerFrame managerFrame(const QWidget* window) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->isVisible()) return {};
+    const QString id = QString::number(window->winId());
+    static const QRegularExpression extents(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
+    const QRegularExpressionMatch e = extents.match(
+        xTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")}));
+    if (!e.hasMatch() || e.captured(3).toInt() == 0) return {};
+    const QString info = xTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const auto value = [&info](const char* key) {
+        const QRegularExpression line(QLatin1String(key) + QStringLiteral(":\\s*(-?\\d+)"));
+        return line.match(info).captured(1).toInt();
+    };
+    const int left = e.captured(1).toInt(), right = e.captured(2).toInt(), top = e.captured(3).toInt(),
+              bottom = e.captured(4).toInt();
+    return {QRect(value("Absolute upper-left X") - left, value("Absolute upper-left Y") - top,
+                  value("Width") + left + right, value("Height") + top + bottom),
+            top};
+}
+
+// Waits until the window manager has framed the window (20 s at most: a
+// busy machine is slow to map windows) and until the window is active (5 s
+// at most), so that its title bar no longer changes of its own. Returns
+// the frame.
+inline ManagerFrame waitFramedAndActive(QWidget* window) {
+    const auto waitFor = [](int ms, const std::function<bool()>& done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < ms) {
+            QApplication::processEvents();
+            QThread::msleep(20);
+        }
+    };
+    window->raise();
+    window->activateWindow();
+    waitFor(5000, [window] { return window->isActiveWindow(); });
+    ManagerFrame framed;
+    waitFor(20000, [window, &framed] { return (framed = managerFrame(window)).title > 0; });
+    return framed;
+}
+
+// The window's title bar on the screen once the window manager has drawn
+// it: after the first grab that differs from before (when given), the
+// first that agrees with the grab before it.
+inline QImage titleBar(const ManagerFrame& framed, const QImage& before = {}) {
+    bool changed = before.isNull();
+    QImage last;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000) {
+        QApplication::processEvents();
+        const QImage now =
+            QGuiApplication::primaryScreen()
+                ->grabWindow(0, framed.frame.x(), framed.frame.y(), framed.frame.width(), framed.title)
+                .toImage();
+        if (!changed)
+            changed = now != before;
+        else if (now == last)
+            return now;
+        last = now;
+        QThread::msleep(20);
+    }
+    return last;
+}
+
+// How wide the window manager draws the window's title: the span of the
+// columns of its title bar that change when the title is blanked.
+inline int titleInkWidth(QWidget* window) {
+    const ManagerFrame framed = waitFramedAndActive(window);
+    if (framed.title <= 0) return 0;
+    const QString title = window->windowTitle();
+    const QImage shown = titleBar(framed);
+    window->setWindowTitle(QStringLiteral(" "));
+    const QImage blank = titleBar(framed, shown);
+    window->setWindowTitle(title);
+    const QImage whole = titleBar(framed, blank);
+    int first = whole.width(), last = -1;
+    for (int y = 0; y < std::min(whole.height(), blank.height()); ++y)
+        for (int x = 0; x < std::min(whole.width(), blank.width()); ++x)
+            if (whole.pixel(x, y) != blank.pixel(x, y)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return last < first ? 0 : last - first + 1;
+}
+
 // The title bar holds the window's icon, its title in the window manager's
-// type (bold, 8 points) and three buttons: a window narrower than that cuts
-// its title. A file's folders may give way to an ellipsis ("…/cafe.vpb").
-inline void checkTitle(const QWidget* window, QStringList& faults) {
-    if (!window->isWindow() || window->windowTitle().isEmpty() ||
+// type and its buttons: a window narrower than that cuts its title. A
+// file's folders may give way to an ellipsis ("…/cafe.vpb"). Framed by a
+// window manager, the title is looked at as it draws it, beside the same
+// title in a window as wide as the screen; else the title bar is reckoned
+// as a common one (bold, 8 points, three buttons).
+inline void checkTitle(QWidget* window, QStringList& faults) {
+    if (!window->isWindow() || window->windowTitle().trimmed().isEmpty() ||
         window->windowFlags().testFlag(Qt::FramelessWindowHint))
         return;
     QString title = window->windowTitle();
     static const QRegularExpression folders(QStringLiteral("(/|[A-Za-z]:\\\\)\\S*[/\\\\]"));
     title.replace(folders, QStringLiteral("…/"));
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QWidget wide(nullptr, window->windowFlags());
+        wide.setWindowTitle(title);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        wide.setGeometry(screen.x() + 10, screen.y() + 40, screen.width() - 20, 40);
+        wide.show();
+        const int need = titleInkWidth(&wide);
+        wide.hide();
+        const int shown = titleInkWidth(window);
+        if (shown < need)
+            faults << QStringLiteral(
+                          "title cut by the window manager: \"%1\" shows %2 px of its %3 in a window "
+                          "%4 px wide")
+                          .arg(window->windowTitle())
+                          .arg(shown)
+                          .arg(need)
+                          .arg(window->width());
+        return;
+    }
     QFont font = QApplication::font();
     font.setPointSizeF(8);
     font.setBold(true);
@@ -330,6 +457,10 @@ inline QStringList AuditWindow(QWidget* window, const QString& name) {
     for (const QString& faultOf : opened)
         faults << QStringLiteral("first size: ") + faultOf;
     window->grab().save(dir + u'/' + name + QStringLiteral("-first.png"));
+    if (const QRect frame = audit::managerFrame(window).frame; !frame.isEmpty())
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .save(dir + u'/' + name + QStringLiteral("-framed.png"));
     const QSize first = window->size();
     window->resize(SmallestSize(window));
     audit::settle(window);

@@ -290,6 +290,7 @@ private:
         line(2, "</center>");
         line(2, "</td></tr></table>");
         line(2, "<script>");
+        dragFunctions();
         line(4, "$(function()");
         line(8, "{");
         line(8, R"($("#item").append(Param_Objets());)");
@@ -299,16 +300,46 @@ private:
             line(16, "$('audio,video').mediaelementplayer({features:['playpause','volume','progress']});");
             line(12, "}");
         }
-        // While an object is dragged the text objects' frames take no pointer
-        // events: a quick move carries the pointer onto a frame, whose own page
-        // would take the release and leave the object stuck to the pointer.
-        line(8, "$('.dpl').pep({ useCSSTranslation: false, constrainTo: '#cadre',");
-        line(12, "initiate: function() { $('iframe').css('pointer-events', 'none'); },");
-        line(12, "stop: function() { $('iframe').css('pointer-events', ''); } })");
+        line(8, "$('.dpl').pep({ useCSSTranslation: false, constrainTo: '#cadre', shouldEase: false,");
+        line(12, "initiate: grabObject, stop: dropObject })");
         line(8, "});");
         line(2, "</script>");
         line(0, "</body>");
         line(0, "</html>");
+    }
+
+    // The drag plug-in moves an object once per drawn picture, by the
+    // pointer's last move, and after the release glides it on at the speed of
+    // the last moves: a quick drag left the object short of the pointer, or
+    // threw it to the edge of the picture. So at the release the object is
+    // put where the pointer carried the point it was taken by (kept inside
+    // #cadre, as the plug-in keeps it), and it does not glide. While an
+    // object is dragged the text objects' frames take no pointer events: a
+    // quick move carries the pointer onto a frame, whose own page would take
+    // the release and leave the object stuck to the pointer.
+    void dragFunctions() {
+        line(4, "function pointerAt(ev)");
+        line(8, "{");
+        line(8, "var e = ev.originalEvent || ev;");
+        line(8, "var t = e.changedTouches && e.changedTouches.length ? e.changedTouches[0] : e;");
+        line(8, "return { x: t.pageX, y: t.pageY };");
+        line(8, "}");
+        line(4, "function grabObject(ev, pep)");
+        line(8, "{");
+        line(8, "$('iframe').css('pointer-events', 'none');");
+        line(8, "$.data(pep.el, 'grab', { pointer: pointerAt(ev), place: pep.$el.position() });");
+        line(8, "}");
+        line(4, "function dropObject(ev, pep)");
+        line(8, "{");
+        line(8, "$('iframe').css('pointer-events', '');");
+        line(8, "var grab = $.data(pep.el, 'grab');");
+        line(8, "if (!grab) return;");
+        line(8, "var at = pointerAt(ev), bounds = $('#cadre');");
+        line(8, "var left = grab.place.left + at.x - grab.pointer.x, top = grab.place.top + at.y - "
+                "grab.pointer.y;");
+        line(8, "pep.$el.css({ left: Math.max(0, Math.min(bounds.width() - pep.$el.outerWidth(), left)),");
+        line(15, "top: Math.max(0, Math.min(bounds.height() - pep.$el.outerHeight(), top)) });");
+        line(8, "}");
     }
 
     void soundtrack() {

@@ -8,9 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QScreen>
-#include <QTranslator>
 #include <QWidget>
 
 namespace vellumo::shell {
@@ -33,24 +31,11 @@ public:
     }
 };
 
-void installFrenchQtTexts() {
-    static bool done = false;
-    if (done || !qApp) return;
-    done = true;
-    auto* translator = new QTranslator(qApp);
-    if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
-}
-
 } // namespace
 
 void InstallMessageBoxes() {
     static BoxMessages boxes;
     SetMessageService(&boxes);
-    installFrenchQtTexts();
 }
 
 QRect CallerRect(const QWidget* widget) {

@@ -13,8 +13,7 @@ class QWidget;
 
 namespace vellumo::shell {
 
-// Makes ShowMessage and ShowPrompt open Util_MessageBox and Util_PromptBox,
-// and gives Qt's own dialogs (file and colour dialogs) their French texts.
+// Makes ShowMessage and ShowPrompt open Util_MessageBox and Util_PromptBox.
 // Each program calls it once at start, after creating its QApplication.
 void InstallMessageBoxes();
 

@@ -121,6 +121,15 @@ int TitleBarWidth(const QWidget* window) {
     return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kIconAndButtons + kMargins;
 }
 
+void FitWidthToTitle(QWidget* window) {
+    const int need = TitleBarWidth(window);
+    if (window->width() >= need) return;
+    if (window->minimumWidth() == window->maximumWidth())
+        window->setFixedWidth(need);
+    else
+        window->resize(need, window->height());
+}
+
 QPoint InsideScreen(QWidget* window, const QPoint& topLeft) {
     const QRect outer(topLeft, window->size().grownBy(FrameMarginsOf(window)));
     return KeptInside(outer, AvailableScreenArea(outer)).topLeft();

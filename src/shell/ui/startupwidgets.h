@@ -36,6 +36,9 @@ QMargins FrameMarginsOf(QWidget* window);
 // The width a framed window needs for its whole title in a window manager's
 // title bar: the title in bold type beside the window's icon and buttons.
 int TitleBarWidth(const QWidget* window);
+// Widens a window narrower than TitleBarWidth to it; a window of fixed size
+// keeps a fixed width.
+void FitWidthToTitle(QWidget* window);
 // Where a window whose frame would start at topLeft goes so that the frame
 // lies inside the screen's available area; the window is neither created
 // nor moved.

@@ -1,6 +1,6 @@
 // exercise_page_fixture FOLDER [--language Français|Anglais|Allemand]
-//                             [--check Vrai|Faux] [--media] [--contours]
-//                             [--short-lines] [--help-document NAME]
+//                             [--check Vrai|Faux] [--media] [--video]
+//                             [--contours] [--short-lines] [--help-document NAME]
 //
 // Lays out FOLDER as the working folder of the sample exercise (reference
 // picture, object pictures, media) and writes its project file
@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     testing::ExerciseFixtureOptions options;
     options.media = args.removeAll(QStringLiteral("--media")) > 0;
+    options.video = args.removeAll(QStringLiteral("--video")) > 0;
     options.contours = args.removeAll(QStringLiteral("--contours")) > 0;
     options.shortLines = args.removeAll(QStringLiteral("--short-lines")) > 0;
     for (const QString& flag :
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     }
     if (args.size() != 1) {
         std::fputs("usage: exercise_page_fixture FOLDER [--language L] [--check Vrai|Faux] [--media] "
-                   "[--contours] [--short-lines] [--help-document NAME]\n",
+                   "[--video] [--contours] [--short-lines] [--help-document NAME]\n",
                    stderr);
         return 2;
     }

@@ -43,6 +43,13 @@ bool LayOutExerciseFixture(exercise::ExerciseProject& p, const QString& folder,
              writeBytes(folder + QStringLiteral("/media/Cloche.ogg"),
                         QByteArray("OggS") + QByteArray(60, '\0'));
     }
+    if (options.video) {
+        // Found under its name only: the drag, not the playing, is tried.
+        ok = ok && writeBytes(folder + QStringLiteral("/media/film.mp4"), QByteArray("\0\0\0\x18"
+                                                                                     "ftypmp42",
+                                                                                     12) +
+                                                                              QByteArray(60, '\0'));
+    }
     if (!ok) return false;
 
     p.strFolderName = folder;
@@ -95,6 +102,12 @@ bool LayOutExerciseFixture(exercise::ExerciseProject& p, const QString& folder,
                                 QStringLiteral("cloche")});
         xs += QStringLiteral(",100,400");
         ys += QStringLiteral(",300,390");
+    }
+    if (options.video) {
+        p.MobileObjects.append(
+            {folder + QStringLiteral("/media/film.mp4"), QStringLiteral("film.mp4"), QStringLiteral("film")});
+        xs += QStringLiteral(",450,690");
+        ys += QStringLiteral(",230,390");
     }
     p.PlacesX = xs;
     p.PlacesY = ys;

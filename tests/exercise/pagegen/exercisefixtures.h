@@ -12,6 +12,7 @@ struct ExerciseFixtureOptions {
     QString language = QStringLiteral("Français");
     QString check = QStringLiteral("Vrai"); // Verif
     bool media = false;                     // a movable sound object and its variants
+    bool video = false;                     // a movable video object after the sound
     bool contours = false;                  // Placement
     bool shortLines = false;                // the text object on six short lines
     // A help document of that name at the top of the working folder, with

@@ -22,9 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 using namespace vellumo::shell;

@@ -1,12 +1,18 @@
 #include "modaldriver.h"
 
+#include "shell/frenchlanguage.h"
 #include "shell/messages.h"
 #include "shell/ui/dialogs.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -144,4 +150,65 @@ TEST(FolderDialog, CancelGivesEmptyText) {
     EXPECT_EQ(BrowseForFolder(QStringLiteral("Dans quel dossier voulez-vous créer votre page Web?")),
               QString());
     EXPECT_EQ(title, QStringLiteral("Dans quel dossier voulez-vous créer votre page Web?"));
+}
+
+// The program speaks French whatever the machine's language (ctest runs
+// this test also under LANG=C and en_US): the file list's types, sizes,
+// dates and headings, each heading whole in its column.
+TEST(FileDialogsUi, TheFileListSpeaksFrenchWhateverTheMachine) {
+    InstallFrenchLanguage();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("photos"));
+    QFile jpeg(dir.filePath("vue.jpg"));
+    ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
+    jpeg.write(QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(1'500'000 - 4, '\0'));
+    jpeg.close();
+    QFile unknown(dir.filePath("notes"));
+    ASSERT_TRUE(unknown.open(QIODevice::WriteOnly));
+    QByteArray noise(5000, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 167 + 13) % 251 + 3);
+    unknown.write(noise);
+    unknown.close();
+
+    QMap<QString, QStringList> rows;
+    QStringList headings;
+    QList<int> cut;
+    ModalDriver driver({[&](QWidget* w) {
+        auto* list = w->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        const QAbstractItemModel* model = list->model();
+        // The folder is read on a thread of the model's own.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QModelIndex root = list->rootIndex();
+            if (model->rowCount(root) != 3) return false;
+            for (int row = 0; row < 3; ++row)
+                if (model->index(row, 2, root).data().toString().isEmpty()) return false;
+            return true;
+        }));
+        const QModelIndex root = list->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            QStringList texts;
+            for (int column = 1; column < 4; ++column)
+                texts << model->index(row, column, root).data().toString();
+            rows[model->index(row, 0, root).data().toString()] = texts;
+        }
+        QHeaderView* header = list->header();
+        EXPECT_LE(header->length(), list->viewport()->width()) << "the last columns are off the list";
+        for (int column = 0; column < 4; ++column) {
+            headings << model->headerData(column, Qt::Horizontal).toString();
+            if (header->sectionSize(column) < header->sectionSizeHint(column)) cut << column;
+        }
+        static_cast<QDialog*>(w)->reject();
+    }});
+    ShowOpenDialog(dir.path(), "jpg", QStringLiteral("Tous (*.*)|*.*"), QStringLiteral("Image"), QString());
+    EXPECT_EQ(headings, QStringList({"Nom", "Taille", "Type", "Dernière modification"}));
+    EXPECT_EQ(cut, QList<int>());
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows["photos"].mid(0, 2), QStringList({"", "Dossier"}));
+    EXPECT_EQ(rows["vue.jpg"].mid(0, 2), QStringList({"1,43 Mo", "image JPEG"}));
+    EXPECT_EQ(rows["notes"].mid(0, 2), QStringList({"4,88 ko", "inconnu"}));
+    static const QRegularExpression frenchDate(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"));
+    for (const QString& name : rows.keys())
+        EXPECT_TRUE(frenchDate.match(rows[name][2]).hasMatch()) << qPrintable(name + ": " + rows[name][2]);
 }

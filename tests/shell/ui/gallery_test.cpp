@@ -4,6 +4,7 @@
 #include "modaldriver.h"
 #include "testutil.h"
 
+#include "shell/frenchlanguage.h"
 #include "shell/messages.h"
 #include "shell/ui/CT_Preferences.h"
 #include "shell/ui/Util_MessageBox.h"
@@ -137,7 +138,8 @@ TEST(Gallery, BalloonTooltips) {
 }
 
 TEST(Gallery, FileFolderAndColourDialogs) {
-    InstallMessageBoxes(); // also gives Qt's dialogs their French texts
+    InstallMessageBoxes();
+    InstallFrenchLanguage(); // Qt's dialogs in French
     QTemporaryDir dir;
     auto shoot = [](const char* name) -> ModalDriver::Action {
         return [name](QWidget* w) {

@@ -4,6 +4,7 @@
 #include "shell/colors.h"
 #include "shell/programinfo.h"
 #include "shell/ui/dialogs.h"
+#include "shell/ui/startupwidgets.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,6 +29,8 @@ CT_ObjText::CT_ObjText(ExerciseProject& project, QWidget* parent)
     pickColour = [](const QString& colour) { return shell::PickColor(colour); };
     setWindowTitle(shell::TitleWithMajor() + QStringLiteral("  - Ajout d'un objet texte"));
     setFixedSize(4740 / kTwipsPerPixel, 4035 / kTwipsPerPixel);
+    // The window managers' title bars cut the title at the given width.
+    shell::FitWidthToTitle(this);
     auto* grid = new QGridLayout(this);
     grid->addWidget(BlueTitle(QStringLiteral("Nom de l'item"), this), 0, 0, 1, 3);
     m_name = new QPlainTextEdit(this);

@@ -237,7 +237,8 @@ CT_Param::CT_Param(CT_Main& main) : QDialog(&main), m_main(main), m_project(main
     // The size fits the tabs as they open, and the title; long paths are
     // shortened instead of widening the window.
     adjustSize();
-    setFixedSize(size().expandedTo(QSize(shell::TitleBarWidth(this), 0)));
+    setFixedSize(size());
+    shell::FitWidthToTitle(this);
 }
 
 QFrame* CT_Param::waitPanel() const {
