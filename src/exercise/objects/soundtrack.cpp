@@ -67,6 +67,7 @@ void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const Sou
     }
     shell::TellRenamedCopy(chosen, name, caller);
     if (!project.AudioFile.isEmpty()) RemoveSoundtrack(project, hooks, caller);
+    project.FileGate.choose(chosen);
     project.AudioFileOrig = shell::StorableSourcePath(chosen, QDir(MediaFolder(project)).filePath(name));
     project.AudioFile = name;
     if (shell::IsAudioFileName(name)) project.ReloadSoundtrack = true;

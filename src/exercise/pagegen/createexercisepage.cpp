@@ -10,6 +10,7 @@
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -200,6 +201,8 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         return result;
     }
     shell::CopyElementFiles(folders, elementFiles(media));
+    // Nothing the project may not read reaches the page.
+    const shell::PublishingScope gate(project.FileGate);
 
     // Every name from the project is reduced to a bare file name, so no
     // copy reads or writes outside the working folder.
@@ -214,7 +217,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     if (!help.isEmpty() && HelpDocumentNameAllowed(project, help) &&
         publishedHelp != pageBase + QStringLiteral(".htm") &&
         publishedHelp != pageBase + QStringLiteral(".js"))
-        shell::CopyFileOver(work + kSlash + help, html + kSlash + publishedHelp);
+        shell::PublishHelpDocument(work + kSlash + help, html + kSlash + publishedHelp, refused, unwritten);
     if (!project.AudioFile.isEmpty())
         copyMediaVariants(work, htmlMedia, project.AudioFile, refused, unwritten);
 
@@ -260,11 +263,13 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         project.Verif = QStringLiteral("Faux");
     }
 
-    // The reference picture: its source while it still exists, else the work
-    // copy in img.
+    // The reference picture: its source while it still exists and the
+    // project may read it, else the work copy in img.
     const QString imageFile = shell::BareFileName(project.ImageFile);
     const QString source =
-        QFileInfo(project.OrigImageFile).isFile() ? project.OrigImageFile : img + kSlash + imageFile;
+        QFileInfo(project.OrigImageFile).isFile() && shell::MayPublish(project.OrigImageFile)
+            ? project.OrigImageFile
+            : img + kSlash + imageFile;
     const QString extension = shell::GetFileExtension(source);
     const bool contours = project.Verif == kVrai && project.Placement == kVrai;
     QString published = extension;
@@ -275,7 +280,9 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         imageFile.isEmpty() ? QString() : shell::MakeSafeFileName(shell::SiblingName(imageFile, published));
     if (!referenceName.isEmpty()) {
         result.referencePath = htmlImg + kSlash + referenceName;
-        if (!shell::CheckPictureFile(source).good()) {
+        if (!shell::MayPublish(source)) {
+            // Told at the opening: the page goes without it.
+        } else if (!shell::CheckPictureFile(source).good()) {
             // Measured below, where the author is told why.
             result.refused << source;
         } else if (published == extension && !contours) {
