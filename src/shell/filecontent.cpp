@@ -242,6 +242,22 @@ bool MediaContentMatches(const QString& path, const QString& extension) {
     return false;
 }
 
+bool DocumentContentMatches(const QString& path, const QString& extension) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(1 << 16);
+    const Bytes b(reinterpret_cast<const uchar*>(head.constData()), head.size());
+    const QString kind = extension.toLower();
+    if (kind == QLatin1String("pdf")) return b.startsWith(0, "%PDF-");
+    if (kind == QLatin1String("rtf")) return b.startsWith(0, "{\\rtf");
+    if (kind == QLatin1String("doc"))
+        return b.startsWith(0, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || b.startsWith(0, "{\\rtf");
+    if (kind == QLatin1String("docx") || kind == QLatin1String("odt")) return b.startsWith(0, "PK\x03\x04");
+    if (kind == QLatin1String("htm") || kind == QLatin1String("html") || kind == QLatin1String("txt"))
+        return !head.isEmpty() && !head.contains('\0'); // text: no binary data
+    return false;
+}
+
 bool FileContentMatchesName(const QString& path, const QString& name) {
     const QString extension = GetFileExtension(GetFileName(name));
     if (MediaExtensions().contains(extension) && !extension.isEmpty())
@@ -259,6 +275,13 @@ bool SameFileContent(const QString& a, const QString& b) {
         if (chunk.isEmpty() || chunk != fb.read(1 << 16)) return false;
     }
     return true;
+}
+
+const QStringList& DocumentExtensions() {
+    static const QStringList extensions{QStringLiteral("htm"),  QStringLiteral("html"), QStringLiteral("txt"),
+                                        QStringLiteral("pdf"),  QStringLiteral("rtf"),  QStringLiteral("doc"),
+                                        QStringLiteral("docx"), QStringLiteral("odt")};
+    return extensions;
 }
 
 QString StorableCopyName(const QString& chosen, const QString& folder) {
@@ -321,72 +344,6 @@ QString WorkFolderMoveFailedText(const QString& newFolder, const QStringList& fa
            QDir::toNativeSeparators(newFolder) + QStringLiteral(" :") + crlf + shown.join(crlf) + crlf +
            (problem.isEmpty() ? QString() : problem + crlf) +
            QStringLiteral("Le dossier de travail n'a pas été changé.");
-}
-
-bool IsInsideFolder(const QString& path, const QString& folder) {
-    if (path.isEmpty() || folder.isEmpty()) return false;
-    const QString file = QFileInfo(path).canonicalFilePath();
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    if (file.isEmpty() || root.isEmpty()) return false;
-    return file == root || file.startsWith(root.endsWith(u'/') ? root : root + u'/');
-}
-
-void OutsideSources::begin(const QString& workFolder, const QString& projectFolder) {
-    m_work = workFolder;
-    m_project = projectFolder;
-    m_accepted.clear();
-    m_refused.clear();
-    m_opening = true;
-}
-
-void OutsideSources::end() {
-    m_opening = false;
-}
-
-bool OutsideSources::outside(const QString& source) const {
-    return FileExists(source) && !IsInsideFolder(source, m_work) && !IsInsideFolder(source, m_project);
-}
-
-bool OutsideSources::ask(const std::vector<WantedCopy>& wanted, const QRect& caller) {
-    QStringList sources, names;
-    for (const WantedCopy& copy : wanted) {
-        if (!outside(copy.source)) continue;
-        const QString source = QFileInfo(copy.source).canonicalFilePath();
-        if (m_accepted.contains(source) || m_refused.contains(source)) continue;
-        if (!sources.contains(source)) sources << source;
-        if (!names.contains(copy.name)) names << copy.name;
-    }
-    if (sources.isEmpty()) return false;
-    QStringList shown;
-    for (const QString& source : sources)
-        shown << QDir::toNativeSeparators(source);
-    if (ShowMessage(OutsideSourcesQuestion(shown), ButtonsYesNoDefaultNo, IconExclamation, kProgramTitle,
-                    caller) == AnswerYes) {
-        m_accepted << sources;
-    } else {
-        m_refused << sources;
-        ShowMessage(OutsideSourcesRefusedText(names), ButtonsOk, IconInformation, kProgramTitle, caller);
-    }
-    return true;
-}
-
-bool OutsideSources::allowed(const QString& source) const {
-    if (!outside(source)) return true;
-    const QString canonical = QFileInfo(source).canonicalFilePath();
-    if (m_refused.contains(canonical)) return false;
-    return !m_opening || m_accepted.contains(canonical);
-}
-
-QString OutsideSourcesQuestion(const QStringList& sources) {
-    return QStringLiteral("Ce projet nomme des fichiers qui se trouvent hors de son dossier de travail et "
-                          "du dossier du fichier projet :\r\n") +
-           sources.join(QStringLiteral("\r\n")) +
-           QStringLiteral("\r\nVoulez-vous copier ces fichiers dans le dossier de travail ?");
-}
-
-QString OutsideSourcesRefusedText(const QStringList& names) {
-    return QStringLiteral("Ces fichiers n'ont pas été copiés et manquent dans le dossier de travail :\r\n") +
-           names.join(QStringLiteral("\r\n"));
 }
 
 } // namespace vellumo::shell

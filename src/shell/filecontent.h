@@ -55,6 +55,13 @@ QString PictureIntakeProblem(const QString& path, const QString& workFolder);
 // another kind.
 bool MediaContentMatches(const QString& path, const QString& extension = {});
 
+// The kinds of help document a page publishes, and whether path begins as a
+// document of the kind extension names (a text without binary data for
+// htm, html and txt); false for other extensions. A help document reaches a
+// page only through this check, as pictures and media through theirs.
+const QStringList& DocumentExtensions();
+bool DocumentContentMatches(const QString& path, const QString& extension);
+
 // True when the content of path is what the file name name says: a media
 // file of its kind for a media extension, a whole picture for any other.
 bool FileContentMatchesName(const QString& path, const QString& name);
@@ -96,48 +103,5 @@ bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QS
 // these files into newFolder: the folder stays the one the project had.
 QString WorkFolderMoveFailedText(const QString& newFolder, const QStringList& failed,
                                  const QString& problem = {});
-
-// Whether path (an existing file or folder) lies in folder or below it,
-// links resolved; false when either is missing.
-bool IsInsideFolder(const QString& path, const QString& folder);
-
-// A copy an opening wants to make: the source a project names and the file
-// name it gets in the working folder.
-struct WantedCopy {
-    QString source;
-    QString name;
-};
-
-// The files a project being opened names outside both its working folder and
-// the folder of its project file. A received project could name any file of
-// this computer: those are copied only once the author has accepted them in
-// one question ("Non" by default), and a refused source stays refused until
-// the next opening.
-class OutsideSources {
-public:
-    // A new opening of the project in workFolder whose file is in
-    // projectFolder: earlier answers are forgotten.
-    void begin(const QString& workFolder, const QString& projectFolder);
-    // The opening has ended: sources it did not ask about may be copied
-    // again (the author's own choices), refused ones still not.
-    void end();
-    // Whether source is an existing file outside both folders.
-    bool outside(const QString& source) const;
-    // Keeps the wanted copies whose source is outside and asks about them
-    // once, listing the sources; on "Non" tells which files stay missing.
-    // Returns whether a question was asked.
-    bool ask(const std::vector<WantedCopy>& wanted, const QRect& caller);
-    // Whether an opening may copy source now.
-    bool allowed(const QString& source) const;
-
-private:
-    QString m_work, m_project;
-    QStringList m_accepted, m_refused;
-    bool m_opening = false;
-};
-
-// The question and the refusal note of OutsideSources::ask.
-QString OutsideSourcesQuestion(const QStringList& sources);
-QString OutsideSourcesRefusedText(const QStringList& names);
 
 } // namespace vellumo::shell

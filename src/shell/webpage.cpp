@@ -5,6 +5,7 @@
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -108,12 +109,30 @@ void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& file
 void PublishProjectFile(const QString& from, const QString& to, QStringList& refused,
                         QStringList& unwritten) {
     if (!QFileInfo(from).isFile()) return;
+    if (!MayPublish(from)) {
+        // Told once at the opening; an earlier copy of it leaves the page.
+        const QFileInfo published(to);
+        if ((published.isFile() || published.isSymLink()) && !QFile::remove(to)) unwritten << to;
+        return;
+    }
     if (FileContentMatchesName(from, to)) {
         if (!CopyFileOver(from, to)) unwritten << to;
         return;
     }
     refused << from;
     const QFileInfo published(to);
+    if ((published.isFile() || published.isSymLink()) && !QFile::remove(to)) unwritten << to;
+}
+
+void PublishHelpDocument(const QString& from, const QString& to, QStringList& refused,
+                         QStringList& unwritten) {
+    const QFileInfo published(to);
+    const bool publish = QFileInfo(from).isFile() && MayPublish(from);
+    if (publish && DocumentContentMatches(from, GetFileExtension(GetFileName(from)))) {
+        if (!CopyFileOver(from, to)) unwritten << to;
+        return;
+    }
+    if (publish) refused << from;
     if ((published.isFile() || published.isSymLink()) && !QFile::remove(to)) unwritten << to;
 }
 

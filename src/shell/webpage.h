@@ -76,9 +76,15 @@ void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& file
 // when its content is what its name says (CopyCheckedFile). A file that
 // exists but fails its check is added to refused, and a copy an earlier run
 // published under that name is removed: the page never offers it. A missing
-// file is simply not copied. A file that passes its check but cannot be
+// file is simply not copied, and so is a file the page may not read
+// (MayPublish: a link, or a file its project may not read), whose earlier
+// copy leaves the page too. A file that passes its check but cannot be
 // written (a full disk) is added to unwritten.
 void PublishProjectFile(const QString& from, const QString& to, QStringList& refused, QStringList& unwritten);
+// The same for a help document, whose content must be a document of the
+// kind its name says (DocumentContentMatches).
+void PublishHelpDocument(const QString& from, const QString& to, QStringList& refused,
+                         QStringList& unwritten);
 // Tells the author which files were left out of the page (exclamation
 // icon), when there are any.
 void ReportRefusedFiles(const QStringList& refused, const QRect& frame);

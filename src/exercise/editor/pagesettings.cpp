@@ -219,6 +219,7 @@ bool PageSettings::chooseWorkingFolder() {
         }
     }
     m_project.strFolderName = chosen;
+    m_project.FileGate.confirmWorkFolder(chosen);
     DD_Declarations::CreateProjectFolders(m_project);
     if (m_project.ProjectPath.isEmpty() || moved) m_project.ProjectPath = chosen;
     if (m_project.ProjectName.isEmpty()) m_project.ProjectName = shell::GetFileName(chosen);
@@ -253,6 +254,7 @@ bool PageSettings::chooseBackgroundPicture() {
     }
     if (const QString renamed = shell::RenamedCopyText(path, name); !renamed.isEmpty())
         m_services.ask(renamed, shell::ButtonsOk, shell::IconInformation);
+    m_project.FileGate.choose(path);
     m_project.OrigBackgroundImage =
         shell::StorableSourcePath(path, Joined(Joined(m_project.strFolderName, QStringLiteral("img")), name));
     m_project.strBackgroundImage = name;
@@ -294,6 +296,7 @@ bool PageSettings::chooseHelpDocument() {
     if (path.isEmpty() || path == u"0") return false;
     const QString name = CopyName(path);
     if (name.isEmpty()) return false;
+    m_project.FileGate.choose(path);
     m_project.DocumentBouton = shell::StorableSourcePath(path, Joined(m_project.strFolderName, name));
     m_project.DocumentOrigBouton = name;
     if (!m_project.strFolderName.isEmpty()) shell::CopyFileOver(path, Joined(m_project.strFolderName, name));

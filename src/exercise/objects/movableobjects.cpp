@@ -95,6 +95,7 @@ QImage LoadKeyedPicture(const QString& path) {
 std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& project, const QString& chosen,
                                                          const QRect& caller) {
     if (project.strFolderName.isEmpty()) return std::nullopt;
+    project.FileGate.choose(chosen);
     // Nothing that is not a whole picture becomes an object.
     const QString problem = shell::PictureIntakeProblem(chosen, project.strFolderName);
     if (!problem.isEmpty()) {
@@ -250,6 +251,7 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
                 }
                 shell::TellRenamedCopy(newPath, file, caller);
                 CopiedFormats() = copy.copied;
+                project.FileGate.choose(newPath);
                 MobileObject& row = project.MobileObjects[index];
                 row.Source = shell::StorableSourcePath(newPath, QDir(mediaFolder).filePath(file));
                 row.File = file;

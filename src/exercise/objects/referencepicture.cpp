@@ -135,6 +135,7 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
     shell::TellRenamedCopy(chosen, stored, caller);
     const QString formerImage = shell::BareFileName(project.ImageFile);
     const QString formerOrig = shell::GetFileName(project.OrigImageFile);
+    project.FileGate.choose(chosen);
     project.OrigImageFile = chosen;
     project.ImportedPictureName = stored;
     if (shrink.reduced) {
@@ -145,10 +146,11 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
         RunWithPictureProgress([&](const shell::WorkProgress&) {
             picture = shell::LoadImageGdiPlus(shrink.path, false).value_or(QImage());
         });
-    } else if (const QString kept = QDir(img).filePath(stored);
-               shell::StorableSourcePath(chosen, kept) != chosen && shell::CopyFileOver(chosen, kept)) {
-        // The project file could not name the chosen file: it names its copy.
-        project.OrigImageFile = kept;
+    } else if (const QString kept = QDir(img).filePath(stored); shell::CopyFileOver(chosen, kept)) {
+        // The copy under the source's name is the one an opening looks for:
+        // with it, the author's own project opens without a question. When
+        // the project file could not name the chosen file, it names the copy.
+        if (shell::StorableSourcePath(chosen, kept) != chosen) project.OrigImageFile = kept;
     }
     const QString ext = shell::GetFileExtension(project.OrigImageFile);
     if (ext == u"png" || ext == u"jpg" || ext == u"jpeg") {

@@ -75,6 +75,7 @@ void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const Sou
     // author told the name the new copy took.
     if (!project.AudioFile.isEmpty()) RemoveSoundtrack(project, hooks, caller);
     shell::TellRenamedCopy(chosen, name, caller);
+    project.FileGate.choose(chosen);
     project.AudioFileOrig = shell::StorableSourcePath(chosen, QDir(MediaFolder(project)).filePath(name));
     project.AudioFile = name;
     if (shell::IsAudioFileName(name)) project.ReloadSoundtrack = true;

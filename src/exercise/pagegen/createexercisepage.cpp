@@ -10,6 +10,7 @@
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -183,14 +184,19 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         return result;
     }
     shell::CopyElementFiles(folders, ExerciseElementFiles(media));
+    // Nothing the project may not read reaches the page.
+    const shell::PublishingScope gate(project.FileGate);
 
-    // The reference picture: its source while it still exists, else the work
-    // copy in img. It keeps its format unless the page draws the places'
-    // contours on it (only where places are set: without them the check
-    // below turns the verification off) or browsers cannot show it.
+    // The reference picture: its source while it still exists and the
+    // project may read it, else the work copy in img. It keeps its format
+    // unless the page draws the places' contours on it (only where places
+    // are set: without them the check below turns the verification off) or
+    // browsers cannot show it.
     const QString imageFile = shell::BareFileName(project.ImageFile);
     const QString source =
-        QFileInfo(project.OrigImageFile).isFile() ? project.OrigImageFile : img + kSlash + imageFile;
+        QFileInfo(project.OrigImageFile).isFile() && shell::MayPublish(project.OrigImageFile)
+            ? project.OrigImageFile
+            : img + kSlash + imageFile;
     const QString extension = shell::GetFileExtension(source);
     const bool contours = project.Verif == kVrai && project.Placement == kVrai && HasPlaces(project);
     QString published = extension;
@@ -212,7 +218,8 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     // Never a hidden file of the working folder or the project file.
     const QString help = shell::BareFileName(project.DocumentOrigBouton);
     if (!help.isEmpty() && HelpDocumentNameAllowed(project, help))
-        shell::CopyFileOver(work + kSlash + help, html + kSlash + PublishedHelpDocument(names, help));
+        shell::PublishHelpDocument(work + kSlash + help, html + kSlash + PublishedHelpDocument(names, help),
+                                   refused, unwritten);
     if (!project.AudioFile.isEmpty())
         copyMediaVariants(work, htmlMedia, names, project.AudioFile, refused, unwritten);
 
@@ -260,7 +267,9 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
 
     if (!referenceName.isEmpty()) {
         result.referencePath = htmlImg + kSlash + names.reference(referenceName);
-        if (!shell::CheckPictureFile(source).good()) {
+        if (!shell::MayPublish(source)) {
+            // Told at the opening: the page goes without it.
+        } else if (!shell::CheckPictureFile(source).good()) {
             // Measured below, where the author is told why.
             result.refused << source;
         } else if (published == extension && !contours) {

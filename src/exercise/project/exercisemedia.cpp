@@ -55,6 +55,7 @@ ExerciseMediaEffect StoreExerciseMedia(ExerciseProject& p, int mode, const QStri
     const QString name = result.name;
     const QString source = shell::StorableSourcePath(
         chosen, shell::JoinPath(shell::JoinPath(p.strFolderName, QStringLiteral("media")), name));
+    p.FileGate.choose(chosen);
     const MobileObject object{source, name, MediaObjectName(name)};
     switch (mode) {
     case kSoundtrackMedia:

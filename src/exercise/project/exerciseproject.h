@@ -6,6 +6,7 @@
 // takes the project by reference, so tests work on their own instances.
 
 #include "shell/filecontent.h"
+#include "shell/filegate.h"
 #include "shell/limitedtable.h"
 
 #include <QRect>
@@ -168,9 +169,9 @@ public:
     QString ImportedPictureName;
     int MaxObjectIndex = kMaxObjects - 1;
     CheckMessages Messages; // set only by SetCheckLanguage
-    // The sources named outside the project's folders that the last opening
-    // may or may not copy (set by the project readers).
-    shell::OutsideSources OpeningSources;
+    // What the project may read: every reader of a file it names asks this
+    // (set up by each opening).
+    shell::ProjectFileGate FileGate;
 
     ExerciseEditorView* editorView() const { return m_editorView; }
     void setEditorView(ExerciseEditorView* view) { m_editorView = view; }

@@ -94,7 +94,7 @@ void copyWhenMissing(const ExerciseProject& p, const QString& source, const QStr
                      const QString& sub, const QString& name) {
     const QString bare = shell::BareFileName(name);
     if (source.isEmpty() || bare.isEmpty() || !missingIn(folder, sub, bare)) return;
-    if (!p.OpeningSources.allowed(source)) return;
+    if (!p.FileGate.ownWorkFolder() || !p.FileGate.allowed(source)) return;
     shell::CopyIntoWorkFolder(source, folder, sub, bare);
 }
 
@@ -272,18 +272,36 @@ void VerifyProjectFiles(ExerciseProject& p) {
     shell::AppState& state = shell::appState();
     const QString projectFolder = state.LastProjectFolder;
 
+    shell::ProjectFileGate& gate = p.FileGate;
+    // A working folder that is not the project's own (missing here, or
+    // elsewhere than its file and never chosen here) is never made nor
+    // read: the author may take the folder of the project file instead.
+    const bool beside = !projectFolder.isEmpty() && allPicturesIn(p, projectFolder);
+    const bool foreign = !p.strFolderName.isEmpty() && !gate.ownWorkFolder();
     bool moved = false;
-    if (!p.strFolderName.isEmpty() && !allPicturesIn(p, p.strFolderName) && !projectFolder.isEmpty() &&
-        allPicturesIn(p, projectFolder) &&
-        shell::ShowMessage(MoveWorkFolderQuestion(projectFolder), shell::ButtonsYesNo, shell::IconCritical,
-                           shell::kProgramTitle, messageFrame(p)) == shell::AnswerYes) {
+    if (!p.strFolderName.isEmpty() && !projectFolder.isEmpty() &&
+        QDir(projectFolder) != QDir(p.strFolderName) &&
+        (foreign || (!allPicturesIn(p, p.strFolderName) && beside)) &&
+        shell::ShowMessage(beside ? MoveWorkFolderQuestion(projectFolder)
+                                  : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder,
+                                                                     QFileInfo(p.strFolderName).isDir()),
+                           shell::ButtonsYesNo, shell::IconCritical, shell::kProgramTitle,
+                           messageFrame(p)) == shell::AnswerYes) {
         p.PageWeb = rebasedPage(p.PageWeb, p.strFolderName, projectFolder);
         p.strFolderName = projectFolder;
+        gate.confirmWorkFolder(projectFolder);
         moved = true;
     }
-    const QString work = usableFolder(p.strFolderName) ? p.strFolderName : QString();
+    const QString work = usableFolder(p.strFolderName) && gate.ownWorkFolder() ? p.strFolderName : QString();
     if (!work.isEmpty()) adoptNamesOnDisk(p);
-    if (moved) INT_SaveProject(p, 0);
+    if (moved) {
+        // The files the moved project names elsewhere wait for the author's
+        // answer, like at any opening.
+        CreateProjectFolders(p);
+        AskAboutMissingCopies(p, shell::JoinPath(projectFolder, state.LastProjectFile));
+        RestoreReferencePicture(p);
+        INT_SaveProject(p, 0);
+    }
 
     shell::WriteIni(QStringLiteral("Module2"), QStringLiteral("FolderName"), p.strFolderName);
     if (!work.isEmpty()) {
@@ -316,7 +334,6 @@ void VerifyProjectFiles(ExerciseProject& p) {
             view->showReferencePicture(inFolder(work, kImg, shell::BareFileName(p.ImageFile)));
         view->refreshEditor();
     }
-    p.OpeningSources.end();
     state.StartupProjectLoading = 0;
 }
 

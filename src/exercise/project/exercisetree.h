@@ -78,6 +78,11 @@ namespace DD_Declarations {
 // happens without a working folder.
 void CreateProjectFolders(const ExerciseProject& project);
 
+// Asks once about the files the opening of projectFile would read that are
+// not the project's own: sources of missing copies, and everything of a
+// working folder that is not the project's own.
+void AskAboutMissingCopies(ExerciseProject& project, const QString& projectFile);
+
 // The reference picture's copies in img (also used by the readers).
 void RestoreReferencePicture(ExerciseProject& project);
 

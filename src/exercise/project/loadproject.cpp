@@ -108,11 +108,12 @@ void copyIntoWork(const ExerciseProject& p, const QString& source, const QString
     const QString bare = shell::BareFileName(name);
     if (!exerciseServices().restoreWorkCopies) return;
     if (p.strFolderName.isEmpty() || bare.isEmpty() || source.isEmpty()) return;
-    // A file from outside the project's folders only ever fills a gap, and
+    // Nothing is made in a working folder that is not the project's own; a
+    // file from outside the project's folders only ever fills a gap, and
     // only once the author has accepted it.
-    const shell::OutsideSources& sources = p.OpeningSources;
-    if (!sources.allowed(source)) return;
-    if ((onlyWhenMissing || sources.outside(source)) && shell::FileExists(workPath(p, sub, bare))) return;
+    const shell::ProjectFileGate& gate = p.FileGate;
+    if (!gate.ownWorkFolder() || !gate.allowed(source)) return;
+    if ((onlyWhenMissing || gate.outside(source)) && shell::FileExists(workPath(p, sub, bare))) return;
     shell::CopyIntoWorkFolder(source, p.strFolderName, sub, bare);
 }
 
@@ -142,13 +143,13 @@ std::vector<shell::WantedCopy> missingCopies(const ExerciseProject& p, const QSt
     return wanted;
 }
 
-// A new opening of the file at path: the files the project names outside
-// its working folder and the file's folder wait for the author's answer.
-void askAboutOutsideSources(ExerciseProject& p, const QString& path) {
-    shell::OutsideSources& sources = p.OpeningSources;
-    sources.begin(p.strFolderName, QFileInfo(path).absolutePath());
-    if (exerciseServices().restoreWorkCopies && !p.strFolderName.isEmpty())
-        sources.ask(missingCopies(p, path), messageFrame(p));
+// A new opening of the file at path: what the project may read is decided
+// from the folder that holds the file, and nothing is made in a working
+// folder that is not the project's own.
+void beginOpening(ExerciseProject& p, const QString& path) {
+    p.FileGate.begin(p.strFolderName, QFileInfo(path).absolutePath());
+    if (exerciseServices().restoreWorkCopies && p.FileGate.ownWorkFolder())
+        exerciseServices().createProjectFolders(p);
 }
 
 // Picture objects get their work copy again from their source; text rows
@@ -163,9 +164,10 @@ void copyPictureObjects(const ExerciseProject& p) {
 // The help document's copy is made only under a name of its own, and never
 // replaces a file already there.
 void copyHelpDocument(const ExerciseProject& p, const QString& projectFile) {
-    if (p.Bouton == QLatin1String("Vrai") && !p.DocumentBouton.isEmpty() &&
-        HelpDocumentNameAllowed(p, p.DocumentOrigBouton, projectFile))
-        copyIntoWork(p, p.DocumentBouton, QString(), p.DocumentOrigBouton, true);
+    if (p.Bouton != QLatin1String("Vrai") || p.DocumentBouton.isEmpty() ||
+        !HelpDocumentNameAllowed(p, p.DocumentOrigBouton, projectFile))
+        return;
+    copyIntoWork(p, p.DocumentBouton, QString(), p.DocumentOrigBouton, true);
 }
 
 void showReference(const ExerciseProject& p) {
@@ -183,7 +185,7 @@ void restoreReferencePicture(ExerciseProject& p) {
     copyIntoWork(p, p.OrigImageFile, img, shell::GetFileName(p.OrigImageFile), true);
     if (!p.ImageFile.isEmpty() && !shell::FileExists(workPath(p, img, p.ImageFile))) {
         const QString extension = shell::GetFileExtension(p.OrigImageFile);
-        const bool mayWrite = p.OpeningSources.allowed(p.OrigImageFile) &&
+        const bool mayWrite = p.FileGate.ownWorkFolder() && p.FileGate.allowed(p.OrigImageFile) &&
                               shell::LinkedFolderProblem(p.strFolderName, {img}).isEmpty();
         if (!mayWrite) {
             // The source stays where it is: nothing is read from outside
@@ -216,6 +218,21 @@ QString comparable(QString line) {
 }
 
 } // namespace
+
+void AskAboutMissingCopies(ExerciseProject& p, const QString& projectFile) {
+    if (!exerciseServices().restoreWorkCopies || p.strFolderName.isEmpty()) return;
+    shell::ProjectFileGate& gate = p.FileGate;
+    if (gate.ownWorkFolder()) {
+        gate.ask(missingCopies(p, projectFile), messageFrame(p));
+        return;
+    }
+    // A working folder that is not the project's own is read only after
+    // "Oui", like any other file the project names.
+    std::vector<shell::WantedCopy> wanted;
+    for (const WorkFile& file : ProjectWorkFiles(p, p.strFolderName))
+        wanted.push_back({file.path, file.name});
+    gate.ask(wanted, messageFrame(p));
+}
 
 void RestoreReferencePicture(ExerciseProject& p) {
     restoreReferencePicture(p);
@@ -284,13 +301,13 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
     }
     p.strConsigne.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
 
-    if (exerciseServices().restoreWorkCopies) exerciseServices().createProjectFolders(p);
+    beginOpening(p, path);
 
     const QString names = in.at(34);
     bool complete =
         fillMobileObjects(p, listItems(in.at(30), kItemSeparator), listItems(in.at(31), kItemSeparator),
                           listItems(names, kItemSeparator), !names.isEmpty());
-    askAboutOutsideSources(p, path);
+    AskAboutMissingCopies(p, path);
     restoreReferencePicture(p);
     // Each table keeps its own first rows: a cut movable table never costs
     // the fixed objects theirs.
@@ -341,12 +358,12 @@ bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
     readCommonFields(p, in);
     p.strConsigne.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
 
-    if (exerciseServices().restoreWorkCopies) exerciseServices().createProjectFolders(p);
+    beginOpening(p, path);
     const QString comma = QStringLiteral(",");
     const QString names = in.at(34);
     const bool complete = fillMobileObjects(p, listItems(in.at(30), comma), listItems(in.at(31), comma),
                                             listItems(names, comma), !names.isEmpty());
-    askAboutOutsideSources(p, path);
+    AskAboutMissingCopies(p, path);
 
     const QString img = QStringLiteral("img");
     copyIntoWork(p, p.OrigImageFile, img, p.ImageFile, false);

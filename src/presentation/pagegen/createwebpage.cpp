@@ -10,6 +10,7 @@
 #include "shell/colors.h"
 #include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -88,6 +89,8 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
         return result;
     }
     shell::CopyElementFiles(folders, PageElementFiles(withMedia));
+    // Nothing the project may not read reaches the page.
+    const shell::PublishingScope gate(project.FileGate);
 
     // Names from the project are reduced to bare file names, so no copy
     // reads or writes outside the working folder; each file is published

@@ -252,6 +252,7 @@ bool ChooseWorkFolder(PresentationProject& project, const QString& folder,
         }
     }
     project.strFolderName = chosen;
+    project.FileGate.confirmWorkFolder(chosen);
     CreateProjectFolders(project, services);
     if (project.ProjectPath.isEmpty() || moved) project.ProjectPath = chosen;
     if (project.ProjectName.isEmpty()) project.ProjectName = chosen.section(QLatin1Char('/'), -1);
@@ -318,6 +319,7 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
         return false;
     }
     const QString formerWork = shell::BareFileName(project.ImageFile);
+    project.FileGate.choose(path);
     project.OrigImageFile = shell::StorableSourcePath(path, copyPath);
     project.ImageFile = workName;
     project.WorkImageReady = true;
@@ -366,6 +368,7 @@ bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) 
         }
     }
     shell::TellRenamedCopy(path, name, {});
+    project.FileGate.choose(path);
     project.OrigBackgroundImage =
         shell::StorableSourcePath(path, inFolder(imgFolder(project.strFolderName), name));
     project.strBackgroundImage = name;
@@ -416,8 +419,7 @@ bool ApplyParameters(PresentationProject& project, const ParameterSnapshot& snap
     progress(75);
     QString copyError;
     // A background an opening was refused to copy stays out.
-    if (!project.OrigBackgroundImage.isEmpty() &&
-        project.OpeningSources.allowed(project.OrigBackgroundImage)) {
+    if (!project.OrigBackgroundImage.isEmpty() && project.FileGate.allowed(project.OrigBackgroundImage)) {
         const QString name = shell::BareFileName(project.OrigBackgroundImage);
         const QString target = inFolder(imgFolder(project.strFolderName), name);
         if (shell::CopyIntoWorkFolder(project.OrigBackgroundImage, project.strFolderName,

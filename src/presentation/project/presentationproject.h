@@ -7,6 +7,7 @@
 // so tests work on their own instances.
 
 #include "shell/filecontent.h"
+#include "shell/filegate.h"
 #include "shell/limitedtable.h"
 
 #include <QRect>
@@ -144,9 +145,9 @@ public:
     QString PtNormalColor;
     QString PtHighlightColor;
 
-    // The sources named outside the project's folders that the last opening
-    // may or may not copy (set by its check of the working folder).
-    shell::OutsideSources OpeningSources;
+    // What the project may read: every reader of a file it names asks this
+    // (set up by each opening).
+    shell::ProjectFileGate FileGate;
 
     PresentationEditorView* editorView() const { return m_editorView; }
     void setEditorView(PresentationEditorView* view) { m_editorView = view; }

@@ -1,6 +1,7 @@
 #include "presentation/project/projectio.h"
 
 #include "presentation/project/ct_declarations.h"
+#include "presentation/project/pageparameters.h"
 #include "presentation/project/testconditions.h"
 #include "presentation/project/workimage.h"
 #include "shell/appstate.h"
@@ -137,10 +138,11 @@ bool OpenProject(PresentationProject& p, const ProjectIoServices& services) {
         shell::WriteIni(kModule1, QStringLiteral("ImgPath"), p.ImgPath);
         shell::WriteIni(kModule1, QStringLiteral("ImgFilter"), p.ImgFilter);
         if (PresentationEditorView* view = p.editorView()) view->refreshEditor();
+        // The check may change what the project names (copies taken in).
+        p.Saved = true;
         VerifyProjectFiles(p, services);
         if (PresentationEditorView* view = p.editorView())
             view->projectFileChanged(shell::JoinPath(p.ProjectPath, p.ProjectName));
-        p.Saved = true;
     } else {
         state.StartupProjectLoading = 0;
     }
@@ -219,26 +221,38 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     shell::AppState& state = shell::appState();
     // The opening has shown this work image already.
     const QString shownWorkImage = WorkImagePath(p);
+    shell::ProjectFileGate& gate = p.FileGate;
+    const QString projectFolder = state.LastProjectFolder;
+    gate.begin(p.strFolderName, projectFolder);
     bool moved = false;
-    if (!picturesIn(p, p.strFolderName) && !state.LastProjectFolder.isEmpty() &&
-        QDir(state.LastProjectFolder) != QDir(p.strFolderName) && picturesIn(p, state.LastProjectFolder)) {
+    // A working folder that is not the project's own (missing here, or
+    // elsewhere than its file and never chosen here) is never created nor
+    // read: the author may take the folder of the project file instead.
+    const bool beside = picturesIn(p, projectFolder);
+    if (!projectFolder.isEmpty() && QDir(projectFolder) != QDir(p.strFolderName) &&
+        ((!p.strFolderName.isEmpty() && !gate.ownWorkFolder()) ||
+         (!picturesIn(p, p.strFolderName) && beside))) {
         const QString question =
-            QStringLiteral("Certaines images n'ont pas été trouvées dans le dossier de travail.\r"
-                           "Voulez-vous modifier ce dossier pour ") +
-            state.LastProjectFolder + QStringLiteral("\ret sauvegarder le fichier de travail ?");
+            beside ? QStringLiteral("Certaines images n'ont pas été trouvées dans le dossier de travail.\r"
+                                    "Voulez-vous modifier ce dossier pour ") +
+                         projectFolder + QStringLiteral("\ret sauvegarder le fichier de travail ?")
+                   : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder,
+                                                      QFileInfo(p.strFolderName).isDir());
         if (shell::ShowMessage(question, shell::ButtonsYesNo, shell::IconExclamation, shell::kProgramTitle,
                                frameOf(p)) == shell::AnswerYes) {
-            if (!p.strFolderName.isEmpty()) p.PageWeb.replace(p.strFolderName, state.LastProjectFolder);
-            p.strFolderName = state.LastProjectFolder;
+            if (!p.strFolderName.isEmpty()) p.PageWeb.replace(p.strFolderName, projectFolder);
+            p.strFolderName = projectFolder;
+            gate.confirmWorkFolder(projectFolder);
             moved = true;
         }
     }
     shell::WriteIni(kModule1, QStringLiteral("FolderName"), p.strFolderName);
-    CreateProjectFolders(p, services);
+    const bool ownWork = gate.ownWorkFolder();
+    if (ownWork) CreateProjectFolders(p, services);
     if (moved) SaveProject(p, 0, services);
 
     // The work image and the background come again from the sources the
-    // project names; a source outside the project's folders only with the
+    // project names; a source that is not the project's own only with the
     // author's consent, and nothing through a linked img folder.
     const QString workImage = WorkImagePath(p);
     const QString background = p.strFolderName.isEmpty() || p.strBackgroundImage.isEmpty()
@@ -249,19 +263,47 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         !workImage.isEmpty() && !shell::FileExists(workImage) && !p.OrigImageFile.isEmpty();
     const bool copyBackground =
         !p.OrigBackgroundImage.isEmpty() && !background.isEmpty() && !shell::FileExists(background);
-    shell::OutsideSources& sources = p.OpeningSources;
-    sources.begin(p.strFolderName, state.LastProjectFolder);
     std::vector<shell::WantedCopy> wanted;
-    if (makeWorkImage) wanted.push_back({p.OrigImageFile, p.ImageFile});
-    if (copyBackground) wanted.push_back({p.OrigBackgroundImage, p.strBackgroundImage});
-    sources.ask(wanted, frameOf(p));
-    const QString linkedImg = shell::LinkedFolderProblem(p.strFolderName, {QStringLiteral("img")});
+    if (ownWork) {
+        if (makeWorkImage) wanted.push_back({p.OrigImageFile, p.ImageFile});
+        if (copyBackground) wanted.push_back({p.OrigBackgroundImage, p.strBackgroundImage});
+    } else {
+        // A folder that is not the project's own is read only after "Oui",
+        // like any other file the project names.
+        const QString img = shell::JoinPath(p.strFolderName, QStringLiteral("img"));
+        wanted.push_back({workImage, p.ImageFile});
+        wanted.push_back({background, p.strBackgroundImage});
+        for (const PresentationZone& zone : p.Zones)
+            if (const QString picture = shell::BareFileName(zone.Picture); !picture.isEmpty())
+                wanted.push_back({shell::JoinPath(img, picture), picture});
+    }
+    gate.ask(wanted, frameOf(p));
+    if (!ownWork && (makeWorkImage || copyBackground)) {
+        // Nothing is made where the project points: say what is missing.
+        QStringList missing;
+        if (makeWorkImage) missing << p.ImageFile;
+        if (copyBackground) missing << p.strBackgroundImage;
+        shell::ShowMessage(shell::OutsideSourcesRefusedText(missing), shell::ButtonsOk,
+                           shell::IconInformation, shell::kProgramTitle, frameOf(p));
+    }
+    const QString linkedImg =
+        ownWork ? shell::LinkedFolderProblem(p.strFolderName, {QStringLiteral("img")}) : QString();
     if (!linkedImg.isEmpty() && (makeWorkImage || copyBackground))
         shell::ShowMessage(linkedImg, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
                            frameOf(p));
 
     bool madeHere = false;
-    if (makeWorkImage && linkedImg.isEmpty() && sources.allowed(p.OrigImageFile)) {
+    if (ownWork && makeWorkImage && linkedImg.isEmpty() && gate.allowed(p.OrigImageFile)) {
+        // A source taken in on "Oui" is copied too, and the project names
+        // the copy from now on.
+        if (gate.accepted(p.OrigImageFile)) {
+            const QString copy = shell::JoinPath(shell::JoinPath(p.strFolderName, QStringLiteral("img")),
+                                                 OriginalCopyName(p.OrigImageFile));
+            if (shell::CopyCheckedFile(p.OrigImageFile, copy)) {
+                p.OrigImageFile = copy;
+                p.Saved = false;
+            }
+        }
         PresentationEditorView* view = p.editorView();
         if (!view || !view->rebuildWorkImage()) {
             const WorkImageResult made = MakeWorkImage(p.OrigImageFile, workImage);
@@ -276,11 +318,16 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
                            shell::kProgramTitle + QStringLiteral(" [Vérification]"));
     }
 
-    if (copyBackground && linkedImg.isEmpty() && sources.allowed(p.OrigBackgroundImage) &&
-        !shell::CopyIntoWorkFolder(p.OrigBackgroundImage, p.strFolderName, QStringLiteral("img"),
-                                   shell::BareFileName(p.strBackgroundImage)))
-        shell::ShowMessage(shell::PictureProblemText(p.OrigBackgroundImage), shell::ButtonsOk,
-                           shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
+    if (ownWork && copyBackground && linkedImg.isEmpty() && gate.allowed(p.OrigBackgroundImage)) {
+        if (!shell::CopyIntoWorkFolder(p.OrigBackgroundImage, p.strFolderName, QStringLiteral("img"),
+                                       shell::BareFileName(p.strBackgroundImage))) {
+            shell::ShowMessage(shell::PictureProblemText(p.OrigBackgroundImage), shell::ButtonsOk,
+                               shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
+        } else if (gate.accepted(p.OrigBackgroundImage)) {
+            p.OrigBackgroundImage = background;
+            p.Saved = false;
+        }
+    }
 
     if (PresentationEditorView* view = p.editorView()) {
         // A large picture takes seconds to decode: it is read again only
@@ -289,7 +336,6 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         if (madeHere || WorkImagePath(p) != shownWorkImage) view->workImageChanged();
         view->refreshEditor();
     }
-    sources.end();
     state.StartupProjectLoading = 0;
 }
 

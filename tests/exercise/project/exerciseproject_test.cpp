@@ -713,8 +713,8 @@ TEST_F(ExerciseFile, MovingToTheProjectsFolderBringsNothingFromOutside) {
                                             "chat.png", home.filePath("hostname"));
     const QString file = envelopeFile("recu.vpd", lines);
     dialogAnswer = file;
-    // No to the files from outside (and its note), then yes to the move.
-    messages.answers = {vellumo::shell::AnswerNo, vellumo::shell::AnswerOk, vellumo::shell::AnswerYes};
+    // Yes to the move, then no to the files from outside (and its note).
+    messages.answers = {vellumo::shell::AnswerYes, vellumo::shell::AnswerNo, vellumo::shell::AnswerOk};
     ExerciseProject p;
     ASSERT_TRUE(OpenProject(p));
     EXPECT_EQ(p.strFolderName, dir.path());
@@ -784,6 +784,7 @@ TEST_F(ExerciseFile, ReadsTheOlderLayout) {
     EXPECT_TRUE(p.ReloadSoundtrack);
 
     // Its second line decides the module; the message has the exclamation icon.
+    messages.messages.clear(); // the opening offered the folder of the file
     lines[1] = "<Module Interact>";
     ASSERT_TRUE(writeBytes(file, vellumo::platform::toAnsi(lines.join(kCrLf))));
     ExerciseProject q;

@@ -206,7 +206,8 @@ TEST_F(WorkingTree, CopyProjectFilesRefusesLinkedFoldersAndFilesThatAreNotWhatTh
 
 // A project made on another system: its stored working folder and sources
 // are paths of that system, the pictures lie beside the project file, one
-// of them in another letter case.
+// of them in another letter case. Without them there, the author is still
+// offered the folder of the project file, and "Non" makes nothing anywhere.
 TEST_F(WorkingTree, VerificationOffersToMoveTheWorkingFolder) {
     struct Case {
         const char* name;
@@ -216,7 +217,7 @@ TEST_F(WorkingTree, VerificationOffersToMoveTheWorkingFolder) {
     } cases[] = {
         {"yes", true, vellumo::shell::AnswerYes, true, true},
         {"no", true, vellumo::shell::AnswerNo, true, false},
-        {"pictures nowhere", false, vellumo::shell::AnswerYes, false, false},
+        {"pictures nowhere", false, vellumo::shell::AnswerNo, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,11 +243,18 @@ TEST_F(WorkingTree, VerificationOffersToMoveTheWorkingFolder) {
             ASSERT_TRUE(put(f + "/img/chat.png"));
         }
 
+        // As the opening of a file in f sets it up.
+        p.FileGate.begin(p.strFolderName, f);
         DD_Declarations::VerifyProjectFiles(p);
 
         EXPECT_EQ(messages.messages.size() >= 1 &&
                       messages.messages[0].prompt == DD_Declarations::MoveWorkFolderQuestion(f),
                   c.asked);
+        if (!c.picturesBesideProject) {
+            ASSERT_GE(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].prompt,
+                      vellumo::shell::ForeignWorkFolderQuestion("C:\\Users\\anne\\ex1", f, false));
+        }
         EXPECT_EQ(saveDialogs.size(), c.moved ? 1 : 0);
         EXPECT_EQ(p.strFolderName, c.moved ? f : QStringLiteral("C:\\Users\\anne\\ex1"));
         EXPECT_EQ(p.PageWeb,

@@ -515,3 +515,80 @@ TEST_F(ProjectIoTest, OpeningReadsTheWorkImageOnce) {
         EXPECT_EQ(QImage(WorkImagePath(p)).size(), QSize(320, 240));
     }
 }
+
+// A received presentation naming a working folder that is not its own (the
+// home folder, or a folder missing here): nothing is made nor copied there;
+// the author is asked whether to work in the folder of the project file.
+TEST_F(ProjectIoTest, WorkingFolderNotItsOwnGetsNothingMadeOrCopied) {
+    const QString home = dir.filePath("maison");
+    ASSERT_TRUE(QDir().mkpath(home + "/Images"));
+    ASSERT_TRUE(vellumo::testing::FixturePicture(40, 30).save(home + "/Images/prive.png"));
+    struct Case {
+        const char* name;
+        QString work;
+    } cases[] = {{"home", home}, {"missing", dir.filePath("nulle-part/Cours")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString received = dir.filePath(QStringLiteral("recu-") + c.name);
+        PresentationProject made;
+        MakeFixtureProject(made, received);
+        made.strFolderName = c.work;
+        made.OrigImageFile = home + "/Images/prive.png";
+        const QString file = received + "/visite.vpb";
+        ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+        QDir(received + "/img").removeRecursively();
+        messages.messages.clear();
+        messages.answers = {shell::AnswerNo, shell::AnswerNo};
+        PresentationProject p;
+        ASSERT_TRUE(openInANewWindow(p, file));
+        EXPECT_FALSE(QFile::exists(c.work + "/img")) << "made where the project points";
+        EXPECT_FALSE(QFile::exists(dir.filePath("nulle-part")));
+        ASSERT_GE(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.contains(QDir::toNativeSeparators(c.work)))
+            << messages.messages[0].prompt.toStdString();
+    }
+}
+
+// "Oui" to the question copies the listed source into the working folder and
+// the project names the copy from then on.
+TEST_F(ProjectIoTest, AcceptedSourceIsCopiedAndNamed) {
+    QTemporaryDir home;
+    const QString photo = home.filePath("photo.png");
+    ASSERT_TRUE(vellumo::testing::FixturePicture(40, 30).save(photo));
+    const QString work = dir.filePath("cours");
+    PresentationProject made;
+    MakeFixtureProject(made, work);
+    made.OrigImageFile = photo;
+    QFile::remove(work + "/img/source.bmp");
+    const QString file = work + "/visite.vpb";
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+    messages.answers = {shell::AnswerYes};
+    PresentationProject p;
+    ASSERT_TRUE(openInANewWindow(p, file));
+    EXPECT_EQ(QFileInfo(p.OrigImageFile).absolutePath(), QFileInfo(work + "/img").absoluteFilePath());
+    EXPECT_EQ(QImage(p.OrigImageFile).size(), QSize(40, 30));
+    EXPECT_FALSE(p.Saved);
+}
+
+// The author's own presentation whose working folder lies elsewhere than its
+// project file (a folder chosen in this program): reopened twice, nothing is
+// asked.
+TEST_F(ProjectIoTest, OwnProjectWithItsWorkingFolderElsewhereIsNotAsked) {
+    const QString work = dir.filePath("travail");
+    PresentationProject made;
+    MakeFixtureProject(made, work);
+    made.FileGate.confirmWorkFolder(work);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("projets")));
+    const QString file = dir.filePath("projets/visite.vpb");
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        messages.messages.clear();
+        QFile::remove(work + "/img/source.bmp");
+        PresentationProject p;
+        ASSERT_TRUE(openInANewWindow(p, file));
+        EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].prompt.toStdString();
+        EXPECT_EQ(p.strFolderName, work);
+        EXPECT_EQ(QImage(work + "/img/source.bmp").size(), QSize(320, 240));
+    }
+}

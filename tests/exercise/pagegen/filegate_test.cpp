@@ -1,0 +1,210 @@
+// What a received exercise may read: opened from a file, checked, then made
+// into a page. Files of the teacher's own folders (a folder standing for the
+// home folder) never reach the working folder nor the page without "Oui".
+
+#include "exercise/pagegen/createexercisepage.h"
+#include "exercise/project/dd_declarations.h"
+#include "exercise/project/exercisetree.h"
+
+#include "exercisefixtures.h"
+#include "shell/appstate.h"
+#include "shell/encoderlibrary.h"
+#include "shell/filecontent.h"
+#include "shell/filegate.h"
+#include "shell/messages.h"
+#include "shell/scrambler.h"
+#include "testutil.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vellumo;
+using exercise::ExerciseProject;
+
+namespace {
+
+class ExerciseFileGate : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)); }
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(home() + "/Images"));
+        QImage secret(30, 20, QImage::Format_RGB32);
+        secret.fill(QColor(255, 0, 255));
+        ASSERT_TRUE(secret.save(home() + "/Images/prive.png"));
+        ASSERT_TRUE(vellumo::testing::writeBytes(home() + "/notes.txt", "mot de passe"));
+        ASSERT_TRUE(QDir().mkpath(elements()));
+    }
+    QString home() const { return m_dir.path() + "/maison"; }
+    QString received() const { return m_dir.path() + "/recu"; }
+    QString elements() const { return m_dir.path() + "/elements"; }
+
+    // A project laid out in received(), written to received()/recu.vpd.
+    QString writeProject(ExerciseProject& p) {
+        const QString file = received() + "/recu.vpd";
+        EXPECT_TRUE(
+            shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(p).join("\r\n")).ok);
+        return file;
+    }
+
+    // Opens file as a double click does, answering in order.
+    void open(ExerciseProject& p, const QString& file, std::deque<int> answers) {
+        messages.answers = std::move(answers);
+        shell::appState().LastProjectFolder = QFileInfo(file).absolutePath();
+        shell::appState().LastProjectFile = QFileInfo(file).fileName();
+        ASSERT_TRUE(exercise::DD_Declarations::LoadProject(p, file));
+        exercise::DD_Declarations::VerifyProjectFiles(p);
+    }
+
+    void makePage(ExerciseProject& p) {
+        messages.answers = {shell::AnswerNo};
+        exercise::ExerciseWebPageOptions options;
+        options.elementsFolder = elements();
+        options.openPage = [](const QString&) {};
+        exercise::CreateExerciseWebPage(p, options);
+    }
+
+    // Every file of the page that holds the secret picture or text.
+    static QStringList secretsIn(const QString& html) {
+        QStringList found;
+        QDirIterator it(html, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QImage picture(file);
+            if ((!picture.isNull() && picture.pixelColor(5, 5) == QColor(255, 0, 255)) ||
+                vellumo::testing::fileBytes(file).contains("mot de passe"))
+                found << file;
+        }
+        return found;
+    }
+
+    int questions() const {
+        int asked = 0;
+        for (const auto& m : messages.messages)
+            asked += m.buttons == shell::ButtonsYesNoDefaultNo || m.buttons == shell::ButtonsYesNo;
+        return asked;
+    }
+
+    QTemporaryDir m_dir;
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService service{&messages};
+};
+
+} // namespace
+
+// A reference picture named in the teacher's folder, its copies missing:
+// after "Non" the page is made without it.
+TEST_F(ExerciseFileGate, OutsideReferencePictureAfterNonNeverReachesThePage) {
+    ExerciseProject made;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received()));
+    made.OrigImageFile = home() + "/Images/prive.png";
+    made.ImageFile = "prive.bmp";
+    ExerciseProject p;
+    open(p, writeProject(made), {shell::AnswerNo});
+    EXPECT_FALSE(QFile::exists(received() + "/img/prive.png"));
+    makePage(p);
+    EXPECT_EQ(secretsIn(received() + "/html"), QStringList());
+}
+
+// A received project naming the home folder as its working folder: nothing
+// is made there, nothing of it is copied, and on "Oui" to the move the
+// teacher's files still wait for their own answer.
+TEST_F(ExerciseFileGate, HomeAsWorkingFolderGetsNothingOfIt) {
+    ExerciseProject made;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received()));
+    made.strFolderName = home();
+    made.PageWeb = home() + "/exercice.htm";
+    made.OrigImageFile = home() + "/Images/prive.png";
+    made.ImageFile = "prive.bmp";
+    made.Bouton = "Vrai";
+    made.DocumentBouton = home() + "/notes.txt";
+    made.DocumentOrigBouton = "aide.txt";
+    const QString file = writeProject(made);
+    struct Case {
+        const char* name;
+        std::deque<int> answers;
+    } cases[] = {{"Non to the move", {shell::AnswerNo, shell::AnswerNo}},
+                 {"Oui to the move, Non to the files", {shell::AnswerYes, shell::AnswerNo}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.messages.clear();
+        ExerciseProject p;
+        open(p, file, c.answers);
+        EXPECT_FALSE(QFile::exists(home() + "/aide.txt"));
+        EXPECT_FALSE(QFile::exists(home() + "/img"));
+        EXPECT_FALSE(QFile::exists(received() + "/aide.txt"));
+        EXPECT_FALSE(QFile::exists(received() + "/img/prive.png"));
+        ASSERT_GE(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.contains(QDir::toNativeSeparators(home())));
+        if (p.strFolderName == received()) {
+            makePage(p);
+            EXPECT_EQ(secretsIn(received() + "/html"), QStringList());
+        }
+    }
+}
+
+// Links inside the received folder to the teacher's files: the help document
+// and a picture object never reach the page.
+TEST_F(ExerciseFileGate, LinksInsideTheReceivedFolderNeverReachThePage) {
+    ExerciseProject made;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received()));
+    ASSERT_TRUE(QFile::remove(received() + "/img/Arbre.png"));
+    ASSERT_TRUE(QFile::link(home() + "/Images/prive.png", received() + "/img/Arbre.png"));
+    ASSERT_TRUE(QFile::link(home() + "/notes.txt", received() + "/aide.txt"));
+    made.Bouton = "Vrai";
+    made.DocumentBouton = received() + "/aide.txt";
+    made.DocumentOrigBouton = "aide.txt";
+    ExerciseProject p;
+    open(p, writeProject(made), {shell::AnswerNo});
+    makePage(p);
+    EXPECT_EQ(secretsIn(received() + "/html"), QStringList());
+}
+
+// The help document is published only when it is a document of its kind.
+TEST_F(ExerciseFileGate, HelpDocumentGetsAContentCheck) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool matches;
+    } cases[] = {{"aide.txt", "Lisez bien.", true},
+                 {"aide.txt",
+                  QByteArray("\x7f"
+                             "ELF\0\0\1",
+                             7),
+                  false},
+                 {"aide.pdf", "%PDF-1.4 ...", true},
+                 {"aide.pdf", "<html>", false},
+                 {"aide.exe", "MZ", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = received() + "/" + c.name;
+        ASSERT_TRUE(QDir().mkpath(received()));
+        ASSERT_TRUE(vellumo::testing::writeBytes(file, c.bytes));
+        EXPECT_EQ(shell::DocumentContentMatches(file, QFileInfo(file).suffix()), c.matches);
+    }
+}
+
+// The author's own exercise, its help document beside the project file:
+// reopened twice, the opening asks nothing and the page has the document.
+TEST_F(ExerciseFileGate, OwnProjectReopensWithoutAQuestion) {
+    ExerciseProject made;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received()));
+    ASSERT_TRUE(QDir().mkpath(received() + "/docs"));
+    ASSERT_TRUE(vellumo::testing::writeBytes(received() + "/docs/aide.txt", "version 1"));
+    made.Bouton = "Vrai";
+    made.DocumentBouton = received() + "/docs/aide.txt";
+    made.DocumentOrigBouton = "aide.txt";
+    const QString file = writeProject(made);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        messages.messages.clear();
+        ExerciseProject p;
+        open(p, file, {});
+        EXPECT_EQ(questions(), 0);
+        makePage(p);
+        EXPECT_EQ(vellumo::testing::fileBytes(received() + "/html/aide.txt"), QByteArray("version 1"));
+    }
+}
