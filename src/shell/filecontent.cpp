@@ -253,9 +253,19 @@ bool DocumentContentMatches(const QString& path, const QString& extension) {
     if (kind == QLatin1String("doc"))
         return b.startsWith(0, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || b.startsWith(0, "{\\rtf");
     if (kind == QLatin1String("docx") || kind == QLatin1String("odt")) return b.startsWith(0, "PK\x03\x04");
+    const bool text = !head.isEmpty() && !head.contains('\0') && !b.startsWith(0, "MZ") &&
+                      !b.startsWith(0, "\x7F"
+                                       "ELF");
     if (kind == QLatin1String("htm") || kind == QLatin1String("html") || kind == QLatin1String("txt"))
-        return !head.isEmpty() && !head.contains('\0'); // text: no binary data
-    return false;
+        return text;
+    // The author may choose a help document of any kind: a picture or a
+    // media file is held to its kind, anything else must be text, never a
+    // program.
+    static const QStringList pictures{QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("jpg"),
+                                      QStringLiteral("jpeg"), QStringLiteral("png")};
+    if (!kind.isEmpty() && (MediaExtensions().contains(kind) || pictures.contains(kind)))
+        return FileContentMatchesName(path, GetFileName(path));
+    return text;
 }
 
 bool FileContentMatchesName(const QString& path, const QString& name) {

@@ -177,7 +177,11 @@ TEST_F(ExerciseFileGate, HelpDocumentGetsAContentCheck) {
                   false},
                  {"aide.pdf", "%PDF-1.4 ...", true},
                  {"aide.pdf", "<html>", false},
-                 {"aide.exe", "MZ", false}};
+                 {"aide.exe", "MZ", false},
+                 // Any kind may be chosen: text is published, a picture is
+                 // held to its kind.
+                 {"aide.js", "alert('aide');", true},
+                 {"aide.png", "<html>", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = received() + "/" + c.name;
