@@ -27,7 +27,8 @@ shell::ArchiveResult BackupProjectToTemp(const ExerciseProject& p, const QDateTi
 }
 
 shell::RestoreModule RestoreModuleOf(const ExerciseProject& p, std::function<void()> reopen) {
-    shell::RestoreModule module{2, p.strFolderName, p.ProjectPath, p.ProjectName, std::move(reopen), {}};
+    shell::RestoreModule module{
+        2, p.strFolderName, p.ProjectPath, p.ProjectName, std::move(reopen), {}, {}, 0, {}};
     // The help document is the one file besides the project file that a
     // backup keeps at the top of the working folder.
     if (const QString help = shell::BareFileName(p.DocumentOrigBouton); !help.isEmpty())

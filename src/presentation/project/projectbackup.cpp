@@ -52,7 +52,7 @@ shell::ArchiveResult BackupProjectToTemp(const PresentationProject& project, con
 
 shell::RestoreModule RestoreModuleOf(const PresentationProject& project, std::function<void()> reopen) {
     shell::RestoreModule module{
-        1, project.strFolderName, project.ProjectPath, project.ProjectName, std::move(reopen), {}};
+        1, project.strFolderName, project.ProjectPath, project.ProjectName, std::move(reopen), {}, {}, 0, {}};
     // The project file, the work picture, the background, each zone's
     // picture and every format of its medium, and the pictures of the texts
     // (an earlier version may have had more of those than now).

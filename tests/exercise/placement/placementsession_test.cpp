@@ -494,7 +494,9 @@ TEST(PlacementSession, FixedObjectsStayWholeOnThePictureAndNewOnesShow) {
     for (int f = 0; f < 4; ++f) {
         SCOPED_TRACE(f);
         const QRectF box = s.fixedBox(f);
-        if (f != 1) EXPECT_EQ(box.size(), sizes[f]);
+        if (f != 1) {
+            EXPECT_EQ(box.size(), sizes[f]);
+        }
         EXPECT_GT(box.width() * box.height(), 0);
         EXPECT_FALSE(box.intersects(covering));
         EXPECT_TRUE(canvas.contains(box));
@@ -514,10 +516,18 @@ TEST(PlacementSession, FixedObjectsStayWholeOnThePictureAndNewOnesShow) {
                 s.padMove(push.pad);
             const QRectF box = s.fixedBox(f);
             EXPECT_TRUE(canvas.contains(box)) << f << " pad " << push.pad;
-            if (push.pad == 3) EXPECT_EQ(box.top(), 0);
-            if (push.pad == 1) EXPECT_EQ(box.left(), 0);
-            if (push.pad == 2) EXPECT_EQ(box.right(), kCanvas.width());
-            if (push.pad == 0) EXPECT_EQ(box.bottom(), kCanvas.height());
+            if (push.pad == 3) {
+                EXPECT_EQ(box.top(), 0);
+            }
+            if (push.pad == 1) {
+                EXPECT_EQ(box.left(), 0);
+            }
+            if (push.pad == 2) {
+                EXPECT_EQ(box.right(), kCanvas.width());
+            }
+            if (push.pad == 0) {
+                EXPECT_EQ(box.bottom(), kCanvas.height());
+            }
         }
         s.keyDown(Qt::Key_Control, false, true);
         for (int i = 0; i < 20; ++i)
