@@ -86,6 +86,7 @@ void ProjectFileGate::begin(const QString& workFolder, const QString& projectFol
     m_accepted.clear();
     m_refused.clear();
     m_chosen.clear();
+    m_toldMissing.clear();
     // The working folder a project names is its own only when it lies in
     // the folder of the project file or the author chose it here: a
     // received project naming the home folder gets nothing of it.
@@ -147,6 +148,7 @@ bool ProjectFileGate::ask(const std::vector<WantedCopy>& wanted, const QRect& ca
         m_accepted << sources;
     } else {
         m_refused << sources;
+        m_toldMissing << names;
         ShowMessage(OutsideSourcesRefusedText(names), ButtonsOk, IconInformation, kProgramTitle, caller);
     }
     return true;
@@ -157,6 +159,15 @@ bool ProjectFileGate::allowed(const QString& path) const {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (m_refused.contains(canonical)) return false;
     return ownFile(path) || m_accepted.contains(canonical) || m_chosen.contains(canonical);
+}
+
+void ProjectFileGate::tellMissing(const QStringList& names, const QRect& caller) {
+    QStringList untold;
+    for (const QString& name : names)
+        if (!name.isEmpty() && !m_toldMissing.contains(name) && !untold.contains(name)) untold << name;
+    if (untold.isEmpty()) return;
+    m_toldMissing << untold;
+    ShowMessage(MissingFromPageText(untold), ButtonsOk, IconInformation, kProgramTitle, caller);
 }
 
 namespace {
@@ -185,6 +196,12 @@ QString OutsideSourcesQuestion(const QStringList& sources) {
 
 QString OutsideSourcesRefusedText(const QStringList& names) {
     return QStringLiteral("Ces fichiers n'ont pas été copiés et manquent dans le dossier de travail :\r\n") +
+           names.join(QStringLiteral("\r\n"));
+}
+
+QString MissingFromPageText(const QStringList& names) {
+    return QStringLiteral("Ces fichiers manquent dans le dossier de travail ; la page Web a été créée sans "
+                          "eux :\r\n") +
            names.join(QStringLiteral("\r\n"));
 }
 

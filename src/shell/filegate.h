@@ -60,12 +60,17 @@ public:
     bool allowed(const QString& path) const;
     // Whether the author answered "Oui" for source.
     bool accepted(const QString& source) const;
+    // Tells, by name, the files missing from the working folder that a page
+    // is made without; a name already told since the opening (in the note
+    // after "Non", or by an earlier page) is not told again.
+    void tellMissing(const QStringList& names, const QRect& caller);
 
 private:
     bool ownFile(const QString& path) const;
     QString m_work, m_project;
     bool m_workOwn = true;
     QStringList m_accepted, m_refused, m_chosen;
+    QStringList m_toldMissing; // copy names
 };
 
 // While a page is made, every file it publishes from the working folder is
@@ -87,6 +92,8 @@ bool MayPublish(const QString& path);
 // The question and the refusal note of ProjectFileGate::ask.
 QString OutsideSourcesQuestion(const QStringList& sources);
 QString OutsideSourcesRefusedText(const QStringList& names);
+// The note of ProjectFileGate::tellMissing.
+QString MissingFromPageText(const QStringList& names);
 // The question asked when a project names a working folder that is not its
 // own (missing here, or elsewhere than its file and never chosen here).
 QString ForeignWorkFolderQuestion(const QString& workFolder, const QString& projectFolder, bool exists);

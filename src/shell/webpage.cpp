@@ -106,34 +106,38 @@ void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& file
     }
 }
 
-void PublishProjectFile(const QString& from, const QString& to, QStringList& refused,
+bool PublishProjectFile(const QString& from, const QString& to, QStringList& refused,
                         QStringList& unwritten) {
-    if (!QFileInfo(from).isFile()) return;
+    if (!QFileInfo(from).isFile()) return false;
     if (!MayPublish(from)) {
         // Told once at the opening; an earlier copy of it leaves the page.
         const QFileInfo published(to);
         if ((published.isFile() || published.isSymLink()) && !QFile::remove(to)) unwritten << to;
-        return;
+        return false;
     }
     if (FileContentMatchesName(from, to)) {
-        if (!CopyFileOver(from, to)) unwritten << to;
-        return;
+        if (CopyFileOver(from, to)) return true;
+        unwritten << to;
+        return false;
     }
     refused << from;
     const QFileInfo published(to);
     if ((published.isFile() || published.isSymLink()) && !QFile::remove(to)) unwritten << to;
+    return false;
 }
 
-void PublishHelpDocument(const QString& from, const QString& to, QStringList& refused,
+bool PublishHelpDocument(const QString& from, const QString& to, QStringList& refused,
                          QStringList& unwritten) {
     const QFileInfo published(to);
     const bool publish = QFileInfo(from).isFile() && MayPublish(from);
     if (publish && DocumentContentMatches(from, GetFileExtension(GetFileName(from)))) {
-        if (!CopyFileOver(from, to)) unwritten << to;
-        return;
+        if (CopyFileOver(from, to)) return true;
+        unwritten << to;
+        return false;
     }
     if (publish) refused << from;
     if ((published.isFile() || published.isSymLink()) && !QFile::remove(to)) unwritten << to;
+    return false;
 }
 
 void ReportRefusedFiles(const QStringList& refused, const QRect& frame) {

@@ -79,11 +79,12 @@ void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& file
 // file is simply not copied, and so is a file the page may not read
 // (MayPublish: a link, or a file its project may not read), whose earlier
 // copy leaves the page too. A file that passes its check but cannot be
-// written (a full disk) is added to unwritten.
-void PublishProjectFile(const QString& from, const QString& to, QStringList& refused, QStringList& unwritten);
+// written (a full disk) is added to unwritten. Returns whether the page has
+// the file now.
+bool PublishProjectFile(const QString& from, const QString& to, QStringList& refused, QStringList& unwritten);
 // The same for a help document, whose content must be a document of the
 // kind its name says (DocumentContentMatches).
-void PublishHelpDocument(const QString& from, const QString& to, QStringList& refused,
+bool PublishHelpDocument(const QString& from, const QString& to, QStringList& refused,
                          QStringList& unwritten);
 // Tells the author which files were left out of the page (exclamation
 // icon), when there are any.

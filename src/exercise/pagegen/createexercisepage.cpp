@@ -69,12 +69,12 @@ void copyMediaVariants(const QString& work, const QString& htmlMedia, const shel
 
 // Copies a picture of img into html/img under the name the page's list
 // handed it.
-void copyPicture(const QString& img, const QString& htmlImg, const shell::PageFileNames& names,
+bool copyPicture(const QString& img, const QString& htmlImg, const shell::PageFileNames& names,
                  const QString& stored, QStringList& refused, QStringList& unwritten) {
     const QString file = shell::BareFileName(stored);
-    if (!file.isEmpty())
-        shell::PublishProjectFile(img + kSlash + file, htmlImg + kSlash + names.picture(file), refused,
-                                  unwritten);
+    return !file.isEmpty() &&
+           shell::PublishProjectFile(img + kSlash + file, htmlImg + kSlash + names.picture(file), refused,
+                                     unwritten);
 }
 
 // The picture with every pixel opaque, as the page's drawing works on it:
@@ -215,11 +215,17 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     QStringList& refused = result.refused;
     QStringList unwritten; // files of the page that could not be written
     copyPicture(img, htmlImg, names, project.strBackgroundImage, refused, unwritten);
+    // What stays missing from the working folder is told by name, and the
+    // page goes without it: no help button, no broken picture.
+    QStringList missing;
     // Never a hidden file of the working folder or the project file.
     const QString help = shell::BareFileName(project.DocumentOrigBouton);
-    if (!help.isEmpty() && HelpDocumentNameAllowed(project, help))
-        shell::PublishHelpDocument(work + kSlash + help, html + kSlash + PublishedHelpDocument(names, help),
-                                   refused, unwritten);
+    bool helpDocument = false;
+    if (!help.isEmpty() && HelpDocumentNameAllowed(project, help)) {
+        helpDocument = shell::PublishHelpDocument(
+            work + kSlash + help, html + kSlash + PublishedHelpDocument(names, help), refused, unwritten);
+        if (project.Bouton == kVrai && !QFileInfo(work + kSlash + help).isFile()) missing << help;
+    }
     if (!project.AudioFile.isEmpty())
         copyMediaVariants(work, htmlMedia, names, project.AudioFile, refused, unwritten);
 
@@ -241,10 +247,14 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
             break;
         }
     }
+    QStringList fixedLeftOut;
     for (const FixedObject& object : project.FixedObjects) {
-        if (object.Kind == QLatin1String("img"))
-            copyPicture(img, htmlImg, names, object.Content, refused, unwritten);
-        else if (object.Kind == QLatin1String("aud") || object.Kind == QLatin1String("vid"))
+        if (object.Kind == QLatin1String("img")) {
+            if (copyPicture(img, htmlImg, names, object.Content, refused, unwritten)) continue;
+            const QString file = shell::BareFileName(object.Content);
+            fixedLeftOut << file;
+            if (!QFileInfo(img + kSlash + file).isFile()) missing << file;
+        } else if (object.Kind == QLatin1String("aud") || object.Kind == QLatin1String("vid"))
             copyMediaVariants(work, htmlMedia, names, object.Content, refused, unwritten);
     }
 
@@ -301,6 +311,8 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     inputs.referenceName = referenceName;
     inputs.media = media;
     inputs.mediaExists = shell::MediaFolderLookup(work);
+    inputs.helpDocument = helpDocument;
+    inputs.fixedPicturesLeftOut = fixedLeftOut;
     const QString origImage = project.OrigImageFile;
     inputs.measure = [img, origImage](const QString& name) {
         return shell::MeasurePictureFile(img + kSlash + name, origImage);
@@ -316,6 +328,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         unwritten << result.pagePath;
     if (!WriteExerciseScript(project, inputs.pageBase, paramObjList, &scriptError))
         unwritten << result.scriptPath;
+    project.FileGate.tellMissing(missing, messageFrame(project));
     shell::ReportRefusedFiles(refused, messageFrame(project));
 
     if (!unwritten.isEmpty()) {

@@ -81,6 +81,12 @@ private:
     QString width10() const { return num(p.PageWidth + 10); }
     QString pageColour() const { return CssColour(p.PictureFond, QStringLiteral("FFE2B2")); }
     bool is(const QString& value, const char* word) const { return value == QLatin1String(word); }
+    // A help button only with its document, which a page may go without.
+    bool helpButton() const { return is(p.Bouton, "Vrai") && in.helpDocument; }
+    bool leftOut(const FixedObject& o) const {
+        return o.Kind == QLatin1String("img") &&
+               in.fixedPicturesLeftOut.contains(shell::BareFileName(o.Content));
+    }
 
     void head() {
         line(0, "<!DOCTYPE html>");
@@ -104,7 +110,7 @@ private:
         }
         line(2, QStringLiteral(R"(<script type="text/javascript" src=")") + HtmlText(in.pageBase) +
                     QStringLiteral(R"(.js"></script>)"));
-        if (is(p.Bouton, "Vrai")) {
+        if (helpButton()) {
             line(2, "<script language=JavaScript>");
             line(4, "function Affich(page) {");
             line(6, QStringLiteral(R"(windowprops = "height=500,width=)") + width() +
@@ -192,6 +198,7 @@ private:
 
     void fixedStyle(int k) {
         const FixedObject& o = p.FixedObjects[k];
+        if (leftOut(o)) return;
         const QString start = QStringLiteral("#objRef") + num(k) +
                               QStringLiteral(" {position:absolute; left:") + PlainDecimal(o.X) +
                               QStringLiteral("px; top:") + PlainDecimal(o.Y) +
@@ -233,7 +240,7 @@ private:
         line(11, "</tr>");
         line(7, "</table>");
         line(2, "<br/>");
-        if (is(p.Bouton, "Vrai")) {
+        if (helpButton()) {
             line(7, R"(<table border="0" width="140" cellspacing="0" cellpadding="0">)");
             line(11, "<tr>");
             line(15, R"(<td width="200" align="center">)");
@@ -370,6 +377,7 @@ private:
 
     void fixedBlock(int k) {
         const FixedObject& o = p.FixedObjects[k];
+        if (leftOut(o)) return;
         const QString open = QStringLiteral(R"(<div id="objRef)") + num(k) + QStringLiteral(R"(">)");
         const bool picture = o.Kind == QLatin1String("img");
         const QString s = HtmlText(picture ? names.picture(o.Content) : names.media(o.Content));

@@ -35,6 +35,11 @@ struct ExercisePageInputs {
     // Size in pixels of a picture in the working folder's img folder (0 x 0
     // when it cannot be read).
     std::function<QSize(const QString& imgFileName)> measure;
+    // Whether the page has its help document: without it, no help button.
+    bool helpDocument = true;
+    // The fixed pictures (bare names) the page goes without, missing or
+    // left out: no broken picture stands in their place.
+    QStringList fixedPicturesLeftOut;
 };
 
 // True when the page has a soundtrack, a movable media object or a fixed

@@ -63,6 +63,7 @@ void ResetProject(ExerciseProject& p) {
     }
     p.MaxObjectIndex = kMaxObjects - 1;
     p.FixedObjects.clear();
+    p.FixedObjectSources.clear();
 
     if (ExerciseEditorView* view = p.editorView()) {
         view->clearEditorView();

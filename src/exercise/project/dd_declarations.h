@@ -55,6 +55,8 @@ QString NotAProjectMessageLegacy(); // older layout: without it
 QString OtherModuleMessage();       // saved by the other module
 QString SurplusRowsMessage();       // more objects than an exercise holds
 QString NoProjectMessage();         // "Aucun projet en cours !"
+// Told at opening when the help document's copy name is refused.
+QString RefusedHelpDocumentMessage(const QString& name);
 
 // Reads a file of the current layout. A refused file is reported and leaves
 // the project and the snapshot as they were. Otherwise the project is reset

@@ -172,6 +172,10 @@ public:
     // What the project may read: every reader of a file it names asks this
     // (set up by each opening).
     shell::ProjectFileGate FileGate;
+    // The files the opened project file named by a path for its fixed
+    // objects (kept under their bare names): their copies are made like any
+    // other source's, once the gate allows it.
+    std::vector<shell::WantedCopy> FixedObjectSources;
 
     ExerciseEditorView* editorView() const { return m_editorView; }
     void setEditorView(ExerciseEditorView* view) { m_editorView = view; }

@@ -327,6 +327,10 @@ void VerifyProjectFiles(ExerciseProject& p) {
             HelpDocumentNameAllowed(p, p.DocumentOrigBouton))
             copyWhenMissing(p, p.DocumentBouton, work, QString(), p.DocumentOrigBouton);
         if (!p.AudioFileOrig.isEmpty()) copyWhenMissing(p, p.AudioFileOrig, work, kMedia, p.AudioFile);
+        for (const shell::WantedCopy& fixed : p.FixedObjectSources)
+            copyWhenMissing(p, fixed.source, work,
+                            KindOfObjectFile(fixed.name) == ObjectFileKind::Media ? kMedia : kImg,
+                            fixed.name);
     }
 
     if (ExerciseEditorView* view = p.editorView()) {

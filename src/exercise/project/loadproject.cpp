@@ -117,6 +117,11 @@ void copyIntoWork(const ExerciseProject& p, const QString& source, const QString
     shell::CopyIntoWorkFolder(source, p.strFolderName, sub, bare);
 }
 
+// Where a fixed object's file lives: players' files in media, pictures in img.
+QString fixedObjectFolder(const QString& name) {
+    return KindOfObjectFile(name) == ObjectFileKind::Media ? QStringLiteral("media") : QStringLiteral("img");
+}
+
 // The copies that opening p would make because their file is missing from
 // its working folder: the reference picture's two copies, the background,
 // the movable objects' files, the help document and the soundtrack.
@@ -140,6 +145,8 @@ std::vector<shell::WantedCopy> missingCopies(const ExerciseProject& p, const QSt
         HelpDocumentNameAllowed(p, p.DocumentOrigBouton, projectFile))
         want(p.DocumentBouton, QString(), p.DocumentOrigBouton);
     want(p.AudioFileOrig, media, p.AudioFile);
+    for (const shell::WantedCopy& fixed : p.FixedObjectSources)
+        want(fixed.source, fixedObjectFolder(fixed.name), fixed.name);
     return wanted;
 }
 
@@ -168,6 +175,47 @@ void copyHelpDocument(const ExerciseProject& p, const QString& projectFile) {
         !HelpDocumentNameAllowed(p, p.DocumentOrigBouton, projectFile))
         return;
     copyIntoWork(p, p.DocumentBouton, QString(), p.DocumentOrigBouton, true);
+}
+
+// A help document whose copy name the working folder may not take (a
+// hidden name, the project file's or the page's) is never copied: the author
+// is told by name, and the project goes without it, its button off.
+void dropRefusedHelpDocument(ExerciseProject& p, const QString& projectFile) {
+    if (p.Bouton != QLatin1String("Vrai") || p.DocumentBouton.isEmpty() || p.DocumentOrigBouton.isEmpty() ||
+        HelpDocumentNameAllowed(p, p.DocumentOrigBouton, projectFile))
+        return;
+    shell::ShowMessage(RefusedHelpDocumentMessage(p.DocumentOrigBouton), shell::ButtonsOk,
+                       shell::IconExclamation, shell::kProgramTitle, messageFrame(p));
+    p.Bouton = QStringLiteral("Faux");
+    p.DocumentBouton.clear();
+    p.DocumentOrigBouton.clear();
+}
+
+// The fixed objects, only when line 47 is not empty; each table keeps its
+// own first rows, so a cut movable table never costs the fixed objects
+// theirs. A file row keeps its bare name; the file it names by a path is a
+// source like any other. Returns false when rows were left out.
+bool readFixedObjects(ExerciseProject& p, const Lines& in) {
+    if (in.at(47).isEmpty()) return true;
+    const QStringList contents = listItems(in.at(47), kItemSeparator);
+    const QStringList xs = listItems(in.at(48), kItemSeparator);
+    const QStringList ys = listItems(in.at(49), kItemSeparator);
+    const QStringList kinds = listItems(in.at(50), kItemSeparator);
+    for (qsizetype k = 0; k < contents.size(); ++k) {
+        const QString kind = kinds.value(k);
+        const bool text = kind == QLatin1String("txt");
+        const QString content = text ? contents[k] : shell::BareFileName(contents[k]);
+        if (!p.FixedObjects.append({content, PlainDecimal(xs.value(k)), PlainDecimal(ys.value(k)), kind}))
+            return false;
+        if (!text && !content.isEmpty() && content != contents[k] && QFileInfo(contents[k]).isAbsolute())
+            p.FixedObjectSources.push_back({contents[k], content});
+    }
+    return true;
+}
+
+void copyFixedObjects(const ExerciseProject& p) {
+    for (const shell::WantedCopy& fixed : p.FixedObjectSources)
+        copyIntoWork(p, fixed.source, fixedObjectFolder(fixed.name), fixed.name, true);
 }
 
 void showReference(const ExerciseProject& p) {
@@ -251,6 +299,12 @@ QString OtherModuleMessage() {
         "Ce fichier ne semble pas avoir été enregistré\rpar Le module que vous avez lancé.");
 }
 
+QString RefusedHelpDocumentMessage(const QString& name) {
+    return QStringLiteral("Le document d'aide de ce projet porte un nom qui ne peut pas être utilisé dans le "
+                          "dossier de travail :\r\n") +
+           name + QStringLiteral("\r\nIl n'a pas été copié et la page Web sera créée sans bouton d'aide.");
+}
+
 QString SurplusRowsMessage() {
     return QStringLiteral("Ce projet contient plus de %1 objets mobiles ou plus de %1 objets fixes.\r\n"
                           "Les objets au-delà de cette limite n'ont pas été chargés.")
@@ -307,26 +361,10 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
     bool complete =
         fillMobileObjects(p, listItems(in.at(30), kItemSeparator), listItems(in.at(31), kItemSeparator),
                           listItems(names, kItemSeparator), !names.isEmpty());
+    complete = readFixedObjects(p, in) && complete;
+    dropRefusedHelpDocument(p, path);
     AskAboutMissingCopies(p, path);
     restoreReferencePicture(p);
-    // Each table keeps its own first rows: a cut movable table never costs
-    // the fixed objects theirs.
-    if (!in.at(47).isEmpty()) {
-        const QStringList contents = listItems(in.at(47), kItemSeparator);
-        const QStringList xs = listItems(in.at(48), kItemSeparator);
-        const QStringList ys = listItems(in.at(49), kItemSeparator);
-        const QStringList kinds = listItems(in.at(50), kItemSeparator);
-        for (qsizetype k = 0; k < contents.size(); ++k) {
-            const QString kind = kinds.value(k);
-            const QString content =
-                kind == QLatin1String("txt") ? contents[k] : shell::BareFileName(contents[k]);
-            if (!p.FixedObjects.append(
-                    {content, PlainDecimal(xs.value(k)), PlainDecimal(ys.value(k)), kind})) {
-                complete = false;
-                break;
-            }
-        }
-    }
     copyIntoWork(p, p.OrigBackgroundImage, QStringLiteral("img"), p.strBackgroundImage, true);
     if (ExerciseEditorView* view = p.editorView())
         view->showBackgroundMarker(!p.strBackgroundImage.isEmpty());
@@ -334,6 +372,7 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
     copyHelpDocument(p, path);
     if (!p.AudioFileOrig.isEmpty())
         copyIntoWork(p, p.AudioFileOrig, QStringLiteral("media"), p.AudioFile, false);
+    copyFixedObjects(p);
 
     if (!complete)
         shell::ShowMessage(SurplusRowsMessage(), shell::ButtonsOk, shell::IconExclamation,
@@ -363,6 +402,7 @@ bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
     const QString names = in.at(34);
     const bool complete = fillMobileObjects(p, listItems(in.at(30), comma), listItems(in.at(31), comma),
                                             listItems(names, comma), !names.isEmpty());
+    dropRefusedHelpDocument(p, path);
     AskAboutMissingCopies(p, path);
 
     const QString img = QStringLiteral("img");

@@ -2,8 +2,10 @@
 // into a page. Files of the teacher's own folders (a folder standing for the
 // home folder) never reach the working folder nor the page without "Oui".
 
+#include "exercise/objects/referencepicture.h"
 #include "exercise/pagegen/createexercisepage.h"
 #include "exercise/project/dd_declarations.h"
+#include "exercise/project/exerciseservices.h"
 #include "exercise/project/exercisetree.h"
 
 #include "exercisefixtures.h"
@@ -59,12 +61,20 @@ protected:
         exercise::DD_Declarations::VerifyProjectFiles(p);
     }
 
-    void makePage(ExerciseProject& p) {
+    exercise::ExerciseWebPageResult makePage(ExerciseProject& p) {
         messages.answers = {shell::AnswerNo};
         exercise::ExerciseWebPageOptions options;
         options.elementsFolder = elements();
         options.openPage = [](const QString&) {};
-        exercise::CreateExerciseWebPage(p, options);
+        return exercise::CreateExerciseWebPage(p, options);
+    }
+
+    // How many messages so far name text.
+    int toldAbout(const QString& text) const {
+        int told = 0;
+        for (const auto& m : messages.messages)
+            told += m.prompt.contains(text);
+        return told;
     }
 
     // Every file of the page that holds the secret picture or text.
@@ -210,5 +220,104 @@ TEST_F(ExerciseFileGate, OwnProjectReopensWithoutAQuestion) {
         EXPECT_EQ(questions(), 0);
         makePage(p);
         EXPECT_EQ(vellumo::testing::fileBytes(received() + "/html/aide.txt"), QByteArray("version 1"));
+    }
+}
+
+// A help document that stays missing or whose copy name is refused: told
+// once by name (at the opening or by the page), and the page has no help
+// button that leads nowhere.
+TEST_F(ExerciseFileGate, HelpDocumentLeftOutIsToldOnceAndThePageHasNoHelpButton) {
+    ASSERT_TRUE(vellumo::testing::writeBytes(home() + "/.profile", "mot de passe"));
+    struct Case {
+        const char* name;
+        QString source, copy;
+        std::deque<int> answers;
+        bool dropped; // the project goes without it, its button off
+    } cases[] = {{"refused copy name", home() + "/.profile", ".profile", {}, true},
+                 {"outside after Non", home() + "/notes.txt", "aide.txt", {shell::AnswerNo}, false},
+                 {"missing everywhere", received() + "/docs/aide.txt", "aide.txt", {}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.messages.clear();
+        QDir(received()).removeRecursively();
+        ExerciseProject made;
+        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received()));
+        made.Bouton = "Vrai";
+        made.DocumentBouton = c.source;
+        made.DocumentOrigBouton = c.copy;
+        ExerciseProject p;
+        open(p, writeProject(made), c.answers);
+        EXPECT_EQ(p.Bouton, c.dropped ? "Faux" : "Vrai");
+        const exercise::ExerciseWebPageResult page = makePage(p);
+        EXPECT_EQ(toldAbout(c.copy), 1);
+        EXPECT_FALSE(vellumo::testing::fileBytes(page.pagePath).contains("Affich("));
+        EXPECT_EQ(secretsIn(received() + "/html"), QStringList());
+    }
+}
+
+// A fixed picture the project names outside its folders is asked about with
+// the other files; after "Non" it is never read and the page goes without
+// it, with no broken picture and no second word about it.
+TEST_F(ExerciseFileGate, FixedPictureNamedOutsideIsAskedAtTheOpening) {
+    ASSERT_TRUE(QFile::copy(home() + "/Images/prive.png", home() + "/Images/soleil.png"));
+    const QString source = home() + "/Images/soleil.png";
+    struct Case {
+        const char* name;
+        int answer;
+    } cases[] = {{"Non", shell::AnswerNo}, {"Oui", shell::AnswerYes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.messages.clear();
+        QDir(received()).removeRecursively();
+        ExerciseProject made;
+        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received()));
+        ASSERT_TRUE(QFile::remove(received() + "/img/soleil.png"));
+        ASSERT_EQ(made.FixedObjects[0].Kind, "img");
+        made.FixedObjects[0].Content = source;
+        ExerciseProject p;
+        open(p, writeProject(made), {c.answer});
+        ASSERT_GE(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.contains(QDir::toNativeSeparators(source)));
+        EXPECT_EQ(p.FixedObjects[0].Content, "soleil.png");
+        const bool yes = c.answer == shell::AnswerYes;
+        EXPECT_EQ(QFile::exists(received() + "/img/soleil.png"), yes);
+        const int told = toldAbout("soleil.png");
+        const exercise::ExerciseWebPageResult page = makePage(p);
+        EXPECT_EQ(toldAbout("soleil.png"), told);
+        EXPECT_EQ(toldAbout("introuvable"), 0);
+        EXPECT_EQ(vellumo::testing::fileBytes(page.pagePath).contains("img/soleil.png"), yes);
+        EXPECT_EQ(secretsIn(received() + "/html").size(), yes ? 1 : 0);
+    }
+}
+
+// The author's own exercise: the reference picture chosen with the module's
+// own code in a folder beside the project, or in one standing for the
+// pictures folder, then saved: reopened twice, the opening asks nothing.
+TEST_F(ExerciseFileGate, OwnReferencePictureFromAnotherFolderOpensWithoutAQuestion) {
+    const QString file = received() + "/exercice.vpd";
+    exercise::ExerciseServices services = exercise::exerciseServices();
+    services.saveDialog = [&](const QString&, const QString&, const QString&, const QString&, const QString&,
+                              const QString&) { return file; };
+    const exercise::ScopedExerciseServices scoped(services);
+    const QString folders[] = {m_dir.path() + "/images", home() + "/Images"};
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        QDir(received()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QImage photo(90, 60, QImage::Format_RGB32);
+        photo.fill(QColor(20, 90, 200));
+        ASSERT_TRUE(photo.save(folder + "/Photo.png"));
+        ExerciseProject made;
+        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received()));
+        ASSERT_TRUE(exercise::TakeReferencePicture(made, folder + "/Photo.png"));
+        ASSERT_TRUE(exercise::DD_Declarations::INT_SaveProject(made, 0));
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            messages.messages.clear();
+            ExerciseProject p;
+            open(p, file, {});
+            EXPECT_EQ(questions(), 0);
+            EXPECT_EQ(p.OrigImageFile, folder + "/Photo.png");
+        }
     }
 }
