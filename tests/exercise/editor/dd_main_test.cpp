@@ -89,6 +89,17 @@ protected:
         return shell::WriteScrambledFile(file, DD_Declarations::ProjectFileText(fixture)).ok ? file
                                                                                              : QString();
     }
+    // The fixture exercise with one earlier version of it in bak, dated the
+    // day before; its project file's path, or empty when it cannot be made.
+    static QString writeFixtureExerciseWithEarlierVersion(const QTemporaryDir& dir,
+                                                          ExerciseProject& fixture) {
+        const QString file = writeFixtureExercise(dir, fixture);
+        if (file.isEmpty() || !QDir().mkpath(dir.path() + QStringLiteral("/bak"))) return {};
+        const QString version = dir.path() + QStringLiteral("/bak/") +
+                                shell::BackupVersionName(QStringLiteral("exercice.vpd"),
+                                                         QDateTime::currentDateTime().addDays(-1));
+        return QFile::copy(file, version) ? file : QString();
+    }
     shell::ScriptedMessages messages;
     shell::ScopedMessageService scope{&messages};
     DD_Main* window = nullptr;
@@ -402,12 +413,8 @@ TEST_F(DD_MainWindow, AnExerciseOpenedAndClosedUnchangedIsNotOfferedForSaving) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ExerciseProject fixture;
-    const QString file = writeFixtureExercise(dir, fixture);
+    const QString file = writeFixtureExerciseWithEarlierVersion(dir, fixture);
     ASSERT_FALSE(file.isEmpty());
-    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/bak")));
-    ASSERT_TRUE(QFile::copy(file, dir.path() + QStringLiteral("/bak/") +
-                                      shell::BackupVersionName(QStringLiteral("exercice.vpd"),
-                                                               QDateTime::currentDateTime().addDays(-1))));
     for (const bool restored : {false, true}) {
         SCOPED_TRACE(restored ? "after a restore" : "opened");
         delete window;
@@ -625,12 +632,8 @@ TEST_F(DD_MainWindow, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ExerciseProject fixture;
-    const QString file = writeFixtureExercise(dir, fixture);
+    const QString file = writeFixtureExerciseWithEarlierVersion(dir, fixture);
     ASSERT_FALSE(file.isEmpty());
-    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/bak")));
-    ASSERT_TRUE(QFile::copy(file, dir.path() + QStringLiteral("/bak/") +
-                                      shell::BackupVersionName(QStringLiteral("exercice.vpd"),
-                                                               QDateTime::currentDateTime().addDays(-1))));
     shell::appState().StartupProjectPath = file;
     window = new DD_Main();
     shell::appState().StartupProjectPath.clear();
