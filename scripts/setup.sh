@@ -2,9 +2,20 @@
 # Installs what building, running and testing Vellumo need, skipping what is
 # already there, then installs the pinned browser scripts (npm ci) of every
 # folder that has a package-lock.json. Safe to run every time: when nothing
-# is missing it only checks.
+# is missing it only checks. With --benchmarks it also installs what the
+# benchmarks compare against (OpenCV), which building and testing never need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+benchmarks=0
+for arg in "$@"; do
+    case $arg in
+    --benchmarks) benchmarks=1 ;;
+    *)
+        echo "usage: scripts/setup.sh [--benchmarks]" >&2
+        exit 2
+        ;;
+    esac
+done
 
 packages=(
     g++ cmake ninja-build pkg-config ccache
@@ -15,6 +26,7 @@ packages=(
     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav pulseaudio
     fonts-dejavu-core fonts-liberation adwaita-icon-theme
 )
+((benchmarks)) && packages+=(libopencv-dev)
 # Node.js may come from elsewhere than Debian; only ask for it when missing.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

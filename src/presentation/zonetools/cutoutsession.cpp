@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QThread>
-#include <QThreadPool>
 
 #include <cmath>
 #include <memory>
@@ -56,9 +55,8 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
     m_working = zonePicture ? *zonePicture : m_reference;
     m_display = m_working;
     m_shape = m_display;
-    // The first tool's picture then lands in memory already touched.
-    QThreadPool::globalInstance()->start(
-        [size = m_working.size()] { shell::KeptPictureMemory::prepare(size, QImage::Format_RGB32); });
+    // The first tool then starts from a copy in memory already touched.
+    m_undo.prepareCopyOf(m_working);
 
     CutoutSharedState& shared = cutoutShared();
     if (shared.CutOutTolerance == 0) shared.CutOutTolerance = 30;
@@ -272,7 +270,8 @@ void CutoutSession::press(Qt::MouseButton button, QPointF pos) {
         pushUndo();
         // The stroke draws on its own copy; the working picture and the undo
         // level keep theirs.
-        m_display = CopyPicture(m_display);
+        QImage copy = m_undo.takeCopyOf(m_display);
+        m_display = copy.isNull() ? CopyPicture(m_display) : std::move(copy);
         m_eraserCursorVisible = true;
         if (button == Qt::LeftButton || button == Qt::RightButton) stamp(pos);
     }
@@ -320,9 +319,14 @@ void CutoutSession::release(Qt::MouseButton button, QPointF pos) {
         const bool keep = m_keep;
         const int tolerance = cutoutShared().CutOutTolerance;
         auto kept = std::make_shared<QByteArray>();
+        // Held through a pointer, so that copies of the job leave it held
+        // alone: the fill then works in it.
+        auto ready = std::make_shared<QImage>(keep ? QImage() : m_undo.takeCopyOf(source));
+        if (keep) m_undo.dropCopy();
         startTool(
             [=](const std::atomic<bool>& cancel, std::function<void(int)> progress) -> std::optional<QImage> {
-                auto r = ContiguousCutout(source, seed, tolerance, keep, mask, CutoutRun{&cancel, progress});
+                auto r = ContiguousCutout(source, seed, tolerance, keep, mask, CutoutRun{&cancel, progress},
+                                          std::move(*ready));
                 if (!r) return std::nullopt;
                 *kept = r->keepMask;
                 return r->picture;
@@ -415,10 +419,14 @@ bool CutoutSession::loadPicture(const QString& path) {
 void CutoutSession::undo() {
     if (m_running || m_undo.levels() == 0) return;
     QByteArray packedMask;
+    QImage replaced = std::move(m_working);
     m_working = m_undo.pop(&packedMask);
     m_keepMask = UnpackKeepMask(packedMask, qsizetype(m_working.width()) * m_working.height());
     if (m_undo.levels() == 0) m_undoEnabled = false;
     replaceDisplay(m_keepMask.isEmpty() ? m_working : ApplyKeepMask(m_working, m_keepMask));
+    // The picture undone becomes the copy the next step works in, written
+    // only where the two differ, once nothing else shows it.
+    m_undo.prepareCopyOf(m_working, std::move(replaced));
     m_progress = 0;
     emit stateChanged();
 }
@@ -438,6 +446,7 @@ void CutoutSession::go() {
     }
     pushUndo();
     adoptKeptResult();
+    m_undo.dropCopy(); // the cut-out writes a whole picture of its own
     const QImage source = m_working;
     const QRgb colour = chosenColour();
     const int tolerance = cutoutShared().CutOutTolerance;
@@ -455,6 +464,7 @@ void CutoutSession::go() {
 void CutoutSession::polygonCutout() {
     if (m_running || !m_polygonAllowed) return;
     pushUndo();
+    m_undo.dropCopy(); // the cut-out writes a whole picture of its own
     const QImage source = m_reference;
     const QPolygon outline = m_outline;
     startTool(

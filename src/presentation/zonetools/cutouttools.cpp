@@ -120,8 +120,32 @@ QByteArray UnpackKeepMask(const QByteArray& packed, qsizetype pixels) {
     return mask;
 }
 
+std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int tolerance, const CutoutRun& run,
+                                      qint64* workBytes) {
+    if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
+    const int w = picture.width(), h = picture.height();
+    if (!picture.rect().contains(seed)) return 0;
+    // Taken pixels become black at once, and black pixels stop the fill:
+    // the picture is its own record of what was taken.
+    uchar* bits = picture.bits();
+    const qsizetype bpl = picture.bytesPerLine();
+    const QRgb seedColour = reinterpret_cast<const QRgb*>(bits + seed.y() * bpl)[seed.x()];
+    const auto inside = [=](int x, int y) {
+        const QRgb p = reinterpret_cast<const QRgb*>(bits + y * bpl)[x];
+        return !IsBlackPixel(p) && ColourMatches(p, seedColour, tolerance);
+    };
+    const auto mark = [=](int x1, int x2, int y) {
+        QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
+        std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
+    };
+    qint64 work = 0, taken = 0;
+    if (!SpanFill(w, h, seed, inside, mark, run, work, taken)) return std::nullopt;
+    if (workBytes) *workBytes = std::max(*workBytes, work);
+    return taken;
+}
+
 std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint seed, int tolerance, bool keep,
-                                                 QByteArray keepMask, const CutoutRun& run) {
+                                                 QByteArray keepMask, const CutoutRun& run, QImage ready) {
     ContiguousResult result;
     const QImage src = AsRgb32(source);
     const int w = src.width(), h = src.height();
@@ -149,20 +173,13 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
         result.picture = ApplyKeepMask(src, keepMask);
         result.keepMask = keepMask;
     } else {
-        // Taken pixels become black at once, and black pixels stop the fill:
-        // the picture is its own record of what was taken.
-        QImage out = CopyPicture(src);
-        uchar* bits = out.bits();
-        const qsizetype bpl = out.bytesPerLine();
-        const auto inside = [=](int x, int y) {
-            const QRgb p = reinterpret_cast<const QRgb*>(bits + y * bpl)[x];
-            return !IsBlackPixel(p) && ColourMatches(p, seedColour, tolerance);
-        };
-        const auto mark = [=](int x1, int x2, int y) {
-            QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
-            std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
-        };
-        if (!SpanFill(w, h, seed, inside, mark, run, result.workBytes, result.taken)) return std::nullopt;
+        // A ready copy is worked in as it is: only the pixels taken change.
+        const bool usable =
+            ready.size() == src.size() && ready.format() == QImage::Format_RGB32 && ready.isDetached();
+        QImage out = usable ? std::move(ready) : CopyPicture(src);
+        const std::optional<qint64> taken = EraseContiguous(out, seed, tolerance, run, &result.workBytes);
+        if (!taken) return std::nullopt;
+        result.taken = *taken;
         result.picture = out;
     }
     run.report(1000);
@@ -284,6 +301,24 @@ std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygo
     if (run.cancelled()) return std::nullopt;
     run.report(1000);
     return out;
+}
+
+bool CutPolygon(QImage& picture, const QPolygon& polygon, const CutoutRun& run) {
+    if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
+    const int w = picture.width();
+    // Only the pixels around the inside runs are written.
+    PolygonRows(picture.size(), polygon, run, [&](int y, const std::vector<std::pair<int, int>>& runs) {
+        QRgb* line = Line(picture, y);
+        int x = 0;
+        for (const auto& [from, to] : runs) {
+            std::fill(line + x, line + std::max(x, from), qRgb(0, 0, 0));
+            x = std::max(x, to + 1);
+        }
+        std::fill(line + x, line + w, qRgb(0, 0, 0));
+    });
+    if (run.cancelled()) return false;
+    run.report(1000);
+    return true;
 }
 
 QRect StampEraser(QImage& picture, QPoint centre, int size, int shape) {

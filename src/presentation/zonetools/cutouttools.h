@@ -40,9 +40,17 @@ struct ContiguousResult {
 // keepMask (the regions kept before) stop the fill, and the result keeps
 // every masked pixel of source and blackens the rest. Erase mode: black
 // pixels stop the fill and the region becomes black. A seed outside the
-// picture changes nothing.
+// picture changes nothing. ready, in erase mode: a picture equal to source
+// that nobody else holds (CutoutUndoStack::takeCopyOf), in which the fill
+// then blackens the pixels it takes instead of copying the whole picture.
 std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint seed, int tolerance, bool keep,
-                                                 QByteArray keepMask, const CutoutRun& run = {});
+                                                 QByteArray keepMask, const CutoutRun& run = {},
+                                                 QImage ready = {});
+// The erase-mode fill in the picture itself; the pixels taken, or nothing
+// when cancelled (the picture then holds part of the fill). workBytes, when
+// given, grows to the largest working memory of the fill.
+std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int tolerance, const CutoutRun& run = {},
+                                      qint64* workBytes = nullptr);
 
 // Keep mode blackens every pixel that does not match colour within
 // tolerance; erase mode every pixel that does.
@@ -53,6 +61,9 @@ std::optional<QImage> ColourCutout(const QImage& source, QRgb colour, int tolera
 // the polygon (vertices in pixel corners, closing itself), where a pixel is
 // inside when its centre is. The time follows rows + vertices.
 std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygon, const CutoutRun& run = {});
+// The same cut in the picture itself, writing only the pixels outside; false
+// when cancelled (the picture then holds part of the cut).
+bool CutPolygon(QImage& picture, const QPolygon& polygon, const CutoutRun& run = {});
 
 // The keep pass: source where mask is set, black elsewhere.
 QImage ApplyKeepMask(const QImage& source, const QByteArray& mask);

@@ -158,6 +158,22 @@ void RebuildRow(const char* kinds, const QRgb* newer, const QRgb* base, QRgb* ou
 
 } // namespace
 
+// A copy of one picture (by its cacheKey) that a pool thread makes.
+struct CutoutUndoStack::Copy {
+    std::mutex mutex;
+    std::condition_variable doneSignal;
+    qint64 key = 0;
+    bool done = false;
+    QImage picture; // null when none could be made
+
+    void finish(QImage made) {
+        std::lock_guard lock(mutex);
+        picture = std::move(made);
+        done = true;
+        doneSignal.notify_all();
+    }
+};
+
 struct CutoutUndoStack::Level {
     mutable std::mutex mutex;
     mutable std::condition_variable packedSignal;
@@ -177,17 +193,23 @@ struct CutoutUndoStack::Level {
     // in place; when the level holds it alone, its rows are given back to the
     // system as they are packed, and the old picture shrinks while the tool
     // that follows fills its new one.
-    void pack(const QImage& newer, const QImage& basePicture) {
+    // When copy is given and the level holds its picture alone, the picture
+    // then becomes a copy of newer, written only where they differ, and
+    // goes to copy instead of its rows going back to the system.
+    void pack(const QImage& newer, const QImage& basePicture, Copy* copy) {
         // Const access only: a non-const line access would copy the whole
         // picture when it is shared.
         const QImage& image = raw;
         const bool sameSize = newer.size() == size;
         const QRect changed = sameSize ? DifferenceRect(image, newer) : image.rect();
         const bool useBase = basePicture.size() == size;
+        const bool makeCopy = copy && sameSize && image.isDetached() &&
+                              newer.format() == QImage::Format_RGB32 &&
+                              image.format() == QImage::Format_RGB32;
         RowDeflater packedKinds, packedOwn;
         // Once both streams have started, packing cannot fail, so the rows
         // read may go.
-        const bool release = packedKinds.ok() && packedOwn.ok() && image.isDetached();
+        const bool release = packedKinds.ok() && packedOwn.ok() && image.isDetached() && !makeCopy;
         constexpr int kReleaseBytes = 2 << 20;
         const int releaseRows = std::max(1, kReleaseBytes / std::max(1, int(image.bytesPerLine())));
         int released = changed.top();
@@ -214,10 +236,25 @@ struct CutoutUndoStack::Level {
         if (release) shell::ReleasePictureRows(image, released, image.height());
         QByteArray packedKindBytes = packedKinds.finish();
         QByteArray packedOwnBytes = packedOwn.finish();
+        const bool ok = packedKinds.ok() && packedOwn.ok();
+        QImage copied;
+        if (ok && makeCopy) {
+            // Outside the rectangle the two are equal already.
+            {
+                std::lock_guard lock(mutex); // memoryBytes reads it meanwhile
+                copied = std::move(raw);
+            }
+            uchar* bits = copied.bits(); // held alone: no copy
+            const qsizetype bpl = copied.bytesPerLine();
+            for (int y = changed.top(); y <= changed.bottom(); ++y)
+                std::memcpy(bits + y * bpl + qsizetype(changed.left()) * 4, Line(newer, y) + changed.left(),
+                            size_t(changed.width()) * sizeof(QRgb));
+        }
+        if (copy) copy->finish(std::move(copied));
         std::lock_guard lock(mutex);
         done = true;
         // Packing that failed keeps the level's picture as it is.
-        if (!packedKinds.ok() || !packedOwn.ok()) {
+        if (!ok) {
             packedSignal.notify_all();
             return;
         }
@@ -231,8 +268,10 @@ struct CutoutUndoStack::Level {
     }
 
     // The picture, written row by row from the newer one where they are
-    // equal and from the packed kinds and colours in the rectangle.
-    QImage rebuild(const QImage& newer) const {
+    // equal and from the packed kinds and colours in the rectangle. In
+    // place, when given a copy of newer that nobody else holds: only the
+    // rectangle is written.
+    QImage rebuild(const QImage& newer, QImage copyOfNewer) const {
         const int w = size.width();
         const bool fromNewer = newer.size() == size;
         const QImage source = !fromNewer || newer.format() == QImage::Format_RGB32
@@ -245,17 +284,24 @@ struct CutoutUndoStack::Level {
         RowInflater kindStream(kinds), ownStream(literals);
         std::vector<char> kindRow(size_t(std::max(rect.width(), 0)));
         std::vector<QRgb> ownRow(kindRow.size());
-        QImage image = NewPicture(size);
-        for (int y = 0; y < size.height(); ++y) {
-            QRgb* p = Line(image, y);
-            const QRgb* n = fromNewer ? Line(source, y) : blackRow.data();
+        const bool inPlace = fromNewer && copyOfNewer.size() == size &&
+                             copyOfNewer.format() == QImage::Format_RGB32 && copyOfNewer.isDetached();
+        QImage image = inPlace ? std::move(copyOfNewer) : NewPicture(size);
+        uchar* bits = image.bits(); // held alone: no copy
+        const qsizetype bpl = image.bytesPerLine();
+        for (int y = inPlace ? std::max(rect.top(), 0) : 0; y < size.height(); ++y) {
+            auto* p = reinterpret_cast<QRgb*>(bits + y * bpl);
+            const QRgb* n = inPlace ? p : fromNewer ? Line(source, y) : blackRow.data();
             if (y < rect.top() || y > rect.bottom()) {
+                if (inPlace) break;
                 std::memcpy(p, n, size_t(w) * sizeof(QRgb));
                 continue;
             }
-            std::memcpy(p, n, size_t(rect.left()) * sizeof(QRgb));
-            std::memcpy(p + rect.right() + 1, n + rect.right() + 1,
-                        size_t(w - rect.right() - 1) * sizeof(QRgb));
+            if (!inPlace) {
+                std::memcpy(p, n, size_t(rect.left()) * sizeof(QRgb));
+                std::memcpy(p + rect.right() + 1, n + rect.right() + 1,
+                            size_t(w - rect.right() - 1) * sizeof(QRgb));
+            }
             kindStream.read(kindRow.data(), kindRow.size());
             const QRgb* b = basePicture.isNull() ? blackRow.data() : Line(basePicture, y) + rect.left();
             RebuildRow(kindRow.data(), n + rect.left(), b, p + rect.left(), rect.width());
@@ -269,13 +315,14 @@ struct CutoutUndoStack::Level {
         return image;
     }
 
-    // Rebuilds the picture from the next newer one; the level holds it again.
-    void unpack(const QImage& newer) {
+    // Rebuilds the picture from the next newer one (in copyOfNewer when
+    // given); the level holds it again.
+    void unpack(const QImage& newer, QImage copyOfNewer = {}) {
         std::unique_lock lock(mutex);
         packedSignal.wait(lock, [&] { return done; });
         if (!packed) return;
         raw = QImage();
-        if (!size.isEmpty()) raw = rebuild(newer);
+        if (!size.isEmpty()) raw = rebuild(newer, std::move(copyOfNewer));
         kinds.clear();
         literals.clear();
         base = QImage();
@@ -297,7 +344,47 @@ void CutoutUndoStack::packFront(const QImage& newer) {
         std::lock_guard lock(level->mutex);
         level->done = false;
     }
-    QThreadPool::globalInstance()->start([level, newer, base = m_base] { level->pack(newer, base); });
+    auto copy = std::make_shared<Copy>();
+    copy->key = newer.cacheKey();
+    m_copy = copy;
+    QThreadPool::globalInstance()->start(
+        [level, newer, base = m_base, copy] { level->pack(newer, base, copy.get()); });
+}
+
+QImage CutoutUndoStack::takeCopyOf(const QImage& picture) {
+    if (!m_copy || picture.isNull() || m_copy->key != picture.cacheKey()) return {};
+    QImage copy;
+    {
+        std::lock_guard lock(m_copy->mutex);
+        if (!m_copy->done) return {};
+        copy = std::move(m_copy->picture);
+    }
+    m_copy.reset();
+    return copy;
+}
+
+void CutoutUndoStack::prepareCopyOf(const QImage& picture, QImage memory) {
+    if (picture.isNull() || picture.format() != QImage::Format_RGB32) return;
+    if (m_copy && m_copy->key == picture.cacheKey()) return;
+    auto copy = std::make_shared<Copy>();
+    copy->key = picture.cacheKey();
+    m_copy = copy;
+    const bool reuse = memory.size() == picture.size() && memory.format() == QImage::Format_RGB32 &&
+                       memory.isDetached() && memory.cacheKey() != picture.cacheKey();
+    if (!reuse) memory = QImage();
+    QThreadPool::globalInstance()->start([picture, copy, memory = std::move(memory)]() mutable {
+        if (memory.isNull()) {
+            copy->finish(CopyPicture(picture));
+            return;
+        }
+        const QRect changed = DifferenceRect(memory, picture);
+        uchar* bits = memory.bits(); // held alone: no copy
+        const qsizetype bpl = memory.bytesPerLine();
+        for (int y = changed.top(); y <= changed.bottom(); ++y)
+            std::memcpy(bits + y * bpl + qsizetype(changed.left()) * 4, Line(picture, y) + changed.left(),
+                        size_t(changed.width()) * sizeof(QRgb));
+        copy->finish(std::move(memory));
+    });
 }
 
 void CutoutUndoStack::push(const QImage& picture, const QByteArray& keepMask) {
@@ -313,7 +400,7 @@ void CutoutUndoStack::push(const QImage& picture, const QByteArray& keepMask) {
         const bool packedAgainstIt =
             m_frontPacked && !level->raw.isNull() && m_undone.cacheKey() == level->raw.cacheKey();
         if (!packedAgainstIt) {
-            if (m_frontPacked) m_levels.front()->unpack(m_undone);
+            if (m_frontPacked) m_levels.front()->unpack(m_undone, takeCopyOf(m_undone));
             // The former newest level keeps only what this step changes.
             packFront(level->raw);
         }
@@ -329,7 +416,7 @@ void CutoutUndoStack::packAgainst(const QImage& next) {
     if (m_levels.empty() || next.format() != QImage::Format_RGB32) return;
     if (m_frontPacked) {
         if (m_undone.cacheKey() == next.cacheKey()) return;
-        m_levels.front()->unpack(m_undone);
+        m_levels.front()->unpack(m_undone, takeCopyOf(m_undone));
     }
     packFront(next);
     m_undone = next;
@@ -344,7 +431,7 @@ QImage CutoutUndoStack::pop(QByteArray* keepMask) {
     // A level is rebuilt only when it is taken: the one now newest stays
     // packed against the picture given back here, which the stack shares
     // with the caller instead of copying it.
-    if (m_frontPacked) newest->unpack(m_undone);
+    if (m_frontPacked) newest->unpack(m_undone, takeCopyOf(m_undone));
     const QImage picture = newest->raw;
     if (keepMask) *keepMask = newest->keepMask;
     m_frontPacked = !m_levels.empty();
@@ -356,6 +443,10 @@ void CutoutUndoStack::waitPacked() const {
     for (const auto& level : m_levels) {
         std::unique_lock lock(level->mutex);
         level->packedSignal.wait(lock, [&] { return level->done; });
+    }
+    if (m_copy) {
+        std::unique_lock lock(m_copy->mutex);
+        m_copy->doneSignal.wait(lock, [&] { return m_copy->done; });
     }
 }
 

@@ -51,7 +51,25 @@ public:
         m_levels.clear();
         m_undone = QImage();
         m_frontPacked = false;
+        m_copy.reset();
     }
+
+    // A picture equal to the given one, bit for bit, that nobody else holds,
+    // when one is ready now; else a null picture. Packing a level against
+    // the picture that follows it turns the level's own memory into such a
+    // copy by writing only the rectangle where the two differ, and
+    // prepareCopyOf makes one in the background: the next step then changes
+    // only the pixels it changes, in memory already touched, instead of
+    // making a whole picture anew; an undo rebuilds its level in the copy of
+    // the picture it starts from, writing only the level's rectangle.
+    QImage takeCopyOf(const QImage& picture);
+    // memory, when given: a picture of the same size nobody else holds (the
+    // one an undo replaced), which becomes the copy, written only where it
+    // differs; else the copy takes new memory.
+    void prepareCopyOf(const QImage& picture, QImage memory = {});
+    // The next step makes a whole picture of its own: the copy's memory goes
+    // to it.
+    void dropCopy() { m_copy.reset(); }
 
     // Waits until every level is packed (tests, measurements).
     void waitPacked() const;
@@ -59,6 +77,7 @@ public:
     qint64 memoryBytes() const;
 
     struct Level;
+    struct Copy;
 
 private:
     // Packs the newest level against newer in the background.
@@ -71,6 +90,8 @@ private:
     // next. The stack holds that picture in m_undone.
     bool m_frontPacked = false;
     QImage m_undone;
+    // The copy on its way or ready (takeCopyOf).
+    std::shared_ptr<Copy> m_copy;
 };
 
 } // namespace vellumo::presentation::zonetools

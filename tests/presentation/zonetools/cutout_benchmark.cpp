@@ -14,7 +14,12 @@
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
+#ifdef VELLUMO_WITH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -158,30 +163,91 @@ qint64 ScanLineFloodFill(QImage& picture, QPoint seed, int tolerance) {
     return taken;
 }
 
-// An erase-mode click on the photo as the editor makes it, its first call in
-// the process included (the editor prepares touched memory when it opens,
-// before the author can click), beside the plain scan-line fill in place
-// (the floor; no reference library is built here): goal at most 1.2 times it.
+#ifdef VELLUMO_WITH_OPENCV
+// OpenCV's fill with the same rule on the same picture, in place on the
+// caller's own picture (three channels, as floodFill takes it): 4-connected,
+// each channel within tolerance of the seed's, taken pixels black.
+struct OpenCvFill {
+    cv::Mat picture;
+    OpenCvFill() {
+        const QImage& source = photo();
+        const cv::Mat bgra(source.height(), source.width(), CV_8UC4, const_cast<uchar*>(source.constBits()),
+                           size_t(source.bytesPerLine()));
+        cv::cvtColor(bgra, picture, cv::COLOR_BGRA2BGR);
+    }
+    // Times one fill on a fresh copy of the photo (made, and so touched,
+    // before the clock starts); returns the pixels taken.
+    qint64 run(QPoint seed, int tolerance, double& ms) const {
+        cv::Mat filled = picture.clone();
+        const cv::Scalar range(tolerance, tolerance, tolerance);
+        QElapsedTimer timer;
+        timer.start();
+        const int taken = cv::floodFill(filled, cv::Point(seed.x(), seed.y()), cv::Scalar(0, 0, 0), nullptr,
+                                        range, range, 4 | cv::FLOODFILL_FIXED_RANGE);
+        ms = double(timer.nsecsElapsed()) / 1e6;
+        return taken;
+    }
+};
+#endif
+
+// An erase-mode click on the photo as the editor makes it: in the copy of
+// the working picture the editor has made ready in the background (when it
+// opens, and from each undo level's memory as it is packed), so only the
+// pixels taken are written. Its first call in the process and then ten
+// calls, each paired with OpenCV's floodFill on the same picture (the first
+// with OpenCV's first): goal at most 1.2 times OpenCV, first call included.
+// Beside them, the same fill making its own copy of the picture (no copy
+// ready), and a plain scan-line fill in place (the floor when OpenCV is
+// absent).
 void BM_ContiguousFill_PhotoFirstCall(benchmark::State& state) {
     const QPoint seed(1000, 800);
     const int tolerance = 30;
-    double first = -1, later = 0, floor = 0;
+    constexpr int kPairs = 10;
+    double first = 0, copying = 0, floor = 0;
+    std::vector<double> ours;
     qint64 taken = 0, floorTaken = 0;
     photo();
+#ifdef VELLUMO_WITH_OPENCV
+    const OpenCvFill openCv;
+    double openCvFirst = 0, worstPair = 0;
+    std::vector<double> theirs;
+    qint64 openCvTaken = 0;
+#endif
     for (auto _ : state) {
         vellumo::shell::KeptPictureMemory kept;
-        vellumo::shell::KeptPictureMemory::prepare(kSize, QImage::Format_RGB32);
-        QElapsedTimer timer;
-        for (int i = 0; i < 3; ++i) {
+        CutoutUndoStack stack;
+        const auto fill = [&] {
+            stack.prepareCopyOf(photo());
+            stack.waitPacked();
+            QImage ready = stack.takeCopyOf(photo());
+            QElapsedTimer timer;
             timer.start();
-            auto r = ContiguousCutout(photo(), seed, tolerance, false, {});
+            auto r = ContiguousCutout(photo(), seed, tolerance, false, {}, {}, std::move(ready));
             const double ms = double(timer.nsecsElapsed()) / 1e6;
             taken = r->taken;
-            if (first < 0)
-                first = ms;
+            return ms;
+        };
+        for (int i = 0; i <= kPairs; ++i) {
+            const double mine = fill();
+#ifdef VELLUMO_WITH_OPENCV
+            double theirsMs = 0;
+            openCvTaken = openCv.run(seed, tolerance, theirsMs);
+            if (i == 0)
+                openCvFirst = theirsMs;
             else
-                later = std::max(later, ms);
+                theirs.push_back(theirsMs);
+            worstPair = std::max(worstPair, mine / theirsMs);
+#endif
+            if (i == 0)
+                first = mine;
+            else
+                ours.push_back(mine);
         }
+        QElapsedTimer timer;
+        timer.start();
+        auto r = ContiguousCutout(photo(), seed, tolerance, false, {});
+        copying = double(timer.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(r->picture.constBits());
         QImage inPlace = photo().copy();
         ScanLineFloodFill(inPlace, QPoint(0, 0), 0); // touched once, as the caller's picture is
         inPlace = photo().copy();
@@ -189,14 +255,29 @@ void BM_ContiguousFill_PhotoFirstCall(benchmark::State& state) {
         floorTaken = ScanLineFloodFill(inPlace, seed, tolerance);
         floor = double(timer.nsecsElapsed()) / 1e6;
     }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
     state.counters["taken_Mpx"] = double(taken) / 1e6;
-    state.counters["floor_taken_Mpx"] = double(floorTaken) / 1e6;
     state.counters["fill_first_ms"] = first;
-    state.counters["fill_later_ms"] = later;
+    state.counters["fill_median_ms"] = median(ours);
+    state.counters["fill_copying_ms"] = copying;
     state.counters["floor_ms"] = floor;
+    state.counters["floor_taken_Mpx"] = double(floorTaken) / 1e6;
+    state.counters["goal_vs"] = 1.2;
+#ifdef VELLUMO_WITH_OPENCV
+    state.counters["opencv_taken_Mpx"] = double(openCvTaken) / 1e6;
+    state.counters["opencv_first_ms"] = openCvFirst;
+    state.counters["opencv_median_ms"] = median(theirs);
+    state.counters["first_vs_opencv"] = first / openCvFirst;
+    state.counters["median_vs_opencv"] = median(ours) / median(theirs);
+    state.counters["worst_pair_vs_opencv"] = worstPair;
+    state.SetLabel("goal: every call, the first included, at most 1.2x OpenCV floodFill");
+#else
     state.counters["first_vs_floor"] = first / floor;
-    state.counters["goal_vs_floor"] = 1.2;
-    state.SetLabel("goal: first call at most 1.2x the in-place scan-line fill");
+    state.SetLabel("OpenCV absent: goal at most 1.2x the in-place scan-line fill");
+#endif
 }
 
 // A comb of 1-pixel teeth one pixel apart: half of its pixels, in narrow
@@ -336,9 +417,11 @@ void BM_UndoMemory_11WholePictureChanges(benchmark::State& state) {
 }
 
 // A session on the photo: ten whole-picture cut-outs pushed one after the
-// other (colour cut-outs taking turns with the automatic cut), then ten
-// undos, each timed once its level is packed (on the clock, and in processor
-// time, which a busy machine stretches less). Prints the slowest undo beside
+// other (colour cut-outs taking turns with the automatic cut), or (argument
+// 1) ten eraser strokes, each a diagonal line of discs of radius 20 drawn in
+// the copy the stack makes ready, then ten undos, each timed once its level
+// is packed (on the clock, and in processor time, which a busy machine
+// stretches less). Prints the slowest undo beside
 // its goal, and the memory the session took at its peak above what it held
 // before (the photo), during the pushes and during the undos, beside its
 // goal: the stack at its largest plus two pictures.
@@ -351,6 +434,7 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
     const qint64 pictureBytes = qint64(kSize.width()) * kSize.height() * 4;
     double slowest = 0, total = 0, slowestCpu = 0;
     qint64 stackPeak = 0, undoPeak = 0, pushPeak = 0;
+    const bool strokes = state.range(0) != 0;
     for (auto _ : state) {
         noisyPhoto();
         const bool peakKnown = vellumo::testing::RestartResidentPeak();
@@ -363,8 +447,17 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
             QImage working = noisyPhoto();
             for (int i = 0; i < 10; ++i) {
                 stack.push(working);
-                working = (i % 2) ? *PolygonCutout(noisyPhoto(), outline)
-                                  : *ColourCutout(working, qRgb(120, 120, 96), 20 + 5 * i, i % 4 == 0);
+                if (strokes) {
+                    QImage copy = stack.takeCopyOf(working);
+                    working = copy.isNull() ? CopyPicture(working) : std::move(copy);
+                    for (int k = 0; k < 200; ++k)
+                        StampEraser(working, QPoint(k * 20, (k * 15 + i * 250) % kSize.height()), 20,
+                                    EraserCircle);
+                } else {
+                    stack.dropCopy(); // as the editor does before a whole-picture tool
+                    working = (i % 2) ? *PolygonCutout(noisyPhoto(), outline)
+                                      : *ColourCutout(working, qRgb(120, 120, 96), 20 + 5 * i, i % 4 == 0);
+                }
                 stack.packAgainst(working); // as the editor does with a tool's result
                 stack.waitPacked();
                 stackPeak = std::max(stackPeak, stack.memoryBytes());
@@ -376,7 +469,10 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
                 QElapsedTimer timer;
                 timer.start();
                 const double cpuStart = vellumo::testing::ThreadSeconds();
+                // As the editor does: the picture undone becomes the next copy.
+                QImage replaced = std::move(working);
                 working = stack.pop();
+                stack.prepareCopyOf(working, std::move(replaced));
                 slowestCpu = std::max(slowestCpu, (vellumo::testing::ThreadSeconds() - cpuStart) * 1e3);
                 const double ms = double(timer.nsecsElapsed()) / 1e6;
                 benchmark::DoNotOptimize(working.constBits());
@@ -416,4 +512,9 @@ BENCHMARK(BM_PolygonCutout)->Arg(400)->Arg(40000)->Arg(400000)->Unit(benchmark::
 BENCHMARK(BM_UndoMemory_11Levels)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UndoMemory_11EraserStrokes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UndoMemory_11WholePictureChanges)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Undo_TenPushesTenUndos)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Undo_TenPushesTenUndos)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);

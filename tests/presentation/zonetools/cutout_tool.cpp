@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cutout_tool: cannot read %s\n", qPrintable(in));
         return 1;
     }
-    const QImage source = ToCutoutPicture(*loaded);
+    // The tools that change part of the picture work in it, as the editor's
+    // do in its copy of the working picture.
+    QImage source = ToCutoutPicture(*loaded);
     QElapsedTimer timer;
     std::optional<QImage> result;
     if (tool == QLatin1String("fill") && args.size() == 7) {
@@ -60,7 +62,11 @@ int main(int argc, char** argv) {
         if (!number(args[3], x) || !number(args[4], y) || !number(args[5], tolerance) || !mode(args[6], keep))
             return usage();
         timer.start();
-        if (auto r = ContiguousCutout(source, QPoint(x, y), tolerance, keep, {})) result = r->picture;
+        if (!keep) {
+            if (EraseContiguous(source, QPoint(x, y), tolerance)) result = source;
+        } else if (auto r = ContiguousCutout(source, QPoint(x, y), tolerance, keep, {})) {
+            result = r->picture;
+        }
     } else if (tool == QLatin1String("colour") && args.size() == 6) {
         bool ok = false, keep;
         const uint rgb = args[3].toUInt(&ok, 16);
@@ -78,7 +84,7 @@ int main(int argc, char** argv) {
         }
         if (parts.size() % 2 != 0 || polygon.size() < 3) return usage();
         timer.start();
-        result = PolygonCutout(source, polygon);
+        if (CutPolygon(source, polygon)) result = source;
     } else {
         return usage();
     }

@@ -130,6 +130,15 @@ TEST(CutoutReference, ContiguousFillMatchesTheDefinition) {
         ASSERT_EQ(got->picture, expected.picture);
         EXPECT_EQ(got->keepMask, expected.keepMask);
         EXPECT_EQ(got->taken, expected.taken);
+        if (keep) continue;
+        // Erase mode in a ready copy of the source, and in the picture itself.
+        const auto inCopy = ContiguousCutout(source, seed, tolerance, false, {}, {}, source.copy());
+        ASSERT_TRUE(inCopy);
+        ASSERT_EQ(inCopy->picture, expected.picture);
+        EXPECT_EQ(inCopy->taken, expected.taken);
+        QImage inPlace = source.copy();
+        EXPECT_EQ(EraseContiguous(inPlace, seed, tolerance), expected.taken);
+        ASSERT_EQ(inPlace, expected.picture);
     }
 }
 
@@ -154,9 +163,13 @@ TEST(CutoutReference, PolygonCutoutMatchesTheDefinition) {
             }
         }
         SCOPED_TRACE(testing::Message() << "round " << round << ", " << n << " vertices");
+        const QImage expected = referencePolygonCutout(source, polygon);
         const auto got = PolygonCutout(source, polygon);
         ASSERT_TRUE(got);
-        ASSERT_EQ(*got, referencePolygonCutout(source, polygon));
+        ASSERT_EQ(*got, expected);
+        QImage inPlace = source.copy();
+        ASSERT_TRUE(CutPolygon(inPlace, polygon));
+        ASSERT_EQ(inPlace, expected);
     }
 }
 
@@ -236,6 +249,16 @@ TEST(CutoutReference, UndoGivesEveryLevelBackBitForBit) {
                 if (expected.size() > std::size_t(CutoutUndoStack::kMaxLevels)) expected.pop_back();
                 state = nextState(random, state, base);
                 if (random.bounded(2)) stack.packAgainst(state); // as after a tool
+            }
+            // The next step may work in a copy of the picture from the
+            // stack: it equals the picture and no level shares it.
+            if (random.bounded(2)) {
+                if (random.bounded(2)) stack.waitPacked();
+                QImage copy = stack.takeCopyOf(state);
+                if (!copy.isNull()) {
+                    ASSERT_EQ(copy, state) << "step " << step;
+                    copy.fill(random.generate());
+                }
             }
             if (random.bounded(4) == 0) stack.waitPacked(); // else pops meet packs under way
             ASSERT_EQ(stack.levels(), int(expected.size()));

@@ -70,6 +70,50 @@ TEST(CutoutUndoMemory, LevelsPackedWhileTheirMemoryGoesBackComeBackWhole) {
         EXPECT_EQ(stack.pop(), *level) << expected.rend() - level;
 }
 
+// The picture a step makes gets its copy, for the next step to work in, in
+// the memory of the level before it, written only where the two differ; an
+// undo rebuilds its level in that copy.
+TEST(CutoutUndoMemory, CopiesAndUndosWorkInTheMemoryOfTheLevels) {
+    const QSize size(2000, 1500);
+    CutoutUndoStack stack;
+    QImage before = pattern(size, 1);
+    const QImage beforeCopy = before.copy();
+    const uchar* beforeMemory = before.constBits();
+    stack.push(before);
+    before = QImage(); // the stack holds it alone
+    QImage after = beforeCopy.copy();
+    StampEraser(after, QPoint(500, 600), 40, EraserCircle);
+    stack.packAgainst(after);
+    stack.waitPacked();
+    QImage copy = stack.takeCopyOf(after);
+    EXPECT_EQ(copy.constBits(), beforeMemory);
+    EXPECT_EQ(copy, after);
+    EXPECT_TRUE(stack.takeCopyOf(after).isNull()); // taken once
+    // The next step works in the copy; the stack then makes the copy of its
+    // result in the memory of the picture before it, and the undo rebuilds
+    // that picture there, leaving the step's picture as it is.
+    StampEraser(copy, QPoint(900, 900), 40, EraserSquare);
+    const QImage stepped = copy.copy();
+    const QImage expectedAfter = after.copy();
+    const uchar* afterMemory = after.constBits();
+    stack.push(after);
+    after = QImage();
+    stack.packAgainst(copy);
+    stack.waitPacked();
+    const QImage undone = stack.pop();
+    EXPECT_EQ(undone.constBits(), afterMemory);
+    EXPECT_EQ(undone, expectedAfter);
+    EXPECT_EQ(copy, stepped);
+    // The picture undone becomes the copy of the one given back, and the
+    // next undo rebuilds its level there.
+    const uchar* copyMemory = copy.constBits();
+    stack.prepareCopyOf(undone, std::move(copy));
+    stack.waitPacked();
+    const QImage first = stack.pop();
+    EXPECT_EQ(first.constBits(), copyMemory);
+    EXPECT_EQ(first, beforeCopy);
+}
+
 TEST(CutoutUndoMemory, TenUndosTakeLessThanOneAndAHalfPicturesMore) {
     const QSize size(4000, 3000);
     const qint64 picture = qint64(size.width()) * size.height() * 4;
