@@ -1,6 +1,9 @@
 #pragma once
-// Processor time of the calling thread, for benchmarks that print a figure
-// a busy machine should stretch less than the time on the clock.
+// Processor time and page faults of the calling thread, for benchmarks that
+// print a figure a busy machine should stretch less than the time on the
+// clock, or tell where the time went.
+
+#include <sys/resource.h>
 
 #include <ctime>
 
@@ -10,6 +13,14 @@ inline double ThreadSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Page faults the calling thread has taken so far: a step that touches
+// memory the kernel must first clear or find large pages for shows here.
+inline long ThreadPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 } // namespace vellumo::testing

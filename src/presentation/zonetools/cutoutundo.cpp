@@ -164,13 +164,20 @@ struct CutoutUndoStack::Copy {
     std::condition_variable doneSignal;
     qint64 key = 0;
     bool done = false;
-    QImage picture; // null when none could be made
+    bool dropped = false; // no longer wanted: its memory goes back at once
+    QImage picture;       // null when none could be made
 
     void finish(QImage made) {
         std::lock_guard lock(mutex);
-        picture = std::move(made);
+        if (!dropped) picture = std::move(made);
         done = true;
         doneSignal.notify_all();
+    }
+    void drop() {
+        QImage gone;
+        std::lock_guard lock(mutex);
+        dropped = true;
+        gone = std::move(picture);
     }
 };
 
@@ -346,16 +353,27 @@ void CutoutUndoStack::packFront(const QImage& newer) {
     }
     auto copy = std::make_shared<Copy>();
     copy->key = newer.cacheKey();
+    dropCopy();
     m_copy = copy;
     QThreadPool::globalInstance()->start(
         [level, newer, base = m_base, copy] { level->pack(newer, base, copy.get()); });
 }
 
+void CutoutUndoStack::dropCopy() {
+    if (m_copy) m_copy->drop();
+    m_copy.reset();
+}
+
 QImage CutoutUndoStack::takeCopyOf(const QImage& picture) {
+    return takeCopy(picture, false);
+}
+
+QImage CutoutUndoStack::takeCopy(const QImage& picture, bool wait) {
     if (!m_copy || picture.isNull() || m_copy->key != picture.cacheKey()) return {};
     QImage copy;
     {
-        std::lock_guard lock(m_copy->mutex);
+        std::unique_lock lock(m_copy->mutex);
+        if (wait) m_copy->doneSignal.wait(lock, [&] { return m_copy->done; });
         if (!m_copy->done) return {};
         copy = std::move(m_copy->picture);
     }
@@ -368,6 +386,7 @@ void CutoutUndoStack::prepareCopyOf(const QImage& picture, QImage memory) {
     if (m_copy && m_copy->key == picture.cacheKey()) return;
     auto copy = std::make_shared<Copy>();
     copy->key = picture.cacheKey();
+    dropCopy();
     m_copy = copy;
     const bool reuse = memory.size() == picture.size() && memory.format() == QImage::Format_RGB32 &&
                        memory.isDetached() && memory.cacheKey() != picture.cacheKey();
@@ -431,7 +450,9 @@ QImage CutoutUndoStack::pop(QByteArray* keepMask) {
     // A level is rebuilt only when it is taken: the one now newest stays
     // packed against the picture given back here, which the stack shares
     // with the caller instead of copying it.
-    if (m_frontPacked) newest->unpack(m_undone, takeCopyOf(m_undone));
+    // The copy on its way is waited for: memory of its own could cost the
+    // undo far more, when the system must first clear it.
+    if (m_frontPacked) newest->unpack(m_undone, takeCopy(m_undone, true));
     const QImage picture = newest->raw;
     if (keepMask) *keepMask = newest->keepMask;
     m_frontPacked = !m_levels.empty();

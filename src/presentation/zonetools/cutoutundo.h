@@ -51,7 +51,7 @@ public:
         m_levels.clear();
         m_undone = QImage();
         m_frontPacked = false;
-        m_copy.reset();
+        dropCopy();
     }
 
     // A picture equal to the given one, bit for bit, that nobody else holds,
@@ -69,7 +69,7 @@ public:
     void prepareCopyOf(const QImage& picture, QImage memory = {});
     // The next step makes a whole picture of its own: the copy's memory goes
     // to it.
-    void dropCopy() { m_copy.reset(); }
+    void dropCopy();
 
     // Waits until every level is packed (tests, measurements).
     void waitPacked() const;
@@ -82,6 +82,8 @@ public:
 private:
     // Packs the newest level against newer in the background.
     void packFront(const QImage& newer);
+    // takeCopyOf, waiting for a copy on its way when asked to.
+    QImage takeCopy(const QImage& picture, bool wait);
 
     QImage m_base;
     std::deque<std::shared_ptr<Level>> m_levels;

@@ -422,7 +422,8 @@ void BM_UndoMemory_11WholePictureChanges(benchmark::State& state) {
 // the copy the stack makes ready, then ten undos, each timed once its level
 // is packed (on the clock, and in processor time, which a busy machine
 // stretches less). Prints the slowest undo beside
-// its goal, and the memory the session took at its peak above what it held
+// its goal, the most page faults one undo took (fresh memory an undo had to
+// wait for), and the memory the session took at its peak above what it held
 // before (the photo), during the pushes and during the undos, beside its
 // goal: the stack at its largest plus two pictures.
 void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
@@ -433,6 +434,7 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
     }
     const qint64 pictureBytes = qint64(kSize.width()) * kSize.height() * 4;
     double slowest = 0, total = 0, slowestCpu = 0;
+    long mostFaults = 0;
     qint64 stackPeak = 0, undoPeak = 0, pushPeak = 0;
     const bool strokes = state.range(0) != 0;
     for (auto _ : state) {
@@ -469,11 +471,13 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
                 QElapsedTimer timer;
                 timer.start();
                 const double cpuStart = vellumo::testing::ThreadSeconds();
+                const long faultsStart = vellumo::testing::ThreadPageFaults();
                 // As the editor does: the picture undone becomes the next copy.
                 QImage replaced = std::move(working);
                 working = stack.pop();
                 stack.prepareCopyOf(working, std::move(replaced));
                 slowestCpu = std::max(slowestCpu, (vellumo::testing::ThreadSeconds() - cpuStart) * 1e3);
+                mostFaults = std::max(mostFaults, vellumo::testing::ThreadPageFaults() - faultsStart);
                 const double ms = double(timer.nsecsElapsed()) / 1e6;
                 benchmark::DoNotOptimize(working.constBits());
                 slowest = std::max(slowest, ms);
@@ -487,6 +491,7 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
     state.counters["undo_slowest_cpu_ms"] = slowestCpu;
     state.counters["undo_mean_ms"] = total / 10 / double(state.iterations());
     state.counters["undo_goal_ms"] = 50;
+    state.counters["undo_most_page_faults"] = double(mostFaults);
     state.counters["push_peak_MB"] = double(pushPeak) / (1024 * 1024);
     state.counters["undo_peak_MB"] = double(undoPeak) / (1024 * 1024);
     state.counters["peak_goal_MB"] = double(stackPeak + 2 * pictureBytes) / (1024 * 1024);
