@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -211,12 +210,6 @@ KeptPictureMemory::~KeptPictureMemory() {
         delete mapping;
     }
 #endif
-}
-
-void KeptPictureMemory::prepare(QSize size, QImage::Format format) {
-    // Touched once, then dropped: it becomes a spare.
-    QImage picture = NewLargeImage(size, format);
-    if (!picture.isNull()) std::memset(picture.bits(), 0, size_t(picture.sizeInBytes()));
 }
 
 void ReleasePictureRows(const QImage& picture, int firstRow, int endRow) {

@@ -53,9 +53,6 @@ public:
     ~KeptPictureMemory();
     KeptPictureMemory(const KeptPictureMemory&) = delete;
     KeptPictureMemory& operator=(const KeptPictureMemory&) = delete;
-    // Makes one picture's worth of touched memory ready for pictures of this
-    // size (may run on any thread).
-    static void prepare(QSize size, QImage::Format format);
 };
 
 // Gives the memory of a picture's rows back to the system, from the page

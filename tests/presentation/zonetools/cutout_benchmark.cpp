@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace vellumo::presentation::zonetools;
@@ -163,6 +164,20 @@ qint64 ScanLineFloodFill(QImage& picture, QPoint seed, int tolerance) {
     return taken;
 }
 
+// One call's time on the clock and in processor time of the calling thread
+// (which a busy machine stretches less), in milliseconds.
+struct CallTime {
+    double ms = 0, cpuMs = 0;
+};
+
+template <typename Call> CallTime Timed(Call call) {
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = vellumo::testing::ThreadSeconds();
+    call();
+    return {double(timer.nsecsElapsed()) / 1e6, (vellumo::testing::ThreadSeconds() - cpuStart) * 1e3};
+}
+
 #ifdef VELLUMO_WITH_OPENCV
 // OpenCV's fill with the same rule on the same picture, in place on the
 // caller's own picture (three channels, as floodFill takes it): 4-connected,
@@ -176,16 +191,14 @@ struct OpenCvFill {
         cv::cvtColor(bgra, picture, cv::COLOR_BGRA2BGR);
     }
     // Times one fill on a fresh copy of the photo (made, and so touched,
-    // before the clock starts); returns the pixels taken.
-    qint64 run(QPoint seed, int tolerance, double& ms) const {
+    // before the clock starts); taken gets the pixels taken.
+    CallTime run(QPoint seed, int tolerance, qint64& taken) const {
         cv::Mat filled = picture.clone();
         const cv::Scalar range(tolerance, tolerance, tolerance);
-        QElapsedTimer timer;
-        timer.start();
-        const int taken = cv::floodFill(filled, cv::Point(seed.x(), seed.y()), cv::Scalar(0, 0, 0), nullptr,
-                                        range, range, 4 | cv::FLOODFILL_FIXED_RANGE);
-        ms = double(timer.nsecsElapsed()) / 1e6;
-        return taken;
+        return Timed([&] {
+            taken = cv::floodFill(filled, cv::Point(seed.x(), seed.y()), cv::Scalar(0, 0, 0), nullptr, range,
+                                  range, 4 | cv::FLOODFILL_FIXED_RANGE);
+        });
     }
 };
 #endif
@@ -195,22 +208,22 @@ struct OpenCvFill {
 // opens, and from each undo level's memory as it is packed), so only the
 // pixels taken are written. Its first call in the process and then ten
 // calls, each paired with OpenCV's floodFill on the same picture (the first
-// with OpenCV's first): goal at most 1.2 times OpenCV, first call included.
-// Beside them, the same fill making its own copy of the picture (no copy
-// ready), and a plain scan-line fill in place (the floor when OpenCV is
-// absent).
+// with OpenCV's first), on the clock and in processor time: goal at most
+// 1.2 times OpenCV, first call included. Beside them, the same fill making
+// its own copy of the picture (no copy ready), and a plain scan-line fill in
+// place (the floor when OpenCV is absent).
 void BM_ContiguousFill_PhotoFirstCall(benchmark::State& state) {
     const QPoint seed(1000, 800);
     const int tolerance = 30;
     constexpr int kPairs = 10;
-    double first = 0, copying = 0, floor = 0;
-    std::vector<double> ours;
+    CallTime first, copying, floor;
+    std::vector<CallTime> ours;
     qint64 taken = 0, floorTaken = 0;
     photo();
 #ifdef VELLUMO_WITH_OPENCV
     const OpenCvFill openCv;
-    double openCvFirst = 0, worstPair = 0;
-    std::vector<double> theirs;
+    CallTime openCvFirst, worstPair;
+    std::vector<CallTime> theirs;
     qint64 openCvTaken = 0;
 #endif
     for (auto _ : state) {
@@ -220,62 +233,70 @@ void BM_ContiguousFill_PhotoFirstCall(benchmark::State& state) {
             stack.prepareCopyOf(photo());
             stack.waitPacked();
             QImage ready = stack.takeCopyOf(photo());
-            QElapsedTimer timer;
-            timer.start();
-            auto r = ContiguousCutout(photo(), seed, tolerance, false, {}, {}, std::move(ready));
-            const double ms = double(timer.nsecsElapsed()) / 1e6;
-            taken = r->taken;
-            return ms;
+            return Timed([&] {
+                taken = ContiguousCutout(photo(), seed, tolerance, false, {}, {}, std::move(ready))->taken;
+            });
         };
         for (int i = 0; i <= kPairs; ++i) {
-            const double mine = fill();
+            const CallTime mine = fill();
 #ifdef VELLUMO_WITH_OPENCV
-            double theirsMs = 0;
-            openCvTaken = openCv.run(seed, tolerance, theirsMs);
+            const CallTime other = openCv.run(seed, tolerance, openCvTaken);
             if (i == 0)
-                openCvFirst = theirsMs;
+                openCvFirst = other;
             else
-                theirs.push_back(theirsMs);
-            worstPair = std::max(worstPair, mine / theirsMs);
+                theirs.push_back(other);
+            worstPair.ms = std::max(worstPair.ms, mine.ms / other.ms);
+            worstPair.cpuMs = std::max(worstPair.cpuMs, mine.cpuMs / other.cpuMs);
 #endif
             if (i == 0)
                 first = mine;
             else
                 ours.push_back(mine);
         }
-        QElapsedTimer timer;
-        timer.start();
-        auto r = ContiguousCutout(photo(), seed, tolerance, false, {});
-        copying = double(timer.nsecsElapsed()) / 1e6;
-        benchmark::DoNotOptimize(r->picture.constBits());
+        copying = Timed([&] {
+            auto r = ContiguousCutout(photo(), seed, tolerance, false, {});
+            benchmark::DoNotOptimize(r->picture.constBits());
+        });
         QImage inPlace = photo().copy();
         ScanLineFloodFill(inPlace, QPoint(0, 0), 0); // touched once, as the caller's picture is
         inPlace = photo().copy();
-        timer.start();
-        floorTaken = ScanLineFloodFill(inPlace, seed, tolerance);
-        floor = double(timer.nsecsElapsed()) / 1e6;
+        floor = Timed([&] { floorTaken = ScanLineFloodFill(inPlace, seed, tolerance); });
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
+    const auto median = [](const std::vector<CallTime>& calls) {
+        std::vector<double> ms, cpuMs;
+        for (const CallTime& c : calls) {
+            ms.push_back(c.ms);
+            cpuMs.push_back(c.cpuMs);
+        }
+        std::sort(ms.begin(), ms.end());
+        std::sort(cpuMs.begin(), cpuMs.end());
+        return calls.empty() ? CallTime() : CallTime{ms[ms.size() / 2], cpuMs[cpuMs.size() / 2]};
+    };
+    const auto print = [&](const char* name, CallTime t) {
+        state.counters[std::string(name) + "_ms"] = t.ms;
+        state.counters[std::string(name) + "_cpu_ms"] = t.cpuMs;
     };
     state.counters["taken_Mpx"] = double(taken) / 1e6;
-    state.counters["fill_first_ms"] = first;
-    state.counters["fill_median_ms"] = median(ours);
-    state.counters["fill_copying_ms"] = copying;
-    state.counters["floor_ms"] = floor;
+    print("fill_first", first);
+    print("fill_median", median(ours));
+    print("fill_copying", copying);
+    print("floor", floor);
     state.counters["floor_taken_Mpx"] = double(floorTaken) / 1e6;
     state.counters["goal_vs"] = 1.2;
 #ifdef VELLUMO_WITH_OPENCV
+    const CallTime theirMedian = median(theirs), ourMedian = median(ours);
     state.counters["opencv_taken_Mpx"] = double(openCvTaken) / 1e6;
-    state.counters["opencv_first_ms"] = openCvFirst;
-    state.counters["opencv_median_ms"] = median(theirs);
-    state.counters["first_vs_opencv"] = first / openCvFirst;
-    state.counters["median_vs_opencv"] = median(ours) / median(theirs);
-    state.counters["worst_pair_vs_opencv"] = worstPair;
+    print("opencv_first", openCvFirst);
+    print("opencv_median", theirMedian);
+    state.counters["first_vs_opencv"] = first.ms / openCvFirst.ms;
+    state.counters["first_vs_opencv_cpu"] = first.cpuMs / openCvFirst.cpuMs;
+    state.counters["median_vs_opencv"] = ourMedian.ms / theirMedian.ms;
+    state.counters["median_vs_opencv_cpu"] = ourMedian.cpuMs / theirMedian.cpuMs;
+    state.counters["worst_pair_vs_opencv"] = worstPair.ms;
+    state.counters["worst_pair_vs_opencv_cpu"] = worstPair.cpuMs;
     state.SetLabel("goal: every call, the first included, at most 1.2x OpenCV floodFill");
 #else
-    state.counters["first_vs_floor"] = first / floor;
+    state.counters["first_vs_floor"] = first.ms / floor.ms;
     state.SetLabel("OpenCV absent: goal at most 1.2x the in-place scan-line fill");
 #endif
 }
