@@ -49,6 +49,11 @@ namespace vellumo::testing {
 
 namespace audit {
 
+// "x,y wxh".
+inline QString placeText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 inline QString describe(const QWidget* w) {
     QString text;
     if (auto* label = qobject_cast<const QLabel*>(w))
@@ -331,16 +336,8 @@ inline void checkOnScreen(QWidget* window, QStringList& faults) {
     if (frame.isEmpty()) return;
     const QRect area = window->screen()->availableGeometry();
     if (!area.contains(frame))
-        faults << QStringLiteral("off the screen: the window with its frame takes %1,%2 %3x%4 on a screen of "
-                                 "%5,%6 %7x%8")
-                      .arg(frame.x())
-                      .arg(frame.y())
-                      .arg(frame.width())
-                      .arg(frame.height())
-                      .arg(area.x())
-                      .arg(area.y())
-                      .arg(area.width())
-                      .arg(area.height());
+        faults << QStringLiteral("off the screen: the window with its frame takes %1 on a screen of %2")
+                      .arg(placeText(frame), placeText(area));
 }
 
 // Texts set in a much smaller type than the controls beside them.
@@ -401,12 +398,8 @@ inline void walk(const QWidget* parent, QStringList& faults) {
             const QRect a = shown[i]->geometry();
             // A view that scrolls its page holds a page larger than itself.
             if (!parent->property("viewport").toBool() && !inside.adjusted(-1, -1, 1, 1).contains(a))
-                faults << QStringLiteral("outside its parent %1: %2 at %3,%4 %5x%6 in %7x%8")
-                              .arg(describe(parent), describe(shown[i]))
-                              .arg(a.x())
-                              .arg(a.y())
-                              .arg(a.width())
-                              .arg(a.height())
+                faults << QStringLiteral("outside its parent %1: %2 at %3 in %4x%5")
+                              .arg(describe(parent), describe(shown[i]), placeText(a))
                               .arg(inside.width())
                               .arg(inside.height());
             for (qsizetype j = i + 1; j < shown.size(); ++j) {
