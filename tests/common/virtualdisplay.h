@@ -13,9 +13,9 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
-#include <QRegularExpression>
 #include <QThread>
 #include <QWidget>
 
@@ -38,7 +38,7 @@ public:
         // -displayfd: the server writes the number it chose once it
         // accepts clients.
         m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
+                              QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-dpi"),
                               QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!m_server.waitForStarted(10000)) return fail(error, m_server.errorString());
         QByteArray number;

@@ -2,8 +2,9 @@
 // Looks at a window as its author sees it: every visible text fits its
 // widget by the widget's own font metrics, no two visible siblings overlap,
 // no child lies outside its parent (nor over its frame's title), no text is
-// set much smaller than the controls beside it, and the window is wide
-// enough for its title in the title bar. Reading
+// set much smaller than the controls beside it, the window is wide enough
+// for its title in the title bar, and, framed by a window manager, it lies
+// whole on the screen. Reading
 // widget states alone misses a cut label or a button drawn over a bar.
 //
 // AuditWindow checks the window at its present size and at its minimum
@@ -47,6 +48,11 @@
 namespace vellumo::testing {
 
 namespace audit {
+
+// "x,y wxh".
+inline QString placeText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
 
 inline QString describe(const QWidget* w) {
     QString text;
@@ -320,6 +326,20 @@ inline void checkTitle(QWidget* window, QStringList& faults) {
                       .arg(window->width());
 }
 
+// Framed by a window manager, the whole window, its title bar and borders
+// included, lies inside the screen's available area: a window sized to the
+// screen without room for its frame loses its bottom (and the scroll bar
+// there) below the screen's edge.
+inline void checkOnScreen(QWidget* window, QStringList& faults) {
+    if (!window->isWindow()) return;
+    const QRect frame = waitFramedAndActive(window).frame;
+    if (frame.isEmpty()) return;
+    const QRect area = window->screen()->availableGeometry();
+    if (!area.contains(frame))
+        faults << QStringLiteral("off the screen: the window with its frame takes %1 on a screen of %2")
+                      .arg(placeText(frame), placeText(area));
+}
+
 // Texts set in a much smaller type than the controls beside them.
 inline void checkTypeSizes(const QList<const QWidget*>& siblings, QStringList& faults) {
     int controls = 0;
@@ -378,12 +398,8 @@ inline void walk(const QWidget* parent, QStringList& faults) {
             const QRect a = shown[i]->geometry();
             // A view that scrolls its page holds a page larger than itself.
             if (!parent->property("viewport").toBool() && !inside.adjusted(-1, -1, 1, 1).contains(a))
-                faults << QStringLiteral("outside its parent %1: %2 at %3,%4 %5x%6 in %7x%8")
-                              .arg(describe(parent), describe(shown[i]))
-                              .arg(a.x())
-                              .arg(a.y())
-                              .arg(a.width())
-                              .arg(a.height())
+                faults << QStringLiteral("outside its parent %1: %2 at %3 in %4x%5")
+                              .arg(describe(parent), describe(shown[i]), placeText(a))
                               .arg(inside.width())
                               .arg(inside.height());
             for (qsizetype j = i + 1; j < shown.size(); ++j) {
@@ -454,6 +470,7 @@ inline QStringList AuditWindow(QWidget* window, const QString& name) {
     // Made smaller by the author, a window may cut its title; as it opens it
     // shows it whole.
     audit::checkTitle(window, opened);
+    audit::checkOnScreen(window, opened);
     for (const QString& faultOf : opened)
         faults << QStringLiteral("first size: ") + faultOf;
     window->grab().save(dir + u'/' + name + QStringLiteral("-first.png"));

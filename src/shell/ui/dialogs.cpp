@@ -15,7 +15,10 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QScreen>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace vellumo::shell {
 
@@ -46,38 +49,63 @@ private:
     static constexpr int kSize = 1, kDate = 3;
 };
 
-// Widens the dialog as it opens, once its layout is done, so that every
-// column of its detailed list shows beside the list of places.
+// Each column of the detailed list after the names as wide as its heading
+// and as its texts ("image JPEG" is wider than "Type"), and the dialog, as
+// it opens and again once a folder's list has been read, wide enough for
+// every column beside the list of places, within its screen.
 class EveryColumnShown : public QObject {
 public:
-    EveryColumnShown(QTreeView* list, QObject* parent) : QObject(parent), m_list(list) {}
+    EveryColumnShown(QTreeView* list, QFileDialog& dialog)
+        : QObject(&dialog), m_list(list), m_dialog(dialog) {
+        fitColumns();
+        dialog.installEventFilter(this);
+        // The folder is read on a thread of the model's own: its rows, and
+        // so the width of their texts, come after the dialog opens.
+        if (auto* files = dialog.findChild<QFileSystemModel*>())
+            connect(
+                files, &QFileSystemModel::directoryLoaded, this, [this] { fitColumns(); },
+                Qt::QueuedConnection);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            auto* dialog = static_cast<QWidget*>(watched);
-            if (const int missing = m_list->header()->length() - m_list->viewport()->width(); missing > 0)
-                dialog->resize(dialog->width() + missing, dialog->height());
-        }
+        if (watched == &m_dialog && event->type() == QEvent::Show) fitColumns();
         return false;
     }
 
 private:
+    void fitColumns() {
+        QHeaderView* header = m_list->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->resizeSection(
+                column, std::max({header->sectionSize(column), header->sectionSizeHint(column),
+                                  static_cast<QAbstractItemView*>(m_list)->sizeHintForColumn(column)}));
+        if (!m_dialog.isVisible()) return;
+        const int missing = header->length() - m_list->viewport()->width();
+        if (missing <= 0) return;
+        const QScreen* screen = m_dialog.screen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        const int frame = m_dialog.frameGeometry().width() - m_dialog.width();
+        int width = m_dialog.width() + missing;
+        if (area.isValid()) width = std::min(width, area.width() - frame);
+        if (width <= m_dialog.width()) return;
+        m_dialog.resize(width, m_dialog.height());
+        // Grown to the right: back inside the screen by its right edge.
+        if (area.isValid() && m_dialog.x() + width + frame > area.right() + 1)
+            m_dialog.move(std::max(area.left(), area.right() + 1 - width - frame), m_dialog.y());
+    }
+
     QTreeView* m_list;
+    QFileDialog& m_dialog;
 };
 
 // The dialog of this program on every desktop, so that it speaks the
 // program's French (a desktop's own dialog speaks the machine's language),
-// with each column of its detailed list as wide as its heading.
+// with each column of its detailed list whole.
 void makeFrench(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new FileColumns(&dialog));
-    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        QHeaderView* header = list->header();
-        for (int column = 1; column < header->count(); ++column)
-            header->resizeSection(column,
-                                  std::max(header->sectionSize(column), header->sectionSizeHint(column)));
-        dialog.installEventFilter(new EveryColumnShown(list, &dialog));
-    }
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        new EveryColumnShown(list, dialog);
 }
 
 void prepare(QFileDialog& dialog, const QString& initDir, const QString& defaultExt, const QString& filter,

@@ -154,7 +154,7 @@ TEST(FolderDialog, CancelGivesEmptyText) {
 
 // The program speaks French whatever the machine's language (ctest runs
 // this test also under LANG=C and en_US): the file list's types, sizes,
-// dates and headings, each heading whole in its column.
+// dates and headings, each heading and each text whole in its column.
 TEST(FileDialogsUi, TheFileListSpeaksFrenchWhateverTheMachine) {
     InstallFrenchLanguage();
     QTemporaryDir dir;
@@ -194,11 +194,25 @@ TEST(FileDialogsUi, TheFileListSpeaksFrenchWhateverTheMachine) {
             rows[model->index(row, 0, root).data().toString()] = texts;
         }
         QHeaderView* header = list->header();
-        EXPECT_LE(header->length(), list->viewport()->width()) << "the last columns are off the list";
-        for (int column = 0; column < 4; ++column) {
+        // A column is cut when it is narrower than its heading or than one
+        // of its texts.
+        const auto cutColumns = [&] {
+            QList<int> columns;
+            for (int column = 0; column < 4; ++column)
+                if (header->sectionSize(column) <
+                    std::max(header->sectionSizeHint(column),
+                             column > 0 ? static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column)
+                                        : 0))
+                    columns << column;
+            return columns;
+        };
+        // The columns follow the texts of the folder once it is read.
+        QTest::qWaitFor([&] { return cutColumns().isEmpty(); });
+        cut = cutColumns();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return header->length() <= list->viewport()->width(); }))
+            << "the last columns are off the list";
+        for (int column = 0; column < 4; ++column)
             headings << model->headerData(column, Qt::Horizontal).toString();
-            if (header->sectionSize(column) < header->sectionSizeHint(column)) cut << column;
-        }
         static_cast<QDialog*>(w)->reject();
     }});
     ShowOpenDialog(dir.path(), "jpg", QStringLiteral("Tous (*.*)|*.*"), QStringLiteral("Image"), QString());
