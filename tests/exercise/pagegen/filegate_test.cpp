@@ -63,6 +63,13 @@ protected:
         exercise::DD_Declarations::VerifyProjectFiles(p);
     }
 
+    // received() laid out anew with the sample exercise, no message yet.
+    bool layOutAnew(ExerciseProject& made) {
+        messages.messages.clear();
+        QDir(received()).removeRecursively();
+        return vellumo::testing::LayOutExerciseFixture(made, received());
+    }
+
     exercise::ExerciseWebPageResult makePage(ExerciseProject& p) {
         messages.answers = {shell::AnswerNo};
         exercise::ExerciseWebPageOptions options;
@@ -242,10 +249,8 @@ TEST_F(ExerciseFileGate, HelpDocumentLeftOutIsToldOnceAndThePageHasNoHelpButton)
                  {"copy is a link", received() + "/aide.txt", "aide.txt", {}, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        messages.messages.clear();
-        QDir(received()).removeRecursively();
         ExerciseProject made;
-        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received()));
+        ASSERT_TRUE(layOutAnew(made));
         if (c.linked) {
             ASSERT_TRUE(QFile::link(home() + "/notes.txt", received() + "/aide.txt"));
         }
@@ -274,10 +279,8 @@ TEST_F(ExerciseFileGate, FixedPictureNamedOutsideIsAskedAtTheOpening) {
     } cases[] = {{"Non", shell::AnswerNo}, {"Oui", shell::AnswerYes}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        messages.messages.clear();
-        QDir(received()).removeRecursively();
         ExerciseProject made;
-        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received()));
+        ASSERT_TRUE(layOutAnew(made));
         ASSERT_TRUE(QFile::remove(received() + "/img/soleil.png"));
         ASSERT_EQ(made.FixedObjects[0].Kind, "img");
         made.FixedObjects[0].Content = source;
@@ -363,10 +366,8 @@ TEST_F(ExerciseFileGate, OpeningRefreshesCopiesFromAllowedSourcesOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        messages.messages.clear();
-        QDir(received()).removeRecursively();
         ExerciseProject made;
-        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received()));
+        ASSERT_TRUE(layOutAnew(made));
         const QString name = QFileInfo(c.source).fileName();
         const QString copy = received() +
                              (c.kind == Kind::Help      ? "/"
