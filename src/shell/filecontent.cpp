@@ -344,6 +344,22 @@ bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QS
     return CopyFileOver(from, target);
 }
 
+bool RefreshWorkCopy(const QString& from, const QString& workFolder, const QString& sub,
+                     const QString& bare) {
+    if (workFolder.isEmpty() || bare.isEmpty() || BareFileName(bare) != bare) return false;
+    // A copy under another name than its source's may be any file the
+    // folder holds (the project file, a home folder's settings).
+    if (StorableFileName(GetFileName(from)) != bare) return false;
+    if (!LinkedFolderProblem(workFolder, {sub}).isEmpty()) return false;
+    const QString target = workFolder + u'/' + (sub.isEmpty() ? bare : sub + u'/' + bare);
+    const QFileInfo copy(target);
+    if (copy.isSymLink() || !copy.isFile()) return false;
+    if (copy.canonicalFilePath() == QFileInfo(from).canonicalFilePath()) return true;
+    if (sub == QLatin1String("img") || sub == QLatin1String("media")) return CopyCheckedFile(from, target);
+    if (sub.isEmpty() && !IsPlainVisibleName(bare)) return false;
+    return CopyFileOver(from, target);
+}
+
 QString WorkFolderMoveFailedText(const QString& newFolder, const QStringList& failed,
                                  const QString& problem) {
     const QString crlf = QStringLiteral("\r\n");

@@ -99,6 +99,14 @@ bool IsPlainVisibleName(const QString& name);
 bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QString& sub,
                         const QString& bare);
 
+// Replaces workFolder/sub/bare (workFolder/bare when sub is "") by a new
+// copy of from, only when that file is from's own copy: the name the
+// program gives from's copy, a file of the working folder (no linked
+// subfolder) and no link. Any other file of that name is never replaced;
+// into img and media only by CopyCheckedFile. False when refused or not
+// copied.
+bool RefreshWorkCopy(const QString& from, const QString& workFolder, const QString& sub, const QString& bare);
+
 // What the author is told when a working-folder move could not copy
 // these files into newFolder: the folder stays the one the project had.
 QString WorkFolderMoveFailedText(const QString& newFolder, const QStringList& failed,

@@ -12,17 +12,30 @@ namespace vellumo::shell {
 namespace {
 
 const QString kOwnFoldersSection = QStringLiteral("DossiersDeTravail");
+const QString kChosenFilesSection = QStringLiteral("FichiersChoisis");
 const QString kCountKey = QStringLiteral("Nombre");
-// The newest folders are kept; an old one drops out and is asked about again.
+// The newest entries are kept; an old one drops out and is asked about again.
 constexpr int kMaxOwnFolders = 100;
+constexpr int kMaxChosenFiles = 300;
 
-QStringList rememberedFolders() {
-    QStringList folders;
-    const int count = std::clamp(ReadIni(kOwnFoldersSection, kCountKey).toInt(), 0, kMaxOwnFolders);
+QStringList rememberedIn(const QString& section, int most) {
+    QStringList entries;
+    const int count = std::clamp(ReadIni(section, kCountKey).toInt(), 0, most);
     for (int i = 1; i <= count; ++i)
-        if (const QString folder = ReadIni(kOwnFoldersSection, QString::number(i)); !folder.isEmpty())
-            folders << folder;
-    return folders;
+        if (const QString entry = ReadIni(section, QString::number(i)); !entry.isEmpty()) entries << entry;
+    return entries;
+}
+
+void rememberIn(const QString& section, int most, const QString& canonical) {
+    if (canonical.isEmpty() || canonical.contains(u'\r') || canonical.contains(u'\n')) return;
+    QStringList entries = rememberedIn(section, most);
+    if (entries.contains(canonical)) return;
+    entries << canonical;
+    while (entries.size() > most)
+        entries.removeFirst();
+    for (int i = 0; i < entries.size(); ++i)
+        WriteIni(section, QString::number(i + 1), entries[i]);
+    WriteIni(section, kCountKey, QString::number(entries.size()));
 }
 
 QString canonicalFolder(const QString& folder) {
@@ -55,21 +68,17 @@ bool placeUnder(const QString& place, const QString& root) {
 } // namespace
 
 void RememberOwnWorkFolder(const QString& folder) {
-    const QString canonical = canonicalFolder(folder);
-    if (canonical.isEmpty() || canonical.contains(u'\r') || canonical.contains(u'\n')) return;
-    QStringList folders = rememberedFolders();
-    if (folders.contains(canonical)) return;
-    folders << canonical;
-    while (folders.size() > kMaxOwnFolders)
-        folders.removeFirst();
-    for (int i = 0; i < folders.size(); ++i)
-        WriteIni(kOwnFoldersSection, QString::number(i + 1), folders[i]);
-    WriteIni(kOwnFoldersSection, kCountKey, QString::number(folders.size()));
+    rememberIn(kOwnFoldersSection, kMaxOwnFolders, canonicalFolder(folder));
 }
 
 bool IsRememberedWorkFolder(const QString& folder) {
     const QString canonical = canonicalFolder(folder);
-    return !canonical.isEmpty() && rememberedFolders().contains(canonical);
+    return !canonical.isEmpty() && rememberedIn(kOwnFoldersSection, kMaxOwnFolders).contains(canonical);
+}
+
+void RememberChosenFile(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isFile()) rememberIn(kChosenFilesSection, kMaxChosenFiles, info.canonicalFilePath());
 }
 
 bool IsInsideFolder(const QString& path, const QString& folder) {
@@ -87,6 +96,8 @@ void ProjectFileGate::begin(const QString& workFolder, const QString& projectFol
     m_refused.clear();
     m_chosen.clear();
     m_toldMissing.clear();
+    // Read once per opening: every reader of the opening asks about them.
+    m_rememberedChosen = rememberedIn(kChosenFilesSection, kMaxChosenFiles);
     // The working folder a project names is its own only when it lies in
     // the folder of the project file or the author chose it here: a
     // received project naming the home folder gets nothing of it.
@@ -107,6 +118,9 @@ void ProjectFileGate::choose(const QString& path) {
     if (canonical.isEmpty()) return;
     m_refused.removeAll(canonical);
     if (!m_chosen.contains(canonical)) m_chosen << canonical;
+    // Still the author's choice when the project is opened again: its
+    // copies are refreshed from it.
+    RememberChosenFile(canonical);
 }
 
 bool ProjectFileGate::ownWorkFolder() const {
@@ -118,7 +132,9 @@ bool ProjectFileGate::ownFile(const QString& path) const {
     // Links resolved: a file whose real place is elsewhere is not the
     // project's, whatever folder its name lies in.
     if (m_project.isEmpty()) return true;
-    return IsInsideFolder(path, m_project) || (m_workOwn && IsInsideFolder(path, m_work));
+    if (IsInsideFolder(path, m_project) || (m_workOwn && IsInsideFolder(path, m_work))) return true;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !canonical.isEmpty() && m_rememberedChosen.contains(canonical);
 }
 
 bool ProjectFileGate::outside(const QString& source) const {
@@ -162,12 +178,21 @@ bool ProjectFileGate::allowed(const QString& path) const {
 }
 
 void ProjectFileGate::tellMissing(const QStringList& names, const QRect& caller) {
+    tellOnce(names, MissingFromPageText, caller);
+}
+
+void ProjectFileGate::tellLinked(const QStringList& names, const QRect& caller) {
+    tellOnce(names, LinkedFromPageText, caller);
+}
+
+void ProjectFileGate::tellOnce(const QStringList& names, QString (*text)(const QStringList&),
+                               const QRect& caller) {
     QStringList untold;
     for (const QString& name : names)
         if (!name.isEmpty() && !m_toldMissing.contains(name) && !untold.contains(name)) untold << name;
     if (untold.isEmpty()) return;
     m_toldMissing << untold;
-    ShowMessage(MissingFromPageText(untold), ButtonsOk, IconInformation, kProgramTitle, caller);
+    ShowMessage(text(untold), ButtonsOk, IconInformation, kProgramTitle, caller);
 }
 
 namespace {
@@ -202,6 +227,12 @@ QString OutsideSourcesRefusedText(const QStringList& names) {
 QString MissingFromPageText(const QStringList& names) {
     return QStringLiteral("Ces fichiers manquent dans le dossier de travail ; la page Web a été créée sans "
                           "eux :\r\n") +
+           names.join(QStringLiteral("\r\n"));
+}
+
+QString LinkedFromPageText(const QStringList& names) {
+    return QStringLiteral("Ces fichiers du dossier de travail sont des liens vers d'autres fichiers ; ils "
+                          "n'ont pas été lus et la page Web a été créée sans eux :\r\n") +
            names.join(QStringLiteral("\r\n"));
 }
 

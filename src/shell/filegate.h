@@ -19,6 +19,9 @@ namespace vellumo::shell {
 // the settings file: a project naming one of them may read it.
 void RememberOwnWorkFolder(const QString& folder);
 bool IsRememberedWorkFolder(const QString& folder);
+// The files the author chose with a dialog of this program, kept in the
+// settings file too: a project naming one of them may read it.
+void RememberChosenFile(const QString& path);
 
 // Whether path (an existing file or folder) lies in folder or below it,
 // links resolved; false when either is missing.
@@ -40,7 +43,7 @@ public:
     // The author confirmed folder as the working folder (a move, a dialog).
     void confirmWorkFolder(const QString& folder);
     // The author chose path with a dialog of this program: it is the
-    // project's own from now on.
+    // project's own from now on, and at every later opening.
     void choose(const QString& path);
 
     // Whether the working folder is the project's own: the project file's
@@ -64,13 +67,18 @@ public:
     // is made without; a name already told since the opening (in the note
     // after "Non", or by an earlier page) is not told again.
     void tellMissing(const QStringList& names, const QRect& caller);
+    // The same for files of the working folder that are links: a page never
+    // reads through one, so it is made without them.
+    void tellLinked(const QStringList& names, const QRect& caller);
 
 private:
     bool ownFile(const QString& path) const;
+    void tellOnce(const QStringList& names, QString (*text)(const QStringList&), const QRect& caller);
     QString m_work, m_project;
     bool m_workOwn = true;
     QStringList m_accepted, m_refused, m_chosen;
-    QStringList m_toldMissing; // copy names
+    QStringList m_rememberedChosen; // chosen at an earlier opening
+    QStringList m_toldMissing;      // copy names
 };
 
 // While a page is made, every file it publishes from the working folder is
@@ -94,6 +102,8 @@ QString OutsideSourcesQuestion(const QStringList& sources);
 QString OutsideSourcesRefusedText(const QStringList& names);
 // The note of ProjectFileGate::tellMissing.
 QString MissingFromPageText(const QStringList& names);
+// The note of ProjectFileGate::tellLinked.
+QString LinkedFromPageText(const QStringList& names);
 // The question asked when a project names a working folder that is not its
 // own (missing here, or elsewhere than its file and never chosen here).
 QString ForeignWorkFolderQuestion(const QString& workFolder, const QString& projectFolder, bool exists);

@@ -217,14 +217,18 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     copyPicture(img, htmlImg, names, project.strBackgroundImage, refused, unwritten);
     // What stays missing from the working folder is told by name, and the
     // page goes without it: no help button, no broken picture.
-    QStringList missing;
+    QStringList missing, linked;
     // Never a hidden file of the working folder or the project file.
     const QString help = shell::BareFileName(project.DocumentOrigBouton);
     bool helpDocument = false;
     if (!help.isEmpty() && HelpDocumentNameAllowed(project, help)) {
         helpDocument = shell::PublishHelpDocument(
             work + kSlash + help, html + kSlash + PublishedHelpDocument(names, help), refused, unwritten);
-        if (project.Bouton == kVrai && !QFileInfo(work + kSlash + help).isFile()) missing << help;
+        const QFileInfo copy(work + kSlash + help);
+        if (project.Bouton == kVrai && copy.isSymLink())
+            linked << help;
+        else if (project.Bouton == kVrai && !copy.isFile())
+            missing << help;
     }
     if (!project.AudioFile.isEmpty())
         copyMediaVariants(work, htmlMedia, names, project.AudioFile, refused, unwritten);
@@ -329,6 +333,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     if (!WriteExerciseScript(project, inputs.pageBase, paramObjList, &scriptError))
         unwritten << result.scriptPath;
     project.FileGate.tellMissing(missing, messageFrame(project));
+    project.FileGate.tellLinked(linked, messageFrame(project));
     shell::ReportRefusedFiles(refused, messageFrame(project));
 
     if (!unwritten.isEmpty()) {

@@ -100,21 +100,29 @@ QString workPath(const ExerciseProject& p, const QString& sub, const QString& na
     return path + u'/' + name;
 }
 
+// Whether opening only fills a gap in the working folder, or also brings an
+// existing copy up to date with its source.
+enum class Copy { WhenMissing, Refreshed };
+
 // Copies a source into the working folder under a bare name. Nothing
 // happens without a working folder or a name: the copy would otherwise land
 // at the file-system root or outside the folder.
 void copyIntoWork(const ExerciseProject& p, const QString& source, const QString& sub, const QString& name,
-                  bool onlyWhenMissing) {
+                  Copy copy) {
     const QString bare = shell::BareFileName(name);
     if (!exerciseServices().restoreWorkCopies) return;
     if (p.strFolderName.isEmpty() || bare.isEmpty() || source.isEmpty()) return;
-    // Nothing is made in a working folder that is not the project's own; a
-    // file from outside the project's folders only ever fills a gap, and
-    // only once the author has accepted it.
+    // Nothing is made in a working folder that is not the project's own,
+    // and a source the author has not allowed is never read.
     const shell::ProjectFileGate& gate = p.FileGate;
     if (!gate.ownWorkFolder() || !gate.allowed(source)) return;
-    if ((onlyWhenMissing || gate.outside(source)) && shell::FileExists(workPath(p, sub, bare))) return;
-    shell::CopyIntoWorkFolder(source, p.strFolderName, sub, bare);
+    if (!shell::FileExists(workPath(p, sub, bare)))
+        shell::CopyIntoWorkFolder(source, p.strFolderName, sub, bare);
+    else if (copy == Copy::Refreshed)
+        // The author edits a document or picture at its source: the page
+        // made next shows the edit. Only that source's own copy is
+        // replaced, never another file under its name.
+        shell::RefreshWorkCopy(source, p.strFolderName, sub, bare);
 }
 
 // Where a fixed object's file lives: players' files in media, pictures in img.
@@ -164,17 +172,17 @@ void beginOpening(ExerciseProject& p, const QString& path) {
 void copyPictureObjects(const ExerciseProject& p) {
     for (const MobileObject& object : p.MobileObjects) {
         if (KindOfObjectFile(object.File) != ObjectFileKind::Picture) continue;
-        copyIntoWork(p, object.Source, QStringLiteral("img"), object.File, false);
+        copyIntoWork(p, object.Source, QStringLiteral("img"), object.File, Copy::Refreshed);
     }
 }
 
-// The help document's copy is made only under a name of its own, and never
-// replaces a file already there.
+// The help document's copy is made only under a name of its own, and
+// replaces only the copy of that very document.
 void copyHelpDocument(const ExerciseProject& p, const QString& projectFile) {
     if (p.Bouton != QLatin1String("Vrai") || p.DocumentBouton.isEmpty() ||
         !HelpDocumentNameAllowed(p, p.DocumentOrigBouton, projectFile))
         return;
-    copyIntoWork(p, p.DocumentBouton, QString(), p.DocumentOrigBouton, true);
+    copyIntoWork(p, p.DocumentBouton, QString(), p.DocumentOrigBouton, Copy::Refreshed);
 }
 
 // A help document whose copy name the working folder may not take (a
@@ -215,7 +223,7 @@ bool readFixedObjects(ExerciseProject& p, const Lines& in) {
 
 void copyFixedObjects(const ExerciseProject& p) {
     for (const shell::WantedCopy& fixed : p.FixedObjectSources)
-        copyIntoWork(p, fixed.source, fixedObjectFolder(fixed.name), fixed.name, true);
+        copyIntoWork(p, fixed.source, fixedObjectFolder(fixed.name), fixed.name, Copy::WhenMissing);
 }
 
 void showReference(const ExerciseProject& p) {
@@ -230,7 +238,7 @@ void showReference(const ExerciseProject& p) {
 void restoreReferencePicture(ExerciseProject& p) {
     if (p.strFolderName.isEmpty() || !exerciseServices().restoreWorkCopies) return;
     const QString img = QStringLiteral("img");
-    copyIntoWork(p, p.OrigImageFile, img, shell::GetFileName(p.OrigImageFile), true);
+    copyIntoWork(p, p.OrigImageFile, img, shell::GetFileName(p.OrigImageFile), Copy::WhenMissing);
     if (!p.ImageFile.isEmpty() && !shell::FileExists(workPath(p, img, p.ImageFile))) {
         const QString extension = shell::GetFileExtension(p.OrigImageFile);
         const bool mayWrite = p.FileGate.ownWorkFolder() && p.FileGate.allowed(p.OrigImageFile) &&
@@ -246,7 +254,7 @@ void restoreReferencePicture(ExerciseProject& p) {
                 if (shell::SavePicture(*picture, workPath(p, img, name))) p.ImageFile = name;
             }
         } else {
-            copyIntoWork(p, p.OrigImageFile, img, p.ImageFile, false);
+            copyIntoWork(p, p.OrigImageFile, img, p.ImageFile, Copy::WhenMissing);
         }
     }
     showReference(p);
@@ -365,13 +373,13 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
     dropRefusedHelpDocument(p, path);
     AskAboutMissingCopies(p, path);
     restoreReferencePicture(p);
-    copyIntoWork(p, p.OrigBackgroundImage, QStringLiteral("img"), p.strBackgroundImage, true);
+    copyIntoWork(p, p.OrigBackgroundImage, QStringLiteral("img"), p.strBackgroundImage, Copy::WhenMissing);
     if (ExerciseEditorView* view = p.editorView())
         view->showBackgroundMarker(!p.strBackgroundImage.isEmpty());
     copyPictureObjects(p);
     copyHelpDocument(p, path);
     if (!p.AudioFileOrig.isEmpty())
-        copyIntoWork(p, p.AudioFileOrig, QStringLiteral("media"), p.AudioFile, false);
+        copyIntoWork(p, p.AudioFileOrig, QStringLiteral("media"), p.AudioFile, Copy::Refreshed);
     copyFixedObjects(p);
 
     if (!complete)
@@ -406,9 +414,9 @@ bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
     AskAboutMissingCopies(p, path);
 
     const QString img = QStringLiteral("img");
-    copyIntoWork(p, p.OrigImageFile, img, p.ImageFile, false);
+    copyIntoWork(p, p.OrigImageFile, img, p.ImageFile, Copy::Refreshed);
     showReference(p);
-    copyIntoWork(p, p.OrigBackgroundImage, img, p.strBackgroundImage, false);
+    copyIntoWork(p, p.OrigBackgroundImage, img, p.strBackgroundImage, Copy::Refreshed);
     copyPictureObjects(p);
     copyHelpDocument(p, path);
     if (!complete)

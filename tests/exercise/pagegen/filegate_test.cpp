@@ -15,8 +15,10 @@
 #include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/scrambler.h"
+#include "sounds.h"
 #include "testutil.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -59,6 +61,13 @@ protected:
         shell::appState().LastProjectFile = QFileInfo(file).fileName();
         ASSERT_TRUE(exercise::DD_Declarations::LoadProject(p, file));
         exercise::DD_Declarations::VerifyProjectFiles(p);
+    }
+
+    // received() laid out anew with the sample exercise, no message yet.
+    bool layOutAnew(ExerciseProject& made) {
+        messages.messages.clear();
+        QDir(received()).removeRecursively();
+        return vellumo::testing::LayOutExerciseFixture(made, received());
     }
 
     exercise::ExerciseWebPageResult makePage(ExerciseProject& p) {
@@ -232,16 +241,19 @@ TEST_F(ExerciseFileGate, HelpDocumentLeftOutIsToldOnceAndThePageHasNoHelpButton)
         const char* name;
         QString source, copy;
         std::deque<int> answers;
-        bool dropped; // the project goes without it, its button off
+        bool dropped;        // the project goes without it, its button off
+        bool linked = false; // its copy is a link to a private file
     } cases[] = {{"refused copy name", home() + "/.profile", ".profile", {}, true},
                  {"outside after Non", home() + "/notes.txt", "aide.txt", {shell::AnswerNo}, false},
-                 {"missing everywhere", received() + "/docs/aide.txt", "aide.txt", {}, false}};
+                 {"missing everywhere", received() + "/docs/aide.txt", "aide.txt", {}, false},
+                 {"copy is a link", received() + "/aide.txt", "aide.txt", {}, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        messages.messages.clear();
-        QDir(received()).removeRecursively();
         ExerciseProject made;
-        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received()));
+        ASSERT_TRUE(layOutAnew(made));
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(home() + "/notes.txt", received() + "/aide.txt"));
+        }
         made.Bouton = "Vrai";
         made.DocumentBouton = c.source;
         made.DocumentOrigBouton = c.copy;
@@ -267,10 +279,8 @@ TEST_F(ExerciseFileGate, FixedPictureNamedOutsideIsAskedAtTheOpening) {
     } cases[] = {{"Non", shell::AnswerNo}, {"Oui", shell::AnswerYes}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        messages.messages.clear();
-        QDir(received()).removeRecursively();
         ExerciseProject made;
-        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received()));
+        ASSERT_TRUE(layOutAnew(made));
         ASSERT_TRUE(QFile::remove(received() + "/img/soleil.png"));
         ASSERT_EQ(made.FixedObjects[0].Kind, "img");
         made.FixedObjects[0].Content = source;
@@ -319,5 +329,83 @@ TEST_F(ExerciseFileGate, OwnReferencePictureFromAnotherFolderOpensWithoutAQuesti
             EXPECT_EQ(questions(), 0);
             EXPECT_EQ(p.OrigImageFile, folder + "/Photo.png");
         }
+    }
+}
+
+// A source the author edits after making the exercise (beside the project,
+// or chosen with a dialog elsewhere) reaches the next page after reopening;
+// a received project's copies never take what its outside sources hold
+// now, after "Non".
+TEST_F(ExerciseFileGate, OpeningRefreshesCopiesFromAllowedSourcesOnly) {
+    enum class Kind { Help, Picture, Soundtrack };
+    const auto edition = [](Kind kind, int version) {
+        if (kind == Kind::Help) return QByteArray("version ") + QByteArray::number(version);
+        if (kind == Kind::Soundtrack) return vellumo::testing::SilentWave(4000 * version);
+        QImage picture(60, 50, QImage::Format_RGB32);
+        picture.fill(version == 1 ? QColor(40, 160, 40) : QColor(255, 0, 255));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return png;
+    };
+    struct Case {
+        const char* name;
+        Kind kind;
+        QString source;
+        bool chosen, received;
+    } cases[] = {
+        {"help beside the project", Kind::Help, received() + "/docs/aide.txt", false, false},
+        {"help chosen elsewhere", Kind::Help, home() + "/Documents/aide.txt", true, false},
+        {"picture beside the project", Kind::Picture, received() + "/images/Arbre.png", false, false},
+        {"picture chosen elsewhere", Kind::Picture, home() + "/Images/Arbre.png", true, false},
+        {"soundtrack chosen elsewhere", Kind::Soundtrack, home() + "/Musique/fond.wav", true, false},
+        {"received help after Non", Kind::Help, home() + "/aide.txt", false, true},
+        {"received picture after Non", Kind::Picture, home() + "/Arbre.png", false, true},
+        {"received soundtrack after Non", Kind::Soundtrack, home() + "/fond.wav", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExerciseProject made;
+        ASSERT_TRUE(layOutAnew(made));
+        const QString name = QFileInfo(c.source).fileName();
+        const QString copy = received() +
+                             (c.kind == Kind::Help      ? "/"
+                              : c.kind == Kind::Picture ? "/img/"
+                                                        : "/media/") +
+                             name;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.source).absolutePath()));
+        ASSERT_TRUE(vellumo::testing::writeBytes(c.source, edition(c.kind, 1)));
+        ASSERT_TRUE(vellumo::testing::writeBytes(copy, edition(c.kind, 1)));
+        if (c.kind == Kind::Help) {
+            made.Bouton = "Vrai";
+            made.DocumentBouton = c.source;
+            made.DocumentOrigBouton = name;
+        } else if (c.kind == Kind::Picture) {
+            made.MobileObjects[0].Source = c.source;
+        } else {
+            made.AudioFileOrig = c.source;
+            made.AudioFile = name;
+        }
+        if (c.chosen) made.FileGate.choose(c.source);
+        if (c.received) {
+            // A missing copy from outside, so that the opening asks.
+            made.OrigImageFile = home() + "/Images/prive.png";
+            made.ImageFile = "prive.bmp";
+        }
+        const QString file = writeProject(made);
+        ASSERT_TRUE(vellumo::testing::writeBytes(c.source, edition(c.kind, 2)));
+
+        ExerciseProject p;
+        open(p, file, c.received ? std::deque<int>{shell::AnswerNo} : std::deque<int>{});
+        EXPECT_EQ(questions(), c.received ? 1 : 0);
+        makePage(p);
+        const QByteArray expected = edition(c.kind, c.received ? 1 : 2);
+        EXPECT_EQ(vellumo::testing::fileBytes(copy), expected);
+        // The page names its files in its own way (letter case).
+        const QFileInfo published(QString(copy).replace(received(), received() + "/html"));
+        const QStringList found = published.dir().entryList({name}, QDir::Files);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(vellumo::testing::fileBytes(published.dir().filePath(found[0])), expected);
     }
 }
