@@ -76,9 +76,22 @@ bool IsRememberedWorkFolder(const QString& folder) {
     return !canonical.isEmpty() && rememberedIn(kOwnFoldersSection, kMaxOwnFolders).contains(canonical);
 }
 
-void RememberChosenFile(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isFile()) rememberIn(kChosenFilesSection, kMaxChosenFiles, info.canonicalFilePath());
+namespace {
+
+// A chosen file is remembered with the working folder it was chosen for: a
+// project naming it from another folder has not been given it.
+QString chosenEntry(const QString& workFolder, const QString& path) {
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QString work = realPlace(workFolder);
+    if (file.isEmpty() || work.isEmpty()) return {};
+    return work + u'\t' + file;
+}
+
+} // namespace
+
+void RememberChosenFile(const QString& workFolder, const QString& path) {
+    if (QFileInfo(path).isFile())
+        rememberIn(kChosenFilesSection, kMaxChosenFiles, chosenEntry(workFolder, path));
 }
 
 bool IsInsideFolder(const QString& path, const QString& folder) {
@@ -111,6 +124,9 @@ void ProjectFileGate::confirmWorkFolder(const QString& folder) {
     m_work = folder;
     m_workOwn = true;
     RememberOwnWorkFolder(folder);
+    // Files chosen before the working folder are the author's for it too.
+    for (const QString& chosen : std::as_const(m_chosen))
+        RememberChosenFile(folder, chosen);
 }
 
 void ProjectFileGate::choose(const QString& path) {
@@ -120,7 +136,7 @@ void ProjectFileGate::choose(const QString& path) {
     if (!m_chosen.contains(canonical)) m_chosen << canonical;
     // Still the author's choice when the project is opened again: its
     // copies are refreshed from it.
-    RememberChosenFile(canonical);
+    RememberChosenFile(m_work, canonical);
 }
 
 bool ProjectFileGate::ownWorkFolder() const {
@@ -133,8 +149,9 @@ bool ProjectFileGate::ownFile(const QString& path) const {
     // project's, whatever folder its name lies in.
     if (m_project.isEmpty()) return true;
     if (IsInsideFolder(path, m_project) || (m_workOwn && IsInsideFolder(path, m_work))) return true;
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return !canonical.isEmpty() && m_rememberedChosen.contains(canonical);
+    if (!m_workOwn) return false;
+    const QString entry = chosenEntry(m_work, path);
+    return !entry.isEmpty() && m_rememberedChosen.contains(entry);
 }
 
 bool ProjectFileGate::outside(const QString& source) const {

@@ -20,8 +20,9 @@ namespace vellumo::shell {
 void RememberOwnWorkFolder(const QString& folder);
 bool IsRememberedWorkFolder(const QString& folder);
 // The files the author chose with a dialog of this program, kept in the
-// settings file too: a project naming one of them may read it.
-void RememberChosenFile(const QString& path);
+// settings file too with the working folder they were chosen for: a project
+// with that working folder, its own, naming one of them may read it.
+void RememberChosenFile(const QString& workFolder, const QString& path);
 
 // Whether path (an existing file or folder) lies in folder or below it,
 // links resolved; false when either is missing.

@@ -387,7 +387,11 @@ TEST_F(ExerciseFileGate, OpeningRefreshesCopiesFromAllowedSourcesOnly) {
             made.AudioFileOrig = c.source;
             made.AudioFile = name;
         }
-        if (c.chosen) made.FileGate.choose(c.source);
+        if (c.chosen) {
+            // As the author does: the working folder first, then the file.
+            made.FileGate.confirmWorkFolder(received());
+            made.FileGate.choose(c.source);
+        }
         if (c.received) {
             // A missing copy from outside, so that the opening asks.
             made.OrigImageFile = home() + "/Images/prive.png";
@@ -408,4 +412,23 @@ TEST_F(ExerciseFileGate, OpeningRefreshesCopiesFromAllowedSourcesOnly) {
         ASSERT_EQ(found.size(), 1);
         EXPECT_EQ(vellumo::testing::fileBytes(published.dir().filePath(found[0])), expected);
     }
+}
+
+TEST_F(ExerciseFileGate, AFileChosenForOneProjectIsNotGivenToAnother) {
+    const QString photo = home() + "/Images/photo.png";
+    const QString mine = home() + "/Exercices/arbres";
+    ASSERT_TRUE(QDir().mkpath(mine));
+    ASSERT_TRUE(QDir().mkpath(received()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(photo).absolutePath()));
+    ASSERT_TRUE(vellumo::testing::writeBytes(photo, "privé"));
+    shell::ProjectFileGate chooser;
+    chooser.begin(mine, mine);
+    chooser.choose(photo);
+
+    shell::ProjectFileGate reopened;
+    reopened.begin(mine, mine);
+    EXPECT_FALSE(reopened.outside(photo));
+    shell::ProjectFileGate stranger;
+    stranger.begin(received(), received());
+    EXPECT_TRUE(stranger.outside(photo));
 }
