@@ -1,7 +1,9 @@
 #include "shell/filegate.h"
 
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 #include "shell/settingsfile.h"
 
 #include <QDir>
@@ -163,6 +165,12 @@ bool ProjectFileGate::accepted(const QString& source) const {
     return !canonical.isEmpty() && m_accepted.contains(canonical);
 }
 
+bool ProjectFileGate::nameCopy(QString& source, const QString& copy) const {
+    if (!accepted(source) || !QFileInfo(copy).isFile() || !SameFileContent(source, copy)) return false;
+    source = QDir::cleanPath(QFileInfo(copy).absoluteFilePath());
+    return true;
+}
+
 bool ProjectFileGate::ask(const std::vector<WantedCopy>& wanted, const QRect& caller) {
     QStringList sources, names;
     for (const WantedCopy& copy : wanted) {
@@ -227,6 +235,31 @@ PublishingScope::~PublishingScope() {
 bool MayPublish(const QString& path) {
     if (QFileInfo(path).isSymLink()) return false;
     return !publishingGate || publishingGate->allowed(path);
+}
+
+QString MovedPath(const QString& path, const QString& oldFolder, const QString& newFolder) {
+    QString old = oldFolder;
+    while (old.size() > 1 && (old.endsWith(u'/') || old.endsWith(u'\\')))
+        old.chop(1);
+    // A folder of a system blind to letter case is named in any case.
+    const Qt::CaseSensitivity sensitivity = old.contains(u'\\') ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (old.isEmpty() || newFolder.isEmpty() || !path.startsWith(old, sensitivity)) return path;
+    QString rest = path.mid(old.size());
+    if (!rest.isEmpty() && !rest.startsWith(u'/') && !rest.startsWith(u'\\')) return path;
+    rest.replace(u'\\', u'/');
+    // A name that climbs out of the folder stays as it was.
+    const QString folder = QDir::cleanPath(newFolder);
+    const QString moved = QDir::cleanPath(folder + rest);
+    return placeUnder(moved, folder) ? moved : path;
+}
+
+bool FollowMovedFolder(QString& source, const QString& oldFolder, const QString& newFolder) {
+    const QString moved = MovedPath(source, oldFolder, newFolder);
+    if (moved == source) return false;
+    const QString there = FindFileAnyCase(moved);
+    if (there.isEmpty() && QFileInfo(source).isFile()) return false;
+    source = there.isEmpty() ? moved : there;
+    return true;
 }
 
 QString OutsideSourcesQuestion(const QStringList& sources) {

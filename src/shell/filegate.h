@@ -64,6 +64,12 @@ public:
     bool allowed(const QString& path) const;
     // Whether the author answered "Oui" for source.
     bool accepted(const QString& source) const;
+    // What "Oui" promised: once the opening has copied an accepted source
+    // to copy, the project names the copy instead of the file outside, so
+    // that its next save and opening need nothing from outside. Only a copy
+    // that holds the source's bytes is named (a file of that name already
+    // there is never taken for it). Returns whether source changed.
+    bool nameCopy(QString& source, const QString& copy) const;
     // Tells, by name, the files missing from the working folder that a page
     // is made without; a name already told since the opening (in the note
     // after "Non", or by an earlier page) is not told again.
@@ -97,6 +103,18 @@ private:
 // Whether a page being made may publish path: never through a link, and
 // only what the gate of the page's project allows.
 bool MayPublish(const QString& path);
+
+// Where path, named in the working folder oldFolder (perhaps a folder of
+// another system, with its separators), lies once that folder became
+// newFolder: the same place below newFolder; path itself when it does not
+// lie in oldFolder.
+QString MovedPath(const QString& path, const QString& oldFolder, const QString& newFolder);
+// After the author moved a project's working folder from oldFolder to
+// newFolder: a file the project names in the former folder is named in the
+// new one (under the letter case it has there) when it is there or when
+// the former one is gone. A former file that is still there stays named,
+// for the gate to ask about. Returns whether source changed.
+bool FollowMovedFolder(QString& source, const QString& oldFolder, const QString& newFolder);
 
 // The question and the refusal note of ProjectFileGate::ask.
 QString OutsideSourcesQuestion(const QStringList& sources);

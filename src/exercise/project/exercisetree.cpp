@@ -98,15 +98,6 @@ void copyWhenMissing(const ExerciseProject& p, const QString& source, const QStr
     shell::CopyIntoWorkFolder(source, folder, sub, bare);
 }
 
-// The page path moved along with the working folder: the old folder at its
-// head becomes the new one, and the rest takes this system's separators.
-QString rebasedPage(const QString& page, const QString& oldFolder, const QString& newFolder) {
-    if (oldFolder.isEmpty() || !page.startsWith(oldFolder)) return page;
-    QString rest = page.mid(oldFolder.size());
-    rest.replace(u'\\', u'/');
-    return newFolder + rest;
-}
-
 } // namespace
 
 ObjectKind MobileObjectKind(const QString& file) {
@@ -287,8 +278,9 @@ void VerifyProjectFiles(ExerciseProject& p) {
                                                                      QFileInfo(p.strFolderName).isDir()),
                            shell::ButtonsYesNo, shell::IconCritical, shell::kProgramTitle,
                            messageFrame(p)) == shell::AnswerYes) {
-        p.PageWeb = rebasedPage(p.PageWeb, p.strFolderName, projectFolder);
+        const QString former = p.strFolderName;
         p.strFolderName = projectFolder;
+        FollowMovedWorkFolder(p, former);
         gate.confirmWorkFolder(projectFolder);
         moved = true;
     }
@@ -300,7 +292,6 @@ void VerifyProjectFiles(ExerciseProject& p) {
         CreateProjectFolders(p);
         AskAboutMissingCopies(p, shell::JoinPath(projectFolder, state.LastProjectFile));
         RestoreReferencePicture(p);
-        INT_SaveProject(p, 0);
     }
 
     shell::WriteIni(QStringLiteral("Module2"), QStringLiteral("FolderName"), p.strFolderName);
@@ -332,6 +323,10 @@ void VerifyProjectFiles(ExerciseProject& p) {
                             KindOfObjectFile(fixed.name) == ObjectFileKind::Media ? kMedia : kImg,
                             fixed.name);
     }
+    // Every copy is made: the project names the copies the author accepted,
+    // before the move's save writes it.
+    NameAcceptedCopies(p);
+    if (moved) INT_SaveProject(p, 0);
 
     if (ExerciseEditorView* view = p.editorView()) {
         if (!work.isEmpty() && !p.ImageFile.isEmpty())

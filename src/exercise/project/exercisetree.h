@@ -86,6 +86,16 @@ void AskAboutMissingCopies(ExerciseProject& project, const QString& projectFile)
 // The reference picture's copies in img (also used by the readers).
 void RestoreReferencePicture(ExerciseProject& project);
 
+// What "Oui" to AskAboutMissingCopies promised: every accepted source whose
+// copy the opening made in the working folder is named by that copy from
+// now on. Returns whether a name changed.
+bool NameAcceptedCopies(ExerciseProject& project);
+
+// After the working folder moved from oldFolder to the project's folder:
+// the page and the files named in the former folder are named in the new
+// one (see shell::FollowMovedFolder).
+void FollowMovedWorkFolder(ExerciseProject& project, const QString& oldFolder);
+
 // The check after a project has been opened; always ends the start-up
 // loading.
 void VerifyProjectFiles(ExerciseProject& project);

@@ -130,9 +130,29 @@ QString fixedObjectFolder(const QString& name) {
     return KindOfObjectFile(name) == ObjectFileKind::Media ? QStringLiteral("media") : QStringLiteral("img");
 }
 
+// Every file the project names by a path, with the place of its copy in the
+// working folder (sub-folder, "" for the top, and name): the reference
+// picture's own copy, the background, the movable objects' files, the help
+// document, the soundtrack and the fixed objects' files.
+template <typename Project, typename Visit> void forEachSource(Project& p, Visit visit) {
+    const QString img = QStringLiteral("img"), media = QStringLiteral("media");
+    visit(p.OrigImageFile, img, shell::GetFileName(p.OrigImageFile));
+    visit(p.OrigBackgroundImage, img, p.strBackgroundImage);
+    for (auto& object : p.MobileObjects) {
+        const ObjectFileKind kind = KindOfObjectFile(object.File);
+        if (kind != ObjectFileKind::Text)
+            visit(object.Source, kind == ObjectFileKind::Media ? media : img, object.File);
+    }
+    if (p.Bouton == QLatin1String("Vrai")) visit(p.DocumentBouton, QString(), p.DocumentOrigBouton);
+    visit(p.AudioFileOrig, media, p.AudioFile);
+    for (auto& fixed : p.FixedObjectSources)
+        visit(fixed.source, fixedObjectFolder(fixed.name), fixed.name);
+}
+
 // The copies that opening p would make because their file is missing from
-// its working folder: the reference picture's two copies, the background,
-// the movable objects' files, the help document and the soundtrack.
+// its working folder: the reference picture's two copies and the copy of
+// every other file it names (a help document only under a name it may
+// take).
 std::vector<shell::WantedCopy> missingCopies(const ExerciseProject& p, const QString& projectFile) {
     std::vector<shell::WantedCopy> wanted;
     auto want = [&](const QString& source, const QString& sub, const QString& name) {
@@ -140,21 +160,11 @@ std::vector<shell::WantedCopy> missingCopies(const ExerciseProject& p, const QSt
         if (!source.isEmpty() && !bare.isEmpty() && !shell::FileExists(workPath(p, sub, bare)))
             wanted.push_back({source, bare});
     };
-    const QString img = QStringLiteral("img"), media = QStringLiteral("media");
-    want(p.OrigImageFile, img, shell::GetFileName(p.OrigImageFile));
-    want(p.OrigImageFile, img, p.ImageFile);
-    want(p.OrigBackgroundImage, img, p.strBackgroundImage);
-    for (const MobileObject& object : p.MobileObjects) {
-        const ObjectFileKind kind = KindOfObjectFile(object.File);
-        if (kind != ObjectFileKind::Text)
-            want(object.Source, kind == ObjectFileKind::Media ? media : img, object.File);
-    }
-    if (p.Bouton == QLatin1String("Vrai") && !p.DocumentBouton.isEmpty() &&
-        HelpDocumentNameAllowed(p, p.DocumentOrigBouton, projectFile))
-        want(p.DocumentBouton, QString(), p.DocumentOrigBouton);
-    want(p.AudioFileOrig, media, p.AudioFile);
-    for (const shell::WantedCopy& fixed : p.FixedObjectSources)
-        want(fixed.source, fixedObjectFolder(fixed.name), fixed.name);
+    want(p.OrigImageFile, QStringLiteral("img"), p.ImageFile);
+    forEachSource(p, [&](const QString& source, const QString& sub, const QString& name) {
+        if (&source != &p.DocumentBouton || HelpDocumentNameAllowed(p, name, projectFile))
+            want(source, sub, name);
+    });
     return wanted;
 }
 
@@ -292,6 +302,23 @@ void AskAboutMissingCopies(ExerciseProject& p, const QString& projectFile) {
 
 void RestoreReferencePicture(ExerciseProject& p) {
     restoreReferencePicture(p);
+}
+
+bool NameAcceptedCopies(ExerciseProject& p) {
+    if (p.strFolderName.isEmpty() || !p.FileGate.ownWorkFolder()) return false;
+    bool named = false;
+    forEachSource(p, [&](QString& source, const QString& sub, const QString& name) {
+        const QString bare = shell::BareFileName(name);
+        if (!bare.isEmpty() && p.FileGate.nameCopy(source, workPath(p, sub, bare))) named = true;
+    });
+    return named;
+}
+
+void FollowMovedWorkFolder(ExerciseProject& p, const QString& oldFolder) {
+    p.PageWeb = shell::MovedPath(p.PageWeb, oldFolder, p.strFolderName);
+    forEachSource(p, [&](QString& source, const QString&, const QString&) {
+        shell::FollowMovedFolder(source, oldFolder, p.strFolderName);
+    });
 }
 
 QString NotAProjectMessage() {

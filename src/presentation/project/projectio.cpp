@@ -240,7 +240,13 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
                                                       QFileInfo(p.strFolderName).isDir());
         if (shell::ShowMessage(question, shell::ButtonsYesNo, shell::IconExclamation, shell::kProgramTitle,
                                frameOf(p)) == shell::AnswerYes) {
-            if (!p.strFolderName.isEmpty()) p.PageWeb.replace(p.strFolderName, projectFolder);
+            // The files the project named in its former folder are named
+            // where the move found them, so that the save below names them.
+            if (!p.strFolderName.isEmpty()) {
+                p.PageWeb = shell::MovedPath(p.PageWeb, p.strFolderName, projectFolder);
+                shell::FollowMovedFolder(p.OrigImageFile, p.strFolderName, projectFolder);
+                shell::FollowMovedFolder(p.OrigBackgroundImage, p.strFolderName, projectFolder);
+            }
             p.strFolderName = projectFolder;
             gate.confirmWorkFolder(projectFolder);
             moved = true;
@@ -299,10 +305,8 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         if (gate.accepted(p.OrigImageFile)) {
             const QString copy = shell::JoinPath(shell::JoinPath(p.strFolderName, QStringLiteral("img")),
                                                  OriginalCopyName(p.OrigImageFile));
-            if (shell::CopyCheckedFile(p.OrigImageFile, copy)) {
-                p.OrigImageFile = copy;
+            if (shell::CopyCheckedFile(p.OrigImageFile, copy) && gate.nameCopy(p.OrigImageFile, copy))
                 p.Saved = false;
-            }
         }
         PresentationEditorView* view = p.editorView();
         if (!view || !view->rebuildWorkImage()) {
@@ -323,8 +327,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
                                        shell::BareFileName(p.strBackgroundImage))) {
             shell::ShowMessage(shell::PictureProblemText(p.OrigBackgroundImage), shell::ButtonsOk,
                                shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
-        } else if (gate.accepted(p.OrigBackgroundImage)) {
-            p.OrigBackgroundImage = background;
+        } else if (gate.nameCopy(p.OrigBackgroundImage, background)) {
             p.Saved = false;
         }
     }

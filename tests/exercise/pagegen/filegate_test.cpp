@@ -57,10 +57,31 @@ protected:
     // Opens file as a double click does, answering in order.
     void open(ExerciseProject& p, const QString& file, std::deque<int> answers) {
         messages.answers = std::move(answers);
-        shell::appState().LastProjectFolder = QFileInfo(file).absolutePath();
-        shell::appState().LastProjectFile = QFileInfo(file).fileName();
-        ASSERT_TRUE(exercise::DD_Declarations::LoadProject(p, file));
-        exercise::DD_Declarations::VerifyProjectFiles(p);
+        shell::appState().StartupProjectPath = file;
+        ASSERT_TRUE(exercise::DD_Declarations::OpenProject(p));
+    }
+
+    // The files a saved exercise names, read from its lines as written: the
+    // reference picture, the background, the movable objects (a text row
+    // names no file), the help document, the soundtrack and the fixed
+    // objects (bare names in img).
+    static QStringList namedFiles(const QString& file) {
+        const auto lines = shell::ReadEnvelope(file);
+        if (!lines || lines->size() < 51) return {};
+        const auto rows = [&](int line) {
+            QStringList pieces = lines->at(line).split("||");
+            pieces.removeLast();
+            return pieces;
+        };
+        QStringList named{lines->at(4).section(u',', 0, -2), lines->at(5)};
+        for (const QString& source : rows(30))
+            if (!source.endsWith(".htm")) named << source;
+        named << lines->at(36) << lines->at(42);
+        const QStringList kinds = rows(50);
+        for (qsizetype i = 0; i < kinds.size(); ++i)
+            if (kinds[i] == "img") named << lines->at(6) + "/img/" + rows(47).value(i);
+        named.removeAll(QString());
+        return named;
     }
 
     // received() laid out anew with the sample exercise, no message yet.
@@ -431,4 +452,107 @@ TEST_F(ExerciseFileGate, AFileChosenForOneProjectIsNotGivenToAnother) {
     shell::ProjectFileGate stranger;
     stranger.begin(received(), received());
     EXPECT_TRUE(stranger.outside(photo));
+}
+
+// A received exercise naming files of the teacher's folders, their copies
+// missing from its working folder: after "Oui" the copies are made, the
+// saved project names them (each with its source's bytes) and a second
+// opening asks nothing.
+TEST_F(ExerciseFileGate, AcceptedOutsideFilesAreCopiedAndNamedByTheProject) {
+    const QString images = home() + "/Images/";
+    int shade = 0;
+    for (const char* name : {"fond.png", "branche.png", "soleil.png"}) {
+        QImage picture(40 + 10 * shade, 30, QImage::Format_RGB32);
+        picture.fill(QColor(20 * ++shade, 100, 50));
+        ASSERT_TRUE(picture.save(images + name));
+    }
+    ASSERT_TRUE(QDir().mkpath(home() + "/Musique"));
+    ASSERT_TRUE(vellumo::testing::writeBytes(home() + "/Musique/air.mp3", vellumo::testing::SilentMp3()));
+
+    ExerciseProject made;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received()));
+    for (const char* name : {"Arbre.png", "soleil.png"})
+        ASSERT_TRUE(QFile::remove(received() + "/img/" + name));
+    made.OrigImageFile = images + "prive.png";
+    made.ImageFile = "prive.bmp";
+    made.OrigBackgroundImage = images + "fond.png";
+    made.strBackgroundImage = "fond.png";
+    ASSERT_EQ(made.MobileObjects[0].File, "Arbre.png");
+    made.MobileObjects[0].Source = images + "branche.png";
+    ASSERT_EQ(made.FixedObjects[0].Kind, "img");
+    made.FixedObjects[0].Content = images + "soleil.png";
+    made.Bouton = "Vrai";
+    made.DocumentBouton = home() + "/notes.txt";
+    made.DocumentOrigBouton = "aide.txt";
+    made.AudioFileOrig = home() + "/Musique/air.mp3";
+    made.AudioFile = "air.mp3";
+    const QString file = writeProject(made);
+    const QStringList sources{images + "prive.png",  images + "fond.png",         images + "branche.png",
+                              home() + "/notes.txt", home() + "/Musique/air.mp3", images + "soleil.png"};
+
+    ExerciseProject p;
+    open(p, file, {shell::AnswerYes});
+    EXPECT_EQ(questions(), 1);
+    ASSERT_TRUE(exercise::DD_Declarations::INT_SaveProject(p, 1));
+
+    const QStringList named = namedFiles(file);
+    ASSERT_EQ(named.size(), 8) << named.join("\n").toStdString(); // two of the fixture's objects stay
+    for (const QString& source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        const QByteArray bytes = vellumo::testing::fileBytes(source);
+        const auto copy = std::find_if(named.begin(), named.end(), [&](const QString& path) {
+            return vellumo::testing::fileBytes(path) == bytes;
+        });
+        ASSERT_NE(copy, named.end());
+        EXPECT_TRUE(copy->startsWith(received() + "/")) << copy->toStdString();
+    }
+    for (const QString& path : named)
+        EXPECT_TRUE(path.startsWith(received() + "/") && QFile::exists(path)) << path.toStdString();
+
+    messages.messages.clear();
+    ExerciseProject again;
+    open(again, file, {});
+    EXPECT_EQ(questions(), 0);
+}
+
+// A received exercise whose working folder is missing here, its files
+// lying beside the project file: after "Oui" to the move, the saved project
+// names the files of its new folder, never the former folder's, and a
+// second opening asks nothing.
+TEST_F(ExerciseFileGate, MovedProjectNamesTheFilesOfItsNewFolder) {
+    ExerciseProject made;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received(), {.helpDocument = "aide.txt"}));
+    ASSERT_TRUE(vellumo::testing::writeBytes(received() + "/media/air.mp3", vellumo::testing::SilentMp3()));
+    made.AudioFileOrig = received() + "/media/air.mp3";
+    made.AudioFile = "air.mp3";
+    made.OrigBackgroundImage = received() + "/img/nuage.png";
+    made.strBackgroundImage = "nuage.png";
+    // Every path as the author's computer had it.
+    const QString former = m_dir.path() + "/ailleurs/Cours";
+    for (QString* path : {&made.strFolderName, &made.PageWeb, &made.OrigImageFile, &made.OrigBackgroundImage,
+                          &made.DocumentBouton, &made.AudioFileOrig})
+        path->replace(received(), former);
+    for (exercise::MobileObject& object : made.MobileObjects)
+        object.Source.replace(received(), former);
+    const QString file = writeProject(made);
+    exercise::ExerciseServices services = exercise::exerciseServices();
+    services.saveDialog = [&](const QString&, const QString&, const QString&, const QString&, const QString&,
+                              const QString&) { return file; };
+    const exercise::ScopedExerciseServices scoped(services);
+
+    ExerciseProject p;
+    open(p, file, {shell::AnswerYes});
+    EXPECT_EQ(questions(), 1);
+    EXPECT_EQ(p.strFolderName, received());
+
+    const QStringList named = namedFiles(file);
+    ASSERT_EQ(named.size(), 8) << named.join("\n").toStdString();
+    for (const QString& path : named)
+        EXPECT_TRUE(path.startsWith(received() + "/") && QFile::exists(path)) << path.toStdString();
+    EXPECT_FALSE(QFile::exists(m_dir.path() + "/ailleurs"));
+
+    messages.messages.clear();
+    ExerciseProject again;
+    open(again, file, {});
+    EXPECT_EQ(questions(), 0);
 }

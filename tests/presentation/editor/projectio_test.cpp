@@ -592,3 +592,39 @@ TEST_F(ProjectIoTest, OwnProjectWithItsWorkingFolderElsewhereIsNotAsked) {
         EXPECT_EQ(QImage(work + "/img/source.bmp").size(), QSize(320, 240));
     }
 }
+
+// A received presentation whose working folder is missing here, its
+// pictures lying beside the project file: after "Oui" to the move the saved
+// project names the reference picture and the background of its new
+// folder, never the former folder's, and a second opening asks nothing.
+TEST_F(ProjectIoTest, MovedProjectNamesThePicturesOfItsNewFolder) {
+    const QString received = dir.filePath("recu");
+    const QString former = dir.filePath("ailleurs/Cours");
+    PresentationProject made;
+    MakeFixtureProject(made, received);
+    ASSERT_TRUE(QFile::rename(made.OrigImageFile, received + "/img/orig_source.png"));
+    ASSERT_TRUE(vellumo::testing::FixturePicture(30, 20).save(received + "/img/fond.png"));
+    made.strFolderName = former;
+    made.PageWeb = former + "/visite.htm";
+    made.OrigImageFile = former + "/img/orig_source.png";
+    made.OrigBackgroundImage = former + "/img/fond.png";
+    made.strBackgroundImage = "fond.png";
+    const QString file = received + "/visite.vpb";
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+
+    messages.answers = {shell::AnswerYes};
+    io.saveAnswers = {file};
+    PresentationProject p;
+    ASSERT_TRUE(openInANewWindow(p, file));
+    ASSERT_EQ(p.strFolderName, received);
+    const auto lines = shell::ReadEnvelope(file);
+    ASSERT_TRUE(lines && lines->size() > 6);
+    EXPECT_EQ(lines->value(4).toStdString(), (received + "/img/orig_source.png").toStdString());
+    EXPECT_EQ(lines->value(5).toStdString(), (received + "/img/fond.png").toStdString());
+    EXPECT_FALSE(QFile::exists(dir.filePath("ailleurs")));
+
+    messages.messages.clear();
+    PresentationProject again;
+    ASSERT_TRUE(openInANewWindow(again, file));
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].prompt.toStdString();
+}
