@@ -101,6 +101,9 @@ TEST_F(ExerciseFileGate, OutsideReferencePictureAfterNonNeverReachesThePage) {
     EXPECT_FALSE(QFile::exists(received() + "/img/prive.png"));
     makePage(p);
     EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received() + "/html"), QStringList());
+    // Told once, at the opening, as missing: never as a picture that is not one.
+    EXPECT_EQ(toldAbout("prive.bmp"), 1);
+    EXPECT_EQ(toldAbout("ne sont pas des images"), 0);
 }
 
 // A received project naming the home folder as its working folder: nothing
