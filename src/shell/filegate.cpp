@@ -202,6 +202,10 @@ bool ProjectFileGate::allowed(const QString& path) const {
     return ownFile(path) || m_accepted.contains(canonical) || m_chosen.contains(canonical);
 }
 
+bool ProjectFileGate::readable(const QString& path) const {
+    return !QFileInfo(path).isSymLink() && allowed(path);
+}
+
 void ProjectFileGate::tellMissing(const QStringList& names, const QRect& caller) {
     tellOnce(names, MissingFromPageText, caller);
 }
@@ -233,8 +237,7 @@ PublishingScope::~PublishingScope() {
 }
 
 bool MayPublish(const QString& path) {
-    if (QFileInfo(path).isSymLink()) return false;
-    return !publishingGate || publishingGate->allowed(path);
+    return publishingGate ? publishingGate->readable(path) : !QFileInfo(path).isSymLink();
 }
 
 QString MovedPath(const QString& path, const QString& oldFolder, const QString& newFolder) {

@@ -62,6 +62,9 @@ public:
     // Whether path may be read now: a missing file, the project's own file,
     // one the author chose or accepted; never a refused one.
     bool allowed(const QString& path) const;
+    // Whether path may be shown or published: allowed, and never a link (a
+    // link is read where it leads, which its name does not tell).
+    bool readable(const QString& path) const;
     // Whether the author answered "Oui" for source.
     bool accepted(const QString& source) const;
     // What "Oui" promised: once the opening has copied an accepted source

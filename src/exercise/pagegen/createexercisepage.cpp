@@ -281,8 +281,10 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
 
     if (!referenceName.isEmpty()) {
         result.referencePath = htmlImg + kSlash + names.reference(referenceName);
-        if (!shell::MayPublish(source)) {
-            // Told at the opening: the page goes without it.
+        if (!shell::MayPublish(source) || !QFileInfo(source).isFile()) {
+            // Refused or missing: told by name (once, the opening may have
+            // told it already), and the page goes without it.
+            if (!QFileInfo(source).isFile()) missing << imageFile;
         } else if (!shell::CheckPictureFile(source).good()) {
             // Measured below, where the author is told why.
             result.refused << source;

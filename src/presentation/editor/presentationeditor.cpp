@@ -115,6 +115,13 @@ void PresentationEditor::setWorkImage(const QImage& image) {
 void PresentationEditor::workImageChanged() {
     const QString path = WorkImagePath(m_project);
     QImage image;
+    // The page publishes the picture shown here: a work image the project may
+    // not read (in a working folder that is not its own, or a link leading
+    // elsewhere) is not shown either.
+    if (!m_project.FileGate.readable(path)) {
+        setWorkImage(image);
+        return;
+    }
     // A work bitmap of a phone's photo is hundreds of megabytes: read off
     // the window's thread, which stays drawn.
     shell::RunOffThread([&](const shell::WorkProgress&) {

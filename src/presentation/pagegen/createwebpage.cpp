@@ -15,6 +15,7 @@
 #include "shell/paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 
 namespace vellumo::presentation {
@@ -102,11 +103,17 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
         shell::PublishProjectFile(img + kSlash + background, htmlImg + kSlash + names.picture(background),
                                   refused, result.unwritten);
 
+    // A zone picture left out of the page is told by name when it is missing
+    // from the working folder, and its zone shows no broken picture.
+    QStringList picturesLeftOut, missing;
     for (const PresentationZone& zone : project.Zones) {
         const QString picture = shell::BareFileName(zone.Picture);
-        if (!picture.isEmpty())
-            shell::PublishProjectFile(img + kSlash + picture, htmlImg + kSlash + names.picture(picture),
-                                      refused, result.unwritten);
+        if (!picture.isEmpty() &&
+            !shell::PublishProjectFile(img + kSlash + picture, htmlImg + kSlash + names.picture(picture),
+                                       refused, result.unwritten)) {
+            picturesLeftOut << picture;
+            if (!QFileInfo(img + kSlash + picture).isFile()) missing << picture;
+        }
         const QString file = shell::BareFileName(zone.Media);
         if (file.isEmpty()) continue;
         for (const QString& extension : shell::MediaExtensions()) {
@@ -165,14 +172,16 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     }
 
     QString pageError, scriptError;
-    if (!WritePageFile(result.pagePath, BuildPresentationPage(project, ProgramPageSources(project)),
-                       &pageError))
+    PageSources sources = ProgramPageSources(project);
+    sources.picturesLeftOut = picturesLeftOut;
+    if (!WritePageFile(result.pagePath, BuildPresentationPage(project, sources), &pageError))
         result.unwritten << result.pagePath;
     if (!WritePageFile(result.scriptPath, BuildPresentationScript(project), &scriptError))
         result.unwritten << result.scriptPath;
     // A full disk is said as such: the author has to make room.
     const bool diskFull =
         pageError.startsWith(platform::kDiskFullText) || scriptError.startsWith(platform::kDiskFullText);
+    project.FileGate.tellMissing(missing, messageFrame(project));
     shell::ReportRefusedFiles(refused, messageFrame(project));
 
     if (!result.unwritten.isEmpty()) {

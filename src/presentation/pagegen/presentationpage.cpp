@@ -249,6 +249,11 @@ private:
         line(QStringLiteral("</div>"));
     }
 
+    bool withPicture(const PresentationZone& zone) const {
+        return !zone.Picture.isEmpty() &&
+               !m_sources.picturesLeftOut.contains(shell::BareFileName(zone.Picture));
+    }
+
     void popup(int i) {
         const PresentationZone& zone = p.Zones[i];
         const QString n = zoneNumber(i);
@@ -257,7 +262,7 @@ private:
             // The width also stands as a bare number in the call: only a number may go there.
             const QString width = num(NumberValue(p.LargeurBulle));
             QString tipBody;
-            if (!zone.Picture.isEmpty())
+            if (withPicture(zone))
                 tipBody = QStringLiteral(
                               "<table><tr><td style=\\'vertical-align:top;\\'><img style=\\'border:solid "
                               "1px black; background-color:#BBBBBB; vertical-align:top;\\' border=1 "
@@ -277,8 +282,7 @@ private:
         } else {
             line(QStringLiteral("   <span>"));
         }
-        const QString picture =
-            zone.Picture.isEmpty() ? QStringLiteral("trans.gif") : names.picture(zone.Picture);
+        const QString picture = withPicture(zone) ? names.picture(zone.Picture) : QStringLiteral("trans.gif");
         line(QStringLiteral(R"(     <img id="img)") + n + QStringLiteral(R"(" border="0" src="img/)") +
              picture + QStringLiteral(R"(" width=")") + f.ValLargeur + QStringLiteral(R"(" height=")") +
              f.ValHauteur + QStringLiteral(R"(" />)"));

@@ -7,6 +7,7 @@
 #include "presentation/project/presentationproject.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vellumo::presentation {
 
@@ -14,6 +15,9 @@ struct PageSources {
     MediaFileExists mediaExists; // which media variants are in the media folder
     TextConverter convertText;   // zone and point texts to HTML, called in page order
     QString programTitle;        // shown in the generator line
+    // Zone pictures the page goes without (bare names): their zones show as
+    // zones without a picture, never as a broken one.
+    QStringList picturesLeftOut;
 };
 
 // What the program builds its pages with: the media folder of the project's

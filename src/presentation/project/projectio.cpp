@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace vellumo::presentation {
@@ -124,6 +125,10 @@ bool OpenProject(PresentationProject& p, const ProjectIoServices& services) {
         loaded = readProject(p, path);
 
     if (loaded) {
+        // What the project may read is decided before anything of it is
+        // shown: the gate of the former project, or of a window still empty
+        // (which trusts what its author does), never judges this one.
+        p.FileGate.begin(p.strFolderName, QFileInfo(path).absolutePath());
         p.WorkImageReady = true;
         if (PresentationEditorView* view = p.editorView()) view->workImageChanged();
         if (p.ImgPath.isEmpty()) p.ImgPath = shell::GetParentFolder(p.OrigImageFile);
@@ -270,9 +275,24 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     const bool copyBackground =
         !p.OrigBackgroundImage.isEmpty() && !background.isEmpty() && !shell::FileExists(background);
     std::vector<shell::WantedCopy> wanted;
+    // Pictures of the working folder that are links to files elsewhere: the
+    // project's own only after "Oui", when a copy takes the link's place.
+    std::vector<shell::WantedCopy> linked;
     if (ownWork) {
         if (makeWorkImage) wanted.push_back({p.OrigImageFile, p.ImageFile});
         if (copyBackground) wanted.push_back({p.OrigBackgroundImage, p.strBackgroundImage});
+        const QString img = shell::JoinPath(p.strFolderName, QStringLiteral("img"));
+        QStringList named{p.ImageFile, p.strBackgroundImage};
+        for (const PresentationZone& zone : p.Zones)
+            named << zone.Picture;
+        named << p.ListImg;
+        for (const QString& name : named) {
+            const QString bare = shell::BareFileName(name);
+            const QString path = bare.isEmpty() ? QString() : shell::JoinPath(img, bare);
+            if (!path.isEmpty() && QFileInfo(path).isSymLink() && gate.outside(path))
+                linked.push_back({path, bare});
+        }
+        wanted.insert(wanted.end(), linked.begin(), linked.end());
     } else {
         // A folder that is not the project's own is read only after "Oui",
         // like any other file the project names.
@@ -299,6 +319,14 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
                            frameOf(p));
 
     bool madeHere = false;
+    for (const shell::WantedCopy& link : linked) {
+        if (!gate.accepted(link.source) || !linkedImg.isEmpty()) continue;
+        // The link goes first: a copy onto it would land where it leads.
+        const QString target = QFileInfo(link.source).canonicalFilePath();
+        if (shell::FileContentMatchesName(target, link.source) && QFile::remove(link.source) &&
+            shell::CopyFileOver(target, link.source) && link.source == workImage)
+            madeHere = true;
+    }
     if (ownWork && makeWorkImage && linkedImg.isEmpty() && gate.allowed(p.OrigImageFile)) {
         // A source taken in on "Oui" is copied too, and the project names
         // the copy from now on.

@@ -9,6 +9,7 @@
 #include "exercise/project/exercisetree.h"
 
 #include "exercisefixtures.h"
+#include "secretfiles.h"
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
@@ -20,7 +21,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -36,10 +36,8 @@ protected:
     static void SetUpTestSuite() { shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)); }
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(home() + "/Images"));
-        QImage secret(30, 20, QImage::Format_RGB32);
-        secret.fill(QColor(255, 0, 255));
-        ASSERT_TRUE(secret.save(home() + "/Images/prive.png"));
-        ASSERT_TRUE(vellumo::testing::writeBytes(home() + "/notes.txt", "mot de passe"));
+        ASSERT_TRUE(vellumo::testing::WriteSecretPicture(home() + "/Images/prive.png"));
+        ASSERT_TRUE(vellumo::testing::writeBytes(home() + "/notes.txt", vellumo::testing::kSecretText));
         ASSERT_TRUE(QDir().mkpath(elements()));
     }
     QString home() const { return m_dir.path() + "/maison"; }
@@ -107,20 +105,6 @@ protected:
         return told;
     }
 
-    // Every file of the page that holds the secret picture or text.
-    static QStringList secretsIn(const QString& html) {
-        QStringList found;
-        QDirIterator it(html, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QImage picture(file);
-            if ((!picture.isNull() && picture.pixelColor(5, 5) == QColor(255, 0, 255)) ||
-                vellumo::testing::fileBytes(file).contains("mot de passe"))
-                found << file;
-        }
-        return found;
-    }
-
     int questions() const {
         int asked = 0;
         for (const auto& m : messages.messages)
@@ -146,7 +130,10 @@ TEST_F(ExerciseFileGate, OutsideReferencePictureAfterNonNeverReachesThePage) {
     open(p, writeProject(made), {shell::AnswerNo});
     EXPECT_FALSE(QFile::exists(received() + "/img/prive.png"));
     makePage(p);
-    EXPECT_EQ(secretsIn(received() + "/html"), QStringList());
+    EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received() + "/html"), QStringList());
+    // Told once, at the opening, as missing: never as a picture that is not one.
+    EXPECT_EQ(toldAbout("prive.bmp"), 1);
+    EXPECT_EQ(toldAbout("ne sont pas des images"), 0);
 }
 
 // A received project naming the home folder as its working folder: nothing
@@ -181,7 +168,7 @@ TEST_F(ExerciseFileGate, HomeAsWorkingFolderGetsNothingOfIt) {
         EXPECT_TRUE(messages.messages[0].prompt.contains(QDir::toNativeSeparators(home())));
         if (p.strFolderName == received()) {
             makePage(p);
-            EXPECT_EQ(secretsIn(received() + "/html"), QStringList());
+            EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received() + "/html"), QStringList());
         }
     }
 }
@@ -200,7 +187,7 @@ TEST_F(ExerciseFileGate, LinksInsideTheReceivedFolderNeverReachThePage) {
     ExerciseProject p;
     open(p, writeProject(made), {shell::AnswerNo});
     makePage(p);
-    EXPECT_EQ(secretsIn(received() + "/html"), QStringList());
+    EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received() + "/html"), QStringList());
 }
 
 // The help document is published only when it is a document of its kind.
@@ -257,7 +244,7 @@ TEST_F(ExerciseFileGate, OwnProjectReopensWithoutAQuestion) {
 // once by name (at the opening or by the page), and the page has no help
 // button that leads nowhere.
 TEST_F(ExerciseFileGate, HelpDocumentLeftOutIsToldOnceAndThePageHasNoHelpButton) {
-    ASSERT_TRUE(vellumo::testing::writeBytes(home() + "/.profile", "mot de passe"));
+    ASSERT_TRUE(vellumo::testing::writeBytes(home() + "/.profile", vellumo::testing::kSecretText));
     struct Case {
         const char* name;
         QString source, copy;
@@ -284,7 +271,7 @@ TEST_F(ExerciseFileGate, HelpDocumentLeftOutIsToldOnceAndThePageHasNoHelpButton)
         const exercise::ExerciseWebPageResult page = makePage(p);
         EXPECT_EQ(toldAbout(c.copy), 1);
         EXPECT_FALSE(vellumo::testing::fileBytes(page.pagePath).contains("Affich("));
-        EXPECT_EQ(secretsIn(received() + "/html"), QStringList());
+        EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received() + "/html"), QStringList());
     }
 }
 
@@ -317,7 +304,7 @@ TEST_F(ExerciseFileGate, FixedPictureNamedOutsideIsAskedAtTheOpening) {
         EXPECT_EQ(toldAbout("soleil.png"), told);
         EXPECT_EQ(toldAbout("introuvable"), 0);
         EXPECT_EQ(vellumo::testing::fileBytes(page.pagePath).contains("img/soleil.png"), yes);
-        EXPECT_EQ(secretsIn(received() + "/html").size(), yes ? 1 : 0);
+        EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received() + "/html").size(), yes ? 1 : 0);
     }
 }
 

@@ -2,12 +2,16 @@
 // controller, with scripted dialogs, answers and clock.
 
 #include "editorfixture.h"
+#include "secretfiles.h"
 
 #include "presentation/editor/presentationeditor.h"
+#include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
+#include "presentation/project/pageparameters.h"
 #include "presentation/project/projectio.h"
 #include "presentation/project/workimage.h"
 #include "shell/appstate.h"
+#include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
 #include "shell/filedialogs.h"
 #include "shell/messages.h"
@@ -20,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -49,14 +54,33 @@ protected:
 
     // Opens file with "Ouvrir" in a window just opened (an empty, saved
     // project), as the author does.
-    bool openInANewWindow(PresentationProject& p, const QString& file) {
+    // The picture the window then shows goes to shown.
+    bool openInANewWindow(PresentationProject& p, const QString& file, QImage* shown = nullptr) {
         io.openAnswers = {file};
         PresentationEditor editor(p);
         editor.setProjectIoServices(io.services());
         editor.openWindow();
         const bool loaded = editor.loadProject();
+        if (shown) *shown = editor.workImage();
         p.setEditorView(nullptr);
         return loaded;
+    }
+    // "Créer la page Web" with the picture shown, answering Non to each
+    // question.
+    WebPageResult makePage(PresentationProject& p, const QImage& shown) {
+        shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR));
+        messages.answers = {shell::AnswerNo, shell::AnswerNo};
+        WebPageOptions options;
+        options.elementsFolder = vellumo::testing::binPath(QStringLiteral("elements"));
+        options.openPage = [](const QString&) {};
+        return CreateWebPage(p, shown, options);
+    }
+    // How many messages so far name text.
+    int toldAbout(const QString& text) const {
+        int told = 0;
+        for (const auto& m : messages.messages)
+            told += m.prompt.contains(text);
+        return told;
     }
 
     shell::ScriptedMessages messages;
@@ -627,4 +651,141 @@ TEST_F(ProjectIoTest, MovedProjectNamesThePicturesOfItsNewFolder) {
     PresentationProject again;
     ASSERT_TRUE(openInANewWindow(again, file));
     EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].prompt.toStdString();
+}
+
+// Pictures of a received folder that are links to the teacher's private
+// picture: listed in the question at the opening; after "Non" they are told
+// by name, never shown nor published; after "Oui" a copy takes the link's
+// place and the page has it.
+TEST_F(ProjectIoTest, LinkedPicturesInTheReceivedFolderAreAskedAbout) {
+    const QString secret = dir.filePath("maison/Images/prive.png");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(secret).absolutePath()));
+    ASSERT_TRUE(vellumo::testing::WriteSecretPicture(secret));
+    struct Case {
+        const char* name;
+        QString linked;
+        int answer;
+    } cases[] = {{"work image, Non", "source.bmp", shell::AnswerNo},
+                 {"zone picture, Non", "Zone 1.png", shell::AnswerNo},
+                 {"zone picture, Oui", "Zone 1.png", shell::AnswerYes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString received = dir.filePath(QStringLiteral("recu-") + QString::number(&c - cases));
+        PresentationProject made;
+        MakeFixtureProject(made, received, 320, 240, 2, 0);
+        const QString link = received + "/img/" + c.linked;
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_TRUE(QFile::link(secret, link));
+        const QString file = received + "/visite.vpb";
+        ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+        messages.messages.clear();
+        messages.answers = {c.answer};
+        PresentationProject p;
+        QImage shown;
+        ASSERT_TRUE(openInANewWindow(p, file, &shown));
+        ASSERT_GE(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.contains(QDir::toNativeSeparators(secret)))
+            << messages.messages[0].prompt.toStdString();
+        const bool yes = c.answer == shell::AnswerYes;
+        EXPECT_EQ(toldAbout(c.linked), yes ? 0 : 1);
+        EXPECT_EQ(QFileInfo(link).isSymLink(), !yes);
+        EXPECT_FALSE(!shown.isNull() && shown.pixelColor(5, 5) == vellumo::testing::kSecretColour);
+        const WebPageResult page = makePage(p, shown);
+        EXPECT_EQ(toldAbout(c.linked), yes ? 0 : 1) << "told again by the page";
+        EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received + "/html").size(), yes ? 1 : 0);
+        // No broken zone picture: the page names only what it holds (the
+        // reference picture aside, which a page cannot go without).
+        const QString text = QString::fromLatin1(vellumo::testing::fileBytes(page.pagePath));
+        static const QRegularExpression pictureName(R"re(src="?img/([^"' ]+))re");
+        for (auto it = pictureName.globalMatch(text); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            if (name == QLatin1String("source.png")) continue;
+            EXPECT_TRUE(QFileInfo::exists(received + "/html/img/" + name)) << name.toStdString();
+        }
+    }
+}
+
+// A received presentation naming a former project folder of the teacher as
+// its working folder: after "Non" its work image is neither shown nor
+// published.
+TEST_F(ProjectIoTest, WorkImageOfAWorkingFolderNotItsOwnIsNotShown) {
+    const QString former = dir.filePath("maison/Cours");
+    ASSERT_TRUE(QDir().mkpath(former + "/img"));
+    ASSERT_TRUE(vellumo::testing::WriteSecretPicture(former + "/img/source.bmp"));
+    const QString received = dir.filePath("recu");
+    PresentationProject made;
+    MakeFixtureProject(made, received, 320, 240, 2, 0);
+    made.strFolderName = former;
+    ASSERT_TRUE(QFile::remove(received + "/img/source.bmp"));
+    const QString file = received + "/visite.vpb";
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+    messages.answers = {shell::AnswerNo, shell::AnswerNo};
+    PresentationProject p;
+    QImage shown;
+    ASSERT_TRUE(openInANewWindow(p, file, &shown));
+    ASSERT_EQ(p.strFolderName, former);
+    EXPECT_TRUE(shown.isNull());
+}
+
+// "Paramètres" then "OK" on a received presentation whose folder ships its
+// own background while the project names the teacher's picture as its
+// source: the shipped file stays, nothing is read from outside.
+TEST_F(ProjectIoTest, ParametersOkCopiesNoBackgroundFromOutside) {
+    const QString secret = dir.filePath("maison/Images/prive.png");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(secret).absolutePath()));
+    ASSERT_TRUE(vellumo::testing::WriteSecretPicture(secret));
+    const QString received = dir.filePath("recu");
+    PresentationProject made;
+    MakeFixtureProject(made, received, 320, 240, 2, 0);
+    ASSERT_TRUE(vellumo::testing::FixturePicture(30, 20).save(received + "/img/fond.png"));
+    made.OrigBackgroundImage = secret;
+    made.strBackgroundImage = "fond.png";
+    const QString file = received + "/visite.vpb";
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+    PresentationProject p;
+    ASSERT_TRUE(openInANewWindow(p, file));
+    const QByteArray shipped = read(received + "/img/fond.png");
+
+    messages.answers = {shell::AnswerNo};
+    ASSERT_TRUE(ApplyParameters(p, SnapshotParameters(p), p.LargeurBulle, p.ZoneTexte, io.services()));
+    for (const auto& m : messages.messages)
+        EXPECT_NE(m.buttons, shell::ButtonsYesNoDefaultNo) << m.prompt.toStdString();
+    EXPECT_EQ(read(received + "/img/fond.png"), shipped);
+    EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received), QStringList());
+}
+
+// The author's own presentation: the working folder chosen in "Paramètres",
+// the reference picture taken from the pictures folder, the project file
+// saved in another folder. Reopened twice, nothing is asked and the picture
+// is shown.
+TEST_F(ProjectIoTest, OwnPresentationWithPicturesFromElsewhereReopensWithoutAQuestion) {
+    const QString photo = dir.filePath("maison/Images/Photo.png");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(photo).absolutePath()));
+    ASSERT_TRUE(vellumo::testing::FixturePicture(90, 60).save(photo));
+    const QString work = dir.filePath("maison/Cours");
+    const QString file = dir.filePath("maison/Projets/visite.vpb");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    {
+        PresentationProject p;
+        PresentationEditor editor(p);
+        editor.setProjectIoServices(io.services());
+        editor.openWindow();
+        ASSERT_TRUE(ChooseWorkFolder(p, work, io.services()));
+        ASSERT_TRUE(ChooseReferencePicture(p, photo, io.services()));
+        p.PageWeb = work + "/visite.htm";
+        p.strAffiche = p.strTitre = "Visite";
+        io.saveAnswers = {file};
+        ASSERT_EQ(SaveProject(p, 0, io.services()).outcome, SaveOutcome::Saved);
+        p.setEditorView(nullptr);
+    }
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        messages.messages.clear();
+        PresentationProject p;
+        QImage shown;
+        ASSERT_TRUE(openInANewWindow(p, file, &shown));
+        EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].prompt.toStdString();
+        EXPECT_EQ(p.strFolderName, work);
+        EXPECT_EQ(shown.size(), QSize(90, 60));
+    }
 }
