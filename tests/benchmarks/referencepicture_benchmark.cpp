@@ -4,8 +4,9 @@
 // taking and how soon the progress moved.
 // Choosing an 8000x6000 photo as the presentation's reference picture: the
 // whole wait (goal: 3 s at rest) and its stages, the longest the panel's
-// share stood still, next to its floor, decoding the photo and writing its
-// pixels; with the processor time and the load beside each.
+// share stood still, and beside it its floor, decoding the photo and
+// writing its pixels, taken right after each run; with the processor time
+// and the load.
 
 #include "pagebenchmark.h"
 #include "threadtime.h"
@@ -59,6 +60,9 @@ void BM_TakeLargePngAsReference(benchmark::State& state) {
     if (png.isEmpty()) state.SkipWithError("the 16-bit PNG could not be written");
     shell::ScriptedMessages messages; // "trop grande": Ok
     shell::ScopedMessageService scope(&messages);
+    // The picture readers load once in a program, which has read pictures
+    // (the splash, the launcher) before any is chosen.
+    QImageReader(png).size();
     // Each turn of the window's event loop: the longest gap between two is
     // how long the window could not answer. The processor time the window's
     // thread spent in a gap tells its own work from a wait for a busy
@@ -149,6 +153,22 @@ struct TakingView : presentation::PresentationEditorView {
     void workImageMade(const QImage& image) override { shown = image; }
 };
 
+// The floor: decoding the photo straight into the rows of its picture and
+// writing those 192 MB as one plain file, what no taking of it can avoid.
+// Seconds on the clock; nothing when it failed.
+std::optional<double> FloorSeconds(const QString& photo, const QString& folder) {
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<QImage> picture = shell::LoadImageGdiPlus(photo, false);
+    QFile file(folder + QStringLiteral("/photo.raw"));
+    if (!picture || !file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(picture->constBits()), picture->sizeInBytes()) !=
+            picture->sizeInBytes())
+        return std::nullopt;
+    file.close();
+    return clock.elapsed() / 1000.0;
+}
+
 void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
     const QString photo = PhonePhoto();
     QTemporaryDir dir;
@@ -170,7 +190,7 @@ void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
         if (percent >= 99 && !written) written = clock.elapsed();
         lastPercent = percent;
     };
-    double seconds = 0, processor = 0, slowest = 0, after = 0;
+    double seconds = 0, processor = 0, slowest = 0, after = 0, floor = 0;
     for (auto _ : state) {
         TakingView view;
         presentation::PresentationProject project;
@@ -192,9 +212,14 @@ void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
         seconds += whole;
         slowest = std::max(slowest, whole);
         processor += ProcessSeconds() - startProcessor;
+        // The floor right after, under the same load.
+        const std::optional<double> floorRun = FloorSeconds(photo, dir.path());
+        if (!floorRun) state.SkipWithError("the photo could not be decoded and written");
+        floor += floorRun.value_or(0);
     }
     const double runs = double(state.iterations());
     state.counters["whole_s"] = seconds / runs;
+    state.counters["floor_s"] = floor / runs;
     state.counters["slowest_s"] = slowest;
     state.counters["goal_s"] = 3;
     state.counters["processor_s"] = processor / runs;
@@ -211,29 +236,6 @@ BENCHMARK(BM_ChoosePhonePhotoAsPresentationReference)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
-
-// The floor: decoding the photo straight into the rows of its picture and
-// writing those 192 MB as one plain file, what no taking of it can avoid.
-void BM_ChoosePhonePhotoFloor(benchmark::State& state) {
-    const QString photo = PhonePhoto();
-    QTemporaryDir dir;
-    double processor = 0;
-    for (auto _ : state) {
-        const double startProcessor = ProcessSeconds();
-        const std::optional<QImage> picture = shell::LoadImageGdiPlus(photo, false);
-        QFile file(dir.filePath(QStringLiteral("photo.raw")));
-        if (!picture || !file.open(QIODevice::WriteOnly) ||
-            file.write(reinterpret_cast<const char*>(picture->constBits()), picture->sizeInBytes()) !=
-                picture->sizeInBytes())
-            state.SkipWithError("the photo could not be decoded and written");
-        file.close();
-        processor += ProcessSeconds() - startProcessor;
-    }
-    state.counters["processor_s"] = processor / double(state.iterations());
-    state.counters["load"] = LoadAverage();
-    state.SetLabel("floor: decode the photo, write its pixels");
-}
-BENCHMARK(BM_ChoosePhonePhotoFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
