@@ -30,6 +30,10 @@ public:
     BMPEncoder() : EncoderBase({"BMP", "RLE", "DIB"}, true, false, false) {}
     Status SavePicture(int32_t width, int32_t height, int32_t SizeImage, std::vector<uint8_t>& bits,
                        const std::string& filename) override;
+    // The rows are written from the host's picture as they lie: a picture
+    // of hundreds of megabytes is neither copied nor held twice.
+    bool ReadsPictureInPlace() const override { return true; }
+    Status SavePictureInPlace(const Picture& picture, const std::string& filename) override;
 };
 
 // PNG, truecolour with alpha; pure black becomes fully transparent.

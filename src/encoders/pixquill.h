@@ -26,11 +26,16 @@ namespace pixquill {
 // green, red and a fourth byte (alpha or unused), that is a little-endian
 // 0xAARRGGBB word; rows from the top row down, `stride` bytes apart
 // (stride >= width * 4). A picture with no pixels has width or height 0.
+// progress, when set, is told the share of the file written (0 to 100, with
+// progressContext) while a large bitmap is written; other formats do not
+// call it.
 struct Picture {
     int32_t width = 0;
     int32_t height = 0;
     int32_t stride = 0;
     const uint8_t* pixels = nullptr;
+    void (*progress)(void* context, int32_t percent) = nullptr;
+    void* progressContext = nullptr;
 };
 
 enum class StatusCode : int32_t {

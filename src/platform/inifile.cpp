@@ -205,10 +205,16 @@ bool IniFile::update(const std::function<void(IniDocument&)>& edit) const {
     // only the new key: everything else in it would be lost.
     QFile current(m_path);
     if (current.exists() && !current.open(QIODevice::ReadOnly)) return false;
-    IniDocument doc = IniDocument::fromBytes(current.isOpen() ? current.readAll() : QByteArray());
+    const QByteArray before = current.isOpen() ? current.readAll() : QByteArray();
+    const bool existed = current.isOpen();
     current.close();
+    IniDocument doc = IniDocument::fromBytes(before);
     edit(doc);
-    return WriteFileWhole(m_path, doc.toBytes());
+    // A file already holding these bytes is left alone: each write waits
+    // for the disk, and after a large picture was written that wait is long.
+    const QByteArray after = doc.toBytes();
+    if (existed && after == before) return true;
+    return WriteFileWhole(m_path, after);
 }
 
 } // namespace vellumo::platform

@@ -53,7 +53,8 @@ bool SaveBitmap(const QImage& picture, const QString& path, QString* error) {
 }
 
 // 0: written; 1: no encoder claims the name; -1: failed.
-int EncodeThroughLibrary(EncoderLibrary& lib, const QImage& picture, const QString& path, QString* error) {
+int EncodeThroughLibrary(EncoderLibrary& lib, const QImage& picture, const QString& path, QString* error,
+                         const std::function<void(int)>& written) {
     QImage pixels = picture;
     if (pixels.format() != QImage::Format_RGB32 && pixels.format() != QImage::Format_ARGB32 &&
         !pixels.isNull())
@@ -64,6 +65,12 @@ int EncodeThroughLibrary(EncoderLibrary& lib, const QImage& picture, const QStri
         description.height = pixels.height();
         description.stride = static_cast<int32_t>(pixels.bytesPerLine());
         description.pixels = pixels.constBits();
+    }
+    if (written) {
+        description.progress = [](void* context, int32_t percent) {
+            (*static_cast<const std::function<void(int)>*>(context))(int(percent));
+        };
+        description.progressContext = const_cast<std::function<void(int)>*>(&written);
     }
     const QByteArray name = QFile::encodeName(path);
     pixquill::Status status;
@@ -125,7 +132,8 @@ const EncoderLibraryStatus& InitializeEncoderLibrary(const QString& folder) {
     return lib.status = status;
 }
 
-bool EncodePicture(const QImage& picture, const QString& path, QString* error) {
+bool EncodePicture(const QImage& picture, const QString& path, QString* error,
+                   const std::function<void(int)>& written) {
     EncoderLibrary& lib = encoderLibrary();
     if (!lib.status.loaded) {
         if (error)
@@ -134,14 +142,15 @@ bool EncodePicture(const QImage& picture, const QString& path, QString* error) {
                     .arg(QDir::toNativeSeparators(path));
         return false;
     }
-    const int result = EncodeThroughLibrary(lib, picture, path, error);
+    const int result = EncodeThroughLibrary(lib, picture, path, error, written);
     if (result == 1) return SaveBitmap(picture, path, error);
     return result == 0;
 }
 
-bool SavePicture(const QImage& picture, const QString& path, QString* error) {
+bool SavePicture(const QImage& picture, const QString& path, QString* error,
+                 const std::function<void(int)>& written) {
     if (!encoderLibrary().status.loaded) return SaveBitmap(picture, path, error);
-    return EncodePicture(picture, path, error);
+    return EncodePicture(picture, path, error, written);
 }
 
 } // namespace vellumo::shell

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 namespace vellumo::shell {
 
 struct EncoderLibraryStatus {
@@ -27,12 +29,16 @@ const EncoderLibraryStatus& EncoderLibraryState();
 // library (every PNG of the program goes this way: pure black becomes
 // transparent). A name that no encoder claims gets the program's own save.
 // False, with the library's French text in error, when the library is not
-// initialised or the save failed.
-bool EncodePicture(const QImage& picture, const QString& path, QString* error = nullptr);
+// initialised or the save failed. written, when given, is told the share of
+// a bitmap's file written (0 to 100) as the library writes it, from the
+// saving thread.
+bool EncodePicture(const QImage& picture, const QString& path, QString* error = nullptr,
+                   const std::function<void(int percent)>& written = {});
 
 // The program's ordinary picture save: through the library by extension once
 // it is initialised, otherwise (and for names no encoder claims) a BMP file
 // written by the program itself, whatever the extension.
-bool SavePicture(const QImage& picture, const QString& path, QString* error = nullptr);
+bool SavePicture(const QImage& picture, const QString& path, QString* error = nullptr,
+                 const std::function<void(int percent)>& written = {});
 
 } // namespace vellumo::shell

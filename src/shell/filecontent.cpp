@@ -29,6 +29,12 @@ public:
     uint32_t be32(qint64 at) const {
         return uint32_t(u8(at)) << 24 | uint32_t(u8(at + 1)) << 16 | uint32_t(u8(at + 2)) << 8 | u8(at + 3);
     }
+    // The first offset from at that holds value; size() when none does.
+    qint64 find(qint64 at, uint8_t value) const {
+        if (at < 0 || at >= m_size) return m_size;
+        const void* hit = std::memchr(m_data + at, value, size_t(m_size - at));
+        return hit ? static_cast<const uchar*>(hit) - m_data : m_size;
+    }
     bool startsWith(qint64 at, const char* text) const {
         const auto n = qint64(std::strlen(text));
         return has(at, n) && std::memcmp(m_data + at, text, size_t(n)) == 0;
@@ -96,9 +102,11 @@ bool jpegWhole(const Bytes& b) {
         if (marker != 0xDA) continue;
         // Coded data: a 0xFF is followed by 0 (a stuffed byte), a restart
         // marker or a fill byte; anything else is the next marker.
+        // The search for each 0xFF runs over the bytes at once: a phone's
+        // photo has megabytes of coded data.
         for (;; ++at) {
+            at = b.find(at, 0xFF);
             if (!b.has(at, 2)) return false;
-            if (b.u8(at) != 0xFF) continue;
             const uint8_t next = b.u8(at + 1);
             if (next == 0 || next == 0xFF || (next >= 0xD0 && next <= 0xD7)) continue;
             break;

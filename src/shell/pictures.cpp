@@ -15,8 +15,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace vellumo::shell {
 
@@ -45,6 +50,96 @@ private:
     int m_shown = -1;
 };
 
+// libjpeg reports a fatal error by calling error_exit, which must not
+// return: it jumps back to the decode, which then gives up.
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+[[noreturn]] void LeaveJpegDecode(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->back, 1);
+}
+
+// Decodes a colour or grey JPEG straight into the rows of an ARGB32
+// picture, each pixel opaque, as Qt's own reader decodes it (accurate
+// integer transform, smooth upsampling) but without its 24-bit buffer and
+// its conversion to 32 bits afterwards. rowsDone is told the share of rows
+// decoded. False when libjpeg refused the data; the picture is then left as
+// far as it got.
+bool DecodeJpegRows(const uchar* data, size_t size, QImage& picture,
+                    const std::function<void(int percent)>& rowsDone) {
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = LeaveJpegDecode;
+    error.manager.output_message = [](j_common_ptr) {};
+    if (setjmp(error.back)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRA;
+    info.dct_method = JDCT_ISLOW;
+    info.do_fancy_upsampling = TRUE;
+    jpeg_start_decompress(&info);
+    if (int(info.output_width) != picture.width() || int(info.output_height) != picture.height() ||
+        info.output_components != 4) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    const int height = picture.height();
+    int shown = -1;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = picture.scanLine(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+        if (rowsDone) {
+            const int percent = int(qint64(info.output_scanline) * 100 / height);
+            if (percent != shown) rowsDone(shown = percent);
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// A colour (YCbCr) or grey JPEG that no orientation tag turns, decoded
+// straight into an ARGB32 picture; nullopt for any other file, which the
+// ordinary reader then takes.
+std::optional<QImage> ReadPlainJpeg(const QString& path, const std::function<void(int percent)>& rowsDone) {
+    QImageReader reader(path);
+    if (reader.format() != "jpeg" || reader.transformation() != QImageIOHandler::TransformationNone)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const qint64 size = file.size();
+    const uchar* data = size > 0 ? file.map(0, size) : nullptr;
+    if (!data) return std::nullopt;
+    // The header first: only the kinds libjpeg turns into blue, green, red
+    // and opaque alpha as the ordinary reader would.
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = LeaveJpegDecode;
+    error.manager.output_message = [](j_common_ptr) {};
+    QSize pictureSize;
+    if (!setjmp(error.back)) {
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+        jpeg_read_header(&info, TRUE);
+        const bool colour = info.jpeg_color_space == JCS_YCbCr && info.num_components == 3;
+        const bool grey = info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1;
+        if (colour || grey) pictureSize = QSize(int(info.image_width), int(info.image_height));
+    }
+    jpeg_destroy_decompress(&info);
+    if (pictureSize.isEmpty()) return std::nullopt;
+    QImage picture = NewLargeImage(pictureSize, QImage::Format_ARGB32);
+    if (picture.isNull() || !DecodeJpegRows(data, size_t(size), picture, rowsDone)) return std::nullopt;
+    return picture;
+}
+
 } // namespace
 
 std::optional<QImage> LoadImageGdiPlus(const QString& path, bool whiteBackground,
@@ -52,6 +147,8 @@ std::optional<QImage> LoadImageGdiPlus(const QString& path, bool whiteBackground
     // The reader fills what a damaged file lacks: such a file is refused
     // before it is decoded.
     if (!CheckPictureFile(path).good()) return std::nullopt;
+    // Opaque: what a transparent background would change is not there.
+    if (std::optional<QImage> jpeg = ReadPlainJpeg(path, readShare)) return jpeg;
     QImage image;
     if (readShare) {
         ShareReadFile file(path, readShare);

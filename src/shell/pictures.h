@@ -16,9 +16,10 @@ namespace vellumo::shell {
 // Loads a picture with its alpha channel. With whiteBackground, transparent
 // parts are laid on opaque white; otherwise they stay transparent (fully
 // transparent pixels become transparent black). nullopt when unreadable.
-// readShare, when given, is told the share of the file read so far (0 to
-// 100) while it is decoded, from the decoding thread: what a decode of many
-// seconds can truthfully tell.
+// readShare, when given, is told the share read so far (0 to 100) while it
+// is decoded, from the decoding thread: of the rows for a colour or grey
+// JPEG, which is decoded straight into the picture's rows, of the file for
+// the others; what a long decode can truthfully tell.
 std::optional<QImage> LoadImageGdiPlus(const QString& path, bool whiteBackground,
                                        const std::function<void(int percent)>& readShare = {});
 

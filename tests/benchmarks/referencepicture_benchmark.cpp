@@ -1,20 +1,26 @@
 // Taking a 4000x3000 16-bit PNG as the exercise's reference picture: the
-// longest time the window's thread is held meanwhile (goal: the window
-// answers within 100 ms), the whole taking and how far the progress went.
+// longest time the window's thread is held in each of several runs, the
+// slowest beside the goal (the window answers within 100 ms), the whole
+// taking and how soon the progress moved.
 // Choosing an 8000x6000 photo as the presentation's reference picture: the
-// whole wait (goal: 3 s), next to its floor, decoding the photo and writing
-// its work bitmap.
+// whole wait (goal: 3 s at rest) and its stages, the longest the panel's
+// share stood still, and beside it its floor, decoding the photo and
+// writing its pixels, taken right after each run; with the processor time
+// and the load.
 
 #include "pagebenchmark.h"
+#include "threadtime.h"
 
 #include "exercise/objects/movableobjects.h"
 #include "exercise/objects/referencepicture.h"
 #include "presentation/project/pageparameters.h"
 #include "presentation/project/projectio.h"
+#include "presentation/project/workimage.h"
 #include "shell/messages.h"
 #include "shell/pictures.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -22,6 +28,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <vector>
 
 using namespace vellumo;
 
@@ -39,49 +49,81 @@ QString widePng(const QString& folder) {
     return picture.save(path, "PNG") ? path : QString();
 }
 
+double LoadAverage() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 void BM_TakeLargePngAsReference(benchmark::State& state) {
     QTemporaryDir dir;
     const QString png = widePng(dir.path());
     if (png.isEmpty()) state.SkipWithError("the 16-bit PNG could not be written");
     shell::ScriptedMessages messages; // "trop grande": Ok
     shell::ScopedMessageService scope(&messages);
+    // The picture readers load once in a program, which has read pictures
+    // (the splash, the launcher) before any is chosen.
+    QImageReader(png).size();
     // Each turn of the window's event loop: the longest gap between two is
-    // how long the window could not answer.
-    qint64 longest = 0, worst = 0;
+    // how long the window could not answer. The processor time the window's
+    // thread spent in a gap tells its own work from a wait for a busy
+    // machine's processors.
+    qint64 longest = 0;
+    double busiestWork = 0, atTurn = 0;
+    std::vector<qint64> holds;
     QElapsedTimer sinceTurn;
     QTimer turn;
     turn.setInterval(5);
-    QObject::connect(&turn, &QTimer::timeout, [&] { longest = std::max(longest, sinceTurn.restart()); });
+    const auto turned = [&] {
+        const double now = testing::ThreadSeconds();
+        const qint64 gap = sinceTurn.restart();
+        const double work = (now - atTurn) * 1000;
+        longest = std::max(longest, gap);
+        busiestWork = std::max(busiestWork, work);
+        atTurn = now;
+    };
+    QObject::connect(&turn, &QTimer::timeout, turned);
     // How long the progress bar stays at 0 % after the panel shows: what a
     // bar that does not move looks like.
     QElapsedTimer sinceStart;
-    qint64 atZero = -1;
+    qint64 atZero = -1, whole = 0;
     exercise::PictureProgress() = [&](int percent) {
         if (percent > 0 && atZero < 0) atZero = sinceStart.elapsed();
     };
+    int run = 0;
     for (auto _ : state) {
+        // Each run in a folder of its own, as an author's new exercise: the
+        // settings then change too.
         exercise::ExerciseProject project;
-        project.strFolderName = dir.filePath(QStringLiteral("travail"));
+        project.strFolderName = dir.filePath(QStringLiteral("travail%1").arg(++run));
         QDir().mkpath(project.strFolderName + QStringLiteral("/img"));
         longest = 0;
         atZero = -1;
         sinceStart.start();
         sinceTurn.start();
+        atTurn = testing::ThreadSeconds();
         turn.start();
         const bool taken = exercise::TakeReferencePicture(project, png);
-        longest = std::max(longest, sinceTurn.elapsed());
+        turned();
         turn.stop();
+        whole = std::max(whole, sinceStart.elapsed());
         if (!taken) state.SkipWithError("the picture was refused");
-        worst = std::max(worst, longest);
-        state.counters["longest_hold_ms"] = static_cast<double>(worst);
-        state.counters["goal_hold_ms"] = 100;
-        state.counters["bar_at_0%_ms"] = static_cast<double>(atZero < 0 ? sinceStart.elapsed() : atZero);
-        state.counters["whole_ms"] = static_cast<double>(sinceStart.elapsed());
+        holds.push_back(longest);
     }
     exercise::PictureProgress() = nullptr;
-    state.SetLabel("goal: the window answers within 100 ms");
+    std::sort(holds.begin(), holds.end());
+    state.counters["slowest_hold_ms"] = double(holds.back());
+    // The most processor time the window's thread spent in any one hold.
+    state.counters["busiest_hold_cpu_ms"] = busiestWork;
+    state.counters["median_hold_ms"] = double(holds[holds.size() / 2]);
+    state.counters["goal_hold_ms"] = 100;
+    state.counters["runs_over_goal"] =
+        double(std::count_if(holds.begin(), holds.end(), [](qint64 hold) { return hold > 100; }));
+    state.counters["bar_at_0%_ms"] = double(atZero < 0 ? sinceStart.elapsed() : atZero);
+    state.counters["slowest_whole_ms"] = double(whole);
+    state.counters["load"] = LoadAverage();
+    state.SetLabel("goal: the window answers within 100 ms, in every run");
 }
-BENCHMARK(BM_TakeLargePngAsReference)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TakeLargePngAsReference)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // An 8000x6000 photo, as a phone takes it, written once per run.
 const QString& PhonePhoto() {
@@ -94,6 +136,39 @@ const QString& PhonePhoto() {
     return path;
 }
 
+// Processor time of the whole process (every thread): what a figure taken
+// on a busy machine needs beside it, with the load.
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The view the editor is: it takes the work image as it is handed over.
+struct TakingView : presentation::PresentationEditorView {
+    QImage shown;
+    void clearEditorView() override {}
+    void refreshEditor() override {}
+    QRect editorFrame() const override { return {}; }
+    void workImageMade(const QImage& image) override { shown = image; }
+};
+
+// The floor: decoding the photo straight into the rows of its picture and
+// writing those 192 MB as one plain file, what no taking of it can avoid.
+// Seconds on the clock; nothing when it failed.
+std::optional<double> FloorSeconds(const QString& photo, const QString& folder) {
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<QImage> picture = shell::LoadImageGdiPlus(photo, false);
+    QFile file(folder + QStringLiteral("/photo.raw"));
+    if (!picture || !file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(picture->constBits()), picture->sizeInBytes()) !=
+            picture->sizeInBytes())
+        return std::nullopt;
+    file.close();
+    return clock.elapsed() / 1000.0;
+}
+
 void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
     const QString photo = PhonePhoto();
     QTemporaryDir dir;
@@ -101,38 +176,66 @@ void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
     shell::ScopedMessageService scope(&messages);
     presentation::ProjectIoServices services;
     services.programFolder = dir.filePath(QStringLiteral("programme"));
+    // When each stage of the last run ended (the shares reached: decoded,
+    // keyed, written, then measured and shown), and the longest time the
+    // panel's share stood still: a panel that tells the truth moves all along.
+    QElapsedTimer clock, sinceMove;
+    qint64 decoded = 0, keyed = 0, written = 0, still = 0;
     int lastPercent = -1;
     presentation::WaitDisplay wait;
-    wait.progress = [&](int percent) { lastPercent = percent; };
+    wait.progress = [&](int percent) {
+        if (percent != lastPercent) still = std::max(still, sinceMove.restart());
+        if (percent >= presentation::kWorkImageReadShare && !decoded) decoded = clock.elapsed();
+        if (percent >= presentation::kWorkImageKeyedShare && !keyed) keyed = clock.elapsed();
+        if (percent >= 99 && !written) written = clock.elapsed();
+        lastPercent = percent;
+    };
+    double seconds = 0, processor = 0, slowest = 0, after = 0, floor = 0;
     for (auto _ : state) {
+        TakingView view;
         presentation::PresentationProject project;
         project.strFolderName = dir.filePath(QStringLiteral("travail"));
+        project.setEditorView(&view);
         QDir().mkpath(project.strFolderName);
-        if (!presentation::ChooseReferencePicture(project, photo, services, wait))
+        decoded = keyed = written = still = 0;
+        lastPercent = -1;
+        const double startProcessor = ProcessSeconds();
+        clock.start();
+        sinceMove.start();
+        if (!presentation::ChooseReferencePicture(project, photo, services, wait) ||
+            view.shown.size() != QSize(8000, 6000))
             state.SkipWithError("the photo was refused");
+        project.setEditorView(nullptr);
+        still = std::max(still, sinceMove.elapsed());
+        const double whole = clock.elapsed() / 1000.0;
+        after = whole - written / 1000.0;
+        seconds += whole;
+        slowest = std::max(slowest, whole);
+        processor += ProcessSeconds() - startProcessor;
+        // The floor right after, under the same load.
+        const std::optional<double> floorRun = FloorSeconds(photo, dir.path());
+        if (!floorRun) state.SkipWithError("the photo could not be decoded and written");
+        floor += floorRun.value_or(0);
     }
+    const double runs = double(state.iterations());
+    state.counters["whole_s"] = seconds / runs;
+    state.counters["floor_s"] = floor / runs;
+    state.counters["slowest_s"] = slowest;
     state.counters["goal_s"] = 3;
+    state.counters["processor_s"] = processor / runs;
+    state.counters["decode_s"] = decoded / 1000.0;
+    state.counters["key_s"] = (keyed - decoded) / 1000.0;
+    state.counters["write_s"] = (written - keyed) / 1000.0;
+    state.counters["then_s"] = after;
+    state.counters["longest_still_ms"] = double(still);
     state.counters["last_percent"] = lastPercent;
+    state.counters["load"] = LoadAverage();
     state.SetLabel("goal: the work image within 3 s at rest");
 }
 BENCHMARK(BM_ChoosePhonePhotoAsPresentationReference)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
-
-// The floor: decoding the photo and writing the bitmap of its pixels.
-void BM_ChoosePhonePhotoFloor(benchmark::State& state) {
-    const QString photo = PhonePhoto();
-    QTemporaryDir dir;
-    for (auto _ : state) {
-        QImageReader reader(photo);
-        const QImage picture = reader.read().convertToFormat(QImage::Format_ARGB32);
-        if (!shell::SavePicture(picture, dir.filePath(QStringLiteral("photo.bmp"))))
-            state.SkipWithError("the bitmap could not be written");
-    }
-    state.SetLabel("floor: decode the photo, write its bitmap");
-}
-BENCHMARK(BM_ChoosePhonePhotoFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

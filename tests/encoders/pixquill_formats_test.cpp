@@ -10,8 +10,12 @@
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QtEndian>
+
+#include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -366,6 +370,36 @@ TEST_F(FormatsTest, BmpTwoByOneIsSixtyTwoBytesForEveryName) {
                         "07060508"));
     EXPECT_EQ(encode(picture, "a.dib"), file);
     EXPECT_EQ(encode(picture, "a.RLE"), file);
+}
+
+// A bitmap of many megabytes is written from the picture's rows as they lie,
+// packed or not, and tells the share written as it goes.
+TEST_F(FormatsTest, LargeBmpTellsTheShareWrittenAndKeepsEveryRow) {
+    constexpr int32_t width = 3000, height = 1100; // 13 MB of pixels
+    for (const int32_t padding : {0, 16}) {
+        SCOPED_TRACE(padding);
+        const int32_t stride = width * 4 + padding;
+        std::vector<uint8_t> pixels(size_t(stride) * height);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = i % 4 == 3 ? 255 : uint8_t(i * 7 / 5);
+        Picture description{width, height, stride, pixels.data()};
+        std::vector<int> shares;
+        description.progress = [](void* context, int32_t percent) {
+            static_cast<std::vector<int>*>(context)->push_back(percent);
+        };
+        description.progressContext = &shares;
+        Encoders* encoders = pixquill_create_encoders();
+        encoders->Initialize();
+        const Status status = encoders->Encode(description, QFile::encodeName(path("large.bmp")).constData());
+        encoders->Release();
+        ASSERT_TRUE(status.ok()) << status.message;
+        EXPECT_GT(shares.size(), 1u);
+        ASSERT_FALSE(shares.empty());
+        EXPECT_EQ(shares.back(), 100);
+        EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+        const QImage expected(pixels.data(), width, height, stride, QImage::Format_RGB32);
+        EXPECT_EQ(QImageReader(path("large.bmp")).read(), expected);
+    }
 }
 
 TEST_F(FormatsTest, PngHasOneImageChunkAndPureBlackIsTransparent) {

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -61,6 +62,24 @@ TEST(IniFile, MissingFileReadsEmptyAndFirstWriteCreatesIt) {
     EXPECT_FALSE(ini.read().value("Debug", "ModeDebug").has_value());
     ASSERT_TRUE(ini.update([](IniDocument& d) { d.setValue("Debug", "ModeDebug", "1"); }));
     EXPECT_EQ(readAll(ini.path()), QByteArray("[Debug]\r\nModeDebug=1\r\n"));
+}
+
+// A write that changes nothing leaves the file as it is, not rewritten.
+TEST(IniFile, UnchangedValuesAreNotWrittenAgain) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Vellumo.ini");
+    writeAll(path, "[Module1]\r\nImgPath=/photos\r\n");
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const ino_t first = inode();
+    IniFile ini(path);
+    ASSERT_TRUE(ini.update([](IniDocument& d) { d.setValue("module1", "ImgPath", "/photos"); }));
+    EXPECT_EQ(inode(), first);
+    ASSERT_TRUE(ini.update([](IniDocument& d) { d.setValue("Module1", "ImgPath", "/images"); }));
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(readAll(path), QByteArray("[Module1]\r\nImgPath=/images\r\n"));
 }
 
 TEST(IniFile, ConcurrentWritersLoseNothing) {

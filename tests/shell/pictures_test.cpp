@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -143,5 +145,41 @@ TEST(Pictures, MeasureDecodesAsTheLoaderLoads) {
             EXPECT_EQ(loaded->size(), c.size);
             EXPECT_TRUE(script.messages.empty());
         }
+    }
+}
+
+// JPEGs are decoded straight into the picture's rows: every pixel as Qt's
+// own reader gives it, for the kinds cameras and editors write.
+TEST(Pictures, JpegDecodesAsQtReads) {
+    QTemporaryDir dir;
+    QImage colour(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x)
+            colour.setPixel(x, y, qRgb(x * 7 % 256, y * 11 % 256, (x * y) % 256));
+    struct Case {
+        const char* name;
+        QImage picture;
+        int quality;
+        bool progressive;
+    };
+    const Case cases[] = {
+        {"colour.jpg", colour, 90, false},
+        {"fine.jpg", colour, 100, false}, // no chroma subsampling
+        {"progressive.jpg", colour, 75, true},
+        {"grey.jpg", colour.convertToFormat(QImage::Format_Grayscale8), 90, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        QImageWriter writer(path, "jpeg");
+        writer.setQuality(c.quality);
+        writer.setProgressiveScanWrite(c.progressive);
+        ASSERT_TRUE(writer.write(c.picture));
+        int last = -1;
+        const auto loaded = LoadImageGdiPlus(path, false, [&](int percent) { last = percent; });
+        ASSERT_TRUE(loaded.has_value());
+        EXPECT_EQ(loaded->format(), QImage::Format_ARGB32);
+        EXPECT_EQ(*loaded, QImageReader(path).read().convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(last, 100);
     }
 }

@@ -24,6 +24,10 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kModule2 = QStringLiteral("Module2");
+// The shares of the panel once the picture is prepared: the reduced copy
+// read back, then the work copy written; the settings take the rest.
+constexpr int kReadBackShare = 20;
+constexpr int kWrittenShare = 90;
 
 void RecordPictureFolder(ExerciseProject& project) {
     shell::WriteIni(kModule2, QStringLiteral("FolderName"), project.strFolderName);
@@ -141,11 +145,6 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
     if (shrink.reduced) {
         project.OrigImageFile = shrink.path;
         project.ImportedPictureName = shrink.importedName;
-        // The reduced copy is read back, and the large decode freed, off the
-        // window's thread.
-        RunWithPictureProgress([&](const shell::WorkProgress&) {
-            picture = shell::LoadImageGdiPlus(shrink.path, false).value_or(QImage());
-        });
     } else if (const QString kept = QDir(img).filePath(stored); shell::CopyFileOver(chosen, kept)) {
         // The copy under the source's name is the one an opening looks for:
         // with it, the author's own project opens without a question. When
@@ -153,28 +152,38 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
         if (shell::StorableSourcePath(chosen, kept) != chosen) project.OrigImageFile = kept;
     }
     const QString ext = shell::GetFileExtension(project.OrigImageFile);
-    if (ext == u"png" || ext == u"jpg" || ext == u"jpeg") {
-        // The work copy is a bitmap, written under the name it is stored as
-        // (letter case matters here).
-        const QString bmp = shell::SiblingName(project.ImportedPictureName.toLower(), QStringLiteral("bmp"));
-        RunWithPictureProgress([&](const shell::WorkProgress& report) {
-            shell::SavePicture(picture, QDir(img).filePath(bmp));
-            report(100);
-        });
-        project.ImageFile = bmp;
-    } else {
-        shell::CopyFileOver(project.OrigImageFile, QDir(img).filePath(project.ImportedPictureName));
-        project.ImageFile = project.ImportedPictureName;
-    }
+    // The work copy is a bitmap, written under the name it is stored as
+    // (letter case matters here).
+    const bool bitmap = ext == u"png" || ext == u"jpg" || ext == u"jpeg";
+    project.ImageFile = bitmap
+                            ? shell::SiblingName(project.ImportedPictureName.toLower(), QStringLiteral("bmp"))
+                            : project.ImportedPictureName;
+    project.ImgPath = shell::GetParentFolder(project.OrigImageFile);
+    project.ImgFilter = ext;
+    // The reduced copy read back (the large decode freed meanwhile), the
+    // work copy written and the settings saved, each of which waits for the
+    // disk: off the window's thread, in one run of the panel.
+    RunWithPictureProgress([&](const shell::WorkProgress& report) {
+        if (shrink.reduced) picture = shell::LoadImageGdiPlus(shrink.path, false).value_or(QImage());
+        report(kReadBackShare);
+        const QString work = QDir(img).filePath(project.ImageFile);
+        if (bitmap)
+            shell::SavePicture(picture, work, nullptr, [&](int percent) {
+                report(kReadBackShare + percent * (kWrittenShare - kReadBackShare) / 100);
+            });
+        else
+            shell::CopyFileOver(project.OrigImageFile, work);
+        picture = QImage();
+        report(kWrittenShare);
+        RecordPictureFolder(project);
+        report(100);
+    });
     // The bitmap made for the former reference goes once nothing names it.
     if (formerImage.compare(formerOrig, Qt::CaseInsensitive) != 0)
         RemoveUnusedWorkPicture(project, formerImage);
     if (ExerciseEditorView* view = project.editorView())
         view->showReferencePicture(QDir(img).filePath(project.ImageFile));
     MeasureReference(project);
-    project.ImgPath = shell::GetParentFolder(project.OrigImageFile);
-    project.ImgFilter = ext;
-    RecordPictureFolder(project);
     return true;
 }
 

@@ -16,6 +16,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <utility>
+
 namespace vellumo::presentation {
 
 namespace {
@@ -130,6 +132,14 @@ void PresentationEditor::workImageChanged() {
             image = reader.read();
         }
     });
+    setWorkImage(image);
+}
+
+void PresentationEditor::workImageMade(const QImage& image) {
+    // The former picture may be hundreds of megabytes: given back off the
+    // window's thread.
+    QImage former = std::exchange(m_workImage, QImage());
+    shell::RunOffThread([&](const shell::WorkProgress&) { former = QImage(); });
     setWorkImage(image);
 }
 

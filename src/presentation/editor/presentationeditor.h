@@ -232,6 +232,7 @@ public:
     void layoutEditor() override;
     void pageConditionsChecked(int missing) override;
     void workImageChanged() override;
+    void workImageMade(const QImage& image) override;
     bool rebuildWorkImage() override;
     void projectFileChanged(const QString& path) override;
 

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace vellumo::presentation {
 
 namespace {
@@ -303,14 +305,16 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
     shell::TellRenamedCopy(path, shell::StorableFileName(shell::BareFileName(path)), {});
     const QString workName = WorkImageName(path);
     if (wait.show) wait.show();
-    // A phone's photo takes seconds to read and write: off the window's
-    // thread, which stays drawn and follows the share done.
+    // A phone's photo takes a while to read and write: off the window's
+    // thread, which stays drawn and follows the share done. The share
+    // reaches 100 only once the editor shows the new picture.
     WorkImageResult work;
+    const WorkImageProgress shown = [&wait](int percent) { wait.progress(std::min(percent, 99)); };
     shell::RunOffThread(
         [&](const shell::WorkProgress& report) {
             work = MakeWorkImage(path, inFolder(img, workName), report);
         },
-        wait.progress);
+        wait.progress ? shown : WorkImageProgress());
     if (!work.ok && wait.hide) wait.hide();
     if (!work.ok) {
         report(work.error.isEmpty() ? QStringLiteral("Fichier image") + kCrLf + path + kCrLf +
@@ -331,9 +335,10 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
     shell::appState().ParametersSaved = false;
     // The panel stays until the editor shows the new picture.
     if (PresentationEditorView* view = project.editorView()) {
-        view->workImageChanged();
+        view->workImageMade(work.image);
         view->refreshEditor();
     }
+    if (wait.progress) wait.progress(100);
     if (wait.hide) wait.hide();
     return true;
 }

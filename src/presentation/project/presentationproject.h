@@ -10,6 +10,7 @@
 #include "shell/filegate.h"
 #include "shell/limitedtable.h"
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,12 @@ public:
     // The work image file changed or a project was read: the window loads
     // the work image again from the working folder.
     virtual void workImageChanged() {}
+    // The work image was just made and written: image holds it as its file
+    // reads, and the window shows it without reading the file again.
+    virtual void workImageMade(const QImage& image) {
+        (void)image;
+        workImageChanged();
+    }
     // Makes the work image from the reference picture (the window shows its
     // waiting panel meanwhile). False when the view leaves it to the caller.
     virtual bool rebuildWorkImage() { return false; }

@@ -10,17 +10,19 @@
 
 namespace vellumo::presentation {
 
-void ColorKeyPicture(QImage& picture, const WorkImageProgress& progress) {
-    if (picture.isNull()) return;
+bool ColorKeyPicture(QImage& picture, const WorkImageProgress& progress) {
+    if (picture.isNull()) return false;
     if (picture.format() != QImage::Format_ARGB32) picture = picture.convertToFormat(QImage::Format_ARGB32);
     const int height = picture.height();
     const int width = picture.width();
     int reported = -1;
+    QRgb everyPixel = 0xFFFFFFFFu; // the bits all pixels share: alpha 255 when all are opaque
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const QRgb pixel = line[x];
             const int alpha = qAlpha(pixel);
+            everyPixel &= pixel;
             if (alpha < 10)
                 line[x] = 0;
             else if ((pixel & 0x00FFFFFFu) == 0)
@@ -36,15 +38,32 @@ void ColorKeyPicture(QImage& picture, const WorkImageProgress& progress) {
             }
         }
     }
+    return qAlpha(everyPixel) == 255;
 }
 
+namespace {
+
+// The picture as its bitmap reads back, in place: opaque, without alpha.
+void ReadBackInPlace(QImage& picture, bool opaque) {
+    const int width = picture.width();
+    for (int y = 0; !opaque && y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] |= 0xFF000000u;
+    }
+    picture.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
 QImage LoadWorkImageSource(const QString& path, const WorkImageProgress& readShare) {
-    if (!shell::CheckPictureFile(path).good()) return {};
     const QString ext = shell::GetFileExtension(path);
+    // The loader checks the file itself.
     if (ext == QLatin1String("png") || ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {
         std::optional<QImage> image = shell::LoadImageGdiPlus(path, false, readShare);
         return image ? *image : QImage();
     }
+    if (!shell::CheckPictureFile(path).good()) return {};
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QImage image = reader.read();
@@ -61,9 +80,9 @@ QString WorkImagePath(const PresentationProject& project) {
 WorkImageResult MakeWorkImage(const QString& source, const QString& target,
                               const WorkImageProgress& progress) {
     WorkImageResult result;
-    // The share shown follows the work truly done: reading the file is most
-    // of it, then the pixel rule; the bitmap's write is the rest, and the
-    // share stays below 100 until it is on disk.
+    // The share shown follows the work truly done: decoding the rows is
+    // most of it, then the pixel rule, then the bitmap's rows as they are
+    // written; the share stays below 100 until the file is in place.
     const auto share = [&progress](int from, int to) {
         return [&progress, from, to](int percent) {
             if (progress) progress(from + percent * (to - from) / 100);
@@ -74,9 +93,13 @@ WorkImageResult MakeWorkImage(const QString& source, const QString& target,
         result.error = shell::PictureProblemText(source);
         return result;
     }
-    ColorKeyPicture(result.image, share(kWorkImageReadShare, kWorkImageKeyedShare));
+    const bool opaque = ColorKeyPicture(result.image, share(kWorkImageReadShare, kWorkImageKeyedShare));
     QString error;
-    result.ok = shell::SavePicture(result.image, target, &error);
+    result.ok = shell::SavePicture(result.image, target, &error, share(kWorkImageKeyedShare, 99));
+    // The editor is handed this very picture, made as the bitmap reads back
+    // in place (a photo already is), rather than a second read of hundreds
+    // of megabytes.
+    if (result.ok) ReadBackInPlace(result.image, opaque);
     if (progress) progress(100);
     if (!result.ok)
         result.error =

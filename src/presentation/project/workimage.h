@@ -18,7 +18,8 @@ using WorkImageProgress = std::function<void(int percent)>;
 
 // The pixel rule over a whole picture (converted to ARGB32 when it is not):
 // alpha 0..9 gives (0, 0, 0, 0); an opaque enough pure black gets red 1.
-void ColorKeyPicture(QImage& picture, const WorkImageProgress& progress = {});
+// True when every pixel was fully opaque.
+bool ColorKeyPicture(QImage& picture, const WorkImageProgress& progress = {});
 
 // The source picture as the preparation reads it: PNG and JPEG keep their
 // alpha channel, other formats come in fully opaque. Null when unreadable.
@@ -27,15 +28,15 @@ QImage LoadWorkImageSource(const QString& path, const WorkImageProgress& readSha
 
 // The shares of MakeWorkImage's progress reached once the file is read and
 // once the pixel rule has run; the bitmap's write takes the rest.
-inline constexpr int kWorkImageReadShare = 60;
-inline constexpr int kWorkImageKeyedShare = 70;
+inline constexpr int kWorkImageReadShare = 55;
+inline constexpr int kWorkImageKeyedShare = 65;
 
 // Full path of the work image ("" while the folder or the name is missing).
 QString WorkImagePath(const PresentationProject& project);
 
 struct WorkImageResult {
     bool ok = false;
-    QImage image;  // the work image as written (ARGB32)
+    QImage image;  // the work image as its bitmap reads back (RGB32), when ok
     QString error; // French, when not ok
 };
 

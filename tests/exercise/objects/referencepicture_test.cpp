@@ -1,3 +1,4 @@
+#include "exercise/objects/movableobjects.h"
 #include "exercise/objects/referencepicture.h"
 #include "objecttestutil.h"
 
@@ -5,6 +6,9 @@
 #include "shell/settingsfile.h"
 
 #include <QImageReader>
+
+#include <algorithm>
+#include <vector>
 
 using namespace vellumo::exercise;
 using namespace vellumo::exercise::testing;
@@ -140,4 +144,29 @@ TEST_F(ReferencePicture, SameChoiceReusesItsCopyAndTheFormerWorkPictureGoes) {
     chosen = {large};
     EXPECT_TRUE(ChooseReferencePicture(project));
     EXPECT_TRUE(QFile::exists(work() + "/img/lodz.bmp"));
+}
+
+// A picture over the page's bounds: read and keyed with the panel shown,
+// then reduced; the panel shows once more while the reduced copy is read
+// back, the work copy written and the settings saved, its bar moving
+// through them.
+TEST_F(ReferencePicture, PanelMovesWhileTheReducedCopyIsWritten) {
+    std::vector<std::vector<int>> runs(1);
+    PictureProgress() = [&](int percent) {
+        if (percent < 0)
+            runs.emplace_back();
+        else
+            runs.back().push_back(percent);
+    };
+    chosen = {picture(src("Grand.png"), {1400, 900})};
+    EXPECT_TRUE(ChooseReferencePicture(project));
+    PictureProgress() = {};
+    runs.pop_back(); // what follows the last hiding
+    ASSERT_EQ(runs.size(), 2u);
+    const std::vector<int>& last = runs.back();
+    EXPECT_TRUE(
+        std::any_of(last.begin(), last.end(), [](int percent) { return percent > 0 && percent < 100; }));
+    EXPECT_TRUE(std::is_sorted(last.begin(), last.end()));
+    EXPECT_EQ(last.back(), 100);
+    EXPECT_EQ(shell::ReadIni("Module2", "ImgPath"), shell::GetParentFolder(project.OrigImageFile));
 }

@@ -1,4 +1,5 @@
 #include "presentation/project/pageparameters.h"
+#include "presentation/project/workimage.h"
 
 #include "fulldisk.h"
 #include "shell/filecontent.h"
@@ -6,6 +7,7 @@
 #include "testutil.h"
 
 #include "shell/appstate.h"
+#include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 #include "shell/settingsfile.h"
 
@@ -319,15 +321,22 @@ TEST_F(PageParametersTest, BackgroundCopyKeepsAnotherFileOfItsName) {
 }
 
 // The waiting panel tells the truth: the share reaches 100 only once the
-// work bitmap is on disk, it never goes back, and the panel stays until the
-// editor has taken the new picture.
+// work bitmap is on disk, it follows the bitmap's write and never goes back,
+// and the panel stays until the editor has taken the new picture, handed
+// over as the bitmap reads rather than read again.
 TEST_F(PageParametersTest, ReferencePictureProgressEndsWhenTheWorkIsDone) {
+    ASSERT_TRUE(vellumo::shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)).loaded);
     struct View : PresentationEditorView {
         QStringList* steps;
+        QImage made;
         void clearEditorView() override {}
         void refreshEditor() override {}
         QRect editorFrame() const override { return {}; }
         void workImageChanged() override { *steps << "editor"; }
+        void workImageMade(const QImage& image) override {
+            made = image;
+            *steps << "made";
+        }
     };
     const QString work = dir.filePath("travail");
     QDir().mkpath(work);
@@ -357,5 +366,8 @@ TEST_F(PageParametersTest, ReferencePictureProgressEndsWhenTheWorkIsDone) {
     ASSERT_FALSE(shares.empty());
     EXPECT_EQ(shares.back(), 100);
     EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
-    EXPECT_EQ(steps, QStringList({"show", "editor", "hide"}));
+    EXPECT_TRUE(std::any_of(shares.begin(), shares.end(),
+                            [](int percent) { return percent > kWorkImageKeyedShare && percent < 100; }));
+    EXPECT_EQ(steps, QStringList({"show", "made", "hide"}));
+    EXPECT_EQ(view.made, QImageReader(work + "/img/Grande.bmp").read());
 }
