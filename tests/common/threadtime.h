@@ -1,6 +1,7 @@
 #pragma once
 // Processor time of the calling thread, for benchmarks that print a figure
-// a busy machine should stretch less than the time on the clock.
+// and tests that compare durations: a busy machine stretches it less than
+// the time on the clock, as the thread's waits for a processor are left out.
 
 #include <ctime>
 
