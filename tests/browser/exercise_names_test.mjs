@@ -46,6 +46,8 @@ test('the picture shows and the recording plays', async () => {
     // The tone lasts a second: on a busy machine it may have ended before the
     // page is looked at again, so what is waited for is what stays true once
     // it has played, whether it still plays or has ended.
+    // Once ended, the player rewinds the tone and pauses it, so neither
+    // "paused" nor "ended" tells that it played: its played ranges do.
     const handle = await audio.elementHandle();
     await page.waitForFunction((el) => el.played.length > 0 && el.played.end(el.played.length - 1) > 0.2, handle, {
         timeout: 20000,
@@ -53,9 +55,9 @@ test('the picture shows and the recording plays', async () => {
     const state = await audio.evaluate((el) => ({
         source: decodeURIComponent(el.currentSrc.split('/').slice(-2).join('/')),
         error: el.error,
-        playing: !el.paused || el.ended,
+        played: el.played.end(el.played.length - 1) > 0.2,
     }));
-    assert.deepEqual(state, { source: 'media/dvorak.mp3', error: null, playing: true });
+    assert.deepEqual(state, { source: 'media/dvorak.mp3', error: null, played: true });
     await audio.evaluate((el) => el.pause());
     await page.screenshot({ path: path.join(shots, 'exercise_noms-page.png') });
 });

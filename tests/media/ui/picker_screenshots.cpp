@@ -101,8 +101,12 @@ TEST(Screenshots, PickerPlayingAVideoAndTheFormatCheck) {
     picker.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
     ASSERT_TRUE(picker.loadFile(clip));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.player().position() > 1500; }, 30000))
-        << qPrintable(picker.player().errorText());
+    // A busy machine drops late frames while the clock runs on: what is waited
+    // for is both some time played and some frames drawn.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return picker.player().position() > 1500 && picker.player().framesShown() > 10; }, 60000))
+        << qPrintable(picker.player().errorText()) << " at " << picker.player().position() << " ms, "
+        << picker.player().framesShown() << " frames";
     QTest::qWait(200);
     const QImage shot = save(&picker, QStringLiteral("picker-playing-video.png"));
     ASSERT_FALSE(shot.isNull());

@@ -1,8 +1,8 @@
 #include "presentation/pagegen/rtf2html.h"
 #include "presentation/pagegen/rtftext.h"
 #include "testutil.h"
+#include "threadtime.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -272,17 +272,17 @@ TEST(RtfToHtml, LinearOnRunsOfAnyCharacter) {
     pieces.push_back(QStringLiteral("<img border=0 src=img/a width=1 />"));
     pieces.push_back(QStringLiteral("\\'3c"));
     pieces.push_back(QStringLiteral("{}"));
-    // The best of three runs, so a busy machine does not look like a slow
-    // converter.
+    // The thread's processor time, the best of three runs, so a busy machine
+    // (which keeps the thread waiting for a processor) does not look like a
+    // slow converter.
     const auto seconds = [&](const QString& piece, int length) {
         const QString rtf = stored(piece.repeated(length / piece.size()));
         double best = 1e9;
         for (int run = 0; run < 3; ++run) {
             RtfToHtmlConverter converter;
-            QElapsedTimer timer;
-            timer.start();
+            const double start = vellumo::testing::ThreadSeconds();
             converter.RtfToHtml(rtf, kPageOptions);
-            best = std::min(best, timer.nsecsElapsed() / 1e9);
+            best = std::min(best, vellumo::testing::ThreadSeconds() - start);
         }
         return best;
     };

@@ -1,7 +1,8 @@
 #pragma once
 // Processor time and page faults of the calling thread, for benchmarks that
-// print a figure a busy machine should stretch less than the time on the
-// clock, or tell where the time went.
+// print a figure and tests that compare durations: a busy machine stretches
+// processor time less than the time on the clock, as the thread's waits for
+// a processor are left out; page faults tell where the time went.
 
 #include <sys/resource.h>
 
