@@ -301,7 +301,7 @@ private:
 PageSources ProgramPageSources(const PresentationProject& project) {
     return PageSources{MediaFolderLookup(project.strFolderName),
                        [](const QString& rtf) { return RtfToHtml(rtf, QStringLiteral("+F=X-FF")); },
-                       shell::kProgramTitle};
+                       shell::kProgramTitle, {}};
 }
 
 QString BuildPresentationPage(const PresentationProject& project, const PageSources& sources) {

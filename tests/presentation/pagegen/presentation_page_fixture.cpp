@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
              ok;
 
     const PageSources sources{[mediaFiles](const QString& name) { return mediaFiles.contains(name); },
-                              [](const QString& html) { return html; }, QStringLiteral("Vellumo")};
+                              [](const QString& html) { return html; }, QStringLiteral("Vellumo"), {}};
     const QString base = folder + u'/' + PresentationPageName(project);
     ok = WritePageFile(base + QStringLiteral(".htm"), BuildPresentationPage(project, sources)) && ok;
     ok = WritePageFile(base + QStringLiteral(".js"), BuildPresentationScript(project)) && ok;

@@ -25,7 +25,7 @@ namespace {
 PageSources fixtureSources(const QString& fixture) {
     const QSet<QString> media = vellumo::testing::PageFixtureMediaFiles(fixture);
     return PageSources{[media](const QString& name) { return media.contains(name); },
-                       [](const QString& html) { return html; }, QStringLiteral("Vellumo")};
+                       [](const QString& html) { return html; }, QStringLiteral("Vellumo"), {}};
 }
 
 QByteArray readFile(const QString& path) {
@@ -119,7 +119,7 @@ TEST(PresentationPage, PointNamesTableMarksEveryStoredText) {
     const PageSources sources{
         {},
         [](const QString& rtf) { return rtf == "eau" ? QStringLiteral("eau") : QString(); },
-        QStringLiteral("Vellumo")};
+        QStringLiteral("Vellumo"), {}};
     EXPECT_TRUE(BuildPresentationPage(project, sources)
                     .contains(R"(var noms= new Array ("Sans texte","Vide<br/>","Plein<br/>eau","");)"));
 }
