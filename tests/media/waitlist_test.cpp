@@ -5,9 +5,9 @@
 #include "media/waitlist.h"
 #include "platform/inifile.h"
 #include "testutil.h"
+#include "threadtime.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -213,7 +213,8 @@ TEST(WaitList, ARequestNotStoredIsToldAndNotKept) {
 }
 
 // Ten thousands of rows are read, added to and removed from in one pass
-// each: a pass per row took seconds for every change.
+// each: a pass per row took seconds of processor time for every change
+// (measured on the thread, so a busy machine does not count).
 TEST(WaitList, LongListsStayQuick) {
     QTemporaryDir dir;
     constexpr int kRows = 20000;
@@ -226,15 +227,14 @@ TEST(WaitList, LongListsStayQuick) {
     }
     text += "[Module1]\r\nMediaPath=/m\r\n";
     const QString path = writeIni(dir, text);
-    QElapsedTimer clock;
-    clock.start();
+    const double start = vellumo::testing::ThreadSeconds();
     ConversionWaitList list(path);
     list.load();
     ASSERT_EQ(list.rows(), rows);
     ASSERT_TRUE(list.add(QStringLiteral("/m/new.mp3|ogg")));
     QString first = rows.first();
     list.remove(first);
-    const qint64 took = clock.elapsed();
+    const double took = vellumo::testing::ThreadSeconds() - start;
     rows.removeFirst();
     rows << QStringLiteral("/m/new.mp3|ogg");
     ConversionWaitList again(path);
@@ -244,7 +244,7 @@ TEST(WaitList, LongListsStayQuick) {
     EXPECT_TRUE(
         after.startsWith("[Options]\r\nCouleur=1\r\n[Conversion]\r\nWaitList=20000\r\n0=/m/1.mp3|ogg\r\n"));
     EXPECT_TRUE(after.endsWith("19999=/m/new.mp3|ogg\r\n[Module1]\r\nMediaPath=/m\r\n"));
-    EXPECT_LT(took, 5000);
+    EXPECT_LT(took, 5.0);
 }
 
 TEST(Presence, ChildHoldingTheLockThenKilled) {
