@@ -289,6 +289,15 @@ QString LinkedFromPageText(const QStringList& names) {
            names.join(QStringLiteral("\r\n"));
 }
 
+QString ForeignWorkFolderPageText(const QString& workFolder) {
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("La page Web n'a pas été créée : le dossier de travail de ce projet :") + crlf +
+           QDir::toNativeSeparators(workFolder) + crlf +
+           QStringLiteral("n'est pas le dossier du fichier projet ni un dossier de travail choisi sur cet "
+                          "ordinateur.") +
+           crlf + QStringLiteral("Choisissez le dossier de travail de ce projet, puis créez la page Web.");
+}
+
 QString ForeignWorkFolderQuestion(const QString& workFolder, const QString& projectFolder, bool exists) {
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("Le dossier de travail de ce projet :") + crlf +

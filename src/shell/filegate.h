@@ -124,6 +124,8 @@ QString OutsideSourcesQuestion(const QStringList& sources);
 QString OutsideSourcesRefusedText(const QStringList& names);
 // The note of ProjectFileGate::tellMissing.
 QString MissingFromPageText(const QStringList& names);
+// Why no page is made in a working folder that is not the project's own.
+QString ForeignWorkFolderPageText(const QString& workFolder);
 // The note of ProjectFileGate::tellLinked.
 QString LinkedFromPageText(const QStringList& names);
 // The question asked when a project names a working folder that is not its

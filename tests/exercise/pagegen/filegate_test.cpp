@@ -166,9 +166,13 @@ TEST_F(ExerciseFileGate, HomeAsWorkingFolderGetsNothingOfIt) {
         EXPECT_FALSE(QFile::exists(received() + "/img/prive.png"));
         ASSERT_GE(messages.messages.size(), 1u);
         EXPECT_TRUE(messages.messages[0].prompt.contains(QDir::toNativeSeparators(home())));
+        makePage(p);
         if (p.strFolderName == received()) {
-            makePage(p);
             EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received() + "/html"), QStringList());
+        } else {
+            // The folder kept after "Non" is not the author's: no page there.
+            EXPECT_FALSE(QFile::exists(home() + "/html"));
+            EXPECT_EQ(toldAbout("La page Web n'a pas été créée"), 1);
         }
     }
 }

@@ -570,6 +570,10 @@ TEST_F(ProjectIoTest, WorkingFolderNotItsOwnGetsNothingMadeOrCopied) {
         ASSERT_GE(messages.messages.size(), 1u);
         EXPECT_TRUE(messages.messages[0].prompt.contains(QDir::toNativeSeparators(c.work)))
             << messages.messages[0].prompt.toStdString();
+        // Nor is a page made in the folder kept after "Non".
+        EXPECT_EQ(makePage(p, QImage()).outcome, WebPageResult::Outcome::MissingSetting);
+        EXPECT_FALSE(QFile::exists(c.work + "/html"));
+        EXPECT_EQ(toldAbout("La page Web n'a pas été créée"), 1);
     }
 }
 
