@@ -238,8 +238,10 @@ void copyFixedObjects(const ExerciseProject& p) {
 
 void showReference(const ExerciseProject& p) {
     if (ExerciseEditorView* view = p.editorView())
-        if (!p.strFolderName.isEmpty() && !p.ImageFile.isEmpty())
-            view->showReferencePicture(workPath(p, QStringLiteral("img"), p.ImageFile));
+        if (!p.strFolderName.isEmpty() && !p.ImageFile.isEmpty()) {
+            const QString shown = workPath(p, QStringLiteral("img"), p.ImageFile);
+            view->showReferencePicture(p.FileGate.readable(shown) ? shown : QString());
+        }
 }
 
 // The reference picture's copies in img: the source under its own name, and

@@ -405,3 +405,29 @@ TEST(ObjectKinds, ByTheExtensionOfTheFile) {
         EXPECT_EQ(KindOfObjectFile(QString::fromUtf8(c.file)), c.where);
     }
 }
+
+// The opening shows the work picture of the project's own folder, never one
+// that is a link to a file elsewhere.
+TEST_F(WorkingTree, TheWorkPictureIsShownOnlyWhenItMayBeRead) {
+    ASSERT_TRUE(putPicture(at("maison/prive.png")));
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked" : "own");
+        const QString f = at(linked ? "recu-lien" : "recu");
+        ASSERT_TRUE(QDir().mkpath(f + "/img"));
+        if (linked)
+            ASSERT_TRUE(QFile::link(at("maison/prive.png"), f + "/img/carte.bmp"));
+        else
+            ASSERT_TRUE(putPicture(f + "/img/carte.bmp"));
+        ExerciseProject p;
+        fillSmallExercise(p, f);
+        p.MobileObjects.clear();
+        p.OrigImageFile = f + "/img/carte.bmp";
+        FieldsView view;
+        p.setEditorView(&view);
+        messages.messages.clear();
+        messages.answers = {vellumo::shell::AnswerNo, vellumo::shell::AnswerNo};
+        p.FileGate.begin(p.strFolderName, f);
+        DD_Declarations::VerifyProjectFiles(p);
+        EXPECT_EQ(view.shown.contains(f + "/img/carte.bmp"), !linked) << view.shown.join(';').toStdString();
+    }
+}
