@@ -112,6 +112,19 @@ protected:
         return asked;
     }
 
+    // Opens the author's own project twice, as on two days: no question
+    // either time; then checks what the opening left.
+    template <class Check>
+    void reopensTwiceWithoutAQuestion(const QString& file, Check check) {
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            messages.messages.clear();
+            ExerciseProject p;
+            open(p, file, {});
+            EXPECT_EQ(questions(), 0);
+            check(p);
+        }
+    }
     QTemporaryDir m_dir;
     shell::ScriptedMessages messages;
     shell::ScopedMessageService service{&messages};
@@ -233,15 +246,10 @@ TEST_F(ExerciseFileGate, OwnProjectReopensWithoutAQuestion) {
     made.DocumentBouton = received() + "/docs/aide.txt";
     made.DocumentOrigBouton = "aide.txt";
     const QString file = writeProject(made);
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE(round);
-        messages.messages.clear();
-        ExerciseProject p;
-        open(p, file, {});
-        EXPECT_EQ(questions(), 0);
+    reopensTwiceWithoutAQuestion(file, [&](ExerciseProject& p) {
         makePage(p);
         EXPECT_EQ(vellumo::testing::fileBytes(received() + "/html/aide.txt"), QByteArray("version 1"));
-    }
+    });
 }
 
 // A help document that stays missing or whose copy name is refused: told
@@ -333,14 +341,8 @@ TEST_F(ExerciseFileGate, OwnReferencePictureFromAnotherFolderOpensWithoutAQuesti
         ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received()));
         ASSERT_TRUE(exercise::TakeReferencePicture(made, folder + "/Photo.png"));
         ASSERT_TRUE(exercise::DD_Declarations::INT_SaveProject(made, 0));
-        for (int round = 1; round <= 2; ++round) {
-            SCOPED_TRACE(round);
-            messages.messages.clear();
-            ExerciseProject p;
-            open(p, file, {});
-            EXPECT_EQ(questions(), 0);
-            EXPECT_EQ(p.OrigImageFile, folder + "/Photo.png");
-        }
+        reopensTwiceWithoutAQuestion(
+            file, [&](const ExerciseProject& p) { EXPECT_EQ(p.OrigImageFile, folder + "/Photo.png"); });
     }
 }
 
