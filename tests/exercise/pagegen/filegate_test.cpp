@@ -114,8 +114,7 @@ protected:
 
     // Opens the author's own project twice, as on two days: no question
     // either time; then checks what the opening left.
-    template <class Check>
-    void reopensTwiceWithoutAQuestion(const QString& file, Check check) {
+    template <class Check> void reopensTwiceWithoutAQuestion(const QString& file, Check check) {
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round);
             messages.messages.clear();
