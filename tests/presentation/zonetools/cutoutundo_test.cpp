@@ -9,6 +9,8 @@
 #include "residentmemory.h"
 #include "shell/pictures.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,6 +109,9 @@ TEST(CutoutUndoMemory, CopiesAndUndosWorkInTheMemoryOfTheLevels) {
     // The picture undone becomes the copy of the one given back, and the
     // next undo rebuilds its level there.
     const uchar* copyMemory = copy.constBits();
+    // The packing task lets go of the step's picture only after it says it
+    // is done: memory still shared is never reused, so wait until it is not.
+    QThreadPool::globalInstance()->waitForDone();
     stack.prepareCopyOf(undone, std::move(copy));
     stack.waitPacked();
     const QImage first = stack.pop();
