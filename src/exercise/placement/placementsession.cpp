@@ -55,10 +55,19 @@ double StepWithin(double low, double high, int step, int limit) {
     return inside != 0 ? inside : BoundedStep(low, high, step, limit);
 }
 
-// Where a new fixed object's box of size starts: the top-left corner when
-// no movable object's picture covers it there (they are drawn over fixed
-// objects), else the first spot, row by row, that none covers.
-QPointF FreeSpot(QSizeF size, QSize canvas, const std::vector<QRectF>& covering) {
+// Where a box of size whose corner is asked at corner lies: whole on the
+// picture, leaning on the edge it would cross, by the rule a place follows.
+QPointF CornerInside(QPointF corner, QSizeF size, QSize canvas) {
+    return {corner.x() + ShiftInside(corner.x(), corner.x() + size.width(), canvas.width()),
+            corner.y() + ShiftInside(corner.y(), corner.y() + size.height(), canvas.height())};
+}
+
+// Where a new fixed object's box of size starts: the first spot, row by row,
+// that nothing drawn covers. On a picture too full for one, the objects are
+// staggered by the count of those before (earlier), as windows cascade, so
+// that a new one never sits exactly on the last; whole on the picture in
+// either case.
+QPointF FreeSpot(QSizeF size, QSize canvas, const std::vector<QRectF>& covering, int earlier) {
     const auto free = [&](QPointF at) {
         const QRectF box(at, size);
         return std::none_of(covering.begin(), covering.end(),
@@ -68,7 +77,16 @@ QPointF FreeSpot(QSizeF size, QSize canvas, const std::vector<QRectF>& covering)
     for (double y = 0; y + size.height() <= canvas.height(); y += kStep)
         for (double x = 0; x + size.width() <= canvas.width(); x += kStep)
             if (free({x, y})) return {x, y};
-    return {0, 0};
+    constexpr int kStagger = 12;
+    // Each step differs from the one before, also where the room left is
+    // narrower than a step.
+    const auto staggered = [&](double room) {
+        if (room < 1) return 0.0;
+        const int span = static_cast<int>(room) + 1;
+        return static_cast<double>(earlier * std::min(kStagger, span - 1) % span);
+    };
+    return CornerInside(
+        {staggered(canvas.width() - size.width()), staggered(canvas.height() - size.height())}, size, canvas);
 }
 
 } // namespace
@@ -319,11 +337,10 @@ void PlacementSession::pressCanvas(QPointF at, bool left) {
     if (m_fixed >= 0 && m_fixed < m_project.FixedObjects.size()) {
         // The object's corner goes under the pointer, and the whole object
         // stays on the picture: near an edge it leans on that edge.
-        const QSizeF size = fixedBox(m_fixed).size();
-        const QPoint p = at.toPoint();
+        const QPointF corner = CornerInside(at.toPoint(), fixedBox(m_fixed).size(), m_canvas);
         FixedObject& object = m_project.FixedObjects[m_fixed];
-        object.X = PlaceNumberText(p.x() + ShiftInside(p.x(), p.x() + size.width(), m_canvas.width()));
-        object.Y = PlaceNumberText(p.y() + ShiftInside(p.y(), p.y() + size.height(), m_canvas.height()));
+        object.X = PlaceNumberText(corner.x());
+        object.Y = PlaceNumberText(corner.y());
     }
 }
 
@@ -529,13 +546,16 @@ int PlacementSession::appendFixed(const FixedObject& object, const QString& list
 }
 
 void PlacementSession::placeNewFixed(int f) {
-    // A new object shows at once: not under a movable object's picture,
-    // which the canvas draws over the fixed ones.
+    // A new object shows at once and on its own: not under a movable
+    // object's picture, which the canvas draws over the fixed ones, nor over
+    // another fixed object.
     std::vector<QRectF> covering;
     for (int i = 0; i < m_names.size() && i < kMaxObjects; ++i)
         if (HasPlace(m_places[static_cast<std::size_t>(i)]))
             covering.emplace_back(centredInPlace(i), QSizeF(m_sizes[static_cast<std::size_t>(i)]));
-    const QPointF at = FreeSpot(fixedBox(f).size(), m_canvas, covering);
+    for (int other = 0; other < m_project.FixedObjects.size(); ++other)
+        if (other != f) covering.push_back(fixedBox(other));
+    const QPointF at = FreeSpot(fixedBox(f).size(), m_canvas, covering, f);
     FixedObject& object = m_project.FixedObjects[f];
     object.X = PlaceNumberText(at.x());
     object.Y = PlaceNumberText(at.y());

@@ -417,9 +417,11 @@ TEST(PlacementSession, EveryAddKeepsWholeRowsUpToTwentyFour) {
     EXPECT_EQ(s.addFixedPicture("/nowhere/z.png"), -1);
     EXPECT_EQ(p.FixedObjects.size(), kMaxObjects);
     ExpectWholeRows(p, s);
+    const QString x = p.FixedObjects[23].X, y = p.FixedObjects[23].Y;
     s.replaceFixedText(23, "u<br />v\\\\FF0000\\\\12");
     EXPECT_EQ(s.fixedRows()[23], "u\r\nv");
-    EXPECT_EQ(p.FixedObjects[23].X, "0");
+    EXPECT_EQ(p.FixedObjects[23].X, x); // an edit leaves the object where it is
+    EXPECT_EQ(p.FixedObjects[23].Y, y);
 }
 
 // A text just added or changed lists as it will once the project is opened
@@ -465,7 +467,8 @@ TEST(PlacementSession, DamagedPicturesAreNotAdded) {
 
 // Fixed objects of each kind stay whole on the picture, whatever the clicks
 // on the pads, the keys or a click by an edge; a new one shows, beside the
-// movable object that covers the top-left corner rather than under it.
+// movable object that covers the top-left corner rather than under it, and
+// beside the fixed objects added before it rather than over them.
 TEST(PlacementSession, FixedObjectsStayWholeOnThePictureAndNewOnesShow) {
     shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR));
     shell::ScriptedMessages messages;
@@ -500,6 +503,8 @@ TEST(PlacementSession, FixedObjectsStayWholeOnThePictureAndNewOnesShow) {
         EXPECT_GT(box.width() * box.height(), 0);
         EXPECT_FALSE(box.intersects(covering));
         EXPECT_TRUE(canvas.contains(box));
+        for (int earlier = 0; earlier < f; ++earlier)
+            EXPECT_FALSE(box.intersects(s.fixedBox(earlier))) << "covers " << earlier;
     }
     // Forty and more pad clicks or Ctrl+arrows towards each edge: the whole
     // object stays on the picture, leaning on the edge it was pushed to.
@@ -507,7 +512,7 @@ TEST(PlacementSession, FixedObjectsStayWholeOnThePictureAndNewOnesShow) {
         int pad; // "Déplacer": 0 down, 1 left, 2 right, 3 up
         int steps;
     };
-    const Push pushes[] = {{3, 100}, {1, 100}, {2, 700}, {0, 400}};
+    const Push pushes[] = {{3, 400}, {1, 700}, {2, 700}, {0, 400}};
     for (int f = 0; f < 4; ++f) {
         s.pressFixedList(f);
         s.releaseFixedList();
@@ -541,4 +546,35 @@ TEST(PlacementSession, FixedObjectsStayWholeOnThePictureAndNewOnesShow) {
         EXPECT_EQ(s.fixedBox(f).topLeft(), QPointF(0, 0)) << f;
     }
     ExpectWholeRows(p, s);
+}
+
+// On a picture too small to hold them side by side, new fixed objects still
+// lie whole on it (an object wider than the picture at its left edge), each
+// staggered from the one before rather than on it.
+TEST(PlacementSession, NewFixedObjectsOnACrowdedPictureStayOnItStaggered) {
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    ExerciseProject p;
+    Fill(p);
+    p.PlacesX = "0,60,-1,-1,-1,-1";
+    p.PlacesY = "0,50,-1,-1,-1,-1";
+    const QSize small(130, 100);
+    PlacementSession s(p, small, Sizes());
+    const QRectF canvas(QPointF(0, 0), QSizeF(small));
+    for (int f = 0; f < 6; ++f) {
+        SCOPED_TRACE(f);
+        ASSERT_EQ(s.addFixedMedia("/sources/film.mp4", {true, "film.mp4", {}}), f);
+        const QRectF box = s.fixedBox(f);
+        EXPECT_TRUE(canvas.contains(box));
+        if (f > 0) {
+            EXPECT_NE(box.topLeft(), s.fixedBox(f - 1).topLeft());
+        }
+    }
+    // Wider than the picture: at its left edge, as a place is.
+    PlacementSession narrow(p, QSize(100, 400), Sizes());
+    ASSERT_EQ(narrow.addFixedMedia("/sources/film.mp4", {true, "film.mp4", {}}), 6);
+    const QRectF wide = narrow.fixedBox(6);
+    EXPECT_EQ(wide.left(), 0);
+    EXPECT_GE(wide.top(), 0);
+    EXPECT_LE(wide.bottom(), 400);
 }

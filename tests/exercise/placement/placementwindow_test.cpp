@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "qstringprint.h"
@@ -97,6 +99,23 @@ struct Fixture {
 QStringList Edges(PlacementSession& s, int i) {
     const PlaceTexts& t = s.places()[i];
     return {t.left, t.top, t.right, t.bottom};
+}
+
+// New fixed object f: its content and kind as the command wrote them, shown
+// on the canvas where its row places it (size: a picture's or player's), and
+// over none of the fixed objects before it.
+void ExpectNewFixed(DD_ConfigPage& page, const ExerciseProject& p, int f, const QString& content,
+                    const QString& kind, std::optional<QSize> size = std::nullopt) {
+    const FixedObject& row = p.FixedObjects[f];
+    EXPECT_EQ(row.Content, content);
+    EXPECT_EQ(row.Kind, kind);
+    const QRect shown = page.canvas()->fixedRect(f);
+    EXPECT_EQ(shown.topLeft(), QPoint(row.X.toInt(), row.Y.toInt()));
+    if (size) {
+        EXPECT_EQ(shown.size(), *size);
+    }
+    for (int other = 0; other < f; ++other)
+        EXPECT_FALSE(shown.intersects(page.canvas()->fixedRect(other))) << "covers " << other;
 }
 
 } // namespace
@@ -286,7 +305,7 @@ TEST(DD_ConfigPageWindow, FixedTextDialogAddsEditsAndRefuses) {
     ASSERT_EQ(messages.messages.size(), 2u);
     EXPECT_EQ(messages.messages[0].prompt, "Vous n'avez pas saisi le texte de cet objet");
     ASSERT_EQ(f.p.FixedObjects.size(), 3);
-    EXPECT_EQ(f.p.FixedObjects[2], (FixedObject{"Est<br />Ouest\\\\FF0000\\\\9.75", "0", "0", "txt"}));
+    ExpectNewFixed(page, f.p, 2, "Est<br />Ouest\\\\FF0000\\\\9.75", "txt");
     // Listed as a loaded text is, on one row and without its markup.
     EXPECT_EQ(page.fixedList()->item(2)->text(), "Est Ouest");
     EXPECT_EQ(page.session().selectedFixed(), 2);
@@ -343,11 +362,10 @@ TEST(DD_ConfigPageWindow, MediaPlayersComeThroughThePickerWithTheirKind) {
         file.close();
         page.action("mnuMedia")->trigger();
         ASSERT_EQ(f.p.FixedObjects.size(), 3 + i);
-        EXPECT_EQ(f.p.FixedObjects[2 + i], (FixedObject{names[i], "0", "0", kinds[i]}));
+        const QSize player = kinds[i] == "aud" ? kAudioPlayerSize : kVideoPlayerSize;
+        ExpectNewFixed(page, f.p, 2 + i, names[i], kinds[i], player);
         EXPECT_EQ(page.fixedList()->count(), f.p.FixedObjects.size());
         EXPECT_TRUE(QFile::exists(f.dir.path() + "/media/" + names[i]));
-        const QSize player = kinds[i] == "aud" ? kAudioPlayerSize : kVideoPlayerSize;
-        EXPECT_EQ(page.canvas()->fixedRect(2 + i), QRect(QPoint(0, 0), player));
     }
     EXPECT_EQ(f.p.MediaPath, sources);
 }
@@ -399,9 +417,8 @@ TEST(DD_ConfigPageWindow, AddingALargePictureShowsItsReducedCopy) {
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(messages.messages[0].prompt.startsWith("L'image sélectionnée est trop grande."));
     ASSERT_EQ(f.p.FixedObjects.size(), 3);
-    EXPECT_EQ(f.p.FixedObjects[2], (FixedObject{"affiche.png", "0", "0", "img"}));
+    ExpectNewFixed(page, f.p, 2, "affiche.png", "img", QSize(120, 60));
     EXPECT_EQ(QImageReader(f.dir.path() + "/img/affiche.png").size(), QSize(200, 100));
-    EXPECT_EQ(page.canvas()->fixedRect(2), QRect(0, 0, 120, 60));
     EXPECT_EQ(page.fixedList()->currentRow(), 2);
     EXPECT_EQ(f.p.ImgPath, f.dir.path());
 }
