@@ -10,6 +10,7 @@
 #include "../media/mediafixtures.h"
 #include "media/converterengine.h"
 #include "media/waitlist.h"
+#include "privatefolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -170,6 +171,7 @@ BENCHMARK_CAPTURE(QueueAgainstByHand, mp4_to_webm_ogv_20s, &clip<20>)
     ->Iterations(9);
 
 int main(int argc, char** argv) {
+    const vellumo::testing::PrivateFolders folders;
     QCoreApplication app(argc, argv);
     clip<30>(); // made before any timing starts
     clip<20>();

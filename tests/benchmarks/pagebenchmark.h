@@ -3,6 +3,7 @@
 // filler files, the floor's copies and the main that starts the offscreen
 // application and the encoder library.
 
+#include "privatefolders.h"
 #include "shell/encoderlibrary.h"
 #include "shell/paths.h"
 
@@ -53,9 +54,10 @@ inline void MeasureEncodeAndCopyFloor(benchmark::State& state, const QString& wo
     }
 }
 
-// The benchmarks' main: the pictures need a GUI application, the PNG encode
-// the encoder library of binFolder.
+// The benchmarks' main: settings and caches of their own, the pictures need
+// a GUI application, the PNG encode the encoder library of binFolder.
 inline int RunPageBenchmarks(int argc, char** argv, const QString& binFolder) {
+    const PrivateFolders folders;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     shell::InitializeEncoderLibrary(binFolder);

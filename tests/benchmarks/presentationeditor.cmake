@@ -5,5 +5,5 @@
 # offscreen application the canvas needs.
 add_executable(presentationeditor_benchmark presentationeditor_benchmark.cpp)
 set_target_properties(presentationeditor_benchmark PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
-target_link_libraries(presentationeditor_benchmark PRIVATE benchmark::benchmark vellumo_presentation_editor_ui)
+target_link_libraries(presentationeditor_benchmark PRIVATE vellumo_benchmark_main vellumo_presentation_editor_ui)
 vellumo_warnings(presentationeditor_benchmark)

@@ -6,6 +6,7 @@
 #include "presentation/editor/presentationeditor.h"
 #include "presentation/editor/ui/presentationcanvas.h"
 #include "presentation/project/workimage.h"
+#include "privatefolders.h"
 #include "shell/encoderlibrary.h"
 
 #include <QApplication>
@@ -157,6 +158,7 @@ BENCHMARK(BM_ReadAndBmpWrite)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    const vellumo::testing::PrivateFolders folders;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Every program save goes through the encoder library once it is there.

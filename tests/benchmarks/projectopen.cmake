@@ -5,7 +5,6 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 add_executable(projectopen_benchmark projectopen_benchmark.cpp)
 set_target_properties(projectopen_benchmark PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
-target_include_directories(projectopen_benchmark PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
-target_link_libraries(projectopen_benchmark PRIVATE benchmark::benchmark vellumo_presentation_editor_ui
+target_link_libraries(projectopen_benchmark PRIVATE vellumo_benchmark_main vellumo_presentation_editor_ui
                       vellumo_shell_ui Qt6::Test)
 vellumo_warnings(projectopen_benchmark)

@@ -6,6 +6,7 @@
 // of its own.
 
 #include "largepresentation.h"
+#include "privatefolders.h"
 
 #include "presentation/editor/ui/CT_Main.h"
 #include "shell/appstate.h"
@@ -96,10 +97,7 @@ BENCHMARK(BM_StartToWindow_LargeProject)->UseManualTime()->Iterations(1)->Unit(b
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The program's settings file and caches stay in a folder of their own.
-    QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toLocal8Bit());
+    const testing::PrivateFolders folders;
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const QString bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");

@@ -11,6 +11,17 @@ import { chromium } from 'playwright-core';
 export const binDir = process.env.VELLUMO_BIN_DIR || path.resolve('bin');
 export const outputRoot = process.env.VELLUMO_TEST_OUTPUT || path.resolve('test-output');
 
+// Settings, cache and runtime folders of this test's own, as every test
+// has: the drivers it runs never read or write the settings file of the
+// person running the tests, nor another test's. A test that wants the
+// settings file somewhere it reads sets XDG_CONFIG_HOME itself.
+const privateHome = fs.mkdtempSync(path.join(os.tmpdir(), 'vellumo-home-'));
+process.env.XDG_CONFIG_HOME = path.join(privateHome, 'config');
+process.env.XDG_CACHE_HOME = path.join(privateHome, 'cache');
+process.env.XDG_RUNTIME_DIR = path.join(privateHome, 'runtime');
+fs.mkdirSync(process.env.XDG_RUNTIME_DIR, { mode: 0o700 });
+process.on('exit', () => fs.rmSync(privateHome, { recursive: true, force: true }));
+
 export function outputDir(area) {
     const dir = path.join(outputRoot, area);
     fs.mkdirSync(dir, { recursive: true });

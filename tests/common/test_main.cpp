@@ -3,10 +3,9 @@
 // the user's files or another test process's. Built with
 // VELLUMO_TEST_WINDOW_MANAGER, the tests run instead on an X display of
 // their own with a window manager, to look at windows as a user sees them.
+#include "privatefolders.h"
+
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,12 +18,7 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
-    QDir().mkpath(home.path() + "/runtime");
-    QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const vellumo::testing::PrivateFolders folders;
 #ifdef VELLUMO_TEST_WINDOW_MANAGER
     // Listing the tests needs no display.
     bool listing = false;
