@@ -8,7 +8,7 @@
 #include "media/ui/Pr_MediaConvert.h"
 #include "media/waitlist.h"
 #include "modaldriver.h"
-#include "restorewindowsteps.h"
+#include "restorethroughwindow.h"
 #include "savedialogsteps.h"
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
@@ -423,12 +423,10 @@ TEST_F(DD_MainWindow, AnExerciseOpenedAndClosedUnchangedIsNotOfferedForSaving) {
         shell::appState().StartupProjectPath.clear();
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
-        if (restored) {
-            messages.answers = {shell::AnswerOk};
-            vellumo::testing::ModalDriver driver({vellumo::testing::RestoreFirstVersion(false)});
-            window->runCommand(ExerciseCommand::RestoreVersion);
-            EXPECT_TRUE(driver.done());
-        }
+        if (restored)
+            vellumo::testing::RestoreThroughWindow(messages, {shell::AnswerOk}, false, [&] {
+                window->runCommand(ExerciseCommand::RestoreVersion);
+            });
         messages.messages.clear();
         messages.answers = {shell::AnswerNo};
         EXPECT_TRUE(window->close());
@@ -628,7 +626,7 @@ TEST_F(DD_MainWindow, SaveWritesTheProjectFileAndThenTheFullArchiveOfIt) {
 // "Restaurer" in the restore window asks, as loading does, before an
 // earlier version replaces unsaved changes; "Annuler" keeps both.
 TEST_F(DD_MainWindow, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
-    using vellumo::testing::ModalDriver;
+    using vellumo::testing::RestoreThroughWindow;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ExerciseProject fixture;
@@ -642,29 +640,18 @@ TEST_F(DD_MainWindow, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
     const QString title = shown->text();
     shown->selectAll();
     QTest::keyClicks(shown, "Le nouveau titre");
+    const auto restore = [&] { window->runCommand(ExerciseCommand::RestoreVersion); };
 
-    messages.messages.clear();
-    messages.answers = {shell::AnswerCancel};
-    {
-        ModalDriver driver({vellumo::testing::RestoreFirstVersion(true)});
-        window->runCommand(ExerciseCommand::RestoreVersion);
-        EXPECT_TRUE(driver.done());
-    }
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
-    EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsYesNoCancel);
+    const auto cancelled = RestoreThroughWindow(messages, {shell::AnswerCancel}, true, restore);
+    ASSERT_EQ(cancelled.size(), 1u);
+    EXPECT_EQ(cancelled[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    EXPECT_EQ(cancelled[0].buttons, shell::ButtonsYesNoCancel);
     EXPECT_EQ(shown->text(), "Le nouveau titre");
 
     // "Non": the version replaces the changes.
-    messages.messages.clear();
-    messages.answers = {shell::AnswerNo, shell::AnswerOk};
-    {
-        ModalDriver driver({vellumo::testing::RestoreFirstVersion(false)});
-        window->runCommand(ExerciseCommand::RestoreVersion);
-        EXPECT_TRUE(driver.done());
-    }
-    ASSERT_GE(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    const auto dropped = RestoreThroughWindow(messages, {shell::AnswerNo, shell::AnswerOk}, false, restore);
+    ASSERT_GE(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].prompt, "Souhaitez-vous enregistrer le projet ?");
     EXPECT_EQ(shown->text(), title);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->hide();
@@ -674,7 +661,6 @@ TEST_F(DD_MainWindow, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
 // the save keeps the version it replaces, the restore the version just
 // saved, and neither copy takes the other's place in bak.
 TEST_F(DD_MainWindow, RestoringAfterSavingKeepsEveryEarlierVersion) {
-    using vellumo::testing::ModalDriver;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ExerciseProject fixture;
@@ -697,15 +683,11 @@ TEST_F(DD_MainWindow, RestoringAfterSavingKeepsEveryEarlierVersion) {
     shown->selectAll();
     QTest::keyClicks(shown, "Le nouveau titre");
 
-    messages.messages.clear();
-    messages.answers = {shell::AnswerYes, shell::AnswerOk};
-    {
-        ModalDriver driver({vellumo::testing::RestoreFirstVersion(false)});
-        window->runCommand(ExerciseCommand::RestoreVersion);
-        EXPECT_TRUE(driver.done());
-    }
-    ASSERT_GE(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    const auto asked =
+        vellumo::testing::RestoreThroughWindow(messages, {shell::AnswerYes, shell::AnswerOk}, false,
+                                               [&] { window->runCommand(ExerciseCommand::RestoreVersion); });
+    ASSERT_GE(asked.size(), 1u);
+    EXPECT_EQ(asked[0].prompt, "Souhaitez-vous enregistrer le projet ?");
     QList<QByteArray> kept;
     QStringList shownTitles;
     for (const QString& name : QDir(bak).entryList({QStringLiteral("*.vpd")}, QDir::Files)) {

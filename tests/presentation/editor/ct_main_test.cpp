@@ -5,7 +5,7 @@
 #include "editorfixture.h"
 #include "menukeys.h"
 #include "modaldriver.h"
-#include "restorewindowsteps.h"
+#include "restorethroughwindow.h"
 #include "savedialogsteps.h"
 #include "testutil.h"
 #include "toolbarstrip.h"
@@ -216,7 +216,7 @@ TEST_F(CT_MainTest, ClosingWithUnsavedChangesCanBeCancelled) {
 // "Restaurer" in the restore window asks, as loading does, before an
 // earlier version replaces unsaved changes; "Annuler" keeps both.
 TEST_F(CT_MainTest, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
-    using vellumo::testing::ModalDriver;
+    using vellumo::testing::RestoreThroughWindow;
     const QString bak = dir.filePath("visite/bak");
     ASSERT_TRUE(QDir().mkpath(bak));
     ASSERT_TRUE(
@@ -228,31 +228,21 @@ TEST_F(CT_MainTest, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
     CT_Main window(project);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
+    const auto restore = [&] { window.action(EditorCommand::RestoreVersion)->trigger(); };
 
     project.strTitre = QStringLiteral("Titre modifié");
     project.Saved = false;
-    messages.answers = {shell::AnswerCancel};
-    {
-        ModalDriver driver({vellumo::testing::RestoreFirstVersion(true)});
-        window.action(EditorCommand::RestoreVersion)->trigger();
-        EXPECT_TRUE(driver.done());
-    }
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
-    EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsYesNoCancel);
+    const auto cancelled = RestoreThroughWindow(messages, {shell::AnswerCancel}, true, restore);
+    ASSERT_EQ(cancelled.size(), 1u);
+    EXPECT_EQ(cancelled[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    EXPECT_EQ(cancelled[0].buttons, shell::ButtonsYesNoCancel);
     EXPECT_EQ(project.strTitre, "Titre modifié");
     EXPECT_FALSE(project.Saved);
 
     // "Non": the version replaces the changes.
-    messages.messages.clear();
-    messages.answers = {shell::AnswerNo, shell::AnswerOk};
-    {
-        ModalDriver driver({vellumo::testing::RestoreFirstVersion(false)});
-        window.action(EditorCommand::RestoreVersion)->trigger();
-        EXPECT_TRUE(driver.done());
-    }
-    ASSERT_GE(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    const auto dropped = RestoreThroughWindow(messages, {shell::AnswerNo, shell::AnswerOk}, false, restore);
+    ASSERT_GE(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].prompt, "Souhaitez-vous enregistrer le projet ?");
     EXPECT_EQ(project.strTitre, "Visite");
     window.hide();
 }
@@ -261,7 +251,7 @@ TEST_F(CT_MainTest, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
 // it replaces, the restore the version just saved, both in the same second,
 // and neither copy takes the other's place in bak.
 TEST_F(CT_MainTest, RestoringAfterSavingKeepsEveryEarlierVersion) {
-    using vellumo::testing::ModalDriver;
+    using vellumo::testing::RestoreThroughWindow;
     const QString bak = dir.filePath("visite/bak");
     ASSERT_TRUE(QDir().mkpath(bak));
     const QDateTime now = QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0));
@@ -280,14 +270,10 @@ TEST_F(CT_MainTest, RestoringAfterSavingKeepsEveryEarlierVersion) {
 
     project.strTitre = QStringLiteral("Titre modifié");
     project.Saved = false;
-    messages.answers = {shell::AnswerYes, shell::AnswerOk};
-    {
-        ModalDriver driver({vellumo::testing::RestoreFirstVersion(false)});
-        window.action(EditorCommand::RestoreVersion)->trigger();
-        EXPECT_TRUE(driver.done());
-    }
-    ASSERT_GE(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    const auto shown = RestoreThroughWindow(messages, {shell::AnswerYes, shell::AnswerOk}, false,
+                                            [&] { window.action(EditorCommand::RestoreVersion)->trigger(); });
+    ASSERT_GE(shown.size(), 1u);
+    EXPECT_EQ(shown[0].prompt, "Souhaitez-vous enregistrer le projet ?");
     EXPECT_EQ(project.strTitre, "Visite");
     // The version opened and the version saved are both in bak.
     QList<QByteArray> kept;
