@@ -91,6 +91,12 @@ void RestoreReferencePicture(ExerciseProject& project);
 // now on. Returns whether a name changed.
 bool NameAcceptedCopies(ExerciseProject& project);
 
+// Remembers as its source's copy every file of the working folder that
+// holds the bytes of the source the project names for it, when the
+// project may read that source (see shell::RememberWorkCopy): the next
+// opening brings such a copy up to date whatever its name.
+void RememberWorkCopies(const ExerciseProject& project);
+
 // After the working folder moved from oldFolder to the project's folder:
 // the page and the files named in the former folder are named in the new
 // one (see shell::FollowMovedFolder).

@@ -316,6 +316,15 @@ bool NameAcceptedCopies(ExerciseProject& p) {
     return named;
 }
 
+void RememberWorkCopies(const ExerciseProject& p) {
+    if (p.strFolderName.isEmpty() || !p.FileGate.ownWorkFolder()) return;
+    forEachSource(p, [&](const QString& source, const QString& sub, const QString& name) {
+        const QString bare = shell::BareFileName(name);
+        if (!bare.isEmpty() && !source.isEmpty() && p.FileGate.allowed(source))
+            shell::RememberWorkCopy(source, workPath(p, sub, bare));
+    });
+}
+
 void FollowMovedWorkFolder(ExerciseProject& p, const QString& oldFolder) {
     p.PageWeb = shell::MovedPath(p.PageWeb, oldFolder, p.strFolderName);
     forEachSource(p, [&](QString& source, const QString&, const QString&) {
@@ -410,6 +419,7 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
     if (!p.AudioFileOrig.isEmpty())
         copyIntoWork(p, p.AudioFileOrig, QStringLiteral("media"), p.AudioFile, Copy::Refreshed);
     copyFixedObjects(p);
+    RememberWorkCopies(p);
 
     if (!complete)
         shell::ShowMessage(SurplusRowsMessage(), shell::ButtonsOk, shell::IconExclamation,
@@ -448,6 +458,7 @@ bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
     copyIntoWork(p, p.OrigBackgroundImage, img, p.strBackgroundImage, Copy::Refreshed);
     copyPictureObjects(p);
     copyHelpDocument(p, path);
+    RememberWorkCopies(p);
     if (!complete)
         shell::ShowMessage(SurplusRowsMessage(), shell::ButtonsOk, shell::IconExclamation,
                            shell::kProgramTitle, messageFrame(p));
