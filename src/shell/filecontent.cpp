@@ -362,11 +362,12 @@ bool RefreshWorkCopy(const QString& from, const QString& workFolder, const QStri
     if (copy.isSymLink() || !copy.isFile()) return false;
     if (copy.canonicalFilePath() == QFileInfo(from).canonicalFilePath()) return true;
     if (sub.isEmpty() && !IsPlainVisibleName(bare)) return false;
-    // The file is from's copy when this program made it from from and it
-    // still holds what it was made with, whatever its name; a copy made
-    // before copies were remembered is known by its source's own name. Any
-    // other file of that name (the project file, the reference picture's
-    // copy, a home folder's settings) is never replaced.
+    // Under another name than its source's, the file is from's copy only
+    // when this program made it from from and it still holds what it was
+    // made with: any other file of that name (the project file, another
+    // picture, a home folder's settings) is never replaced. Under the
+    // source's own name it is taken for the copy, as copies made before
+    // they were remembered are.
     if (StorableFileName(GetFileName(from)) != bare && !IsRememberedWorkCopy(from, target)) return false;
     const bool copied = sub == QLatin1String("img") || sub == QLatin1String("media")
                             ? CopyCheckedFile(from, target)
