@@ -310,10 +310,11 @@ void ShowReferencePicture(const ExerciseProject& p) {
 }
 
 QString WithheldReferenceText(const QString& name, bool linked) {
-    return QStringLiteral("L'image de travail ") + name +
-           (linked ? QStringLiteral(" n'est pas affichée : ce fichier est un lien vers un autre fichier.")
-                   : QStringLiteral(" n'est pas affichée : elle ne se trouve pas dans un dossier de ce "
-                                    "projet."));
+    // A no-break space keeps the colon with its words when the preview wraps.
+    return QStringLiteral("L'image de travail ") + name + QStringLiteral(" n'est pas affichée") +
+           QChar(0x00A0) +
+           (linked ? QStringLiteral(": ce fichier est un lien vers un autre fichier.")
+                   : QStringLiteral(": elle ne se trouve pas dans un dossier de ce projet."));
 }
 
 void RestoreReferencePicture(ExerciseProject& p) {
