@@ -1,6 +1,7 @@
 #include "shell/filecontent.h"
 
 #include "shell/appstate.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -355,17 +356,24 @@ bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QS
 bool RefreshWorkCopy(const QString& from, const QString& workFolder, const QString& sub,
                      const QString& bare) {
     if (workFolder.isEmpty() || bare.isEmpty() || BareFileName(bare) != bare) return false;
-    // A copy under another name than its source's may be any file the
-    // folder holds (the project file, a home folder's settings).
-    if (StorableFileName(GetFileName(from)) != bare) return false;
     if (!LinkedFolderProblem(workFolder, {sub}).isEmpty()) return false;
     const QString target = workFolder + u'/' + (sub.isEmpty() ? bare : sub + u'/' + bare);
     const QFileInfo copy(target);
     if (copy.isSymLink() || !copy.isFile()) return false;
     if (copy.canonicalFilePath() == QFileInfo(from).canonicalFilePath()) return true;
-    if (sub == QLatin1String("img") || sub == QLatin1String("media")) return CopyCheckedFile(from, target);
     if (sub.isEmpty() && !IsPlainVisibleName(bare)) return false;
-    return CopyFileOver(from, target);
+    // Under another name than its source's, the file is from's copy only
+    // when this program made it from from and it still holds what it was
+    // made with: any other file of that name (the project file, another
+    // picture, a home folder's settings) is never replaced. Under the
+    // source's own name it is taken for the copy, as copies made before
+    // they were remembered are.
+    if (StorableFileName(GetFileName(from)) != bare && !IsRememberedWorkCopy(from, target)) return false;
+    const bool copied = sub == QLatin1String("img") || sub == QLatin1String("media")
+                            ? CopyCheckedFile(from, target)
+                            : CopyFileOver(from, target);
+    if (copied) RememberWorkCopy(from, target);
+    return copied;
 }
 
 QString WorkFolderMoveFailedText(const QString& newFolder, const QStringList& failed,

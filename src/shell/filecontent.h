@@ -100,8 +100,10 @@ bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QS
                         const QString& bare);
 
 // Replaces workFolder/sub/bare (workFolder/bare when sub is "") by a new
-// copy of from, only when that file is from's own copy: the name the
-// program gives from's copy, a file of the working folder (no linked
+// copy of from, only when that file is from's own copy: a copy this program
+// made of from that still holds what it was made with (see
+// RememberWorkCopy), whatever its name, or a file under the name the
+// program gives from's copy; a file of the working folder (no linked
 // subfolder) and no link. Any other file of that name is never replaced;
 // into img and media only by CopyCheckedFile. False when refused or not
 // copied.

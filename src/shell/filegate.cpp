@@ -6,8 +6,13 @@
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace vellumo::shell {
 
@@ -15,6 +20,7 @@ namespace {
 
 const QString kOwnFoldersSection = QStringLiteral("DossiersDeTravail");
 const QString kChosenFilesSection = QStringLiteral("FichiersChoisis");
+const QString kWorkCopiesSection = QStringLiteral("CopiesDeTravail");
 const QString kCountKey = QStringLiteral("Nombre");
 // The newest entries are kept; an old one drops out and is asked about again.
 constexpr int kMaxOwnFolders = 100;
@@ -94,6 +100,76 @@ QString chosenEntry(const QString& workFolder, const QString& path) {
 void RememberChosenFile(const QString& workFolder, const QString& path) {
     if (QFileInfo(path).isFile())
         rememberIn(kChosenFilesSection, kMaxChosenFiles, chosenEntry(workFolder, path));
+}
+
+namespace {
+
+std::optional<QByteArray> fileDigest(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return std::nullopt;
+    return hash.result().toHex();
+}
+
+// A remembered copy, one key per copy: its real path, its source's, and
+// the size, time and bytes it had when remembered. The key is drawn from
+// the copy's real path, so that remembering or finding one copy reads and
+// writes one key of the settings file.
+struct WorkCopyEntry {
+    QString copy, source;
+    qint64 size = -1, modified = -1;
+    QByteArray digest;
+};
+
+QString workCopyKey(const QString& canonicalCopy) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(canonicalCopy.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+}
+
+std::optional<WorkCopyEntry> rememberedWorkCopy(const QString& canonicalCopy) {
+    const QStringList fields = ReadIni(kWorkCopiesSection, workCopyKey(canonicalCopy)).split(u'\t');
+    if (fields.size() != 5 || fields[0] != canonicalCopy) return std::nullopt;
+    return WorkCopyEntry{fields[0], fields[1], fields[2].toLongLong(), fields[3].toLongLong(),
+                         fields[4].toLatin1()};
+}
+
+// The real path of copy when it is a file reached through no link of its own.
+QString plainCopy(const QString& copy) {
+    const QFileInfo info(copy);
+    return info.isSymLink() || !info.isFile() ? QString() : info.canonicalFilePath();
+}
+
+} // namespace
+
+void RememberWorkCopy(const QString& source, const QString& copy) {
+    const QString canonicalCopy = plainCopy(copy);
+    const QFileInfo from(source);
+    const QString canonicalSource = from.canonicalFilePath();
+    if (canonicalCopy.isEmpty() || canonicalSource.isEmpty() || canonicalSource == canonicalCopy) return;
+    if (canonicalCopy.contains(u'\t') || canonicalSource.contains(u'\t')) return;
+    const QFileInfo info(canonicalCopy);
+    if (info.size() != from.size()) return;
+    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+    // Nothing to read again when the copy is as it was remembered.
+    const std::optional<WorkCopyEntry> known = rememberedWorkCopy(canonicalCopy);
+    if (known && known->source == canonicalSource && known->size == info.size() &&
+        known->modified == modified)
+        return;
+    const std::optional<QByteArray> digest = fileDigest(canonicalCopy);
+    if (!digest || digest != fileDigest(canonicalSource)) return;
+    const QString entry = QStringList{canonicalCopy, canonicalSource, QString::number(info.size()),
+                                      QString::number(modified), QString::fromLatin1(*digest)}
+                              .join(u'\t');
+    WriteIni(kWorkCopiesSection, workCopyKey(canonicalCopy), entry);
+}
+
+bool IsRememberedWorkCopy(const QString& source, const QString& copy) {
+    const QString canonicalCopy = plainCopy(copy);
+    if (canonicalCopy.isEmpty()) return false;
+    const std::optional<WorkCopyEntry> known = rememberedWorkCopy(canonicalCopy);
+    if (!known || known->source != QFileInfo(source).canonicalFilePath()) return false;
+    // Replaced since (by the author, by another program): no longer the copy.
+    return QFileInfo(canonicalCopy).size() == known->size && fileDigest(canonicalCopy) == known->digest;
 }
 
 bool IsInsideFolder(const QString& path, const QString& folder) {

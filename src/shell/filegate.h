@@ -24,6 +24,18 @@ bool IsRememberedWorkFolder(const QString& folder);
 // with that working folder, its own, naming one of them may read it.
 void RememberChosenFile(const QString& workFolder, const QString& path);
 
+// The copies this program made of the files a project names, kept in the
+// settings file too, each with its source and the bytes it holds: an
+// opening brings such a copy up to date with its source whatever name the
+// copy has (a numbered name, a name the project file can hold, a name the
+// project gave it), and never takes for it a file that merely has its name.
+// Remembers copy as source's copy when it is a file (no link) holding the
+// source's bytes now; does nothing otherwise.
+void RememberWorkCopy(const QString& source, const QString& copy);
+// Whether copy is a copy this program made of source that still holds the
+// bytes it was remembered with (no link).
+bool IsRememberedWorkCopy(const QString& source, const QString& copy);
+
 // Whether path (an existing file or folder) lies in folder or below it,
 // links resolved; false when either is missing.
 bool IsInsideFolder(const QString& path, const QString& folder);

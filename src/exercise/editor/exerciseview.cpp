@@ -39,7 +39,7 @@ QString ImgFile(const QString& folder, const QString& name) {
 
 } // namespace
 
-Thumbnail ComputeThumbnail(const QString& folder, const MobileObject& row) {
+Thumbnail ComputeThumbnail(const ExerciseProject& p, const MobileObject& row) {
     Thumbnail thumb;
     if (row.File.isEmpty()) return thumb;
     const QString ext = shell::GetFileExtension(row.File);
@@ -54,8 +54,10 @@ Thumbnail ComputeThumbnail(const QString& folder, const MobileObject& row) {
         thumb.kind = ThumbnailKind::Text;
         word = QStringLiteral("Texte");
     } else {
-        const QString path = shell::FindFileAnyCase(ImgFile(folder, row.File));
-        if (path.isEmpty()) return thumb;
+        const QString path = shell::FindFileAnyCase(ImgFile(p.strFolderName, row.File));
+        // Never a picture read through a link or from a folder that is not
+        // the project's own.
+        if (path.isEmpty() || !p.FileGate.readable(path)) return thumb;
         thumb.kind = ThumbnailKind::Picture;
         thumb.picturePath = path;
         word = QStringLiteral("Image");
@@ -120,7 +122,7 @@ ExerciseView computeView(ExerciseProject& p) {
     v.titleUnderline = p.TitelUnderline == u"underlined";
 
     for (int i = 0; i < kMaxObjects && i < p.MobileObjects.size(); ++i)
-        v.thumbnails[static_cast<std::size_t>(i)] = ComputeThumbnail(p.strFolderName, p.MobileObjects[i]);
+        v.thumbnails[static_cast<std::size_t>(i)] = ComputeThumbnail(p, p.MobileObjects[i]);
     v.addCommandsEnabled = v.editingEnabled && p.MobileObjects.size() <= p.MaxObjectIndex;
 
     const FixedSizeShown fixed = StoredFixedSize(p);
@@ -222,6 +224,7 @@ std::vector<FixedObjectLayout> LayoutFixedObjects(const ExerciseProject& p, QSiz
             size = QSizeF(120, 90);
         } else if (row.Kind == u"img") {
             item.picturePath = ImgFile(p.strFolderName, row.Content);
+            if (!p.FileGate.readable(item.picturePath)) item.picturePath.clear();
             size = FitFixedImagePreview(measure ? measure(item.picturePath) : QSize());
         } else if (row.Kind == u"txt") {
             const QStringList parts = row.Content.split(QStringLiteral("\\\\"));

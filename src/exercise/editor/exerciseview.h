@@ -33,8 +33,9 @@ struct Thumbnail {
 
 // The thumbnail of one movable object: the kind icon for audio, video and
 // text objects, the picture from the working folder's img folder otherwise;
-// no thumbnail for an empty row or a picture file that is not there.
-Thumbnail ComputeThumbnail(const QString& folder, const MobileObject& row);
+// no thumbnail for an empty row or a picture file that is not there or that
+// the project may not read (a link, a folder not its own).
+Thumbnail ComputeThumbnail(const ExerciseProject& project, const MobileObject& row);
 
 // Everything the editor window shows that depends on the project.
 struct ExerciseView {

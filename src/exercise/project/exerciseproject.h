@@ -86,6 +86,9 @@ public:
     virtual QRect editorFrame() const = 0;
     // The reference picture's preview shows this file.
     virtual void showReferencePicture(const QString& path) { (void)path; }
+    // The reference picture's preview tells, instead of a picture, why its
+    // work picture is not shown.
+    virtual void showReferenceWithheld(const QString& text) { (void)text; }
     // The marker telling that the page has a background picture.
     virtual void showBackgroundMarker(bool shown) { (void)shown; }
     // What the field controls show now; nullopt keeps the state as it is.

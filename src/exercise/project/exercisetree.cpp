@@ -329,12 +329,7 @@ void VerifyProjectFiles(ExerciseProject& p) {
     if (moved) INT_SaveProject(p, 0);
 
     if (ExerciseEditorView* view = p.editorView()) {
-        if (!work.isEmpty() && !p.ImageFile.isEmpty()) {
-            // Shown only when it may be read: never through a link, never
-            // from a folder that is not the project's own.
-            const QString shown = inFolder(work, kImg, shell::BareFileName(p.ImageFile));
-            view->showReferencePicture(p.FileGate.readable(shown) ? shown : QString());
-        }
+        ShowReferencePicture(p);
         view->refreshEditor();
     }
     state.StartupProjectLoading = 0;

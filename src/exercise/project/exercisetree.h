@@ -86,10 +86,23 @@ void AskAboutMissingCopies(ExerciseProject& project, const QString& projectFile)
 // The reference picture's copies in img (also used by the readers).
 void RestoreReferencePicture(ExerciseProject& project);
 
+// Shows the work picture in the reference preview when the project may read
+// it; otherwise the preview tells why it is not shown (WithheldReferenceText).
+void ShowReferencePicture(const ExerciseProject& project);
+// Why the work picture name is not shown: a link to another file, or a
+// file outside the project's own folders.
+QString WithheldReferenceText(const QString& name, bool linked);
+
 // What "Oui" to AskAboutMissingCopies promised: every accepted source whose
 // copy the opening made in the working folder is named by that copy from
 // now on. Returns whether a name changed.
 bool NameAcceptedCopies(ExerciseProject& project);
+
+// Remembers as its source's copy every file of the working folder that
+// holds the bytes of the source the project names for it, when the
+// project may read that source (see shell::RememberWorkCopy): the next
+// opening brings such a copy up to date whatever its name.
+void RememberWorkCopies(const ExerciseProject& project);
 
 // After the working folder moved from oldFolder to the project's folder:
 // the page and the files named in the former folder are named in the new

@@ -236,14 +236,6 @@ void copyFixedObjects(const ExerciseProject& p) {
         copyIntoWork(p, fixed.source, fixedObjectFolder(fixed.name), fixed.name, Copy::WhenMissing);
 }
 
-void showReference(const ExerciseProject& p) {
-    if (ExerciseEditorView* view = p.editorView())
-        if (!p.strFolderName.isEmpty() && !p.ImageFile.isEmpty()) {
-            const QString shown = workPath(p, QStringLiteral("img"), p.ImageFile);
-            view->showReferencePicture(p.FileGate.readable(shown) ? shown : QString());
-        }
-}
-
 // The reference picture's copies in img: the source under its own name, and
 // the work copy. A PNG or JPEG source gives a bitmap work copy, named after
 // the source with ".bmp", so that the stored name and the file agree.
@@ -269,7 +261,7 @@ void restoreReferencePicture(ExerciseProject& p) {
             copyIntoWork(p, p.OrigImageFile, img, p.ImageFile, Copy::WhenMissing);
         }
     }
-    showReference(p);
+    ShowReferencePicture(p);
 }
 
 QStringList splitLines(const QString& text) {
@@ -302,6 +294,29 @@ void AskAboutMissingCopies(ExerciseProject& p, const QString& projectFile) {
     gate.ask(wanted, messageFrame(p));
 }
 
+void ShowReferencePicture(const ExerciseProject& p) {
+    ExerciseEditorView* view = p.editorView();
+    if (!view || p.strFolderName.isEmpty() || p.ImageFile.isEmpty()) return;
+    const QString bare = shell::BareFileName(p.ImageFile);
+    const QString shown = workPath(p, QStringLiteral("img"), bare);
+    // Shown only when it may be read: never through a link, never from a
+    // folder that is not the project's own. A missing one shows nothing.
+    if (p.FileGate.readable(shown)) {
+        view->showReferencePicture(shown);
+        return;
+    }
+    view->showReferencePicture(QString());
+    view->showReferenceWithheld(WithheldReferenceText(bare, QFileInfo(shown).isSymLink()));
+}
+
+QString WithheldReferenceText(const QString& name, bool linked) {
+    // A no-break space keeps the colon with its words when the preview wraps.
+    return QStringLiteral("L'image de travail ") + name + QStringLiteral(" n'est pas affichée") +
+           QChar(0x00A0) +
+           (linked ? QStringLiteral(": ce fichier est un lien vers un autre fichier.")
+                   : QStringLiteral(": elle ne se trouve pas dans un dossier de ce projet."));
+}
+
 void RestoreReferencePicture(ExerciseProject& p) {
     restoreReferencePicture(p);
 }
@@ -314,6 +329,15 @@ bool NameAcceptedCopies(ExerciseProject& p) {
         if (!bare.isEmpty() && p.FileGate.nameCopy(source, workPath(p, sub, bare))) named = true;
     });
     return named;
+}
+
+void RememberWorkCopies(const ExerciseProject& p) {
+    if (p.strFolderName.isEmpty() || !p.FileGate.ownWorkFolder()) return;
+    forEachSource(p, [&](const QString& source, const QString& sub, const QString& name) {
+        const QString bare = shell::BareFileName(name);
+        if (!bare.isEmpty() && !source.isEmpty() && p.FileGate.allowed(source))
+            shell::RememberWorkCopy(source, workPath(p, sub, bare));
+    });
 }
 
 void FollowMovedWorkFolder(ExerciseProject& p, const QString& oldFolder) {
@@ -410,6 +434,7 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
     if (!p.AudioFileOrig.isEmpty())
         copyIntoWork(p, p.AudioFileOrig, QStringLiteral("media"), p.AudioFile, Copy::Refreshed);
     copyFixedObjects(p);
+    RememberWorkCopies(p);
 
     if (!complete)
         shell::ShowMessage(SurplusRowsMessage(), shell::ButtonsOk, shell::IconExclamation,
@@ -444,10 +469,11 @@ bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
 
     const QString img = QStringLiteral("img");
     copyIntoWork(p, p.OrigImageFile, img, p.ImageFile, Copy::Refreshed);
-    showReference(p);
+    ShowReferencePicture(p);
     copyIntoWork(p, p.OrigBackgroundImage, img, p.strBackgroundImage, Copy::Refreshed);
     copyPictureObjects(p);
     copyHelpDocument(p, path);
+    RememberWorkCopies(p);
     if (!complete)
         shell::ShowMessage(SurplusRowsMessage(), shell::ButtonsOk, shell::IconExclamation,
                            shell::kProgramTitle, messageFrame(p));

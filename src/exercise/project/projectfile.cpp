@@ -2,6 +2,7 @@
 
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exerciseservices.h"
+#include "exercise/project/exercisetree.h"
 #include "exercise/project/projectnumbers.h"
 
 #include "shell/appstate.h"
@@ -170,6 +171,9 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
     }
 
     RecordProjectFile(p, target);
+    // The copies the author's choices made since the opening are the
+    // sources' copies for the next opening's refresh.
+    RememberWorkCopies(p);
     if (ExerciseEditorView* view = p.editorView())
         view->setEditorCaption(shell::TitleWithMajor() + QStringLiteral("  - ") + target);
     state.ProjectSnapshotName = p.ProjectName + u'~';

@@ -2,6 +2,7 @@
 #include "exercise/project/dd_declarations.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -173,6 +174,11 @@ TEST(ExerciseView, ThumbnailTable) {
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("img/chat.png"))));
+    // A link to a picture elsewhere shows nothing of it.
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("img/chat.png")),
+                            dir.filePath(QStringLiteral("img/lien.png"))));
+    ExerciseProject p;
+    p.strFolderName = dir.path();
     struct Case {
         const char* file;
         ThumbnailKind kind;
@@ -186,11 +192,12 @@ TEST(ExerciseView, ThumbnailTable) {
         {"Bonjour$$FFFFFF$$000000.htm", ThumbnailKind::Text, "Texte"},
         {"chat.png", ThumbnailKind::Picture, "Image"},
         {"absent.png", ThumbnailKind::None, nullptr},
+        {"lien.png", ThumbnailKind::None, nullptr},
         {"", ThumbnailKind::None, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const Thumbnail t = ComputeThumbnail(dir.path(), {QString(), c.file, QStringLiteral("nom")});
+        const Thumbnail t = ComputeThumbnail(p, {QString(), c.file, QStringLiteral("nom")});
         EXPECT_EQ(t.kind, c.kind);
         if (c.word) {
             EXPECT_EQ(t.caption, "nom");
@@ -200,7 +207,7 @@ TEST(ExerciseView, ThumbnailTable) {
             EXPECT_TRUE(t.toolTip.isEmpty());
         }
     }
-    const Thumbnail picture_thumb = ComputeThumbnail(dir.path(), {QString(), "chat.png", "nom"});
+    const Thumbnail picture_thumb = ComputeThumbnail(p, {QString(), "chat.png", "nom"});
     EXPECT_EQ(QImage(picture_thumb.picturePath).size(), QSize(4, 4));
 }
 

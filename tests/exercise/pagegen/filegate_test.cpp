@@ -2,6 +2,7 @@
 // into a page. Files of the teacher's own folders (a folder standing for the
 // home folder) never reach the working folder nor the page without "Oui".
 
+#include "exercise/objects/movableobjects.h"
 #include "exercise/objects/referencepicture.h"
 #include "exercise/pagegen/createexercisepage.h"
 #include "exercise/project/dd_declarations.h"
@@ -422,6 +423,99 @@ TEST_F(ExerciseFileGate, OpeningRefreshesCopiesFromAllowedSourcesOnly) {
         // The page names its files in its own way (letter case).
         const QFileInfo published(QString(copy).replace(received(), received() + "/html"));
         const QStringList found = published.dir().entryList({name}, QDir::Files);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(vellumo::testing::fileBytes(published.dir().filePath(found[0])), expected);
+    }
+}
+
+// The author's own exercise whose copy has another name than its source:
+// a picture object chosen while img held another picture of its name, a
+// help document the project copies under a name of its own. The source
+// edited, the next opening brings the copy up to date and the page shows
+// the edit; a file that merely has the copy's name (never made from that
+// source, or replaced since) is left as it is.
+TEST_F(ExerciseFileGate, OpeningRefreshesCopiesUnderAnotherNameThanTheirSource) {
+    const auto png = [](const QColor& colour) {
+        QImage picture(60, 50, QImage::Format_RGB32);
+        picture.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return bytes;
+    };
+    const QByteArray first = png(QColor(40, 160, 40)), edited = png(QColor(255, 0, 255)),
+                     other = png(QColor(0, 0, 200));
+    const QString file = received() + "/exercice.vpd";
+    exercise::ExerciseServices services = exercise::exerciseServices();
+    services.saveDialog = [&](const QString&, const QString&, const QString&, const QString&, const QString&,
+                              const QString&) { return file; };
+    const exercise::ScopedExerciseServices scoped(services);
+    enum class Kind { Picture, Help };
+    enum class Copy { Made, FolderOwnFile, ReplacedSince };
+    struct Case {
+        const char* name;
+        Kind kind;
+        Copy copy;
+    } cases[] = {
+        {"picture object under a numbered name", Kind::Picture, Copy::Made},
+        {"picture object replaced since", Kind::Picture, Copy::ReplacedSince},
+        {"help document under the project's name", Kind::Help, Copy::Made},
+        {"the folder's own file of that name", Kind::Help, Copy::FolderOwnFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExerciseProject made;
+        ASSERT_TRUE(layOutAnew(made));
+        const bool picture = c.kind == Kind::Picture;
+        const QString source = picture ? home() + "/Images/Arbre.png" : home() + "/Documents/Guide.txt";
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(source).absolutePath()));
+        ASSERT_TRUE(vellumo::testing::writeBytes(source, picture ? first : QByteArray("version 1")));
+        made.FileGate.confirmWorkFolder(received());
+        QString copy;
+        if (picture) {
+            // img already holds the fixture's own Arbre.png.
+            const auto imported = exercise::ImportObjectPicture(made, source, {});
+            ASSERT_TRUE(imported);
+            ASSERT_NE(imported->fileName, "Arbre.png");
+            made.MobileObjects[0] = {imported->listPath, imported->fileName, "Arbre"};
+            copy = received() + "/img/" + imported->fileName;
+        } else {
+            made.FileGate.choose(source);
+            made.Bouton = "Vrai";
+            made.DocumentBouton = source;
+            made.DocumentOrigBouton = "aide.txt";
+            copy = received() + "/aide.txt";
+            if (c.copy == Copy::FolderOwnFile) {
+                ASSERT_TRUE(vellumo::testing::writeBytes(copy, "mes notes"));
+            }
+        }
+        ASSERT_TRUE(exercise::DD_Declarations::INT_SaveProject(made, 0));
+        if (c.kind == Kind::Help && c.copy == Copy::Made) {
+            // The copy is made by an opening, as for a project saved before it was.
+            ExerciseProject opened;
+            open(opened, file, {});
+            ASSERT_EQ(vellumo::testing::fileBytes(copy), QByteArray("version 1"));
+        }
+        if (c.copy == Copy::ReplacedSince) {
+            ASSERT_TRUE(vellumo::testing::writeBytes(copy, other));
+        }
+        const QByteArray kept = vellumo::testing::fileBytes(copy);
+        const QByteArray fixtureTree = vellumo::testing::fileBytes(received() + "/img/Arbre.png");
+        ASSERT_TRUE(vellumo::testing::writeBytes(source, picture ? edited : QByteArray("version 2")));
+
+        messages.messages.clear();
+        ExerciseProject p;
+        open(p, file, {});
+        EXPECT_EQ(questions(), 0);
+        makePage(p);
+        const QByteArray expected =
+            c.copy == Copy::Made ? (picture ? edited : QByteArray("version 2")) : kept;
+        EXPECT_EQ(vellumo::testing::fileBytes(copy), expected);
+        EXPECT_EQ(vellumo::testing::fileBytes(received() + "/img/Arbre.png"), fixtureTree);
+        // The page names its files in its own way (letter case).
+        const QFileInfo published(QString(copy).replace(received(), received() + "/html"));
+        const QStringList found = published.dir().entryList({published.fileName()}, QDir::Files);
         ASSERT_EQ(found.size(), 1);
         EXPECT_EQ(vellumo::testing::fileBytes(published.dir().filePath(found[0])), expected);
     }

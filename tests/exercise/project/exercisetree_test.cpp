@@ -55,6 +55,8 @@ struct FieldsView : ExerciseEditorView {
     void refreshEditor() override { ++refreshes; }
     QRect editorFrame() const override { return {}; }
     void showReferencePicture(const QString& path) override { shown << path; }
+    void showReferenceWithheld(const QString& text) override { withheld << text; }
+    QStringList withheld;
     std::optional<ProjectFieldTexts> projectFieldTexts() const override { return fields; }
 };
 
@@ -429,5 +431,9 @@ TEST_F(WorkingTree, TheWorkPictureIsShownOnlyWhenItMayBeRead) {
         p.FileGate.begin(p.strFolderName, f);
         DD_Declarations::VerifyProjectFiles(p);
         EXPECT_EQ(view.shown.contains(f + "/img/carte.bmp"), !linked) << view.shown.join(';').toStdString();
+        // Instead of the picture, the preview tells why none is shown.
+        EXPECT_EQ(view.withheld, linked
+                                     ? QStringList{DD_Declarations::WithheldReferenceText("carte.bmp", true)}
+                                     : QStringList());
     }
 }

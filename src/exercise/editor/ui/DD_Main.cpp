@@ -655,6 +655,8 @@ void DD_Main::buildWindow() {
     m_preview->setScaledContents(true);
     m_preview->setFrameShape(QFrame::Box);
     m_preview->setFixedSize(qRound(kPreviewWidthPx), qRound(kPreviewWidthPx * 0.75));
+    m_preview->setWordWrap(true);
+    m_preview->setAlignment(Qt::AlignCenter);
     m_preview->installEventFilter(this);
     for (int i = 0; i < kMaxObjects; ++i) {
         m_fixed[i] = new QLabel(m_preview);
@@ -796,6 +798,11 @@ void DD_Main::showReferencePicture(const QString& path) {
         m_preview->setPixmap(QPixmap::fromImage(image));
 }
 
+void DD_Main::showReferenceWithheld(const QString& text) {
+    m_preview->clear();
+    m_preview->setText(text);
+}
+
 void DD_Main::showBackgroundMarker(bool shown) {
     m_removeBackground->setVisible(shown);
 }
@@ -917,7 +924,8 @@ void DD_Main::applyView(const ExerciseView& v) {
         m_thumbNames[i]->setToolTip(shown ? t.toolTip : QString());
         m_thumbs[i]->setToolTip(shown ? t.toolTip : QString());
     }
-    const bool hasPreview = !m_preview->pixmap().isNull();
+    // A picture, or the word telling why none is shown.
+    const bool hasPreview = !m_preview->pixmap().isNull() || !m_preview->text().isEmpty();
     m_preview->setVisible(hasPreview);
     m_previewHeading->setVisible(hasPreview);
 

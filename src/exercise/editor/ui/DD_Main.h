@@ -94,6 +94,7 @@ public:
     void refreshEditor() override;
     QRect editorFrame() const override { return frameGeometry(); }
     void showReferencePicture(const QString& path) override;
+    void showReferenceWithheld(const QString& text) override;
     void showBackgroundMarker(bool shown) override;
     std::optional<ProjectFieldTexts> projectFieldTexts() const override;
     void showCheckPreview(const QString& result, const QString& button) override;

@@ -76,7 +76,7 @@ QImage TextObjectPicture(const QString& name) {
 std::vector<QImage> ObjectPictures(const ExerciseProject& p) {
     std::vector<QImage> pictures;
     for (const MobileObject& object : p.MobileObjects) {
-        const Thumbnail thumb = ComputeThumbnail(p.strFolderName, object);
+        const Thumbnail thumb = ComputeThumbnail(p, object);
         switch (thumb.kind) {
         case ThumbnailKind::Picture:
             pictures.push_back(shell::LoadImageGdiPlus(thumb.picturePath, false).value_or(QImage()));
@@ -96,8 +96,10 @@ std::vector<QImage> ObjectPictures(const ExerciseProject& p) {
 
 QString ReferencePath(const ExerciseProject& p) {
     if (p.strFolderName.isEmpty() || p.ImageFile.isEmpty()) return {};
-    return shell::FindFileAnyCase(p.strFolderName + QStringLiteral("/img/") +
-                                  shell::BareFileName(p.ImageFile));
+    const QString path =
+        shell::FindFileAnyCase(p.strFolderName + QStringLiteral("/img/") + shell::BareFileName(p.ImageFile));
+    // Shown only when the project may read it (never through a link).
+    return p.FileGate.readable(path) ? path : QString();
 }
 
 } // namespace

@@ -55,6 +55,9 @@ QImage PlacementCanvas::VideoPlaceholder() {
 
 const QImage& PlacementCanvas::cachedPicture(const QString& path) {
     static const QImage none;
+    // A picture of the working folder is shown only when the project may
+    // read it: never through a link, never from a folder not its own.
+    if (!m_session.project().FileGate.readable(path)) return none;
     auto it = m_pictureCache.find(path);
     if (it == m_pictureCache.end()) {
         // A file that cannot be read now is tried again later: a picture
