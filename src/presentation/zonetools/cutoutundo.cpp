@@ -334,7 +334,12 @@ struct CutoutUndoStack::Level {
         packedSignal.wait(lock, [&] { return done; });
         if (!packed) return;
         raw = QImage();
-        if (!size.isEmpty()) raw = rebuild(newer, std::move(copyOfNewer));
+        // A level equal to the newer picture (before a keep-mode fill, which
+        // changes only what the author sees) shares it: nothing to rebuild.
+        if (rect.isEmpty() && newer.size() == size && newer.format() == QImage::Format_RGB32)
+            raw = newer;
+        else if (!size.isEmpty())
+            raw = rebuild(newer, std::move(copyOfNewer));
         kinds.clear();
         literals.clear();
         base = QImage();
