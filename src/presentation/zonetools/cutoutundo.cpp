@@ -48,6 +48,16 @@ QRect DifferenceRect(const QImage& a, const QImage& b) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// Writes the pixels of from inside rect into into, a picture of the same
+// size that nobody else holds.
+void CopyRect(QImage& into, const QImage& from, QRect rect) {
+    uchar* bits = into.bits(); // held alone: no copy
+    const qsizetype bpl = into.bytesPerLine();
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        std::memcpy(bits + y * bpl + qsizetype(rect.left()) * 4, Line(from, y) + rect.left(),
+                    size_t(rect.width()) * sizeof(QRgb));
+}
+
 // A zlib stream written a row at a time, so that a level is packed without
 // a copy of its kinds or colours at full size.
 class RowDeflater {
@@ -255,11 +265,7 @@ struct CutoutUndoStack::Level {
                 std::lock_guard lock(mutex); // memoryBytes reads it meanwhile
                 copied = std::move(raw);
             }
-            uchar* bits = copied.bits(); // held alone: no copy
-            const qsizetype bpl = copied.bytesPerLine();
-            for (int y = changed.top(); y <= changed.bottom(); ++y)
-                std::memcpy(bits + y * bpl + qsizetype(changed.left()) * 4, Line(newer, y) + changed.left(),
-                            size_t(changed.width()) * sizeof(QRgb));
+            CopyRect(copied, newer, changed);
         }
         newerHeld = QImage();
         if (copy) copy->finish(std::move(copied));
@@ -409,16 +415,10 @@ void CutoutUndoStack::prepareCopyOf(const QImage& picture, QImage memory) {
     QThreadPool::globalInstance()->start([held = picture, copy, memory = std::move(memory)]() mutable {
         const QImage& source = held; // const: reading it must not copy it
         QImage made = std::move(memory);
-        if (made.isNull()) {
+        if (made.isNull())
             made = CopyPicture(source);
-        } else {
-            const QRect changed = DifferenceRect(made, source);
-            uchar* bits = made.bits(); // held alone: no copy
-            const qsizetype bpl = made.bytesPerLine();
-            for (int y = changed.top(); y <= changed.bottom(); ++y)
-                std::memcpy(bits + y * bpl + qsizetype(changed.left()) * 4, Line(source, y) + changed.left(),
-                            size_t(changed.width()) * sizeof(QRgb));
-        }
+        else
+            CopyRect(made, source, DifferenceRect(made, source));
         held = QImage();
         copy->finish(std::move(made));
     });
