@@ -24,4 +24,12 @@ inline long ThreadPageFaults() {
     return usage.ru_minflt + usage.ru_majflt;
 }
 
+// The same for the whole process: with the work a step leaves to pool
+// threads.
+inline long ProcessPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 } // namespace vellumo::testing

@@ -225,7 +225,7 @@ void CutoutSession::replaceDisplay(const QImage& picture) {
 
 void CutoutSession::commitDisplayToWorking() {
     m_working = m_display;
-    m_keepMask.clear();
+    setKeepMask({});
     replaceDisplay(m_display);
     m_undo.packAgainst(m_working);
 }
@@ -236,7 +236,13 @@ void CutoutSession::commitDisplayToWorking() {
 void CutoutSession::adoptKeptResult() {
     if (m_keepMask.isEmpty()) return;
     m_working = m_display;
-    m_keepMask.clear();
+    setKeepMask({});
+}
+
+// The mask replaced keeps its memory for the next one an undo unpacks.
+void CutoutSession::setKeepMask(QByteArray mask) {
+    if (!m_keepMask.isEmpty() && m_keepMask.isDetached()) m_spareMask = std::move(m_keepMask);
+    m_keepMask = std::move(mask);
 }
 
 bool CutoutSession::showsCheckerboard(QPoint pixel) const {
@@ -321,7 +327,9 @@ void CutoutSession::release(Qt::MouseButton button, QPointF pos) {
         auto kept = std::make_shared<QByteArray>();
         // Held through a pointer, so that copies of the job leave it held
         // alone: the fill then works in it.
-        auto ready = std::make_shared<QImage>(keep ? QImage() : m_undo.takeCopyOf(source));
+        // In keep mode the copy of the picture shown, which the kept regions
+        // replace, takes the result.
+        auto ready = std::make_shared<QImage>(m_undo.takeCopyOf(keep ? m_display : source));
         if (keep) m_undo.dropCopy();
         startTool(
             [=](const std::atomic<bool>& cancel, std::function<void(int)> progress) -> std::optional<QImage> {
@@ -333,11 +341,11 @@ void CutoutSession::release(Qt::MouseButton button, QPointF pos) {
             },
             [this, keep, kept](QImage result) {
                 if (keep) {
-                    m_keepMask = *kept;
+                    setKeepMask(*kept);
                     replaceDisplay(result);
                 } else {
                     m_working = result;
-                    m_keepMask.clear();
+                    setKeepMask({});
                     replaceDisplay(result);
                 }
             });
@@ -389,7 +397,7 @@ bool CutoutSession::save() {
 void CutoutSession::reinitialise() {
     if (m_running) return;
     m_working = m_reference;
-    m_keepMask.clear();
+    setKeepMask({});
     m_undo.packAgainst(m_working);
     // The restored picture always reshapes the preview.
     const bool was = m_transparency;
@@ -409,7 +417,7 @@ bool CutoutSession::loadPicture(const QString& path) {
     // go on from it; an undo level brings back the one it replaced.
     pushUndo();
     m_working = *loaded;
-    m_keepMask.clear();
+    setKeepMask({});
     replaceDisplay(*loaded);
     m_undo.packAgainst(m_working);
     emit stateChanged();
@@ -419,11 +427,24 @@ bool CutoutSession::loadPicture(const QString& path) {
 void CutoutSession::undo() {
     if (m_running || m_undo.levels() == 0) return;
     QByteArray packedMask;
+    // After keep-mode fills, the copy of the kept regions shown (the next
+    // step's) or the picture shown itself, when nothing else holds them, take
+    // the regions kept before.
+    QImage shownBefore =
+        m_display.cacheKey() == m_working.cacheKey() ? QImage() : m_undo.takeCopyOf(m_display);
+    if (shownBefore.isNull()) shownBefore = std::move(m_display);
     QImage replaced = std::move(m_working);
     m_working = m_undo.pop(&packedMask);
-    m_keepMask = UnpackKeepMask(packedMask, qsizetype(m_working.width()) * m_working.height());
+    // The mask undone, or one kept from before, takes the one given back.
+    setKeepMask({});
+    if (!packedMask.isEmpty())
+        setKeepMask(UnpackKeepMask(packedMask, qsizetype(m_working.width()) * m_working.height(),
+                                   std::move(m_spareMask)));
     if (m_undo.levels() == 0) m_undoEnabled = false;
-    replaceDisplay(m_keepMask.isEmpty() ? m_working : ApplyKeepMask(m_working, m_keepMask));
+    QImage shown =
+        m_keepMask.isEmpty() ? m_working : ApplyKeepMask(m_working, m_keepMask, std::move(shownBefore));
+    shownBefore = QImage(); // may be the picture undone, whose memory goes to the copy below
+    replaceDisplay(shown);
     // The picture undone becomes the copy the next step works in, written
     // only where the two differ, once nothing else shows it.
     m_undo.prepareCopyOf(m_working, std::move(replaced));
@@ -473,7 +494,7 @@ void CutoutSession::polygonCutout() {
         },
         [this](QImage result) {
             m_working = result;
-            m_keepMask.clear();
+            setKeepMask({});
             replaceDisplay(result);
         });
 }
@@ -564,10 +585,20 @@ void CutoutSession::toolFinished() {
         return;
     }
     if (result) {
+        QImage shownBefore = m_display;
         apply(*result);
+        // After a keep-mode fill the author sees the kept regions, from which
+        // an erase fill or an eraser stroke goes on: their copy is made ready
+        // while the author looks, in the memory of the picture shown before
+        // when nothing else holds it, so that step changes only the pixels
+        // it changes. Else that picture is let go of at once: it may be the
+        // level just pushed, whose memory its packing then reuses.
+        const bool keptShown = m_display.cacheKey() != m_working.cacheKey();
+        if (!keptShown) shownBefore = QImage();
         // The level just pushed gives its picture back while the author
         // looks at the result.
         m_undo.packAgainst(m_working);
+        if (keptShown) m_undo.prepareCopyOf(m_display, std::move(shownBefore));
         m_progress = 1000;
         m_running = false;
         emit stateChanged();

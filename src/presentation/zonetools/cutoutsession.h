@@ -151,6 +151,12 @@ public:
 
     CutoutCommands commands() const;
     int undoLevels() const { return m_undo.levels(); }
+    // Waits until the undo levels are packed and the copy the next step
+    // works in is made (tests, measurements).
+    void waitForUndoLevels() const { m_undo.waitPacked(); }
+    // Regions kept by keep-mode fills since the working picture last
+    // changed, one byte per pixel; empty when none.
+    const QByteArray& keepMask() const { return m_keepMask; }
     bool saved() const { return m_saved; }
     bool creationCancelled() const { return m_creationCancelled; }
     QString pictureFile() const { return m_pictureFile; }
@@ -168,6 +174,7 @@ private:
     void showCutoutMode();
     void replaceDisplay(const QImage& picture); // with the preview's reshaping
     void commitDisplayToWorking();
+    void setKeepMask(QByteArray mask);
     void adoptKeptResult();
     void pickColour(QRgb colour);
     void pushUndo();
@@ -192,7 +199,8 @@ private:
     QImage m_working;
     QImage m_display;
     QImage m_shape;
-    QByteArray m_keepMask; // regions kept by keep-mode fills since the working picture last changed
+    QByteArray m_keepMask;  // regions kept by keep-mode fills since the working picture last changed
+    QByteArray m_spareMask; // the memory of a mask that went, for the next one an undo unpacks
     CutoutUndoStack m_undo;
     bool m_undoEnabled = false;
 

@@ -79,9 +79,11 @@ bool SpanFill(int w, int h, QPoint seed, Inside inside, Mark mark, const CutoutR
 
 } // namespace
 
-QImage ApplyKeepMask(const QImage& source, const QByteArray& mask) {
+QImage ApplyKeepMask(const QImage& source, const QByteArray& mask, QImage memory) {
     const QImage src = AsRgb32(source);
-    QImage out = NewPicture(src.size());
+    const bool reuse = memory.size() == src.size() && memory.format() == QImage::Format_RGB32 &&
+                       memory.isDetached() && memory.cacheKey() != src.cacheKey();
+    QImage out = reuse ? std::move(memory) : NewPicture(src.size());
     const int w = src.width();
     for (int y = 0; y < src.height(); ++y) {
         const QRgb* in = Line(src, y);
@@ -110,9 +112,10 @@ QByteArray PackKeepMask(const QByteArray& mask) {
     return packed;
 }
 
-QByteArray UnpackKeepMask(const QByteArray& packed, qsizetype pixels) {
+QByteArray UnpackKeepMask(const QByteArray& packed, qsizetype pixels, QByteArray memory) {
     if (packed.isEmpty() || packed.size() < (pixels + 7) / 8 + 1) return {};
-    QByteArray mask(pixels, Qt::Uninitialized);
+    const bool reuse = memory.size() == pixels && memory.isDetached();
+    QByteArray mask = reuse ? std::move(memory) : QByteArray(pixels, Qt::Uninitialized);
     const auto* in = reinterpret_cast<const uchar*>(packed.constData()) + 1;
     auto* out = reinterpret_cast<uchar*>(mask.data());
     for (qsizetype i = 0; i < pixels; ++i)
@@ -170,7 +173,7 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
             std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
         };
         if (!SpanFill(w, h, seed, inside, mark, run, result.workBytes, result.taken)) return std::nullopt;
-        result.picture = ApplyKeepMask(src, keepMask);
+        result.picture = ApplyKeepMask(src, keepMask, std::move(ready));
         result.keepMask = keepMask;
     } else {
         // A ready copy is worked in as it is: only the pixels taken change.

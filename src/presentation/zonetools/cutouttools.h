@@ -42,7 +42,9 @@ struct ContiguousResult {
 // pixels stop the fill and the region becomes black. A seed outside the
 // picture changes nothing. ready, in erase mode: a picture equal to source
 // that nobody else holds (CutoutUndoStack::takeCopyOf), in which the fill
-// then blackens the pixels it takes instead of copying the whole picture.
+// then blackens the pixels it takes instead of copying the whole picture;
+// in keep mode, any picture of source's size nobody else holds, in which
+// the result is written instead of in new memory.
 std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint seed, int tolerance, bool keep,
                                                  QByteArray keepMask, const CutoutRun& run = {},
                                                  QImage ready = {});
@@ -65,13 +67,16 @@ std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygo
 // when cancelled (the picture then holds part of the cut).
 bool CutPolygon(QImage& picture, const QPolygon& polygon, const CutoutRun& run = {});
 
-// The keep pass: source where mask is set, black elsewhere.
-QImage ApplyKeepMask(const QImage& source, const QByteArray& mask);
+// The keep pass: source where mask is set, black elsewhere. Written in
+// memory, when it is a picture of source's size that nobody else holds.
+QImage ApplyKeepMask(const QImage& source, const QByteArray& mask, QImage memory = {});
 
 // A keep mask as one bit per pixel, for the undo levels (an empty mask stays
-// empty), and back to one byte per pixel (1 where kept).
+// empty), and back to one byte per pixel (1 where kept), in memory when it
+// is a mask of as many pixels that nobody else holds: a mask of a photo is
+// millions of bytes the system would otherwise clear first.
 QByteArray PackKeepMask(const QByteArray& mask);
-QByteArray UnpackKeepMask(const QByteArray& packed, qsizetype pixels);
+QByteArray UnpackKeepMask(const QByteArray& packed, qsizetype pixels, QByteArray memory = {});
 
 enum EraserShapes { EraserCircle = 0, EraserSquare = 1 };
 

@@ -48,6 +48,16 @@ QRect DifferenceRect(const QImage& a, const QImage& b) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// Writes the pixels of from inside rect into into, a picture of the same
+// size that nobody else holds.
+void CopyRect(QImage& into, const QImage& from, QRect rect) {
+    uchar* bits = into.bits(); // held alone: no copy
+    const qsizetype bpl = into.bytesPerLine();
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        std::memcpy(bits + y * bpl + qsizetype(rect.left()) * 4, Line(from, y) + rect.left(),
+                    size_t(rect.width()) * sizeof(QRgb));
+}
+
 // A zlib stream written a row at a time, so that a level is packed without
 // a copy of its kinds or colours at full size.
 class RowDeflater {
@@ -203,10 +213,14 @@ struct CutoutUndoStack::Level {
     // When copy is given and the level holds its picture alone, the picture
     // then becomes a copy of newer, written only where they differ, and
     // goes to copy instead of its rows going back to the system.
-    void pack(const QImage& newer, const QImage& basePicture, Copy* copy) {
+    // newer is let go of before the level or the copy says it is done: the
+    // window thread, woken by either, may at once reuse newer's memory when
+    // it holds it alone (an undo right after the step).
+    void pack(QImage newerHeld, const QImage& basePicture, Copy* copy) {
         // Const access only: a non-const line access would copy the whole
         // picture when it is shared.
         const QImage& image = raw;
+        const QImage& newer = newerHeld;
         const bool sameSize = newer.size() == size;
         const QRect changed = sameSize ? DifferenceRect(image, newer) : image.rect();
         const bool useBase = basePicture.size() == size;
@@ -251,12 +265,9 @@ struct CutoutUndoStack::Level {
                 std::lock_guard lock(mutex); // memoryBytes reads it meanwhile
                 copied = std::move(raw);
             }
-            uchar* bits = copied.bits(); // held alone: no copy
-            const qsizetype bpl = copied.bytesPerLine();
-            for (int y = changed.top(); y <= changed.bottom(); ++y)
-                std::memcpy(bits + y * bpl + qsizetype(changed.left()) * 4, Line(newer, y) + changed.left(),
-                            size_t(changed.width()) * sizeof(QRgb));
+            CopyRect(copied, newer, changed);
         }
+        newerHeld = QImage();
         if (copy) copy->finish(std::move(copied));
         std::lock_guard lock(mutex);
         done = true;
@@ -329,7 +340,12 @@ struct CutoutUndoStack::Level {
         packedSignal.wait(lock, [&] { return done; });
         if (!packed) return;
         raw = QImage();
-        if (!size.isEmpty()) raw = rebuild(newer, std::move(copyOfNewer));
+        // A level equal to the newer picture (before a keep-mode fill, which
+        // changes only what the author sees) shares it: nothing to rebuild.
+        if (rect.isEmpty() && newer.size() == size && newer.format() == QImage::Format_RGB32)
+            raw = newer;
+        else if (!size.isEmpty())
+            raw = rebuild(newer, std::move(copyOfNewer));
         kinds.clear();
         literals.clear();
         base = QImage();
@@ -355,8 +371,11 @@ void CutoutUndoStack::packFront(const QImage& newer) {
     copy->key = newer.cacheKey();
     dropCopy();
     m_copy = copy;
-    QThreadPool::globalInstance()->start(
-        [level, newer, base = m_base, copy] { level->pack(newer, base, copy.get()); });
+    // The task hands its picture on to pack, which lets go of it before it
+    // says it is done: the task itself, destroyed only later, holds nothing.
+    QThreadPool::globalInstance()->start([level, held = newer, base = m_base, copy]() mutable {
+        level->pack(std::move(held), base, copy.get());
+    });
 }
 
 void CutoutUndoStack::dropCopy() {
@@ -391,18 +410,17 @@ void CutoutUndoStack::prepareCopyOf(const QImage& picture, QImage memory) {
     const bool reuse = memory.size() == picture.size() && memory.format() == QImage::Format_RGB32 &&
                        memory.isDetached() && memory.cacheKey() != picture.cacheKey();
     if (!reuse) memory = QImage();
-    QThreadPool::globalInstance()->start([picture, copy, memory = std::move(memory)]() mutable {
-        if (memory.isNull()) {
-            copy->finish(CopyPicture(picture));
-            return;
-        }
-        const QRect changed = DifferenceRect(memory, picture);
-        uchar* bits = memory.bits(); // held alone: no copy
-        const qsizetype bpl = memory.bytesPerLine();
-        for (int y = changed.top(); y <= changed.bottom(); ++y)
-            std::memcpy(bits + y * bpl + qsizetype(changed.left()) * 4, Line(picture, y) + changed.left(),
-                        size_t(changed.width()) * sizeof(QRgb));
-        copy->finish(std::move(memory));
+    // As in packFront, the task lets go of the picture before it says it is
+    // done: the next undo may then reuse that picture's memory at once.
+    QThreadPool::globalInstance()->start([held = picture, copy, memory = std::move(memory)]() mutable {
+        const QImage& source = held; // const: reading it must not copy it
+        QImage made = std::move(memory);
+        if (made.isNull())
+            made = CopyPicture(source);
+        else
+            CopyRect(made, source, DifferenceRect(made, source));
+        held = QImage();
+        copy->finish(std::move(made));
     });
 }
 
@@ -453,7 +471,14 @@ QImage CutoutUndoStack::pop(QByteArray* keepMask) {
     // The copy on its way is waited for: memory of its own could cost the
     // undo far more, when the system must first clear it.
     if (m_frontPacked) newest->unpack(m_undone, takeCopy(m_undone, true));
-    const QImage picture = newest->raw;
+    // Taken out of the level: the task that packed it may hold the level a
+    // moment longer, and the picture given back must be the caller's alone
+    // with the stack, so that the next undo can reuse it.
+    QImage picture;
+    {
+        std::lock_guard lock(newest->mutex);
+        picture = std::move(newest->raw);
+    }
     if (keepMask) *keepMask = newest->keepMask;
     m_frontPacked = !m_levels.empty();
     m_undone = m_frontPacked ? picture : QImage();

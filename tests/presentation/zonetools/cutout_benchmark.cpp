@@ -444,7 +444,9 @@ void BM_UndoMemory_11WholePictureChanges(benchmark::State& state) {
 // is packed (on the clock, and in processor time, which a busy machine
 // stretches less). Prints the slowest undo beside
 // its goal, the most page faults one undo took (fresh memory an undo had to
-// wait for), and the memory the session took at its peak above what it held
+// wait for) and the most the whole process took for one undo until the copy
+// the next step works in was made (zero when the undo reuses memory held),
+// and the memory the session took at its peak above what it held
 // before (the photo), during the pushes and during the undos, beside its
 // goal: the stack at its largest plus two pictures.
 void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
@@ -455,7 +457,7 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
     }
     const qint64 pictureBytes = qint64(kSize.width()) * kSize.height() * 4;
     double slowest = 0, total = 0, slowestCpu = 0;
-    long mostFaults = 0;
+    long mostFaults = 0, mostProcessFaults = 0;
     qint64 stackPeak = 0, undoPeak = 0, pushPeak = 0;
     const bool strokes = state.range(0) != 0;
     for (auto _ : state) {
@@ -493,6 +495,7 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
                 timer.start();
                 const double cpuStart = vellumo::testing::ThreadSeconds();
                 const long faultsStart = vellumo::testing::ThreadPageFaults();
+                const long processFaultsStart = vellumo::testing::ProcessPageFaults();
                 // As the editor does: the picture undone becomes the next copy.
                 QImage replaced = std::move(working);
                 working = stack.pop();
@@ -503,6 +506,9 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
                 benchmark::DoNotOptimize(working.constBits());
                 slowest = std::max(slowest, ms);
                 total += ms;
+                stack.waitPacked();
+                mostProcessFaults =
+                    std::max(mostProcessFaults, vellumo::testing::ProcessPageFaults() - processFaultsStart);
                 stackPeak = std::max(stackPeak, stack.memoryBytes());
             }
         }
@@ -513,6 +519,7 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
     state.counters["undo_mean_ms"] = total / 10 / double(state.iterations());
     state.counters["undo_goal_ms"] = 50;
     state.counters["undo_most_page_faults"] = double(mostFaults);
+    state.counters["undo_most_page_faults_with_copy"] = double(mostProcessFaults);
     state.counters["push_peak_MB"] = double(pushPeak) / (1024 * 1024);
     state.counters["undo_peak_MB"] = double(undoPeak) / (1024 * 1024);
     state.counters["peak_goal_MB"] = double(stackPeak + 2 * pictureBytes) / (1024 * 1024);

@@ -3,6 +3,7 @@
 
 #include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutoutsession.h"
+#include "presentation/zonetools/cutouttools.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
@@ -527,4 +528,95 @@ TEST_F(CutoutSessionTest, AnEraserStrokeAfterAColourCutoutOnAPhotoIsUndone) {
     EXPECT_TRUE(s.display() == cut);
     s.undo();
     EXPECT_TRUE(s.display() == photo);
+}
+
+namespace {
+
+// Four vertical stripes of their own colours, for keep-mode fills one stripe
+// at a time.
+QImage stripes(QSize size) {
+    const QRgb colours[] = {kRed, kBlue, qRgb(20, 200, 40), qRgb(230, 210, 20)};
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, colours[x * 4 / size.width()]);
+    return image;
+}
+
+// A click of the fill, its tool waited for and the undo levels packed, as
+// when the author looks at the result before the next step.
+void fillAt(CutoutSession& s, QPoint seed) {
+    s.press(Qt::LeftButton, seed);
+    s.release(Qt::LeftButton, seed);
+    s.waitForTool();
+    s.waitForUndoLevels();
+}
+
+// The data a picture is made of, whatever writes it went through.
+qint64 pictureData(const QImage& picture) {
+    return picture.cacheKey() >> 32;
+}
+
+} // namespace
+
+// After keep-mode fills the next step that writes in place (an erase fill,
+// an eraser stroke) goes on from the kept regions the author sees: it works
+// in their copy, made ready in the data of a picture no longer shown, and
+// changes only the pixels it changes instead of copying the whole picture
+// first.
+TEST_F(CutoutSessionTest, AStepAfterKeepFillsWorksInTheDataOfAPictureShownBefore) {
+    for (const bool eraser : {false, true}) {
+        SCOPED_TRACE(eraser ? "eraser stroke" : "erase fill");
+        CutoutOpening o = opening();
+        o.reference = stripes(QSize(400, 300));
+        CutoutSession s(o);
+        // Without the preview's reshaping, so that a click on a region not
+        // kept yet keeps it too.
+        s.setTransparencyActive(false);
+        s.waitForUndoLevels();
+        ASSERT_TRUE(s.keepMode());
+        fillAt(s, QPoint(10, 10)); // keeps the first stripe
+        const qint64 firstKept = pictureData(s.display());
+        fillAt(s, QPoint(110, 10)); // and the second
+        const QImage bothKept = s.display().copy();
+        QImage expected = bothKept.copy();
+        if (eraser) {
+            s.setEraserMode(true);
+            s.press(Qt::LeftButton, QPointF(150, 150));
+            s.release(Qt::LeftButton, QPointF(150, 150));
+            StampEraser(expected, QPoint(150, 150), cutoutShared().EraserSize, cutoutShared().EraserShape);
+        } else {
+            s.switchKeepErase();
+            fillAt(s, QPoint(110, 10)); // erases the second stripe
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 100; x < 200; ++x)
+                    expected.setPixel(x, y, kBlack);
+        }
+        EXPECT_EQ(pictureData(s.display()), firstKept);
+        EXPECT_TRUE(s.display() == expected);
+        s.undo();
+        EXPECT_TRUE(s.display() == bothKept);
+    }
+}
+
+// An undo between keep-mode fills unpacks the regions kept before in the
+// memory of the mask it replaces: a mask of a photo is millions of bytes
+// the system would clear first.
+TEST_F(CutoutSessionTest, AnUndoOfAKeepFillUnpacksTheMaskInTheMemoryOfTheOneItReplaces) {
+    CutoutOpening o = opening();
+    o.reference = stripes(QSize(400, 300));
+    CutoutSession s(o);
+    s.setTransparencyActive(false);
+    std::vector<QImage> shown;
+    for (const int x : {10, 110, 210}) {
+        shown.push_back(s.display().copy());
+        fillAt(s, QPoint(x, 10));
+    }
+    const char* maskMemory = s.keepMask().constData();
+    for (int undo = 0; undo < 2; ++undo) {
+        s.undo();
+        EXPECT_EQ(s.keepMask().constData(), maskMemory) << undo;
+        EXPECT_TRUE(s.display() == shown.back()) << undo;
+        shown.pop_back();
+    }
 }

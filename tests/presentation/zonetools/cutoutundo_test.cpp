@@ -9,8 +9,6 @@
 #include "residentmemory.h"
 #include "shell/pictures.h"
 
-#include <QThreadPool>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,14 +107,44 @@ TEST(CutoutUndoMemory, CopiesAndUndosWorkInTheMemoryOfTheLevels) {
     // The picture undone becomes the copy of the one given back, and the
     // next undo rebuilds its level there.
     const uchar* copyMemory = copy.constBits();
-    // The packing task lets go of the step's picture only after it says it
-    // is done: memory still shared is never reused, so wait until it is not.
-    QThreadPool::globalInstance()->waitForDone();
     stack.prepareCopyOf(undone, std::move(copy));
     stack.waitPacked();
     const QImage first = stack.pop();
     EXPECT_EQ(first.constBits(), copyMemory);
     EXPECT_EQ(first, beforeCopy);
+}
+
+// Two steps, then two undos straight away, as the author presses Ctrl+Z at
+// once: the picture each undo replaces is held by nobody but the editor as
+// soon as the stack gives back the level before it (neither the packing nor
+// the copying task may still hold it), so its memory becomes the next copy.
+// Repeated, since a task that let go of it only after saying it was done
+// would be caught only now and then.
+TEST(CutoutUndoMemory, AnUndoStraightAfterAStepReusesTheStepsMemory) {
+    const QSize size(320, 240);
+    CutoutUndoStack stack;
+    QImage working = pattern(size, 1);
+    int notReused = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const QImage start = working.copy();
+        for (int step = 0; step < 2; ++step) {
+            stack.push(working);
+            QImage copy = stack.takeCopyOf(working);
+            QImage next = copy.isNull() ? CopyPicture(working) : std::move(copy);
+            StampEraser(next, QPoint((i * 7 + step * 50) % size.width(), (i * 3) % size.height()), 6,
+                        EraserSquare);
+            stack.packAgainst(next);
+            working = std::move(next);
+        }
+        for (int undo = 0; undo < 2; ++undo) {
+            QImage replaced = std::move(working);
+            working = stack.pop();
+            notReused += !replaced.isDetached();
+            stack.prepareCopyOf(working, std::move(replaced));
+        }
+        ASSERT_EQ(working, start) << i;
+    }
+    EXPECT_EQ(notReused, 0);
 }
 
 TEST(CutoutUndoMemory, TenUndosTakeLessThanOneAndAHalfPicturesMore) {
