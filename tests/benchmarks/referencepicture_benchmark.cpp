@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -144,13 +145,22 @@ double ProcessSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// The view the editor is: it takes the work image as it is handed over.
+// The view the editor is: it takes the work image as it is handed over and
+// makes the canvas's display copy of it, then paints a window's share of it,
+// as the window's thread does once the picture is chosen.
 struct TakingView : presentation::PresentationEditorView {
     QImage shown;
+    QPixmap displayed;
     void clearEditorView() override {}
     void refreshEditor() override {}
     QRect editorFrame() const override { return {}; }
-    void workImageMade(const QImage& image) override { shown = image; }
+    void workImageMade(const QImage& image) override {
+        shown = image;
+        displayed = QPixmap::fromImage(image);
+        QImage window(1280, 900, QImage::Format_RGB32);
+        QPainter painter(&window);
+        painter.drawPixmap(window.rect(), displayed, window.rect());
+    }
 };
 
 // The floor: decoding the photo straight into the rows of its picture and
@@ -191,6 +201,21 @@ void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
         lastPercent = percent;
     };
     double seconds = 0, processor = 0, slowest = 0, after = 0, floor = 0;
+    // The window's thread: each turn of its event loop, as in the exercise's
+    // benchmark; its processor time over the whole choice, display copy and
+    // former picture's release included, tells its own work from waits.
+    double windowWork = 0, busiestWork = 0, atTurn = 0;
+    qint64 longestHold = 0;
+    QElapsedTimer sinceTurn;
+    QTimer turn;
+    turn.setInterval(5);
+    const auto turned = [&] {
+        const double now = testing::ThreadSeconds();
+        longestHold = std::max(longestHold, sinceTurn.restart());
+        busiestWork = std::max(busiestWork, (now - atTurn) * 1000);
+        atTurn = now;
+    };
+    QObject::connect(&turn, &QTimer::timeout, turned);
     for (auto _ : state) {
         TakingView view;
         presentation::PresentationProject project;
@@ -200,12 +225,19 @@ void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
         decoded = keyed = written = still = 0;
         lastPercent = -1;
         const double startProcessor = ProcessSeconds();
+        const double startWindow = testing::ThreadSeconds();
         clock.start();
         sinceMove.start();
+        sinceTurn.start();
+        atTurn = startWindow;
+        turn.start();
         if (!presentation::ChooseReferencePicture(project, photo, services, wait) ||
             view.shown.size() != QSize(8000, 6000))
             state.SkipWithError("the photo was refused");
         project.setEditorView(nullptr);
+        turned();
+        turn.stop();
+        windowWork = std::max(windowWork, testing::ThreadSeconds() - startWindow);
         still = std::max(still, sinceMove.elapsed());
         const double whole = clock.elapsed() / 1000.0;
         after = whole - written / 1000.0;
@@ -229,8 +261,12 @@ void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
     state.counters["then_s"] = after;
     state.counters["longest_still_ms"] = double(still);
     state.counters["last_percent"] = lastPercent;
+    state.counters["window_cpu_ms"] = windowWork * 1000;
+    state.counters["window_busiest_hold_cpu_ms"] = busiestWork;
+    state.counters["window_slowest_hold_ms"] = double(longestHold);
+    state.counters["goal_hold_ms"] = 100;
     state.counters["load"] = LoadAverage();
-    state.SetLabel("goal: the work image within 3 s at rest");
+    state.SetLabel("goal: the work image within 3 s at rest; the window answers within 100 ms");
 }
 BENCHMARK(BM_ChoosePhonePhotoAsPresentationReference)
     ->Unit(benchmark::kMillisecond)

@@ -297,7 +297,13 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
     CreateProjectFolders(project, services);
     const QString img = imgFolder(project.strFolderName);
     const QString copyPath = inFolder(img, OriginalCopyName(path));
-    if (!QDir().mkpath(img) || !shell::CopyFileOver(path, copyPath)) {
+    // A phone's photo is megabytes written to a disk builds may saturate:
+    // copied off the window's thread, which stays drawn.
+    bool copied = false;
+    shell::RunOffThread([&](const shell::WorkProgress&) {
+        copied = QDir().mkpath(img) && shell::CopyFileOver(path, copyPath);
+    });
+    if (!copied) {
         report(copyFailure(path, copyPath));
         return false;
     }
