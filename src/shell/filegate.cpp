@@ -290,6 +290,22 @@ void ProjectFileGate::tellLinked(const QStringList& names, const QRect& caller) 
     tellOnce(names, LinkedFromPageText, caller);
 }
 
+void ProjectFileGate::tellLeftOff(const PageLeftOff& left, const QRect& caller) {
+    tellMissing(left.missing, caller);
+    tellLinked(left.linked, caller);
+}
+
+QString ProjectFileGate::refusePageWithoutReference(const QString& path, const QString& name,
+                                                    const QRect& caller) const {
+    const bool exists = QFileInfo(path).isFile();
+    if (exists && readable(path)) return {};
+    // Told at every attempt, even when the opening told it missing: it is
+    // why nothing happens.
+    const QString text = NoReferencePictureText(name, exists || QFileInfo(path).isSymLink());
+    ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle, caller);
+    return text;
+}
+
 void ProjectFileGate::tellOnce(const QStringList& names, QString (*text)(const QStringList&),
                                const QRect& caller) {
     QStringList untold;
@@ -314,6 +330,18 @@ PublishingScope::~PublishingScope() {
 
 bool MayPublish(const QString& path) {
     return publishingGate ? publishingGate->readable(path) : !QFileInfo(path).isSymLink();
+}
+
+bool PageLeftOff::note(const QString& path, const QString& name) {
+    if (name.isEmpty()) return false;
+    QStringList* list = nullptr;
+    if (QFileInfo(path).isSymLink() || (QFileInfo(path).isFile() && !MayPublish(path)))
+        list = &linked;
+    else if (!QFileInfo(path).isFile())
+        list = &missing;
+    if (!list) return false;
+    if (!list->contains(name)) *list << name;
+    return true;
 }
 
 QString MovedPath(const QString& path, const QString& oldFolder, const QString& newFolder) {
@@ -363,6 +391,17 @@ QString LinkedFromPageText(const QStringList& names) {
     return QStringLiteral("Ces fichiers du dossier de travail sont des liens vers d'autres fichiers ; ils "
                           "n'ont pas été lus et la page Web a été créée sans eux :\r\n") +
            names.join(QStringLiteral("\r\n"));
+}
+
+QString NoReferencePictureText(const QString& name, bool linked) {
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("La page Web n'a pas été créée : l'image de référence") + crlf + name + crlf +
+           (linked ? QStringLiteral("est un lien vers un autre fichier ; elle n'a pas été lue.")
+                   : QStringLiteral("manque dans le dossier de travail.")) +
+           crlf +
+           QStringLiteral(
+               "Choisissez de nouveau l'image de référence (onglet \"Projet\"), puis créez la page "
+               "Web.");
 }
 
 QString ForeignWorkFolderPageText(const QString& workFolder) {

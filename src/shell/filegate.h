@@ -47,6 +47,8 @@ struct WantedCopy {
     QString name;
 };
 
+struct PageLeftOff;
+
 class ProjectFileGate {
 public:
     // A new opening of the project whose working folder is workFolder and
@@ -92,6 +94,15 @@ public:
     // The same for files of the working folder that are links: a page never
     // reads through one, so it is made without them.
     void tellLinked(const QStringList& names, const QRect& caller);
+    // Both lists of what a page was made without (tellMissing, tellLinked).
+    void tellLeftOff(const PageLeftOff& left, const QRect& caller);
+    // A page is made for its reference picture: without it the page shows
+    // nothing to point at, so no page is made at all rather than one with a
+    // broken picture. When path, the reference picture's file in the working
+    // folder named name, is missing or may not be read (a link, or refused),
+    // tells the author by name why no page is made, every time a page is
+    // asked for, and returns that text; "" when the page may be made.
+    QString refusePageWithoutReference(const QString& path, const QString& name, const QRect& caller) const;
 
 private:
     bool ownFile(const QString& path) const;
@@ -119,6 +130,17 @@ private:
 // only what the gate of the page's project allows.
 bool MayPublish(const QString& path);
 
+// The files of the working folder a page is made without, by name: the page
+// holds no reference to any of them, and its gate tells each once.
+struct PageLeftOff {
+    QStringList missing; // not in the working folder
+    QStringList linked;  // a link, or reached through one: never read
+    // Notes name when path, a file of the working folder the page wanted,
+    // is missing or may not be published (MayPublish); returns whether it
+    // noted it. A file that fails its content check is no business of this.
+    bool note(const QString& path, const QString& name);
+};
+
 // Where path, named in the working folder oldFolder (perhaps a folder of
 // another system, with its separators), lies once that folder became
 // newFolder: the same place below newFolder; path itself when it does not
@@ -140,6 +162,9 @@ QString MissingFromPageText(const QStringList& names);
 QString ForeignWorkFolderPageText(const QString& workFolder);
 // The note of ProjectFileGate::tellLinked.
 QString LinkedFromPageText(const QStringList& names);
+// Why no page is made without its reference picture name (missing from the
+// working folder, or a link there).
+QString NoReferencePictureText(const QString& name, bool linked);
 // The question asked when a project names a working folder that is not its
 // own (missing here, or elsewhere than its file and never chosen here).
 QString ForeignWorkFolderQuestion(const QString& workFolder, const QString& projectFolder, bool exists);

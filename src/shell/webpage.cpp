@@ -57,7 +57,11 @@ QString FindMediaFile(const QString& workFolder, const QString& mediaFileName) {
 }
 
 MediaFileExists MediaFolderLookup(const QString& workFolder) {
-    return [workFolder](const QString& name) { return !FindMediaFile(workFolder, name).isEmpty(); };
+    // What the page may not publish (a link) is not there for it.
+    return [workFolder](const QString& name) {
+        const QString found = FindMediaFile(workFolder, name);
+        return !found.isEmpty() && MayPublish(found);
+    };
 }
 
 QByteArray PageFileBytes(const QString& text) {

@@ -32,7 +32,8 @@ using MediaFileExists = std::function<bool(const QString& mediaFileName)>;
 // The page offers a variant exactly when this finds it, so the copy of the
 // media files should use it too.
 QString FindMediaFile(const QString& workFolder, const QString& mediaFileName);
-// MediaFileExists through FindMediaFile.
+// MediaFileExists through FindMediaFile, leaving out what a page being
+// made may not publish (MayPublish).
 MediaFileExists MediaFolderLookup(const QString& workFolder);
 
 // The bytes of a page or script file: the text plus the final line end, in

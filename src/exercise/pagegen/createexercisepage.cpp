@@ -54,27 +54,35 @@ int placeValue(const QString& text) {
 // Copies every media variant of a stored file name that the media folder
 // holds, whatever its letter case, under the variants of the base the
 // page's list handed it.
+// A variant that is a link is left out, told by name.
 void copyMediaVariants(const QString& work, const QString& htmlMedia, const shell::PageFileNames& names,
-                       const QString& stored, QStringList& refused, QStringList& unwritten) {
+                       const QString& stored, QStringList& refused, QStringList& unwritten,
+                       shell::PageLeftOff& leftOff) {
     const QString file = shell::BareFileName(stored);
     if (file.isEmpty()) return;
     for (const QString& extension : shell::MediaExtensions()) {
         if (extension.isEmpty()) continue;
         const QString variant = shell::FindMediaFile(work, shell::SiblingName(file, extension));
-        if (!variant.isEmpty())
-            shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
-                                      refused, unwritten);
+        if (variant.isEmpty()) continue;
+        if (!shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
+                                       refused, unwritten))
+            leftOff.note(variant, QFileInfo(variant).fileName());
     }
 }
 
 // Copies a picture of img into html/img under the name the page's list
-// handed it.
-bool copyPicture(const QString& img, const QString& htmlImg, const shell::PageFileNames& names,
-                 const QString& stored, QStringList& refused, QStringList& unwritten) {
+// handed it. One the page goes without (missing, a link, or failing its
+// check) joins leftOut, so that the page names it nowhere; the first two
+// are noted to be told.
+void copyPicture(const QString& img, const QString& htmlImg, const shell::PageFileNames& names,
+                 const QString& stored, QStringList& refused, QStringList& unwritten, QStringList& leftOut,
+                 shell::PageLeftOff& leftOff) {
     const QString file = shell::BareFileName(stored);
-    return !file.isEmpty() &&
-           shell::PublishProjectFile(img + kSlash + file, htmlImg + kSlash + names.picture(file), refused,
-                                     unwritten);
+    if (file.isEmpty()) return;
+    const QString path = img + kSlash + file;
+    if (shell::PublishProjectFile(path, htmlImg + kSlash + names.picture(file), refused, unwritten)) return;
+    if (!leftOut.contains(file)) leftOut << file;
+    leftOff.note(path, file);
 }
 
 // The picture with every pixel opaque, as the page's drawing works on it:
@@ -184,6 +192,23 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     const QString &htmlImg = folders.htmlImg, &htmlMedia = folders.htmlMedia;
     const bool media = ExerciseMediaFlag(project);
 
+    // The reference picture: its source while it still exists and the
+    // project may read it, else the work copy in img. Without it there is
+    // no page to make, and nothing of the page folder is touched.
+    const QString imageFile = shell::BareFileName(project.ImageFile);
+    const QString source =
+        QFileInfo(project.OrigImageFile).isFile() && project.FileGate.readable(project.OrigImageFile)
+            ? project.OrigImageFile
+            : img + kSlash + imageFile;
+    if (!imageFile.isEmpty()) {
+        result.message =
+            project.FileGate.refusePageWithoutReference(source, imageFile, messageFrame(project));
+        if (!result.message.isEmpty()) {
+            result.outcome = ExerciseWebPageResult::Outcome::NoReferencePicture;
+            return result;
+        }
+    }
+
     if (const QString problem = shell::PreparePageFolders(folders); !problem.isEmpty()) {
         result.outcome = ExerciseWebPageResult::Outcome::WriteFailed;
         result.message = problem;
@@ -194,16 +219,9 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     // Nothing the project may not read reaches the page.
     const shell::PublishingScope gate(project.FileGate);
 
-    // The reference picture: its source while it still exists and the
-    // project may read it, else the work copy in img. It keeps its format
-    // unless the page draws the places' contours on it (only where places
-    // are set: without them the check below turns the verification off) or
-    // browsers cannot show it.
-    const QString imageFile = shell::BareFileName(project.ImageFile);
-    const QString source =
-        QFileInfo(project.OrigImageFile).isFile() && shell::MayPublish(project.OrigImageFile)
-            ? project.OrigImageFile
-            : img + kSlash + imageFile;
+    // The reference picture keeps its format unless the page draws the
+    // places' contours on it (only where places are set: without them the
+    // check below turns the verification off) or browsers cannot show it.
     const QString extension = shell::GetFileExtension(source);
     const bool contours = project.Verif == kVrai && project.Placement == kVrai && HasPlaces(project);
     QString published = extension;
@@ -221,24 +239,23 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     // copy reads or writes outside the working folder.
     QStringList& refused = result.refused;
     QStringList unwritten; // files of the page that could not be written
-    copyPicture(img, htmlImg, names, project.strBackgroundImage, refused, unwritten);
-    // What stays missing from the working folder is told by name, and the
-    // page goes without it: no help button, no broken picture.
-    QStringList missing, linked;
+    // What stays missing from the working folder or is a link there is told
+    // by name, and the page goes without it: no help button, no broken
+    // picture.
+    shell::PageLeftOff leftOff;
+    QStringList picturesLeftOut;
+    copyPicture(img, htmlImg, names, project.strBackgroundImage, refused, unwritten, picturesLeftOut,
+                leftOff);
     // Never a hidden file of the working folder or the project file.
     const QString help = shell::BareFileName(project.DocumentOrigBouton);
     bool helpDocument = false;
     if (!help.isEmpty() && HelpDocumentNameAllowed(project, help)) {
         helpDocument = shell::PublishHelpDocument(
             work + kSlash + help, html + kSlash + PublishedHelpDocument(names, help), refused, unwritten);
-        const QFileInfo copy(work + kSlash + help);
-        if (project.Bouton == kVrai && copy.isSymLink())
-            linked << help;
-        else if (project.Bouton == kVrai && !copy.isFile())
-            missing << help;
+        if (project.Bouton == kVrai) leftOff.note(work + kSlash + help, help);
     }
     if (!project.AudioFile.isEmpty())
-        copyMediaVariants(work, htmlMedia, names, project.AudioFile, refused, unwritten);
+        copyMediaVariants(work, htmlMedia, names, project.AudioFile, refused, unwritten, leftOff);
 
     const QStringList textPages = TextObjectPageNames(project, pageBase);
     for (qsizetype i = 0; i < project.MobileObjects.size(); ++i) {
@@ -246,7 +263,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         switch (MobileObjectKind(object.File)) {
         case ObjectKind::Audio:
         case ObjectKind::Video:
-            copyMediaVariants(work, htmlMedia, names, object.File, refused, unwritten);
+            copyMediaVariants(work, htmlMedia, names, object.File, refused, unwritten, leftOff);
             break;
         case ObjectKind::Text:
             if (const QString frame = html + kSlash + textPages[i];
@@ -254,19 +271,15 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
                 unwritten << frame;
             break;
         case ObjectKind::Picture:
-            copyPicture(img, htmlImg, names, object.File, refused, unwritten);
+            copyPicture(img, htmlImg, names, object.File, refused, unwritten, picturesLeftOut, leftOff);
             break;
         }
     }
-    QStringList fixedLeftOut;
     for (const FixedObject& object : project.FixedObjects) {
-        if (object.Kind == QLatin1String("img")) {
-            if (copyPicture(img, htmlImg, names, object.Content, refused, unwritten)) continue;
-            const QString file = shell::BareFileName(object.Content);
-            fixedLeftOut << file;
-            if (!QFileInfo(img + kSlash + file).isFile()) missing << file;
-        } else if (object.Kind == QLatin1String("aud") || object.Kind == QLatin1String("vid"))
-            copyMediaVariants(work, htmlMedia, names, object.Content, refused, unwritten);
+        if (object.Kind == QLatin1String("img"))
+            copyPicture(img, htmlImg, names, object.Content, refused, unwritten, picturesLeftOut, leftOff);
+        else if (object.Kind == QLatin1String("aud") || object.Kind == QLatin1String("vid"))
+            copyMediaVariants(work, htmlMedia, names, object.Content, refused, unwritten, leftOff);
     }
 
     if (project.Verif == kVrai && !HasPlaces(project)) {
@@ -288,11 +301,8 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
 
     if (!referenceName.isEmpty()) {
         result.referencePath = htmlImg + kSlash + names.reference(referenceName);
-        if (!shell::MayPublish(source) || !QFileInfo(source).isFile()) {
-            // Refused or missing: told by name (once, the opening may have
-            // told it already), and the page goes without it.
-            if (!QFileInfo(source).isFile()) missing << imageFile;
-        } else if (!shell::CheckPictureFile(source).good()) {
+        // Readable: checked before the page folder was touched.
+        if (!shell::CheckPictureFile(source).good()) {
             // Measured below, where the author is told why.
             result.refused << source;
         } else if (published == extension && !contours) {
@@ -325,7 +335,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     inputs.media = media;
     inputs.mediaExists = shell::MediaFolderLookup(work);
     inputs.helpDocument = helpDocument;
-    inputs.fixedPicturesLeftOut = fixedLeftOut;
+    inputs.picturesLeftOut = picturesLeftOut;
     const QString origImage = project.OrigImageFile;
     inputs.measure = [img, origImage](const QString& name) {
         return shell::MeasurePictureFile(img + kSlash + name, origImage);
@@ -341,8 +351,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         unwritten << result.pagePath;
     if (!WriteExerciseScript(project, inputs.pageBase, paramObjList, &scriptError))
         unwritten << result.scriptPath;
-    project.FileGate.tellMissing(missing, messageFrame(project));
-    project.FileGate.tellLinked(linked, messageFrame(project));
+    project.FileGate.tellLeftOff(leftOff, messageFrame(project));
     shell::ReportRefusedFiles(refused, messageFrame(project));
 
     if (!unwritten.isEmpty()) {

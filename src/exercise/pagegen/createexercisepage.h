@@ -25,11 +25,12 @@ struct ExerciseWebPageOptions {
 
 struct ExerciseWebPageResult {
     enum class Outcome {
-        Written,      // page and script written, the author was asked about the browser
-        NoWorkFolder, // nothing written (message shown); also without a page file name
-        BadSize,      // a page width below 1 or a negative fixed size: nothing written (message shown)
-        Cancelled,    // the author stopped at the place question
-        WriteFailed,  // page or script could not be written (message shown)
+        Written,            // page and script written, the author was asked about the browser
+        NoWorkFolder,       // nothing written (message shown); also without a page file name
+        BadSize,            // a page width below 1 or a negative fixed size: nothing written (message shown)
+        NoReferencePicture, // the reference picture is missing or a link: nothing written (message shown)
+        Cancelled,          // the author stopped at the place question
+        WriteFailed,        // page or script could not be written (message shown)
     };
     Outcome outcome = Outcome::NoWorkFolder;
     QString pagePath;      // html/<page>.htm

@@ -84,8 +84,7 @@ private:
     // A help button only with its document, which a page may go without.
     bool helpButton() const { return is(p.Bouton, "Vrai") && in.helpDocument; }
     bool leftOut(const FixedObject& o) const {
-        return o.Kind == QLatin1String("img") &&
-               in.fixedPicturesLeftOut.contains(shell::BareFileName(o.Content));
+        return o.Kind == QLatin1String("img") && in.picturesLeftOut.contains(shell::BareFileName(o.Content));
     }
 
     void head() {
@@ -126,7 +125,8 @@ private:
     void styles() {
         const QString fond = pageColour();
         QString background;
-        if (!p.strBackgroundImage.isEmpty())
+        if (!p.strBackgroundImage.isEmpty() &&
+            !in.picturesLeftOut.contains(shell::BareFileName(p.strBackgroundImage)))
             background =
                 QStringLiteral(" background: url(img/") + HtmlText(names.picture(p.strBackgroundImage)) +
                 QStringLiteral(") no-repeat #") + fond +
@@ -472,6 +472,14 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
     QString markup, width, height;
     switch (MobileObjectKind(n)) {
     case ObjectKind::Picture: {
+        if (in.picturesLeftOut.contains(shell::BareFileName(n))) {
+            // Still there to be placed, shown by its name: never a broken
+            // picture, nor a file measured that the page goes without.
+            markup = handle + HtmlText(object.Name.isEmpty() ? shell::BareFileName(n) : object.Name);
+            width = QStringLiteral("125");
+            height = QStringLiteral("40");
+            break;
+        }
         const QSize size = in.measure ? in.measure(shell::BareFileName(n)) : QSize();
         double w = size.width(), h = size.height();
         if (p.FixedWidth != 0) {

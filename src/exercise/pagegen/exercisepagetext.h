@@ -37,9 +37,10 @@ struct ExercisePageInputs {
     std::function<QSize(const QString& imgFileName)> measure;
     // Whether the page has its help document: without it, no help button.
     bool helpDocument = true;
-    // The fixed pictures (bare names) the page goes without, missing or
-    // left out: no broken picture stands in their place.
-    QStringList fixedPicturesLeftOut;
+    // The pictures of img (bare names: background, picture objects, fixed
+    // pictures) the page goes without, missing or left out: no broken
+    // picture stands in their place.
+    QStringList picturesLeftOut;
 };
 
 // True when the page has a soundtrack, a movable media object or a fixed

@@ -89,6 +89,18 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     const QString &elements = folders.elements, &img = folders.img, &html = folders.html;
     const QString &htmlImg = folders.htmlImg, &htmlMedia = folders.htmlMedia;
     const bool withMedia = ComputePageLayout(project).media;
+    // Without its work image there is no page to make, and nothing of the
+    // page folder is touched (a project with none named is told so by the
+    // check below).
+    const QString imageFile = shell::BareFileName(project.ImageFile);
+    if (!imageFile.isEmpty()) {
+        result.message = project.FileGate.refusePageWithoutReference(img + kSlash + imageFile, imageFile,
+                                                                     messageFrame(project));
+        if (!result.message.isEmpty()) {
+            result.outcome = WebPageResult::Outcome::NoReferencePicture;
+            return result;
+        }
+    }
 
     if (const QString problem = shell::PreparePageFolders(folders); !problem.isEmpty()) {
         result.outcome = WebPageResult::Outcome::WriteFailed;
@@ -106,43 +118,40 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     // under the name the page's one list hands it, which the page uses too.
     const shell::PageFileNames names = PresentationFileNames(project);
     QStringList& refused = result.refused;
-    const QString background = shell::BareFileName(project.strBackgroundImage);
-    if (!background.isEmpty())
-        shell::PublishProjectFile(img + kSlash + background, htmlImg + kSlash + names.picture(background),
-                                  refused, result.unwritten);
-
-    // A zone picture left out of the page is told by name when it is missing
-    // from the working folder, and its zone shows no broken picture.
-    QStringList picturesLeftOut, missing;
+    // A picture left out of the page (the background, a zone's or a text's)
+    // is told by name when it is missing from the working folder or a link
+    // there, and the page names it nowhere: no broken picture.
+    QStringList picturesLeftOut;
+    shell::PageLeftOff leftOff;
+    const auto publishPicture = [&](const QString& stored) {
+        const QString picture = shell::BareFileName(stored);
+        if (picture.isEmpty() ||
+            shell::PublishProjectFile(img + kSlash + picture, htmlImg + kSlash + names.picture(picture),
+                                      refused, result.unwritten))
+            return;
+        if (!picturesLeftOut.contains(picture)) picturesLeftOut << picture;
+        leftOff.note(img + kSlash + picture, picture);
+    };
+    publishPicture(project.strBackgroundImage);
     for (const PresentationZone& zone : project.Zones) {
-        const QString picture = shell::BareFileName(zone.Picture);
-        if (!picture.isEmpty() &&
-            !shell::PublishProjectFile(img + kSlash + picture, htmlImg + kSlash + names.picture(picture),
-                                       refused, result.unwritten)) {
-            picturesLeftOut << picture;
-            if (!QFileInfo(img + kSlash + picture).isFile()) missing << picture;
-        }
+        publishPicture(zone.Picture);
         const QString file = shell::BareFileName(zone.Media);
         if (file.isEmpty()) continue;
         for (const QString& extension : shell::MediaExtensions()) {
             if (extension.isEmpty()) continue;
             // Found as the page finds it, whatever the letter case.
             const QString variant = FindMediaFile(work, VariantName(file, extension));
-            if (!variant.isEmpty())
-                shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
-                                          refused, result.unwritten);
+            if (!variant.isEmpty() &&
+                !shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
+                                           refused, result.unwritten))
+                leftOff.note(variant, QFileInfo(variant).fileName());
         }
     }
-    for (const QString& row : project.ListImg) {
-        const QString picture = shell::BareFileName(row);
-        if (!picture.isEmpty())
-            shell::PublishProjectFile(img + kSlash + picture, htmlImg + kSlash + names.picture(picture),
-                                      refused, result.unwritten);
-    }
+    for (const QString& row : project.ListImg)
+        publishPicture(row);
     if (withMedia) shell::CopyFileOver(elements + kSlash + kFlashPlayer, html + kSlash + kFlashPlayer);
 
     // Picture size: a size that reads as 0 takes the measured one.
-    const QString imageFile = shell::BareFileName(project.ImageFile);
     const QSize measured = CT_Declarations::MeasureImageFile(project, img + kSlash + imageFile);
     if (NumberValue(project.ValLargeur) == 0 || NumberValue(project.ValHauteur) == 0) {
         project.ValLargeur = QString::number(measured.width());
@@ -189,7 +198,7 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     // A full disk is said as such: the author has to make room.
     const bool diskFull =
         pageError.startsWith(platform::kDiskFullText) || scriptError.startsWith(platform::kDiskFullText);
-    project.FileGate.tellMissing(missing, messageFrame(project));
+    project.FileGate.tellLeftOff(leftOff, messageFrame(project));
     shell::ReportRefusedFiles(refused, messageFrame(project));
 
     if (!result.unwritten.isEmpty()) {

@@ -26,9 +26,10 @@ struct WebPageOptions {
 
 struct WebPageResult {
     enum class Outcome {
-        Written,        // page and script written, the author was told
-        MissingSetting, // a required setting is missing: no page (message shown)
-        WriteFailed,    // some file could not be written (message shown)
+        Written,            // page and script written, the author was told
+        MissingSetting,     // a required setting is missing: no page (message shown)
+        WriteFailed,        // some file could not be written (message shown)
+        NoReferencePicture, // the work image is missing or a link: nothing written (message shown)
     };
     Outcome outcome = Outcome::MissingSetting;
     QString pagePath;      // html/<page>.htm (empty when the check stopped first)

@@ -4,6 +4,8 @@
 #include "shell/appstate.h"
 #include "shell/paths.h"
 
+#include <QRegularExpression>
+
 namespace vellumo::presentation {
 
 namespace {
@@ -47,12 +49,20 @@ private:
         QString html = m_sources.convertText ? m_sources.convertText(rtf) : rtf;
         // A picture of a text whose name one of the program's files has is
         // published under another name: its tags follow.
+        // One the page goes without leaves the text, tag and all.
         for (const QString& row : p.ListImg) {
             const QString picture = shell::BareFileName(row);
+            if (picture.isEmpty()) continue;
+            const QString tag =
+                QStringLiteral("<img border=0 src=img/") + picture + QStringLiteral(" width=");
+            if (m_sources.picturesLeftOut.contains(picture)) {
+                html.remove(QRegularExpression(QRegularExpression::escape(tag) + QStringLiteral("[^>]*>")));
+                continue;
+            }
             const QString published = names.picture(picture);
-            if (picture.isEmpty() || published == picture) continue;
-            html.replace(QStringLiteral("<img border=0 src=img/") + picture + QStringLiteral(" width="),
-                         QStringLiteral("<img border=0 src=img/") + published + QStringLiteral(" width="));
+            if (published != picture)
+                html.replace(tag, QStringLiteral("<img border=0 src=img/") + published +
+                                      QStringLiteral(" width="));
         }
         return html;
     }
@@ -82,7 +92,8 @@ private:
         const QString L = num(m.L), T = num(m.T), T4 = num(m.T + 4);
         lines({R"(<style type="text/css">)", "/*<![CDATA[*/", "<!--"});
         QString background;
-        if (!p.strBackgroundImage.isEmpty())
+        if (!p.strBackgroundImage.isEmpty() &&
+            !m_sources.picturesLeftOut.contains(shell::BareFileName(p.strBackgroundImage)))
             background =
                 QStringLiteral(" background: url(img/") + names.picture(p.strBackgroundImage) +
                 QStringLiteral(") no-repeat #") + f.PictureFond +
@@ -301,7 +312,8 @@ private:
 PageSources ProgramPageSources(const PresentationProject& project) {
     return PageSources{MediaFolderLookup(project.strFolderName),
                        [](const QString& rtf) { return RtfToHtml(rtf, QStringLiteral("+F=X-FF")); },
-                       shell::kProgramTitle, {}};
+                       shell::kProgramTitle,
+                       {}};
 }
 
 QString BuildPresentationPage(const PresentationProject& project, const PageSources& sources) {

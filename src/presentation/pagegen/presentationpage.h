@@ -15,8 +15,9 @@ struct PageSources {
     MediaFileExists mediaExists; // which media variants are in the media folder
     TextConverter convertText;   // zone and point texts to HTML, called in page order
     QString programTitle;        // shown in the generator line
-    // Zone pictures the page goes without (bare names): their zones show as
-    // zones without a picture, never as a broken one.
+    // Pictures the page goes without (bare names): a zone's shows as a zone
+    // without a picture, a text's and the background are left out, never a
+    // broken picture.
     QStringList picturesLeftOut;
 };
 

@@ -132,21 +132,100 @@ protected:
 
 } // namespace
 
-// A reference picture named in the teacher's folder, its copies missing:
-// after "Non" the page is made without it.
-TEST_F(ExerciseFileGate, OutsideReferencePictureAfterNonNeverReachesThePage) {
-    ExerciseProject made;
-    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, received()));
-    made.OrigImageFile = home() + "/Images/prive.png";
-    made.ImageFile = "prive.bmp";
-    ExerciseProject p;
-    open(p, writeProject(made), {shell::AnswerNo});
-    EXPECT_FALSE(QFile::exists(received() + "/img/prive.png"));
-    makePage(p);
-    EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received() + "/html"), QStringList());
-    // Told once, at the opening, as missing: never as a picture that is not one.
-    EXPECT_EQ(toldAbout("prive.bmp"), 1);
-    EXPECT_EQ(toldAbout("ne sont pas des images"), 0);
+// A reference picture the page cannot have: named in the teacher's folder,
+// refused with "Non" and its copies missing, or its copy a link (to the
+// teacher's picture, or to one inside the received folder, which the
+// opening does not ask about). A page without it would show nothing: none
+// is made, the page folder is left untouched, and every attempt names it.
+TEST_F(ExerciseFileGate, NoPageIsMadeWithoutItsReferencePicture) {
+    struct Case {
+        const char* name;
+        QString source; // the reference picture's source
+        QString linkTo; // its copy in img is a link to that file
+        std::deque<int> answers;
+        const char* why;
+    } cases[] = {{"outside after Non", home() + "/Images/prive.png", {}, {shell::AnswerNo}, "manque"},
+                 {"copy a link outside",
+                  received() + "/img/carte.png",
+                  home() + "/Images/prive.png",
+                  {shell::AnswerNo},
+                  "est un lien"},
+                 {"copy a link inside",
+                  received() + "/img/carte.png",
+                  received() + "/img/nuage.png",
+                  {},
+                  "est un lien"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExerciseProject made;
+        ASSERT_TRUE(layOutAnew(made));
+        made.OrigImageFile = c.source;
+        made.ImageFile = QFileInfo(c.source).fileName();
+        if (!c.linkTo.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(c.source));
+            ASSERT_TRUE(QFile::link(c.linkTo, c.source));
+        }
+        ExerciseProject p;
+        open(p, writeProject(made), c.answers);
+        EXPECT_FALSE(QFile::exists(received() + "/img/prive.png"));
+        const QString told =
+            "La page Web n'a pas été créée : l'image de référence\r\n" + made.ImageFile + "\r\n" + c.why;
+        // Said at each attempt, as nothing else shows why nothing happened.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            const exercise::ExerciseWebPageResult page = makePage(p);
+            EXPECT_EQ(page.outcome, exercise::ExerciseWebPageResult::Outcome::NoReferencePicture);
+            EXPECT_FALSE(QFile::exists(received() + "/html"));
+            EXPECT_EQ(toldAbout(told), attempt);
+        }
+        EXPECT_EQ(toldAbout("ne sont pas des images"), 0);
+        EXPECT_EQ(toldAbout("introuvable"), 0);
+    }
+}
+
+// Files of the received folder that are links (to the teacher's file, asked
+// about at the opening, or to a file inside the folder, which is not):
+// the page goes without each, names it nowhere, and the author is told of
+// each once by name, by the opening or by the page. A picture object stays
+// on the page to be placed, shown by its name.
+TEST_F(ExerciseFileGate, FilesLeftOffThePageAreToldOnceAndNamedNowhere) {
+    struct Case {
+        const char* name;
+        QString file; // in img
+        QString linkTo;
+        std::deque<int> answers;
+    } cases[] = {
+        {"picture object, link outside", "Arbre.png", home() + "/Images/prive.png", {shell::AnswerNo}},
+        {"picture object, link inside", "Arbre.png", received() + "/img/nuage.png", {}},
+        {"fixed picture, link inside", "soleil.png", received() + "/img/nuage.png", {}},
+        {"background, link inside", "fond.png", received() + "/img/nuage.png", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExerciseProject made;
+        ASSERT_TRUE(layOutAnew(made));
+        made.strBackgroundImage = "fond.png";
+        const QString link = received() + "/img/" + c.file;
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(c.linkTo, link));
+        if (c.file != "fond.png")
+            ASSERT_TRUE(QFile::copy(received() + "/img/nuage.png", received() + "/img/fond.png"));
+        ExerciseProject p;
+        open(p, writeProject(made), c.answers);
+        const exercise::ExerciseWebPageResult page = makePage(p);
+        ASSERT_EQ(page.outcome, exercise::ExerciseWebPageResult::Outcome::Written);
+        EXPECT_EQ(toldAbout(c.file), 1);
+        EXPECT_FALSE(QFileInfo::exists(received() + "/html/img/" + c.file));
+        // Read back as text, page and script: no picture named that the
+        // page folder does not hold.
+        const QString text = QString::fromLatin1(vellumo::testing::fileBytes(page.pagePath) +
+                                                 vellumo::testing::fileBytes(page.scriptPath));
+        EXPECT_FALSE(text.contains("img/" + c.file)) << text.toStdString();
+        for (const char* kept : {"carte.png", "maison.png", "nuage.png"})
+            EXPECT_TRUE(QFileInfo::exists(received() + "/html/img/" + kept)) << kept;
+        // Every movable object is still there to be placed.
+        for (int i = 0; i < p.MobileObjects.size(); ++i)
+            EXPECT_TRUE(text.contains(QStringLiteral("objet%1").arg(i))) << i;
+        EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received() + "/html"), QStringList());
+    }
 }
 
 // A received project naming the home folder as its working folder: nothing
@@ -407,9 +486,12 @@ TEST_F(ExerciseFileGate, OpeningRefreshesCopiesFromAllowedSourcesOnly) {
             made.FileGate.choose(c.source);
         }
         if (c.received) {
-            // A missing copy from outside, so that the opening asks.
-            made.OrigImageFile = home() + "/Images/prive.png";
-            made.ImageFile = "prive.bmp";
+            // A fixed picture from outside, its copy missing, so that the
+            // opening asks (the page goes without it).
+            ASSERT_TRUE(QFile::remove(received() + "/img/soleil.png"));
+            ASSERT_TRUE(QFile::exists(home() + "/Images/soleil.png") ||
+                        QFile::copy(home() + "/Images/prive.png", home() + "/Images/soleil.png"));
+            made.FixedObjects[0].Content = home() + "/Images/soleil.png";
         }
         const QString file = writeProject(made);
         ASSERT_TRUE(vellumo::testing::writeBytes(c.source, edition(c.kind, 2)));

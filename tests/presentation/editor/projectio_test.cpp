@@ -695,15 +695,103 @@ TEST_F(ProjectIoTest, LinkedPicturesInTheReceivedFolderAreAskedAbout) {
         EXPECT_EQ(QFileInfo(link).isSymLink(), !yes);
         EXPECT_FALSE(!shown.isNull() && shown.pixelColor(5, 5) == vellumo::testing::kSecretColour);
         const WebPageResult page = makePage(p, shown);
-        EXPECT_EQ(toldAbout(c.linked), yes ? 0 : 1) << "told again by the page";
         EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received + "/html").size(), yes ? 1 : 0);
-        // No broken zone picture: the page names only what it holds (the
-        // reference picture aside, which a page cannot go without).
+        if (c.linked == QLatin1String("source.bmp")) {
+            // No page without its picture, and the author is told why.
+            EXPECT_EQ(page.outcome, WebPageResult::Outcome::NoReferencePicture);
+            EXPECT_FALSE(QFile::exists(received + "/html"));
+            EXPECT_EQ(toldAbout("La page Web n'a pas été créée : l'image de référence\r\nsource.bmp"), 1);
+            continue;
+        }
+        EXPECT_EQ(toldAbout(c.linked), yes ? 0 : 1) << "told again by the page";
+        // No broken zone picture: the page names only what it holds.
         const QString text = QString::fromLatin1(vellumo::testing::fileBytes(page.pagePath));
         static const QRegularExpression pictureName(R"re(src="?img/([^"' ]+))re");
         for (auto it = pictureName.globalMatch(text); it.hasNext();) {
             const QString name = it.next().captured(1);
-            if (name == QLatin1String("source.png")) continue;
+            EXPECT_TRUE(QFileInfo::exists(received + "/html/img/" + name)) << name.toStdString();
+        }
+    }
+}
+
+// A work image the page cannot have: its source outside, refused with "Non"
+// and its copy missing, or its copy a link inside the received folder. A
+// page without it would show nothing: none is made, the page folder is left
+// untouched, and every attempt names it.
+TEST_F(ProjectIoTest, NoPageIsMadeWithoutItsWorkImage) {
+    const QString photo = dir.filePath("maison/photo.png");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("maison")));
+    ASSERT_TRUE(vellumo::testing::WriteSecretPicture(photo));
+    struct Case {
+        const char* name;
+        bool outside; // else a link inside
+        const char* why;
+    } cases[] = {{"outside after Non", true, "manque dans le dossier de travail"},
+                 {"link inside", false, "est un lien"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString received = dir.filePath(QStringLiteral("recu-") + QString::number(&c - cases));
+        PresentationProject made;
+        MakeFixtureProject(made, received, 320, 240, 2, 0);
+        ASSERT_TRUE(QFile::remove(received + "/img/source.bmp"));
+        if (c.outside)
+            made.OrigImageFile = photo;
+        else
+            ASSERT_TRUE(QFile::link(received + "/img/Zone 1.png", received + "/img/source.bmp"));
+        const QString file = received + "/visite.vpb";
+        ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+        messages.messages.clear();
+        messages.answers = {shell::AnswerNo};
+        PresentationProject p;
+        QImage shown;
+        ASSERT_TRUE(openInANewWindow(p, file, &shown));
+        ASSERT_EQ(QFileInfo(received + "/img/source.bmp").isSymLink(), !c.outside);
+        const QString told =
+            QStringLiteral("La page Web n'a pas été créée : l'image de référence\r\nsource.bmp\r\n") + c.why;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            const WebPageResult page = makePage(p, shown);
+            EXPECT_EQ(page.outcome, WebPageResult::Outcome::NoReferencePicture);
+            EXPECT_FALSE(QFile::exists(received + "/html"));
+            EXPECT_EQ(toldAbout(told), attempt);
+        }
+        EXPECT_EQ(toldAbout("introuvable"), 0);
+    }
+}
+
+// Pictures of the received folder that are links to another file of it
+// (which the opening does not ask about): a zone's, the background, a
+// text's. The page goes without each, names it nowhere, and says so once,
+// by name.
+TEST_F(ProjectIoTest, PicturesLeftOffThePageAreToldOnceAndNamedNowhere) {
+    const QStringList links{"Zone 1.png", "fond.png", "photo.png"};
+    for (const QString& linked : links) {
+        SCOPED_TRACE(linked.toStdString());
+        const QString received = dir.filePath(QStringLiteral("recu-%1").arg(links.indexOf(linked)));
+        PresentationProject made;
+        MakeFixtureProject(made, received, 320, 240, 2, 0);
+        made.strBackgroundImage = "fond.png";
+        made.Zones[1].Text = R"({\rtf1\ansi Vue <img border=0 src=img/photo.png width=12 />\par})";
+        made.ListImg << "photo.png";
+        for (const QString picture : {"fond.png", "photo.png"})
+            ASSERT_TRUE(vellumo::testing::FixturePicture(20, 10).save(received + "/img/" + picture));
+        ASSERT_TRUE(QFile::remove(received + "/img/" + linked));
+        ASSERT_TRUE(QFile::link(received + "/img/Zone 2.png", received + "/img/" + linked));
+        const QString file = received + "/visite.vpb";
+        ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+        messages.messages.clear();
+        PresentationProject p;
+        QImage shown;
+        ASSERT_TRUE(openInANewWindow(p, file, &shown));
+        const WebPageResult page = makePage(p, shown);
+        ASSERT_EQ(page.outcome, WebPageResult::Outcome::Written);
+        EXPECT_EQ(toldAbout(linked), 1);
+        EXPECT_FALSE(QFileInfo::exists(received + "/html/img/" + linked));
+        const QString text = QString::fromLatin1(vellumo::testing::fileBytes(page.pagePath));
+        EXPECT_FALSE(text.contains("img/" + linked)) << text.toStdString();
+        // Every picture the page names is in its folder.
+        static const QRegularExpression pictureName(R"re(img/([^"' )]+))re");
+        for (auto it = pictureName.globalMatch(text); it.hasNext();) {
+            const QString name = it.next().captured(1);
             EXPECT_TRUE(QFileInfo::exists(received + "/html/img/" + name)) << name.toStdString();
         }
     }

@@ -1,0 +1,124 @@
+// Pages made by the page generation from working folders where some files are
+// links to other files of the folder: the page goes without each, names each
+// once in the program's message, and in Chromium loads everything it names.
+// Without its reference picture no page is made at all.
+//
+//   node left_off_page_test.mjs
+//
+// Screenshots land in test-output/browser/left-off/.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, test } from 'node:test';
+import { binDir, launchBrowser, openPage, outputDir, runDriver, tempFolder } from './harness.mjs';
+
+const screenshots = outputDir('browser/left-off');
+const folders = [];
+let browser;
+
+after(async () => {
+    if (browser) await browser.close();
+    for (const folder of folders) fs.rmSync(folder, { recursive: true, force: true });
+});
+
+// Makes the page of project with a page driver; returns its exit status and
+// the messages it printed.
+function makePage(driver, project) {
+    const run = spawnSync(path.join(binDir, driver), [project], {
+        encoding: 'utf8',
+        env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' },
+    });
+    return { status: run.status, page: run.stdout.trim(), messages: run.stderr };
+}
+
+// Replaces each file of the folder by a link to target, another file of it.
+function linkTo(target, files) {
+    for (const file of files) {
+        fs.rmSync(file, { force: true });
+        fs.symlinkSync(target, file);
+    }
+}
+
+// The message that tells the links left out, and how many times a name is in it.
+function linkedMessage(messages) {
+    return messages.split('\n').filter((line) => line.startsWith('Ces fichiers du dossier de travail sont des liens'));
+}
+
+async function loadWithoutFailures(pagePath, shot) {
+    browser ??= await launchBrowser();
+    const { page, errors } = await openPage(browser.context, pagePath);
+    // Every picture the page shows was loaded: none is broken.
+    const broken = await page.evaluate(() =>
+        [...document.images].filter((i) => i.complete && i.naturalWidth === 0).map((i) => i.src),
+    );
+    await page.screenshot({ path: path.join(screenshots, shot) });
+    return { page, errors, broken };
+}
+
+test('exercise: linked picture object, fixed picture and sound variant are left out and told', async () => {
+    const work = tempFolder('vellumo-leftoff-exercise-');
+    folders.push(work);
+    const project = runDriver('exercise_page_fixture', [work, '--media']);
+    const img = path.join(work, 'img');
+    linkTo(path.join(img, 'nuage.png'), [path.join(img, 'Arbre.png'), path.join(img, 'soleil.png')]);
+    linkTo(path.join(work, 'media', 'Cloche.MP3'), [path.join(work, 'media', 'Cloche.ogg')]);
+    const run = makePage('vellumo_makeexercise', project);
+    assert.equal(run.status, 0, run.messages);
+    const told = run.messages;
+    for (const name of ['Arbre.png', 'soleil.png', 'Cloche.ogg'])
+        assert.equal(told.split(name).length - 1, 1, `${name} told once:\n${told}`);
+    assert.equal(linkedMessage(told).length, 1, told);
+    const { page, errors, broken } = await loadWithoutFailures(run.page, 'exercise.png');
+    assert.deepEqual(errors, []);
+    assert.deepEqual(broken, []);
+    const sources = await page.evaluate(() =>
+        [...document.querySelectorAll('[src]')].map((e) => e.getAttribute('src')),
+    );
+    for (const source of sources)
+        if (!/^https?:/.test(source)) assert.ok(fs.existsSync(path.join(path.dirname(run.page), source)), source);
+    // The object whose picture is left out is still there to be placed, by its name.
+    const arbre = page.locator('#objet0');
+    assert.ok(await arbre.isVisible());
+    assert.match(await arbre.innerText(), /l'arbre/);
+    assert.equal(await page.locator('#objRef0').count(), 0);
+});
+
+test('presentation: linked zone picture and background are left out and told', async () => {
+    const work = tempFolder('vellumo-leftoff-presentation-');
+    folders.push(work);
+    const project = runDriver('presentation_page_fixture', ['colonne-g', work, '--project']);
+    const img = path.join(work, 'img');
+    linkTo(path.join(img, 'IMG_0001.JPG'), [path.join(img, 'Zone Église.png'), path.join(img, 'Fond Bleu.JPG')]);
+    const run = makePage('vellumo_makepage', project);
+    assert.equal(run.status, 0, run.messages);
+    for (const name of ['Zone Église.png', 'Fond Bleu.JPG'])
+        assert.equal(run.messages.split(name).length - 1, 1, `${name} told once:\n${run.messages}`);
+    const { page, errors, broken } = await loadWithoutFailures(run.page, 'presentation.png');
+    assert.deepEqual(errors, []);
+    assert.deepEqual(broken, []);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundImage), 'none');
+});
+
+test('no page is made without its reference picture, in either module', () => {
+    for (const [fixture, driver, picture] of [
+        ['exercise_page_fixture', 'vellumo_makeexercise', 'carte.png'],
+        ['presentation_page_fixture', 'vellumo_makepage', 'IMG_0001.JPG'],
+    ]) {
+        const work = tempFolder('vellumo-leftoff-reference-');
+        folders.push(work);
+        const project =
+            fixture === 'exercise_page_fixture'
+                ? runDriver(fixture, [work])
+                : runDriver(fixture, ['infobulles', work, '--project']);
+        const reference = path.join(work, 'img', picture);
+        linkTo(path.join(work, 'img', fs.readdirSync(path.join(work, 'img')).find((f) => f !== picture)), [reference]);
+        const run = makePage(driver, project);
+        assert.equal(run.status, 1, driver);
+        assert.ok(
+            run.messages.includes(`La page Web n'a pas été créée : l'image de référence\r\n${picture}\r\nest un lien`),
+            run.messages,
+        );
+        assert.equal(fs.existsSync(path.join(work, 'html')), false, driver);
+    }
+});
