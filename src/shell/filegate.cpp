@@ -399,9 +399,7 @@ QString NoReferencePictureText(const QString& name, bool linked) {
            (linked ? QStringLiteral("est un lien vers un autre fichier ; elle n'a pas été lue.")
                    : QStringLiteral("manque dans le dossier de travail.")) +
            crlf +
-           QStringLiteral(
-               "Choisissez de nouveau l'image de référence (onglet \"Projet\"), puis créez la page "
-               "Web.");
+           QStringLiteral("Choisissez de nouveau l'image de référence, puis créez la page Web.");
 }
 
 QString ForeignWorkFolderPageText(const QString& workFolder) {
