@@ -688,14 +688,17 @@ TEST_F(ProjectIoTest, LinkedPicturesInTheReceivedFolderAreAskedAbout) {
         QImage shown;
         ASSERT_TRUE(openInANewWindow(p, file, &shown));
         ASSERT_GE(messages.messages.size(), 1u);
-        EXPECT_TRUE(messages.messages[0].prompt.contains(QDir::toNativeSeparators(secret)))
+        // The question names the link as the project names it, and where it leads.
+        EXPECT_TRUE(messages.messages[0].prompt.contains(QDir::toNativeSeparators(link) + " (lien vers " +
+                                                         QDir::toNativeSeparators(secret) + ")"))
             << messages.messages[0].prompt.toStdString();
         const bool yes = c.answer == shell::AnswerYes;
-        EXPECT_EQ(toldAbout(c.linked), yes ? 0 : 1);
+        // Named by the question, then told once more after "Non".
+        EXPECT_EQ(toldAbout(c.linked), yes ? 1 : 2);
         EXPECT_EQ(QFileInfo(link).isSymLink(), !yes);
         EXPECT_FALSE(!shown.isNull() && shown.pixelColor(5, 5) == vellumo::testing::kSecretColour);
         const WebPageResult page = makePage(p, shown);
-        EXPECT_EQ(toldAbout(c.linked), yes ? 0 : 1) << "told again by the page";
+        EXPECT_EQ(toldAbout(c.linked), yes ? 1 : 2) << "told again by the page";
         EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received + "/html").size(), yes ? 1 : 0);
         // No broken zone picture: the page names only what it holds (the
         // reference picture aside, which a page cannot go without).
