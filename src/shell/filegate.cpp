@@ -248,25 +248,40 @@ bool ProjectFileGate::nameCopy(QString& source, const QString& copy) const {
 }
 
 bool ProjectFileGate::ask(const std::vector<WantedCopy>& wanted, const QRect& caller) {
-    QStringList sources, names;
+    // Each file is listed under the name the project gives it, the author
+    // must recognise that; where a link leads is told beside it. A file
+    // named in a working folder that is not the project's own is there, and
+    // is told so: only the folder is not the project's.
+    const QString work = m_workOwn ? QString() : QDir::cleanPath(QFileInfo(m_work).absoluteFilePath());
+    QStringList sources, outsideShown, outsideNames, workShown, workNames;
     for (const WantedCopy& copy : wanted) {
         if (!outside(copy.source)) continue;
         const QString source = QFileInfo(copy.source).canonicalFilePath();
         if (m_accepted.contains(source) || m_refused.contains(source) || m_chosen.contains(source)) continue;
         if (!sources.contains(source)) sources << source;
+        const QString named = QDir::cleanPath(QFileInfo(copy.source).absoluteFilePath());
+        QString line = QDir::toNativeSeparators(named);
+        if (named != source) line += QStringLiteral(" (lien vers ") + QDir::toNativeSeparators(source) + u')';
+        const bool inWork = placeUnder(named, work);
+        QStringList& shown = inWork ? workShown : outsideShown;
+        QStringList& names = inWork ? workNames : outsideNames;
+        if (!shown.contains(line)) shown << line;
         if (!names.contains(copy.name)) names << copy.name;
     }
     if (sources.isEmpty()) return false;
-    QStringList shown;
-    for (const QString& source : sources)
-        shown << QDir::toNativeSeparators(source);
-    if (ShowMessage(OutsideSourcesQuestion(shown), ButtonsYesNoDefaultNo, IconExclamation, kProgramTitle,
-                    caller) == AnswerYes) {
+    const QString foreign = m_workOwn ? QString() : m_work;
+    if (ShowMessage(OutsideSourcesQuestion(outsideShown, foreign, workShown), ButtonsYesNoDefaultNo,
+                    IconExclamation, kProgramTitle, caller) == AnswerYes) {
         m_accepted << sources;
     } else {
         m_refused << sources;
-        m_toldMissing << names;
-        ShowMessage(OutsideSourcesRefusedText(names), ButtonsOk, IconInformation, kProgramTitle, caller);
+        m_toldMissing << outsideNames << workNames;
+        // Nothing is copied into a working folder that is not the project's
+        // own: there the files were not read, whatever their kind.
+        const QStringList missing = m_workOwn ? outsideNames : QStringList();
+        const QStringList unread = m_workOwn ? workNames : outsideNames + workNames;
+        ShowMessage(OutsideSourcesRefusedText(missing, unread), ButtonsOk, IconInformation, kProgramTitle,
+                    caller);
     }
     return true;
 }
@@ -369,16 +384,40 @@ bool FollowMovedFolder(QString& source, const QString& oldFolder, const QString&
     return true;
 }
 
-QString OutsideSourcesQuestion(const QStringList& sources) {
-    return QStringLiteral("Ce projet nomme des fichiers qui se trouvent hors de son dossier de travail et "
-                          "du dossier du fichier projet :\r\n") +
-           sources.join(QStringLiteral("\r\n")) +
-           QStringLiteral("\r\nVoulez-vous copier ces fichiers dans le dossier de travail ?");
+QString OutsideSourcesQuestion(const QStringList& outside, const QString& foreignWorkFolder,
+                               const QStringList& inForeignWorkFolder) {
+    const QString crlf = QStringLiteral("\r\n");
+    QString text;
+    if (!outside.isEmpty())
+        text +=
+            QStringLiteral("Ce projet nomme des fichiers qui se trouvent hors de son dossier de travail et "
+                           "du dossier du fichier projet :") +
+            crlf + outside.join(crlf) + crlf;
+    if (!inForeignWorkFolder.isEmpty())
+        text += (outside.isEmpty() ? QStringLiteral("Ce projet nomme des fichiers")
+                                   : QStringLiteral("Il nomme aussi des fichiers")) +
+                QStringLiteral(" qui se trouvent dans son dossier de travail :") + crlf +
+                QDir::toNativeSeparators(foreignWorkFolder) + crlf +
+                QStringLiteral("mais ce dossier n'est pas le dossier du fichier projet ni un dossier de "
+                               "travail choisi sur cet ordinateur :") +
+                crlf + inForeignWorkFolder.join(crlf) + crlf;
+    // Nothing is copied into a working folder that is not the project's own.
+    return text + (foreignWorkFolder.isEmpty()
+                       ? QStringLiteral("Voulez-vous copier ces fichiers dans le dossier de travail ?")
+                       : QStringLiteral("Voulez-vous utiliser ces fichiers ?"));
 }
 
-QString OutsideSourcesRefusedText(const QStringList& names) {
-    return QStringLiteral("Ces fichiers n'ont pas été copiés et manquent dans le dossier de travail :\r\n") +
-           names.join(QStringLiteral("\r\n"));
+QString OutsideSourcesRefusedText(const QStringList& names, const QStringList& unread) {
+    const QString crlf = QStringLiteral("\r\n");
+    QStringList parts;
+    if (!names.isEmpty())
+        parts << QStringLiteral(
+                     "Ces fichiers n'ont pas été copiés et manquent dans le dossier de travail :") +
+                     crlf + names.join(crlf);
+    if (!unread.isEmpty())
+        parts << QStringLiteral("Ces fichiers n'ont pas été lus et ne sont pas utilisés :") + crlf +
+                     unread.join(crlf);
+    return parts.join(crlf);
 }
 
 QString MissingFromPageText(const QStringList& names) {

@@ -70,8 +70,9 @@ public:
     // Whether source is an existing file that is not the project's own.
     bool outside(const QString& source) const;
     // Keeps the wanted copies whose source is outside and not answered yet,
-    // and asks about them once, listing the sources ("Non" by default); on
-    // "Non" tells which files stay missing. Returns whether it asked.
+    // and asks about them once, listing them by the names the project gives
+    // ("Non" by default); on "Non" tells which files stay missing or unread.
+    // Returns whether it asked.
     bool ask(const std::vector<WantedCopy>& wanted, const QRect& caller);
     // Whether path may be read now: a missing file, the project's own file,
     // one the author chose or accepted; never a refused one.
@@ -153,9 +154,15 @@ QString MovedPath(const QString& path, const QString& oldFolder, const QString& 
 // for the gate to ask about. Returns whether source changed.
 bool FollowMovedFolder(QString& source, const QString& oldFolder, const QString& newFolder);
 
-// The question and the refusal note of ProjectFileGate::ask.
-QString OutsideSourcesQuestion(const QStringList& sources);
-QString OutsideSourcesRefusedText(const QStringList& names);
+// The question of ProjectFileGate::ask: the files outside the working
+// folder and the folder of the project file, and those the project names in
+// its working folder when that folder (foreignWorkFolder) is not its own.
+// Copying is offered only into a working folder of the project's own.
+QString OutsideSourcesQuestion(const QStringList& outside, const QString& foreignWorkFolder = {},
+                               const QStringList& inForeignWorkFolder = {});
+// The note after "Non": the copies that stay missing, and the files left
+// unread where they are.
+QString OutsideSourcesRefusedText(const QStringList& names, const QStringList& unread = {});
 // The note of ProjectFileGate::tellMissing.
 QString MissingFromPageText(const QStringList& names);
 // Why no page is made in a working folder that is not the project's own.

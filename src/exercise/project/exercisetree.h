@@ -92,6 +92,9 @@ void ShowReferencePicture(const ExerciseProject& project);
 // Why the work picture name is not shown: a link to another file, or a
 // file outside the project's own folders.
 QString WithheldReferenceText(const QString& name, bool linked);
+// The note shown instead of the work picture at path ("" when it may be
+// shown, or is missing).
+QString ReferenceWithheldNote(const ExerciseProject& project, const QString& path);
 
 // What "Oui" to AskAboutMissingCopies promised: every accepted source whose
 // copy the opening made in the working folder is named by that copy from

@@ -301,12 +301,18 @@ void ShowReferencePicture(const ExerciseProject& p) {
     const QString shown = workPath(p, QStringLiteral("img"), bare);
     // Shown only when it may be read: never through a link, never from a
     // folder that is not the project's own. A missing one shows nothing.
-    if (p.FileGate.readable(shown)) {
+    const QString withheld = ReferenceWithheldNote(p, shown);
+    if (withheld.isEmpty()) {
         view->showReferencePicture(shown);
         return;
     }
     view->showReferencePicture(QString());
-    view->showReferenceWithheld(WithheldReferenceText(bare, QFileInfo(shown).isSymLink()));
+    view->showReferenceWithheld(withheld);
+}
+
+QString ReferenceWithheldNote(const ExerciseProject& p, const QString& path) {
+    if (p.FileGate.readable(path)) return {};
+    return WithheldReferenceText(shell::BareFileName(p.ImageFile), QFileInfo(path).isSymLink());
 }
 
 QString WithheldReferenceText(const QString& name, bool linked) {

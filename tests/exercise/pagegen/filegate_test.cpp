@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vellumo;
 using exercise::ExerciseProject;
 
@@ -266,6 +268,96 @@ TEST_F(ExerciseFileGate, HomeAsWorkingFolderGetsNothingOfIt) {
             EXPECT_FALSE(QFile::exists(home() + "/html"));
             EXPECT_EQ(toldAbout("La page Web n'a pas été créée"), 1);
         }
+    }
+}
+
+// The question lists each file by the name the project gives it (where a
+// link leads beside it) and says where it lies: outside the project's
+// folders, or in a working folder that is not the project's own, where
+// nothing is copied; the note after "Non" says the same.
+TEST_F(ExerciseFileGate, TheQuestionAndTheNoteTellWhereEachFileLies) {
+    const QString outsideSentence = "Ce projet nomme des fichiers qui se trouvent hors de son dossier de "
+                                    "travail et du dossier du fichier projet :\r\n";
+    const QString copyQuestion = "\r\nVoulez-vous copier ces fichiers dans le dossier de travail ?";
+    const QString missingNote = "Ces fichiers n'ont pas été copiés et manquent dans le dossier de travail :";
+    const QString ailleurs = m_dir.path() + "/ailleurs";
+    const QString linkedPhoto = received() + "/photos/arbre.png";
+    const QString privatePicture = home() + "/Images/prive.png";
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        QStringList asked;    // lines of the question, in any order
+        QStringList notAsked; // nowhere in the question
+        QString note;         // what the note after "Non" begins with
+        QStringList notNoted; // nowhere in the note
+    } cases[] = {
+        {"a link as the reference picture",
+         [&] {
+             ExerciseProject made;
+             ASSERT_TRUE(layOutAnew(made));
+             ASSERT_TRUE(QDir().mkpath(received() + "/photos"));
+             ASSERT_TRUE(QFile::link(privatePicture, linkedPhoto));
+             made.OrigImageFile = linkedPhoto;
+             made.ImageFile = "arbre.bmp";
+             ExerciseProject p;
+             open(p, writeProject(made), {shell::AnswerNo});
+         },
+         {outsideSentence + linkedPhoto + " (lien vers " + privatePicture + ")" + copyQuestion},
+         {},
+         missingNote + "\r\narbre.bmp",
+         {}},
+        {"a working folder that is not the project's own",
+         [&] {
+             ExerciseProject made;
+             messages.messages.clear();
+             QDir(ailleurs).removeRecursively();
+             ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, ailleurs));
+             QDir().mkpath(received());
+             ExerciseProject p;
+             open(p, writeProject(made), {shell::AnswerNo, shell::AnswerNo});
+         },
+         {"Ce projet nomme des fichiers qui se trouvent dans son dossier de travail :\r\n" + ailleurs +
+              "\r\nmais ce dossier n'est pas le dossier du fichier projet ni un dossier de travail choisi "
+              "sur cet ordinateur :\r\n",
+          ailleurs + "/img/Arbre.png\r\n", "\r\nVoulez-vous utiliser ces fichiers ?"},
+         {"hors de", "copier"},
+         "Ces fichiers n'ont pas été lus et ne sont pas utilisés :\r\n",
+         {"manquent", "copiés"}},
+        {"both kinds in one question",
+         [&] {
+             messages.messages.clear();
+             ExerciseProject made;
+             QDir(ailleurs).removeRecursively();
+             ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, ailleurs));
+             shell::ProjectFileGate gate;
+             gate.begin(ailleurs, received());
+             messages.answers = {shell::AnswerNo};
+             gate.ask({{home() + "/notes.txt", "aide.txt"}, {ailleurs + "/img/Arbre.png", "Arbre.png"}}, {});
+         },
+         {outsideSentence + home() +
+              "/notes.txt\r\nIl nomme aussi des fichiers qui se trouvent dans son "
+              "dossier de travail :\r\n" +
+              ailleurs + "\r\n",
+          ailleurs + "/img/Arbre.png\r\nVoulez-vous utiliser ces fichiers ?"},
+         {"copier"},
+         "Ces fichiers n'ont pas été lus et ne sont pas utilisés :\r\naide.txt\r\nArbre.png",
+         {"manquent"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        ASSERT_GE(messages.messages.size(), 2u);
+        const QString question = messages.messages[0].prompt;
+        const QString note = messages.messages[1].prompt;
+        EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsYesNoDefaultNo);
+        for (const QString& line : c.asked)
+            EXPECT_TRUE(question.contains(line)) << question.toStdString() << "\n--- lacks ---\n"
+                                                 << line.toStdString();
+        for (const QString& word : c.notAsked)
+            EXPECT_FALSE(question.contains(word)) << question.toStdString();
+        EXPECT_TRUE(note.startsWith(c.note)) << note.toStdString();
+        for (const QString& word : c.notNoted)
+            EXPECT_FALSE(note.contains(word)) << note.toStdString();
     }
 }
 

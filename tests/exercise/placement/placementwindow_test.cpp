@@ -7,6 +7,7 @@
 #include "exercise/placement/ui/DD_ConfigPage.h"
 #include "exercise/placement/ui/DD_ObjFixeText.h"
 #include "exercise/placement/ui/placementcanvas.h"
+#include "exercise/project/exercisetree.h"
 #include "media/ui/Pr_MediaFile.h"
 #include "media/ui/mediaplayer.h"
 #include "shell/encoderlibrary.h"
@@ -159,6 +160,35 @@ TEST(DD_ConfigPageWindow, OpensAtPageWidthWithTheProjectsObjects) {
     const QImage shot = page.canvas()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(2, 2).red() > 150, true);
     EXPECT_EQ(shot.pixelColor(698, 523).green() < 120, true);
+}
+
+// A reference picture that may not be shown (a link to another file) leaves
+// the canvas empty of it, with the note the exercise window shows instead.
+TEST(DD_ConfigPageWindow, AWithheldReferencePictureIsToldOnTheCanvas) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked);
+        Fixture f;
+        if (linked) {
+            const QString img = f.dir.path() + "/img/";
+            ASSERT_TRUE(QFile::rename(img + "carte.png", f.dir.path() + "/carte.png"));
+            ASSERT_TRUE(QFile::link(f.dir.path() + "/carte.png", img + "carte.png"));
+        }
+        f.p.FixedObjects.clear();
+        f.p.PlacesX = f.p.PlacesY = "-1,-1,-1,-1";
+        DD_ConfigPage page(f.p);
+        EXPECT_EQ(page.canvas()->note(),
+                  linked ? DD_Declarations::WithheldReferenceText("carte.png", true) : QString());
+        // The note is written across the middle of the canvas, in the
+        // window's text colour; the picture is not drawn.
+        const QImage shot = page.canvas()->grab().toImage();
+        const QColor text = page.palette().color(QPalette::WindowText);
+        int inked = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y = shot.height() / 2 - 30; y < shot.height() / 2 + 30; ++y)
+                inked += shot.pixelColor(x, y) == text;
+        EXPECT_EQ(inked > 20, linked) << inked;
+        EXPECT_EQ(shot.pixelColor(2, 2) == page.palette().color(QPalette::Window), linked);
+    }
 }
 
 TEST(DD_ConfigPageWindow, KeysGoThroughTheWindowBeforeAnyControl) {

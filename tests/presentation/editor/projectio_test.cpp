@@ -688,10 +688,13 @@ TEST_F(ProjectIoTest, LinkedPicturesInTheReceivedFolderAreAskedAbout) {
         QImage shown;
         ASSERT_TRUE(openInANewWindow(p, file, &shown));
         ASSERT_GE(messages.messages.size(), 1u);
-        EXPECT_TRUE(messages.messages[0].prompt.contains(QDir::toNativeSeparators(secret)))
+        // The question names the link as the project names it, and where it leads.
+        EXPECT_TRUE(messages.messages[0].prompt.contains(QDir::toNativeSeparators(link) + " (lien vers " +
+                                                         QDir::toNativeSeparators(secret) + ")"))
             << messages.messages[0].prompt.toStdString();
         const bool yes = c.answer == shell::AnswerYes;
-        EXPECT_EQ(toldAbout(c.linked), yes ? 0 : 1);
+        // Named by the question, then told once more after "Non".
+        EXPECT_EQ(toldAbout(c.linked), yes ? 1 : 2);
         EXPECT_EQ(QFileInfo(link).isSymLink(), !yes);
         EXPECT_FALSE(!shown.isNull() && shown.pixelColor(5, 5) == vellumo::testing::kSecretColour);
         const WebPageResult page = makePage(p, shown);
@@ -703,7 +706,7 @@ TEST_F(ProjectIoTest, LinkedPicturesInTheReceivedFolderAreAskedAbout) {
             EXPECT_EQ(toldAbout("La page Web n'a pas été créée : l'image de référence\r\nsource.bmp"), 1);
             continue;
         }
-        EXPECT_EQ(toldAbout(c.linked), yes ? 0 : 1) << "told again by the page";
+        EXPECT_EQ(toldAbout(c.linked), yes ? 1 : 2) << "told again by the page";
         // No broken zone picture: the page names only what it holds.
         const QString text = QString::fromLatin1(vellumo::testing::fileBytes(page.pagePath));
         static const QRegularExpression pictureName(R"re(src="?img/([^"' ]+))re");

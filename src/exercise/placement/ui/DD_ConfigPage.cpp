@@ -96,10 +96,8 @@ std::vector<QImage> ObjectPictures(const ExerciseProject& p) {
 
 QString ReferencePath(const ExerciseProject& p) {
     if (p.strFolderName.isEmpty() || p.ImageFile.isEmpty()) return {};
-    const QString path =
-        shell::FindFileAnyCase(p.strFolderName + QStringLiteral("/img/") + shell::BareFileName(p.ImageFile));
-    // Shown only when the project may read it (never through a link).
-    return p.FileGate.readable(path) ? path : QString();
+    return shell::FindFileAnyCase(p.strFolderName + QStringLiteral("/img/") +
+                                  shell::BareFileName(p.ImageFile));
 }
 
 } // namespace
@@ -108,8 +106,12 @@ DD_ConfigPage::DD_ConfigPage(ExerciseProject& project, QWidget* parent)
     : QDialog(parent), m_project(project) {
     setWindowTitle(shell::TitleWithMajor() + QStringLiteral(" - Sélection des emplacements des objets"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    if (const QString path = ReferencePath(project); !path.isEmpty())
-        m_reference = shell::LoadImageGdiPlus(path, true).value_or(QImage());
+    // Shown only when the project may read it (never through a link);
+    // otherwise the canvas says why, as the exercise window does.
+    if (const QString path = ReferencePath(project); !path.isEmpty()) {
+        m_withheld = DD_Declarations::ReferenceWithheldNote(project, path);
+        if (m_withheld.isEmpty()) m_reference = shell::LoadImageGdiPlus(path, true).value_or(QImage());
+    }
     const std::vector<QImage> pictures = ObjectPictures(project);
     std::vector<QSize> sizes;
     for (const QImage& picture : pictures)
@@ -193,7 +195,7 @@ void DD_ConfigPage::buildWidgets() {
     m_viewport = new QWidget(this);
     // The canvas scrolls inside it, larger than it.
     m_viewport->setProperty("viewport", true);
-    m_canvas = new PlacementCanvas(*m_session, m_reference, m_viewport);
+    m_canvas = new PlacementCanvas(*m_session, m_reference, m_viewport, m_withheld);
     m_canvas->setMouseTracking(false);
     m_hScroll = new QScrollBar(Qt::Horizontal, this);
     m_vScroll = new QScrollBar(Qt::Vertical, this);

@@ -85,6 +85,7 @@ private:
     std::unique_ptr<PlacementSession> m_session;
     ConfigPageSeams m_seams;
     QImage m_reference;
+    QString m_withheld; // why the reference picture is not shown
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_toolbar = nullptr;
     QWidget* m_labelBand = nullptr;

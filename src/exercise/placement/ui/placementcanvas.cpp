@@ -15,8 +15,9 @@ void Box(QPainter& painter, QPointF a, QPointF b) {
 
 } // namespace
 
-PlacementCanvas::PlacementCanvas(PlacementSession& session, const QImage& reference, QWidget* parent)
-    : QWidget(parent), m_session(session) {
+PlacementCanvas::PlacementCanvas(PlacementSession& session, const QImage& reference, QWidget* parent,
+                                 const QString& note)
+    : QWidget(parent), m_session(session), m_note(note) {
     const QSize size = session.canvas();
     setFixedSize(size);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -27,6 +28,12 @@ PlacementCanvas::PlacementCanvas(PlacementSession& session, const QImage& refere
         QPainter painter(&m_reference);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRect(QPoint(0, 0), size), reference);
+    } else if (!note.isEmpty()) {
+        // The objects are placed over an empty canvas: it says why.
+        QPainter painter(&m_reference);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRect(QPoint(0, 0), size).adjusted(20, 20, -20, -20),
+                         Qt::AlignCenter | Qt::TextWordWrap, note);
     }
     reloadFixedObjects();
 }

@@ -17,7 +17,10 @@ namespace vellumo::exercise::placement {
 class PlacementCanvas : public QWidget {
     Q_OBJECT
 public:
-    PlacementCanvas(PlacementSession& session, const QImage& reference, QWidget* parent = nullptr);
+    // note: why the reference picture is not shown, written in its place.
+    PlacementCanvas(PlacementSession& session, const QImage& reference, QWidget* parent = nullptr,
+                    const QString& note = {});
+    const QString& note() const { return m_note; }
 
     // The pictures of the movable objects, in table order.
     void setObjectPictures(std::vector<QImage> pictures) { m_objects = std::move(pictures); }
@@ -35,6 +38,7 @@ protected:
 private:
     PlacementSession& m_session;
     QImage m_reference; // already at canvas size
+    QString m_note;
     std::vector<QImage> m_objects;
     std::vector<FixedItem> m_fixed;
     std::vector<QImage> m_fixedPictures;
