@@ -208,8 +208,9 @@ TEST_F(ExerciseFileGate, FilesLeftOffThePageAreToldOnceAndNamedNowhere) {
         const QString link = received() + "/img/" + c.file;
         QFile::remove(link);
         ASSERT_TRUE(QFile::link(c.linkTo, link));
-        if (c.file != "fond.png")
+        if (c.file != "fond.png") {
             ASSERT_TRUE(QFile::copy(received() + "/img/nuage.png", received() + "/img/fond.png"));
+        }
         ExerciseProject p;
         open(p, writeProject(made), c.answers);
         const exercise::ExerciseWebPageResult page = makePage(p);
