@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
-#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -33,6 +32,18 @@ public:
     // Starts the server, and the window manager when asked, and waits until
     // they serve; false with the reason in error when one cannot start.
     bool start(bool windowManager, QString* error) {
+        // A window manager that never takes its screen (seen once on a
+        // saturated machine) is given one more try on a fresh server; the
+        // error then tells what it printed.
+        if (startOnce(windowManager, error)) return true;
+        return windowManager && startOnce(windowManager, error);
+    }
+
+    // ":N", once started.
+    QString name() const { return m_name; }
+
+private:
+    bool startOnce(bool windowManager, QString* error) {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty()) return fail(error, QStringLiteral("Xvfb is missing: run scripts/setup.sh"));
         // -displayfd: the server writes the number it chose once it
@@ -48,14 +59,18 @@ public:
             return fail(error, QStringLiteral("Xvfb gave no display: ") +
                                    QString::fromLocal8Bit(m_server.readAllStandardError()));
         m_name = u':' + QString::fromLatin1(number.trimmed());
-        if (windowManager && !startWindowManager())
-            return fail(error, QStringLiteral("openbox and xprop are needed: run scripts/setup.sh"));
+        if (windowManager && !startWindowManager()) {
+            m_manager.waitForReadyRead(100);
+            const QString said = QString::fromLocal8Bit(m_manager.readAll()).trimmed();
+            return fail(error,
+                        QStringLiteral("openbox did not take the screen %1 (openbox and xprop are "
+                                       "needed: run scripts/setup.sh)%2")
+                            .arg(m_name, said.isEmpty() ? QString() : QStringLiteral("; it said: ") + said));
+        }
         return true;
     }
 
-    // ":N", once started.
-    QString name() const { return m_name; }
-
+public:
     // The environment of this process with the display as the one to use,
     // through Qt's X platform.
     QProcessEnvironment environment() const {
@@ -89,6 +104,7 @@ private:
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         if (openbox.isEmpty()) return false;
         m_manager.setProcessEnvironment(environment());
+        m_manager.setProcessChannelMode(QProcess::MergedChannels);
         m_manager.start(openbox, {QStringLiteral("--sm-disable")});
         if (!m_manager.waitForStarted(10000)) return false;
         for (int i = 0; i < 400 && m_manager.state() == QProcess::Running; ++i) {
@@ -98,7 +114,8 @@ private:
                         {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
             if (xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id"))
                 return true;
-            QThread::msleep(50);
+            // Waiting on the process, not sleeping, so that its end is seen.
+            if (m_manager.waitForFinished(50)) break;
         }
         return false;
     }
