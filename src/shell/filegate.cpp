@@ -321,6 +321,13 @@ QString ProjectFileGate::refusePageWithoutReference(const QString& path, const Q
     return text;
 }
 
+QString ProjectFileGate::refusePageInForeignWorkFolder(const QString& workFolder, const QRect& caller) const {
+    if (ownWorkFolder()) return {};
+    const QString text = ForeignWorkFolderPageText(workFolder);
+    ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle, caller);
+    return text;
+}
+
 void ProjectFileGate::tellOnce(const QStringList& names, QString (*text)(const QStringList&),
                                const QRect& caller) {
     QStringList untold;
@@ -437,8 +444,7 @@ QString NoReferencePictureText(const QString& name, bool linked) {
     return QStringLiteral("La page Web n'a pas été créée : l'image de référence") + crlf + name + crlf +
            (linked ? QStringLiteral("est un lien vers un autre fichier ; elle n'a pas été lue.")
                    : QStringLiteral("manque dans le dossier de travail.")) +
-           crlf +
-           QStringLiteral("Choisissez de nouveau l'image de référence, puis créez la page Web.");
+           crlf + QStringLiteral("Choisissez de nouveau l'image de référence, puis créez la page Web.");
 }
 
 QString ForeignWorkFolderPageText(const QString& workFolder) {

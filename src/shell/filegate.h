@@ -104,6 +104,10 @@ public:
     // tells the author by name why no page is made, every time a page is
     // asked for, and returns that text; "" when the page may be made.
     QString refusePageWithoutReference(const QString& path, const QString& name, const QRect& caller) const;
+    // Nothing of a page is written in a working folder that is not the
+    // project's own: tells the author why (ForeignWorkFolderPageText) and
+    // returns that text; "" when the folder is the project's own.
+    QString refusePageInForeignWorkFolder(const QString& workFolder, const QRect& caller) const;
 
 private:
     bool ownFile(const QString& path) const;

@@ -60,7 +60,9 @@ private:
                                    QString::fromLocal8Bit(m_server.readAllStandardError()));
         m_name = u':' + QString::fromLatin1(number.trimmed());
         if (windowManager && !startWindowManager()) {
-            m_manager.waitForReadyRead(100);
+            // Ended, what it printed is whole to read.
+            m_manager.terminate();
+            m_manager.waitForFinished(5000);
             const QString said = QString::fromLocal8Bit(m_manager.readAll()).trimmed();
             return fail(error,
                         QStringLiteral("openbox did not take the screen %1 (openbox and xprop are "

@@ -155,11 +155,8 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     }
     // A received project's working folder the author kept after "Non" is
     // not theirs: nothing is written there.
-    if (!project.FileGate.ownWorkFolder()) {
-        result.message = shell::ForeignWorkFolderPageText(work);
-        showMessage(project, result.message, shell::ButtonsOk, shell::IconExclamation);
-        return result;
-    }
+    result.message = project.FileGate.refusePageInForeignWorkFolder(work, messageFrame(project));
+    if (!result.message.isEmpty()) return result;
     // A page name that is only a folder would write a hidden "html/.htm".
     if (ExercisePageBase(project).isEmpty()) {
         result.message = QStringLiteral("Le nom du fichier de page Web n'est pas défini !");

@@ -79,12 +79,8 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     }
     // A received project's working folder the author kept after "Non" is
     // not theirs: nothing is written there.
-    if (!project.FileGate.ownWorkFolder()) {
-        result.message = shell::ForeignWorkFolderPageText(work);
-        shell::ShowMessage(result.message, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
-                           messageFrame(project));
-        return result;
-    }
+    result.message = project.FileGate.refusePageInForeignWorkFolder(work, messageFrame(project));
+    if (!result.message.isEmpty()) return result;
     const shell::PageFolders folders = shell::PageFoldersOf(work, options.elementsFolder);
     const QString &elements = folders.elements, &img = folders.img, &html = folders.html;
     const QString &htmlImg = folders.htmlImg, &htmlMedia = folders.htmlMedia;
