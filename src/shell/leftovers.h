@@ -58,7 +58,7 @@ QStringList UnfinishedWriteFolders();
 void StartupHousekeeping();
 
 // Called at named steps of the archive and restore runs ("archive-packing",
-// "restore-copying"): does nothing unless a test set a hook, so a test can
+// "restore-staged", "restore-copying"): does nothing unless a test set a hook, so a test can
 // stop a process at a known state.
 void ReachStep(const QString& step);
 
