@@ -216,7 +216,87 @@ TEST(RealConversion, AnOutputShorterThanWhatFfmpegWroteIsNoConversion) {
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_TRUE(messages.messages[0].prompt.contains(c.source +
                                                          QStringLiteral(" : gardé dans la file d'attente")));
+        // A full disk is named; a cut output on a disk with room is not.
+        EXPECT_EQ(messages.messages[0].prompt.startsWith(
+                      QString::fromUtf8("La conversion de fichier a échoué ! Le disque est plein.\r\n\r\n") +
+                      c.source + QStringLiteral(" : gardé dans la file d'attente (le disque est plein)")),
+                  c.fullDisk)
+            << qPrintable(messages.messages[0].prompt);
     }
+}
+
+namespace {
+
+// Runs the real programs; when the first ffmpeg has ended, and before the
+// engine hears of it, another file takes the source's place, as when the
+// author saves a new recording under the same name during the conversion.
+class ReplacingRunner : public ProcessRunner {
+public:
+    ReplacingRunner(QString source, QString replacement)
+        : m_source(std::move(source)), m_replacement(std::move(replacement)) {}
+    std::unique_ptr<MediaProcess> start(const ProcessSpec& spec) override {
+        auto inner = DefaultProcessRunner()->start(spec);
+        if (!spec.program.endsWith(QLatin1String("ffmpeg"))) return inner;
+        return std::make_unique<Replacing>(std::move(inner), this);
+    }
+    void replace() {
+        if (std::exchange(m_replaced, true)) return;
+        QFile::remove(m_source);
+        m_replaced = QFile::rename(m_replacement, m_source);
+    }
+    bool replaced() const { return m_replaced; }
+
+private:
+    class Replacing : public MediaProcess {
+    public:
+        Replacing(std::unique_ptr<MediaProcess> inner, ReplacingRunner* runner) : m_inner(std::move(inner)) {
+            connect(m_inner.get(), &MediaProcess::finished, this, [this, runner](int code, bool normal) {
+                runner->replace();
+                emit finished(code, normal);
+            });
+        }
+        bool isRunning() const override { return m_inner->isRunning(); }
+        void kill() override { m_inner->kill(); }
+        QByteArray output() const override { return m_inner->output(); }
+
+    private:
+        std::unique_ptr<MediaProcess> m_inner;
+    };
+    QString m_source, m_replacement;
+    bool m_replaced = false;
+};
+
+} // namespace
+
+// A long sound replaced by a short one under the same name while it
+// converts: the outputs, of the former sound, are dropped, and the request
+// stays for the new one.
+TEST(RealConversion, ASourceReplacedWhileItConvertsKeepsNoOutputAndItsRequest) {
+    vellumo::shell::ScriptedMessages messages;
+    vellumo::shell::ScopedMessageService service(&messages);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("chant.mp3"));
+    const QString replacement = dir.filePath(QStringLiteral("nouveau.mp3"));
+    ASSERT_EQ(MakeTone(source, 6), QString());
+    ASSERT_EQ(MakeTone(replacement, 1), QString());
+    const QByteArray newSound = fileBytes(replacement);
+    ConversionWaitList list(dir.filePath(QStringLiteral("Vellumo.ini")));
+    const QString request = source + QStringLiteral("|ogg,wav");
+    ASSERT_TRUE(list.add(request));
+    const auto runner = std::make_shared<ReplacingRunner>(source, replacement);
+    ConverterEngine engine(list, runner);
+    ASSERT_TRUE(runQueue(engine)) << qPrintable(engine.log());
+    ASSERT_TRUE(runner->replaced());
+    EXPECT_TRUE(
+        engine.log().contains(QStringLiteral("le fichier à convertir a été remplacé pendant la conversion")))
+        << qPrintable(engine.log());
+    EXPECT_FALSE(engine.log().contains(QStringLiteral("Conversion terminée"))) << qPrintable(engine.log());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("chant.ogg"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("chant.wav"))));
+    EXPECT_EQ(fileBytes(source), newSound);
+    EXPECT_EQ(leftovers(dir.path()), QStringList());
+    list.load();
+    EXPECT_EQ(list.rows(), QStringList{request});
 }
 
 // The outputs last what went into them, not what the source's header
