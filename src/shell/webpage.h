@@ -43,6 +43,16 @@ QByteArray PageFileBytes(const QString& text);
 // when given, when the file could not be written (the old one is kept).
 bool WritePageFile(const QString& path, const QString& text, QString* errorText = nullptr);
 
+// The text files of one page (the page, its script, its frames), written as
+// one with PageFileBytes: all replace the former ones, or none does and the
+// former page stays whole. On failure every path is added to unwritten and
+// diskFull (when given) says whether the disk was full.
+struct PageFile {
+    QString path;
+    QString text;
+};
+bool WritePageFiles(const QList<PageFile>& files, QStringList& unwritten, bool* diskFull = nullptr);
+
 // The folders a page run reads and writes.
 struct PageFolders {
     QString work;      // the working folder

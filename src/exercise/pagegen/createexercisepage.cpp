@@ -255,6 +255,9 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         copyMediaVariants(work, htmlMedia, names, project.AudioFile, refused, unwritten, leftOff);
 
     const QStringList textPages = TextObjectPageNames(project, pageBase);
+    // The frames, the page and its script replace the former ones together,
+    // or not at all: a new page never runs the former script or frames.
+    QList<shell::PageFile> pageFiles;
     for (qsizetype i = 0; i < project.MobileObjects.size(); ++i) {
         const MobileObject& object = project.MobileObjects[i];
         switch (MobileObjectKind(object.File)) {
@@ -263,9 +266,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
             copyMediaVariants(work, htmlMedia, names, object.File, refused, unwritten, leftOff);
             break;
         case ObjectKind::Text:
-            if (const QString frame = html + kSlash + textPages[i];
-                !shell::WritePageFile(frame, BuildTextObjectPage(object.File)))
-                unwritten << frame;
+            pageFiles.push_back({html + kSlash + textPages[i], BuildTextObjectPage(object.File)});
             break;
         case ObjectKind::Picture:
             copyPicture(img, htmlImg, names, object.File, refused, unwritten, picturesLeftOut, leftOff);
@@ -343,18 +344,15 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     DD_Declarations::SetCheckLanguage(project);
     result.pagePath = html + kSlash + inputs.pageBase + QStringLiteral(".htm");
     result.scriptPath = html + kSlash + inputs.pageBase + QStringLiteral(".js");
-    QString pageError, scriptError;
-    if (!shell::WritePageFile(result.pagePath, BuildExercisePage(project, inputs), &pageError))
-        unwritten << result.pagePath;
-    if (!WriteExerciseScript(project, inputs.pageBase, paramObjList, &scriptError))
-        unwritten << result.scriptPath;
+    pageFiles.push_back({result.pagePath, BuildExercisePage(project, inputs)});
+    pageFiles.push_back({result.scriptPath, BuildExerciseScript(project, paramObjList)});
+    bool diskFull = false;
+    shell::WritePageFiles(pageFiles, unwritten, &diskFull);
     project.FileGate.tellLeftOff(leftOff, messageFrame(project));
     shell::ReportRefusedFiles(refused, messageFrame(project));
 
     if (!unwritten.isEmpty()) {
         // A full disk is said as such: the author has to make room.
-        const bool diskFull =
-            pageError.startsWith(platform::kDiskFullText) || scriptError.startsWith(platform::kDiskFullText);
         result.outcome = ExerciseWebPageResult::Outcome::WriteFailed;
         result.message = shell::ReportUnwrittenPage(unwritten, diskFull, messageFrame(project));
         return result;

@@ -184,16 +184,15 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
         return result;
     }
 
-    QString pageError, scriptError;
     PageSources sources = ProgramPageSources(project);
     sources.picturesLeftOut = picturesLeftOut;
-    if (!WritePageFile(result.pagePath, BuildPresentationPage(project, sources), &pageError))
-        result.unwritten << result.pagePath;
-    if (!WritePageFile(result.scriptPath, BuildPresentationScript(project), &scriptError))
-        result.unwritten << result.scriptPath;
-    // A full disk is said as such: the author has to make room.
-    const bool diskFull =
-        pageError.startsWith(platform::kDiskFullText) || scriptError.startsWith(platform::kDiskFullText);
+    // The page and its script replace the former ones together, or not at
+    // all: a new page never runs the former script. A full disk is said as
+    // such: the author has to make room.
+    bool diskFull = false;
+    shell::WritePageFiles({{result.pagePath, BuildPresentationPage(project, sources)},
+                           {result.scriptPath, BuildPresentationScript(project)}},
+                          result.unwritten, &diskFull);
     project.FileGate.tellLeftOff(leftOff, messageFrame(project));
     shell::ReportRefusedFiles(refused, messageFrame(project));
 
