@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -129,6 +130,75 @@ private:
     bool m_ok = false;
 };
 
+// The reading side for a stream read a byte at a time (the runs of kinds):
+// inflated a chunk at a time; past the end of a damaged stream it gives 0.
+class ByteInflater {
+public:
+    explicit ByteInflater(const QByteArray& packed) {
+        m_ok = !packed.isEmpty() && inflateInit(&m_stream) == Z_OK;
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+        m_stream.avail_in = uInt(packed.size());
+    }
+    ~ByteInflater() { inflateEnd(&m_stream); }
+    ByteInflater(const ByteInflater&) = delete;
+    ByteInflater& operator=(const ByteInflater&) = delete;
+
+    uint8_t next() {
+        if (m_at == m_end && !refill()) return 0;
+        return m_buffer[m_at++];
+    }
+    // A little-endian base-128 number.
+    quint64 number() {
+        quint64 value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const uint8_t byte = next();
+            value |= quint64(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) break;
+        }
+        return value;
+    }
+
+private:
+    bool refill() {
+        if (!m_ok) return false;
+        m_stream.next_out = m_buffer;
+        m_stream.avail_out = sizeof m_buffer;
+        const int code = inflate(&m_stream, Z_NO_FLUSH);
+        if (code != Z_OK && code != Z_STREAM_END) m_ok = false;
+        if (code == Z_STREAM_END) m_ok = false; // what was inflated is still read
+        m_at = 0;
+        m_end = sizeof m_buffer - m_stream.avail_out;
+        return m_end > 0;
+    }
+
+    z_stream m_stream{};
+    Bytef m_buffer[16384];
+    size_t m_at = 0, m_end = 0;
+    bool m_ok = false;
+};
+
+// A row's kinds as runs of one kind, each a base-128 number: its length
+// times four plus its kind. A cut-out's rows are long runs of the newer
+// level's pixels, of black and of the base picture's: an undo then writes
+// each run at once, and leaves the runs equal to the newer level untouched.
+void AppendRuns(const char* kinds, int n, std::vector<uint8_t>& out) {
+    out.clear();
+    int x = 0;
+    while (x < n) {
+        const char kind = kinds[x];
+        int end = x + 1;
+        while (end < n && kinds[end] == kind)
+            ++end;
+        quint64 value = quint64(end - x) << 2 | quint64(kind);
+        while (value >= 0x80) {
+            out.push_back(uint8_t(value) | 0x80);
+            value >>= 7;
+        }
+        out.push_back(uint8_t(value));
+        x = end;
+    }
+}
+
 // The kind of each pixel of a row against the newer level's row and the
 // base picture's (either null when their size differs), in the order of
 // PixelKind, and the pixels of their own colour gathered into own; returns
@@ -154,16 +224,6 @@ size_t ClassifyRow(const QRgb* p, const QRgb* newer, const QRgb* base, char* kin
     if (newer) return ClassifyRowOf<true, false>(p, newer, base, kinds, own, n);
     if (base) return ClassifyRowOf<false, true>(p, newer, base, kinds, own, n);
     return ClassifyRowOf<false, false>(p, newer, base, kinds, own, n);
-}
-
-// The pixels of a packed row that are black, the newer level's or the base
-// picture's; those of their own colour are filled in afterwards. Without
-// branches, so that the compiler vectorises it.
-void RebuildRow(const char* kinds, const QRgb* newer, const QRgb* base, QRgb* out, int n) {
-    for (int x = 0; x < n; ++x) {
-        const char kind = kinds[x];
-        out[x] = kind == Black ? kBlack : kind == SameAsBase ? base[x] : newer[x];
-    }
 }
 
 } // namespace
@@ -198,12 +258,15 @@ struct CutoutUndoStack::Level {
     QImage raw; // the newest level's picture, and an older one's until it is packed
     // Packed: the picture as the changes from the next newer level.
     QRect rect;          // where it differs from that level; all of it when their sizes differ
-    QByteArray kinds;    // zlib: the PixelKind of every pixel of rect, row after row
+    QByteArray kinds;    // zlib: the runs of PixelKind of each row of rect (AppendRuns)
     QByteArray literals; // zlib: the pixels of kind OwnColour, in the same order
     QImage base;         // the base picture it was packed against (shared)
     QByteArray keepMask; // given back with the picture
     bool packed = false;
     bool done = true; // false while a pool thread packs it
+    // Set by an undo that takes the level while it is packed: packing stops
+    // and leaves the picture as it was, when it has not given rows back.
+    std::atomic<bool> cancelled{false};
 
     // Packs the level against the next newer picture. While the level is
     // packed (done false) nothing else reads or replaces raw, so it is read
@@ -242,7 +305,14 @@ struct CutoutUndoStack::Level {
         if (release) shell::ReleasePictureRows(image, 0, changed.top());
         std::vector<char> kindRow(size_t(std::max(changed.width(), 0)));
         std::vector<QRgb> ownRow(kindRow.size());
+        std::vector<uint8_t> runs;
+        bool stopped = false;
         for (int y = changed.top(); y <= changed.bottom(); ++y) {
+            // Rows given back cannot be taken back: an undo then waits.
+            if (!release && cancelled.load(std::memory_order_relaxed)) {
+                stopped = true;
+                break;
+            }
             if (release && y - released >= releaseRows) {
                 shell::ReleasePictureRows(image, released, y);
                 released = y;
@@ -251,13 +321,14 @@ struct CutoutUndoStack::Level {
             const QRgb* n = sameSize ? Line(newer, y) + changed.left() : nullptr;
             const QRgb* b = useBase ? Line(basePicture, y) + changed.left() : nullptr;
             const size_t own = ClassifyRow(p, n, b, kindRow.data(), ownRow.data(), changed.width());
-            packedKinds.add(kindRow.data(), kindRow.size());
+            AppendRuns(kindRow.data(), changed.width(), runs);
+            packedKinds.add(runs.data(), runs.size());
             if (own > 0) packedOwn.add(ownRow.data(), own * sizeof(QRgb));
         }
         if (release) shell::ReleasePictureRows(image, released, image.height());
         QByteArray packedKindBytes = packedKinds.finish();
         QByteArray packedOwnBytes = packedOwn.finish();
-        const bool ok = packedKinds.ok() && packedOwn.ok();
+        const bool ok = !stopped && packedKinds.ok() && packedOwn.ok();
         QImage copied;
         if (ok && makeCopy) {
             // Outside the rectangle the two are equal already.
@@ -271,7 +342,8 @@ struct CutoutUndoStack::Level {
         if (copy) copy->finish(std::move(copied));
         std::lock_guard lock(mutex);
         done = true;
-        // Packing that failed keeps the level's picture as it is.
+        // Packing that failed or was stopped keeps the level's picture as it
+        // is.
         if (!ok) {
             packedSignal.notify_all();
             return;
@@ -299,14 +371,14 @@ struct CutoutUndoStack::Level {
         // Stands in for a picture a level of another size lacks (its kinds
         // never point there).
         const std::vector<QRgb> blackRow(size_t(w), kBlack);
-        RowInflater kindStream(kinds), ownStream(literals);
-        std::vector<char> kindRow(size_t(std::max(rect.width(), 0)));
-        std::vector<QRgb> ownRow(kindRow.size());
+        ByteInflater runStream(kinds);
+        RowInflater ownStream(literals);
         const bool inPlace = fromNewer && copyOfNewer.size() == size &&
                              copyOfNewer.format() == QImage::Format_RGB32 && copyOfNewer.isDetached();
         QImage image = inPlace ? std::move(copyOfNewer) : NewPicture(size);
         uchar* bits = image.bits(); // held alone: no copy
         const qsizetype bpl = image.bytesPerLine();
+        const int width = rect.width();
         for (int y = inPlace ? std::max(rect.top(), 0) : 0; y < size.height(); ++y) {
             auto* p = reinterpret_cast<QRgb*>(bits + y * bpl);
             const QRgb* n = inPlace ? p : fromNewer ? Line(source, y) : blackRow.data();
@@ -320,15 +392,32 @@ struct CutoutUndoStack::Level {
                 std::memcpy(p + rect.right() + 1, n + rect.right() + 1,
                             size_t(w - rect.right() - 1) * sizeof(QRgb));
             }
-            kindStream.read(kindRow.data(), kindRow.size());
             const QRgb* b = basePicture.isNull() ? blackRow.data() : Line(basePicture, y) + rect.left();
-            RebuildRow(kindRow.data(), n + rect.left(), b, p + rect.left(), rect.width());
-            const auto own = size_t(std::count(kindRow.begin(), kindRow.end(), char(OwnColour)));
-            if (own == 0) continue;
-            ownStream.read(ownRow.data(), own * sizeof(QRgb));
-            const QRgb* colour = ownRow.data();
-            for (int x = 0; x < rect.width(); ++x)
-                if (kindRow[size_t(x)] == OwnColour) p[rect.left() + x] = *colour++;
+            QRgb* out = p + rect.left();
+            n += rect.left();
+            for (int x = 0; x < width;) {
+                const quint64 run = runStream.number();
+                // A damaged stream (none is made here) ends the row as the
+                // newer picture.
+                const int kind = int(run & 3);
+                const quint64 wanted = run >> 2;
+                const int length = wanted == 0 || wanted > quint64(width - x) ? width - x : int(wanted);
+                switch (kind) {
+                case SameAsNewer:
+                    if (!inPlace) std::memcpy(out + x, n + x, size_t(length) * sizeof(QRgb));
+                    break;
+                case Black:
+                    std::fill(out + x, out + x + length, kBlack);
+                    break;
+                case SameAsBase:
+                    std::memcpy(out + x, b + x, size_t(length) * sizeof(QRgb));
+                    break;
+                default:
+                    ownStream.read(out + x, size_t(length) * sizeof(QRgb));
+                    break;
+                }
+                x += length;
+            }
         }
         return image;
     }
@@ -468,6 +557,10 @@ QImage CutoutUndoStack::pop(QByteArray* keepMask) {
     // A level is rebuilt only when it is taken: the one now newest stays
     // packed against the picture given back here, which the stack shares
     // with the caller instead of copying it.
+    // A level still being packed (an undo pressed right after its step)
+    // stops there and keeps its picture whole: nothing to rebuild, and no
+    // wait for the packing nor for the copy it makes.
+    newest->cancelled = true;
     // The copy on its way is waited for: memory of its own could cost the
     // undo far more, when the system must first clear it.
     if (m_frontPacked) newest->unpack(m_undone, takeCopy(m_undone, true));
