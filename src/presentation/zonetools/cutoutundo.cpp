@@ -102,18 +102,19 @@ private:
     bool m_ok = false;
 };
 
-// The reading side: each read fills its buffer whole, or with zeros past
-// the end of a damaged stream.
-class RowInflater {
+// The reading side, either in blocks (the colours: each read fills its
+// buffer whole) or a byte at a time (the runs of kinds, inflated a chunk at
+// a time); past the end of a damaged stream it gives zeros.
+class Inflater {
 public:
-    explicit RowInflater(const QByteArray& packed) {
+    explicit Inflater(const QByteArray& packed) {
         m_ok = !packed.isEmpty() && inflateInit(&m_stream) == Z_OK;
         m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
         m_stream.avail_in = uInt(packed.size());
     }
-    ~RowInflater() { inflateEnd(&m_stream); }
-    RowInflater(const RowInflater&) = delete;
-    RowInflater& operator=(const RowInflater&) = delete;
+    ~Inflater() { inflateEnd(&m_stream); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
 
     void read(void* data, size_t bytes) {
         m_stream.next_out = static_cast<Bytef*>(data);
@@ -125,26 +126,12 @@ public:
         if (m_stream.avail_out > 0) std::memset(m_stream.next_out, 0, m_stream.avail_out);
     }
 
-private:
-    z_stream m_stream{};
-    bool m_ok = false;
-};
-
-// The reading side for a stream read a byte at a time (the runs of kinds):
-// inflated a chunk at a time; past the end of a damaged stream it gives 0.
-class ByteInflater {
-public:
-    explicit ByteInflater(const QByteArray& packed) {
-        m_ok = !packed.isEmpty() && inflateInit(&m_stream) == Z_OK;
-        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
-        m_stream.avail_in = uInt(packed.size());
-    }
-    ~ByteInflater() { inflateEnd(&m_stream); }
-    ByteInflater(const ByteInflater&) = delete;
-    ByteInflater& operator=(const ByteInflater&) = delete;
-
     uint8_t next() {
-        if (m_at == m_end && !refill()) return 0;
+        if (m_at == m_end) {
+            read(m_buffer, sizeof m_buffer);
+            m_at = 0;
+            m_end = sizeof m_buffer;
+        }
         return m_buffer[m_at++];
     }
     // A little-endian base-128 number.
@@ -159,22 +146,10 @@ public:
     }
 
 private:
-    bool refill() {
-        if (!m_ok) return false;
-        m_stream.next_out = m_buffer;
-        m_stream.avail_out = sizeof m_buffer;
-        const int code = inflate(&m_stream, Z_NO_FLUSH);
-        if (code != Z_OK && code != Z_STREAM_END) m_ok = false;
-        if (code == Z_STREAM_END) m_ok = false; // what was inflated is still read
-        m_at = 0;
-        m_end = sizeof m_buffer - m_stream.avail_out;
-        return m_end > 0;
-    }
-
     z_stream m_stream{};
-    Bytef m_buffer[16384];
-    size_t m_at = 0, m_end = 0;
     bool m_ok = false;
+    Bytef m_buffer[4096];
+    size_t m_at = 0, m_end = 0;
 };
 
 // A row's kinds as runs of one kind, each a base-128 number: its length
@@ -371,8 +346,7 @@ struct CutoutUndoStack::Level {
         // Stands in for a picture a level of another size lacks (its kinds
         // never point there).
         const std::vector<QRgb> blackRow(size_t(w), kBlack);
-        ByteInflater runStream(kinds);
-        RowInflater ownStream(literals);
+        Inflater runStream(kinds), ownStream(literals);
         const bool inPlace = fromNewer && copyOfNewer.size() == size &&
                              copyOfNewer.format() == QImage::Format_RGB32 && copyOfNewer.isDetached();
         QImage image = inPlace ? std::move(copyOfNewer) : NewPicture(size);
