@@ -23,18 +23,27 @@ enum PixelKind : char { SameAsNewer = 0, Black = 1, SameAsBase = 2, OwnColour = 
 
 const QRgb kBlack = qRgb(0, 0, 0);
 
-// The smallest rectangle outside which the two pictures of one size are equal.
-QRect DifferenceRect(const QImage& a, const QImage& b) {
+// The smallest rectangle outside which the two pictures of one size are
+// equal. When stop is given and set meanwhile, *stopped says so and the
+// rectangle means nothing.
+QRect DifferenceRect(const QImage& a, const QImage& b, const std::atomic<bool>* stop = nullptr,
+                     bool* stopped = nullptr) {
     const int w = a.width(), h = a.height();
     const size_t rowBytes = size_t(w) * sizeof(QRgb);
+    const auto stopping = [&](int y) {
+        if (!stop || (y & 63) != 0 || !stop->load(std::memory_order_relaxed)) return false;
+        *stopped = true;
+        return true;
+    };
     int top = 0, bottom = h - 1;
     while (top < h && std::memcmp(Line(a, top), Line(b, top), rowBytes) == 0)
-        ++top;
+        if (stopping(++top)) return {};
     if (top == h) return {};
     while (std::memcmp(Line(a, bottom), Line(b, bottom), rowBytes) == 0)
-        --bottom;
+        if (stopping(--bottom)) return {};
     int left = w, right = -1;
     for (int y = top; y <= bottom; ++y) {
+        if (stopping(y)) return {};
         const QRgb *p = Line(a, y), *q = Line(b, y);
         int x = 0;
         while (x < left && p[x] == q[x])
@@ -260,7 +269,10 @@ struct CutoutUndoStack::Level {
         const QImage& image = raw;
         const QImage& newer = newerHeld;
         const bool sameSize = newer.size() == size;
-        const QRect changed = sameSize ? DifferenceRect(image, newer) : image.rect();
+        // An undo may take the level at once: the comparison, which reads
+        // both pictures whole, stops too.
+        bool stopped = false;
+        const QRect changed = sameSize ? DifferenceRect(image, newer, &cancelled, &stopped) : image.rect();
         const bool useBase = basePicture.size() == size;
         const bool makeCopy = copy && sameSize && image.isDetached() &&
                               newer.format() == QImage::Format_RGB32 &&
@@ -268,7 +280,8 @@ struct CutoutUndoStack::Level {
         RowDeflater packedKinds, packedOwn;
         // Once both streams have started, packing cannot fail, so the rows
         // read may go.
-        const bool release = packedKinds.ok() && packedOwn.ok() && image.isDetached() && !makeCopy;
+        const bool release =
+            !stopped && packedKinds.ok() && packedOwn.ok() && image.isDetached() && !makeCopy;
         constexpr int kReleaseBytes = 2 << 20;
         const int releaseRows = std::max(1, kReleaseBytes / std::max(1, int(image.bytesPerLine())));
         int released = changed.top();
@@ -281,8 +294,7 @@ struct CutoutUndoStack::Level {
         std::vector<char> kindRow(size_t(std::max(changed.width(), 0)));
         std::vector<QRgb> ownRow(kindRow.size());
         std::vector<uint8_t> runs;
-        bool stopped = false;
-        for (int y = changed.top(); y <= changed.bottom(); ++y) {
+        for (int y = changed.top(); !stopped && y <= changed.bottom(); ++y) {
             // Rows given back cannot be taken back: an undo then waits.
             if (!release && cancelled.load(std::memory_order_relaxed)) {
                 stopped = true;
