@@ -48,6 +48,12 @@ test('every text object has its frame, and each frame shows its text', async () 
         await frame.scrollIntoViewIfNeeded();
         const box = await frame.boundingBox();
         assert.ok(box && box.width > 0 && box.height > 0, `objet${i}: frame not shown`);
+        // Not hidden under another object: its middle is its own.
+        const onTop = await frame.evaluate((f) => {
+            const r = f.getBoundingClientRect();
+            return document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2) === f;
+        });
+        assert.ok(onTop, `objet${i}: frame covered`);
         const text = await page.frameLocator(`#objet${i} iframe`).locator('body').innerText();
         assert.equal(text.trim(), `Texte numéro ${i + 1}`, `objet${i}`);
     }
