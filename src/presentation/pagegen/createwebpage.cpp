@@ -129,17 +129,22 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
         leftOff.note(img + kSlash + picture, picture);
     };
     publishPicture(project.strBackgroundImage);
+    // The players name only the media files the page holds.
+    QStringList publishedMedia;
     for (const PresentationZone& zone : project.Zones) {
         publishPicture(zone.Picture);
         const QString file = shell::BareFileName(zone.Media);
         if (file.isEmpty()) continue;
         for (const QString& extension : shell::MediaExtensions()) {
             if (extension.isEmpty()) continue;
-            // Found as the page finds it, whatever the letter case.
-            const QString variant = FindMediaFile(work, VariantName(file, extension));
-            if (!variant.isEmpty() &&
-                !shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
-                                           refused, result.unwritten))
+            // Found whatever the letter case.
+            const QString wanted = VariantName(file, extension);
+            const QString variant = FindMediaFile(work, wanted);
+            if (variant.isEmpty()) continue;
+            if (shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
+                                          refused, result.unwritten))
+                publishedMedia << wanted;
+            else
                 leftOff.note(variant, QFileInfo(variant).fileName());
         }
     }
@@ -186,6 +191,7 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
 
     PageSources sources = ProgramPageSources(project);
     sources.picturesLeftOut = picturesLeftOut;
+    sources.mediaExists = shell::PublishedMediaLookup(publishedMedia);
     // The page and its script replace the former ones together, or not at
     // all: a new page never runs the former script. A full disk is said as
     // such: the author has to make room.
