@@ -365,6 +365,7 @@ TEST_F(ProjectIoTest, BackgroundThatFailsItsCheckIsToldOnceAndGoodOneIsCopied) {
         p.strBackgroundImage = QStringLiteral("fond.jpg");
         // The project file lies beside the sources.
         shell::appState().LastProjectFolder = dir.path();
+        shell::appState().LastProjectFile = "cours.vpb";
         VerifyProjectFiles(p, io.services());
 
         const bool copied = QImage(work + "/img/fond.jpg").width() == 40;
@@ -457,6 +458,7 @@ TEST_F(ProjectIoTest, OpeningNeverWritesThroughALinkedImgFolder) {
     p.strBackgroundImage = "fond.jpg";
     const QStringList before = QDir(elsewhere).entryList(QDir::Files, QDir::Name);
     shell::appState().LastProjectFolder = work;
+    shell::appState().LastProjectFile = "cours.vpb";
 
     VerifyProjectFiles(p, io.services());
 
@@ -599,8 +601,8 @@ TEST_F(ProjectIoTest, AcceptedSourceIsCopiedAndNamed) {
 }
 
 // The author's own presentation whose working folder lies elsewhere than its
-// project file (a folder chosen in this program): reopened twice, nothing is
-// asked.
+// project file (a folder chosen in this program before the project had a
+// file): reopened three times, nothing is asked.
 TEST_F(ProjectIoTest, OwnProjectWithItsWorkingFolderElsewhereIsNotAsked) {
     const QString work = dir.filePath("travail");
     PresentationProject made;
@@ -609,7 +611,8 @@ TEST_F(ProjectIoTest, OwnProjectWithItsWorkingFolderElsewhereIsNotAsked) {
     ASSERT_TRUE(QDir().mkpath(dir.filePath("projets")));
     const QString file = dir.filePath("projets/visite.vpb");
     ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
-    for (int round = 1; round <= 2; ++round) {
+    made.FileGate.saved(file);
+    for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         messages.messages.clear();
         QFile::remove(work + "/img/source.bmp");
@@ -883,4 +886,68 @@ TEST_F(ProjectIoTest, OwnPresentationWithPicturesFromElsewhereReopensWithoutAQue
         EXPECT_EQ(p.strFolderName, work);
         EXPECT_EQ(shown.size(), QSize(90, 60));
     }
+}
+
+// The author's own presentation made in a home folder of the test's own
+// (plain, or itself a link to another folder): its working folder elsewhere
+// than its file, its reference picture from ~/Images. Reopened three times,
+// with 150 other projects opened before, nothing is asked and the picture
+// is shown.
+TEST_F(ProjectIoTest, AuthorsOwnProjectStaysTrustedAtEveryOpening) {
+    const struct Case {
+        const char* name;
+        bool linkedHome;
+        int others;
+    } cases[] = {
+        {"a plain home folder", false, 0},
+        {"a home folder that is a link", true, 0},
+        {"150 other projects opened before", false, 150},
+    };
+    const QByteArray formerHome = qgetenv("HOME");
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString real = dir.filePath(QStringLiteral("maison%1").arg(++round));
+        ASSERT_TRUE(QDir().mkpath(real));
+        QString home = real;
+        if (c.linkedHome) {
+            home = dir.filePath(QStringLiteral("lien%1").arg(round));
+            ASSERT_TRUE(QFile::link(real, home));
+        }
+        qputenv("HOME", QFile::encodeName(home));
+        ASSERT_TRUE(QDir().mkpath(home + "/Images"));
+        ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+        const QString photo = home + "/Images/photo.png";
+        ASSERT_TRUE(vellumo::testing::FixturePicture(64, 48).save(photo));
+        const QString work = home + "/Travail/visite";
+        const QString file = home + "/Documents/visite.vpb";
+
+        PresentationProject made;
+        MakeFixtureProject(made, work);
+        made.FileGate.confirmWorkFolder(work);
+        ASSERT_TRUE(ChooseReferencePicture(made, photo, io.services()));
+        io.saveAnswers = {file};
+        messages.answers = {shell::AnswerNo};
+        ASSERT_EQ(SaveProject(made, 0, io.services()).outcome, SaveOutcome::Saved);
+        for (int i = 0; i < c.others; ++i) {
+            const QString other = home + QStringLiteral("/Recus/projet%1").arg(i);
+            ASSERT_TRUE(QDir().mkpath(other + "/travail"));
+            shell::ProjectFileGate gate;
+            gate.begin(other + "/travail", other + "/projet.vpb");
+            gate.confirmWorkFolder(other + "/travail");
+            gate.saved(other + "/projet.vpb");
+        }
+        for (int opening = 1; opening <= 3; ++opening) {
+            SCOPED_TRACE(opening);
+            messages.messages.clear();
+            PresentationProject p;
+            QImage shown;
+            ASSERT_TRUE(openInANewWindow(p, file, &shown));
+            EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].prompt.toStdString();
+            EXPECT_EQ(p.strFolderName, work);
+            EXPECT_TRUE(p.FileGate.ownWorkFolder());
+            EXPECT_EQ(shown.size(), QSize(64, 48));
+        }
+    }
+    qputenv("HOME", formerHome);
 }
