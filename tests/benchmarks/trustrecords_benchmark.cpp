@@ -109,6 +109,15 @@ void fillStore() {
     }
 }
 
+// Whether the last project of fillStore has its records.
+bool storeFilled() {
+    const QString last = QStringLiteral("/home/prof/Exercices/projet%1/projet.vpd").arg(kRecords / 10 - 1);
+    return shell::TrustRecords::chosenFiles(last).size() == 4 &&
+           shell::TrustRecords::copy(
+               last,
+               QStringLiteral("/home/prof/Exercices/projet%1/travail/img/photo4.png").arg(kRecords / 10 - 1));
+}
+
 void openings(benchmark::State& state) {
     const AuthorsExercise& made = exerciseOfTheAuthor();
     for (auto _ : state) {
@@ -127,6 +136,7 @@ BENCHMARK(BM_OpenExercise_NoOtherRecords)->UseManualTime()->Iterations(20)->Unit
 
 void BM_OpenExercise_100000Records(benchmark::State& state) {
     fillStore();
+    if (!storeFilled()) state.SkipWithError("the store was not filled");
     openings(state);
     state.SetLabel("goal: at most 50 ms more than with no other records");
 }

@@ -14,6 +14,7 @@
 #include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
 #include "shell/filedialogs.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -950,4 +951,34 @@ TEST_F(ProjectIoTest, AuthorsOwnProjectStaysTrustedAtEveryOpening) {
         }
     }
     qputenv("HOME", formerHome);
+}
+
+// The author's presentation whose working folder lies elsewhere, with no
+// record for its file (saved by a version that kept none): the first
+// opening asks once whether that folder is the project's own; "Oui" is
+// recorded for the file, and the next openings ask nothing.
+TEST_F(ProjectIoTest, WorkingFolderElsewhereIsAskedOnceThenRecorded) {
+    const QString work = dir.filePath("travail");
+    PresentationProject made;
+    MakeFixtureProject(made, work);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("projets")));
+    const QString file = dir.filePath("projets/ancien.vpb");
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        messages.messages.clear();
+        messages.answers = {shell::AnswerYes};
+        PresentationProject p;
+        ASSERT_TRUE(openInANewWindow(p, file));
+        if (opening == 1) {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].prompt,
+                      shell::UseWorkFolderQuestion(work, QFileInfo(file).canonicalFilePath()));
+            EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsYesNoDefaultNo);
+        } else {
+            EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].prompt.toStdString();
+        }
+        EXPECT_EQ(p.strFolderName, work);
+        EXPECT_TRUE(p.FileGate.ownWorkFolder());
+    }
 }
