@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QVariant>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -52,9 +53,16 @@ bool run(QSqlDatabase& db, const char* statement) {
     return query.exec(QString::fromLatin1(statement));
 }
 
-bool prepare(const QSqlDatabase& db, QSqlQuery& query, const char* statement) {
-    query = QSqlQuery(db);
-    return query.prepare(QString::fromLatin1(statement));
+// Runs statement with values bound in order: the query holds its rows, and
+// isActive() tells whether it ran.
+QSqlQuery execute(const QSqlDatabase& db, const char* statement, const QVariantList& values = {}) {
+    QSqlQuery query(db);
+    if (query.prepare(QString::fromLatin1(statement))) {
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        query.exec();
+    }
+    return query;
 }
 
 bool makeSchema(QSqlDatabase& db) {
@@ -119,33 +127,11 @@ QSqlDatabase database() {
 // The id of key's project row, made when make is set; 0 when there is none.
 qint64 projectId(QSqlDatabase& db, const QString& key, bool make) {
     if (key.isEmpty()) return 0;
-    QSqlQuery find;
-    if (!prepare(db, find, "SELECT id FROM projects WHERE file = ?")) return 0;
-    find.addBindValue(key);
-    if (find.exec() && find.next()) return find.value(0).toLongLong();
+    if (QSqlQuery find = execute(db, "SELECT id FROM projects WHERE file = ?", {key}); find.next())
+        return find.value(0).toLongLong();
     if (!make) return 0;
-    QSqlQuery add;
-    if (!prepare(db, add, "INSERT INTO projects(file, used) VALUES(?, ?)")) return 0;
-    add.addBindValue(key);
-    add.addBindValue(now());
-    return add.exec() ? add.lastInsertId().toLongLong() : 0;
-}
-
-bool addRecord(QSqlDatabase& db, qint64 project, int kind, const QString& path,
-               const RecordedCopy& made = {}) {
-    QSqlQuery add;
-    if (!prepare(db, add,
-                 "INSERT OR REPLACE INTO records(project, kind, path, source, size, modified, digest) "
-                 "VALUES(?, ?, ?, ?, ?, ?, ?)"))
-        return false;
-    add.addBindValue(project);
-    add.addBindValue(kind);
-    add.addBindValue(path);
-    add.addBindValue(made.source);
-    add.addBindValue(made.size);
-    add.addBindValue(made.modified);
-    add.addBindValue(QString::fromLatin1(made.digest));
-    return add.exec();
+    const QSqlQuery add = execute(db, "INSERT INTO projects(file, used) VALUES(?, ?)", {key, now()});
+    return add.isActive() ? add.lastInsertId().toLongLong() : 0;
 }
 
 // Adds paths of kind for key in one transaction.
@@ -155,7 +141,13 @@ bool addRecords(const QString& key, int kind, const QStringList& paths, const Re
     const qint64 project = projectId(db, key, true);
     bool ok = project != 0;
     for (const QString& path : paths)
-        ok = ok && !path.isEmpty() && addRecord(db, project, kind, path, made);
+        ok = ok && !path.isEmpty() &&
+             execute(db,
+                     "INSERT OR REPLACE INTO records(project, kind, path, source, size, modified, digest) "
+                     "VALUES(?, ?, ?, ?, ?, ?, ?)",
+                     {project, kind, path, made.source, made.size, made.modified,
+                      QString::fromLatin1(made.digest)})
+                 .isActive();
     if (!ok) {
         db.rollback();
         return false;
@@ -163,18 +155,27 @@ bool addRecords(const QString& key, int kind, const QStringList& paths, const Re
     return db.commit();
 }
 
-bool hasRecord(const QString& key, int kind, const QString& path) {
-    QSqlDatabase db = database();
-    if (!db.isValid() || key.isEmpty() || path.isEmpty()) return false;
-    QSqlQuery find;
-    if (!prepare(db, find,
-                 "SELECT 1 FROM records JOIN projects ON records.project = projects.id "
-                 "WHERE projects.file = ? AND records.kind = ? AND records.path = ?"))
-        return false;
-    find.addBindValue(key);
-    find.addBindValue(kind);
-    find.addBindValue(path);
-    return find.exec() && find.next();
+// The rows of key's records of kind (at path when given): path, source,
+// size, modified, digest.
+QSqlQuery findRecords(const QSqlDatabase& db, const QString& key, int kind, const QString& path = {}) {
+    if (path.isNull())
+        return execute(db,
+                       "SELECT records.path, records.source, records.size, records.modified, records.digest "
+                       "FROM records JOIN projects ON records.project = projects.id "
+                       "WHERE projects.file = ? AND records.kind = ?",
+                       {key, kind});
+    return execute(db,
+                   "SELECT records.path, records.source, records.size, records.modified, records.digest "
+                   "FROM records JOIN projects ON records.project = projects.id "
+                   "WHERE projects.file = ? AND records.kind = ? AND records.path = ?",
+                   {key, kind, path});
+}
+
+// Drops project id and its records; returns how many records went.
+int dropProject(const QSqlDatabase& db, qint64 id) {
+    const int records = execute(db, "DELETE FROM records WHERE project = ?", {id}).numRowsAffected();
+    execute(db, "DELETE FROM projects WHERE id = ?", {id});
+    return std::max(records, 0);
 }
 
 } // namespace
@@ -202,7 +203,9 @@ bool addWorkFolder(const QString& key, const QString& folder) {
 }
 
 bool hasWorkFolder(const QString& key, const QString& folder) {
-    return hasRecord(key, WorkFolderKind, folder);
+    QSqlDatabase db = database();
+    return db.isValid() && !key.isEmpty() && !folder.isEmpty() &&
+           findRecords(db, key, WorkFolderKind, folder).next();
 }
 
 bool addChosenFiles(const QString& key, const QStringList& files) {
@@ -213,16 +216,8 @@ QStringList chosenFiles(const QString& key) {
     QStringList files;
     QSqlDatabase db = database();
     if (!db.isValid() || key.isEmpty()) return files;
-    QSqlQuery find;
-    if (!prepare(db, find,
-                 "SELECT records.path FROM records JOIN projects ON records.project = projects.id "
-                 "WHERE projects.file = ? AND records.kind = ?"))
-        return files;
-    find.addBindValue(key);
-    find.addBindValue(int(ChosenFileKind));
-    if (find.exec())
-        while (find.next())
-            files << find.value(0).toString();
+    for (QSqlQuery find = findRecords(db, key, ChosenFileKind); find.next();)
+        files << find.value(0).toString();
     return files;
 }
 
@@ -233,18 +228,10 @@ bool addCopy(const QString& key, const QString& copy, const RecordedCopy& made) 
 std::optional<RecordedCopy> copy(const QString& key, const QString& copy) {
     QSqlDatabase db = database();
     if (!db.isValid() || key.isEmpty() || copy.isEmpty()) return std::nullopt;
-    QSqlQuery find;
-    if (!prepare(db, find,
-                 "SELECT records.source, records.size, records.modified, records.digest FROM records "
-                 "JOIN projects ON records.project = projects.id "
-                 "WHERE projects.file = ? AND records.kind = ? AND records.path = ?"))
-        return std::nullopt;
-    find.addBindValue(key);
-    find.addBindValue(int(CopyKind));
-    find.addBindValue(copy);
-    if (!find.exec() || !find.next()) return std::nullopt;
-    return RecordedCopy{find.value(0).toString(), find.value(1).toLongLong(), find.value(2).toLongLong(),
-                        find.value(3).toString().toLatin1()};
+    QSqlQuery find = findRecords(db, key, CopyKind, copy);
+    if (!find.next()) return std::nullopt;
+    return RecordedCopy{find.value(1).toString(), find.value(2).toLongLong(), find.value(3).toLongLong(),
+                        find.value(4).toString().toLatin1()};
 }
 
 bool copyAll(const QString& from, const QString& key) {
@@ -254,17 +241,12 @@ bool copyAll(const QString& from, const QString& key) {
     if (source == 0) return true;
     if (!db.transaction()) return false;
     const qint64 target = projectId(db, key, true);
-    QSqlQuery add;
-    const bool ok =
-        target != 0 && prepare(db, add,
-                               "INSERT OR REPLACE INTO records(project, kind, path, source, size, modified, "
-                               "digest) SELECT ?, kind, path, source, size, modified, digest FROM records "
-                               "WHERE project = ?");
-    if (ok) {
-        add.addBindValue(target);
-        add.addBindValue(source);
-    }
-    if (!ok || !add.exec()) {
+    if (target == 0 || !execute(db,
+                                "INSERT OR REPLACE INTO records(project, kind, path, source, size, modified, "
+                                "digest) SELECT ?, kind, path, source, size, modified, digest FROM records "
+                                "WHERE project = ?",
+                                {target, source})
+                            .isActive()) {
         db.rollback();
         return false;
     }
@@ -273,29 +255,18 @@ bool copyAll(const QString& from, const QString& key) {
 
 void touch(const QString& key) {
     QSqlDatabase db = database();
-    if (!db.isValid() || key.isEmpty()) return;
-    QSqlQuery update;
-    if (!prepare(db, update, "UPDATE projects SET used = ? WHERE file = ?")) return;
-    update.addBindValue(now());
-    update.addBindValue(key);
-    update.exec();
+    if (db.isValid() && !key.isEmpty())
+        execute(db, "UPDATE projects SET used = ? WHERE file = ?", {now(), key});
 }
 
 int prune(int budget, int maxProjects) {
     QSqlDatabase db = database();
     if (!db.isValid()) return 0;
-    struct Record {
-        int kind;
-        QString path, source;
-    };
-    int looked = 0, dropped = 0;
-    QSqlQuery oldest;
-    if (!prepare(db, oldest, "SELECT id, file FROM projects ORDER BY checked LIMIT 64")) return 0;
-    if (!oldest.exec()) return 0;
     std::vector<std::pair<qint64, QString>> projects;
-    while (oldest.next())
+    for (QSqlQuery oldest = execute(db, "SELECT id, file FROM projects ORDER BY checked LIMIT 64");
+         oldest.next();)
         projects.emplace_back(oldest.value(0).toLongLong(), oldest.value(1).toString());
-    oldest.finish();
+    int looked = 0, dropped = 0;
     const auto gone = [&](const QString& path) {
         ++looked;
         return !QFileInfo::exists(path);
@@ -303,61 +274,33 @@ int prune(int budget, int maxProjects) {
     if (!db.transaction()) return 0;
     for (const auto& [id, file] : projects) {
         if (looked >= budget) break;
-        QSqlQuery remove(db);
         if (gone(file)) {
-            remove.prepare(QStringLiteral("DELETE FROM records WHERE project = ?"));
-            remove.addBindValue(id);
-            remove.exec();
-            dropped += remove.numRowsAffected();
-            remove.prepare(QStringLiteral("DELETE FROM projects WHERE id = ?"));
-            remove.addBindValue(id);
-            remove.exec();
+            dropped += dropProject(db, id);
             continue;
         }
-        QSqlQuery records;
-        prepare(db, records, "SELECT kind, path, source FROM records WHERE project = ?");
-        records.addBindValue(id);
-        std::vector<Record> stale;
-        if (records.exec())
-            while (records.next()) {
-                Record record{records.value(0).toInt(), records.value(1).toString(),
-                              records.value(2).toString()};
-                if (gone(record.path) || (!record.source.isEmpty() && gone(record.source)))
-                    stale.push_back(std::move(record));
-            }
-        records.finish();
-        for (const Record& record : stale) {
-            remove.prepare(QStringLiteral("DELETE FROM records WHERE project = ? AND kind = ? AND path = ?"));
-            remove.addBindValue(id);
-            remove.addBindValue(record.kind);
-            remove.addBindValue(record.path);
-            remove.exec();
-            dropped += remove.numRowsAffected();
+        std::vector<std::pair<int, QString>> stale;
+        for (QSqlQuery records =
+                 execute(db, "SELECT kind, path, source FROM records WHERE project = ?", {id});
+             records.next();) {
+            const QString source = records.value(2).toString();
+            if (gone(records.value(1).toString()) || (!source.isEmpty() && gone(source)))
+                stale.emplace_back(records.value(0).toInt(), records.value(1).toString());
         }
-        remove.prepare(QStringLiteral("UPDATE projects SET checked = ? WHERE id = ?"));
-        remove.addBindValue(now());
-        remove.addBindValue(id);
-        remove.exec();
+        for (const auto& [kind, path] : stale)
+            dropped += std::max(execute(db, "DELETE FROM records WHERE project = ? AND kind = ? AND path = ?",
+                                        {id, kind, path})
+                                    .numRowsAffected(),
+                                0);
+        execute(db, "UPDATE projects SET checked = ? WHERE id = ?", {now(), id});
     }
     // Past the most project files kept, those unused longest give way.
-    QSqlQuery surplus(db);
-    surplus.prepare(QStringLiteral("SELECT id FROM projects ORDER BY used DESC LIMIT -1 OFFSET ?"));
-    surplus.addBindValue(maxProjects);
     QList<qint64> unused;
-    if (surplus.exec())
-        while (surplus.next())
-            unused << surplus.value(0).toLongLong();
-    surplus.finish();
-    for (const qint64 id : std::as_const(unused)) {
-        QSqlQuery remove(db);
-        remove.prepare(QStringLiteral("DELETE FROM records WHERE project = ?"));
-        remove.addBindValue(id);
-        remove.exec();
-        dropped += remove.numRowsAffected();
-        remove.prepare(QStringLiteral("DELETE FROM projects WHERE id = ?"));
-        remove.addBindValue(id);
-        remove.exec();
-    }
+    for (QSqlQuery surplus =
+             execute(db, "SELECT id FROM projects ORDER BY used DESC LIMIT -1 OFFSET ?", {maxProjects});
+         surplus.next();)
+        unused << surplus.value(0).toLongLong();
+    for (const qint64 id : std::as_const(unused))
+        dropped += dropProject(db, id);
     return db.commit() ? dropped : 0;
 }
 

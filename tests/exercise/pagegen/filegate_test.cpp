@@ -9,6 +9,7 @@
 #include "exercise/project/exerciseservices.h"
 #include "exercise/project/exercisetree.h"
 
+#include "authorhome.h"
 #include "exercisefixtures.h"
 #include "secretfiles.h"
 #include "shell/appstate.h"
@@ -834,29 +835,12 @@ TEST_F(ExerciseFileGate, MovedProjectNamesTheFilesOfItsNewFolder) {
 // nothing is asked; the help document edited at its source reaches the
 // next page.
 TEST_F(ExerciseFileGate, AuthorsOwnExerciseStaysTrustedAtEveryOpening) {
-    const struct Case {
-        const char* name;
-        bool linkedHome;
-        int others;
-    } cases[] = {
-        {"a plain home folder", false, 0},
-        {"a home folder that is a link", true, 0},
-        {"150 other projects opened before", false, 150},
-    };
-    const QByteArray formerHome = qgetenv("HOME");
     int round = 0;
-    for (const Case& c : cases) {
+    for (const vellumo::testing::AuthorFlowCase& c : vellumo::testing::kAuthorFlowCases) {
         SCOPED_TRACE(c.name);
-        const QString real = m_dir.path() + QStringLiteral("/auteur%1").arg(++round);
-        ASSERT_TRUE(QDir().mkpath(real));
-        QString ownHome = real;
-        if (c.linkedHome) {
-            ownHome = m_dir.path() + QStringLiteral("/lien%1").arg(round);
-            ASSERT_TRUE(QFile::link(real, ownHome));
-        }
-        qputenv("HOME", QFile::encodeName(ownHome));
-        ASSERT_TRUE(QDir().mkpath(ownHome + "/Images"));
-        ASSERT_TRUE(QDir().mkpath(ownHome + "/Documents"));
+        const vellumo::testing::AuthorHome author(m_dir.path(), c, ++round);
+        ASSERT_TRUE(author.ok());
+        const QString ownHome = author.path();
         QImage picture(700, 400, QImage::Format_RGB32);
         picture.fill(QColor(30, 90, 200));
         ASSERT_TRUE(picture.save(ownHome + "/Images/photo.png"));
@@ -879,14 +863,7 @@ TEST_F(ExerciseFileGate, AuthorsOwnExerciseStaysTrustedAtEveryOpening) {
         const exercise::ScopedExerciseServices scoped(services);
         messages.answers = {};
         ASSERT_TRUE(exercise::DD_Declarations::INT_SaveProject(made, 0));
-        for (int i = 0; i < c.others; ++i) {
-            const QString other = ownHome + QStringLiteral("/Recus/projet%1").arg(i);
-            ASSERT_TRUE(QDir().mkpath(other + "/travail"));
-            shell::ProjectFileGate gate;
-            gate.begin(other + "/travail", other + "/projet.vpd");
-            gate.confirmWorkFolder(other + "/travail");
-            gate.saved(other + "/projet.vpd");
-        }
+        ASSERT_TRUE(author.openOtherProjects(c.otherProjects, "vpd"));
         for (int opening = 1; opening <= 3; ++opening) {
             SCOPED_TRACE(opening);
             // Edited at its source once its copy is made.
@@ -910,5 +887,4 @@ TEST_F(ExerciseFileGate, AuthorsOwnExerciseStaysTrustedAtEveryOpening) {
             }
         }
     }
-    qputenv("HOME", formerHome);
 }

@@ -1,6 +1,7 @@
 // Opening, saving and verifying a presentation project through the editor's
 // controller, with scripted dialogs, answers and clock.
 
+#include "authorhome.h"
 #include "editorfixture.h"
 #include "secretfiles.h"
 
@@ -895,29 +896,12 @@ TEST_F(ProjectIoTest, OwnPresentationWithPicturesFromElsewhereReopensWithoutAQue
 // with 150 other projects opened before, nothing is asked and the picture
 // is shown.
 TEST_F(ProjectIoTest, AuthorsOwnProjectStaysTrustedAtEveryOpening) {
-    const struct Case {
-        const char* name;
-        bool linkedHome;
-        int others;
-    } cases[] = {
-        {"a plain home folder", false, 0},
-        {"a home folder that is a link", true, 0},
-        {"150 other projects opened before", false, 150},
-    };
-    const QByteArray formerHome = qgetenv("HOME");
     int round = 0;
-    for (const Case& c : cases) {
+    for (const vellumo::testing::AuthorFlowCase& c : vellumo::testing::kAuthorFlowCases) {
         SCOPED_TRACE(c.name);
-        const QString real = dir.filePath(QStringLiteral("maison%1").arg(++round));
-        ASSERT_TRUE(QDir().mkpath(real));
-        QString home = real;
-        if (c.linkedHome) {
-            home = dir.filePath(QStringLiteral("lien%1").arg(round));
-            ASSERT_TRUE(QFile::link(real, home));
-        }
-        qputenv("HOME", QFile::encodeName(home));
-        ASSERT_TRUE(QDir().mkpath(home + "/Images"));
-        ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+        const vellumo::testing::AuthorHome author(dir.path(), c, ++round);
+        ASSERT_TRUE(author.ok());
+        const QString home = author.path();
         const QString photo = home + "/Images/photo.png";
         ASSERT_TRUE(vellumo::testing::FixturePicture(64, 48).save(photo));
         const QString work = home + "/Travail/visite";
@@ -930,14 +914,7 @@ TEST_F(ProjectIoTest, AuthorsOwnProjectStaysTrustedAtEveryOpening) {
         io.saveAnswers = {file};
         messages.answers = {shell::AnswerNo};
         ASSERT_EQ(SaveProject(made, 0, io.services()).outcome, SaveOutcome::Saved);
-        for (int i = 0; i < c.others; ++i) {
-            const QString other = home + QStringLiteral("/Recus/projet%1").arg(i);
-            ASSERT_TRUE(QDir().mkpath(other + "/travail"));
-            shell::ProjectFileGate gate;
-            gate.begin(other + "/travail", other + "/projet.vpb");
-            gate.confirmWorkFolder(other + "/travail");
-            gate.saved(other + "/projet.vpb");
-        }
+        ASSERT_TRUE(author.openOtherProjects(c.otherProjects, "vpb"));
         for (int opening = 1; opening <= 3; ++opening) {
             SCOPED_TRACE(opening);
             messages.messages.clear();
@@ -950,7 +927,6 @@ TEST_F(ProjectIoTest, AuthorsOwnProjectStaysTrustedAtEveryOpening) {
             EXPECT_EQ(shown.size(), QSize(64, 48));
         }
     }
-    qputenv("HOME", formerHome);
 }
 
 // The author's presentation whose working folder lies elsewhere, with no
