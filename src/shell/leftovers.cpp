@@ -6,6 +6,7 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
+#include "shell/trustrecords.h"
 
 #include "platform/filewrite.h"
 
@@ -192,6 +193,10 @@ QStringList UnfinishedWriteFolders() {
 
 void StartupHousekeeping() {
     AllowLargePictures();
+    // The records older versions kept in the settings file said no project
+    // file: gone, their projects are asked about once more.
+    RemoveFormerTrustGroups();
+    TrustRecords::prune();
     for (const QString& folder : UnfinishedWriteFolders())
         platform::RemoveUnfinishedWrites(folder);
     for (const QString& text : RemoveLeftovers())

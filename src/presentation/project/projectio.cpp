@@ -128,7 +128,7 @@ bool OpenProject(PresentationProject& p, const ProjectIoServices& services) {
         // What the project may read is decided before anything of it is
         // shown: the gate of the former project, or of a window still empty
         // (which trusts what its author does), never judges this one.
-        p.FileGate.begin(p.strFolderName, QFileInfo(path).absolutePath());
+        p.FileGate.begin(p.strFolderName, path);
         p.WorkImageReady = true;
         if (PresentationEditorView* view = p.editorView()) view->workImageChanged();
         if (p.ImgPath.isEmpty()) p.ImgPath = shell::GetParentFolder(p.OrigImageFile);
@@ -212,6 +212,8 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
     if (!written.ok) return fail(QStringLiteral("Le projet n'a pas été enregistré.") + kCrLf + written.error);
 
     p.Saved = true;
+    // A new project's decisions wait for its file.
+    p.FileGate.saved(target);
     rememberProjectFile(p, target);
     if (PresentationEditorView* view = p.editorView()) view->projectFileChanged(target);
     shell::WriteIni(kModule1, QStringLiteral("FolderName"), p.strFolderName);
@@ -228,12 +230,16 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     const QString shownWorkImage = WorkImagePath(p);
     shell::ProjectFileGate& gate = p.FileGate;
     const QString projectFolder = state.LastProjectFolder;
-    gate.begin(p.strFolderName, projectFolder);
+    gate.begin(p.strFolderName, shell::JoinPath(projectFolder, state.LastProjectFile));
     bool moved = false;
     // A working folder that is not the project's own (missing here, or
     // elsewhere than its file and never chosen here) is never created nor
     // read: the author may take the folder of the project file instead.
     const bool beside = picturesIn(p, projectFolder);
+    // An existing working folder elsewhere, never chosen for this project
+    // file: the author says whether it is this project's own; after "Non"
+    // the folder of the project file is offered instead.
+    if (!beside) gate.askToUseWorkFolder(frameOf(p));
     if (!projectFolder.isEmpty() && QDir(projectFolder) != QDir(p.strFolderName) &&
         ((!p.strFolderName.isEmpty() && !gate.ownWorkFolder()) ||
          (!picturesIn(p, p.strFolderName) && beside))) {
