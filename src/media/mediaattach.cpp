@@ -106,7 +106,10 @@ QString FormatSibling(const QString& name, const QString& ext) {
 }
 
 QString MediaFolderProblem(const QString& mediaFolder) {
-    const QString folder = QDir::cleanPath(QDir::fromNativeSeparators(mediaFolder));
+    // Never cleaned: "W/L/../media" is where L leads, not W's media.
+    QString folder = QDir::fromNativeSeparators(mediaFolder);
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
     return shell::LinkedFolderProblem(shell::GetParentFolder(folder), {shell::GetFileName(folder)});
 }
 

@@ -3,6 +3,7 @@
 #include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/backuparchive.h"
+#include "shell/filegate.h"
 #include "shell/leftovers.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
@@ -158,18 +159,44 @@ QString BackupArchiveName(const QString& projectFileName, const QString& archive
     return withoutExtension(projectFileName) + VersionStamp(when) + u'.' + archiveExtension;
 }
 
+namespace {
+
+// The files a full backup may take: each where its name puts it in the
+// working folder, reached through no link, and let be read by the gate.
+std::vector<BackupFile> archivedFiles(const std::vector<BackupFile>& files, const QString& workFolder,
+                                      const ProjectFileGate* gate) {
+    const QString root = QFileInfo(workFolder).canonicalFilePath();
+    std::vector<BackupFile> kept;
+    if (root.isEmpty()) return kept;
+    for (const BackupFile& file : files) {
+        const QString name = BareFileName(file.source);
+        const QString place = root + u'/' + (file.folder.isEmpty() ? QString() : file.folder + u'/') + name;
+        const QFileInfo info(file.source);
+        if (name.isEmpty() || info.isSymLink() || info.canonicalFilePath() != place) continue;
+        if (gate && !gate->readable(file.source)) continue;
+        kept.push_back(file);
+    }
+    return kept;
+}
+
+} // namespace
+
 ArchiveResult MakeProjectArchive(const std::vector<BackupFile>& files, const QString& workFolder,
                                  const QString& projectName, const QString& archiveExtension,
-                                 const QDateTime& when, const QRect& frame) {
+                                 const QDateTime& when, const QRect& frame, const ProjectFileGate* gate) {
     const QString project = BareFileName(projectName);
     if (project.isEmpty() || workFolder.isEmpty()) return {};
     ArchiveResult result;
-    if (const QString problem = LinkedFolderProblem(workFolder, {QStringLiteral("bak")}); !problem.isEmpty())
-        result.message =
-            QStringLiteral("La sauvegarde complète du projet n'a pas pu être créée.") + kCrLf + problem;
+    const QString failed = QStringLiteral("La sauvegarde complète du projet n'a pas pu être créée.") + kCrLf;
+    if (gate && !gate->ownWorkFolder())
+        result.message = failed + ForeignWorkFolderText(workFolder);
+    else if (const QString problem = LinkedFolderProblem(workFolder, {QStringLiteral("bak")});
+             !problem.isEmpty())
+        result.message = failed + problem;
     else
-        result = MakeBackupArchive(files, workFolder + QStringLiteral("/bak"),
-                                   BackupArchiveName(project, archiveExtension, when));
+        result =
+            MakeBackupArchive(archivedFiles(files, workFolder, gate), workFolder + QStringLiteral("/bak"),
+                              BackupArchiveName(project, archiveExtension, when));
     if (!result.ok) ShowMessage(result.message, ButtonsOk, IconExclamation, kProgramTitle, frame);
     return result;
 }
@@ -205,10 +232,26 @@ QString RestoredMessage(const QString& projectFileName, const QString& moduleExt
            appState().RestoreVersionText;
 }
 
+QString ForeignWorkFolderRestoreText(const QString& workFolder) {
+    return QStringLiteral("Aucune version antérieure n'a été restaurée.") + kCrLf +
+           ForeignWorkFolderText(workFolder) + kCrLf +
+           QStringLiteral("Choisissez le dossier de travail de ce projet, puis restaurez une version "
+                          "antérieure.");
+}
+
+bool RefuseRestoreInForeignWorkFolder(const RestoreModule& module) {
+    if (!module.foreignWorkFolder) return false;
+    report(ForeignWorkFolderRestoreText(module.workFolder));
+    return true;
+}
+
 bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, const QDateTime& now) {
     AppState& state = appState();
     state.RestoreChoice.clear();
     if (!module.canRestore() || module.projectPath.isEmpty()) return false;
+    // Its bak, its files and the project file it would replace are another
+    // project's, or nobody's this program knows.
+    if (RefuseRestoreInForeignWorkFolder(module)) return false;
     // Every folder the restore writes into must be a real one of the project.
     const QStringList written =
         version.archive ? QStringList{QStringLiteral("bak"), QStringLiteral("img"), QStringLiteral("media")}

@@ -16,6 +16,8 @@
 
 namespace vellumo::shell {
 
+class ProjectFileGate;
+
 // Extensions of the full archives of the presentation and exercise modules.
 inline const QString kPresentationArchiveExtension = QStringLiteral("vzb");
 inline const QString kExerciseArchiveExtension = QStringLiteral("vzd");
@@ -35,10 +37,14 @@ QString BackupArchiveName(const QString& projectFileName, const QString& archive
 // Makes the full archive of a project from its files: kept in workFolder's
 // bak under BackupArchiveName(projectName, archiveExtension, when). A
 // project without a file name or a working folder gets none, silently; a
-// failure is told to the author (message boxes centred on frame).
+// failure is told to the author (message boxes centred on frame). Only
+// files lying in workFolder itself are archived, never one reached through a
+// link; with a gate, only those it lets be read (ProjectFileGate::readable),
+// and nothing at all when the working folder is not the project's own.
 ArchiveResult MakeProjectArchive(const std::vector<BackupFile>& files, const QString& workFolder,
                                  const QString& projectName, const QString& archiveExtension,
-                                 const QDateTime& when, const QRect& frame = {});
+                                 const QDateTime& when, const QRect& frame = {},
+                                 const ProjectFileGate* gate = nullptr);
 
 struct BackupVersion {
     QString fileName; // in the bak folder
@@ -80,6 +86,9 @@ struct RestoreModule {
     // The module's clock, the one its saves date their copies by (unset:
     // the system clock).
     std::function<QDateTime()> clock;
+    // The working folder is not the project's own (its gate says so): the
+    // restore writes nothing there, not even the dated copy of the file.
+    bool foreignWorkFolder = false;
 
     // The restore window is offered only for a project with both.
     bool canRestore() const { return !workFolder.isEmpty() && !projectName.isEmpty(); }
@@ -90,6 +99,13 @@ struct RestoreModule {
 // "Le projet <name without its module extension>\r\na été restauré dans sa
 // <RestoreVersionText>", shown by a module's OpenProject after a restore.
 QString RestoredMessage(const QString& projectFileName, const QString& moduleExtension);
+
+// Why no version is restored in a working folder that is not the project's
+// own.
+QString ForeignWorkFolderRestoreText(const QString& workFolder);
+// Tells the author ForeignWorkFolderRestoreText and returns true when
+// module's working folder is not the project's own; false otherwise.
+bool RefuseRestoreInForeignWorkFolder(const RestoreModule& module);
 
 // Puts a version back: a dated copy of the project file over the project
 // file, an archive over the working folder. The project file as it stands is

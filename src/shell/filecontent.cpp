@@ -394,4 +394,16 @@ QString WorkFolderMoveFailedText(const QString& newFolder, const QStringList& fa
            QStringLiteral("Le dossier de travail n'a pas été changé.");
 }
 
+QString LinkedCopyTargetText(const QString& name) {
+    return QStringLiteral("Le dossier de travail contient déjà un fichier nommé") + QStringLiteral("\r\n") +
+           name + QStringLiteral("\r\n") +
+           QStringLiteral("qui est un lien vers un autre fichier ; le fichier choisi n'a pas été copié.");
+}
+
+QString ReplaceWorkFileQuestion(const QString& name) {
+    return QStringLiteral("Le dossier de travail contient déjà un autre fichier nommé") +
+           QStringLiteral("\r\n") + name + QStringLiteral("\r\n") +
+           QStringLiteral("Souhaitez-vous le remplacer ?");
+}
+
 } // namespace vellumo::shell

@@ -83,6 +83,11 @@ QString RenamedCopyText(const QString& chosen, const QString& stored);
 // Shows RenamedCopyText, centred on caller, when it is not "".
 void TellRenamedCopy(const QString& chosen, const QString& stored, const QRect& caller);
 
+// Why a chosen file is not copied over name, a link in the working folder.
+QString LinkedCopyTargetText(const QString& name);
+// Asked before a chosen file's copy replaces another file named name.
+QString ReplaceWorkFileQuestion(const QString& name);
+
 // Copies a file that a project names only when FileContentMatchesName(from,
 // the file name of to) holds: a file that is not what its row says is never
 // copied into a working folder or a page. False when refused or not copied.

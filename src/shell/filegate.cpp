@@ -12,7 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
+
+#include <climits>
+#include <unistd.h>
 
 namespace vellumo::shell {
 
@@ -24,28 +28,63 @@ QString canonicalFolder(const QString& folder) {
     return info.isDir() ? info.canonicalFilePath() : QString();
 }
 
-// The real place a folder would have: its nearest existing folder with links
-// resolved, and the rest of the name below it ("" when nothing of it exists).
-QString realPlace(const QString& folder) {
-    if (folder.isEmpty()) return {};
-    QString existing = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    QString rest;
-    while (!QFileInfo(existing).isDir()) {
-        const qsizetype slash = existing.lastIndexOf(u'/');
-        if (slash <= 0) return {};
-        rest = existing.mid(slash) + rest;
-        existing.truncate(slash);
-    }
-    const QString real = QFileInfo(existing).canonicalFilePath();
-    return real.isEmpty() ? QString() : real + rest;
-}
-
 bool placeUnder(const QString& place, const QString& root) {
     return !place.isEmpty() && !root.isEmpty() &&
            (place == root || place.startsWith(root.endsWith(u'/') ? root : root + u'/'));
 }
 
 } // namespace
+
+QString RealPlace(const QString& name, const QString& base) {
+    if (name.isEmpty()) return {};
+    const QString start =
+        name.startsWith(u'/') ? name : (base.isEmpty() ? QDir::currentPath() : base) + u'/' + name;
+    // The parts still to take, the next one last; done is always free of
+    // links, so the folder above it is its real parent.
+    QStringList todo = start.split(u'/', Qt::SkipEmptyParts);
+    std::reverse(todo.begin(), todo.end());
+    QString done;
+    int links = 0;
+    while (!todo.isEmpty()) {
+        const QString part = todo.takeLast();
+        if (part == u'.') continue;
+        if (part == QLatin1String("..")) {
+            done.truncate(std::max<qsizetype>(0, done.lastIndexOf(u'/')));
+            continue;
+        }
+        const QString next = done + u'/' + part;
+        char target[PATH_MAX + 1];
+        const ssize_t size = ::readlink(QFile::encodeName(next).constData(), target, sizeof target);
+        if (size < 0) {
+            done = next; // not a link, or missing
+            continue;
+        }
+        // The system gives up after as many links.
+        if (++links > 40 || size >= static_cast<ssize_t>(sizeof target)) return {};
+        const QString to = QFile::decodeName(QByteArray(target, size));
+        if (to.startsWith(u'/')) done.clear();
+        QStringList parts = to.split(u'/', Qt::SkipEmptyParts);
+        std::reverse(parts.begin(), parts.end());
+        todo << parts;
+    }
+    return done.isEmpty() ? QStringLiteral("/") : done;
+}
+
+QString ProjectNamedPath(const QString& name, const QString& projectFolder) {
+    if (name.isEmpty() || projectFolder.isEmpty() || name.startsWith(u'/')) return name;
+    // "C:\..." or "\\server\..." of the system the project was made on.
+    const bool otherSystem =
+        name.startsWith(u'\\') || (name.size() >= 2 && name[1] == u':' && name[0].isLetter());
+    if (otherSystem) return name;
+    return projectFolder.endsWith(u'/') ? projectFolder + name : projectFolder + u'/' + name;
+}
+
+QString ForeignWorkFolderText(const QString& workFolder) {
+    return QStringLiteral("Le dossier de travail de ce projet :\r\n") + QDir::toNativeSeparators(workFolder) +
+           QStringLiteral("\r\n") +
+           QStringLiteral("n'est pas le dossier du fichier projet ni un dossier de travail choisi sur cet "
+                          "ordinateur.");
+}
 
 namespace {
 
@@ -91,7 +130,8 @@ void ProjectFileGate::begin(const QString& workFolder, const QString& projectFil
     // another project, gets nothing of it.
     // A missing folder inside the project file's folder is its own too: it
     // is made there, never where a project elsewhere points.
-    const QString place = realPlace(workFolder);
+    // A name of another system ("C:\...") is no place here at all.
+    const QString place = QDir::isAbsolutePath(workFolder) ? RealPlace(workFolder) : QString();
     m_workOwn = m_project.isEmpty() || placeUnder(place, m_project) ||
                 (!place.isEmpty() && TrustRecords::hasWorkFolder(m_key, place));
 }
@@ -101,7 +141,7 @@ void ProjectFileGate::confirmWorkFolder(const QString& folder) {
     m_workOwn = true;
     // A folder inside the project file's folder needs no record; before the
     // first save the record waits for the file (saved).
-    const QString place = realPlace(folder);
+    const QString place = RealPlace(folder);
     if (!m_key.isEmpty() && !place.isEmpty() && !placeUnder(place, m_project))
         TrustRecords::addWorkFolder(m_key, place);
 }
@@ -121,7 +161,7 @@ void ProjectFileGate::saved(const QString& projectFile) {
     if (key.isEmpty() || key == m_key) return;
     // What the author decided for the former file is theirs for this one.
     if (!m_key.isEmpty()) TrustRecords::copyAll(m_key, key);
-    const QString place = ownWorkFolder() ? realPlace(m_work) : QString();
+    const QString place = ownWorkFolder() ? RealPlace(m_work) : QString();
     if (!place.isEmpty() && !placeUnder(place, QFileInfo(key).absolutePath()))
         TrustRecords::addWorkFolder(key, place);
     TrustRecords::addChosenFiles(key, m_chosen);
@@ -188,7 +228,7 @@ bool ProjectFileGate::accepted(const QString& source) const {
 
 bool ProjectFileGate::nameCopy(QString& source, const QString& copy) const {
     if (!accepted(source) || !QFileInfo(copy).isFile() || !SameFileContent(source, copy)) return false;
-    source = QDir::cleanPath(QFileInfo(copy).absoluteFilePath());
+    source = copy;
     return true;
 }
 
@@ -197,17 +237,19 @@ bool ProjectFileGate::ask(const std::vector<WantedCopy>& wanted, const QRect& ca
     // must recognise that; where a link leads is told beside it. A file
     // named in a working folder that is not the project's own is there, and
     // is told so: only the folder is not the project's.
-    const QString work = m_workOwn ? QString() : QDir::cleanPath(QFileInfo(m_work).absoluteFilePath());
+    const QString work = m_workOwn ? QString() : RealPlace(m_work);
     QStringList sources, outsideShown, outsideNames, workShown, workNames;
     for (const WantedCopy& copy : wanted) {
         if (!outside(copy.source)) continue;
         const QString source = QFileInfo(copy.source).canonicalFilePath();
         if (m_accepted.contains(source) || m_refused.contains(source) || m_chosen.contains(source)) continue;
         if (!sources.contains(source)) sources << source;
-        const QString named = QDir::cleanPath(QFileInfo(copy.source).absoluteFilePath());
-        QString line = QDir::toNativeSeparators(named);
-        if (named != source) line += QStringLiteral(" (lien vers ") + QDir::toNativeSeparators(source) + u')';
-        const bool inWork = placeUnder(named, work);
+        const QString named = QFileInfo(copy.source).absoluteFilePath();
+        QString line = QDir::toNativeSeparators(copy.source);
+        if (QDir::cleanPath(named) != source)
+            line += QStringLiteral(" (lien vers ") + QDir::toNativeSeparators(source) + u')';
+        // Named in the working folder: the folder it is named in is there.
+        const bool inWork = placeUnder(RealPlace(GetParentFolder(copy.source)), work);
         QStringList& shown = inWork ? workShown : outsideShown;
         QStringList& names = inWork ? workNames : outsideNames;
         if (!shown.contains(line)) shown << line;
@@ -215,8 +257,8 @@ bool ProjectFileGate::ask(const std::vector<WantedCopy>& wanted, const QRect& ca
     }
     if (sources.isEmpty()) return false;
     const QString foreign = m_workOwn ? QString() : m_work;
-    if (ShowMessage(OutsideSourcesQuestion(outsideShown, foreign, workShown), ButtonsYesNoDefaultNo,
-                    IconExclamation, kProgramTitle, caller) == AnswerYes) {
+    if (ShowMessage(OutsideSourcesQuestion(outsideShown, foreign, workShown, m_workOwn ? m_work : QString()),
+                    ButtonsYesNoDefaultNo, IconExclamation, kProgramTitle, caller) == AnswerYes) {
         m_accepted << sources;
     } else {
         m_refused << sources;
@@ -345,7 +387,7 @@ bool FollowMovedFolder(QString& source, const QString& oldFolder, const QString&
 }
 
 QString OutsideSourcesQuestion(const QStringList& outside, const QString& foreignWorkFolder,
-                               const QStringList& inForeignWorkFolder) {
+                               const QStringList& inForeignWorkFolder, const QString& copyFolder) {
     const QString crlf = QStringLiteral("\r\n");
     QString text;
     if (!outside.isEmpty())
@@ -361,10 +403,17 @@ QString OutsideSourcesQuestion(const QStringList& outside, const QString& foreig
                 QStringLiteral("mais ce dossier n'est pas le dossier du fichier projet ni un dossier de "
                                "travail choisi sur cet ordinateur :") +
                 crlf + inForeignWorkFolder.join(crlf) + crlf;
-    // Nothing is copied into a working folder that is not the project's own.
-    return text + (foreignWorkFolder.isEmpty()
-                       ? QStringLiteral("Voulez-vous copier ces fichiers dans le dossier de travail ?")
-                       : QStringLiteral("Voulez-vous utiliser ces fichiers ?"));
+    // Nothing is copied into a working folder that is not the project's own,
+    // nor is a page made there: "Oui" only shows the files.
+    if (!foreignWorkFolder.isEmpty())
+        return text +
+               QStringLiteral(
+                   "Ils seront affichés, mais aucune page Web ne pourra être créée dans ce dossier "
+                   "de travail.") +
+               crlf + QStringLiteral("Voulez-vous utiliser ces fichiers ?");
+    const QString folder = copyFolder.isEmpty() ? QString() : QDir::toNativeSeparators(copyFolder) + u' ';
+    return text + QStringLiteral("Voulez-vous copier ces fichiers dans le dossier de travail ") + folder +
+           u'?';
 }
 
 QString OutsideSourcesRefusedText(const QStringList& names, const QStringList& unread) {

@@ -17,9 +17,25 @@
 
 namespace vellumo::shell {
 
+// The place the system would open for name: a relative name read against
+// base (the current folder when base is empty), links and ".." taken one
+// part at a time in the order the system takes them, so that "L/.." is the
+// folder above where L leads, never the folder holding L. A part that does
+// not exist is kept as named. "" for an empty name or a loop of links.
+QString RealPlace(const QString& name, const QString& base = {});
+// A path as a project file names it, made absolute against projectFolder,
+// the folder of the project file, never against the current folder. The
+// name is not cleaned: its links and ".." are the system's to resolve. A
+// name of another system ("C:\...") stays as it is.
+QString ProjectNamedPath(const QString& name, const QString& projectFolder);
+
 // Whether path (an existing file or folder) lies in folder or below it,
 // links resolved; false when either is missing.
 bool IsInsideFolder(const QString& path, const QString& folder);
+
+// "The working folder of this project is not the project file's folder nor
+// one chosen here": why nothing is written there (full backup, cut-out, restore).
+QString ForeignWorkFolderText(const QString& workFolder);
 
 // A copy an opening wants to make: the source a project names and the file
 // name it gets in the working folder.
@@ -169,9 +185,11 @@ bool FollowMovedFolder(QString& source, const QString& oldFolder, const QString&
 // The question of ProjectFileGate::ask: the files outside the working
 // folder and the folder of the project file, and those the project names in
 // its working folder when that folder (foreignWorkFolder) is not its own.
-// Copying is offered only into a working folder of the project's own.
+// Copying is offered only into a working folder of the project's own,
+// copyFolder, which the question names; in a folder that is not, the
+// question says that no page can be made there.
 QString OutsideSourcesQuestion(const QStringList& outside, const QString& foreignWorkFolder = {},
-                               const QStringList& inForeignWorkFolder = {});
+                               const QStringList& inForeignWorkFolder = {}, const QString& copyFolder = {});
 // The note after "Non": the copies that stay missing, and the files left
 // unread where they are.
 QString OutsideSourcesRefusedText(const QStringList& names, const QStringList& unread = {});

@@ -37,4 +37,44 @@ inline QStringList FilesHoldingSecrets(const QString& folder) {
     return found;
 }
 
+// Whether a picture (a window's rendering) shows any pixel of the secret
+// colour.
+inline bool ShowsSecretColour(const QImage& shot) {
+    const QImage rgb = shot.convertToFormat(QImage::Format_RGB32);
+    const QRgb secret = kSecretColour.rgb();
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if ((line[x] | 0xff000000u) == secret) return true;
+    }
+    return false;
+}
+
+// Every entry under folder (links not followed), relative to it, sorted:
+// compared before and after, it shows whatever was made or removed there.
+inline QStringList FolderTree(const QString& folder) {
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
+}
+
+// The program's current folder for a while, as a file manager's double click
+// leaves it; the former one comes back at the end.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const QString& folder) : m_former(QDir::currentPath()) {
+        if (!folder.isEmpty()) QDir::setCurrent(folder);
+    }
+    ~ScopedCurrentFolder() { QDir::setCurrent(m_former); }
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+    QString m_former;
+};
+
 } // namespace vellumo::testing

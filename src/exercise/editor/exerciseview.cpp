@@ -225,7 +225,9 @@ std::vector<FixedObjectLayout> LayoutFixedObjects(const ExerciseProject& p, QSiz
         } else if (row.Kind == u"img") {
             item.picturePath = ImgFile(p.strFolderName, row.Content);
             if (!p.FileGate.readable(item.picturePath)) item.picturePath.clear();
-            size = FitFixedImagePreview(measure ? measure(item.picturePath) : QSize());
+            // Even a header is read only when the gate lets the file be read.
+            const bool readable = measure && p.FileGate.readable(item.picturePath);
+            size = FitFixedImagePreview(readable ? measure(item.picturePath) : QSize());
         } else if (row.Kind == u"txt") {
             const QStringList parts = row.Content.split(QStringLiteral("\\\\"));
             QString text = parts.value(0);

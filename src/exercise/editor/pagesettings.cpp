@@ -246,9 +246,9 @@ bool PageSettings::chooseBackgroundPicture() {
     if (name.isEmpty()) return false;
     // Nothing is copied outside a working folder.
     QString error;
-    if (!m_project.strFolderName.isEmpty() &&
-        !platform::CopyFileWhole(path, Joined(Joined(m_project.strFolderName, QStringLiteral("img")), name),
-                                 &error)) {
+    const QString copy = Joined(Joined(m_project.strFolderName, QStringLiteral("img")), name);
+    if (!m_project.strFolderName.isEmpty() && !mayCopyChosen(path, copy)) return false;
+    if (!m_project.strFolderName.isEmpty() && !platform::CopyFileWhole(path, copy, &error)) {
         m_services.ask(error, shell::ButtonsOk, shell::IconExclamation);
         return false;
     }
@@ -259,6 +259,28 @@ bool PageSettings::chooseBackgroundPicture() {
         shell::StorableSourcePath(path, Joined(Joined(m_project.strFolderName, QStringLiteral("img")), name));
     m_project.strBackgroundImage = name;
     return true;
+}
+
+bool PageSettings::mayCopyChosen(const QString& path, const QString& target) {
+    // Nothing is written in a working folder that is not the project's own.
+    if (!m_project.FileGate.ownWorkFolder()) {
+        m_services.ask(shell::ForeignWorkFolderText(m_project.strFolderName) + QStringLiteral("\r\n") +
+                           QStringLiteral("Le fichier choisi n'y a pas été copié."),
+                       shell::ButtonsOk, shell::IconExclamation);
+        return false;
+    }
+    const QFileInfo there(target);
+    if (!there.exists() && !there.isSymLink()) return true;
+    // A link is written where it leads, which its name does not tell.
+    if (there.isSymLink()) {
+        m_services.ask(shell::LinkedCopyTargetText(there.fileName()), shell::ButtonsOk,
+                       shell::IconExclamation);
+        return false;
+    }
+    // The same file again, or its own copy: nothing of the author's is lost.
+    if (shell::SameFileContent(path, target)) return true;
+    return m_services.ask(shell::ReplaceWorkFileQuestion(there.fileName()), shell::ButtonsYesNo,
+                          shell::IconQuestion) == shell::AnswerYes;
 }
 
 bool PageSettings::removeBackgroundPicture() {
@@ -296,6 +318,8 @@ bool PageSettings::chooseHelpDocument() {
     if (path.isEmpty() || path == u"0") return false;
     const QString name = CopyName(path);
     if (name.isEmpty()) return false;
+    if (!m_project.strFolderName.isEmpty() && !mayCopyChosen(path, Joined(m_project.strFolderName, name)))
+        return false;
     m_project.FileGate.choose(path);
     m_project.DocumentBouton = shell::StorableSourcePath(path, Joined(m_project.strFolderName, name));
     m_project.DocumentOrigBouton = name;

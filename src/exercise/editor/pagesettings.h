@@ -119,6 +119,11 @@ public:
     bool chooseHelpDocument();
 
 private:
+    // Whether the chosen file at path may be copied to target in the working
+    // folder: a folder of the project's own, never through a link, and a
+    // different file of that name replaced only after the author's "Oui".
+    bool mayCopyChosen(const QString& path, const QString& target);
+
     ExerciseProject& m_project;
     PageSettingsServices m_services;
 };

@@ -197,7 +197,10 @@ QPointF PlacementSession::centredInPlace(int i) const {
 
 QRectF PlacementSession::fixedBox(int f) const {
     if (f < 0 || f >= m_project.FixedObjects.size()) return {};
-    const MeasurePicture measure = [](const QString& path) { return FixedPictureFileSize(path); };
+    // Even a header is read only when the gate lets the file be read.
+    const MeasurePicture measure = [this](const QString& path) {
+        return m_project.FileGate.readable(path) ? FixedPictureFileSize(path) : QSize();
+    };
     return FixedItemBox(FixedItemFor(m_project.strFolderName, m_project.FixedObjects[f], measure));
 }
 

@@ -23,12 +23,13 @@ std::vector<shell::BackupFile> BackupProjectFiles(const ExerciseProject& p) {
 shell::ArchiveResult BackupProjectToTemp(const ExerciseProject& p, const QDateTime& when) {
     const QRect frame = p.editorView() ? p.editorView()->editorFrame() : QRect();
     return shell::MakeProjectArchive(BackupProjectFiles(p), p.strFolderName, p.ProjectName,
-                                     shell::kExerciseArchiveExtension, when, frame);
+                                     shell::kExerciseArchiveExtension, when, frame, &p.FileGate);
 }
 
 shell::RestoreModule RestoreModuleOf(const ExerciseProject& p, std::function<void()> reopen) {
     shell::RestoreModule module{
         2, p.strFolderName, p.ProjectPath, p.ProjectName, std::move(reopen), {}, {}, 0, {}};
+    module.foreignWorkFolder = !p.FileGate.ownWorkFolder();
     // The help document is the one file besides the project file that a
     // backup keeps at the top of the working folder.
     if (const QString help = shell::BareFileName(p.DocumentOrigBouton); !help.isEmpty())

@@ -230,7 +230,8 @@ QString ReadProjectFields(ExerciseProject& p) {
     DD_Declarations::RestoreReferencePicture(p);
     // Measured to report a missing or unreadable source; the project keeps
     // the size it has.
-    if (!p.OrigImageFile.isEmpty()) shell::MeasurePictureFile(p.OrigImageFile, p.OrigImageFile);
+    if (!p.OrigImageFile.isEmpty() && p.FileGate.allowed(p.OrigImageFile))
+        shell::MeasurePictureFile(p.OrigImageFile, p.OrigImageFile);
     if (!p.OrigBackgroundImage.isEmpty() && usableFolder(p.strFolderName))
         copyWhenMissing(p, p.OrigBackgroundImage, p.strFolderName, kImg, p.strBackgroundImage);
     p.strConsigne.replace(kCrLf, QStringLiteral("<br>"));

@@ -168,10 +168,22 @@ std::vector<shell::WantedCopy> missingCopies(const ExerciseProject& p, const QSt
     return wanted;
 }
 
+// The paths the file names are read against the folder of the file, never
+// against the current folder: the same name means the same place for the
+// gate that judges it and for every reader.
+void anchorNamedPaths(ExerciseProject& p, const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    p.strFolderName = shell::ProjectNamedPath(p.strFolderName, folder);
+    forEachSource(p, [&](QString& source, const QString&, const QString&) {
+        source = shell::ProjectNamedPath(source, folder);
+    });
+}
+
 // A new opening of the file at path: what the project may read is decided
 // from the folder that holds the file, and nothing is made in a working
 // folder that is not the project's own.
 void beginOpening(ExerciseProject& p, const QString& path) {
+    anchorNamedPaths(p, path);
     p.FileGate.begin(p.strFolderName, path);
     if (exerciseServices().restoreWorkCopies && p.FileGate.ownWorkFolder())
         exerciseServices().createProjectFolders(p);
@@ -422,13 +434,12 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
     }
     p.strConsigne.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
 
-    beginOpening(p, path);
-
     const QString names = in.at(34);
     bool complete =
         fillMobileObjects(p, listItems(in.at(30), kItemSeparator), listItems(in.at(31), kItemSeparator),
                           listItems(names, kItemSeparator), !names.isEmpty());
     complete = readFixedObjects(p, in) && complete;
+    beginOpening(p, path);
     dropRefusedHelpDocument(p, path);
     AskAboutMissingCopies(p, path);
     restoreReferencePicture(p);
@@ -465,11 +476,11 @@ bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
     readCommonFields(p, in);
     p.strConsigne.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
 
-    beginOpening(p, path);
     const QString comma = QStringLiteral(",");
     const QString names = in.at(34);
     const bool complete = fillMobileObjects(p, listItems(in.at(30), comma), listItems(in.at(31), comma),
                                             listItems(names, comma), !names.isEmpty());
+    beginOpening(p, path);
     dropRefusedHelpDocument(p, path);
     AskAboutMissingCopies(p, path);
 

@@ -3,10 +3,14 @@
 #include "platform/rtf.h"
 #include "platform/rtfparagraph.h"
 
+#include <QImage>
 #include <QMimeData>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextList>
+#include <QUrl>
+#include <QVariant>
 
 #include <algorithm>
 #include <vector>
@@ -268,6 +272,13 @@ QMimeData* RichTextBox::createMimeDataFromSelection() const {
     data->setHtml(fragment.toHtml());
     data->setData(QStringLiteral("text/rtf"), WriteRtf(copied));
     return data;
+}
+
+QVariant RichTextBox::loadResource(int type, const QUrl& name) {
+    (void)name;
+    // An empty picture, not "nothing": nothing would send the document to
+    // the file the name points at.
+    return type == QTextDocument::ImageResource ? QVariant(QImage()) : QVariant(QString());
 }
 
 } // namespace vellumo::platform

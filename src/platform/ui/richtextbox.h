@@ -63,6 +63,9 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
+    // A formatted text comes from a project: a picture it names is never
+    // read from the disk (a pasted picture is held by the document itself).
+    QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     template <typename T, typename Get> std::optional<T> common(Get get) const;

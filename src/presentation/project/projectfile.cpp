@@ -5,6 +5,7 @@
 
 #include "platform/ansi.h"
 #include "shell/appstate.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -54,6 +55,15 @@ void readCommonFields(PresentationProject& p, const Lines& in) {
     in.into(29, p.TitelItalic);
     in.into(30, p.TitelUnderline);
     in.into(32, p.ZoneTexte);
+}
+
+// The paths the file names are read against the folder of the file, never
+// against the current folder: the same name means the same place for the
+// gate that judges it and for every reader.
+void anchorNamedPaths(PresentationProject& p, const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    for (QString* named : {&p.OrigImageFile, &p.OrigBackgroundImage, &p.strFolderName})
+        *named = shell::ProjectNamedPath(*named, folder);
 }
 
 // Builds the point table from the three parallel lists of a file. Lists of
@@ -240,6 +250,7 @@ bool LoadProject(PresentationProject& p, const QString& path) {
     ResetProject(p);
     const Lines in{lines};
     readCommonFields(p, in);
+    anchorNamedPaths(p, path);
     in.into(34, p.LargeurBulle);
     if (p.LargeurBulle.isEmpty()) p.LargeurBulle = QStringLiteral("360");
 
@@ -278,6 +289,7 @@ bool LoadLegacyProject(PresentationProject& p, const QString& path) {
     ResetProject(p);
     const Lines in{lines};
     readCommonFields(p, in);
+    anchorNamedPaths(p, path);
     const QString comma = QStringLiteral(",");
     QStringList names = listItems(in.at(17), comma);
     for (QString& name : names)

@@ -34,7 +34,11 @@ QString ZonePictureFolderProblem(const ZonePicturePaths& paths) {
 }
 
 std::optional<QImage> OpenZonePicture(const ZonePicturePaths& paths) {
-    if (!ZonePictureFolderProblem(paths).isEmpty() || !shell::FileExists(paths.picture)) return std::nullopt;
+    // A picture that is a link is read where it leads, which its name does
+    // not tell: never copied nor loaded.
+    if (!ZonePictureFolderProblem(paths).isEmpty() || !shell::FileExists(paths.picture) ||
+        QFileInfo(paths.picture).isSymLink())
+        return std::nullopt;
     shell::CopyIntoWorkFolder(paths.picture, paths.workFolder, QStringLiteral("img"),
                               shell::GetFileName(paths.workCopy));
     const auto loaded = shell::LoadImageGdiPlus(paths.workCopy, false);

@@ -44,12 +44,17 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
             // reference picture, and a save is refused.
             shell::ShowMessage(linked, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
                                m_frame);
+        } else if (opening.gate && !opening.gate->ownWorkFolder()) {
+            // Nothing of another's folder is read nor written: the editor
+            // starts from the reference picture, and a save is refused.
+            m_foreignWorkFolder = opening.workFolder;
         } else {
             // Only this zone's own temporary files: the other zones' work
             // copies and the converter's files are none of the editor's
             // business.
             RemoveCutoutTempFiles(*m_paths);
-            zonePicture = OpenZonePicture(*m_paths);
+            if (!opening.gate || opening.gate->readable(m_paths->picture))
+                zonePicture = OpenZonePicture(*m_paths);
         }
     }
     m_working = zonePicture ? *zonePicture : m_reference;
@@ -374,7 +379,10 @@ bool CutoutSession::save() {
     replaceDisplay(m_display);
     const QString name = m_paths ? m_paths->fileName() : QString();
     ZonePictureSave result;
-    if (m_paths)
+    if (m_paths && !m_foreignWorkFolder.isEmpty())
+        result.error = QStringLiteral("L'image %1 n'a pas pu être enregistrée.").arg(name) + kCr +
+                       shell::ForeignWorkFolderText(m_foreignWorkFolder);
+    else if (m_paths)
         result = SaveZonePicture(m_display, *m_paths);
     else
         result.error = QStringLiteral("Le titre de la zone ne peut pas nommer un fichier image.");

@@ -8,6 +8,7 @@
 
 #include "presentation/zonetools/cutoutfiles.h"
 #include "presentation/zonetools/cutoutundo.h"
+#include "shell/filegate.h"
 #include "shell/pictures.h"
 
 #include <QByteArray>
@@ -45,6 +46,10 @@ struct CutoutOpening {
     QPolygon outline;    // the zone's outline vertices ("" = none traced yet)
     bool cutOutFirst = false;
     int eraserSlider = 5;
+    // The gate of the presentation: its zone picture is read only when the
+    // gate lets it, and nothing is written in a working folder that is not
+    // the project's own. None: the author's own doing.
+    const shell::ProjectFileGate* gate = nullptr;
 };
 
 // What ShowCutoutMode last showed; it stays while the eraser is on.
@@ -218,6 +223,7 @@ private:
     bool m_saved = false;
     bool m_creationCancelled = false;
     QRect m_frame;
+    QString m_foreignWorkFolder; // not the project's own: nothing is saved there
 
     bool m_running = false;
     int m_progress = 0;

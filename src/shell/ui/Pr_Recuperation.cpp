@@ -136,6 +136,7 @@ void Pr_Recuperation::done(int result) {
 void OpenRestoreWindow(const RestoreModule& module, QWidget* opener) {
     if (!module.canRestore()) return;
     appState().ActiveModule = module.module;
+    if (RefuseRestoreInForeignWorkFolder(module)) return;
     BackupVersionList versions = ListBackupVersions(module.bakFolder() + u'/' + module.projectName);
     if (versions.versions.empty()) {
         ShowMessage(QStringLiteral("Aucune version antérieure n'a été trouvée !"), ButtonsOk, IconInformation,

@@ -10,6 +10,7 @@
 #include "modaldriver.h"
 #include "restorethroughwindow.h"
 #include "savedialogsteps.h"
+#include "secretfiles.h"
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
 #include "shell/filedialogs.h"
@@ -194,6 +195,31 @@ TEST_F(DD_MainWindow, OpensWithItsListsOnAResetProject) {
         EXPECT_TRUE(window->grab().save(vellumo::testing::outputDir(QStringLiteral("exercise")) +
                                         QStringLiteral("/dd_main_new_tab_%1.png").arg(tab)));
     }
+}
+
+// Texts of a received exercise that read as markup (the titles, the
+// reference picture's path): every tab of the window shows them as written,
+// and none draws the picture they name.
+TEST_F(DD_MainWindow, ProjectTextsAreShownAsWrittenNeverAsMarkup) {
+    QTemporaryDir dir;
+    const QString secret = dir.filePath("prive.png");
+    ASSERT_TRUE(vellumo::testing::WriteSecretPicture(secret));
+    const QString markup = "<img src=\"" + secret + "\">";
+    window = new DD_Main();
+    ExerciseProject& p = window->project();
+    p.strTitre = markup;
+    p.strAffiche = markup;
+    p.OrigImageFile = markup;
+    window->refreshEditor();
+    QTabWidget* tabs = window->settingsTabs();
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        EXPECT_FALSE(vellumo::testing::ShowsSecretColour(window->grab().toImage())) << tab;
+    }
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        if (label->text().contains("<img")) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        }
 }
 
 TEST_F(DD_MainWindow, TestConditionsReportsTheFirstMissingSettingAndBlinksItsFrame) {

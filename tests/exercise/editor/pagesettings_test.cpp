@@ -281,6 +281,49 @@ TEST_F(PageSettingsFiles, AFailedMoveKeepsTheFolderAndTakesBackItsEmptySubfolder
     EXPECT_TRUE(QDir(path("ailleurs")).isEmpty());
 }
 
+// A chosen help document or background whose copy name another file of the
+// working folder has: it is replaced only after "Oui", never through a link,
+// and nothing is copied into a working folder that is not the project's own.
+TEST_F(PageSettingsFiles, ChosenCopiesReplaceNoFileUnasked) {
+    project.strFolderName = path("ex");
+    QDir().mkpath(path("ex/img"));
+    QDir().mkpath(path("src"));
+    Touch(path("src/aide.htm"), "aide choisie");
+    Touch(path("ex/aide.htm"), "aide de l'auteur");
+    Touch(path("secret.txt"), "mot de passe");
+    ASSERT_TRUE(vellumo::testing::WritePicture(path("src/fond.jpg"), vellumo::testing::PictureDamage::None));
+    ASSERT_TRUE(QFile::link(path("secret.txt"), path("ex/img/fond.jpg")));
+    PageSettings settings(project, services());
+
+    fileAnswer = path("src/aide.htm");
+    answer = shell::AnswerNo;
+    EXPECT_FALSE(settings.chooseHelpDocument());
+    EXPECT_TRUE(prompts.last().contains("aide.htm\r\nSouhaitez-vous le remplacer ?"))
+        << qPrintable(prompts.last());
+    EXPECT_EQ(Read(path("ex/aide.htm")), "aide de l'auteur");
+    EXPECT_TRUE(project.DocumentBouton.isEmpty());
+    answer = shell::AnswerYes;
+    EXPECT_TRUE(settings.chooseHelpDocument());
+    EXPECT_EQ(Read(path("ex/aide.htm")), "aide choisie");
+
+    fileAnswer = path("src/fond.jpg");
+    EXPECT_FALSE(settings.chooseBackgroundPicture());
+    EXPECT_TRUE(prompts.last().contains("est un lien")) << qPrintable(prompts.last());
+    EXPECT_EQ(Read(path("secret.txt")), "mot de passe");
+    EXPECT_TRUE(project.strBackgroundImage.isEmpty());
+
+    // A working folder elsewhere than the project file, never chosen here.
+    QDir().mkpath(path("recu"));
+    project.FileGate.begin(project.strFolderName, path("recu"));
+    ASSERT_FALSE(project.FileGate.ownWorkFolder());
+    ASSERT_TRUE(QFile::remove(path("ex/aide.htm")));
+    fileAnswer = path("src/aide.htm");
+    EXPECT_FALSE(settings.chooseHelpDocument());
+    EXPECT_FALSE(QFile::exists(path("ex/aide.htm")));
+    EXPECT_TRUE(prompts.last().contains("n'est pas le dossier du fichier projet"))
+        << qPrintable(prompts.last());
+}
+
 TEST_F(PageSettingsFiles, BackgroundPictureColourAndHelpDocument) {
     project.strFolderName = path("ex");
     QDir().mkpath(path("ex/img"));

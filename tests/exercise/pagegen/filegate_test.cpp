@@ -6,6 +6,7 @@
 #include "exercise/objects/referencepicture.h"
 #include "exercise/pagegen/createexercisepage.h"
 #include "exercise/project/dd_declarations.h"
+#include "exercise/project/exercisebackup.h"
 #include "exercise/project/exerciseservices.h"
 #include "exercise/project/exercisetree.h"
 
@@ -13,6 +14,7 @@
 #include "exercisefixtures.h"
 #include "secretfiles.h"
 #include "shell/appstate.h"
+#include "shell/backupversions.h"
 #include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
 #include "shell/filegate.h"
@@ -275,6 +277,76 @@ TEST_F(ExerciseFileGate, HomeAsWorkingFolderGetsNothingOfIt) {
     }
 }
 
+// Working folders a received exercise names that the system opens elsewhere
+// than the name reads: "L/.." with L a link to the teacher's Documents is
+// the home folder, and so are relative names read from the current folder a
+// double click leaves (here the folder above home and the received one).
+// With "Non" to every question the home folder stays as it was: nothing
+// read from it, nothing made in it, no page and no backup there.
+TEST_F(ExerciseFileGate, CraftedWorkingFoldersNeverReachTheHomeFolder) {
+    ASSERT_TRUE(QDir().mkpath(home() + "/Documents"));
+    struct Case {
+        const char* name;
+        QString work, reference, help, current;
+    } cases[] = {
+        {"a link then ..", received() + "/L/..", home() + "/Images/prive.png", home() + "/notes.txt", {}},
+        {"relative names", "recu/L/..", "maison/Images/prive.png", "maison/notes.txt", m_dir.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExerciseProject made;
+        ASSERT_TRUE(layOutAnew(made));
+        ASSERT_TRUE(QFile::link(home() + "/Documents", received() + "/L"));
+        made.strFolderName = c.work;
+        made.PageWeb = c.work + "/exercice.htm";
+        made.OrigImageFile = c.reference;
+        made.ImageFile = "prive.bmp";
+        made.Bouton = "Vrai";
+        made.DocumentBouton = c.help;
+        made.DocumentOrigBouton = "aide.txt";
+        const QString file = writeProject(made);
+        const QStringList before = vellumo::testing::FolderTree(home());
+        {
+            const vellumo::testing::ScopedCurrentFolder current(c.current);
+            ExerciseProject p;
+            open(p, file, std::deque<int>(6, shell::AnswerNo));
+            makePage(p);
+            messages.answers = {};
+            exercise::BackupProjectToTemp(p);
+        }
+        EXPECT_EQ(vellumo::testing::FolderTree(home()), before);
+        EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received()), QStringList());
+    }
+}
+
+// A received exercise naming the teacher's own project folder as its working
+// folder: after "Non" to both questions neither the restore nor the full
+// backup writes there, and the received file stays as it came.
+TEST_F(ExerciseFileGate, NoRestoreNorBackupInAWorkingFolderNotItsOwn) {
+    const QString prof = home() + "/Documents/prof";
+    ExerciseProject made;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, prof));
+    ASSERT_TRUE(QDir().mkpath(received()));
+    ASSERT_TRUE(QDir().mkpath(prof + "/bak"));
+    const QString file = writeProject(made);
+    const QByteArray came = vellumo::testing::fileBytes(file);
+    // The teacher's earlier version of a project file of that name.
+    const QString version = shell::BackupVersionName("recu.vpd", QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+    ASSERT_TRUE(vellumo::testing::writeBytes(prof + "/bak/" + version, "version du professeur"));
+    const QStringList before = vellumo::testing::FolderTree(prof);
+    ExerciseProject p;
+    open(p, file, {shell::AnswerNo, shell::AnswerNo});
+    EXPECT_FALSE(shell::RestoreVersion(exercise::RestoreModuleOf(p, [] {}), {version, "Version", false}));
+    EXPECT_FALSE(exercise::BackupProjectToTemp(p).ok);
+    EXPECT_EQ(vellumo::testing::FolderTree(prof), before);
+    EXPECT_EQ(vellumo::testing::fileBytes(file), came);
+    EXPECT_EQ(toldAbout("Aucune version antérieure n'a été restaurée."), 1);
+    EXPECT_EQ(toldAbout("La sauvegarde complète du projet n'a pas pu être créée.\r\nLe dossier de travail de "
+                        "ce projet :\r\n" +
+                        QDir::toNativeSeparators(prof)),
+              1);
+}
+
 // The question lists each file by the name the project gives it (where a
 // link leads beside it) and says where it lies: outside the project's
 // folders, or in a working folder that is not the project's own, where
@@ -282,7 +354,8 @@ TEST_F(ExerciseFileGate, HomeAsWorkingFolderGetsNothingOfIt) {
 TEST_F(ExerciseFileGate, TheQuestionAndTheNoteTellWhereEachFileLies) {
     const QString outsideSentence = "Ce projet nomme des fichiers qui se trouvent hors de son dossier de "
                                     "travail et du dossier du fichier projet :\r\n";
-    const QString copyQuestion = "\r\nVoulez-vous copier ces fichiers dans le dossier de travail ?";
+    const QString copyQuestion =
+        "\r\nVoulez-vous copier ces fichiers dans le dossier de travail " + received() + " ?";
     const QString missingNote = "Ces fichiers n'ont pas été copiés et manquent dans le dossier de travail :";
     const QString ailleurs = m_dir.path() + "/ailleurs";
     const QString linkedPhoto = received() + "/photos/arbre.png";
@@ -323,7 +396,9 @@ TEST_F(ExerciseFileGate, TheQuestionAndTheNoteTellWhereEachFileLies) {
          {"Ce projet nomme des fichiers qui se trouvent dans son dossier de travail :\r\n" + ailleurs +
               "\r\nmais ce dossier n'est pas le dossier du fichier projet ni un dossier de travail choisi "
               "sur cet ordinateur :\r\n",
-          ailleurs + "/img/Arbre.png\r\n", "\r\nVoulez-vous utiliser ces fichiers ?"},
+          ailleurs + "/img/Arbre.png\r\n",
+          "\r\nIls seront affichés, mais aucune page Web ne pourra être créée dans ce dossier de "
+          "travail.\r\nVoulez-vous utiliser ces fichiers ?"},
          {"hors de", "copier"},
          "Ces fichiers n'ont pas été lus et ne sont pas utilisés :\r\n",
          {"manquent", "copiés"}},
@@ -342,7 +417,7 @@ TEST_F(ExerciseFileGate, TheQuestionAndTheNoteTellWhereEachFileLies) {
               "/notes.txt\r\nIl nomme aussi des fichiers qui se trouvent dans son "
               "dossier de travail :\r\n" +
               ailleurs + "\r\n",
-          ailleurs + "/img/Arbre.png\r\nVoulez-vous utiliser ces fichiers ?"},
+          ailleurs + "/img/Arbre.png\r\nIls seront affichés, mais aucune page Web ne pourra être créée"},
          {"copier"},
          "Ces fichiers n'ont pas été lus et ne sont pas utilisés :\r\naide.txt\r\nArbre.png",
          {"manquent"}},

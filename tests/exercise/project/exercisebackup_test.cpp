@@ -7,10 +7,13 @@
 #include "shell/paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <algorithm>
 
 using namespace vellumo::exercise;
 using namespace vellumo::exercise::samples;
@@ -29,6 +32,29 @@ QStringList memberNames(const QString& path) {
     zip_close(archive);
     names.sort();
     return names;
+}
+
+// The bytes of every member of a zip archive, read with libzip alone.
+QList<QByteArray> memberContents(const QString& path) {
+    QList<QByteArray> contents;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive) return contents;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_file_t* member = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        if (!member || zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0) {
+            if (member) zip_fclose(member);
+            continue;
+        }
+        QByteArray bytes(static_cast<qsizetype>(stat.size), '\0');
+        const zip_int64_t read = zip_fread(member, bytes.data(), stat.size);
+        bytes.truncate(std::max<qsizetype>(0, static_cast<qsizetype>(read)));
+        contents << bytes;
+        zip_fclose(member);
+    }
+    zip_close(archive);
+    return contents;
 }
 
 bool put(const QString& path, const QByteArray& bytes) {
@@ -86,6 +112,31 @@ TEST_F(ExerciseBackup, ArchiveOfTheSampleProject) {
     // No tree of this run is left behind.
     EXPECT_EQ(QDir(shell::GetTempFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), scratchBefore);
     shell::DeleteFolder(shell::GetTempFolder() + "/~Vellumo_tmp");
+}
+
+// Files of the working folder that are links, to a private file or to
+// another file of the folder: a full backup reads none of them, and the
+// archive holds only the files that lie where their names put them.
+TEST_F(ExerciseBackup, ArchiveNeverTakesALinkedFile) {
+    ExerciseProject p;
+    fillSample(p);
+    const QString secret = dir.filePath("maison/notes.txt");
+    ASSERT_TRUE(put(secret, "mot de passe"));
+    for (const char* linked : {"img/chat.png", "aide.pdf"}) {
+        ASSERT_TRUE(QFile::remove(work() + u'/' + QString::fromLatin1(linked)));
+        ASSERT_TRUE(QFile::link(secret, work() + u'/' + QString::fromLatin1(linked)));
+    }
+    ASSERT_TRUE(QFile::remove(work() + "/img/pomme.gif"));
+    ASSERT_TRUE(QFile::link(work() + "/img/carte.bmp", work() + "/img/pomme.gif"));
+
+    const shell::ArchiveResult result = BackupProjectToTemp(p, when);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(
+        memberNames(result.path),
+        QStringList({"~Vellumo_tmp/img/carte.bmp", "~Vellumo_tmp/img/fond.bmp", "~Vellumo_tmp/lecon.vpd",
+                     "~Vellumo_tmp/media/chant.mp3", "~Vellumo_tmp/media/chant.ogg"}));
+    for (const QByteArray& bytes : memberContents(result.path))
+        EXPECT_FALSE(bytes.contains("mot de passe"));
 }
 
 TEST_F(ExerciseBackup, ProjectFileAndNameTable) {

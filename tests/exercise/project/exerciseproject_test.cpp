@@ -412,7 +412,8 @@ TEST_F(ExerciseFile, LoadsTheTwoValueLines) {
         {"C:\\img\\ref.png,900", "Vrai,Anglais", "C:\\img\\ref.png", 900, "Vrai", "Anglais"},
         {"C:\\img\\ref.png", "Vrai", "C:\\img\\ref.png", 700, "Vrai", "Français"},
         {"C:\\a,b\\ref.png,800", "Faux,Allemand,x", "C:\\a,b\\ref.png", 800, "Faux", "Allemand"},
-        {"ref.png,99999", "Vrai,", "ref.png", 640, "Vrai", ""},
+        // A relative name is read against the folder of the project file.
+        {"ref.png,99999", "Vrai,", "%1/ref.png", 640, "Vrai", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line4);
@@ -421,8 +422,9 @@ TEST_F(ExerciseFile, LoadsTheTwoValueLines) {
         lines[41] = QString::fromUtf8(c.line41);
         ExerciseProject p;
         p.PageWidth = 640;
-        ASSERT_TRUE(LoadProject(p, envelopeFile("lines.vpd", lines)));
-        EXPECT_EQ(p.OrigImageFile, QString::fromUtf8(c.image));
+        const QString file = envelopeFile("lines.vpd", lines);
+        ASSERT_TRUE(LoadProject(p, file));
+        EXPECT_EQ(p.OrigImageFile, QString::fromUtf8(c.image).replace("%1", QFileInfo(file).absolutePath()));
         EXPECT_EQ(p.PageWidth, c.width);
         EXPECT_EQ(p.Verif, QString::fromUtf8(c.verif));
         EXPECT_EQ(p.Langue, QString::fromUtf8(c.language));

@@ -3,6 +3,7 @@
 // of its tabs.
 
 #include "editorfixture.h"
+#include "secretfiles.h"
 #include "testutil.h"
 
 #include "presentation/editor/conditionblinker.h"
@@ -14,8 +15,8 @@
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 #include "shell/settingsfile.h"
-#include "shell/ui/balloontips.h"
 #include "shell/ui/Util_Stock.h"
+#include "shell/ui/balloontips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -320,6 +321,28 @@ TEST_F(CT_ParamTest, ShowsThePageFileOneTitleAndCentredTooltips) {
         EXPECT_EQ(control->toolTip(), ParameterTooltip(name));
         EXPECT_EQ(shell::ParseBalloonMarker(control->toolTip()).alignment, Qt::AlignHCenter);
     }
+}
+
+// Texts of a received project that read as markup (the titles, the
+// reference picture's path): every tab of the dialog shows them as written,
+// and none draws the picture they name.
+TEST_F(CT_ParamTest, ProjectTextsAreShownAsWrittenNeverAsMarkup) {
+    const QString secret = dir.filePath("prive.png");
+    ASSERT_TRUE(vellumo::testing::WriteSecretPicture(secret));
+    const QString markup = "<img src=\"" + secret + "\">";
+    fill();
+    project.strTitre = markup;
+    project.strAffiche = markup;
+    project.OrigImageFile = markup;
+    CT_Param dialog(*window);
+    for (int tab = 0; tab < dialog.tabs()->count(); ++tab) {
+        dialog.tabs()->setCurrentIndex(tab);
+        EXPECT_FALSE(vellumo::testing::ShowsSecretColour(dialog.grab().toImage())) << tab;
+    }
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text().contains("<img")) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        }
 }
 
 TEST_F(CT_ParamTest, ZoneTextPreviewFollowsTheMode) {

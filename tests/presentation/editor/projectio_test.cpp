@@ -9,6 +9,7 @@
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
 #include "presentation/project/pageparameters.h"
+#include "presentation/project/projectbackup.h"
 #include "presentation/project/projectio.h"
 #include "presentation/project/workimage.h"
 #include "shell/appstate.h"
@@ -579,6 +580,52 @@ TEST_F(ProjectIoTest, WorkingFolderNotItsOwnGetsNothingMadeOrCopied) {
         EXPECT_EQ(makePage(p, QImage()).outcome, WebPageResult::Outcome::MissingSetting);
         EXPECT_FALSE(QFile::exists(c.work + "/html"));
         EXPECT_EQ(toldAbout("La page Web n'a pas été créée"), 1);
+    }
+}
+
+// Working folders a received presentation names that the system opens
+// elsewhere than the name reads: "L/.." with L a link to the teacher's
+// Documents is the home folder, and so are relative names read from the
+// current folder a double click leaves. With "Non" to every question the
+// home folder stays as it was: none of its pictures shown, nothing made in
+// it, no page and no backup there.
+TEST_F(ProjectIoTest, CraftedWorkingFoldersNeverReachTheHomeFolder) {
+    const QString home = dir.filePath("maison");
+    const QString received = dir.filePath("recu");
+    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+    ASSERT_TRUE(QDir().mkpath(home + "/Images"));
+    ASSERT_TRUE(vellumo::testing::WriteSecretPicture(home + "/Images/prive.png"));
+    struct Case {
+        const char* name;
+        QString work, source, current;
+    } cases[] = {
+        {"a link then ..", received + "/L/..", home + "/Images/prive.png", {}},
+        {"relative names", "recu/L/..", "maison/Images/prive.png", dir.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(received).removeRecursively();
+        PresentationProject made;
+        MakeFixtureProject(made, received);
+        ASSERT_TRUE(QFile::link(home + "/Documents", received + "/L"));
+        made.strFolderName = c.work;
+        made.OrigImageFile = c.source;
+        const QString file = received + "/visite.vpb";
+        ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+        const QStringList before = vellumo::testing::FolderTree(home);
+        QImage shown;
+        {
+            const vellumo::testing::ScopedCurrentFolder current(c.current);
+            messages.answers = std::deque<int>(6, shell::AnswerNo);
+            PresentationProject p;
+            ASSERT_TRUE(openInANewWindow(p, file, &shown));
+            makePage(p, shown);
+            messages.answers = {};
+            BackupProjectToTemp(p);
+        }
+        EXPECT_FALSE(shown.valid(5, 5) && shown.pixelColor(5, 5) == vellumo::testing::kSecretColour);
+        EXPECT_EQ(vellumo::testing::FolderTree(home), before);
+        EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received), QStringList());
     }
 }
 

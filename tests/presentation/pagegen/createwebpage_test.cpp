@@ -9,6 +9,7 @@
 #include "damagedpictures.h"
 #include "noisepicture.h"
 #include "platform/filewrite.h"
+#include "secretfiles.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 #include "shell/pictures.h"
@@ -377,6 +378,25 @@ TEST(MakePageDriver, WritesThePageOrSaysWhatIsMissing) {
     EXPECT_EQ(driver.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(driver.readAllStandardError())
                     .contains(QString::fromUtf8("Le fichier « %1 » n'existe pas.").arg(missing)));
+}
+
+// A received presentation whose img folder is a link to the teacher's
+// pictures: the driver, like the editor after "Non", reads nothing through
+// it, and the page folder holds nothing of them.
+TEST(MakePageDriver, ReadsNothingThroughALinkedImgFolder) {
+    Fixture f;
+    const QString pictures = f.dir.path() + "/maison/Images";
+    ASSERT_TRUE(QDir().mkpath(f.dir.path() + "/maison"));
+    ASSERT_TRUE(QDir().rename(f.work + "/img", pictures));
+    for (const char* name : {"Zone Tour.png", "Zone Porte.png", "Photo 1.png"})
+        ASSERT_TRUE(vellumo::testing::WriteSecretPicture(pictures + "/" + name));
+    ASSERT_TRUE(QFile::link(pictures, f.work + "/img"));
+    QProcess driver;
+    driver.start(vellumo::testing::binPath("vellumo_makepage"), {f.projectFile});
+    ASSERT_TRUE(driver.waitForFinished(60000));
+    EXPECT_EQ(driver.exitCode(), 1) << driver.readAllStandardOutput().constData();
+    EXPECT_TRUE(QString::fromUtf8(driver.readAllStandardError()).contains("est un lien"));
+    EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(f.html()), QStringList());
 }
 
 // Links already in the page folder are replaced, so nothing outside it is

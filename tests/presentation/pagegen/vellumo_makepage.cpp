@@ -6,17 +6,21 @@
 // Reads the project file, takes the work image from the working folder's img
 // folder and writes the folder html. The questions get fixed answers: "Oui"
 // to drawing the points into the picture only with --points, "Non" to
-// opening the browser. Prints the written page's path. Exit status: 0 page
+// opening the browser; the files a project names outside its own folders
+// and links are never read, as after "Non" in the editor. Prints the written page's path. Exit status: 0 page
 // written, 1 project refused, setting missing or file not written (the
 // message is printed), 2 usage.
 
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
 
+#include "shell/filegate.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
 
 #include "pagedriver.h"
+
+#include <QFileInfo>
 
 using namespace vellumo;
 
@@ -38,9 +42,14 @@ int main(int argc, char** argv) {
     if (!testing::StartPageRun(args.first())) return 1;
     presentation::PresentationProject& project = presentation::currentPresentation();
     if (!presentation::CT_Declarations::LoadProjectFile(project, args.first())) return 1;
+    // What the project may read is judged as the editor's opening judges it;
+    // nothing is asked, so nothing outside is taken in, as after "Non".
+    project.FileGate.begin(project.strFolderName, QFileInfo(args.first()).absolutePath());
     const QString workImage =
         project.strFolderName + QStringLiteral("/img/") + shell::BareFileName(project.ImageFile);
-    const QImage picture = shell::LoadImageGdiPlus(workImage, false).value_or(QImage());
+    const QImage picture = project.FileGate.readable(workImage)
+                               ? shell::LoadImageGdiPlus(workImage, false).value_or(QImage())
+                               : QImage();
 
     const presentation::WebPageResult result = presentation::CreateWebPage(project, picture);
     // The reason of a failure was printed as its message.

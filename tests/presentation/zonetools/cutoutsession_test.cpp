@@ -5,6 +5,7 @@
 #include "presentation/zonetools/cutoutsession.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "shell/encoderlibrary.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -272,6 +273,37 @@ TEST_F(CutoutSessionTest, NeverWritesThroughALinkedImgFolder) {
     EXPECT_TRUE(script.messages[0].prompt.contains(problem)) << script.messages[0].prompt.toStdString();
     EXPECT_EQ(files(), before);
     EXPECT_EQ(QImage(elsewhere + QStringLiteral("/Lac.png")).convertToFormat(QImage::Format_RGB32), zone);
+}
+
+// A zone picture that is a link (to a private picture), or one the gate of
+// its project does not let be read (a working folder that is not the
+// project's own): the editor neither copies nor loads it, and starts from
+// the reference picture. In the folder not its own a save is refused too.
+TEST_F(CutoutSessionTest, NeverReadsAZonePictureThroughALinkOrUnaskedByTheGate) {
+    ASSERT_TRUE(shell::EncoderLibraryState().loaded);
+    const QString secret = dir.path() + QStringLiteral("/prive.png");
+    QImage zone(6, 4, QImage::Format_RGB32);
+    zone.fill(qRgb(255, 0, 255));
+    ASSERT_TRUE(zone.save(secret));
+    ASSERT_TRUE(QFile::link(secret, img(QStringLiteral("Lac.png"))));
+    {
+        CutoutSession session(opening(QStringLiteral("Lac"), QStringLiteral("Lac.png")));
+        EXPECT_EQ(session.display(), reference());
+        EXPECT_FALSE(QFile::exists(img(QStringLiteral("~Lac.png"))));
+    }
+    ASSERT_TRUE(QFile::remove(img(QStringLiteral("Lac.png"))));
+    ASSERT_TRUE(zone.save(img(QStringLiteral("Lac.png"))));
+    QTemporaryDir received;
+    shell::ProjectFileGate gate;
+    gate.begin(dir.path(), received.path());
+    ASSERT_FALSE(gate.ownWorkFolder());
+    CutoutOpening foreign = opening(QStringLiteral("Lac"), QStringLiteral("Lac.png"));
+    foreign.gate = &gate;
+    CutoutSession session(foreign);
+    EXPECT_EQ(session.display(), reference());
+    EXPECT_FALSE(QFile::exists(img(QStringLiteral("~Lac.png"))));
+    EXPECT_FALSE(session.save());
+    EXPECT_EQ(QImage(img(QStringLiteral("Lac.png"))).convertToFormat(QImage::Format_RGB32), zone);
 }
 
 TEST(CutoutTolerance, SliderMappingAndInclusivePredicate) {

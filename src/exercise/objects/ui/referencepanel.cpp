@@ -4,6 +4,7 @@
 #include "shell/colors.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/dialogs.h"
+#include "shell/ui/plaintext.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -40,8 +41,9 @@ ReferencePanel::ReferencePanel(ExerciseProject& project, QWidget* parent)
     grid->setContentsMargins(0, 0, 0, 0);
     m_make = new QPushButton(QStringLiteral("Créer une image"), this);
     m_make->setObjectName(QStringLiteral("INT_cmdCreateImage"));
-    m_make->setToolTip(QStringLiteral("<c>Créez une image de fond unie comme\r\nimage de référence.\r\n"
-                                      "Vous pourrez y placer des objets\r\ntel des images ou des fichiers média."));
+    m_make->setToolTip(
+        QStringLiteral("<c>Créez une image de fond unie comme\r\nimage de référence.\r\n"
+                       "Vous pourrez y placer des objets\r\ntel des images ou des fichiers média."));
     m_height = new QLineEdit(this);
     m_height->setObjectName(QStringLiteral("txtInputHeight"));
     // Digits only, Backspace kept, and a height the picture can have.
@@ -93,6 +95,8 @@ ReferencePanel::ReferencePanel(ExerciseProject& project, QWidget* parent)
     connect(m_style, &QComboBox::currentIndexChanged, this, &ReferencePanel::redrawSample);
     showSwatches();
     redrawSample();
+    // Titles, names and paths of a project are shown as they are written.
+    shell::MakeLabelsPlainText(this);
 }
 
 MakerSettings ReferencePanel::settings() const {

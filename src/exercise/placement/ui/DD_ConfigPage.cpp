@@ -16,6 +16,7 @@
 #include "shell/programinfo.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/dialogs.h"
+#include "shell/ui/plaintext.h"
 #include "shell/ui/startupwidgets.h"
 
 #include <QCheckBox>
@@ -137,6 +138,8 @@ DD_ConfigPage::DD_ConfigPage(ExerciseProject& project, QWidget* parent)
     m_vScroll->setPageStep(ScrollPageStep(m_session->canvas().height(), 10));
     m_hScroll->setPageStep(ScrollPageStep(m_session->canvas().width(), 10));
     refresh();
+    // Titles, names and paths of a project are shown as they are written.
+    shell::MakeLabelsPlainText(this);
 }
 
 DD_ConfigPage::~DD_ConfigPage() {

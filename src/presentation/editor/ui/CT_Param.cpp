@@ -13,6 +13,7 @@
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/dialogs.h"
+#include "shell/ui/plaintext.h"
 #include "shell/ui/startupwidgets.h"
 
 #include <QApplication>
@@ -50,6 +51,8 @@ public:
     explicit PathLabel(QWidget* parent = nullptr) : QLabel(parent) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setMinimumWidth(120);
+        // A path from a project: never read as markup.
+        setTextFormat(Qt::PlainText);
     }
     void setPath(const QString& text) {
         setText(text);
@@ -239,6 +242,8 @@ CT_Param::CT_Param(CT_Main& main) : QDialog(&main), m_main(main), m_project(main
     adjustSize();
     setFixedSize(size());
     shell::FitWidthToTitle(this);
+    // Titles, names and paths of a project are shown as they are written.
+    shell::MakeLabelsPlainText(this);
 }
 
 QFrame* CT_Param::waitPanel() const {

@@ -12,6 +12,7 @@
 #include "shell/ui/balloontips.h"
 #include "shell/ui/dialogs.h"
 #include "shell/ui/editorlayout.h"
+#include "shell/ui/plaintext.h"
 #include "shell/ui/startupwidgets.h"
 #include "shell/ui/toolbargradient.h"
 
@@ -178,6 +179,8 @@ CT_Detourage::CT_Detourage(const CutoutOpening& opening, QWidget* parent) : QDia
     refresh();
     Picture5->setFocus();
     m_zoneArea = opening.outline.boundingRect();
+    // Titles, names and paths of a project are shown as they are written.
+    shell::MakeLabelsPlainText(this);
 }
 
 void CT_Detourage::showEvent(QShowEvent* event) {
@@ -483,13 +486,12 @@ CutoutEditorResult EditZonePicture(PresentationProject& project, int zone, QWidg
     opening.title = z.Title;
     opening.pictureFile = z.Picture;
     opening.reference = reference;
+    opening.gate = &project.FileGate;
     if (opening.reference.isNull()) {
         const QString file = shell::BareFileName(project.ImageFile);
-        if (!file.isEmpty() && !project.strFolderName.isEmpty())
-            opening.reference =
-                shell::LoadImageGdiPlus(QDir(project.strFolderName).filePath(QStringLiteral("img/") + file),
-                                        false)
-                    .value_or(QImage());
+        const QString path = QDir(project.strFolderName).filePath(QStringLiteral("img/") + file);
+        if (!file.isEmpty() && !project.strFolderName.isEmpty() && project.FileGate.readable(path))
+            opening.reference = shell::LoadImageGdiPlus(path, false).value_or(QImage());
     }
     opening.outline = ParseOutline(z.Outline);
     opening.cutOutFirst = cutOutFirst;
