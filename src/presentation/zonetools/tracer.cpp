@@ -55,23 +55,23 @@ public:
                             format == QImage::Format_ARGB32_Premultiplied;
         const QImage src = direct ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const bool straightAlpha = src.format() == QImage::Format_ARGB32;
+        m_bits = m_image.bits();
+        m_stride = m_image.bytesPerLine();
         for (int y = 0; y < pictureH; ++y) {
             const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-            std::uint8_t* out = m_image.scanLine(y + r) + r;
-            if (straightAlpha) {
+            std::uint8_t* out = m_bits + (y + r) * m_stride + r;
+            if (!straightAlpha) {
+                figureRow(in, out, pictureW);
+            } else if (!figureRowOpaqueOrClear(in, out, pictureW)) {
+                // Rare partly transparent pixels: the exact rule, row by row.
                 for (int x = 0; x < pictureW; ++x) {
                     const QRgb p = in[x];
                     out[x] = (p & 0x00FFFFFFu) && (p >= 0xFF000000u || (qPremultiply(p) & 0x00FFFFFFu))
                                  ? kFigure
                                  : kBlack;
                 }
-            } else {
-                for (int x = 0; x < pictureW; ++x)
-                    out[x] = (in[x] & 0x00FFFFFFu) ? kFigure : kBlack;
             }
         }
-        m_bits = m_image.bits();
-        m_stride = m_image.bytesPerLine();
     }
 
     int width() const { return m_w; }
@@ -143,6 +143,27 @@ public:
 
 private:
     static constexpr double kPenRadius = 3; // a pen 6 pixels wide
+
+    // Premultiplied or opaque pixels: a figure wherever a colour channel is
+    // not 0. Branch-free so that the loop is vectorised.
+    static void figureRow(const QRgb* in, std::uint8_t* out, int w) {
+        for (int x = 0; x < w; ++x)
+            out[x] = static_cast<std::uint8_t>(-static_cast<int>((in[x] & 0x00FFFFFFu) != 0));
+    }
+
+    // Straight alpha, when every pixel of the row is wholly opaque or wholly
+    // clear (as a cut-out's are): a colour counts only with full alpha.
+    // False when some pixel is partly transparent.
+    static bool figureRowOpaqueOrClear(const QRgb* in, std::uint8_t* out, int w) {
+        std::uint32_t partial = 0;
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = in[x];
+            const std::uint32_t alpha = p >> 24;
+            partial |= static_cast<std::uint32_t>(alpha - 1u < 254u);
+            out[x] = static_cast<std::uint8_t>(-static_cast<int>(alpha == 255u && (p & 0x00FFFFFFu) != 0));
+        }
+        return partial == 0;
+    }
     static constexpr double kEpsilon = 1e-9;
 
     // Black from column x0 to x1 of row y, both included, kept inside the
