@@ -208,10 +208,19 @@ private:
                 y = edges[next].top - 1; // nothing until the next edge starts
                 continue;
             }
+            // The active edges stay in the order of their last crossings, so
+            // that each row's are nearly in order already: an insertion sort
+            // of edges and crossings together then costs about one pass.
             crossings.clear();
-            for (const Edge* e : active)
-                crossings.push_back(e->x + (y - e->top) * e->slope);
-            std::sort(crossings.begin(), crossings.end());
+            for (std::size_t i = 0; i < active.size(); ++i) {
+                const Edge* e = active[i];
+                const double x = e->x + (y - e->top) * e->slope;
+                std::size_t j = i;
+                for (; j > 0 && crossings[j - 1] > x; --j)
+                    active[j] = active[j - 1];
+                active[j] = e;
+                crossings.insert(crossings.begin() + static_cast<std::ptrdiff_t>(j), x);
+            }
             for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
                 paintSpan(y, crossings[i], crossings[i + 1]);
         }
