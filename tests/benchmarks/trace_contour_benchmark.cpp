@@ -11,6 +11,7 @@
 #include "noisepicture.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/tracer.h"
+#include "shell/pictures.h"
 #include "threadtime.h"
 
 #include <QPainter>
@@ -189,9 +190,12 @@ cv::Mat openCvMask(const QImage& picture) {
 
 // The tracer at r = 6 paired with OpenCV's findContours (outer borders,
 // straight runs dropped) on the same figures, in processor time, five pairs
-// taken in turn: the median and the worst of the ratios beside the goal of 2.
+// taken in turn: the first, the median and the worst of the ratios beside
+// the goal of 2. The outline editor keeps the memory of large pictures
+// while it is open, so the traces after the first reuse the work picture's.
 void BM_TraceVsFindContours(benchmark::State& state) {
     const QImage picture = pairedPicture(static_cast<int>(state.range(0)));
+    const vellumo::shell::KeptPictureMemory kept;
     constexpr int kPairs = 5;
     std::vector<double> ours, ratios;
     std::size_t points = 0;
@@ -229,6 +233,7 @@ void BM_TraceVsFindContours(benchmark::State& state) {
 #ifdef VELLUMO_WITH_OPENCV
     state.counters["opencv_contours"] = static_cast<double>(contours);
     state.counters["opencv_cpu_ms"] = median(theirs);
+    state.counters["first_vs_opencv"] = ratios.front();
     state.counters["median_vs_opencv"] = median(ratios);
     state.counters["worst_vs_opencv"] = *std::max_element(ratios.begin(), ratios.end());
     state.counters["goal_vs_opencv"] = 2;
