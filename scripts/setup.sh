@@ -19,7 +19,7 @@ done
 
 packages=(
     g++ cmake ninja-build pkg-config ccache
-    qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
+    qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
     libzip-dev libjpeg62-turbo-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     ffmpeg chromium xvfb xauth openbox x11-utils libreoffice-writer-nogui

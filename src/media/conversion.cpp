@@ -1,11 +1,13 @@
 #include "media/conversion.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace vellumo::media {
 
@@ -130,6 +132,17 @@ bool ReportsWriteFailure(const QByteArray& errorOutput) {
         "Error muxing a packet",         "No space left on device"};
     return std::any_of(std::begin(kSigns), std::end(kSigns),
                        [&](const char* sign) { return errorOutput.contains(sign); });
+}
+
+bool ReportsFullDisk(const QByteArray& errorOutput) {
+    return errorOutput.contains("No space left on device") || errorOutput.contains("Disk quota exceeded");
+}
+
+FileIdentity IdentityOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    return {true, quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 int ProgressPercent(qint64 elapsedSeconds, double totalSeconds) {

@@ -58,6 +58,20 @@ ProgressState ParseProgress(const QByteArray& text);
 // whole: on a full disk ffmpeg may still end with exit code 0, saying so only
 // there.
 bool ReportsWriteFailure(const QByteArray& errorOutput);
+// Whether ffmpeg's error output blames a full disk (or a spent quota).
+bool ReportsFullDisk(const QByteArray& errorOutput);
+
+// What tells the file at a path from another put there in its place: the
+// file itself (device and inode), its size and its modification time.
+struct FileIdentity {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(const QString& path);
 // Percent of the whole, to the nearest unit, halves up; not bounded.
 int ProgressPercent(qint64 elapsedSeconds, double totalSeconds);
 

@@ -1,6 +1,7 @@
 #include "media/converterengine.h"
 
 #include "media/waitlist.h"
+#include "platform/filewrite.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStorageInfo>
 
 #include <QRegularExpression>
 
@@ -68,6 +70,10 @@ void removeListedPartials(const QString& dir) {
     for (const QString& path : paths)
         if (shell::GetFileName(path).contains(kPartialMark)) QFile::remove(path);
 }
+
+// A disk that refused an output and has less room than one of ffmpeg's
+// write buffers left is full.
+constexpr qint64 kNearlyFull = 32 << 10;
 
 bool replaceFile(const QString& from, const QString& to) {
     // rename() replaces the target in one step: a reader never sees it gone.
@@ -156,6 +162,7 @@ bool ConverterEngine::setUp(bool startsAtOnce) {
     // Nothing of the file before may show beside this one.
     m_durationText.clear();
     m_sourceSeconds = 0;
+    m_diskFull = false;
     if (!m_log.isEmpty()) appendLog(QStringLiteral("\n") + QString(28, u'=') + QStringLiteral("\n"));
     appendLog(QStringLiteral("Fichier à convertir : ") + m_source + QStringLiteral("\nFormats de sortie : ") +
               m_formats);
@@ -351,6 +358,8 @@ void ConverterEngine::startProcesses() {
     // and those this one writes are noted for the next converter, should
     // this one die.
     QStringList partials;
+    // Taken before ffmpeg opens the file: the outputs are of this file only.
+    m_sourceIdentity = IdentityOf(m_source);
     for (int i = 0; i < kTargetCount; ++i) {
         QFile::remove(partialPath(i));
         if (m_rows[i].state == RowState::Pending) partials << partialPath(i);
@@ -468,6 +477,10 @@ void ConverterEngine::settleRow(int i) {
                                  QStringLiteral(" sur ") + seconds(m_written[i]) + u')');
         return;
     }
+    if (sourceReplaced()) {
+        failRow(i, QStringLiteral("le fichier à convertir a été remplacé pendant la conversion"));
+        return;
+    }
     if (!replaceFile(part, shell::SiblingName(m_source, ext))) {
         failRow(i, QStringLiteral("le fichier obtenu n'a pas pu prendre son nom"));
         return;
@@ -481,12 +494,25 @@ void ConverterEngine::settleRow(int i) {
     rowSettled(i);
 }
 
+// Another file in its place; a source that is gone is no other file, and
+// outputs whole of it are kept.
+bool ConverterEngine::sourceReplaced() const {
+    const FileIdentity now = IdentityOf(m_source);
+    return now.exists && now != m_sourceIdentity;
+}
+
 void ConverterEngine::failRow(int i, const QString& why) {
     m_rows[i].state = RowState::Failed;
+    // Looked at before the partial output goes and frees its room.
+    const QStorageInfo disk(shell::GetParentFolder(m_source));
+    const bool diskFull = ReportsFullDisk(readWhole(errorLogPath(i))) ||
+                          (disk.isValid() && disk.bytesAvailable() < kNearlyFull);
+    m_diskFull = m_diskFull || diskFull;
     QFile::remove(partialPath(i));
     appendLog(QStringLiteral("\nConversion en ") + ConversionTargets()[i].extension +
               QStringLiteral(" impossible"));
     if (!why.isEmpty()) appendLog(QStringLiteral("\n  ") + why);
+    if (diskFull) appendLog(QStringLiteral("\n  Le disque est plein."));
     for (const QString& line : lastLines(errorLogPath(i), 3))
         appendLog(QStringLiteral("\n  ") + line);
     rowSettled(i);
@@ -506,21 +532,35 @@ bool ConverterEngine::noRowPending() const {
 }
 
 void ConverterEngine::endFile() {
+    // Outputs that took their names before the source was replaced are of
+    // the former file: they go, and the request stays for the new one.
+    if (sourceReplaced())
+        for (int i = 0; i < kTargetCount; ++i)
+            if (m_rows[i].state == RowState::Done) {
+                QFile::remove(shell::SiblingName(m_source, ConversionTargets()[i].extension));
+                m_rows[i].state = RowState::Failed;
+                appendLog(QStringLiteral("\n") + ConversionTargets()[i].extension +
+                          QStringLiteral(" : le fichier à convertir a été remplacé pendant la conversion, le "
+                                         "fichier obtenu est retiré"));
+            }
     const bool ok =
         std::none_of(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.state == RowState::Failed; });
     if (ok) {
         finishFile(true, {}, {}, false);
         return;
     }
+    m_runDiskFull = m_runDiskFull || m_diskFull;
+    const QString full = m_diskFull ? QStringLiteral(" ") + platform::kDiskFullSentence : QString();
+    const QString fullNote = m_diskFull ? QStringLiteral(" (le disque est plein)") : QString();
     // A single file converted from the format check was never queued.
     if (isQueued())
-        finishFile(
-            false,
-            QStringLiteral("\nLa conversion de fichier a échoué ! La demande reste dans la file d'attente."),
-            QStringLiteral(" : gardé dans la file d'attente"), false);
+        finishFile(false,
+                   QStringLiteral("\nLa conversion de fichier a échoué !") + full +
+                       QStringLiteral(" La demande reste dans la file d'attente."),
+                   QStringLiteral(" : gardé dans la file d'attente") + fullNote, false);
     else
-        finishFile(false, QStringLiteral("\nLa conversion de fichier a échoué !"),
-                   QStringLiteral(" : conversion impossible"), false);
+        finishFile(false, QStringLiteral("\nLa conversion de fichier a échoué !") + full,
+                   QStringLiteral(" : conversion impossible") + fullNote, false);
 }
 
 bool ConverterEngine::isQueued() {
@@ -597,8 +637,11 @@ void ConverterEngine::tellFailuresWhenIdle() {
     const QStringList kept = std::exchange(m_runKept, {});
     QString text;
     if (!failures.isEmpty())
-        text = QStringLiteral("La conversion de fichier a échoué !\r\n\r\n") +
-               failures.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n");
+        text = QStringLiteral("La conversion de fichier a échoué !") +
+               (std::exchange(m_runDiskFull, false) ? QStringLiteral(" ") + platform::kDiskFullSentence
+                                                    : QString()) +
+               QStringLiteral("\r\n\r\n") + failures.join(QStringLiteral("\r\n")) +
+               QStringLiteral("\r\n\r\n");
     if (!kept.isEmpty())
         text +=
             QStringLiteral("Converti, mais resté dans la file d'attente :\r\n\r\n") +

@@ -13,7 +13,8 @@
 // lets ffmpeg end well with a cut file, under a header that tells the
 // whole). The source's own headers decide nothing: they only drive the
 // progress bars. A failed or cancelled format leaves nothing behind and its
-// request stays queued. A source that ffprobe cannot read at all leaves the
+// request stays queued, and so does one whose source was replaced while it
+// converted (its outputs are of the former file). A source that ffprobe cannot read at all leaves the
 // queue. A failure never stops the run: it is logged, the run goes on with
 // the next request, and the failures are told once, when the run stops; so
 // is a finished request that the settings file could not let go. Report,
@@ -137,6 +138,7 @@ private:
     void checkEnded(int row, int exitCode, bool normalExit);
     void settleRow(int row);
     void failRow(int row, const QString& why = {});
+    bool sourceReplaced() const;
     void rowSettled(int row);
     bool noRowPending() const;
     void endFile();
@@ -186,7 +188,10 @@ private:
     Buttons m_buttons;
     bool m_converting = false;
     bool m_needsSetUp = false;
-    QSet<QString> m_failed; // requests that failed in this run, kept queued
+    FileIdentity m_sourceIdentity; // the source as ffmpeg was given it
+    bool m_diskFull = false;       // a row of this file failed on a full disk
+    bool m_runDiskFull = false;    // so did one of this run, told at its end
+    QSet<QString> m_failed;        // requests that failed in this run, kept queued
     QStringList m_runFailures;
     QStringList m_runKept; // converted, but still in the wait list
 };

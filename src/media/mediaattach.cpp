@@ -1,6 +1,7 @@
 #include "media/mediaattach.h"
 
 #include "media/conversion.h"
+#include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
 #include "shell/messages.h"
@@ -141,14 +142,17 @@ CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder, c
         bool declined = false;
         if (shell::IsSameFile(from, to) || (shell::FileExists(to) && shell::SameFileContent(from, to)))
             placed = true; // already there: the file is kept as it is
-        else if (!shell::FileExists(to) || (replace && replace(sibling)))
-            placed = shell::CopyFileOver(from, to);
-        else
+        else if (!shell::FileExists(to) || (replace && replace(sibling))) {
+            QString error;
+            placed = QFileInfo(from).isFile() && platform::CopyFileWhole(from, to, &error);
+            result.diskFull = result.diskFull || error.startsWith(platform::kDiskFullText);
+        } else {
             declined = true;
+        }
         if (placed)
             copied << e;
         else if (e == own)
-            return {false, {}, declined, {}};
+            return {false, {}, declined, {}, result.diskFull};
     }
     for (const QString& e : SevenFormats())
         if (copied.contains(e)) result.copied << e;
@@ -158,7 +162,8 @@ CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder, c
 QString CopyFailureText(const CopyResult& copy, const QString& name) {
     if (!copy.problem.isEmpty()) return copy.problem;
     return QStringLiteral("Le fichier") + kCrLf + name + kCrLf +
-           QStringLiteral("n'a pas pu être copié dans le dossier media.");
+           QStringLiteral("n'a pas pu être copié dans le dossier media.") +
+           (copy.diskFull ? kCrLf + platform::kDiskFullSentence : QString());
 }
 
 QStringList EarlierMediaToRemove(const QString& earlier, const QString& chosen, const QString& mediaFolder,

@@ -63,6 +63,7 @@ struct CopyResult {
     QStringList copied;
     bool declined = false; // not ok because the author kept the file of that name
     QString problem;       // not ok because of the media folder: the French reason
+    bool diskFull = false; // not ok because the disk is full
 };
 
 // Why nothing may be written into mediaFolder (a working folder's "media"):

@@ -16,11 +16,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace vellumo::platform {
 
 namespace {
 
 std::atomic<int> g_injectedError{0};
+// The end of the names whose writes fail ("" for every write), and whether
+// the file being written now is one.
+QString g_injectedFor;
+std::mutex g_injectedForMutex;
+thread_local bool t_injectionApplies = true;
 
 const QLatin1String kTemporaryPrefix(".~vellumo-");
 const QLatin1String kTemporarySuffix(".tmp");
@@ -31,7 +38,7 @@ const QLatin1String kTemporarySuffix(".tmp");
 const QLatin1String kEncoderTemporaryMarker(".pixquill-");
 
 bool writeAll(int fd, const char* data, qint64 length, int* error) {
-    const int injected = g_injectedError.load();
+    const int injected = t_injectionApplies ? g_injectedError.load() : 0;
     const qint64 allowed = injected ? length / 2 : length;
     qint64 done = 0;
     while (done < allowed) {
@@ -112,31 +119,54 @@ Temporary createTemporary(const QString& target, int* error) {
     return {};
 }
 
+// Fills a new temporary beside path with what fill writes, every byte on
+// the disk; on failure none is left and error says why.
+template <typename Fill> bool fillTemporary(const QString& path, Fill fill, Temporary& temp, int* error) {
+    const QByteArray target = QFile::encodeName(path);
+    struct stat existing {};
+    const bool exists = ::lstat(target.constData(), &existing) == 0;
+    // A file the user may not write stays as it is, as if written in place.
+    if (exists && S_ISREG(existing.st_mode) && ::access(target.constData(), W_OK) != 0) {
+        *error = errno;
+        return false;
+    }
+    // Told before anything is written: among files written as one, the
+    // others must not be replaced when this one cannot be.
+    if (exists && S_ISDIR(existing.st_mode)) {
+        *error = EISDIR;
+        return false;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(g_injectedForMutex);
+        t_injectionApplies = g_injectedFor.isEmpty() || path.endsWith(g_injectedFor);
+    }
+    temp = createTemporary(path, error);
+    bool ok = temp.fd >= 0;
+    if (ok && S_ISREG(existing.st_mode)) ::fchmod(temp.fd, existing.st_mode & 07777);
+    ok = ok && fill(temp.fd, error);
+    // The data must be on the disk before the old file goes: some file
+    // systems only report a full disk here.
+    if (ok && ::fsync(temp.fd) != 0 && errno != EINVAL) ok = false, *error = errno;
+    if (temp.fd >= 0 && ::close(temp.fd) != 0 && ok) ok = false, *error = errno;
+    temp.fd = -1;
+    if (!ok && !temp.name.isEmpty()) ::unlink(temp.name.constData());
+    return ok;
+}
+
+// rename replaces a link at the target instead of writing through it.
+bool renameOver(const Temporary& temp, const QString& path, int* error) {
+    if (::rename(temp.name.constData(), QFile::encodeName(path).constData()) == 0) return true;
+    *error = errno;
+    ::unlink(temp.name.constData());
+    return false;
+}
+
 // Fills a new temporary with what fill writes, then renames it over path.
 template <typename Fill> bool replaceWith(const QString& path, QString* errorText, Fill fill) {
     int error = 0;
-    const QByteArray target = QFile::encodeName(path);
-    struct stat existing {};
-    // A file the user may not write stays as it is, as if written in place.
-    if (::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-        ::access(target.constData(), W_OK) != 0) {
-        if (errorText) *errorText = WriteFailureText(path, errno);
-        return false;
-    }
-    Temporary temp = createTemporary(path, &error);
-    bool ok = temp.fd >= 0;
-    if (ok && S_ISREG(existing.st_mode)) ::fchmod(temp.fd, existing.st_mode & 07777);
-    ok = ok && fill(temp.fd, &error);
-    // The data must be on the disk before the old file goes: some file
-    // systems only report a full disk here.
-    if (ok && ::fsync(temp.fd) != 0 && errno != EINVAL) ok = false, error = errno;
-    if (temp.fd >= 0 && ::close(temp.fd) != 0 && ok) ok = false, error = errno;
-    // rename replaces a link at the target instead of writing through it.
-    if (ok && ::rename(temp.name.constData(), target.constData()) != 0) ok = false, error = errno;
-    if (!ok) {
-        if (!temp.name.isEmpty()) ::unlink(temp.name.constData());
-        if (errorText) *errorText = WriteFailureText(path, error);
-    }
+    Temporary temp;
+    const bool ok = fillTemporary(path, fill, temp, &error) && renameOver(temp, path, &error);
+    if (!ok && errorText) *errorText = WriteFailureText(path, error);
     return ok;
 }
 
@@ -146,6 +176,31 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error
     return replaceWith(path, errorText, [&](int fd, int* error) {
         return writeAll(fd, bytes.constData(), bytes.size(), error);
     });
+}
+
+bool WriteFilesWhole(const QList<FileToWrite>& files, QString* errorText) {
+    std::vector<Temporary> temps;
+    int error = 0;
+    for (const FileToWrite& file : files) {
+        Temporary temp;
+        if (!fillTemporary(
+                file.path,
+                [&](int fd, int* e) { return writeAll(fd, file.bytes.constData(), file.bytes.size(), e); },
+                temp, &error)) {
+            for (const Temporary& written : temps)
+                ::unlink(written.name.constData());
+            if (errorText) *errorText = WriteFailureText(file.path, error);
+            return false;
+        }
+        temps.push_back(temp);
+    }
+    bool ok = true;
+    for (std::size_t i = 0; i < temps.size(); ++i)
+        if (!renameOver(temps[i], files[qsizetype(i)].path, &error) && ok) {
+            ok = false;
+            if (errorText) *errorText = WriteFailureText(files[qsizetype(i)].path, error);
+        }
+    return ok;
 }
 
 bool CopyFileWhole(const QString& from, const QString& to, QString* errorText) {
@@ -225,7 +280,11 @@ QString WriteFailureText(const QString& path, int error) {
 }
 
 namespace testing {
-void InjectWriteFailure(int error) {
+void InjectWriteFailure(int error, const QString& onlyFor) {
+    {
+        const std::lock_guard<std::mutex> lock(g_injectedForMutex);
+        g_injectedFor = onlyFor;
+    }
     g_injectedError = error;
 }
 } // namespace testing

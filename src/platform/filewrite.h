@@ -6,6 +6,7 @@
 // symbolic link at the target is replaced by the new file, never followed.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace vellumo::platform {
@@ -14,6 +15,17 @@ namespace vellumo::platform {
 // no temporary is left, and errorText (when given) gets the French reason
 // (WriteFailureText).
 bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* errorText = nullptr);
+
+// Several files that stand or fall together (a page and its script): each
+// is written whole to its temporary first, and only when every one is on
+// the disk do they all replace their targets. On failure no target is
+// touched (every former file stays), no temporary is left, and errorText
+// gets the first reason.
+struct FileToWrite {
+    QString path;
+    QByteArray bytes;
+};
+bool WriteFilesWhole(const QList<FileToWrite>& files, QString* errorText = nullptr);
 
 // Copies the file from over to the same way (a failed or killed copy never
 // removes the file already at to). Copying a file onto itself, under any
@@ -34,6 +46,8 @@ bool ProcessRuns(qint64 pid);
 
 // How the text of a failed write on a full disk starts.
 inline const QString kDiskFullText = QStringLiteral("Le disque est plein");
+// The same said as a sentence of its own, after what could not be done.
+inline const QString kDiskFullSentence = QStringLiteral("Le disque est plein.");
 
 // "Le disque est plein : ..." when error is a full disk or quota, otherwise
 // "Le fichier ... ne peut pas être écrit : <reason>".
@@ -43,7 +57,9 @@ namespace testing {
 // Makes every later write fail with the system error code error (ENOSPC for
 // a full disk) after half of its bytes; 0 stops it. For tests where no small
 // file system can be made.
-void InjectWriteFailure(int error);
+// onlyFor: only the writes of files whose path ends so fail (the disk that
+// fills up between two files).
+void InjectWriteFailure(int error, const QString& onlyFor = {});
 } // namespace testing
 
 } // namespace vellumo::platform

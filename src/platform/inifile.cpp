@@ -117,6 +117,15 @@ std::optional<QString> IniDocument::value(const QString& section, const QString&
     return v;
 }
 
+bool IniDocument::removeSection(const QString& section) {
+    bool removed = false;
+    while (const auto range = findSection(section)) {
+        m_lines.remove(range->header, range->end - range->header);
+        removed = true;
+    }
+    return removed;
+}
+
 QStringList IniDocument::keys(const QString& section) const {
     QStringList out;
     const auto range = findSection(section);

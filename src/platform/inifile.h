@@ -25,6 +25,8 @@ public:
     // (the section is created at the end of the file when missing).
     void setValue(const QString& section, const QString& key, const QString& value);
     bool removeKey(const QString& section, const QString& key);
+    // Removes every "[section]" of that name with all its lines.
+    bool removeSection(const QString& section);
     QStringList keys(const QString& section) const;
 
     // The whole section in one pass, for long sections: every key (in lower

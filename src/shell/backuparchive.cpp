@@ -19,6 +19,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace vellumo::shell {
 
@@ -86,6 +87,17 @@ QString megabytes(quint64 bytes) {
     return QString::number((bytes + (1 << 20) - 1) >> 20) + QStringLiteral(" Mo");
 }
 
+// What a restore needs and what the disk has, in one unit, the need rounded
+// up and the room down, so two figures that differ never read the same; in
+// ko, or in octets, when less than one Mo, or one ko, is free.
+std::pair<QString, QString> needAndRoom(quint64 need, quint64 room) {
+    quint64 unit = 1 << 20;
+    QString name = QStringLiteral(" Mo");
+    if (room < unit) unit = 1024, name = QStringLiteral(" ko");
+    if (room < unit) unit = 1, name = QStringLiteral(" octets");
+    return {QString::number(need / unit + (need % unit != 0)) + name, QString::number(room / unit) + name};
+}
+
 // Copies a file whole (every byte checked on the disk before it replaces
 // anything), so a failure never leaves half an archive.
 bool copyWhole(const QString& from, const QString& to, QString& error) {
@@ -96,6 +108,9 @@ bool copyWhole(const QString& from, const QString& to, QString& error) {
 // below the tree.
 QString memberProblem(const QString& stored, bool isLink, QString& relative) {
     if (isLink) return QStringLiteral("lien symbolique");
+    // A folder entry ends with "/"; one written with "\\" would land as a
+    // file of the folder's name, in the place the folder should take.
+    if (stored.endsWith(u'\\')) return QStringLiteral("nom de dossier non valide");
     QString name = stored;
     name.replace(u'\\', u'/');
     if (name.startsWith(u'/') || (name.size() >= 2 && name[1] == u':'))
@@ -191,9 +206,11 @@ ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QStr
         const QString name = BareFileName(file.source);
         if (name.isEmpty() || !FileExists(file.source)) continue;
         const QString folder = file.folder.isEmpty() ? tree : tree + u'/' + file.folder;
-        if (!CopyFileOver(file.source, folder + u'/' + name))
-            return fail(QStringLiteral("Le fichier ") + file.source +
-                        QStringLiteral(" n'a pas pu être copié."));
+        QString error;
+        if (!platform::CopyFileWhole(file.source, folder + u'/' + name, &error))
+            return fail(
+                QStringLiteral("Le fichier ") + file.source + QStringLiteral(" n'a pas pu être copié.") +
+                (error.startsWith(platform::kDiskFullText) ? u' ' + platform::kDiskFullSentence : QString()));
     }
 
     // The tree in the order of the archive: img, media, then the top.
@@ -271,7 +288,7 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
             return fail(QStringLiteral("Elle contient un fichier refusé (") + problem +
                         QStringLiteral(") : ") + stored);
         const QString& relative = relatives[static_cast<std::size_t>(i)];
-        const bool folderEntry = stored.endsWith(u'/') || stored.endsWith(u'\\');
+        const bool folderEntry = stored.endsWith(u'/');
         if (!folderEntry && !rules.topFiles.isEmpty() && !relative.contains(u'/') &&
             !rules.topFiles.contains(relative, Qt::CaseInsensitive))
             return fail(
@@ -301,10 +318,11 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
         return disk.isValid() && freeSpace(disk) < need;
     };
     const bool hereFull = tooFull(here, needHere);
-    if (hereFull || (here.device() != work.device() && tooFull(work, total)))
-        return fail(platform::kDiskFullText + QStringLiteral(" : la restauration demande ") +
-                    megabytes(needHere) + QStringLiteral(" d'espace libre, le disque n'en a que ") +
-                    megabytes(freeSpace(hereFull ? here : work)) + u'.');
+    if (hereFull || (here.device() != work.device() && tooFull(work, total))) {
+        const auto [need, room] = needAndRoom(hereFull ? needHere : total, freeSpace(hereFull ? here : work));
+        return fail(platform::kDiskFullText + QStringLiteral(" : la restauration demande ") + need +
+                    QStringLiteral(" d'espace libre, le disque n'en a que ") + room + u'.');
+    }
 
     const QString root = QFileInfo(destination).canonicalFilePath();
     if (root.isEmpty()) return fail(QStringLiteral("Le dossier temporaire n'existe pas."));

@@ -85,12 +85,22 @@ bool restorePlainVersion(const RestoreModule& module, const BackupVersion& versi
 bool restoreArchive(const RestoreModule& module, const BackupVersion& version, const QDateTime& now) {
     // The private folder holds the mark the next start reads; the stage,
     // on the working folder's disk, the extracted tree that lands by moves.
-    QTemporaryDir scratch(ScratchFolderTemplate(QStringLiteral("restore")));
-    QTemporaryDir stage(RestoreStageTemplate(module.workFolder));
-    if (!scratch.isValid() || !stage.isValid()) {
+    const auto noFolder = [] {
         report(QStringLiteral("Le dossier temporaire n'a pas pu être créé.") + notRestored());
         return false;
+    };
+    QTemporaryDir scratch(ScratchFolderTemplate(QStringLiteral("restore")));
+    if (!scratch.isValid()) return noFolder();
+    // Marked before the stage exists: a stop right after making it leaves a
+    // mark that leads the next start to the working folder, where it finds
+    // the stage by this process's id.
+    MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName);
+    QTemporaryDir stage(RestoreStageTemplate(module.workFolder));
+    if (!stage.isValid()) {
+        ClearRestoreMark(scratch.path());
+        return noFolder();
     }
+    ReachStep(QStringLiteral("restore-staged"));
     MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName, stage.path());
     QStringList topFiles = module.topFiles;
     topFiles << module.projectName;

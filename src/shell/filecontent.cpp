@@ -361,8 +361,8 @@ bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QS
     return CopyFileOver(from, target);
 }
 
-bool RefreshWorkCopy(const QString& from, const QString& workFolder, const QString& sub,
-                     const QString& bare) {
+bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const QString& workFolder,
+                     const QString& sub, const QString& bare) {
     if (workFolder.isEmpty() || bare.isEmpty() || BareFileName(bare) != bare) return false;
     if (!LinkedFolderProblem(workFolder, {sub}).isEmpty()) return false;
     const QString target = workFolder + u'/' + (sub.isEmpty() ? bare : sub + u'/' + bare);
@@ -370,17 +370,15 @@ bool RefreshWorkCopy(const QString& from, const QString& workFolder, const QStri
     if (copy.isSymLink() || !copy.isFile()) return false;
     if (copy.canonicalFilePath() == QFileInfo(from).canonicalFilePath()) return true;
     if (sub.isEmpty() && !IsPlainVisibleName(bare)) return false;
-    // Under another name than its source's, the file is from's copy only
-    // when this program made it from from and it still holds what it was
-    // made with: any other file of that name (the project file, another
-    // picture, a home folder's settings) is never replaced. Under the
-    // source's own name it is taken for the copy, as copies made before
-    // they were remembered are.
-    if (StorableFileName(GetFileName(from)) != bare && !IsRememberedWorkCopy(from, target)) return false;
+    // Only a copy this program made of from for this project file, still
+    // holding what it was made with: any other file of that name (the
+    // author's own document, the project file, a home folder's settings)
+    // is never replaced, whatever name it shares with the source.
+    if (!gate.recordedCopy(from, target)) return false;
     const bool copied = sub == QLatin1String("img") || sub == QLatin1String("media")
                             ? CopyCheckedFile(from, target)
                             : CopyFileOver(from, target);
-    if (copied) RememberWorkCopy(from, target);
+    if (copied) gate.recordCopy(from, target);
     return copied;
 }
 

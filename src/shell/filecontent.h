@@ -15,6 +15,8 @@
 
 namespace vellumo::shell {
 
+class ProjectFileGate;
+
 // The largest picture the program takes, in pixels (a 12000 x 12000 photo).
 constexpr qint64 kMaxPicturePixels = 144'000'000;
 
@@ -101,13 +103,13 @@ bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QS
 
 // Replaces workFolder/sub/bare (workFolder/bare when sub is "") by a new
 // copy of from, only when that file is from's own copy: a copy this program
-// made of from that still holds what it was made with (see
-// RememberWorkCopy), whatever its name, or a file under the name the
-// program gives from's copy; a file of the working folder (no linked
-// subfolder) and no link. Any other file of that name is never replaced;
-// into img and media only by CopyCheckedFile. False when refused or not
-// copied.
-bool RefreshWorkCopy(const QString& from, const QString& workFolder, const QString& sub, const QString& bare);
+// made of from for gate's project file that still holds what it was made
+// with (ProjectFileGate::recordedCopy), whatever its name. A file that
+// merely has the copy's name (even the source's own name) is never
+// replaced, nor a link, nor anything through a linked subfolder; into img
+// and media only by CopyCheckedFile. False when refused or not copied.
+bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const QString& workFolder,
+                     const QString& sub, const QString& bare);
 
 // What the author is told when a working-folder move could not copy
 // these files into newFolder: the folder stays the one the project had.

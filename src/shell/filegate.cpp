@@ -4,7 +4,7 @@
 #include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
-#include "shell/settingsfile.h"
+#include "shell/trustrecords.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -17,34 +17,6 @@
 namespace vellumo::shell {
 
 namespace {
-
-const QString kOwnFoldersSection = QStringLiteral("DossiersDeTravail");
-const QString kChosenFilesSection = QStringLiteral("FichiersChoisis");
-const QString kWorkCopiesSection = QStringLiteral("CopiesDeTravail");
-const QString kCountKey = QStringLiteral("Nombre");
-// The newest entries are kept; an old one drops out and is asked about again.
-constexpr int kMaxOwnFolders = 100;
-constexpr int kMaxChosenFiles = 300;
-
-QStringList rememberedIn(const QString& section, int most) {
-    QStringList entries;
-    const int count = std::clamp(ReadIni(section, kCountKey).toInt(), 0, most);
-    for (int i = 1; i <= count; ++i)
-        if (const QString entry = ReadIni(section, QString::number(i)); !entry.isEmpty()) entries << entry;
-    return entries;
-}
-
-void rememberIn(const QString& section, int most, const QString& canonical) {
-    if (canonical.isEmpty() || canonical.contains(u'\r') || canonical.contains(u'\n')) return;
-    QStringList entries = rememberedIn(section, most);
-    if (entries.contains(canonical)) return;
-    entries << canonical;
-    while (entries.size() > most)
-        entries.removeFirst();
-    for (int i = 0; i < entries.size(); ++i)
-        WriteIni(section, QString::number(i + 1), entries[i]);
-    WriteIni(section, kCountKey, QString::number(entries.size()));
-}
 
 QString canonicalFolder(const QString& folder) {
     if (folder.isEmpty()) return {};
@@ -75,33 +47,6 @@ bool placeUnder(const QString& place, const QString& root) {
 
 } // namespace
 
-void RememberOwnWorkFolder(const QString& folder) {
-    rememberIn(kOwnFoldersSection, kMaxOwnFolders, canonicalFolder(folder));
-}
-
-bool IsRememberedWorkFolder(const QString& folder) {
-    const QString canonical = canonicalFolder(folder);
-    return !canonical.isEmpty() && rememberedIn(kOwnFoldersSection, kMaxOwnFolders).contains(canonical);
-}
-
-namespace {
-
-// A chosen file is remembered with the working folder it was chosen for: a
-// project naming it from another folder has not been given it.
-QString chosenEntry(const QString& workFolder, const QString& path) {
-    const QString file = QFileInfo(path).canonicalFilePath();
-    const QString work = realPlace(workFolder);
-    if (file.isEmpty() || work.isEmpty()) return {};
-    return work + u'\t' + file;
-}
-
-} // namespace
-
-void RememberChosenFile(const QString& workFolder, const QString& path) {
-    if (QFileInfo(path).isFile())
-        rememberIn(kChosenFilesSection, kMaxChosenFiles, chosenEntry(workFolder, path));
-}
-
 namespace {
 
 std::optional<QByteArray> fileDigest(const QString& path) {
@@ -109,28 +54,6 @@ std::optional<QByteArray> fileDigest(const QString& path) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return std::nullopt;
     return hash.result().toHex();
-}
-
-// A remembered copy, one key per copy: its real path, its source's, and
-// the size, time and bytes it had when remembered. The key is drawn from
-// the copy's real path, so that remembering or finding one copy reads and
-// writes one key of the settings file.
-struct WorkCopyEntry {
-    QString copy, source;
-    qint64 size = -1, modified = -1;
-    QByteArray digest;
-};
-
-QString workCopyKey(const QString& canonicalCopy) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(canonicalCopy.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
-}
-
-std::optional<WorkCopyEntry> rememberedWorkCopy(const QString& canonicalCopy) {
-    const QStringList fields = ReadIni(kWorkCopiesSection, workCopyKey(canonicalCopy)).split(u'\t');
-    if (fields.size() != 5 || fields[0] != canonicalCopy) return std::nullopt;
-    return WorkCopyEntry{fields[0], fields[1], fields[2].toLongLong(), fields[3].toLongLong(),
-                         fields[4].toLatin1()};
 }
 
 // The real path of copy when it is a file reached through no link of its own.
@@ -141,37 +64,6 @@ QString plainCopy(const QString& copy) {
 
 } // namespace
 
-void RememberWorkCopy(const QString& source, const QString& copy) {
-    const QString canonicalCopy = plainCopy(copy);
-    const QFileInfo from(source);
-    const QString canonicalSource = from.canonicalFilePath();
-    if (canonicalCopy.isEmpty() || canonicalSource.isEmpty() || canonicalSource == canonicalCopy) return;
-    if (canonicalCopy.contains(u'\t') || canonicalSource.contains(u'\t')) return;
-    const QFileInfo info(canonicalCopy);
-    if (info.size() != from.size()) return;
-    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
-    // Nothing to read again when the copy is as it was remembered.
-    const std::optional<WorkCopyEntry> known = rememberedWorkCopy(canonicalCopy);
-    if (known && known->source == canonicalSource && known->size == info.size() &&
-        known->modified == modified)
-        return;
-    const std::optional<QByteArray> digest = fileDigest(canonicalCopy);
-    if (!digest || digest != fileDigest(canonicalSource)) return;
-    const QString entry = QStringList{canonicalCopy, canonicalSource, QString::number(info.size()),
-                                      QString::number(modified), QString::fromLatin1(*digest)}
-                              .join(u'\t');
-    WriteIni(kWorkCopiesSection, workCopyKey(canonicalCopy), entry);
-}
-
-bool IsRememberedWorkCopy(const QString& source, const QString& copy) {
-    const QString canonicalCopy = plainCopy(copy);
-    if (canonicalCopy.isEmpty()) return false;
-    const std::optional<WorkCopyEntry> known = rememberedWorkCopy(canonicalCopy);
-    if (!known || known->source != QFileInfo(source).canonicalFilePath()) return false;
-    // Replaced since (by the author, by another program): no longer the copy.
-    return QFileInfo(canonicalCopy).size() == known->size && fileDigest(canonicalCopy) == known->digest;
-}
-
 bool IsInsideFolder(const QString& path, const QString& folder) {
     if (path.isEmpty() || folder.isEmpty()) return false;
     const QString file = QFileInfo(path).canonicalFilePath();
@@ -180,31 +72,38 @@ bool IsInsideFolder(const QString& path, const QString& folder) {
     return file == root || file.startsWith(root.endsWith(u'/') ? root : root + u'/');
 }
 
-void ProjectFileGate::begin(const QString& workFolder, const QString& projectFolder) {
+void ProjectFileGate::begin(const QString& workFolder, const QString& projectFile) {
     m_work = workFolder;
-    m_project = canonicalFolder(projectFolder);
+    m_key = ProjectFileKey(projectFile);
+    m_project = m_key.isEmpty() ? QString() : canonicalFolder(QFileInfo(m_key).absolutePath());
+    if (m_project.isEmpty()) m_key.clear();
     m_accepted.clear();
     m_refused.clear();
     m_chosen.clear();
     m_toldMissing.clear();
     // Read once per opening: every reader of the opening asks about them.
-    m_rememberedChosen = rememberedIn(kChosenFilesSection, kMaxChosenFiles);
+    const QStringList chosen = TrustRecords::chosenFiles(m_key);
+    m_rememberedChosen = QSet<QString>(chosen.begin(), chosen.end());
+    TrustRecords::touch(m_key);
     // The working folder a project names is its own only when it lies in
-    // the folder of the project file or the author chose it here: a
-    // received project naming the home folder gets nothing of it.
+    // the folder of the project file or the author chose it here for this
+    // very file: a received project naming the home folder, or a folder of
+    // another project, gets nothing of it.
     // A missing folder inside the project file's folder is its own too: it
     // is made there, never where a project elsewhere points.
-    m_workOwn = m_project.isEmpty() || placeUnder(realPlace(workFolder), m_project) ||
-                IsRememberedWorkFolder(workFolder);
+    const QString place = realPlace(workFolder);
+    m_workOwn = m_project.isEmpty() || placeUnder(place, m_project) ||
+                (!place.isEmpty() && TrustRecords::hasWorkFolder(m_key, place));
 }
 
 void ProjectFileGate::confirmWorkFolder(const QString& folder) {
     m_work = folder;
     m_workOwn = true;
-    RememberOwnWorkFolder(folder);
-    // Files chosen before the working folder are the author's for it too.
-    for (const QString& chosen : std::as_const(m_chosen))
-        RememberChosenFile(folder, chosen);
+    // A folder inside the project file's folder needs no record; before the
+    // first save the record waits for the file (saved).
+    const QString place = realPlace(folder);
+    if (!m_key.isEmpty() && !place.isEmpty() && !placeUnder(place, m_project))
+        TrustRecords::addWorkFolder(m_key, place);
 }
 
 void ProjectFileGate::choose(const QString& path) {
@@ -212,9 +111,55 @@ void ProjectFileGate::choose(const QString& path) {
     if (canonical.isEmpty()) return;
     m_refused.removeAll(canonical);
     if (!m_chosen.contains(canonical)) m_chosen << canonical;
-    // Still the author's choice when the project is opened again: its
+    // Still the author's choice when the project file is opened again: its
     // copies are refreshed from it.
-    RememberChosenFile(m_work, canonical);
+    if (!m_key.isEmpty()) TrustRecords::addChosenFiles(m_key, {canonical});
+}
+
+void ProjectFileGate::saved(const QString& projectFile) {
+    const QString key = ProjectFileKey(projectFile);
+    if (key.isEmpty() || key == m_key) return;
+    // What the author decided for the former file is theirs for this one.
+    if (!m_key.isEmpty()) TrustRecords::copyAll(m_key, key);
+    const QString place = ownWorkFolder() ? realPlace(m_work) : QString();
+    if (!place.isEmpty() && !placeUnder(place, QFileInfo(key).absolutePath()))
+        TrustRecords::addWorkFolder(key, place);
+    TrustRecords::addChosenFiles(key, m_chosen);
+    // The session goes on with what it was allowed: the next opening of the
+    // file judges from its own folder.
+    m_key = key;
+}
+
+void ProjectFileGate::recordCopy(const QString& source, const QString& copy) const {
+    if (m_key.isEmpty()) return;
+    const QString canonicalCopy = plainCopy(copy);
+    const QFileInfo from(source);
+    const QString canonicalSource = from.canonicalFilePath();
+    if (canonicalCopy.isEmpty() || canonicalSource.isEmpty() || canonicalSource == canonicalCopy) return;
+    const QFileInfo info(canonicalCopy);
+    if (info.size() != from.size()) return;
+    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+    // Nothing to read again when the copy is as it was recorded.
+    const std::optional<RecordedCopy> known = TrustRecords::copy(m_key, canonicalCopy);
+    if (known && known->source == canonicalSource && known->size == info.size() &&
+        known->modified == modified)
+        return;
+    const std::optional<QByteArray> digest = fileDigest(canonicalCopy);
+    if (!digest || digest != fileDigest(canonicalSource)) return;
+    TrustRecords::addCopy(m_key, canonicalCopy, {canonicalSource, info.size(), modified, *digest});
+}
+
+bool ProjectFileGate::recordedCopy(const QString& source, const QString& copy) const {
+    const QString canonicalCopy = plainCopy(copy);
+    if (canonicalCopy.isEmpty() || m_key.isEmpty()) return false;
+    const std::optional<RecordedCopy> known = TrustRecords::copy(m_key, canonicalCopy);
+    if (!known || known->source != QFileInfo(source).canonicalFilePath()) return false;
+    // Replaced since (by the author, by another program): no longer the
+    // copy. Its size and time as recorded spare reading it whole.
+    const QFileInfo info(canonicalCopy);
+    if (info.size() != known->size) return false;
+    return info.lastModified().toMSecsSinceEpoch() == known->modified ||
+           fileDigest(canonicalCopy) == known->digest;
 }
 
 bool ProjectFileGate::ownWorkFolder() const {
@@ -228,8 +173,8 @@ bool ProjectFileGate::ownFile(const QString& path) const {
     if (m_project.isEmpty()) return true;
     if (IsInsideFolder(path, m_project) || (m_workOwn && IsInsideFolder(path, m_work))) return true;
     if (!m_workOwn) return false;
-    const QString entry = chosenEntry(m_work, path);
-    return !entry.isEmpty() && m_rememberedChosen.contains(entry);
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !file.isEmpty() && m_rememberedChosen.contains(file);
 }
 
 bool ProjectFileGate::outside(const QString& source) const {
@@ -319,6 +264,14 @@ QString ProjectFileGate::refusePageWithoutReference(const QString& path, const Q
     const QString text = NoReferencePictureText(name, exists || QFileInfo(path).isSymLink());
     ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle, caller);
     return text;
+}
+
+bool ProjectFileGate::askToUseWorkFolder(const QRect& caller) {
+    if (ownWorkFolder() || m_work.isEmpty() || !QFileInfo(m_work).isDir()) return false;
+    if (ShowMessage(UseWorkFolderQuestion(m_work, m_key), ButtonsYesNoDefaultNo, IconExclamation,
+                    kProgramTitle, caller) == AnswerYes)
+        confirmWorkFolder(m_work);
+    return true;
 }
 
 QString ProjectFileGate::refusePageInForeignWorkFolder(const QString& workFolder, const QRect& caller) const {
@@ -454,6 +407,22 @@ QString ForeignWorkFolderPageText(const QString& workFolder) {
            QStringLiteral("n'est pas le dossier du fichier projet ni un dossier de travail choisi sur cet "
                           "ordinateur.") +
            crlf + QStringLiteral("Choisissez le dossier de travail de ce projet, puis créez la page Web.");
+}
+
+QString UseWorkFolderQuestion(const QString& workFolder, const QString& projectFile) {
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("Le dossier de travail de ce projet :") + crlf +
+           QDir::toNativeSeparators(workFolder) + crlf +
+           QStringLiteral("se trouve ailleurs que son fichier projet :") + crlf +
+           QDir::toNativeSeparators(projectFile) + crlf +
+           QStringLiteral("et n'a pas encore été choisi pour ce fichier projet sur cet ordinateur.") + crlf +
+           QStringLiteral(
+               "Oui : ce dossier devient le dossier de travail de ce projet ; ses fichiers sont lus, "
+               "copiés et publiés, et la page Web y est créée.") +
+           crlf +
+           QStringLiteral("Non : rien n'est lu ni écrit dans ce dossier ; le dossier du fichier projet peut "
+                          "être proposé à sa place.") +
+           crlf + QStringLiteral("Voulez-vous utiliser ce dossier comme dossier de travail de ce projet ?");
 }
 
 QString ForeignWorkFolderQuestion(const QString& workFolder, const QString& projectFolder, bool exists) {

@@ -1,40 +1,21 @@
 #pragma once
 // What a project may read. A project file can come from anyone and can name
 // any file of this computer, so trust never rests on a name it holds: it
-// rests on the real folder that holds the project file, on the working
-// folders the author chose in this program on this computer, on the files
-// the author chose with a dialog and on the author's "Oui". Every reader
-// (opening, verification, parameters, working-folder move, page generation
-// of both modules) asks the one ProjectFileGate of its project.
+// rests on the real folder that holds the project file, on what the author
+// decided in this program for that very project file (its working folder,
+// the files chosen with a dialog, the copies made: see trustrecords.h) and
+// on the author's "Oui". Every reader (opening, verification, parameters,
+// working-folder move, page generation of both modules) asks the one
+// ProjectFileGate of its project.
 
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
 namespace vellumo::shell {
-
-// The working folders the author chose or confirmed in this program, kept in
-// the settings file: a project naming one of them may read it.
-void RememberOwnWorkFolder(const QString& folder);
-bool IsRememberedWorkFolder(const QString& folder);
-// The files the author chose with a dialog of this program, kept in the
-// settings file too with the working folder they were chosen for: a project
-// with that working folder, its own, naming one of them may read it.
-void RememberChosenFile(const QString& workFolder, const QString& path);
-
-// The copies this program made of the files a project names, kept in the
-// settings file too, each with its source and the bytes it holds: an
-// opening brings such a copy up to date with its source whatever name the
-// copy has (a numbered name, a name the project file can hold, a name the
-// project gave it), and never takes for it a file that merely has its name.
-// Remembers copy as source's copy when it is a file (no link) holding the
-// source's bytes now; does nothing otherwise.
-void RememberWorkCopy(const QString& source, const QString& copy);
-// Whether copy is a copy this program made of source that still holds the
-// bytes it was remembered with (no link).
-bool IsRememberedWorkCopy(const QString& source, const QString& copy);
 
 // Whether path (an existing file or folder) lies in folder or below it,
 // links resolved; false when either is missing.
@@ -52,14 +33,33 @@ struct PageLeftOff;
 class ProjectFileGate {
 public:
     // A new opening of the project whose working folder is workFolder and
-    // whose file lies in projectFolder: earlier answers are forgotten. With
-    // no project folder (a project made here) nothing is distrusted.
-    void begin(const QString& workFolder, const QString& projectFolder);
-    // The author confirmed folder as the working folder (a move, a dialog).
+    // whose file is projectFile: earlier answers are forgotten, and what the
+    // author decided for that very file (its real path) is trusted. With no
+    // project file (a project made here) nothing is distrusted.
+    void begin(const QString& workFolder, const QString& projectFile);
+    // The author confirmed folder as the working folder (a move, a dialog):
+    // recorded for the project file, or at its first save.
     void confirmWorkFolder(const QString& folder);
     // The author chose path with a dialog of this program: it is the
-    // project's own from now on, and at every later opening.
+    // project's own from now on, and at every later opening of its file.
     void choose(const QString& path);
+    // The project was saved to projectFile: a project made here, or saved
+    // under a new name, has what the author decided for it recorded under
+    // that file (its working folder when its own, the chosen files, and
+    // what was recorded for its former file).
+    void saved(const QString& projectFile);
+    // The real path the project's decisions are recorded under ("" before
+    // its first save).
+    QString projectFileKey() const { return m_key; }
+
+    // Records copy as this program's copy of source for the project file,
+    // when it is a file (no link) holding the source's bytes now; does
+    // nothing otherwise, or before the project has a file.
+    void recordCopy(const QString& source, const QString& copy) const;
+    // Whether copy is a copy this program made of source for this project
+    // file that still holds the bytes it was recorded with (no link): the
+    // only file an opening brings up to date with its source.
+    bool recordedCopy(const QString& source, const QString& copy) const;
 
     // Whether the working folder is the project's own: the project file's
     // folder or below it (even before it is made), or one the author chose
@@ -104,6 +104,13 @@ public:
     // tells the author by name why no page is made, every time a page is
     // asked for, and returns that text; "" when the page may be made.
     QString refusePageWithoutReference(const QString& path, const QString& name, const QRect& caller) const;
+    // A working folder elsewhere than the project file, existing, and never
+    // chosen for this project file (a project of the author's saved by an
+    // older version, whose records could not say which project file they
+    // were for; or a received one): asks once whether it is this project's
+    // working folder ("Non" by default), and records it on "Oui". Returns
+    // whether it asked. The caller may then offer the project file's folder.
+    bool askToUseWorkFolder(const QRect& caller);
     // Nothing of a page is written in a working folder that is not the
     // project's own: tells the author why (ForeignWorkFolderPageText) and
     // returns that text; "" when the folder is the project's own.
@@ -113,10 +120,11 @@ private:
     bool ownFile(const QString& path) const;
     void tellOnce(const QStringList& names, QString (*text)(const QStringList&), const QRect& caller);
     QString m_work, m_project;
+    QString m_key; // the project file's real path
     bool m_workOwn = true;
     QStringList m_accepted, m_refused, m_chosen;
-    QStringList m_rememberedChosen; // chosen at an earlier opening
-    QStringList m_toldMissing;      // copy names
+    QSet<QString> m_rememberedChosen; // chosen at an earlier opening
+    QStringList m_toldMissing;        // copy names
 };
 
 // While a page is made, every file it publishes from the working folder is
@@ -176,6 +184,8 @@ QString LinkedFromPageText(const QStringList& names);
 // Why no page is made without its reference picture name (missing from the
 // working folder, or a link there).
 QString NoReferencePictureText(const QString& name, bool linked);
+// The question of ProjectFileGate::askToUseWorkFolder.
+QString UseWorkFolderQuestion(const QString& workFolder, const QString& projectFile);
 // The question asked when a project names a working folder that is not its
 // own (missing here, or elsewhere than its file and never chosen here).
 QString ForeignWorkFolderQuestion(const QString& workFolder, const QString& projectFolder, bool exists);

@@ -6,6 +6,7 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
+#include "shell/trustrecords.h"
 
 #include "platform/filewrite.h"
 
@@ -99,16 +100,30 @@ QStringList deadRunFolders(const QString& kind = {}) {
     return folders;
 }
 
-// The stage a mark names, removed only when it is one of ours: a folder
-// named by the restore's own pattern inside the working folder's bak.
-void removeStage(const RestoreMark& mark) {
-    const QFileInfo stage(mark.stage);
-    if (mark.stage.isEmpty() || !stage.isDir() || stage.isSymLink()) return;
-    if (!stage.fileName().startsWith(QLatin1String(".restore-")) ||
-        QFileInfo(stage.path()).canonicalFilePath() !=
-            QFileInfo(mark.work + QStringLiteral("/bak")).canonicalFilePath())
-        return;
-    DeleteFolder(mark.stage);
+// The stages of the restore run of this private folder, removed only when
+// they are ours: folders named by the restore's own pattern, with the run's
+// process id, inside the working folder's bak. The one its mark names, and
+// any the run made before its mark could name it.
+void removeStages(const RestoreMark& mark, const QString& runFolder) {
+    static const QRegularExpression runId(QStringLiteral(R"(^restore-(\d+)-)"));
+    const QString bak = mark.work + QStringLiteral("/bak");
+    const QString realBak = QFileInfo(bak).canonicalFilePath();
+    if (mark.work.isEmpty() || realBak.isEmpty()) return;
+    const QString pid = runId.match(QFileInfo(runFolder).fileName()).captured(1);
+    QStringList stages;
+    if (!mark.stage.isEmpty()) stages << mark.stage;
+    if (!pid.isEmpty())
+        for (const QString& name :
+             QDir(bak).entryList({QStringLiteral(".restore-") + pid + QStringLiteral("-*")},
+                                 QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            stages << bak + u'/' + name;
+    for (const QString& path : stages) {
+        const QFileInfo stage(path);
+        if (!stage.isDir() || stage.isSymLink() || !stage.fileName().startsWith(QLatin1String(".restore-")) ||
+            QFileInfo(stage.path()).canonicalFilePath() != realBak)
+            continue;
+        DeleteFolder(path);
+    }
 }
 
 } // namespace
@@ -123,7 +138,7 @@ void ForgetStoppedRestores(const QString& workFolder) {
     for (const QString& folder : deadRunFolders(QStringLiteral("restore"))) {
         const std::optional<RestoreMark> mark = readMark(folder);
         if (!mark || QFileInfo(mark->work).canonicalFilePath() != work) continue;
-        removeStage(*mark);
+        removeStages(*mark, folder);
         DeleteFolder(folder);
     }
 }
@@ -153,7 +168,7 @@ QStringList RemoveLeftovers() {
                             "est resté tel qu'il était.")
                             .arg(mark->archive, work);
             // A landing that could not finish keeps its stage for the next try.
-            if (landed || !mark->landing) removeStage(*mark);
+            if (landed || !mark->landing) removeStages(*mark, folder);
         }
         DeleteFolder(folder);
     }
@@ -178,6 +193,10 @@ QStringList UnfinishedWriteFolders() {
 
 void StartupHousekeeping() {
     AllowLargePictures();
+    // The records older versions kept in the settings file said no project
+    // file: gone, their projects are asked about once more.
+    RemoveFormerTrustGroups();
+    TrustRecords::prune();
     for (const QString& folder : UnfinishedWriteFolders())
         platform::RemoveUnfinishedWrites(folder);
     for (const QString& text : RemoveLeftovers())

@@ -52,13 +52,14 @@ QStringList RemoveLeftovers();
 // project folder and working folder with its sub-folders.
 QStringList UnfinishedWriteFolders();
 
-// The start-up house-keeping: lets large pictures load, removes the
-// temporaries of killed writes and the leftovers, and tells the author of
-// each unfinished restore.
+// The start-up house-keeping: lets large pictures load, removes the former
+// settings groups of trust records and prunes the record store (a bounded
+// share of it), removes the temporaries of killed writes and the leftovers,
+// and tells the author of each unfinished restore.
 void StartupHousekeeping();
 
 // Called at named steps of the archive and restore runs ("archive-packing",
-// "restore-copying"): does nothing unless a test set a hook, so a test can
+// "restore-staged", "restore-copying"): does nothing unless a test set a hook, so a test can
 // stop a process at a known state.
 void ReachStep(const QString& step);
 

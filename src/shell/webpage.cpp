@@ -64,12 +64,30 @@ MediaFileExists MediaFolderLookup(const QString& workFolder) {
     };
 }
 
+MediaFileExists PublishedMediaLookup(const QStringList& published) {
+    return [published](const QString& name) {
+        return !name.isEmpty() && published.contains(BareFileName(name), Qt::CaseInsensitive);
+    };
+}
+
 QByteArray PageFileBytes(const QString& text) {
     return platform::toAnsi(text + QStringLiteral("\r\n"));
 }
 
 bool WritePageFile(const QString& path, const QString& text, QString* errorText) {
     return platform::WriteFileWhole(path, PageFileBytes(text), errorText);
+}
+
+bool WritePageFiles(const QList<PageFile>& files, QStringList& unwritten, bool* diskFull) {
+    QList<platform::FileToWrite> bytes;
+    for (const PageFile& file : files)
+        bytes.push_back({file.path, PageFileBytes(file.text)});
+    QString error;
+    if (platform::WriteFilesWhole(bytes, &error)) return true;
+    for (const PageFile& file : files)
+        unwritten << file.path;
+    if (diskFull) *diskFull = error.startsWith(platform::kDiskFullText);
+    return false;
 }
 
 PageFolders PageFoldersOf(const QString& workFolder, const QString& elementsFolder) {

@@ -35,6 +35,11 @@ QString FindMediaFile(const QString& workFolder, const QString& mediaFileName);
 // MediaFileExists through FindMediaFile, leaving out what a page being
 // made may not publish (MayPublish).
 MediaFileExists MediaFolderLookup(const QString& workFolder);
+// The media files a page holds: the names (as the project gives them, any
+// letter case) of the variants its generation published. A page built with
+// it names no media file it goes without (missing, a link, or failing its
+// check), as it names no such picture.
+MediaFileExists PublishedMediaLookup(const QStringList& published);
 
 // The bytes of a page or script file: the text plus the final line end, in
 // the page's one-byte code page.
@@ -42,6 +47,16 @@ QByteArray PageFileBytes(const QString& text);
 // Writes them whole to path; false, with the French reason in errorText
 // when given, when the file could not be written (the old one is kept).
 bool WritePageFile(const QString& path, const QString& text, QString* errorText = nullptr);
+
+// The text files of one page (the page, its script, its frames), written as
+// one with PageFileBytes: all replace the former ones, or none does and the
+// former page stays whole. On failure every path is added to unwritten and
+// diskFull (when given) says whether the disk was full.
+struct PageFile {
+    QString path;
+    QString text;
+};
+bool WritePageFiles(const QList<PageFile>& files, QStringList& unwritten, bool* diskFull = nullptr);
 
 // The folders a page run reads and writes.
 struct PageFolders {

@@ -1,8 +1,8 @@
 #pragma once
-// Settings, cache and runtime folders of this process's own, for every test
-// and benchmark: the settings file (Vellumo.ini), the wait list and the
-// caches of the person who runs them, and those of another test process,
-// are never read or written. Made first in main, before anything asks where
+// Settings, data, cache and runtime folders of this process's own, for every
+// test and benchmark: the settings file (Vellumo.ini), the record store, the
+// wait list and the caches of the person who runs them, and those of another
+// test process, are never read or written. Made first in main, before anything asks where
 // these folders are; children started later inherit them.
 
 #include <QByteArray>
@@ -17,6 +17,7 @@ class PrivateFolders {
 public:
     PrivateFolders() {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path() + QStringLiteral("/config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path() + QStringLiteral("/data")));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_home.path() + QStringLiteral("/cache")));
         // Qt accepts a runtime folder only when its owner alone may enter it.
         const QString runtime = m_home.path() + QStringLiteral("/runtime");

@@ -157,6 +157,7 @@ TEST_F(Engine, FailureKeepsTheRequestAndLeavesNoOutput) {
         const char* why = "";
         QString target = QStringLiteral("webm");
         QByteArray lastError = "bad.mp4: Invalid data found when processing input";
+        bool diskFull = false; // told by ffmpeg: named to the author
     };
     for (const Case& c :
          std::vector<Case>{{"exit code 1", 1, "half", true},
@@ -171,7 +172,7 @@ TEST_F(Engine, FailureKeepsTheRequestAndLeavesNoOutput) {
                            // ... and ffmpeg's error output tells it.
                            {"write error told by ffmpeg", 0, "half", true, "10.000000\n",
                             "le fichier obtenu n'a pas pu être écrit en entier", QStringLiteral("webm"),
-                            "Error closing file file:bad.~part.webm: No space left on device"}}) {
+                            "Error closing file file:bad.~part.webm: No space left on device", true}}) {
         SetUp();
         runner->outputDuration = c.outputDuration;
         messages.messages.clear();
@@ -187,13 +188,17 @@ TEST_F(Engine, FailureKeepsTheRequestAndLeavesNoOutput) {
         EXPECT_TRUE(partials().isEmpty()) << c.name;
         EXPECT_EQ(list->rows(), QStringList{request}) << c.name;
         ASSERT_EQ(messages.messages.size(), 1u) << c.name;
+        const QString full = c.diskFull ? QStringLiteral(" Le disque est plein.") : QString();
         EXPECT_EQ(messages.messages[0].prompt,
-                  QStringLiteral("La conversion de fichier a échoué !\r\n\r\nbad.mp4 : gardé dans la file "
-                                 "d'attente\r\n\r\nLe détail figure dans les informations de conversion."));
+                  QStringLiteral("La conversion de fichier a échoué !") + full +
+                      QStringLiteral("\r\n\r\nbad.mp4 : gardé dans la file d'attente") +
+                      (c.diskFull ? QStringLiteral(" (le disque est plein)") : QString()) +
+                      QStringLiteral("\r\n\r\nLe détail figure dans les informations de conversion."));
         EXPECT_EQ(messages.messages[0].title, QStringLiteral("Conversion de fichier"));
         EXPECT_EQ(messages.messages[0].icon, vellumo::shell::IconCritical);
         // ffmpeg's last lines say why.
-        const QString why = *c.why ? QStringLiteral("\n  ") + QString::fromUtf8(c.why) : QString();
+        const QString why = (*c.why ? QStringLiteral("\n  ") + QString::fromUtf8(c.why) : QString()) +
+                            (c.diskFull ? QStringLiteral("\n ") + full : QString());
         EXPECT_TRUE(engine->log().contains("Conversion en " + c.target + " impossible" + why +
                                            "\n  line 1\n  line 2\n  " + QString::fromUtf8(c.lastError)))
             << c.name << qPrintable(engine->log());
@@ -390,7 +395,8 @@ TEST_F(Engine, FailuresAreToldOnceWhenTheRunStops) {
     EXPECT_TRUE(partials().isEmpty());
     ASSERT_EQ(messages.messages.size(), 2u);
     EXPECT_EQ(messages.messages[1].prompt,
-              "La conversion de fichier a échoué !\r\n\r\na.mp4 : gardé dans la file d'attente\r\n"
+              "La conversion de fichier a échoué ! Le disque est plein.\r\n\r\na.mp4 : gardé dans la file "
+              "d'attente (le disque est plein)\r\n"
               "b.mp3 : fichier illisible, retiré de la file d'attente\r\n\r\n"
               "Le détail figure dans les informations de conversion.");
     ConversionWaitList reread(list->settingsPath());

@@ -2,6 +2,7 @@
 // siblings, the removal of the earlier media and the five targets. Files are
 // looked at on disk, not through the code that wrote them.
 
+#include "../common/fulldisk.h"
 #include "media/mediaattach.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
@@ -108,6 +109,23 @@ TEST_F(MediaAttach, SiblingsAreCopiedAndOnlyCopiesListed) {
     EXPECT_EQ(Listing(media), (QStringList{"Chant.MP3", "Chant.ogg", "Chant.webm"}));
     EXPECT_EQ(Read(media + "/Chant.ogg"), "o");
     EXPECT_EQ(Listing(path("sons")).size(), 4); // the source folder is never changed
+}
+
+// The media folder's disk is full: the author is told so, not only that
+// the copy failed.
+TEST_F(MediaAttach, AFullDiskIsNamed) {
+    Write(path("sons/chant.mp3"), QByteArray(64 << 10, 'm'));
+    vellumo::testing::FullDisk disk;
+    const QString media = disk.path() + "/media";
+    ASSERT_TRUE(QDir().mkpath(media));
+    disk.fill(0);
+    const CopyResult r = CopyWithSiblings(path("sons/chant.mp3"), media, {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(CopyFailureText(r, "chant.mp3"),
+              QString::fromUtf8("Le fichier\r\nchant.mp3\r\nn'a pas pu être "
+                                "copié dans le dossier media.\r\nLe disque est "
+                                "plein."));
+    EXPECT_FALSE(QFile::exists(media + "/chant.mp3"));
 }
 
 TEST_F(MediaAttach, CopyOntoItselfKeepsTheFileAndOtherFilesNeedAQuestion) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 using namespace vellumo::media;
 using namespace vellumo::testing;
@@ -95,13 +96,13 @@ TEST(RealConversion, QueueOfOddNamesAndABrokenFile) {
     EXPECT_EQ(leftovers(engine.privateFolder()), QStringList());
 }
 
-// Runs the real programs, but the disk keeps only the first half of each
-// output while ffmpeg ends well, reporting the whole time it wrote (a full
-// disk that ffmpeg does not notice). The outputs are read as the default
-// runner reads them, or by ffprobe (the base runner's way).
-class CutOutputRunner : public ProcessRunner {
+// Runs the real programs; each time an ffmpeg ends, and before the engine
+// hears of it, afterFfmpeg gets the output it wrote. The outputs are read
+// as the default runner reads them, or by ffprobe (the base runner's way).
+class HookedRunner : public ProcessRunner {
 public:
-    explicit CutOutputRunner(bool ownReader) : m_ownReader(ownReader) {}
+    explicit HookedRunner(std::function<void(const QString& output)> afterFfmpeg, bool ownReader = true)
+        : m_afterFfmpeg(std::move(afterFfmpeg)), m_ownReader(ownReader) {}
     std::unique_ptr<MediaProcess> startDurationRead(const QString& path) override {
         return m_ownReader ? DefaultProcessRunner()->startDurationRead(path)
                            : ProcessRunner::startDurationRead(path);
@@ -110,18 +111,20 @@ public:
         auto inner = DefaultProcessRunner()->start(spec);
         const qsizetype y = spec.arguments.indexOf(QStringLiteral("-y"));
         if (!spec.program.endsWith(QLatin1String("ffmpeg")) || y <= 0) return inner;
-        return std::make_unique<Cut>(std::move(inner), spec.arguments[y - 1].mid(5));
+        return std::make_unique<Hooked>(std::move(inner), spec.arguments[y - 1].mid(5), m_afterFfmpeg);
     }
 
 private:
-    class Cut : public MediaProcess {
+    class Hooked : public MediaProcess {
     public:
-        Cut(std::unique_ptr<MediaProcess> inner, const QString& output) : m_inner(std::move(inner)) {
-            connect(m_inner.get(), &MediaProcess::finished, this, [this, output](int code, bool normal) {
-                QFile f(output);
-                f.resize(f.size() / 2);
-                emit finished(code, normal);
-            });
+        Hooked(std::unique_ptr<MediaProcess> inner, const QString& output,
+               const std::function<void(const QString&)>& afterFfmpeg)
+            : m_inner(std::move(inner)) {
+            connect(m_inner.get(), &MediaProcess::finished, this,
+                    [this, output, afterFfmpeg](int code, bool normal) {
+                        afterFfmpeg(output);
+                        emit finished(code, normal);
+                    });
         }
         bool isRunning() const override { return m_inner->isRunning(); }
         void kill() override { m_inner->kill(); }
@@ -130,8 +133,21 @@ private:
     private:
         std::unique_ptr<MediaProcess> m_inner;
     };
+    std::function<void(const QString&)> m_afterFfmpeg;
     bool m_ownReader;
 };
+
+// The disk keeps only the first half of each output while ffmpeg ends
+// well, reporting the whole time it wrote (a full disk that ffmpeg does not
+// notice).
+std::shared_ptr<ProcessRunner> cutOutputRunner(bool ownReader) {
+    return std::make_shared<HookedRunner>(
+        [](const QString& output) {
+            QFile f(output);
+            f.resize(f.size() / 2);
+        },
+        ownReader);
+}
 
 // Runs the queue in automatic mode until it stops; false when it never does.
 bool runQueue(ConverterEngine& engine) {
@@ -157,7 +173,7 @@ TEST(RealConversion, AnOutputShorterThanWhatFfmpegWroteIsNoConversion) {
         // the time.
         bool video = false;
     };
-    const auto cut = [](bool ownReader) { return std::make_shared<CutOutputRunner>(ownReader); };
+    const auto cut = cutOutputRunner;
     for (const Case& c :
          {Case{"output cut, read by ffprobe", cut(false), false},
           Case{"output cut, read by the default runner", cut(true), false},
@@ -216,7 +232,51 @@ TEST(RealConversion, AnOutputShorterThanWhatFfmpegWroteIsNoConversion) {
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_TRUE(messages.messages[0].prompt.contains(c.source +
                                                          QStringLiteral(" : gardé dans la file d'attente")));
+        // A full disk is named; a cut output on a disk with room is not.
+        EXPECT_EQ(messages.messages[0].prompt.startsWith(
+                      QString::fromUtf8("La conversion de fichier a échoué ! Le disque est plein.\r\n\r\n") +
+                      c.source + QStringLiteral(" : gardé dans la file d'attente (le disque est plein)")),
+                  c.fullDisk)
+            << qPrintable(messages.messages[0].prompt);
     }
+}
+
+// A long sound replaced by a short one under the same name while it
+// converts: the outputs, of the former sound, are dropped, and the request
+// stays for the new one.
+TEST(RealConversion, ASourceReplacedWhileItConvertsKeepsNoOutputAndItsRequest) {
+    vellumo::shell::ScriptedMessages messages;
+    vellumo::shell::ScopedMessageService service(&messages);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("chant.mp3"));
+    const QString replacement = dir.filePath(QStringLiteral("nouveau.mp3"));
+    ASSERT_EQ(MakeTone(source, 6), QString());
+    ASSERT_EQ(MakeTone(replacement, 1), QString());
+    const QByteArray newSound = fileBytes(replacement);
+    ConversionWaitList list(dir.filePath(QStringLiteral("Vellumo.ini")));
+    const QString request = source + QStringLiteral("|ogg,wav");
+    ASSERT_TRUE(list.add(request));
+    // When the first ffmpeg has ended, and before the engine hears of it,
+    // another file takes the source's place, as when the author saves a new
+    // recording under the same name during the conversion.
+    bool replaced = false;
+    const auto runner = std::make_shared<HookedRunner>([&](const QString&) {
+        if (!std::exchange(replaced, true))
+            replaced = QFile::remove(source) && QFile::rename(replacement, source);
+    });
+    ConverterEngine engine(list, runner);
+    ASSERT_TRUE(runQueue(engine)) << qPrintable(engine.log());
+    ASSERT_TRUE(replaced);
+    EXPECT_TRUE(
+        engine.log().contains(QStringLiteral("le fichier à convertir a été remplacé pendant la conversion")))
+        << qPrintable(engine.log());
+    EXPECT_FALSE(engine.log().contains(QStringLiteral("Conversion terminée"))) << qPrintable(engine.log());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("chant.ogg"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("chant.wav"))));
+    EXPECT_EQ(fileBytes(source), newSound);
+    EXPECT_EQ(leftovers(dir.path()), QStringList());
+    list.load();
+    EXPECT_EQ(list.rows(), QStringList{request});
 }
 
 // The outputs last what went into them, not what the source's header

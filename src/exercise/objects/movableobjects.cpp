@@ -231,10 +231,14 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
             const QString current = shell::BareFileName(project.MobileObjects[index].File);
             if (file.compare(current, Qt::CaseInsensitive) == 0) {
                 // Onto the name the row stores, whatever the case of the new one.
-                if (!shell::CopyFileOver(newPath, QDir(mediaFolder).filePath(current))) {
-                    shell::ShowMessage(media::CopyFailureText({false, {}, false, {}}, current),
-                                       shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
-                                       caller);
+                QString error;
+                if (!QFileInfo(newPath).isFile() ||
+                    !platform::CopyFileWhole(newPath, QDir(mediaFolder).filePath(current), &error)) {
+                    media::CopyResult failed;
+                    failed.ok = false;
+                    failed.diskFull = error.startsWith(platform::kDiskFullText);
+                    shell::ShowMessage(media::CopyFailureText(failed, current), shell::ButtonsOk,
+                                       shell::IconExclamation, shell::kProgramTitle, caller);
                     return false;
                 }
             } else {

@@ -54,18 +54,22 @@ int placeValue(const QString& text) {
 // Copies every media variant of a stored file name that the media folder
 // holds, whatever its letter case, under the variants of the base the
 // page's list handed it.
-// A variant that is a link is left out, told by name.
+// A variant that is a link is left out, told by name. The names of the
+// variants published join published: the players name only those.
 void copyMediaVariants(const QString& work, const QString& htmlMedia, const shell::PageFileNames& names,
                        const QString& stored, QStringList& refused, QStringList& unwritten,
-                       shell::PageLeftOff& leftOff) {
+                       shell::PageLeftOff& leftOff, QStringList& published) {
     const QString file = shell::BareFileName(stored);
     if (file.isEmpty()) return;
     for (const QString& extension : shell::MediaExtensions()) {
         if (extension.isEmpty()) continue;
-        const QString variant = shell::FindMediaFile(work, shell::SiblingName(file, extension));
+        const QString wanted = shell::SiblingName(file, extension);
+        const QString variant = shell::FindMediaFile(work, wanted);
         if (variant.isEmpty()) continue;
-        if (!shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
-                                       refused, unwritten))
+        if (shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
+                                      refused, unwritten))
+            published << wanted;
+        else
             leftOff.note(variant, QFileInfo(variant).fileName());
     }
 }
@@ -251,21 +255,25 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
             work + kSlash + help, html + kSlash + PublishedHelpDocument(names, help), refused, unwritten);
         if (project.Bouton == kVrai) leftOff.note(work + kSlash + help, help);
     }
+    QStringList publishedMedia;
     if (!project.AudioFile.isEmpty())
-        copyMediaVariants(work, htmlMedia, names, project.AudioFile, refused, unwritten, leftOff);
+        copyMediaVariants(work, htmlMedia, names, project.AudioFile, refused, unwritten, leftOff,
+                          publishedMedia);
 
     const QStringList textPages = TextObjectPageNames(project, pageBase);
+    // The frames, the page and its script replace the former ones together,
+    // or not at all: a new page never runs the former script or frames.
+    QList<shell::PageFile> pageFiles;
     for (qsizetype i = 0; i < project.MobileObjects.size(); ++i) {
         const MobileObject& object = project.MobileObjects[i];
         switch (MobileObjectKind(object.File)) {
         case ObjectKind::Audio:
         case ObjectKind::Video:
-            copyMediaVariants(work, htmlMedia, names, object.File, refused, unwritten, leftOff);
+            copyMediaVariants(work, htmlMedia, names, object.File, refused, unwritten, leftOff,
+                              publishedMedia);
             break;
         case ObjectKind::Text:
-            if (const QString frame = html + kSlash + textPages[i];
-                !shell::WritePageFile(frame, BuildTextObjectPage(object.File)))
-                unwritten << frame;
+            pageFiles.push_back({html + kSlash + textPages[i], BuildTextObjectPage(object.File)});
             break;
         case ObjectKind::Picture:
             copyPicture(img, htmlImg, names, object.File, refused, unwritten, picturesLeftOut, leftOff);
@@ -276,7 +284,8 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         if (object.Kind == QLatin1String("img"))
             copyPicture(img, htmlImg, names, object.Content, refused, unwritten, picturesLeftOut, leftOff);
         else if (object.Kind == QLatin1String("aud") || object.Kind == QLatin1String("vid"))
-            copyMediaVariants(work, htmlMedia, names, object.Content, refused, unwritten, leftOff);
+            copyMediaVariants(work, htmlMedia, names, object.Content, refused, unwritten, leftOff,
+                              publishedMedia);
     }
 
     if (project.Verif == kVrai && !HasPlaces(project)) {
@@ -330,7 +339,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     inputs.pageBase = pageBase;
     inputs.referenceName = referenceName;
     inputs.media = media;
-    inputs.mediaExists = shell::MediaFolderLookup(work);
+    inputs.mediaExists = shell::PublishedMediaLookup(publishedMedia);
     inputs.helpDocument = helpDocument;
     inputs.picturesLeftOut = picturesLeftOut;
     const QString origImage = project.OrigImageFile;
@@ -343,18 +352,15 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     DD_Declarations::SetCheckLanguage(project);
     result.pagePath = html + kSlash + inputs.pageBase + QStringLiteral(".htm");
     result.scriptPath = html + kSlash + inputs.pageBase + QStringLiteral(".js");
-    QString pageError, scriptError;
-    if (!shell::WritePageFile(result.pagePath, BuildExercisePage(project, inputs), &pageError))
-        unwritten << result.pagePath;
-    if (!WriteExerciseScript(project, inputs.pageBase, paramObjList, &scriptError))
-        unwritten << result.scriptPath;
+    pageFiles.push_back({result.pagePath, BuildExercisePage(project, inputs)});
+    pageFiles.push_back({result.scriptPath, BuildExerciseScript(project, paramObjList)});
+    bool diskFull = false;
+    shell::WritePageFiles(pageFiles, unwritten, &diskFull);
     project.FileGate.tellLeftOff(leftOff, messageFrame(project));
     shell::ReportRefusedFiles(refused, messageFrame(project));
 
     if (!unwritten.isEmpty()) {
         // A full disk is said as such: the author has to make room.
-        const bool diskFull =
-            pageError.startsWith(platform::kDiskFullText) || scriptError.startsWith(platform::kDiskFullText);
         result.outcome = ExerciseWebPageResult::Outcome::WriteFailed;
         result.message = shell::ReportUnwrittenPage(unwritten, diskFull, messageFrame(project));
         return result;

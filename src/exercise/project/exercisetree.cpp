@@ -268,6 +268,10 @@ void VerifyProjectFiles(ExerciseProject& p) {
     // elsewhere than its file and never chosen here) is never made nor
     // read: the author may take the folder of the project file instead.
     const bool beside = !projectFolder.isEmpty() && allPicturesIn(p, projectFolder);
+    // An existing working folder elsewhere, never chosen for this project
+    // file: the author says whether it is this project's own; after "Non"
+    // the folder of the project file is offered instead.
+    if (!beside) gate.askToUseWorkFolder(messageFrame(p));
     const bool foreign = !p.strFolderName.isEmpty() && !gate.ownWorkFolder();
     bool moved = false;
     if (!p.strFolderName.isEmpty() && !projectFolder.isEmpty() &&

@@ -101,10 +101,11 @@ QString ReferenceWithheldNote(const ExerciseProject& project, const QString& pat
 // now on. Returns whether a name changed.
 bool NameAcceptedCopies(ExerciseProject& project);
 
-// Remembers as its source's copy every file of the working folder that
-// holds the bytes of the source the project names for it, when the
-// project may read that source (see shell::RememberWorkCopy): the next
-// opening brings such a copy up to date whatever its name.
+// Records for the project file, as its source's copy, every file of the
+// working folder that holds the bytes of the source the project names for
+// it, when the project may read that source (ProjectFileGate::recordCopy):
+// the next opening of that file brings such a copy up to date whatever its
+// name.
 void RememberWorkCopies(const ExerciseProject& project);
 
 // After the working folder moved from oldFolder to the project's folder:

@@ -122,7 +122,7 @@ void copyIntoWork(const ExerciseProject& p, const QString& source, const QString
         // The author edits a document or picture at its source: the page
         // made next shows the edit. Only that source's own copy is
         // replaced, never another file under its name.
-        shell::RefreshWorkCopy(source, p.strFolderName, sub, bare);
+        shell::RefreshWorkCopy(gate, source, p.strFolderName, sub, bare);
 }
 
 // Where a fixed object's file lives: players' files in media, pictures in img.
@@ -172,7 +172,7 @@ std::vector<shell::WantedCopy> missingCopies(const ExerciseProject& p, const QSt
 // from the folder that holds the file, and nothing is made in a working
 // folder that is not the project's own.
 void beginOpening(ExerciseProject& p, const QString& path) {
-    p.FileGate.begin(p.strFolderName, QFileInfo(path).absolutePath());
+    p.FileGate.begin(p.strFolderName, path);
     if (exerciseServices().restoreWorkCopies && p.FileGate.ownWorkFolder())
         exerciseServices().createProjectFolders(p);
 }
@@ -342,7 +342,7 @@ void RememberWorkCopies(const ExerciseProject& p) {
     forEachSource(p, [&](const QString& source, const QString& sub, const QString& name) {
         const QString bare = shell::BareFileName(name);
         if (!bare.isEmpty() && !source.isEmpty() && p.FileGate.allowed(source))
-            shell::RememberWorkCopy(source, workPath(p, sub, bare));
+            p.FileGate.recordCopy(source, workPath(p, sub, bare));
     });
 }
 

@@ -171,8 +171,10 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
     }
 
     RecordProjectFile(p, target);
-    // The copies the author's choices made since the opening are the
-    // sources' copies for the next opening's refresh.
+    // A new project's decisions wait for its file; the copies the author's
+    // choices made since the opening are the sources' copies for the next
+    // opening's refresh.
+    p.FileGate.saved(target);
     RememberWorkCopies(p);
     if (ExerciseEditorView* view = p.editorView())
         view->setEditorCaption(shell::TitleWithMajor() + QStringLiteral("  - ") + target);

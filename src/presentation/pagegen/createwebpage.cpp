@@ -129,17 +129,22 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
         leftOff.note(img + kSlash + picture, picture);
     };
     publishPicture(project.strBackgroundImage);
+    // The players name only the media files the page holds.
+    QStringList publishedMedia;
     for (const PresentationZone& zone : project.Zones) {
         publishPicture(zone.Picture);
         const QString file = shell::BareFileName(zone.Media);
         if (file.isEmpty()) continue;
         for (const QString& extension : shell::MediaExtensions()) {
             if (extension.isEmpty()) continue;
-            // Found as the page finds it, whatever the letter case.
-            const QString variant = FindMediaFile(work, VariantName(file, extension));
-            if (!variant.isEmpty() &&
-                !shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
-                                           refused, result.unwritten))
+            // Found whatever the letter case.
+            const QString wanted = VariantName(file, extension);
+            const QString variant = FindMediaFile(work, wanted);
+            if (variant.isEmpty()) continue;
+            if (shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
+                                          refused, result.unwritten))
+                publishedMedia << wanted;
+            else
                 leftOff.note(variant, QFileInfo(variant).fileName());
         }
     }
@@ -184,16 +189,16 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
         return result;
     }
 
-    QString pageError, scriptError;
     PageSources sources = ProgramPageSources(project);
     sources.picturesLeftOut = picturesLeftOut;
-    if (!WritePageFile(result.pagePath, BuildPresentationPage(project, sources), &pageError))
-        result.unwritten << result.pagePath;
-    if (!WritePageFile(result.scriptPath, BuildPresentationScript(project), &scriptError))
-        result.unwritten << result.scriptPath;
-    // A full disk is said as such: the author has to make room.
-    const bool diskFull =
-        pageError.startsWith(platform::kDiskFullText) || scriptError.startsWith(platform::kDiskFullText);
+    sources.mediaExists = shell::PublishedMediaLookup(publishedMedia);
+    // The page and its script replace the former ones together, or not at
+    // all: a new page never runs the former script. A full disk is said as
+    // such: the author has to make room.
+    bool diskFull = false;
+    shell::WritePageFiles({{result.pagePath, BuildPresentationPage(project, sources)},
+                           {result.scriptPath, BuildPresentationScript(project)}},
+                          result.unwritten, &diskFull);
     project.FileGate.tellLeftOff(leftOff, messageFrame(project));
     shell::ReportRefusedFiles(refused, messageFrame(project));
 

@@ -380,16 +380,24 @@ TEST_F(CreateExercisePage, FullDiskSaysSo) {
     const ExerciseWebPageResult first = run(p, {shell::AnswerNo});
     ASSERT_EQ(first.outcome, ExerciseWebPageResult::Outcome::Written);
     const QByteArray before = vellumo::testing::fileBytes(first.pagePath);
+    const QByteArray script = vellumo::testing::fileBytes(first.scriptPath);
     ASSERT_FALSE(before.isEmpty());
     p.strTitre = "Nouveau titre";
-    platform::testing::InjectWriteFailure(ENOSPC);
-    const ExerciseWebPageResult full = run(p, {shell::AnswerNo});
-    platform::testing::InjectWriteFailure(0);
-    EXPECT_EQ(full.outcome, ExerciseWebPageResult::Outcome::WriteFailed);
-    EXPECT_TRUE(full.message.startsWith(
-        QString::fromUtf8("La page Web n'a pas pu être créée entièrement : le disque est plein.")))
-        << qPrintable(full.message);
-    EXPECT_EQ(vellumo::testing::fileBytes(first.pagePath), before);
+    // Every write fails, then only the script's (the disk fills up between
+    // the page and its script): the former page stays whole, never the new
+    // page beside the former script.
+    for (const QString& onlyFor : {QString(), QStringLiteral(".js")}) {
+        SCOPED_TRACE(onlyFor.toStdString());
+        platform::testing::InjectWriteFailure(ENOSPC, onlyFor);
+        const ExerciseWebPageResult full = run(p, {shell::AnswerNo});
+        platform::testing::InjectWriteFailure(0);
+        EXPECT_EQ(full.outcome, ExerciseWebPageResult::Outcome::WriteFailed);
+        EXPECT_TRUE(full.message.startsWith(
+            QString::fromUtf8("La page Web n'a pas pu être créée entièrement : le disque est plein.")))
+            << qPrintable(full.message);
+        EXPECT_EQ(vellumo::testing::fileBytes(first.pagePath), before);
+        EXPECT_EQ(vellumo::testing::fileBytes(first.scriptPath), script);
+    }
 }
 
 // Each text object's frame is a file of its own: never the page itself,

@@ -9,6 +9,7 @@
 #include "exercise/project/exerciseservices.h"
 #include "exercise/project/exercisetree.h"
 
+#include "authorhome.h"
 #include "exercisefixtures.h"
 #include "secretfiles.h"
 #include "shell/appstate.h"
@@ -47,11 +48,13 @@ protected:
     QString received() const { return m_dir.path() + "/recu"; }
     QString elements() const { return m_dir.path() + "/elements"; }
 
-    // A project laid out in received(), written to received()/recu.vpd.
+    // A project laid out in received(), written to received()/recu.vpd; what
+    // its author decided for it is recorded for that file, as a save does.
     QString writeProject(ExerciseProject& p) {
         const QString file = received() + "/recu.vpd";
         EXPECT_TRUE(
             shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(p).join("\r\n")).ok);
+        p.FileGate.saved(file);
         return file;
     }
 
@@ -248,8 +251,8 @@ TEST_F(ExerciseFileGate, HomeAsWorkingFolderGetsNothingOfIt) {
     struct Case {
         const char* name;
         std::deque<int> answers;
-    } cases[] = {{"Non to the move", {shell::AnswerNo, shell::AnswerNo}},
-                 {"Oui to the move, Non to the files", {shell::AnswerYes, shell::AnswerNo}}};
+    } cases[] = {{"Non to the folder and the move", {shell::AnswerNo, shell::AnswerNo, shell::AnswerNo}},
+                 {"Oui to the move, Non to the files", {shell::AnswerNo, shell::AnswerYes, shell::AnswerNo}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages.messages.clear();
@@ -331,7 +334,7 @@ TEST_F(ExerciseFileGate, TheQuestionAndTheNoteTellWhereEachFileLies) {
              QDir(ailleurs).removeRecursively();
              ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, ailleurs));
              shell::ProjectFileGate gate;
-             gate.begin(ailleurs, received());
+             gate.begin(ailleurs, received() + "/recu.vpd");
              messages.answers = {shell::AnswerNo};
              gate.ask({{home() + "/notes.txt", "aide.txt"}, {ailleurs + "/img/Arbre.png", "Arbre.png"}}, {});
          },
@@ -587,6 +590,13 @@ TEST_F(ExerciseFileGate, OpeningRefreshesCopiesFromAllowedSourcesOnly) {
             made.FixedObjects[0].Content = home() + "/Images/soleil.png";
         }
         const QString file = writeProject(made);
+        {
+            // The program's copies are those an opening found holding
+            // their sources' bytes.
+            ExerciseProject first;
+            open(first, file, c.received ? std::deque<int>{shell::AnswerNo} : std::deque<int>{});
+            messages.messages.clear();
+        }
         ASSERT_TRUE(vellumo::testing::writeBytes(c.source, edition(c.kind, 2)));
 
         ExerciseProject p;
@@ -704,14 +714,14 @@ TEST_F(ExerciseFileGate, AFileChosenForOneProjectIsNotGivenToAnother) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(photo).absolutePath()));
     ASSERT_TRUE(vellumo::testing::writeBytes(photo, "privé"));
     shell::ProjectFileGate chooser;
-    chooser.begin(mine, mine);
+    chooser.begin(mine, mine + "/arbres.vpd");
     chooser.choose(photo);
 
     shell::ProjectFileGate reopened;
-    reopened.begin(mine, mine);
+    reopened.begin(mine, mine + "/arbres.vpd");
     EXPECT_FALSE(reopened.outside(photo));
     shell::ProjectFileGate stranger;
-    stranger.begin(received(), received());
+    stranger.begin(received(), received() + "/recu.vpd");
     EXPECT_TRUE(stranger.outside(photo));
 }
 
@@ -816,4 +826,65 @@ TEST_F(ExerciseFileGate, MovedProjectNamesTheFilesOfItsNewFolder) {
     ExerciseProject again;
     open(again, file, {});
     EXPECT_EQ(questions(), 0);
+}
+
+// The author's own exercise made in a home folder of the test's own (plain,
+// or itself a link to another folder): its working folder elsewhere than its
+// file, its reference picture from ~/Images, its help document from
+// ~/Documents. Reopened three times, with 150 other projects opened before,
+// nothing is asked; the help document edited at its source reaches the
+// next page.
+TEST_F(ExerciseFileGate, AuthorsOwnExerciseStaysTrustedAtEveryOpening) {
+    int round = 0;
+    for (const vellumo::testing::AuthorFlowCase& c : vellumo::testing::kAuthorFlowCases) {
+        SCOPED_TRACE(c.name);
+        const vellumo::testing::AuthorHome author(m_dir.path(), c, ++round);
+        ASSERT_TRUE(author.ok());
+        const QString ownHome = author.path();
+        QImage picture(700, 400, QImage::Format_RGB32);
+        picture.fill(QColor(30, 90, 200));
+        ASSERT_TRUE(picture.save(ownHome + "/Images/photo.png"));
+        const QString help = ownHome + "/Documents/aide.txt";
+        ASSERT_TRUE(vellumo::testing::writeBytes(help, "version 1"));
+        const QString work = ownHome + "/Travail/paysage";
+        const QString file = ownHome + "/Documents/paysage.vpd";
+
+        ExerciseProject made;
+        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, work));
+        made.FileGate.confirmWorkFolder(work);
+        ASSERT_TRUE(exercise::TakeReferencePicture(made, ownHome + "/Images/photo.png"));
+        made.FileGate.choose(help);
+        made.Bouton = "Vrai";
+        made.DocumentBouton = help;
+        made.DocumentOrigBouton = "aide.txt";
+        exercise::ExerciseServices services = exercise::exerciseServices();
+        services.saveDialog = [&](const QString&, const QString&, const QString&, const QString&,
+                                  const QString&, const QString&) { return file; };
+        const exercise::ScopedExerciseServices scoped(services);
+        messages.answers = {};
+        ASSERT_TRUE(exercise::DD_Declarations::INT_SaveProject(made, 0));
+        ASSERT_TRUE(author.openOtherProjects(c.otherProjects, "vpd"));
+        for (int opening = 1; opening <= 3; ++opening) {
+            SCOPED_TRACE(opening);
+            // Edited at its source once its copy is made.
+            if (opening == 3) {
+                ASSERT_TRUE(vellumo::testing::writeBytes(help, "version 2"));
+            }
+            messages.messages.clear();
+            ExerciseProject p;
+            open(p, file, {});
+            EXPECT_EQ(messages.messages.size(), 0u) << messages.messages[0].prompt.toStdString();
+            EXPECT_TRUE(p.FileGate.ownWorkFolder());
+            EXPECT_EQ(QImage(work + "/img/" + p.ImageFile).size(), QSize(700, 400));
+            EXPECT_EQ(vellumo::testing::fileBytes(work + "/aide.txt"),
+                      opening == 3 ? QByteArray("version 2") : QByteArray("version 1"));
+            if (opening == 3) {
+                makePage(p);
+                const QStringList published = QDir(work + "/html").entryList({"aide.txt"}, QDir::Files);
+                ASSERT_EQ(published.size(), 1);
+                EXPECT_EQ(vellumo::testing::fileBytes(work + "/html/" + published[0]),
+                          QByteArray("version 2"));
+            }
+        }
+    }
 }

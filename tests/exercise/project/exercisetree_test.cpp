@@ -246,7 +246,7 @@ TEST_F(WorkingTree, VerificationOffersToMoveTheWorkingFolder) {
         }
 
         // As the opening of a file in f sets it up.
-        p.FileGate.begin(p.strFolderName, f);
+        p.FileGate.begin(p.strFolderName, f + "/ex1.vpd");
         DD_Declarations::VerifyProjectFiles(p);
 
         EXPECT_EQ(messages.messages.size() >= 1 &&
@@ -428,7 +428,7 @@ TEST_F(WorkingTree, TheWorkPictureIsShownOnlyWhenItMayBeRead) {
         p.setEditorView(&view);
         messages.messages.clear();
         messages.answers = {vellumo::shell::AnswerNo, vellumo::shell::AnswerNo};
-        p.FileGate.begin(p.strFolderName, f);
+        p.FileGate.begin(p.strFolderName, f + "/ex1.vpd");
         DD_Declarations::VerifyProjectFiles(p);
         EXPECT_EQ(view.shown.contains(f + "/img/carte.bmp"), !linked) << view.shown.join(';').toStdString();
         // Instead of the picture, the preview tells why none is shown.

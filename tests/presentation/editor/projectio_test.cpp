@@ -1,6 +1,7 @@
 // Opening, saving and verifying a presentation project through the editor's
 // controller, with scripted dialogs, answers and clock.
 
+#include "authorhome.h"
 #include "editorfixture.h"
 #include "secretfiles.h"
 
@@ -14,6 +15,7 @@
 #include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
 #include "shell/filedialogs.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -365,6 +367,7 @@ TEST_F(ProjectIoTest, BackgroundThatFailsItsCheckIsToldOnceAndGoodOneIsCopied) {
         p.strBackgroundImage = QStringLiteral("fond.jpg");
         // The project file lies beside the sources.
         shell::appState().LastProjectFolder = dir.path();
+        shell::appState().LastProjectFile = "cours.vpb";
         VerifyProjectFiles(p, io.services());
 
         const bool copied = QImage(work + "/img/fond.jpg").width() == 40;
@@ -420,8 +423,9 @@ TEST_F(ProjectIoTest, ReceivedProjectAsksBeforeTakingPicturesFromOutside) {
         EXPECT_TRUE(messages.messages[0].prompt.contains(fond));
         if (!c.copied) {
             ASSERT_GE(messages.messages.size(), 2u);
+            // The files asked about, not the work bitmap made from one.
             EXPECT_EQ(messages.messages[1].prompt,
-                      shell::OutsideSourcesRefusedText({"source.bmp", "fond.jpg"}));
+                      shell::OutsideSourcesRefusedText({"photo.png", "fond.jpg"}));
         }
     }
 }
@@ -457,6 +461,7 @@ TEST_F(ProjectIoTest, OpeningNeverWritesThroughALinkedImgFolder) {
     p.strBackgroundImage = "fond.jpg";
     const QStringList before = QDir(elsewhere).entryList(QDir::Files, QDir::Name);
     shell::appState().LastProjectFolder = work;
+    shell::appState().LastProjectFile = "cours.vpb";
 
     VerifyProjectFiles(p, io.services());
 
@@ -599,8 +604,8 @@ TEST_F(ProjectIoTest, AcceptedSourceIsCopiedAndNamed) {
 }
 
 // The author's own presentation whose working folder lies elsewhere than its
-// project file (a folder chosen in this program): reopened twice, nothing is
-// asked.
+// project file (a folder chosen in this program before the project had a
+// file): reopened three times, nothing is asked.
 TEST_F(ProjectIoTest, OwnProjectWithItsWorkingFolderElsewhereIsNotAsked) {
     const QString work = dir.filePath("travail");
     PresentationProject made;
@@ -609,7 +614,8 @@ TEST_F(ProjectIoTest, OwnProjectWithItsWorkingFolderElsewhereIsNotAsked) {
     ASSERT_TRUE(QDir().mkpath(dir.filePath("projets")));
     const QString file = dir.filePath("projets/visite.vpb");
     ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
-    for (int round = 1; round <= 2; ++round) {
+    made.FileGate.saved(file);
+    for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         messages.messages.clear();
         QFile::remove(work + "/img/source.bmp");
@@ -882,5 +888,74 @@ TEST_F(ProjectIoTest, OwnPresentationWithPicturesFromElsewhereReopensWithoutAQue
         EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].prompt.toStdString();
         EXPECT_EQ(p.strFolderName, work);
         EXPECT_EQ(shown.size(), QSize(90, 60));
+    }
+}
+
+// The author's own presentation made in a home folder of the test's own
+// (plain, or itself a link to another folder): its working folder elsewhere
+// than its file, its reference picture from ~/Images. Reopened three times,
+// with 150 other projects opened before, nothing is asked and the picture
+// is shown.
+TEST_F(ProjectIoTest, AuthorsOwnProjectStaysTrustedAtEveryOpening) {
+    int round = 0;
+    for (const vellumo::testing::AuthorFlowCase& c : vellumo::testing::kAuthorFlowCases) {
+        SCOPED_TRACE(c.name);
+        const vellumo::testing::AuthorHome author(dir.path(), c, ++round);
+        ASSERT_TRUE(author.ok());
+        const QString home = author.path();
+        const QString photo = home + "/Images/photo.png";
+        ASSERT_TRUE(vellumo::testing::FixturePicture(64, 48).save(photo));
+        const QString work = home + "/Travail/visite";
+        const QString file = home + "/Documents/visite.vpb";
+
+        PresentationProject made;
+        MakeFixtureProject(made, work);
+        made.FileGate.confirmWorkFolder(work);
+        ASSERT_TRUE(ChooseReferencePicture(made, photo, io.services()));
+        io.saveAnswers = {file};
+        messages.answers = {shell::AnswerNo};
+        ASSERT_EQ(SaveProject(made, 0, io.services()).outcome, SaveOutcome::Saved);
+        ASSERT_TRUE(author.openOtherProjects(c.otherProjects, "vpb"));
+        for (int opening = 1; opening <= 3; ++opening) {
+            SCOPED_TRACE(opening);
+            messages.messages.clear();
+            PresentationProject p;
+            QImage shown;
+            ASSERT_TRUE(openInANewWindow(p, file, &shown));
+            EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].prompt.toStdString();
+            EXPECT_EQ(p.strFolderName, work);
+            EXPECT_TRUE(p.FileGate.ownWorkFolder());
+            EXPECT_EQ(shown.size(), QSize(64, 48));
+        }
+    }
+}
+
+// The author's presentation whose working folder lies elsewhere, with no
+// record for its file (saved by a version that kept none): the first
+// opening asks once whether that folder is the project's own; "Oui" is
+// recorded for the file, and the next openings ask nothing.
+TEST_F(ProjectIoTest, WorkingFolderElsewhereIsAskedOnceThenRecorded) {
+    const QString work = dir.filePath("travail");
+    PresentationProject made;
+    MakeFixtureProject(made, work);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("projets")));
+    const QString file = dir.filePath("projets/ancien.vpb");
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        messages.messages.clear();
+        messages.answers = {shell::AnswerYes};
+        PresentationProject p;
+        ASSERT_TRUE(openInANewWindow(p, file));
+        if (opening == 1) {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].prompt,
+                      shell::UseWorkFolderQuestion(work, QFileInfo(file).canonicalFilePath()));
+            EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsYesNoDefaultNo);
+        } else {
+            EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].prompt.toStdString();
+        }
+        EXPECT_EQ(p.strFolderName, work);
+        EXPECT_TRUE(p.FileGate.ownWorkFolder());
     }
 }

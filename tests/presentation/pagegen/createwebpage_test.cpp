@@ -311,27 +311,35 @@ TEST_F(CreateWebPageTest, WithoutWorkingFolderNothingIsWritten) {
 }
 
 TEST_F(CreateWebPageTest, AFileThatCannotBeWrittenIsReported) {
-    // A folder stands where the file goes; the other files are still written.
+    // A folder stands where the file goes; the picture is still written, but
+    // the page and its script go together or not at all.
+    const QString page = f.html() + "/" + kPage + ".htm", pageScript = f.html() + "/" + kPage + ".js";
     for (const QString& name : {kPage + ".htm", kPage + ".js", "img/" + kPng}) {
         SCOPED_TRACE(qPrintable(name));
         const QString blocked = f.html() + "/" + name;
         QFile::remove(blocked); // written by the case before
         ASSERT_TRUE(QDir().mkpath(blocked));
         opened.clear();
+        const QByteArray otherBefore = fileBytes(blocked == page ? pageScript : page);
 
         const WebPageResult result = run({shell::AnswerNo, shell::AnswerYes});
 
+        const bool picture = name.startsWith("img/");
+        const QStringList unwritten = picture ? QStringList{blocked} : QStringList{page, pageScript};
         EXPECT_EQ(result.outcome, WebPageResult::Outcome::WriteFailed);
-        EXPECT_EQ(result.unwritten, QStringList{blocked});
+        EXPECT_EQ(result.unwritten, unwritten);
         ASSERT_EQ(script.messages.size(), 2u);
         EXPECT_EQ(script.messages[1].icon, shell::IconCritical);
-        EXPECT_TRUE(script.messages[1].prompt.endsWith("\r\n" + blocked))
+        EXPECT_TRUE(script.messages[1].prompt.endsWith("\r\n" + unwritten.join("\r\n")))
             << qPrintable(script.messages[1].prompt);
         EXPECT_FALSE(script.messages[1].prompt.contains("a été créée"));
         EXPECT_TRUE(opened.isEmpty());
-        for (const QString& written : {result.pagePath, result.scriptPath, result.pngPath}) {
-            if (written == blocked) continue;
-            EXPECT_TRUE(QFileInfo(written).isFile()) << qPrintable(written);
+        if (picture) {
+            EXPECT_TRUE(QFileInfo(page).isFile());
+            EXPECT_TRUE(QFileInfo(pageScript).isFile());
+        } else {
+            EXPECT_TRUE(QFileInfo(result.pngPath).isFile());
+            EXPECT_EQ(fileBytes(blocked == page ? pageScript : page), otherBefore);
         }
         QDir(blocked).removeRecursively();
     }
@@ -425,6 +433,17 @@ TEST_F(CreateWebPageTest, FullDiskKeepsTheOldPageAndSaysSo) {
         << qPrintable(full.message);
     // The pictures copied into the page failed too, and are named.
     EXPECT_TRUE(full.message.contains("/html/img/zone_tour.png")) << qPrintable(full.message);
+    EXPECT_EQ(fileBytes(first.pagePath), page);
+    EXPECT_EQ(fileBytes(first.scriptPath), script);
+    // The disk fills up between the page and its script: the former page
+    // stays whole, never the new page beside the former script.
+    platform::testing::InjectWriteFailure(ENOSPC, ".js");
+    const WebPageResult half = run({shell::AnswerNo, shell::AnswerNo});
+    platform::testing::InjectWriteFailure(0);
+    EXPECT_EQ(half.outcome, WebPageResult::Outcome::WriteFailed);
+    EXPECT_TRUE(half.message.startsWith(
+        QString::fromUtf8("La page Web n'a pas pu être créée entièrement : le disque est plein.")))
+        << qPrintable(half.message);
     EXPECT_EQ(fileBytes(first.pagePath), page);
     EXPECT_EQ(fileBytes(first.scriptPath), script);
     QStringList temporaries;

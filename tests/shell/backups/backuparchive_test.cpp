@@ -133,6 +133,8 @@ TEST(BackupArchive, CraftedMembersRefuseTheWholeArchiveAndNothingIsWritten) {
         {"~Vellumo_tmp/BAK/Demo_24_03_15_14_00_00.vpb", false},
         {"~Vellumo_tmp/img/sous/dehors.png", false},
         {"~Vellumo_tmp/html/dehors.htm", false},
+        // A folder entry written with "\": it would land as a file named media.
+        {"~Vellumo_tmp/media\\", false},
     };
     const auto before = folderContent(demo.root.path());
     for (const CraftedMember& crafted : cases) {
@@ -280,6 +282,58 @@ TEST(BackupArchive, AnArchiveTheDisksCannotHoldIsRefusedBeforeAnythingIsWritten)
         << qPrintable(messages.messages[0].prompt);
     EXPECT_EQ(folderContent(demo.root.path()), before);
     EXPECT_TRUE(leftTrees().isEmpty());
+}
+
+// The two figures of a refused restore, the need rounded up and the room
+// down, in a unit where they read differently.
+TEST(BackupArchive, TheTwoFiguresOfARefusedRestoreNeverReadTheSame) {
+    const struct {
+        zip_uint64_t size; // the member; the restore needs twice as much on one disk
+        quint64 free;
+        const char* told;
+    } cases[] = {
+        {1500000, 2500000, "la restauration demande 3 Mo d'espace libre, le disque n'en a que 2 Mo."},
+        {1500000, 600000, "la restauration demande 2930 ko d'espace libre, le disque n'en a que 585 ko."},
+        {300, 500, "la restauration demande 600 octets d'espace libre, le disque n'en a que 500 octets."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        QTemporaryDir archives, destination;
+        const QString path = archives.filePath(QStringLiteral("Demo_24_03_15_14_05_09.vzb"));
+        writeZerosArchive(path, c.size);
+        FreeSpaceSeen free(c.free);
+        const auto extracted = shell::ExtractBackupArchive(path, destination.path(), destination.path());
+        EXPECT_FALSE(extracted.ok);
+        EXPECT_TRUE(
+            extracted.message.endsWith(QStringLiteral("Le disque est plein : ") + QString::fromUtf8(c.told)))
+            << qPrintable(extracted.message);
+        EXPECT_TRUE(QDir(destination.path()).isEmpty());
+    }
+}
+
+// The disk of the archive's temporary tree fills up: the author is told
+// that the disk is full, and no archive is left.
+TEST(BackupArchive, AFullDiskIsNamedWhenTheArchiveCannotBeMade) {
+    DemoProject demo;
+    ASSERT_TRUE(writeFile(demo.work + QStringLiteral("/img/lac.png"), QByteArray(64 << 10, 'x')));
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scoped(&messages);
+    vellumo::testing::FullDisk disk;
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(disk.path()));
+    shell::GetTempFolder();
+    disk.fill(0);
+    const auto result = presentation::BackupProjectToTemp(demo.project);
+    qputenv("XDG_CACHE_HOME", cache);
+    EXPECT_FALSE(result.ok);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    const QString& told = messages.messages[0].prompt;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("La sauvegarde complète du projet n'a pas pu être créée.\r\n"
+                                               "Le fichier ")))
+        << qPrintable(told);
+    EXPECT_TRUE(told.endsWith(QStringLiteral(" n'a pas pu être copié. Le disque est plein.")))
+        << qPrintable(told);
+    EXPECT_TRUE(QDir(demo.bak()).entryList(QDir::Files).filter(QStringLiteral(".vzb")).isEmpty());
 }
 
 // A member whose headers announce 10 bytes but that inflates to 200 kB: the

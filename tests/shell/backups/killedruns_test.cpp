@@ -110,6 +110,8 @@ TEST(KilledRuns, ARestoreKilledAtAnyStepLeavesTheOldProjectOrTheRestoredOne) {
         bool restored;
         const char* told;
     } cases[] = {
+        // The stage made, not yet named by the mark.
+        {"restore-staged", false, "n'a pas été faite : le programme a été arrêté avant la fin"},
         {"restore-extracted", false, "n'a pas été faite : le programme a été arrêté avant la fin"},
         {"restore-kept", false, "n'a pas été faite : le programme a été arrêté avant la fin"},
         {"restore-copying", true, "vient d'être terminée"},

@@ -11,7 +11,7 @@
 //                                      start does, and prints what the author would be told
 //
 // With VELLUMO_STOP_AT=STEP in the environment ("archive-packing",
-// "restore-copying"), the run prints "STEP" on standard output when it gets
+// "restore-staged", "restore-copying"...), the run prints "STEP" on standard output when it gets
 // there and waits to be killed, so a test can kill it in a known state.
 //
 // PROJECT is a presentation project file (.vpb); its working folder is the

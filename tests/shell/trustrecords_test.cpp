@@ -1,0 +1,189 @@
+// The record store of what the author decided per project file: keyed on
+// the project file's real path, kept across a reopen of the store, pruned of
+// what no longer exists; and the former settings groups gone.
+
+#include "shell/filecontent.h"
+#include "shell/filegate.h"
+#include "shell/settingsfile.h"
+#include "shell/trustrecords.h"
+#include "testutil.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace vellumo;
+using vellumo::testing::fileBytes;
+using vellumo::testing::writeBytes;
+
+namespace {
+
+class TrustRecordsTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.path() + u'/' + name; }
+    // A file of bytes at name, its folders made.
+    QString put(const QString& name, const QByteArray& bytes = "octets") const {
+        const QString file = path(name);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        EXPECT_TRUE(writeBytes(file, bytes));
+        return file;
+    }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+// The author's project keeps its working folder elsewhere and a chosen
+// picture; a received project naming that very folder, or reaching it
+// through a link of its own, gets nothing of it.
+TEST_F(TrustRecordsTest, AFolderRecordedForOneProjectFileIsNothingToAnother) {
+    const QString work = path("maison/Travail/cours");
+    const QString photo = put("maison/Images/photo.png");
+    const QString mine = put("maison/Documents/cours.vpd");
+    ASSERT_TRUE(QDir().mkpath(work));
+    ASSERT_TRUE(QDir().mkpath(path("recu")));
+    ASSERT_TRUE(QFile::link(path("maison/Travail"), path("recu/L")));
+    {
+        shell::ProjectFileGate author;
+        author.begin(work, mine);
+        author.confirmWorkFolder(work);
+        author.choose(photo);
+    }
+    const QString received = put("recu/recu.vpd");
+    for (const QString& named : {work, path("recu/L/cours")}) {
+        SCOPED_TRACE(named.toStdString());
+        shell::ProjectFileGate stranger;
+        stranger.begin(named, received);
+        EXPECT_FALSE(stranger.ownWorkFolder());
+        EXPECT_TRUE(stranger.outside(photo));
+        EXPECT_TRUE(stranger.outside(put("maison/Travail/cours/img/a.png")));
+    }
+    shell::ProjectFileGate reopened;
+    reopened.begin(work, mine);
+    EXPECT_TRUE(reopened.ownWorkFolder());
+    EXPECT_FALSE(reopened.outside(photo));
+}
+
+// Opening refreshes only the copy this program made for this project file
+// that still holds the recorded bytes: never a file that merely has the
+// source's name, one replaced since, nor a copy made for another project.
+TEST_F(TrustRecordsTest, RefreshTakesOnlyACopyRecordedForThisProjectFile) {
+    enum class Copy { SameNameOnly, Recorded, ReplacedSince, RecordedForAnother };
+    const struct Case {
+        const char* name;
+        Copy copy;
+        bool refreshed;
+    } cases[] = {
+        {"a file that merely has the source's name", Copy::SameNameOnly, false},
+        {"the copy recorded for this project file", Copy::Recorded, true},
+        {"the recorded copy replaced since", Copy::ReplacedSince, false},
+        {"a copy recorded for another project file", Copy::RecordedForAnother, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = QStringLiteral("cas%1/").arg(++round);
+        const QString work = path(base + "cours");
+        const QString source = put(base + "recu/autre.vpd", "version 1");
+        const QString copy =
+            put(base + "cours/autre.vpd", c.copy == Copy::SameNameOnly ? "mes notes" : "version 1");
+        const QString mine = put(base + "cours/cours.vpd");
+        const QString other = put(base + "cours/autre_projet.vpd");
+        shell::ProjectFileGate recorder;
+        recorder.begin(work, c.copy == Copy::RecordedForAnother ? other : mine);
+        recorder.recordCopy(source, copy);
+        if (c.copy == Copy::ReplacedSince) {
+            ASSERT_TRUE(writeBytes(copy, "mes notes du jour"));
+        }
+        const QByteArray before = fileBytes(copy);
+        ASSERT_TRUE(writeBytes(source, "version 2"));
+
+        shell::ProjectFileGate gate;
+        gate.begin(work, mine);
+        EXPECT_EQ(shell::RefreshWorkCopy(gate, source, work, {}, "autre.vpd"), c.refreshed);
+        EXPECT_EQ(fileBytes(copy), c.refreshed ? QByteArray("version 2") : before);
+    }
+}
+
+TEST_F(TrustRecordsTest, FormerSettingsGroupsAreRemovedAtTheFirstStart) {
+    ASSERT_TRUE(QDir().mkpath(shell::SettingsFolder()));
+    ASSERT_TRUE(
+        writeBytes(shell::SettingsFilePath(),
+                   "[Module1]\r\nFolderName=C:\\cours\r\n[DossiersDeTravail]\r\nNombre=1\r\n1=/home/a\r\n"
+                   "[FichiersChoisis]\r\n[CopiesDeTravail]\r\nab12=/x\t/y\r\n[Module2]\r\nImgPath=/img\r\n"));
+    EXPECT_TRUE(shell::RemoveFormerTrustGroups());
+    EXPECT_EQ(fileBytes(shell::SettingsFilePath()),
+              QByteArray("[Module1]\r\nFolderName=C:\\cours\r\n[Module2]\r\nImgPath=/img\r\n"));
+    const QDateTime written = QFileInfo(shell::SettingsFilePath()).lastModified();
+    EXPECT_FALSE(shell::RemoveFormerTrustGroups());
+    EXPECT_EQ(QFileInfo(shell::SettingsFilePath()).lastModified(), written);
+}
+
+// The store lies in the user's data folder (the test's own), and what was
+// recorded is found again once the store is closed and opened anew.
+TEST_F(TrustRecordsTest, RecordsSurviveAReopenOfTheStore) {
+    const QString mine = put("a/cours.vpd");
+    const QString work = path("ailleurs");
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString key = shell::ProjectFileKey(mine);
+    ASSERT_TRUE(shell::TrustRecords::addWorkFolder(key, QFileInfo(work).canonicalFilePath()));
+    ASSERT_TRUE(shell::TrustRecords::addChosenFiles(key, {"/x/un.png", "/x/deux.png"}));
+    ASSERT_TRUE(shell::TrustRecords::addCopy(key, "/w/img/un.png", {"/x/un.png", 5, 7, "abc"}));
+    shell::TrustRecords::close();
+
+    EXPECT_TRUE(QFileInfo(shell::TrustRecordsPath()).isFile());
+    EXPECT_TRUE(shell::TrustRecordsPath().startsWith(QFile::decodeName(qgetenv("XDG_DATA_HOME"))));
+    EXPECT_TRUE(shell::TrustRecords::hasWorkFolder(key, QFileInfo(work).canonicalFilePath()));
+    QStringList chosen = shell::TrustRecords::chosenFiles(key);
+    chosen.sort();
+    EXPECT_EQ(chosen, (QStringList{"/x/deux.png", "/x/un.png"}));
+    const auto copy = shell::TrustRecords::copy(key, "/w/img/un.png");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->source, "/x/un.png");
+    EXPECT_EQ(copy->digest, "abc");
+    EXPECT_FALSE(shell::TrustRecords::hasWorkFolder(shell::ProjectFileKey(put("b/cours.vpd")),
+                                                    QFileInfo(work).canonicalFilePath()));
+}
+
+// Records of project files, chosen files, copies and sources that no longer
+// exist go; the rest stays; past the most project files kept, those unused
+// longest go first.
+TEST_F(TrustRecordsTest, PruningDropsWhatNoLongerExists) {
+    const QString kept = put("p/garde.vpd"), gone = put("p/parti.vpd");
+    const QString keyKept = shell::ProjectFileKey(kept), keyGone = shell::ProjectFileKey(gone);
+    const QString photo = QFileInfo(put("p/photo.png")).canonicalFilePath();
+    const QString copy = QFileInfo(put("p/img/photo.png")).canonicalFilePath();
+    const QString lost = QFileInfo(put("p/perdu.png")).canonicalFilePath();
+    ASSERT_TRUE(shell::TrustRecords::addChosenFiles(keyKept, {photo, lost}));
+    ASSERT_TRUE(shell::TrustRecords::addCopy(keyKept, copy, {photo, 1, 1, "a"}));
+    ASSERT_TRUE(shell::TrustRecords::addCopy(keyKept, lost + ".copie", {photo, 1, 1, "a"}));
+    ASSERT_TRUE(shell::TrustRecords::addChosenFiles(keyGone, {photo}));
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_TRUE(QFile::remove(lost));
+
+    shell::TrustRecords::prune();
+    EXPECT_EQ(shell::TrustRecords::chosenFiles(keyKept), QStringList{photo});
+    EXPECT_TRUE(shell::TrustRecords::copy(keyKept, copy));
+    EXPECT_FALSE(shell::TrustRecords::copy(keyKept, lost + ".copie"));
+    EXPECT_TRUE(shell::TrustRecords::chosenFiles(keyGone).isEmpty());
+
+    // The author's project, opened last, outlives projects unused longer.
+    QStringList others;
+    for (int i = 0; i < 5; ++i) {
+        others << shell::ProjectFileKey(put(QStringLiteral("q/autre%1.vpd").arg(i)));
+        ASSERT_TRUE(shell::TrustRecords::addChosenFiles(others.last(), {photo}));
+    }
+    // Opened after them: the clock has moved on since they were recorded.
+    QThread::msleep(2);
+    shell::TrustRecords::touch(keyKept);
+    shell::TrustRecords::prune(2000, 3);
+    EXPECT_EQ(shell::TrustRecords::chosenFiles(keyKept), QStringList{photo});
+    int left = 0;
+    for (const QString& other : std::as_const(others))
+        left += !shell::TrustRecords::chosenFiles(other).isEmpty();
+    EXPECT_EQ(left, 2);
+}
