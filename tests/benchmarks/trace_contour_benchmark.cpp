@@ -5,16 +5,27 @@
 // prints its points per second next to the goal: 100,000 outline points in
 // under a second, on a quiet 2-core machine. Grids of small discs (up to
 // 40,000 on 8000x6000) show that goal held whatever the number of figures.
+// Combs, discs and a photograph's cut-out are also traced paired with
+// OpenCV's findContours on the same figures: goal at most 2 times it.
 
+#include "noisepicture.h"
+#include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/tracer.h"
+#include "shell/pictures.h"
 #include "threadtime.h"
 
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+#ifdef VELLUMO_WITH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace vellumo::presentation::zonetools;
 
@@ -97,9 +108,7 @@ void BM_TraceBlob(benchmark::State& state) {
 // trace going back to the first figure's start after each one. Prints the
 // time per 100,000 outline points beside the goal, which must hold whatever
 // the number of figures.
-void BM_TraceDiscs(benchmark::State& state) {
-    const int columns = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
-    const QSize size(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
+QImage discsPicture(int columns, int rows, QSize size) {
     QImage picture(size, QImage::Format_ARGB32);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -110,6 +119,13 @@ void BM_TraceDiscs(benchmark::State& state) {
         for (int j = 0; j < rows; ++j)
             painter.drawEllipse(QPoint(int(dx * (i + 0.5)), int(dy * (j + 0.5))), 6, 6);
     painter.end();
+    return picture;
+}
+
+void BM_TraceDiscs(benchmark::State& state) {
+    const int columns = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
+    const QImage picture = discsPicture(
+        columns, rows, QSize(static_cast<int>(state.range(2)), static_cast<int>(state.range(3))));
     std::size_t points = 0;
     double seconds = 0;
     bool complete = false;
@@ -129,8 +145,107 @@ void BM_TraceDiscs(benchmark::State& state) {
     state.counters["goal_s_per_100k_points"] = 1e5 / kGoalPointsPerSecond;
 }
 
+// What an author traces after cutting out part of a photograph: a keep-mode
+// fill click on the textured ground of a photo-like 4000x3000 picture, whose
+// ragged border the grain makes long.
+QImage photoCutoutPicture() {
+    const QImage photo = vellumo::testing::photoLikePicture(QSize(4000, 3000), 17);
+    return ContiguousCutout(photo, QPoint(2000, 2200), 40, true, {})->picture;
+}
+
+QImage pairedPicture(int which) {
+    switch (which) {
+    case 0:
+        return combPicture(15);
+    case 1:
+        return combPicture(120);
+    case 2:
+        return discsPicture(50, 50, QSize(4000, 3000));
+    case 3:
+        return discsPicture(100, 100, QSize(4000, 3000));
+    default:
+        return photoCutoutPicture();
+    }
+}
+
+const char* const kPairedNames[] = {"comb of 15 teeth", "comb of 120 teeth", "2,500 discs", "10,000 discs",
+                                    "photo cut-out"};
+
+#ifdef VELLUMO_WITH_OPENCV
+// The figures as findContours takes them, made before its clock starts: one
+// byte a pixel, a figure wherever the tracer sees one (not black once laid
+// over black).
+cv::Mat openCvMask(const QImage& picture) {
+    const QImage premultiplied = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    cv::Mat mask(picture.height(), picture.width(), CV_8UC1);
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+        auto* out = mask.ptr<uchar>(y);
+        for (int x = 0; x < picture.width(); ++x)
+            out[x] = (in[x] & 0x00FFFFFFu) ? 255 : 0;
+    }
+    return mask;
+}
+#endif
+
+// The tracer at r = 6 paired with OpenCV's findContours (outer borders,
+// straight runs dropped) on the same figures, in processor time, five pairs
+// taken in turn: the first, the median and the worst of the ratios beside
+// the goal of 2. The outline editor keeps the memory of large pictures
+// while it is open, so the traces after the first reuse the work picture's.
+void BM_TraceVsFindContours(benchmark::State& state) {
+    const QImage picture = pairedPicture(static_cast<int>(state.range(0)));
+    const vellumo::shell::KeptPictureMemory kept;
+    constexpr int kPairs = 5;
+    std::vector<double> ours, ratios;
+    std::size_t points = 0;
+    bool complete = true;
+#ifdef VELLUMO_WITH_OPENCV
+    const cv::Mat mask = openCvMask(picture);
+    std::vector<double> theirs;
+    std::size_t contours = 0;
+#endif
+    for (auto _ : state) {
+        for (int i = 0; i < kPairs; ++i) {
+            TraceControl control;
+            double start = vellumo::testing::ThreadSeconds();
+            const TraceResult result = traceContour(picture, 6, control);
+            ours.push_back((vellumo::testing::ThreadSeconds() - start) * 1e3);
+            points = result.points.size();
+            complete = complete && result.end == TraceEnd::Traced;
+#ifdef VELLUMO_WITH_OPENCV
+            std::vector<std::vector<cv::Point>> found;
+            start = vellumo::testing::ThreadSeconds();
+            cv::findContours(mask, found, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+            theirs.push_back((vellumo::testing::ThreadSeconds() - start) * 1e3);
+            contours = found.size();
+            ratios.push_back(ours.back() / theirs.back());
+#endif
+        }
+    }
+    if (!complete) state.SkipWithError("the figures were not all traced");
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["trace_cpu_ms"] = median(ours);
+#ifdef VELLUMO_WITH_OPENCV
+    state.counters["opencv_contours"] = static_cast<double>(contours);
+    state.counters["opencv_cpu_ms"] = median(theirs);
+    state.counters["first_vs_opencv"] = ratios.front();
+    state.counters["median_vs_opencv"] = median(ratios);
+    state.counters["worst_vs_opencv"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["goal_vs_opencv"] = 2;
+    state.SetLabel(std::string(kPairedNames[state.range(0)]) + ": goal at most 2x OpenCV findContours");
+#else
+    state.SetLabel(std::string(kPairedNames[state.range(0)]) + ": OpenCV absent, no comparison");
+#endif
+}
+
 } // namespace
 
+BENCHMARK(BM_TraceVsFindContours)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TraceComb)
     ->Arg(15)
     ->Arg(30)

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <span>
 #include <unordered_map>
 
@@ -55,23 +58,23 @@ public:
                             format == QImage::Format_ARGB32_Premultiplied;
         const QImage src = direct ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const bool straightAlpha = src.format() == QImage::Format_ARGB32;
+        m_bits = m_image.bits();
+        m_stride = m_image.bytesPerLine();
         for (int y = 0; y < pictureH; ++y) {
             const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-            std::uint8_t* out = m_image.scanLine(y + r) + r;
-            if (straightAlpha) {
+            std::uint8_t* out = m_bits + (y + r) * m_stride + r;
+            if (!straightAlpha) {
+                figureRow(in, out, pictureW);
+            } else if (!figureRowOpaqueOrClear(in, out, pictureW)) {
+                // Rare partly transparent pixels: the exact rule, row by row.
                 for (int x = 0; x < pictureW; ++x) {
                     const QRgb p = in[x];
                     out[x] = (p & 0x00FFFFFFu) && (p >= 0xFF000000u || (qPremultiply(p) & 0x00FFFFFFu))
                                  ? kFigure
                                  : kBlack;
                 }
-            } else {
-                for (int x = 0; x < pictureW; ++x)
-                    out[x] = (in[x] & 0x00FFFFFFu) ? kFigure : kBlack;
             }
         }
-        m_bits = m_image.bits();
-        m_stride = m_image.bytesPerLine();
     }
 
     int width() const { return m_w; }
@@ -143,6 +146,27 @@ public:
 
 private:
     static constexpr double kPenRadius = 3; // a pen 6 pixels wide
+
+    // Premultiplied or opaque pixels: a figure wherever a colour channel is
+    // not 0. Branch-free so that the loop is vectorised.
+    static void figureRow(const QRgb* in, std::uint8_t* out, int w) {
+        for (int x = 0; x < w; ++x)
+            out[x] = static_cast<std::uint8_t>(-static_cast<int>((in[x] & 0x00FFFFFFu) != 0));
+    }
+
+    // Straight alpha, when every pixel of the row is wholly opaque or wholly
+    // clear (as a cut-out's are): a colour counts only with full alpha.
+    // False when some pixel is partly transparent.
+    static bool figureRowOpaqueOrClear(const QRgb* in, std::uint8_t* out, int w) {
+        std::uint32_t partial = 0;
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = in[x];
+            const std::uint32_t alpha = p >> 24;
+            partial |= static_cast<std::uint32_t>(alpha - 1u < 254u);
+            out[x] = static_cast<std::uint8_t>(-static_cast<int>(alpha == 255u && (p & 0x00FFFFFFu) != 0));
+        }
+        return partial == 0;
+    }
     static constexpr double kEpsilon = 1e-9;
 
     // Black from column x0 to x1 of row y, both included, kept inside the
@@ -158,12 +182,8 @@ private:
     // The even-odd inside of a closed polygon, pixel centres at the vertices'
     // whole coordinates, row by row over the edges that cross the row.
     void fillEvenOdd(std::span<const QPoint> loop) {
-        struct Edge {
-            int top, bottom; // rows top..bottom - 1
-            double x, slope; // x at row top, and per row
-        };
-        std::vector<Edge> edges;
-        edges.reserve(loop.size());
+        std::vector<Edge>& edges = m_edges;
+        edges.clear();
         for (std::size_t i = 0; i < loop.size(); ++i) {
             QPoint a = loop[i], b = loop[(i + 1) % loop.size()];
             if (a.y() == b.y()) continue;
@@ -173,8 +193,9 @@ private:
         }
         if (edges.empty()) return;
         std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.top < r.top; });
-        std::vector<const Edge*> active;
-        std::vector<double> crossings;
+        std::vector<const Edge*>& active = m_active;
+        std::vector<double>& crossings = m_crossings;
+        active.clear();
         std::size_t next = 0;
         for (int y = std::max(0, edges.front().top); y < m_h; ++y) {
             while (next < edges.size() && edges[next].top <= y) {
@@ -187,10 +208,19 @@ private:
                 y = edges[next].top - 1; // nothing until the next edge starts
                 continue;
             }
+            // The active edges stay in the order of their last crossings, so
+            // that each row's are nearly in order already: an insertion sort
+            // of edges and crossings together then costs about one pass.
             crossings.clear();
-            for (const Edge* e : active)
-                crossings.push_back(e->x + (y - e->top) * e->slope);
-            std::sort(crossings.begin(), crossings.end());
+            for (std::size_t i = 0; i < active.size(); ++i) {
+                const Edge* e = active[i];
+                const double x = e->x + (y - e->top) * e->slope;
+                std::size_t j = i;
+                for (; j > 0 && crossings[j - 1] > x; --j)
+                    active[j] = active[j - 1];
+                active[j] = e;
+                crossings.insert(crossings.begin() + static_cast<std::ptrdiff_t>(j), x);
+            }
             for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
                 paintSpan(y, crossings[i], crossings[i + 1]);
         }
@@ -245,6 +275,15 @@ private:
         }
     }
 
+    // The fill's lists, kept from one figure to the next.
+    struct Edge {
+        int top, bottom; // rows top..bottom - 1
+        double x, slope; // x at row top, and per row
+    };
+    std::vector<Edge> m_edges;
+    std::vector<const Edge*> m_active;
+    std::vector<double> m_crossings;
+
     int m_w, m_h;
     QImage m_image;
     std::uint8_t* m_bits = nullptr;
@@ -255,23 +294,29 @@ private:
 // "closer than T to any listed point" looks at nine cells only.
 class PointGrid {
 public:
+    // The cells hold the number of their last point plus one, 0 when empty:
+    // zeroed memory the system gives page by page as the outline reaches it,
+    // rather than a whole picture's worth of cells filled before the trace.
     PointGrid(int w, int h, double spacing)
         : m_cell(static_cast<int>(std::ceil(spacing))), m_cols(w / m_cell + 2), m_rows(h / m_cell + 2),
-          m_heads(static_cast<std::size_t>(m_cols) * static_cast<std::size_t>(m_rows), -1),
-          m_spacing(spacing) {}
+          m_heads(static_cast<int*>(
+              std::calloc(static_cast<std::size_t>(m_cols) * static_cast<std::size_t>(m_rows), sizeof(int)))),
+          m_spacing(spacing) {
+        if (!m_heads) throw std::bad_alloc();
+    }
 
     void add(QPoint p) {
         const std::size_t cell = cellOf(p.x() / m_cell, p.y() / m_cell);
-        m_next.push_back(m_heads[cell]);
+        m_next.push_back(m_heads[cell] - 1);
         m_points.push_back(p);
-        m_heads[cell] = static_cast<int>(m_points.size()) - 1;
+        m_heads[cell] = static_cast<int>(m_points.size());
     }
 
     bool hasPointCloserThanSpacing(QPoint c) const {
         const int cx = c.x() / m_cell, cy = c.y() / m_cell;
         for (int gy = std::max(0, cy - 1); gy <= std::min(m_rows - 1, cy + 1); ++gy) {
             for (int gx = std::max(0, cx - 1); gx <= std::min(m_cols - 1, cx + 1); ++gx) {
-                for (int i = m_heads[cellOf(gx, gy)]; i >= 0; i = m_next[static_cast<std::size_t>(i)]) {
+                for (int i = m_heads[cellOf(gx, gy)] - 1; i >= 0; i = m_next[static_cast<std::size_t>(i)]) {
                     if (distance(c, m_points[static_cast<std::size_t>(i)]) < m_spacing) return true;
                 }
             }
@@ -289,8 +334,12 @@ private:
         return static_cast<std::size_t>(gy) * static_cast<std::size_t>(m_cols) + static_cast<std::size_t>(gx);
     }
 
+    struct Free {
+        void operator()(int* p) const { std::free(p); }
+    };
+
     int m_cell, m_cols, m_rows;
-    std::vector<int> m_heads;
+    std::unique_ptr<int[], Free> m_heads;
     std::vector<int> m_next;
     std::vector<QPoint> m_points;
     double m_spacing;
@@ -316,30 +365,57 @@ double nextStartAngle(int dx, int dy) {
 // the search does, so the values are the ones it would compute.
 class AngleRuns {
 public:
+    // exact: floor(cos * r + x) is floor(cos * r) + x = dx + x for every
+    // whole x of a work picture, and the same for y (cos * r is a whole
+    // number or not so close to one that adding x could round it across).
     struct Direction {
         double cos, sin;
+        int dx, dy;
+        bool exact;
     };
+
+    explicit AngleRuns(int r) : m_r(r) {}
 
     const std::vector<Direction>& from(float start) {
         std::uint32_t key;
         std::memcpy(&key, &start, sizeof key);
+        // Straight runs of an outline ask for the same start again and again.
+        if (m_last && key == m_lastKey) return *m_last;
         auto [at, added] = m_runs.try_emplace(key);
         if (added) {
             for (float a = start; a < kLastAngle; a = static_cast<float>(a + kAngleStep))
-                at->second.push_back({std::cos(static_cast<double>(a)), std::sin(static_cast<double>(a))});
+                at->second.push_back(
+                    direction(std::cos(static_cast<double>(a)), std::sin(static_cast<double>(a))));
         }
+        m_lastKey = key;
+        m_last = &at->second;
         return at->second;
     }
 
 private:
+    Direction direction(double cos, double sin) const {
+        const double x = cos * m_r, y = sin * m_r;
+        const double fx = std::floor(x), fy = std::floor(y);
+        // Work pictures stay far below 2^20 pixels a side, where a double's
+        // step is under 2^-32.
+        constexpr double kMargin = 1e-6;
+        const auto safe = [](double v, double f) {
+            return v == f || (v - f > kMargin && f + 1 - v > kMargin);
+        };
+        return {cos, sin, static_cast<int>(fx), static_cast<int>(fy), safe(x, fx) && safe(y, fy)};
+    }
+
+    int m_r;
     std::unordered_map<std::uint32_t, std::vector<Direction>> m_runs;
+    std::uint32_t m_lastKey = 0;
+    const std::vector<Direction>* m_last = nullptr;
 };
 
 class Follower {
 public:
     Follower(WorkMask& mask, int r, TraceControl& control)
         : m_mask(mask), m_r(r), m_spacing(r / 1.5707965), m_grid(mask.width(), mask.height(), m_spacing),
-          m_control(control) {}
+          m_angles(r), m_control(control) {}
 
     std::vector<QPoint>& points() { return m_points; }
     bool stuck() const { return m_stuck; }
@@ -373,15 +449,22 @@ public:
             bool closed = false;
             const double radius = static_cast<double>(m_r) * m_factor;
             int tried = 0;
+            // Neighbouring angles mostly land on the same pixel: one that was
+            // turned down is turned down again, nothing changes in between.
+            QPoint refused(-1, -1);
             for (const AngleRuns::Direction& d : m_angles.from(static_cast<float>(k))) {
                 if (m_control.cancel.load(std::memory_order_relaxed)) break;
                 ++tried;
-                QPoint c(static_cast<int>(std::floor(d.cos * radius + p.x())),
-                         static_cast<int>(std::floor(d.sin * radius + p.y())));
+                QPoint c = m_factor == 1 && d.exact
+                               ? QPoint(p.x() + d.dx, p.y() + d.dy)
+                               : QPoint(static_cast<int>(std::floor(d.cos * radius + p.x())),
+                                        static_cast<int>(std::floor(d.sin * radius + p.y())));
                 if (c.x() < 1) c.rx() = 1;
                 if (c.y() < 1) c.ry() = 1;
                 if (c.x() > m_mask.width()) c.rx() = m_mask.width() - m_r;
                 if (c.y() > m_mask.height()) c.ry() = m_mask.height() - m_r;
+                if (c == refused) continue;
+                refused = c;
                 if (!m_mask.isEdgePixel(c.x(), c.y())) continue;
                 if (m_points.size() > 2 && PointGrid::distance(c, s) < m_spacing) {
                     closed = true;
