@@ -887,7 +887,7 @@ TEST_F(DD_MainWindow, QuittingStopsAConversionOnlyOnceEveryQuestionLetsTheProgra
     const QString converting =
         QStringLiteral("Un fichier est en cours de conversion.\r\n\r\nSi vous quittez maintenant, la "
                        "conversion est interrompue et le fichier reste dans la file d'attente.\r\n\r\n"
-                       "Souhaitez-vous quitter quand même ?");
+                       "Souhaitez-vous quitter quand même\u00A0?");
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(vellumo::testing::writeBytes(source, "source"));
@@ -939,4 +939,29 @@ TEST_F(DD_MainWindow, QuittingStopsAConversionOnlyOnceEveryQuestionLetsTheProgra
         window = nullptr;
     }
     QFile::remove(media::ConversionWaitList().settingsPath());
+}
+
+// The help document's dialog opens over the exercise window, also when no
+// window of the program is the active one (a window manager places a
+// dialog without an owner in the screen's corner).
+TEST_F(DD_MainWindow, TheHelpDocumentDialogOpensOverTheWindow) {
+    window = new DD_Main();
+    window->move(300, 200);
+    window->show();
+    QApplication::setActiveWindow(nullptr);
+    QWidget* owner = nullptr;
+    QRect place;
+    QString title;
+    vellumo::testing::ModalDriver dialogs({[&](QWidget* w) {
+        owner = w->parentWidget();
+        place = w->frameGeometry();
+        title = w->windowTitle();
+        static_cast<QDialog*>(w)->reject();
+    }});
+    Child<QPushButton>(window, "Command3")->click();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(owner, window);
+    EXPECT_EQ(title, "Sélectionnez un fichier d'aide ou un document de référence...");
+    EXPECT_TRUE(window->frameGeometry().contains(place.center()))
+        << place.x() << "," << place.y() << " against the window at " << window->x() << "," << window->y();
 }

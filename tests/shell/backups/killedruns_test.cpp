@@ -110,8 +110,8 @@ TEST(KilledRuns, ARestoreKilledAtAnyStepLeavesTheOldProjectOrTheRestoredOne) {
         bool restored;
         const char* told;
     } cases[] = {
-        {"restore-extracted", false, "n'a pas été faite : le programme a été arrêté avant la fin"},
-        {"restore-kept", false, "n'a pas été faite : le programme a été arrêté avant la fin"},
+        {"restore-extracted", false, "n'a pas été faite\u00A0: le programme a été arrêté avant la fin"},
+        {"restore-kept", false, "n'a pas été faite\u00A0: le programme a été arrêté avant la fin"},
         {"restore-copying", true, "vient d'être terminée"},
         {"restore-landed", true, "vient d'être terminée"},
     };
