@@ -414,7 +414,7 @@ TEST(BackupArchive, OnlyTheProjectsOwnFilesAreRestoredAndADamagedArchiveIsToldSo
         {"5000 empty members",
          heap,
          {},
-         QStringLiteral("Elle contient 5001 fichiers : une sauvegarde de ce "
+         QStringLiteral("Elle contient 5001 fichiers\u00A0: une sauvegarde de ce "
                         "projet n'en contient jamais plus de ")},
     };
     for (const Case& c : cases) {
