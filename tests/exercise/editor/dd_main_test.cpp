@@ -940,28 +940,3 @@ TEST_F(DD_MainWindow, QuittingStopsAConversionOnlyOnceEveryQuestionLetsTheProgra
     }
     QFile::remove(media::ConversionWaitList().settingsPath());
 }
-
-// The help document's dialog opens over the exercise window, also when no
-// window of the program is the active one (a window manager places a
-// dialog without an owner in the screen's corner).
-TEST_F(DD_MainWindow, TheHelpDocumentDialogOpensOverTheWindow) {
-    window = new DD_Main();
-    window->move(300, 200);
-    window->show();
-    QApplication::setActiveWindow(nullptr);
-    QWidget* owner = nullptr;
-    QRect place;
-    QString title;
-    vellumo::testing::ModalDriver dialogs({[&](QWidget* w) {
-        owner = w->parentWidget();
-        place = w->frameGeometry();
-        title = w->windowTitle();
-        static_cast<QDialog*>(w)->reject();
-    }});
-    Child<QPushButton>(window, "Command3")->click();
-    EXPECT_TRUE(dialogs.done());
-    EXPECT_EQ(owner, window);
-    EXPECT_EQ(title, "Sélectionnez un fichier d'aide ou un document de référence...");
-    EXPECT_TRUE(window->frameGeometry().contains(place.center()))
-        << place.x() << "," << place.y() << " against the window at " << window->x() << "," << window->y();
-}

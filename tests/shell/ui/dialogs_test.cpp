@@ -232,3 +232,27 @@ TEST(FileDialogsUi, TheFileListSpeaksFrenchWhateverTheMachine) {
     for (const QString& name : rows.keys())
         EXPECT_TRUE(frenchDate.match(rows[name][2]).hasMatch()) << qPrintable(name + ": " + rows[name][2]);
 }
+
+// A window that asks for a file gets the dialog over itself, also when no
+// window of the program is the active one (a window manager places a dialog
+// without an owner in the screen's corner).
+TEST(FileDialogsUi, TheOpenDialogOpensOverTheWindowThatAsks) {
+    QWidget window;
+    window.setGeometry(300, 200, 600, 400);
+    window.show();
+    QApplication::setActiveWindow(nullptr);
+    QWidget* owner = nullptr;
+    QRect place;
+    ModalDriver driver({[&](QWidget* w) {
+        owner = w->parentWidget();
+        place = w->geometry();
+        static_cast<QDialog*>(w)->reject();
+    }});
+    ShowOpenDialogOver(&window, QDir::tempPath(), "htm", QStringLiteral("Tous (*.*)|*.*"),
+                       QStringLiteral("Sélectionnez un fichier d'aide ou un document de référence..."),
+                       QString());
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(owner, &window);
+    EXPECT_TRUE(window.geometry().contains(place.center()))
+        << place.x() << "," << place.y() << " against the window at 300,200";
+}
