@@ -30,6 +30,20 @@ string(APPEND css "
 ")
 file(WRITE ${TARGET_DIR}/mediaelement.css "${css}")
 
+# The page loads its language's file right after the player. The player
+# reads its language and the volume button's texts when it loads, before any
+# translation is there, so the file ends by choosing its language and reading
+# those two texts again.
+foreach(code ${PLAYER_LANGUAGES})
+    file(READ ${player}/lang/me-i18n-locale-${code}.js translation)
+    string(APPEND translation "
+mejs.i18n.locale.language = '${code}';
+mejs.MepDefaults.muteText = mejs.i18n.t('mejs.mute-toggle');
+mejs.MepDefaults.allyVolumeControlText = mejs.i18n.t('mejs.volume-help-text');
+")
+    file(WRITE ${TARGET_DIR}/mediaelement-${code}.js "${translation}")
+endforeach()
+
 foreach(f ${PLAYER_PICTURES})
     file(COPY_FILE ${player}/${f} ${TARGET_DIR}/${f})
 endforeach()

@@ -643,11 +643,11 @@ void ConverterEngine::tellFailuresWhenIdle() {
                QStringLiteral("\r\n\r\n") + failures.join(QStringLiteral("\r\n")) +
                QStringLiteral("\r\n\r\n");
     if (!kept.isEmpty())
-        text +=
-            QStringLiteral("Converti, mais resté dans la file d'attente :\r\n\r\n") +
-            kept.join(QStringLiteral("\r\n")) +
-            QStringLiteral("\r\n\r\nLe fichier de réglages ne peut pas être enregistré :\r\nla conversion "
-                           "sera refaite à la prochaine conversion des fichiers en attente.\r\n\r\n");
+        text += QStringLiteral("Converti, mais resté dans la file d'attente\u00A0:\r\n\r\n") +
+                kept.join(QStringLiteral("\r\n")) +
+                QStringLiteral(
+                    "\r\n\r\nLe fichier de réglages ne peut pas être enregistré\u00A0:\r\nla conversion "
+                    "sera refaite à la prochaine conversion des fichiers en attente.\r\n\r\n");
     shell::ShowMessage(text + QStringLiteral("Le détail figure dans les informations de conversion."),
                        shell::ButtonsOk, shell::IconCritical, QStringLiteral("Conversion de fichier"));
 }

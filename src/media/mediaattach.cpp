@@ -82,20 +82,20 @@ FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, con
 QString MediaChoiceError(const QString& path) {
     const QString name = shell::GetFileName(path);
     if (name.contains(u'\n') || name.contains(u'\r') || name.contains(u'|'))
-        return QStringLiteral("Ce nom de fichier ne peut pas être utilisé :") + kCrLf +
+        return QStringLiteral("Ce nom de fichier ne peut pas être utilisé\u00A0:") + kCrLf +
                QStringLiteral("il contient un saut de ligne ou le caractère \"|\".");
     const QFileInfo info(path);
-    if (!info.isFile()) return QStringLiteral("Ce fichier est introuvable :") + kCrLf + path;
+    if (!info.isFile()) return QStringLiteral("Ce fichier est introuvable\u00A0:") + kCrLf + path;
     const QString x = shell::GetFileExtension(name);
     if (!name.contains(u'.') || !SevenFormats().contains(x))
-        return QStringLiteral("Ce type de fichier n'est pas pris en charge :") + kCrLf + name;
+        return QStringLiteral("Ce type de fichier n'est pas pris en charge\u00A0:") + kCrLf + name;
     return {};
 }
 
 QString PlayerKindError(const QString& path) {
     const QString x = shell::GetFileExtension(path);
     if (x == u"mp3" || x == u"flv" || x == u"mp4") return {};
-    return QStringLiteral("Ce type de fichier n'est pas pris en charge :") + kCrLf +
+    return QStringLiteral("Ce type de fichier n'est pas pris en charge\u00A0:") + kCrLf +
            shell::GetFileName(path) + kCrLf + kCrLf +
            QStringLiteral("Choisissez un fichier mp3, flv ou mp4.");
 }
@@ -116,7 +116,8 @@ QString MediaFolderProblem(const QString& mediaFolder) {
 ReplaceQuestion AskBeforeReplacing(const QRect& caller) {
     return [caller](const QString& name) {
         return shell::ShowMessage(QStringLiteral("Le dossier media contient déjà un autre fichier nommé") +
-                                      kCrLf + name + kCrLf + QStringLiteral("Souhaitez-vous le remplacer ?"),
+                                      kCrLf + name + kCrLf +
+                                      QStringLiteral("Souhaitez-vous le remplacer\u00A0?"),
                                   shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
                                   caller) == shell::AnswerYes;
     };

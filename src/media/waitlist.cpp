@@ -86,7 +86,7 @@ bool ConversionWaitList::add(const QString& request, QString* why) {
     if (!storable(request) || !parts) {
         if (why)
             *why = QStringLiteral("Le fichier\r\n") + name +
-                   QStringLiteral("\r\nne peut pas être ajouté à la file d'attente :\r\n"
+                   QStringLiteral("\r\nne peut pas être ajouté à la file d'attente\u00A0:\r\n"
                                   "son nom contient un caractère que le fichier de réglages ne peut pas "
                                   "enregistrer.\r\n\r\nRenommez-le avant de l'ajouter.");
         return false;
@@ -100,7 +100,7 @@ bool ConversionWaitList::add(const QString& request, QString* why) {
     if (!written) {
         if (why)
             *why = QStringLiteral("Le fichier\r\n") + name +
-                   QStringLiteral("\r\nn'a pas été ajouté à la file d'attente :\r\n"
+                   QStringLiteral("\r\nn'a pas été ajouté à la file d'attente\u00A0:\r\n"
                                   "le fichier de réglages ne peut pas être enregistré\r\n(") +
                    settingsPath() + QStringLiteral(").");
         return false;
@@ -128,7 +128,7 @@ bool ConversionWaitList::remove(QString& request, QString* why) {
         const auto parts = ParseConversionRequest(gone);
         *why = QStringLiteral("La demande de conversion du fichier\r\n") +
                shell::GetFileName(parts ? parts->source : gone.section(u'|', 0, 0)) +
-               QStringLiteral("\r\nn'a pas pu être retirée de la file d'attente :\r\n"
+               QStringLiteral("\r\nn'a pas pu être retirée de la file d'attente\u00A0:\r\n"
                               "le fichier de réglages ne peut pas être enregistré\r\n(") +
                settingsPath() + QStringLiteral(").");
     }

@@ -276,7 +276,7 @@ QString WriteFailureText(const QString& path, int error) {
         reason = QStringLiteral("erreur d'écriture (%1)").arg(error);
         break;
     }
-    return QStringLiteral("Le fichier « %1 » ne peut pas être écrit : %2.").arg(name, reason);
+    return QStringLiteral("Le fichier « %1 » ne peut pas être écrit\u00A0: %2.").arg(name, reason);
 }
 
 namespace testing {

@@ -27,7 +27,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 // Two members of one name: one would silently replace the other.
-const QString kDuplicateText = QStringLiteral("Cette archive est endommagée : elle contient deux fois ");
+const QString kDuplicateText = QStringLiteral("Cette archive est endommagée\u00A0: elle contient deux fois ");
 
 std::optional<quint64> g_freeSpaceSeen;
 
@@ -163,7 +163,7 @@ QString extractMember(zip_file_t* member, quint64 announced, const QString& targ
         written += quint64(got);
         if (written > announced) {
             ::close(fd);
-            return QStringLiteral("Elle contient un fichier refusé (plus grand qu'annoncé) : ") + stored;
+            return QStringLiteral("Elle contient un fichier refusé (plus grand qu'annoncé)\u00A0: ") + stored;
         }
         for (zip_int64_t done = 0; done < got && error == 0;) {
             const ssize_t n = ::write(fd, block + done, size_t(got - done));
@@ -269,10 +269,11 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
     // so a heap of empty members costs no more than the look at the count.
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (rules.maxMembers > 0 && count > rules.maxMembers)
-        return fail(QStringLiteral("Elle contient %1 fichiers : une sauvegarde de ce projet n'en contient "
-                                   "jamais plus de %2.")
-                        .arg(count)
-                        .arg(rules.maxMembers));
+        return fail(
+            QStringLiteral("Elle contient %1 fichiers\u00A0: une sauvegarde de ce projet n'en contient "
+                           "jamais plus de %2.")
+                .arg(count)
+                .arg(rules.maxMembers));
     QSet<QString> seen;
     std::vector<QString> relatives(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
     std::vector<quint64> sizes(relatives.size());
@@ -286,13 +287,13 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
                           relatives[static_cast<std::size_t>(i)]);
         if (!problem.isEmpty())
             return fail(QStringLiteral("Elle contient un fichier refusé (") + problem +
-                        QStringLiteral(") : ") + stored);
+                        QStringLiteral(")\u00A0: ") + stored);
         const QString& relative = relatives[static_cast<std::size_t>(i)];
         const bool folderEntry = stored.endsWith(u'/');
         if (!folderEntry && !rules.topFiles.isEmpty() && !relative.contains(u'/') &&
             !rules.topFiles.contains(relative, Qt::CaseInsensitive))
             return fail(
-                QStringLiteral("Elle contient un fichier refusé (autre que le fichier du projet) : ") +
+                QStringLiteral("Elle contient un fichier refusé (autre que le fichier du projet)\u00A0: ") +
                 stored);
         // Compared as the most forgiving disk would.
         const QString key = relative.toCaseFolded() + (folderEntry ? QStringLiteral("/") : QString());
@@ -341,7 +342,7 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
         const QString resolved = QFileInfo(folder).canonicalFilePath();
         if (resolved != tree && !resolved.startsWith(tree + u'/'))
             return fail(QStringLiteral("Elle contient un fichier refusé (hors de ") + kArchiveTreeName +
-                        QStringLiteral(") : ") + relative);
+                        QStringLiteral(")\u00A0: ") + relative);
         if (folderEntry) continue;
 
         zip_file_t* member = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0);

@@ -76,7 +76,7 @@ bool restorePlainVersion(const RestoreModule& module, const BackupVersion& versi
     if (!keepDatedCopy(module, target, now)) return false;
     QString error;
     if (!platform::WriteFileWhole(target, content, &error)) {
-        report(QStringLiteral("Le fichier ") + target + QStringLiteral(" n'a pas pu être remplacé : ") +
+        report(QStringLiteral("Le fichier ") + target + QStringLiteral(" n'a pas pu être remplacé\u00A0: ") +
                error + notRestored());
         return false;
     }

@@ -38,7 +38,7 @@ EncoderLibrary& encoderLibrary() {
 // The host's own save: a BMP file, whatever the name says.
 bool SaveBitmap(const QImage& picture, const QString& path, QString* error) {
     if (picture.isNull()) {
-        if (error) *error = QStringLiteral("L'image est vide : rien n'a été enregistré.");
+        if (error) *error = QStringLiteral("L'image est vide\u00A0: rien n'a été enregistré.");
         return false;
     }
     QBuffer buffer;
@@ -105,7 +105,7 @@ const EncoderLibraryStatus& InitializeEncoderLibrary(const QString& folder) {
     if (lib.library == nullptr || lib.library->fileName() != status.fileName) {
         auto* library = new QLibrary(status.fileName);
         if (!library->load()) {
-            status.error = QStringLiteral("La bibliothèque « %1 » ne peut pas être chargée : %2")
+            status.error = QStringLiteral("La bibliothèque « %1 » ne peut pas être chargée\u00A0: %2")
                                .arg(status.fileName, library->errorString());
             delete library;
             return lib.status = status;
@@ -137,9 +137,9 @@ bool EncodePicture(const QImage& picture, const QString& path, QString* error,
     EncoderLibrary& lib = encoderLibrary();
     if (!lib.status.loaded) {
         if (error)
-            *error =
-                QStringLiteral("La bibliothèque Pixquill n'est pas chargée : « %1 » n'a pas été enregistré.")
-                    .arg(QDir::toNativeSeparators(path));
+            *error = QStringLiteral(
+                         "La bibliothèque Pixquill n'est pas chargée\u00A0: « %1 » n'a pas été enregistré.")
+                         .arg(QDir::toNativeSeparators(path));
         return false;
     }
     const int result = EncodeThroughLibrary(lib, picture, path, error, written);

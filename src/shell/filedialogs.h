@@ -33,6 +33,18 @@ QStringList ConvertDialogFilter(const QString& filter);
 // A pattern naming several extensions never matches.
 int DialogFilterIndex(const QString& filter, const QString& defaultExt);
 
+// A file's size as French usage writes it in a file list: three figures
+// at most, with a decimal comma, in octets, ko, Mo, Go or To of 1024
+// ("512 octets", "4,88 ko", "245 ko", "0,99 Mo": a size of 1000 units or
+// more is written in the next unit).
+QString FileSizeText(qint64 bytes);
+
+// The kind of one of the program's own files, told by its name as the file
+// list shows it ("projet Vellumo Présentation", the dated copies as
+// "sauvegarde de projet Vellumo Exercice", the full archives as "archive de
+// projet ..."); "" for any other file.
+QString OwnFileKind(const QString& fileName);
+
 // Appends the save dialog's entry to the debug log while the debug switch is
 // on: the time line followed by a space and the caller tag, then the five
 // arguments on labelled lines.

@@ -316,9 +316,10 @@ bool ProjectFileGate::askToUseWorkFolder(const QRect& caller) {
     return true;
 }
 
-QString ProjectFileGate::refusePageInForeignWorkFolder(const QString& workFolder, const QRect& caller) const {
+QString ProjectFileGate::refusePageInForeignWorkFolder(const QString& workFolder, const QString& whereChosen,
+                                                       const QRect& caller) const {
     if (ownWorkFolder()) return {};
-    const QString text = ForeignWorkFolderPageText(workFolder);
+    const QString text = ForeignWorkFolderPageText(workFolder, whereChosen);
     ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle, caller);
     return text;
 }
@@ -386,6 +387,17 @@ bool FollowMovedFolder(QString& source, const QString& oldFolder, const QString&
     return true;
 }
 
+namespace {
+
+// Why a working folder is not the project's own, after "n'est".
+QString NotOwnFolderReason() {
+    return QStringLiteral(
+               " ni le dossier du fichier projet ni un dossier de travail que vous avez choisi dans ") +
+           kProgramTitle + u'.';
+}
+
+} // namespace
+
 QString OutsideSourcesQuestion(const QStringList& outside, const QString& foreignWorkFolder,
                                const QStringList& inForeignWorkFolder, const QString& copyFolder) {
     const QString crlf = QStringLiteral("\r\n");
@@ -393,16 +405,15 @@ QString OutsideSourcesQuestion(const QStringList& outside, const QString& foreig
     if (!outside.isEmpty())
         text +=
             QStringLiteral("Ce projet nomme des fichiers qui se trouvent hors de son dossier de travail et "
-                           "du dossier du fichier projet :") +
+                           "du dossier du fichier projet\u00A0:") +
             crlf + outside.join(crlf) + crlf;
     if (!inForeignWorkFolder.isEmpty())
         text += (outside.isEmpty() ? QStringLiteral("Ce projet nomme des fichiers")
                                    : QStringLiteral("Il nomme aussi des fichiers")) +
-                QStringLiteral(" qui se trouvent dans son dossier de travail :") + crlf +
-                QDir::toNativeSeparators(foreignWorkFolder) + crlf +
-                QStringLiteral("mais ce dossier n'est pas le dossier du fichier projet ni un dossier de "
-                               "travail choisi sur cet ordinateur :") +
-                crlf + inForeignWorkFolder.join(crlf) + crlf;
+                QStringLiteral(" qui se trouvent dans son dossier de travail\u00A0:") + crlf +
+                QDir::toNativeSeparators(foreignWorkFolder) + crlf + QStringLiteral("Ce dossier n'est") +
+                NotOwnFolderReason() + QStringLiteral(" Ces fichiers sont\u00A0:") + crlf +
+                inForeignWorkFolder.join(crlf) + crlf;
     // Nothing is copied into a working folder that is not the project's own,
     // nor is a page made there: "Oui" only shows the files.
     if (!foreignWorkFolder.isEmpty())
@@ -410,10 +421,10 @@ QString OutsideSourcesQuestion(const QStringList& outside, const QString& foreig
                QStringLiteral(
                    "Ils seront affichés, mais aucune page Web ne pourra être créée dans ce dossier "
                    "de travail.") +
-               crlf + QStringLiteral("Voulez-vous utiliser ces fichiers ?");
-    const QString folder = copyFolder.isEmpty() ? QString() : QDir::toNativeSeparators(copyFolder) + u' ';
-    return text + QStringLiteral("Voulez-vous copier ces fichiers dans le dossier de travail ") + folder +
-           u'?';
+               crlf + QStringLiteral("Voulez-vous utiliser ces fichiers\u00A0?");
+    const QString folder = copyFolder.isEmpty() ? QString() : u' ' + QDir::toNativeSeparators(copyFolder);
+    return text + QStringLiteral("Voulez-vous copier ces fichiers dans le dossier de travail") + folder +
+           QStringLiteral("\u00A0?");
 }
 
 QString OutsideSourcesRefusedText(const QStringList& names, const QStringList& unread) {
@@ -421,69 +432,68 @@ QString OutsideSourcesRefusedText(const QStringList& names, const QStringList& u
     QStringList parts;
     if (!names.isEmpty())
         parts << QStringLiteral(
-                     "Ces fichiers n'ont pas été copiés et manquent dans le dossier de travail :") +
+                     "Ces fichiers n'ont pas été copiés et manquent dans le dossier de travail\u00A0:") +
                      crlf + names.join(crlf);
     if (!unread.isEmpty())
-        parts << QStringLiteral("Ces fichiers n'ont pas été lus et ne sont pas utilisés :") + crlf +
+        parts << QStringLiteral("Ces fichiers n'ont pas été lus et ne sont pas utilisés\u00A0:") + crlf +
                      unread.join(crlf);
     return parts.join(crlf);
 }
 
 QString MissingFromPageText(const QStringList& names) {
     return QStringLiteral("Ces fichiers manquent dans le dossier de travail ; la page Web a été créée sans "
-                          "eux :\r\n") +
+                          "eux\u00A0:\r\n") +
            names.join(QStringLiteral("\r\n"));
 }
 
 QString LinkedFromPageText(const QStringList& names) {
     return QStringLiteral("Ces fichiers du dossier de travail sont des liens vers d'autres fichiers ; ils "
-                          "n'ont pas été lus et la page Web a été créée sans eux :\r\n") +
+                          "n'ont pas été lus et la page Web a été créée sans eux\u00A0:\r\n") +
            names.join(QStringLiteral("\r\n"));
 }
 
 QString NoReferencePictureText(const QString& name, bool linked) {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("La page Web n'a pas été créée : l'image de référence") + crlf + name + crlf +
+    return QStringLiteral("La page Web n'a pas été créée\u00A0: l'image de référence") + crlf + name + crlf +
            (linked ? QStringLiteral("est un lien vers un autre fichier ; elle n'a pas été lue.")
                    : QStringLiteral("manque dans le dossier de travail.")) +
            crlf + QStringLiteral("Choisissez de nouveau l'image de référence, puis créez la page Web.");
 }
 
-QString ForeignWorkFolderPageText(const QString& workFolder) {
+QString ForeignWorkFolderPageText(const QString& workFolder, const QString& whereChosen) {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("La page Web n'a pas été créée : le dossier de travail de ce projet :") + crlf +
-           QDir::toNativeSeparators(workFolder) + crlf +
-           QStringLiteral("n'est pas le dossier du fichier projet ni un dossier de travail choisi sur cet "
-                          "ordinateur.") +
-           crlf + QStringLiteral("Choisissez le dossier de travail de ce projet, puis créez la page Web.");
+    return QStringLiteral("La page Web n'a pas été créée, car le dossier de travail de ce projet\u00A0:") +
+           crlf + QDir::toNativeSeparators(workFolder) + crlf + QStringLiteral("n'est") +
+           NotOwnFolderReason() + crlf + QStringLiteral("Choisissez le dossier de travail de ce projet ") +
+           whereChosen + QStringLiteral(", puis créez la page Web.");
 }
 
 QString UseWorkFolderQuestion(const QString& workFolder, const QString& projectFile) {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("Le dossier de travail de ce projet :") + crlf +
+    return QStringLiteral("Le dossier de travail de ce projet\u00A0:") + crlf +
            QDir::toNativeSeparators(workFolder) + crlf +
-           QStringLiteral("se trouve ailleurs que son fichier projet :") + crlf +
+           QStringLiteral("se trouve ailleurs que son fichier projet\u00A0:") + crlf +
            QDir::toNativeSeparators(projectFile) + crlf +
-           QStringLiteral("et n'a pas encore été choisi pour ce fichier projet sur cet ordinateur.") + crlf +
-           QStringLiteral(
-               "Oui : ce dossier devient le dossier de travail de ce projet ; ses fichiers sont lus, "
-               "copiés et publiés, et la page Web y est créée.") +
+           QStringLiteral("et vous ne l'avez pas encore choisi pour ce fichier projet dans ") + kProgramTitle +
+           u'.' + crlf +
+           QStringLiteral("Oui\u00A0: ce dossier devient le dossier de travail de ce projet\u00A0; ses "
+                          "fichiers sont lus, copiés et publiés, et la page Web y est créée.") +
            crlf +
-           QStringLiteral("Non : rien n'est lu ni écrit dans ce dossier ; le dossier du fichier projet peut "
-                          "être proposé à sa place.") +
-           crlf + QStringLiteral("Voulez-vous utiliser ce dossier comme dossier de travail de ce projet ?");
+           QStringLiteral("Non\u00A0: rien n'est lu ni écrit dans ce dossier\u00A0; le dossier du fichier "
+                          "projet peut être proposé à sa place.") +
+           crlf +
+           QStringLiteral("Voulez-vous utiliser ce dossier comme dossier de travail de ce projet\u00A0?");
 }
 
 QString ForeignWorkFolderQuestion(const QString& workFolder, const QString& projectFolder, bool exists) {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("Le dossier de travail de ce projet :") + crlf +
+    return QStringLiteral("Le dossier de travail de ce projet\u00A0:") + crlf +
            QDir::toNativeSeparators(workFolder) + crlf +
-           (exists ? QStringLiteral("n'est pas le dossier du fichier projet ni un dossier de travail "
-                                    "choisi sur cet ordinateur.")
+           (exists ? QStringLiteral("n'est") + NotOwnFolderReason()
                    : QStringLiteral("n'existe pas sur cet ordinateur.")) +
            crlf + QStringLiteral("Voulez-vous utiliser le dossier") + crlf +
            QDir::toNativeSeparators(projectFolder) + crlf +
-           QStringLiteral("comme dossier de travail et sauvegarder le fichier de travail ?");
+           QStringLiteral("comme dossier de travail et sauvegarder le fichier de travail\u00A0?");
 }
 
 } // namespace vellumo::shell

@@ -128,9 +128,11 @@ public:
     // whether it asked. The caller may then offer the project file's folder.
     bool askToUseWorkFolder(const QRect& caller);
     // Nothing of a page is written in a working folder that is not the
-    // project's own: tells the author why (ForeignWorkFolderPageText) and
-    // returns that text; "" when the folder is the project's own.
-    QString refusePageInForeignWorkFolder(const QString& workFolder, const QRect& caller) const;
+    // project's own: tells the author why (ForeignWorkFolderPageText), and
+    // where the module's working folder is chosen, and returns that text;
+    // "" when the folder is the project's own.
+    QString refusePageInForeignWorkFolder(const QString& workFolder, const QString& whereChosen,
+                                          const QRect& caller) const;
 
 private:
     bool ownFile(const QString& path) const;
@@ -195,8 +197,10 @@ QString OutsideSourcesQuestion(const QStringList& outside, const QString& foreig
 QString OutsideSourcesRefusedText(const QStringList& names, const QStringList& unread = {});
 // The note of ProjectFileGate::tellMissing.
 QString MissingFromPageText(const QStringList& names);
-// Why no page is made in a working folder that is not the project's own.
-QString ForeignWorkFolderPageText(const QString& workFolder);
+// Why no page is made in a working folder that is not the project's own;
+// whereChosen says where the author chooses another ("dans les Paramètres
+// (onglet Projet)").
+QString ForeignWorkFolderPageText(const QString& workFolder, const QString& whereChosen);
 // The note of ProjectFileGate::tellLinked.
 QString LinkedFromPageText(const QStringList& names);
 // Why no page is made without its reference picture name (missing from the

@@ -156,15 +156,16 @@ QStringList RemoveLeftovers() {
                                        "terminée.")
                             .arg(mark->archive, work);
             else if (mark->landing)
-                told << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n"
-                                       "n'a pas été terminée : certains fichiers n'ont pas pu être copiés."
-                                       "\r\nRestaurez de nouveau cette version pour que le projet soit "
-                                       "complet.")
+                told << QStringLiteral(
+                            "La restauration de l'archive %1 dans le dossier de travail %2\r\n"
+                            "n'a pas été terminée\u00A0: certains fichiers n'ont pas pu être copiés."
+                            "\r\nRestaurez de nouveau cette version pour que le projet soit "
+                            "complet.")
                             .arg(mark->archive, work);
             else
                 told << QStringLiteral(
                             "La restauration de l'archive %1 dans le dossier de travail %2\r\n"
-                            "n'a pas été faite : le programme a été arrêté avant la fin. Le projet "
+                            "n'a pas été faite\u00A0: le programme a été arrêté avant la fin. Le projet "
                             "est resté tel qu'il était.")
                             .arg(mark->archive, work);
             // A landing that could not finish keeps its stage for the next try.

@@ -153,8 +153,9 @@ QString LinkedFolderProblem(const QString& workFolder, const QStringList& subfol
         if (!info.exists() && !info.isSymLink()) continue;
         const QString resolved = info.canonicalFilePath();
         if (info.isSymLink() || !info.isDir() || root.isEmpty() || !resolved.startsWith(root + u'/'))
-            return QStringLiteral("Le dossier %1 n'est pas un vrai dossier du dossier de travail (c'est un "
-                                  "lien ou un fichier). Rien n'y a été écrit : remplacez-le par un dossier.")
+            return QStringLiteral(
+                       "Le dossier %1 n'est pas un vrai dossier du dossier de travail (c'est un "
+                       "lien ou un fichier). Rien n'y a été écrit\u00A0: remplacez-le par un dossier.")
                 .arg(QDir::toNativeSeparators(path));
     }
     return {};
@@ -238,7 +239,7 @@ QString UnstorableNameError(const QString& what, const QString& name) {
     }
     if (letters.isEmpty()) return {};
     return what + QStringLiteral(" :\r\n") + name +
-           QStringLiteral("\r\nne peut pas être enregistré dans le fichier de projet : il contient des "
+           QStringLiteral("\r\nne peut pas être enregistré dans le fichier de projet\u00A0: il contient des "
                           "caractères que ce fichier ne peut pas contenir (") +
            letters + QStringLiteral(").\r\nChoisissez un nom sans ces caractères.");
 }

@@ -94,7 +94,7 @@ QString DatedCopyFolder(const QString& target, const QString& ownFile, const QSt
 
 QString DatedCopyFailedText(const QString& bak, const QString& problem, const QString& consequence) {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("La copie de sauvegarde du projet n'a pas pu être faite dans :") + crlf + bak +
+    return QStringLiteral("La copie de sauvegarde du projet n'a pas pu être faite dans\u00A0:") + crlf + bak +
            crlf + (problem.isEmpty() ? QString() : problem + crlf) +
            (consequence.isEmpty() ? QStringLiteral("Le projet n'a pas été enregistré.") : consequence);
 }

@@ -18,6 +18,10 @@
 
 namespace vellumo::shell {
 
+QString PlayerTranslationFile(const QString& languageCode) {
+    return QStringLiteral("mediaelement-") + languageCode + QStringLiteral(".js");
+}
+
 QString HtmlText(const QString& text) {
     QString out;
     out.reserve(text.size());
@@ -167,7 +171,7 @@ void ReportRefusedFiles(const QStringList& refused, const QRect& frame) {
     const QString crlf = QStringLiteral("\r\n");
     ShowMessage(
         QStringLiteral("Ces fichiers ne sont pas des images ou des médias valides ou sont trop grands ; "
-                       "ils n'ont pas été copiés dans la page Web :") +
+                       "ils n'ont pas été copiés dans la page Web\u00A0:") +
             crlf + QDir::toNativeSeparators(refused.join(crlf)),
         ButtonsOk, IconExclamation, kProgramTitle, frame);
 }
@@ -181,15 +185,16 @@ QString ReportUnwrittenPage(const QStringList& unwritten, bool diskFull, const Q
     const QString crlf = QStringLiteral("\r\n");
     const QString message = QStringLiteral("La page Web n'a pas pu être créée entièrement") +
                             (diskFull ? QStringLiteral(" : le disque est plein") : QString()) +
-                            QStringLiteral(". Ces fichiers n'ont pas pu être écrits :") + crlf +
+                            QStringLiteral(". Ces fichiers n'ont pas pu être écrits\u00A0:") + crlf +
                             QDir::toNativeSeparators(unwritten.join(crlf));
     ShowMessage(message, ButtonsOk, IconCritical, kProgramTitle, frame);
     return message;
 }
 
-QString OfferToOpenPage(const QString& shownPath, int icon, const QRect& frame, const QString& pagePath,
+QString OfferToOpenPage(const QString& pagePath, int icon, const QRect& frame,
                         const std::function<void(const QString&)>& openPage) {
-    const QString message = QStringLiteral("La page Web ") + shownPath + QStringLiteral(" a été créée.\r") +
+    const QString message = QStringLiteral("La page Web ") + QDir::toNativeSeparators(pagePath) +
+                            QStringLiteral(" a été créée.\r") +
                             QStringLiteral("Voulez-vous lancer le navigateur pour voir la page ?");
     if (ShowMessage(message, ButtonsYesNo, icon, kProgramTitle, frame) == AnswerYes) {
         if (openPage)

@@ -20,6 +20,11 @@ namespace vellumo::shell {
 // Plain text in HTML: "&", "<", ">" and the double quote as references.
 QString HtmlText(const QString& text);
 
+// The player library's own translation of its labels, titles and
+// screen-reader texts into a page's language ("fr", "en" or "de"), as the
+// program's elements folder holds it; a page loads it right after the player.
+QString PlayerTranslationFile(const QString& languageCode);
+
 // Name of the page and script files (without ".htm" / ".js"): the safe form
 // of the page file's own name with every ".htm" removed.
 QString PageBaseName(const QString& pageWeb);
@@ -116,10 +121,11 @@ bool EncodePagePicture(const QImage& picture, const QString& path);
 // one a line; returns the message. frame: the asking window's.
 QString ReportUnwrittenPage(const QStringList& unwritten, bool diskFull, const QRect& frame);
 
-// Tells the author "La page Web <shownPath> a été créée." and asks whether
-// to see it; on "Oui" opens pagePath with openPage, or in the desktop's
-// browser when openPage is empty. Returns the message.
-QString OfferToOpenPage(const QString& shownPath, int icon, const QRect& frame, const QString& pagePath,
+// Tells the author "La page Web <pagePath> a été créée.", naming the page
+// file written in the page folder, and asks whether to see it; on "Oui"
+// opens it with openPage, or in the desktop's browser when openPage is
+// empty. Returns the message.
+QString OfferToOpenPage(const QString& pagePath, int icon, const QRect& frame,
                         const std::function<void(const QString&)>& openPage);
 
 } // namespace vellumo::shell

@@ -27,15 +27,21 @@
 #include "presentation/zonetools/ui/CT_Tracage.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
+#include "shell/programinfo.h"
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/CT_Preferences.h"
+#include "shell/ui/Pr_Recuperation.h"
 #include "shell/ui/Util_MessageBox.h"
 #include "shell/ui/Util_PromptBox.h"
+#include "shell/ui/dialogs.h"
+
+#include "../shell/ui/modaldriver.h"
 
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPointer>
 #include <QTabWidget>
@@ -233,8 +239,16 @@ TEST_F(WindowAudit, PlacementEditorAndFixedText) {
     FillExercise(p, dir.filePath(QStringLiteral("exercice")));
     exercise::placement::DD_ConfigPage page(p);
     expectNoFaults(&page, QStringLiteral("placement-editor"));
-    exercise::placement::DD_ObjFixeText text(page.session(), 0, page.frameGeometry(), &page);
-    expectNoFaults(&text, QStringLiteral("fixed-text"));
+    // A fixed object selected: the label band names it.
+    auto* fixedList = page.findChild<QListWidget*>(QStringLiteral("ListObjetsFixes"));
+    ASSERT_NE(fixedList, nullptr);
+    emit fixedList->itemPressed(fixedList->item(0));
+    expectNoFaults(&page, QStringLiteral("placement-editor-fixed"));
+    // Added, then edited.
+    for (const int row : {-1, 0}) {
+        exercise::placement::DD_ObjFixeText text(page.session(), row, page.frameGeometry(), &page);
+        expectNoFaults(&text, row < 0 ? QStringLiteral("fixed-text-new") : QStringLiteral("fixed-text"));
+    }
 }
 
 TEST_F(WindowAudit, ObjectDialogs) {
@@ -272,6 +286,45 @@ TEST_F(WindowAudit, MediaWindows) {
 }
 
 // ---- Shared windows
+
+// The program's file, folder and colour dialogs, each under the longest
+// title the program gives it, and the restore window.
+TEST_F(WindowAudit, FileFolderColourDialogsAndRestore) {
+    QDir(dir.path()).mkpath(QStringLiteral("photos"));
+    const auto audited = [](const QString& name) {
+        return [name](QWidget* w) {
+            expectNoFaults(w, name);
+            static_cast<QDialog*>(w)->reject();
+        };
+    };
+    vellumo::testing::ModalDriver driver(
+        {audited(QStringLiteral("open-dialog")), audited(QStringLiteral("save-dialog")),
+         audited(QStringLiteral("folder-dialog")), audited(QStringLiteral("colour-dialog"))});
+    shell::ShowOpenDialog(
+        dir.path(), QStringLiteral("jpg"),
+        QStringLiteral("Fichiers jpeg (*.jpg)|*.jpg|Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*"),
+        QStringLiteral("Sélectionnez une image pour l'arrière-plan de votre page Web (facultatif)"),
+        QString());
+    shell::ShowSaveDialog(
+        dir.path(), QStringLiteral("rtf"),
+        QStringLiteral("Fichiers RTF (*.rtf)|*.rtf|Fichiers texte (*.txt)|*.txt|Tous (*.*)|*.*"),
+        shell::TitleWithMajor() + QStringLiteral(" - Enregistrement des textes"),
+        QStringLiteral("textes.rtf"), QStringLiteral(" [CT_Main_mnuExport_Click]"));
+    shell::BrowseForFolder(QStringLiteral("Dans quel dossier voulez-vous créer votre page Web?"));
+    shell::ChooseColor(0x00C0FF);
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(driver.unexpected, 0);
+
+    shell::BackupVersionList versions;
+    versions.caption = QStringLiteral("Projet : visite guidée du château");
+    versions.folder = dir.path() + QStringLiteral("/bak/");
+    versions.versions = {{QStringLiteral("visite_26_12_13_14_05_09.vpb"),
+                          QStringLiteral("Version du 13/12/26 14:05:09  paramètres"), false},
+                         {QStringLiteral("visite_26_12_14_09_30_00.vzb"),
+                          QStringLiteral("Version du 14/12/26 09:30:00  complète"), true}};
+    shell::Pr_Recuperation restore(shell::RestoreModule{}, versions);
+    expectNoFaults(&restore, QStringLiteral("restore"));
+}
 
 TEST_F(WindowAudit, LauncherIntroductionAndPreferences) {
     shell::A_Main launcher;

@@ -97,8 +97,8 @@ struct Exercise {
               "background.png", "bigplay.png", "bigplay.svg", "controls.png", "controls.svg",
               "controls-ted.png", "controls-wmp.png", "loading.gif"})
             copies << kElements + "/" + name << html + "/img/" + name;
-        for (const char* name :
-             {"jquery_min.js", "wz_tooltip.js", "mediaelement.js", "mediaelement.css", "player.swf"})
+        for (const char* name : {"jquery_min.js", "wz_tooltip.js", "mediaelement.js", "mediaelement.css",
+                                 "player.swf", "mediaelement-fr.js"})
             copies << kElements + "/" + name << html + "/" + name;
         for (const MobileObject& object : project.MobileObjects) {
             const QString folder = object.File.endsWith(".png") ? "/img/" : "/media/";

@@ -70,7 +70,8 @@ struct Presentation {
                                  "background.png", "bigplay.png", "bigplay.svg", "controls.png",
                                  "controls.svg", "controls-ted.png", "controls-wmp.png", "loading.gif"})
             copies << kElements + "/" + name << html + "/img/" + name;
-        for (const char* name : {"jquery_min.js", "wz_tooltip.js", "mediaelement.js", "mediaelement.css"})
+        for (const char* name :
+             {"jquery_min.js", "wz_tooltip.js", "mediaelement.js", "mediaelement.css", "mediaelement-fr.js"})
             copies << kElements + "/" + name << html + "/" + name;
         for (const PresentationZone& zone : project.Zones) {
             copies << work + "/img/" + zone.Picture << html + "/img/" + shell::MakeSafeFileName(zone.Picture);

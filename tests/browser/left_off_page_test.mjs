@@ -116,7 +116,7 @@ test('no page is made without its reference picture, in either module', () => {
         const run = makePage(driver, project);
         assert.equal(run.status, 1, driver);
         assert.ok(
-            run.messages.includes(`La page Web n'a pas été créée : l'image de référence\r\n${picture}\r\nest un lien`),
+            run.messages.includes(`La page Web n'a pas été créée\u00A0: l'image de référence\r\n${picture}\r\nest un lien`),
             run.messages,
         );
         assert.equal(fs.existsSync(path.join(work, 'html')), false, driver);

@@ -303,15 +303,26 @@ inline void checkTitle(QWidget* window, QStringList& faults) {
         wide.show();
         const int need = titleInkWidth(&wide);
         wide.hide();
+        // The window manager's type grows with the screen's density (a plain
+        // Xvfb has 100 dots to the inch, this display 96): the title must
+        // still show whole in a window narrower by a twentieth of it.
+        const int slack = (need + 19) / 20;
+        const QSize size = window->size(), smallest = window->minimumSize(), largest = window->maximumSize();
+        window->setMinimumSize(0, 0);
+        window->resize(size.width() - slack, size.height());
         const int shown = titleInkWidth(window);
+        window->setMinimumSize(smallest);
+        window->setMaximumSize(largest);
+        window->resize(size);
         if (shown < need)
             faults << QStringLiteral(
                           "title cut by the window manager: \"%1\" shows %2 px of its %3 in a window "
-                          "%4 px wide")
+                          "%4 px wide, less %5 px for a denser screen's type")
                           .arg(window->windowTitle())
                           .arg(shown)
                           .arg(need)
-                          .arg(window->width());
+                          .arg(window->width())
+                          .arg(slack);
         return;
     }
     QFont font = QApplication::font();

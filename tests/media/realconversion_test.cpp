@@ -415,8 +415,8 @@ TEST(RealConversion, AFinishedRequestThatCannotLeaveTheListIsTold) {
         EXPECT_FALSE(ended[0][0].toBool());
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral(
-            "Converti, mais resté dans la file d'attente :\r\n\r\nchant.wav\r\n\r\nLe fichier "
-            "de réglages ne peut pas être enregistré :\r\nla conversion sera refaite à la prochaine "
+            "Converti, mais resté dans la file d'attente\u00A0:\r\n\r\nchant.wav\r\n\r\nLe fichier "
+            "de réglages ne peut pas être enregistré\u00A0:\r\nla conversion sera refaite à la prochaine "
             "conversion des fichiers en attente.")))
             << qPrintable(messages.messages[0].prompt);
         list.load();

@@ -180,15 +180,16 @@ TEST(WaitList, ARequestNotStoredIsToldAndNotKept) {
         ASSERT_EQ(list.rows(), rows);
         QString why;
         EXPECT_FALSE(list.add(QStringLiteral("/m/Dvo\u0159\u00e1k.mp3|ogg"), &why));
-        EXPECT_EQ(why,
-                  QStringLiteral("Le fichier\r\nDvo\u0159\u00e1k.mp3\r\nne peut pas être ajouté à la file "
-                                 "d'attente :\r\nson nom contient un caractère que le fichier de réglages "
-                                 "ne peut pas enregistrer.\r\n\r\nRenommez-le avant de l'ajouter."));
+        EXPECT_EQ(why, QStringLiteral(
+                           "Le fichier\r\nDvo\u0159\u00e1k.mp3\r\nne peut pas être ajouté à la file "
+                           "d'attente\u00A0:\r\nson nom contient un caractère que le fichier de réglages "
+                           "ne peut pas enregistrer.\r\n\r\nRenommez-le avant de l'ajouter."));
         disk.fill();
         EXPECT_FALSE(list.add(QStringLiteral("/m/deux.mp3|ogg"), &why));
-        EXPECT_TRUE(why.startsWith(QStringLiteral("Le fichier\r\ndeux.mp3\r\nn'a pas été ajouté à la file "
-                                                  "d'attente :\r\nle fichier de réglages ne peut pas être "
-                                                  "enregistré")))
+        EXPECT_TRUE(
+            why.startsWith(QStringLiteral("Le fichier\r\ndeux.mp3\r\nn'a pas été ajouté à la file "
+                                          "d'attente\u00A0:\r\nle fichier de réglages ne peut pas être "
+                                          "enregistré")))
             << qPrintable(why);
         EXPECT_EQ(list.rows(), rows);
         vellumo::platform::testing::InjectWriteFailure(0);

@@ -86,7 +86,7 @@ TEST(FileDialogs, OnlyProjectSavesReplaceWithoutAsking) {
                             " [CT_ImgComment_cmdExport_Click]", ""})
         EXPECT_TRUE(SaveDialogAsksBeforeReplacing(tag)) << tag;
     EXPECT_EQ(ReplaceFileQuestion("/a/b/zone.vpz"),
-              QStringLiteral("Le fichier \"zone.vpz\" existe déjà.\r\nSouhaitez-vous le remplacer ?"));
+              QStringLiteral("Le fichier \"zone.vpz\" existe déjà.\r\nSouhaitez-vous le remplacer\u00A0?"));
 }
 
 TEST(ProjectSave, TheDatedCopyGoesToTheReplacedFilesOwnBak) {
@@ -159,4 +159,38 @@ TEST(ProjectSave, OnlyANameEndingInTheDottedExtensionKeepsIt) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(WithProjectExtension(c.path, "vpb"), c.expected) << c.path;
+}
+
+// The file list writes sizes as French usage does, three figures at most,
+// and names the program's own files by what they hold.
+TEST(FileDialogs, SizesInFrenchUsageAndTheProgramsOwnKinds) {
+    const struct {
+        qint64 bytes;
+        const char* text;
+    } sizes[] = {
+        {0, "0\u00A0octet"},         {1, "1\u00A0octet"},
+        {999, "999\u00A0octets"},    {1000, "0,98\u00A0ko"},
+        {5000, "4,88\u00A0ko"},      {52'000, "50,8\u00A0ko"},
+        {250'880, "245\u00A0ko"},    {1'034'423, "0,99\u00A0Mo"},
+        {1'500'000, "1,43\u00A0Mo"}, {5'000'000'000, "4,66\u00A0Go"},
+    };
+    for (const auto& c : sizes)
+        EXPECT_EQ(FileSizeText(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
+    const struct {
+        const char* name;
+        const char* kind;
+    } kinds[] = {
+        {"Visite.vpb", "projet Vellumo Présentation"},
+        {"fruits.VPD", "projet Vellumo Exercice"},
+        {"Visite_26_12_13_14_05_09.vpb", "sauvegarde de projet Vellumo Présentation"},
+        {"fruits_26_12_13_14_05_09.vpd", "sauvegarde de projet Vellumo Exercice"},
+        {"Visite_26_12_13_14_05_09.vzb", "archive de projet Vellumo Présentation"},
+        {"fruits_26_12_13_14_05_09.vzd", "archive de projet Vellumo Exercice"},
+        {"escalier.vpz", "fichier de zone Vellumo"},
+        {"Visite_2026.vpb", "projet Vellumo Présentation"},
+        {"vue.jpg", ""},
+        {"vpb", ""},
+    };
+    for (const auto& c : kinds)
+        EXPECT_EQ(OwnFileKind(QString::fromUtf8(c.name)), QString::fromUtf8(c.kind)) << c.name;
 }

@@ -98,10 +98,11 @@ TEST(Paths, NamesAProjectFileCanHold) {
 
     EXPECT_EQ(UnstorableNameError("Le dossier de travail", QString::fromUtf8("/home/é/cours.2024")),
               QString());
-    EXPECT_EQ(UnstorableNameError("Le dossier de travail", QString::fromUtf8("/home/Łódź/Łask")),
-              QString::fromUtf8("Le dossier de travail :\r\n/home/Łódź/Łask\r\nne peut pas être enregistré "
-                                "dans le fichier de projet : il contient des caractères que ce fichier ne "
-                                "peut pas contenir (Ł ź).\r\nChoisissez un nom sans ces caractères."));
+    EXPECT_EQ(
+        UnstorableNameError("Le dossier de travail", QString::fromUtf8("/home/Łódź/Łask")),
+        QString::fromUtf8("Le dossier de travail :\r\n/home/Łódź/Łask\r\nne peut pas être enregistré "
+                          "dans le fichier de projet\u00A0: il contient des caractères que ce fichier ne "
+                          "peut pas contenir (Ł ź).\r\nChoisissez un nom sans ces caractères."));
 }
 
 TEST(Paths, MediaTables) {

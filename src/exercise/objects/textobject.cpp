@@ -69,7 +69,7 @@ QString CleanObjectText(const QString& text) {
 
 QString SeparatorsRemovedMessage() {
     return QStringLiteral("Le nom ou le texte de cet objet contenait \"||\" ou \"$$\", que le fichier du "
-                          "projet ne peut pas conserver : ils ont été retirés.\r\n\r\n"
+                          "projet ne peut pas conserver\u00A0: ils ont été retirés.\r\n\r\n"
                           "Vérifiez le texte, puis cliquez à nouveau sur \"Valider\".");
 }
 

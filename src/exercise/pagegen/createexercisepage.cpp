@@ -159,7 +159,8 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     }
     // A received project's working folder the author kept after "Non" is
     // not theirs: nothing is written there.
-    result.message = project.FileGate.refusePageInForeignWorkFolder(work, messageFrame(project));
+    result.message = project.FileGate.refusePageInForeignWorkFolder(
+        work, QStringLiteral("dans l'onglet Projet des réglages de la page"), messageFrame(project));
     if (!result.message.isEmpty()) return result;
     // A page name that is only a folder would write a hidden "html/.htm".
     if (ExercisePageBase(project).isEmpty()) {
@@ -184,7 +185,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
                       .arg(pixels(std::min(project.FixedWidth, project.FixedHeight)));
     if (!badSize.isEmpty()) {
         result.outcome = ExerciseWebPageResult::Outcome::BadSize;
-        result.message = QStringLiteral("La page Web n'a pas été créée : ") + badSize;
+        result.message = QStringLiteral("La page Web n'a pas été créée\u00A0: ") + badSize;
         showMessage(project, result.message, shell::ButtonsOk, shell::IconExclamation);
         return result;
     }
@@ -216,7 +217,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         showMessage(project, result.message, shell::ButtonsOk, shell::IconCritical);
         return result;
     }
-    shell::CopyElementFiles(folders, ExerciseElementFiles(media));
+    shell::CopyElementFiles(folders, ExerciseElementFiles(media, project.Langue));
     // Nothing the project may not read reaches the page.
     const shell::PublishingScope gate(project.FileGate);
 
@@ -366,8 +367,8 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         return result;
     }
     result.outcome = ExerciseWebPageResult::Outcome::Written;
-    result.message = shell::OfferToOpenPage(project.PageWeb, shell::IconInformation, messageFrame(project),
-                                            result.pagePath, options.openPage);
+    result.message = shell::OfferToOpenPage(result.pagePath, shell::IconInformation, messageFrame(project),
+                                            options.openPage);
     return result;
 }
 

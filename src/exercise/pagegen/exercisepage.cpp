@@ -111,6 +111,10 @@ private:
         line(2, R"(<script type="text/javascript" src="jquery_min.js"></script>)");
         if (in.media) {
             line(2, R"(<script type="text/javascript" src="mediaelement.js"></script>)");
+            // The translation is written in UTF-8, unlike the page.
+            line(2, QStringLiteral(R"(<script type="text/javascript" src=")") +
+                        shell::PlayerTranslationFile(PlayerLanguage(p.Langue)) +
+                        QStringLiteral(R"(" charset="utf-8"></script>)"));
             line(2, R"(<link rel="stylesheet" href="mediaelement.css" />)");
         }
         line(2, QStringLiteral(R"(<script type="text/javascript" src=")") + HtmlText(in.pageBase) +
@@ -603,7 +607,7 @@ shell::PageFileNames ExercisePageNames(const ExerciseProject& project, const QSt
     for (const QString& own : {QStringLiteral("img"), QStringLiteral("media"),
                                pageBase + QStringLiteral(".htm"), pageBase + QStringLiteral(".js")})
         names.reserve(PageFolder::Html, own);
-    for (const shell::ElementFile& file : ExerciseElementFiles(true))
+    for (const shell::ElementFile& file : ExerciseElementFiles(true, project.Langue))
         names.reserve(file.subfolder.isEmpty() ? PageFolder::Html : PageFolder::Img, file.name);
     if (!referenceName.isEmpty()) names.handReference(referenceName);
     if (const QString help = shell::BareFileName(project.DocumentOrigBouton); !help.isEmpty())
@@ -660,7 +664,13 @@ QStringList TextObjectPageNames(const ExerciseProject& project, const QString& p
     return frames;
 }
 
-QList<shell::ElementFile> ExerciseElementFiles(bool media) {
+QString PlayerLanguage(const QString& langue) {
+    if (langue == QLatin1String("Anglais")) return QStringLiteral("en");
+    if (langue == QLatin1String("Allemand")) return QStringLiteral("de");
+    return QStringLiteral("fr");
+}
+
+QList<shell::ElementFile> ExerciseElementFiles(bool media, const QString& langue) {
     const QString img = QStringLiteral("img");
     QList<shell::ElementFile> files{
         {QStringLiteral("ptrouge.gif"), img},  {QStringLiteral("cursor.gif"), img},
@@ -669,6 +679,7 @@ QList<shell::ElementFile> ExerciseElementFiles(bool media) {
     if (!media) return files;
     for (const char* name : {"mediaelement.js", "mediaelement.css", "player.swf"})
         files.append({QString::fromLatin1(name), {}});
+    files.append({shell::PlayerTranslationFile(PlayerLanguage(langue)), {}});
     for (const char* picture :
          {"controls-wmp-bg.png", "background.png", "bigplay.png", "bigplay.svg", "controls.png",
           "controls.svg", "controls-playlist.png", "controls-ted.png", "controls-wmp.png", "loading.gif"})

@@ -36,9 +36,13 @@ shell::PageFileNames ExercisePageNames(const ExerciseProject& project, const QSt
                                        const QString& referenceName);
 // The name the list handed to the help document (its safe form when none).
 QString PublishedHelpDocument(const shell::PageFileNames& names, const QString& stored);
+// The language of the page's player ("fr", "en" or "de") for the page's
+// language (Langue); French when it is none of the three.
+QString PlayerLanguage(const QString& langue);
 // The fixed element files the page loads, in the order they are copied; the
-// player's files only with media.
-QList<shell::ElementFile> ExerciseElementFiles(bool media);
+// player's files, its translation into the page's language among them, only
+// with media.
+QList<shell::ElementFile> ExerciseElementFiles(bool media, const QString& langue);
 
 // The small page of a movable text object from its spec.
 QString BuildTextObjectPage(const QString& spec);

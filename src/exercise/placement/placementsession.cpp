@@ -113,7 +113,7 @@ QString DeleteFixedQuestion() {
 
 QString KeepPlacesQuestion() {
     return QStringLiteral("Les emplacements ont été modifiés.") + kCrLf +
-           QStringLiteral("Souhaitez-vous les enregistrer ?");
+           QStringLiteral("Souhaitez-vous les enregistrer\u00A0?");
 }
 
 QString PlacementHelpText() {
@@ -310,6 +310,18 @@ void PlacementSession::pressFixedList(int r) {
     m_fixed = r;
     m_object = -1;
     m_framedFixed = r;
+    describeFixed();
+}
+
+void PlacementSession::describeFixed() {
+    if (m_object >= 0 || m_fixed < 0 || m_fixed >= m_fixedRows.size()) return;
+    // A fixed object has no place: the band names it alone.
+    m_labels.status = QStringLiteral("Objet fixe sélectionné\u00A0:");
+    m_labels.name = m_fixedRows[m_fixed].simplified();
+    m_labels.nameShown = true;
+    m_labels.valuesShown = false;
+    m_labels.intruderShown = false;
+    m_labels.warningShown = false;
 }
 
 void PlacementSession::releaseFixedList() {
@@ -319,6 +331,7 @@ void PlacementSession::releaseFixedList() {
 void PlacementSession::setSelection(int object, int fixed) {
     m_object = object >= 0 && object < m_names.size() ? object : -1;
     m_fixed = fixed >= 0 && fixed < m_project.FixedObjects.size() ? fixed : -1;
+    describeFixed();
 }
 
 void PlacementSession::clearSelections() {
@@ -573,6 +586,7 @@ void PlacementSession::replaceFixedText(int r, const QString& record) {
     if (r < 0 || r >= m_project.FixedObjects.size()) return;
     m_project.FixedObjects[r].Content = record;
     m_fixedRows[r] = FixedListRow(m_project.FixedObjects[r]);
+    if (r == m_fixed) describeFixed();
 }
 
 int PlacementSession::addFixedMedia(const QString& chosen, const media::AttachResult& result) {
@@ -639,6 +653,8 @@ void PlacementSession::deleteFixed() {
     m_fixedRows.removeAt(m_fixed);
     m_fixed = -1;
     m_framedFixed = -1;
+    // The band no longer names what is gone.
+    if (m_object < 0) m_labels = PlaceLabels{};
 }
 
 } // namespace vellumo::exercise::placement

@@ -157,6 +157,9 @@ private:
     void movePlace(int dx, int dy);
     void resizePlace(int dw, int dh);
     void moveFixed(int dx, int dy);
+    // Names the selected fixed object in the label band when no movable
+    // object is selected with it.
+    void describeFixed();
     int appendFixed(const FixedObject& object, const QString& listRow);
     void placeNewFixed(int f);
     // Where movable object i's picture shows centred in its place.

@@ -380,7 +380,7 @@ QString OtherModuleMessage() {
 
 QString RefusedHelpDocumentMessage(const QString& name) {
     return QStringLiteral("Le document d'aide de ce projet porte un nom qui ne peut pas être utilisé dans le "
-                          "dossier de travail :\r\n") +
+                          "dossier de travail\u00A0:\r\n") +
            name + QStringLiteral("\r\nIl n'a pas été copié et la page Web sera créée sans bouton d'aide.");
 }
 

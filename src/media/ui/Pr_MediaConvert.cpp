@@ -90,7 +90,7 @@ bool Pr_MediaConvert::mayQuit(const QRect& caller) {
         QStringLiteral(
             "Un fichier est en cours de conversion.\r\n\r\nSi vous quittez maintenant, la conversion "
             "est interrompue et le fichier reste dans la file d'attente.\r\n\r\n"
-            "Souhaitez-vous quitter quand même ?"),
+            "Souhaitez-vous quitter quand même\u00A0?"),
         shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle, caller);
     return answer == shell::AnswerYes;
 }

@@ -359,11 +359,11 @@ void Pr_MediaFile::browse() {
     if (start.isEmpty()) start = shell::DocumentsFolder();
     QString ext = shell::ReadIni(QStringLiteral("Module2"), QStringLiteral("MediaFilter"));
     if (ext.isEmpty()) ext = QStringLiteral("mp3");
-    const QString path = shell::ShowOpenDialog(
-        start, ext,
+    const QString path = shell::ShowOpenDialogOver(
+        this, start, ext,
         QStringLiteral(
             "Fichiers mp3 (*.mp3)|*.mp3|Flash video file (*.flv)|*.flv|Fichiers mp4 (*.mp4)|*.mp4"),
-        QString(), QString());
+        QStringLiteral("Sélectionnez un fichier audio ou vidéo..."), QString());
     if (path == QLatin1String("0") || path.isEmpty()) return;
     // A name typed into the dialog may have any extension: the author is
     // told which kinds the player takes.

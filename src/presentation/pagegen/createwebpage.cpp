@@ -79,7 +79,8 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     }
     // A received project's working folder the author kept after "Non" is
     // not theirs: nothing is written there.
-    result.message = project.FileGate.refusePageInForeignWorkFolder(work, messageFrame(project));
+    result.message = project.FileGate.refusePageInForeignWorkFolder(
+        work, QStringLiteral("dans les Paramètres (onglet Projet)"), messageFrame(project));
     if (!result.message.isEmpty()) return result;
     const shell::PageFolders folders = shell::PageFoldersOf(work, options.elementsFolder);
     const QString &elements = folders.elements, &img = folders.img, &html = folders.html;
@@ -208,8 +209,8 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
         return result;
     }
     result.outcome = WebPageResult::Outcome::Written;
-    result.message = shell::OfferToOpenPage(QDir::toNativeSeparators(result.pagePath), shell::IconQuestion,
-                                            messageFrame(project), result.pagePath, options.openPage);
+    result.message =
+        shell::OfferToOpenPage(result.pagePath, shell::IconQuestion, messageFrame(project), options.openPage);
     return result;
 }
 

@@ -332,6 +332,7 @@ QList<ElementFile> PageElementFiles(bool media) {
             files.append({QString::fromLatin1(picture), img});
         files.append({QStringLiteral("mediaelement.js"), {}});
         files.append({QStringLiteral("mediaelement.css"), {}});
+        files.append({shell::PlayerTranslationFile(QStringLiteral("fr")), {}});
     }
     return files;
 }

@@ -106,7 +106,8 @@ QString MediaBlock(const QString& media, const MediaFileExists& exists, const QS
 
 // The files the page loads from the program's elements folder, in the order
 // they are copied: each name and the page folder's subfolder it goes to
-// ("img" or "" for the page's own folder). The player's files only with media.
+// ("img" or "" for the page's own folder). The player's files, its French
+// translation among them, only with media.
 using ElementFile = shell::ElementFile;
 QList<ElementFile> PageElementFiles(bool media);
 

@@ -3,6 +3,7 @@
 #include "presentation/pagegen/rtf2html.h"
 #include "shell/appstate.h"
 #include "shell/paths.h"
+#include "shell/webpage.h"
 
 #include <QRegularExpression>
 
@@ -80,9 +81,14 @@ private:
         line(QStringLiteral(R"(<script src=")") + PresentationPageName(p) +
              QStringLiteral(R"(.js" type="text/javascript"></script>)"));
         line(QStringLiteral(R"(<script src="jquery_min.js"></script>)"));
-        if (m.media)
-            lines({R"(<script src="mediaelement.js"></script>)",
-                   R"(<link rel="stylesheet" href="mediaelement.css" />)"});
+        if (m.media) {
+            // The page speaks French, and so does its player. The translation
+            // is written in UTF-8, unlike the page.
+            line(QStringLiteral(R"(<script src="mediaelement.js"></script>)"));
+            line(QStringLiteral(R"(<script src=")") + shell::PlayerTranslationFile(QStringLiteral("fr")) +
+                 QStringLiteral(R"(" charset="utf-8"></script>)"));
+            line(QStringLiteral(R"(<link rel="stylesheet" href="mediaelement.css" />)"));
+        }
         styleBlock();
         headScript();
         line(QStringLiteral("</head>"));

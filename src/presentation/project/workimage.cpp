@@ -104,7 +104,7 @@ WorkImageResult MakeWorkImage(const QString& source, const QString& target,
     if (!result.ok)
         result.error =
             error.isEmpty()
-                ? QStringLiteral("L'image de travail n'a pas pu être enregistrée :\r\n%1").arg(target)
+                ? QStringLiteral("L'image de travail n'a pas pu être enregistrée\u00A0:\r\n%1").arg(target)
                 : error;
     return result;
 }

@@ -45,9 +45,10 @@ std::optional<PresentationZone> ReadZoneFile(const QString& path) {
 
 ZoneImportResult ImportZoneFile(PresentationProject& project, const QString& path) {
     if (project.Zones.isFull())
-        return {false, QStringLiteral("Ce projet contient déjà %1 zones : aucune autre zone ne peut y être "
-                                      "importée.")
-                           .arg(kMaxZones)};
+        return {false,
+                QStringLiteral("Ce projet contient déjà %1 zones\u00A0: aucune autre zone ne peut y être "
+                               "importée.")
+                    .arg(kMaxZones)};
     const std::optional<PresentationZone> zone = ReadZoneFile(path);
     if (!zone) return {};
     project.Zones.append(*zone);

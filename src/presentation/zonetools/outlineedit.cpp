@@ -24,7 +24,7 @@ bool LoadOutlineIntoTrace(PresentationProject& project, int zone) {
 
 QString UnreadableOutlineMessage(const QString& outline) {
     const QString shown = outline.size() > 60 ? outline.left(60) + QStringLiteral("...") : outline;
-    return QStringLiteral("Le contour de cette zone ne peut pas être ouvert :\r\n") + shown +
+    return QStringLiteral("Le contour de cette zone ne peut pas être ouvert\u00A0:\r\n") + shown +
            QStringLiteral("\r\nn'est pas une suite de coordonnées x,y.\r\n\r\n"
                           "Le contour enregistré est conservé tel quel.");
 }

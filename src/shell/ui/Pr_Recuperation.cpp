@@ -4,6 +4,7 @@
 #include "shell/messages.h"
 #include "shell/twips.h"
 #include "shell/ui/messageboxes.h"
+#include "shell/ui/startupwidgets.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +23,9 @@ Pr_Recuperation::Pr_Recuperation(RestoreModule module, BackupVersionList version
     setWindowTitle(versions.caption);
 
     auto* layout = new QVBoxLayout(this);
+    // The project's name is in the title, which a title bar cuts at the
+    // window's width.
+    layout->addStrut(TitleBarWidth(this));
     auto named = [](QWidget* widget, const char* name) {
         widget->setObjectName(QLatin1String(name));
         return widget;

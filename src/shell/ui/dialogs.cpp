@@ -27,26 +27,32 @@ namespace {
 const QString kCancelled = QStringLiteral("0");
 
 // Qt's file list writes sizes and dates in the machine's language, whatever
-// the program's: this one writes them in the program's (French) language,
-// sizes as "1,91 Mo".
+// the program's, and knows none of the program's own files: this one writes
+// them in the program's (French) language, sizes as "0,99 Mo", and names
+// the projects, their dated copies and archives.
 class FileColumns : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
     QVariant data(const QModelIndex& index, int role) const override {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (files && role == Qt::DisplayRole && (index.column() == kSize || index.column() == kDate)) {
+        if (files && role == Qt::DisplayRole && index.column() != kName) {
             const QModelIndex source = mapToSource(index);
             if (index.column() == kDate)
                 return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
-            if (files->isDir(source)) return QString();
-            return QLocale().formattedDataSize(files->size(source), 2, QLocale::DataSizeTraditionalFormat);
+            if (index.column() == kSize)
+                return files->isDir(source) ? QString() : FileSizeText(files->size(source));
+            // The model reads a file's name from the index's own column.
+            if (!files->isDir(source))
+                if (const QString kind = OwnFileKind(files->fileName(source.siblingAtColumn(0)));
+                    !kind.isEmpty())
+                    return kind;
         }
         return QIdentityProxyModel::data(index, role);
     }
 
 private:
-    static constexpr int kSize = 1, kDate = 3;
+    static constexpr int kName = 0, kSize = 1, kDate = 3;
 };
 
 // Each column of the detailed list after the names as wide as its heading
@@ -103,6 +109,9 @@ private:
 // with each column of its detailed list whole.
 void makeFrench(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Its corner grip was drawn over the buttons' row; the window manager's
+    // frame resizes the dialog as well.
+    dialog.setSizeGripEnabled(false);
     dialog.setProxyModel(new FileColumns(&dialog));
     if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
         new EveryColumnShown(list, dialog);
@@ -128,7 +137,14 @@ QString run(QFileDialog& dialog) {
 
 QString ShowOpenDialog(const QString& initDir, const QString& defaultExt, const QString& filter,
                        const QString& title, const QString& fileName) {
-    QFileDialog dialog(BoxParent(), title);
+    return ShowOpenDialogOver(BoxParent(), initDir, defaultExt, filter, title, fileName);
+}
+
+QString ShowOpenDialogOver(QWidget* parent, const QString& initDir, const QString& defaultExt,
+                           const QString& filter, const QString& title, const QString& fileName) {
+    // A window manager places a dialog without an owner where it likes (the
+    // screen's corner), away from the window it was asked from.
+    QFileDialog dialog(parent, title);
     makeFrench(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -13,9 +13,14 @@ class QWidget;
 namespace vellumo::shell {
 
 // The chosen existing file's full path, or "0". The filter entry whose
-// pattern is "*." + defaultExt (exact case) is preselected.
+// pattern is "*." + defaultExt (exact case) is preselected. The dialog opens
+// over the window the author is working in.
 QString ShowOpenDialog(const QString& initDir, const QString& defaultExt, const QString& filter,
                        const QString& title, const QString& fileName);
+// The same over the given window, for a window that knows it asks (no
+// window may be the active one when it does).
+QString ShowOpenDialogOver(QWidget* parent, const QString& initDir, const QString& defaultExt,
+                           const QString& filter, const QString& title, const QString& fileName);
 
 // The chosen file's full path, or "0". Starts on the first filter entry.
 // The caller tag names the caller in the debug log; a file that exists is

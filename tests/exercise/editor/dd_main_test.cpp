@@ -1010,7 +1010,7 @@ TEST_F(DD_MainWindow, QuittingStopsAConversionOnlyOnceEveryQuestionLetsTheProgra
     const QString converting =
         QStringLiteral("Un fichier est en cours de conversion.\r\n\r\nSi vous quittez maintenant, la "
                        "conversion est interrompue et le fichier reste dans la file d'attente.\r\n\r\n"
-                       "Souhaitez-vous quitter quand même ?");
+                       "Souhaitez-vous quitter quand même\u00A0?");
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(vellumo::testing::writeBytes(source, "source"));

@@ -236,7 +236,7 @@ TEST_F(MovableObjects, MediaDialogAsksBeforeReplacingAnotherFile) {
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].prompt,
               QString::fromUtf8("Le dossier media contient déjà un autre fichier nommé\r\nmerle.ogg\r\n"
-                                "Souhaitez-vous le remplacer ?"));
+                                "Souhaitez-vous le remplacer\u00A0?"));
 
     file(work() + "/media/grive.mp3", "une autre grive");
     file(src("grive.mp3"), "ID3 grive");

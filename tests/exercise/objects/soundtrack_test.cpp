@@ -137,8 +137,9 @@ TEST_F(Soundtrack, BrowseRefusesAKindTypedIntoTheDialog) {
         EXPECT_EQ(project.AudioFile, "chant.mp3") << name;
         EXPECT_FALSE(QFile::exists(work() + "/media/" + name)) << name;
         ASSERT_EQ(messages.messages.size(), 1u) << name;
-        EXPECT_EQ(messages.messages[0].prompt, QString("Ce type de fichier n'est pas pris en charge :\r\n") +
-                                                   name + "\r\n\r\nChoisissez un fichier mp3, flv ou mp4.");
+        EXPECT_EQ(messages.messages[0].prompt,
+                  QString("Ce type de fichier n'est pas pris en charge\u00A0:\r\n") + name +
+                      "\r\n\r\nChoisissez un fichier mp3, flv ou mp4.");
     }
     EXPECT_TRUE(calls.isEmpty());
 }

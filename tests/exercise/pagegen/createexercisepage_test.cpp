@@ -30,11 +30,26 @@ using shell::ScriptedMessages;
 
 namespace {
 
-const QStringList kElementNames = {
-    "ptrouge.gif",           "cursor.gif",       "schatten.png",     "schatten2.png", "jquery_min.js",
-    "wz_tooltip.js",         "mediaelement.js",  "mediaelement.css", "player.swf",    "controls-wmp-bg.png",
-    "background.png",        "bigplay.png",      "bigplay.svg",      "controls.png",  "controls.svg",
-    "controls-playlist.png", "controls-ted.png", "controls-wmp.png", "loading.gif"};
+const QStringList kElementNames = {"ptrouge.gif",
+                                   "cursor.gif",
+                                   "schatten.png",
+                                   "schatten2.png",
+                                   "jquery_min.js",
+                                   "wz_tooltip.js",
+                                   "mediaelement.js",
+                                   "mediaelement.css",
+                                   "player.swf",
+                                   "mediaelement-fr.js",
+                                   "controls-wmp-bg.png",
+                                   "background.png",
+                                   "bigplay.png",
+                                   "bigplay.svg",
+                                   "controls.png",
+                                   "controls.svg",
+                                   "controls-playlist.png",
+                                   "controls-ted.png",
+                                   "controls-wmp.png",
+                                   "loading.gif"};
 
 class CreateExercisePage : public ::testing::Test {
 protected:
@@ -89,8 +104,9 @@ TEST_F(CreateExercisePage, HtmlTreeOfTheFixture) {
               << "media/cloche.ogg"
               << "mediaelement.js"
               << "mediaelement.css"
+              << "mediaelement-fr.js"
               << "player.swf";
-    for (const QString& picture : kElementNames.mid(9))
+    for (const QString& picture : kElementNames.mid(10))
         withMedia << "img/" + picture;
     withMedia.sort();
     const struct {
@@ -110,7 +126,7 @@ TEST_F(CreateExercisePage, HtmlTreeOfTheFixture) {
         EXPECT_EQ(htmlTree(), c.expected);
         ASSERT_EQ(seen.messages.size(), 1u);
         EXPECT_EQ(seen.messages[0].prompt,
-                  "La page Web " + p.PageWeb +
+                  "La page Web " + work() + "/html/mon_exercice.htm" +
                       " a été créée.\rVoulez-vous lancer le navigateur pour voir la page ?");
         EXPECT_EQ(p.strConsigne, "Place les objets.<br>Bon travail !");
         // A second run replaces the first's files and adds none.

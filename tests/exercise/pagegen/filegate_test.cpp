@@ -176,7 +176,7 @@ TEST_F(ExerciseFileGate, NoPageIsMadeWithoutItsReferencePicture) {
         open(p, writeProject(made), c.answers);
         EXPECT_FALSE(QFile::exists(received() + "/img/prive.png"));
         const QString told =
-            "La page Web n'a pas été créée : l'image de référence\r\n" + made.ImageFile + "\r\n" + c.why;
+            "La page Web n'a pas été créée\u00A0: l'image de référence\r\n" + made.ImageFile + "\r\n" + c.why;
         // Said at each attempt, as nothing else shows why nothing happened.
         for (int attempt = 1; attempt <= 2; ++attempt) {
             const exercise::ExerciseWebPageResult page = makePage(p);
@@ -272,7 +272,13 @@ TEST_F(ExerciseFileGate, HomeAsWorkingFolderGetsNothingOfIt) {
         } else {
             // The folder kept after "Non" is not the author's: no page there.
             EXPECT_FALSE(QFile::exists(home() + "/html"));
-            EXPECT_EQ(toldAbout("La page Web n'a pas été créée"), 1);
+            EXPECT_EQ(
+                toldAbout("La page Web n'a pas été créée, car le dossier de travail de ce projet\u00A0:\r\n" +
+                          home() +
+                          "\r\nn'est ni le dossier du fichier projet ni un dossier de travail que vous "
+                          "avez choisi dans Vellumo.\r\nChoisissez le dossier de travail de ce projet "
+                          "dans l'onglet Projet des réglages de la page, puis créez la page Web."),
+                1);
         }
     }
 }
@@ -353,10 +359,11 @@ TEST_F(ExerciseFileGate, NoRestoreNorBackupInAWorkingFolderNotItsOwn) {
 // nothing is copied; the note after "Non" says the same.
 TEST_F(ExerciseFileGate, TheQuestionAndTheNoteTellWhereEachFileLies) {
     const QString outsideSentence = "Ce projet nomme des fichiers qui se trouvent hors de son dossier de "
-                                    "travail et du dossier du fichier projet :\r\n";
+                                    "travail et du dossier du fichier projet\u00A0:\r\n";
     const QString copyQuestion =
-        "\r\nVoulez-vous copier ces fichiers dans le dossier de travail " + received() + " ?";
-    const QString missingNote = "Ces fichiers n'ont pas été copiés et manquent dans le dossier de travail :";
+        "\r\nVoulez-vous copier ces fichiers dans le dossier de travail " + received() + "\u00A0?";
+    const QString missingNote =
+        "Ces fichiers n'ont pas été copiés et manquent dans le dossier de travail\u00A0:";
     const QString ailleurs = m_dir.path() + "/ailleurs";
     const QString linkedPhoto = received() + "/photos/arbre.png";
     const QString privatePicture = home() + "/Images/prive.png";
@@ -393,14 +400,14 @@ TEST_F(ExerciseFileGate, TheQuestionAndTheNoteTellWhereEachFileLies) {
              ExerciseProject p;
              open(p, writeProject(made), {shell::AnswerNo, shell::AnswerNo});
          },
-         {"Ce projet nomme des fichiers qui se trouvent dans son dossier de travail :\r\n" + ailleurs +
-              "\r\nmais ce dossier n'est pas le dossier du fichier projet ni un dossier de travail choisi "
-              "sur cet ordinateur :\r\n",
+         {"Ce projet nomme des fichiers qui se trouvent dans son dossier de travail\u00A0:\r\n" + ailleurs +
+              "\r\nCe dossier n'est ni le dossier du fichier projet ni un dossier de travail que vous avez "
+              "choisi dans Vellumo. Ces fichiers sont\u00A0:\r\n",
           ailleurs + "/img/Arbre.png\r\n",
           "\r\nIls seront affichés, mais aucune page Web ne pourra être créée dans ce dossier de "
-          "travail.\r\nVoulez-vous utiliser ces fichiers ?"},
+          "travail.\r\nVoulez-vous utiliser ces fichiers\u00A0?"},
          {"hors de", "copier"},
-         "Ces fichiers n'ont pas été lus et ne sont pas utilisés :\r\n",
+         "Ces fichiers n'ont pas été lus et ne sont pas utilisés\u00A0:\r\n",
          {"manquent", "copiés"}},
         {"both kinds in one question",
          [&] {
@@ -415,11 +422,11 @@ TEST_F(ExerciseFileGate, TheQuestionAndTheNoteTellWhereEachFileLies) {
          },
          {outsideSentence + home() +
               "/notes.txt\r\nIl nomme aussi des fichiers qui se trouvent dans son "
-              "dossier de travail :\r\n" +
+              "dossier de travail\u00A0:\r\n" +
               ailleurs + "\r\n",
           ailleurs + "/img/Arbre.png\r\nIls seront affichés, mais aucune page Web ne pourra être créée"},
          {"copier"},
-         "Ces fichiers n'ont pas été lus et ne sont pas utilisés :\r\naide.txt\r\nArbre.png",
+         "Ces fichiers n'ont pas été lus et ne sont pas utilisés\u00A0:\r\naide.txt\r\nArbre.png",
          {"manquent"}},
     };
     for (const Case& c : cases) {
@@ -962,4 +969,12 @@ TEST_F(ExerciseFileGate, AuthorsOwnExerciseStaysTrustedAtEveryOpening) {
             }
         }
     }
+// The question about a working folder that is not the project's own says
+// who chose the folders the program trusts, and each sign keeps its word.
+TEST(FileGateTexts, TheWorkFolderQuestionReadsWhole) {
+    EXPECT_EQ(shell::ForeignWorkFolderQuestion("/home/anne/ex1", "/home/anne/recu", true),
+              "Le dossier de travail de ce projet\u00A0:\r\n/home/anne/ex1\r\nn'est ni le dossier du fichier "
+              "projet ni un dossier de travail que vous avez choisi dans Vellumo.\r\nVoulez-vous utiliser le "
+              "dossier\r\n/home/anne/recu\r\ncomme dossier de travail et sauvegarder le fichier de "
+              "travail\u00A0?");
 }

@@ -66,7 +66,7 @@ TEST_F(MakeExerciseDriver, RefusesAPageWithoutWidthOrWithANegativeFixedSize) {
         p.FixedHeight = c.fixedHeight;
         const DriverRun run = make(p);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.output.contains(QStringLiteral("La page Web n'a pas été créée : ") + c.said))
+        EXPECT_TRUE(run.output.contains(QStringLiteral("La page Web n'a pas été créée\u00A0: ") + c.said))
             << run.output.toStdString();
         EXPECT_FALSE(QFile::exists(page()));
         EXPECT_FALSE(QDir(work() + "/html").exists());

@@ -135,6 +135,36 @@ TEST(PlacementSession, TooSmallPlaceAndTheOuiRectangle) {
     EXPECT_FALSE(s.labels().valuesShown);
 }
 
+TEST(PlacementSession, TheLabelBandNamesTheSelectedObjectFixedIncluded) {
+    ExerciseProject p;
+    Fill(p);
+    p.FixedObjects.append({"Nord<br />Sud\\\\000000\\\\9", "0", "0", "txt"});
+    p.FixedObjects.append({"rose.png", "0", "0", "img"});
+    PlacementSession s(p, kCanvas, Sizes());
+    s.pressObjectList(0);
+    EXPECT_EQ(s.labels().name, "arbre");
+    EXPECT_TRUE(s.labels().valuesShown);
+    // The movable object's place values leave with it.
+    const struct {
+        int row;
+        QString name;
+    } fixed[] = {{0, "Nord Sud"}, {1, "rose.png"}};
+    for (const auto& c : fixed) {
+        s.pressFixedList(c.row);
+        EXPECT_EQ(s.labels().status, u"Objet fixe sélectionné\u00A0:");
+        EXPECT_EQ(s.labels().name, c.name);
+        EXPECT_TRUE(s.labels().nameShown);
+        EXPECT_FALSE(s.labels().valuesShown);
+        EXPECT_FALSE(s.labels().intruderShown);
+    }
+    // A new fixed text is selected, and named, as it is added.
+    s.addFixedText("Est\\\\000000\\\\9");
+    EXPECT_EQ(s.labels().name, "Est");
+    s.pressObjectList(1);
+    EXPECT_EQ(s.labels().status, "Objet sélectionné :");
+    EXPECT_EQ(s.labels().name, "maison");
+}
+
 TEST(PlacementSession, PicturesAreCentredInTheirPlacesAndFramesStay) {
     ExerciseProject p;
     Fill(p);

@@ -295,8 +295,8 @@ TEST_F(ExerciseFile, SaveStopsWhenTheDatedCopyCannotBeMade) {
     EXPECT_EQ(QDir(folder.filePath("bak")).entryList(QDir::Files), QStringList());
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].prompt,
-              "La copie de sauvegarde du projet n'a pas pu être faite dans :\r\n" + folder.filePath("bak") +
-                  "\r\nLe projet n'a pas été enregistré.");
+              "La copie de sauvegarde du projet n'a pas pu être faite dans\u00A0:\r\n" +
+                  folder.filePath("bak") + "\r\nLe projet n'a pas été enregistré.");
     EXPECT_EQ(messages.messages[0].icon, vellumo::shell::IconCritical);
 }
 

@@ -419,7 +419,7 @@ TEST_F(ExerciseScenario, FromTheLauncherToThePage) {
     Shot(window(), "11-rouvert");
 
     // ---- The page; the browser is not opened.
-    author.questions = {{"La page Web " + work + "/fruits.htm a été créée.", shell::AnswerNo}};
+    author.questions = {{"La page Web " + work + "/html/fruits.htm a été créée.", shell::AnswerNo}};
     trigger(ExerciseCommand::CreatePage);
     author.checkAllAnswered("page");
     // The page, and the text object's own page shown in it.
@@ -526,7 +526,7 @@ TEST_F(ExerciseScenario, NamesTheProjectFileCannotHoldAndTextsOfOneTitle) {
     author.checkAllAnswered("reopen");
     Shot(window(), "noms-03-rouvert");
 
-    author.questions = {{"La page Web " + work + "/exercice.htm a été créée.", shell::AnswerNo}};
+    author.questions = {{"La page Web " + work + "/html/exercice.htm a été créée.", shell::AnswerNo}};
     trigger(ExerciseCommand::CreatePage);
     author.checkAllAnswered("page");
     const QString html = work + QStringLiteral("/html/");

@@ -249,7 +249,7 @@ TEST_F(ConverterWindows, QuittingDuringAConversionAsksAndKeepsTheRequest) {
             messages.messages[0].prompt,
             QStringLiteral("Un fichier est en cours de conversion.\r\n\r\nSi vous quittez maintenant, la "
                            "conversion est interrompue et le fichier reste dans la file d'attente.\r\n\r\n"
-                           "Souhaitez-vous quitter quand même ?"));
+                           "Souhaitez-vous quitter quand même\u00A0?"));
         EXPECT_EQ(messages.messages[0].buttons, vellumo::shell::ButtonsYesNo);
         LoadWaitList();
         if (quit) {

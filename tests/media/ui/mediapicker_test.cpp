@@ -144,7 +144,7 @@ TEST_F(MediaPicker, DecliningTheReplacementKeepsThePickerOpen) {
     messages.answers = {shell::AnswerNo};
     m_picker->validate();
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(messages.messages[0].prompt.endsWith("Souhaitez-vous le remplacer ?"));
+    EXPECT_TRUE(messages.messages[0].prompt.endsWith("Souhaitez-vous le remplacer\u00A0?"));
     EXPECT_FALSE(m_picker->result().attached);
     EXPECT_TRUE(m_picker->isVisible());
     EXPECT_TRUE(checked.isEmpty());
@@ -329,15 +329,18 @@ TEST_F(MediaPicker, BrowseStartsFromTheRememberedFolderAndLoadsThePick) {
         SCOPED_TRACE(c.filter);
         shell::WriteIni("Module2", "MediaFilter", c.filter);
         picker(1);
-        QString selected, folder;
+        QString selected, folder, title;
         vellumo::testing::ModalDriver driver({[&](QWidget* w) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
             ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
             selected = dialog->selectedNameFilter();
             folder = dialog->directory().absolutePath();
             dialog->reject();
         }});
         m_picker->browse();
+        // Named for what is chosen, as the program's other file dialogs are.
+        EXPECT_EQ(title, "Sélectionnez un fichier audio ou vidéo...");
         EXPECT_EQ(selected, c.selected);
         EXPECT_EQ(folder, dir.filePath("sons"));
         EXPECT_TRUE(m_picker->chosenPath().isEmpty()); // a cancel loads nothing
@@ -363,6 +366,7 @@ TEST_F(MediaPicker, BrowseStartsFromTheRememberedFolderAndLoadsThePick) {
     m_picker->browse();
     EXPECT_EQ(m_picker->chosenPath(), dir.filePath("sons/c.mp4"));
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].prompt, "Ce type de fichier n'est pas pris en charge :\r\nb.wav\r\n\r\n"
-                                           "Choisissez un fichier mp3, flv ou mp4.");
+    EXPECT_EQ(messages.messages[0].prompt,
+              "Ce type de fichier n'est pas pris en charge\u00A0:\r\nb.wav\r\n\r\n"
+              "Choisissez un fichier mp3, flv ou mp4.");
 }

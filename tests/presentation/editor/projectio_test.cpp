@@ -579,7 +579,10 @@ TEST_F(ProjectIoTest, WorkingFolderNotItsOwnGetsNothingMadeOrCopied) {
         // Nor is a page made in the folder kept after "Non".
         EXPECT_EQ(makePage(p, QImage()).outcome, WebPageResult::Outcome::MissingSetting);
         EXPECT_FALSE(QFile::exists(c.work + "/html"));
-        EXPECT_EQ(toldAbout("La page Web n'a pas été créée"), 1);
+        EXPECT_EQ(
+            toldAbout("Choisissez le dossier de travail de ce projet dans les Paramètres (onglet Projet), "
+                      "puis créez la page Web."),
+            1);
     }
 }
 
@@ -756,7 +759,8 @@ TEST_F(ProjectIoTest, LinkedPicturesInTheReceivedFolderAreAskedAbout) {
             // No page without its picture, and the author is told why.
             EXPECT_EQ(page.outcome, WebPageResult::Outcome::NoReferencePicture);
             EXPECT_FALSE(QFile::exists(received + "/html"));
-            EXPECT_EQ(toldAbout("La page Web n'a pas été créée : l'image de référence\r\nsource.bmp"), 1);
+            EXPECT_EQ(toldAbout("La page Web n'a pas été créée\u00A0: l'image de référence\r\nsource.bmp"),
+                      1);
             continue;
         }
         EXPECT_EQ(toldAbout(c.linked), yes ? 1 : 2) << "told again by the page";
@@ -803,7 +807,8 @@ TEST_F(ProjectIoTest, NoPageIsMadeWithoutItsWorkImage) {
         ASSERT_TRUE(openInANewWindow(p, file, &shown));
         ASSERT_EQ(QFileInfo(received + "/img/source.bmp").isSymLink(), !c.outside);
         const QString told =
-            QStringLiteral("La page Web n'a pas été créée : l'image de référence\r\nsource.bmp\r\n") + c.why;
+            QStringLiteral("La page Web n'a pas été créée\u00A0: l'image de référence\r\nsource.bmp\r\n") +
+            c.why;
         for (int attempt = 1; attempt <= 2; ++attempt) {
             const WebPageResult page = makePage(p, shown);
             EXPECT_EQ(page.outcome, WebPageResult::Outcome::NoReferencePicture);

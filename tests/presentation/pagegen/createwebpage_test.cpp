@@ -138,7 +138,8 @@ QStringList expectedListing(bool withMedia, const QStringList& extra) {
                          "img/trans.png"};
     if (withMedia) {
         names << "mediaelement.js"
-              << "mediaelement.css";
+              << "mediaelement.css"
+              << "mediaelement-fr.js";
         for (const QString& picture : kPlayerPictures)
             if (QFile::exists(elementsFolder() + "/" + picture)) names << "img/" + picture;
     }

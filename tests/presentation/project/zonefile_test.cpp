@@ -84,6 +84,6 @@ TEST(ZoneFile, ImportRefusedWhenFullAndNothingAddedFromAnUnreadableFile) {
     const ZoneImportResult refused = ImportZoneFile(p, dir.filePath("z.vpz"));
     EXPECT_FALSE(refused.imported);
     EXPECT_EQ(refused.message,
-              "Ce projet contient déjà 51 zones : aucune autre zone ne peut y être importée.");
+              "Ce projet contient déjà 51 zones\u00A0: aucune autre zone ne peut y être importée.");
     EXPECT_EQ(p.Zones.size(), kMaxZones);
 }

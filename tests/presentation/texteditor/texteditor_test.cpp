@@ -164,7 +164,7 @@ TEST(TextEditor, EveryWayOutAsksBeforeDroppingAChangedText) {
             if (c.typed) {
                 ASSERT_EQ(messages.messages.size(), 1u);
                 EXPECT_EQ(messages.messages[0].prompt,
-                          "Le texte a été modifié.\r\nSouhaitez-vous l'enregistrer ?");
+                          "Le texte a été modifié.\r\nSouhaitez-vous l'enregistrer\u00A0?");
                 EXPECT_EQ(messages.messages[0].buttons, vellumo::shell::ButtonsYesNoCancel);
             } else {
                 EXPECT_TRUE(messages.messages.empty());

@@ -321,7 +321,7 @@ TEST_F(OutlineEditor, ATraceCutShortIsToldBeforeTheQuestionAndTheTraceIsBroughtI
     editor.startAutoTrace();
     waitForTrace(editor);
     ASSERT_EQ(messages.messages.size(), 2u);
-    EXPECT_EQ(messages.messages[0].prompt, "Tracé incomplet : figure trop complexe.\r\n"
+    EXPECT_EQ(messages.messages[0].prompt, "Tracé incomplet\u00A0: figure trop complexe.\r\n"
                                            "Seule la partie déjà tracée vous est proposée ; essayez "
                                            "ensuite un réglage différent.");
     EXPECT_EQ(messages.messages[0].title, "Traçage de la zone");

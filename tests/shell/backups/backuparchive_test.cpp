@@ -448,26 +448,27 @@ TEST(BackupArchive, OnlyTheProjectsOwnFilesAreRestoredAndADamagedArchiveIsToldSo
         {"another project's file",
          {"~Vellumo_tmp/Demo.vpb", "~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/autre_projet.vpb"},
          {},
-         QStringLiteral("Elle contient un fichier refusé (autre que le fichier du projet) : "
+         QStringLiteral("Elle contient un fichier refusé (autre que le fichier du projet)\u00A0: "
                         "~Vellumo_tmp/autre_projet.vpb")},
         {"a server file",
          {"~Vellumo_tmp/Demo.vpb", "~Vellumo_tmp/.htaccess"},
          {},
-         QStringLiteral("Elle contient un fichier refusé (autre que le fichier du projet) : "
+         QStringLiteral("Elle contient un fichier refusé (autre que le fichier du projet)\u00A0: "
                         "~Vellumo_tmp/.htaccess")},
         {"one name twice",
          {"~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/img/carte.pnh"},
          "~Vellumo_tmp/img/carte.png",
-         QStringLiteral("Cette archive est endommagée : elle contient deux fois un même nom de fichier.")},
+         QStringLiteral(
+             "Cette archive est endommagée\u00A0: elle contient deux fois un même nom de fichier.")},
         {"one name in two letter cases",
          {"~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/img/CARTE.png"},
          {},
-         QStringLiteral("Cette archive est endommagée : elle contient deux fois le fichier "
+         QStringLiteral("Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
                         "~Vellumo_tmp/img/CARTE.png.")},
         {"5000 empty members",
          heap,
          {},
-         QStringLiteral("Elle contient 5001 fichiers : une sauvegarde de ce "
+         QStringLiteral("Elle contient 5001 fichiers\u00A0: une sauvegarde de ce "
                         "projet n'en contient jamais plus de ")},
     };
     for (const Case& c : cases) {

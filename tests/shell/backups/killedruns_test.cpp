@@ -111,9 +111,9 @@ TEST(KilledRuns, ARestoreKilledAtAnyStepLeavesTheOldProjectOrTheRestoredOne) {
         const char* told;
     } cases[] = {
         // The stage made, not yet named by the mark.
-        {"restore-staged", false, "n'a pas été faite : le programme a été arrêté avant la fin"},
-        {"restore-extracted", false, "n'a pas été faite : le programme a été arrêté avant la fin"},
-        {"restore-kept", false, "n'a pas été faite : le programme a été arrêté avant la fin"},
+        {"restore-staged", false, "n'a pas été faite\u00A0: le programme a été arrêté avant la fin"},
+        {"restore-extracted", false, "n'a pas été faite\u00A0: le programme a été arrêté avant la fin"},
+        {"restore-kept", false, "n'a pas été faite\u00A0: le programme a été arrêté avant la fin"},
         {"restore-copying", true, "vient d'être terminée"},
         {"restore-landed", true, "vient d'être terminée"},
     };

@@ -90,8 +90,9 @@ TEST(FileDialogsUi, SaveDialogAddsTheExtensionAndAsksBeforeReplacingAnExport) {
         EXPECT_EQ(ShowSaveDialog(dir.path(), "vpz", filter, "t", "zone", " [CT_Main_mnuExport_Click]"),
                   existing);
         ASSERT_EQ(script.messages.size(), 2u);
-        EXPECT_EQ(script.messages[0].prompt,
-                  QStringLiteral("Le fichier \"zone.vpz\" existe déjà.\r\nSouhaitez-vous le remplacer ?"));
+        EXPECT_EQ(
+            script.messages[0].prompt,
+            QStringLiteral("Le fichier \"zone.vpz\" existe déjà.\r\nSouhaitez-vous le remplacer\u00A0?"));
         EXPECT_EQ(script.messages[0].buttons, ButtonsYesNo);
         EXPECT_EQ(script.messages[0].icon, IconExclamation);
         EXPECT_TRUE(driver.done());
@@ -170,6 +171,10 @@ TEST(FileDialogsUi, TheFileListSpeaksFrenchWhateverTheMachine) {
         noise[i] = char((i * 167 + 13) % 251 + 3);
     unknown.write(noise);
     unknown.close();
+    QFile project(dir.filePath("Visite.vpb"));
+    ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+    project.write(QByteArray(1'034'423, 'v'));
+    project.close();
 
     QMap<QString, QStringList> rows;
     QStringList headings;
@@ -181,8 +186,8 @@ TEST(FileDialogsUi, TheFileListSpeaksFrenchWhateverTheMachine) {
         // The folder is read on a thread of the model's own.
         EXPECT_TRUE(QTest::qWaitFor([&] {
             const QModelIndex root = list->rootIndex();
-            if (model->rowCount(root) != 3) return false;
-            for (int row = 0; row < 3; ++row)
+            if (model->rowCount(root) != 4) return false;
+            for (int row = 0; row < 4; ++row)
                 if (model->index(row, 2, root).data().toString().isEmpty()) return false;
             return true;
         }));
@@ -207,7 +212,7 @@ TEST(FileDialogsUi, TheFileListSpeaksFrenchWhateverTheMachine) {
             return columns;
         };
         // The columns follow the texts of the folder once it is read.
-        QTest::qWaitFor([&] { return cutColumns().isEmpty(); });
+        static_cast<void>(QTest::qWaitFor([&] { return cutColumns().isEmpty(); }));
         cut = cutColumns();
         EXPECT_TRUE(QTest::qWaitFor([&] { return header->length() <= list->viewport()->width(); }))
             << "the last columns are off the list";
@@ -218,11 +223,36 @@ TEST(FileDialogsUi, TheFileListSpeaksFrenchWhateverTheMachine) {
     ShowOpenDialog(dir.path(), "jpg", QStringLiteral("Tous (*.*)|*.*"), QStringLiteral("Image"), QString());
     EXPECT_EQ(headings, QStringList({"Nom", "Taille", "Type", "Dernière modification"}));
     EXPECT_EQ(cut, QList<int>());
-    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows["photos"].mid(0, 2), QStringList({"", "Dossier"}));
-    EXPECT_EQ(rows["vue.jpg"].mid(0, 2), QStringList({"1,43 Mo", "image JPEG"}));
-    EXPECT_EQ(rows["notes"].mid(0, 2), QStringList({"4,88 ko", "inconnu"}));
+    EXPECT_EQ(rows["vue.jpg"].mid(0, 2), QStringList({"1,43\u00A0Mo", "image JPEG"}));
+    EXPECT_EQ(rows["notes"].mid(0, 2), QStringList({"4,88\u00A0ko", "inconnu"}));
+    EXPECT_EQ(rows["Visite.vpb"].mid(0, 2), QStringList({"0,99\u00A0Mo", "projet Vellumo Présentation"}));
     static const QRegularExpression frenchDate(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"));
     for (const QString& name : rows.keys())
         EXPECT_TRUE(frenchDate.match(rows[name][2]).hasMatch()) << qPrintable(name + ": " + rows[name][2]);
+}
+
+// A window that asks for a file gets the dialog over itself, also when no
+// window of the program is the active one (a window manager places a dialog
+// without an owner in the screen's corner).
+TEST(FileDialogsUi, TheOpenDialogOpensOverTheWindowThatAsks) {
+    QWidget window;
+    window.setGeometry(300, 200, 600, 400);
+    window.show();
+    QApplication::setActiveWindow(nullptr);
+    QWidget* owner = nullptr;
+    QRect place;
+    ModalDriver driver({[&](QWidget* w) {
+        owner = w->parentWidget();
+        place = w->geometry();
+        static_cast<QDialog*>(w)->reject();
+    }});
+    ShowOpenDialogOver(&window, QDir::tempPath(), "htm", QStringLiteral("Tous (*.*)|*.*"),
+                       QStringLiteral("Sélectionnez un fichier d'aide ou un document de référence..."),
+                       QString());
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(owner, &window);
+    EXPECT_TRUE(window.geometry().contains(place.center()))
+        << place.x() << "," << place.y() << " against the window at 300,200";
 }

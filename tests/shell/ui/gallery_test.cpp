@@ -74,7 +74,7 @@ TEST(Gallery, MessageAndInputBoxes) {
         {"message-question-yesno", QStringLiteral("Souhaitez-vous enregistrer le projet ?"), ButtonsYesNo,
          IconQuestion},
         {"message-exclamation-okcancel",
-         QStringLiteral("Le fichier \"zone.vpz\" existe déjà.\r\nSouhaitez-vous le remplacer ?"),
+         QStringLiteral("Le fichier \"zone.vpz\" existe déjà.\r\nSouhaitez-vous le remplacer\u00A0?"),
          ButtonsOkCancel, IconExclamation},
         {"message-critical-ok", QStringLiteral("Le dossier de travail n'est pas défini."), ButtonsOk,
          IconCritical},

@@ -24,8 +24,9 @@ namespace vellumo::exercise {
 PageSettingsServices DD_Main::programSettingsServices() {
     PageSettingsServices s;
     s.chooseFolder = [](const QString& prompt) { return shell::BrowseForFolder(prompt); };
-    s.openFile = [](const QString& start, const QString& ext, const QString& filter, const QString& title) {
-        return shell::ShowOpenDialog(start, ext, filter, title, QString());
+    s.openFile = [this](const QString& start, const QString& ext, const QString& filter,
+                        const QString& title) {
+        return shell::ShowOpenDialogOver(this, start, ext, filter, title, QString());
     };
     s.pickColour = [this](const QString& colour) -> std::optional<QString> {
         const std::optional<int> chosen = shell::ChooseColor(shell::HtmlToColor(colour), this);

@@ -232,6 +232,7 @@ void DD_ConfigPage::buildWidgets() {
     auto* fixed = new QGroupBox(QStringLiteral("Objets fixes"), m_side);
     auto* fixedLayout = new QVBoxLayout(fixed);
     m_fixedList = new QListWidget(fixed);
+    m_fixedList->setObjectName(QStringLiteral("ListObjetsFixes"));
     fixedLayout->addWidget(m_fixedList);
     auto* pads = new QHBoxLayout;
     auto* resize = new QGroupBox(m_side);

@@ -6,6 +6,7 @@
 #include "shell/messages.h"
 #include "shell/programinfo.h"
 #include "shell/ui/dialogs.h"
+#include "shell/ui/startupwidgets.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -72,6 +73,8 @@ DD_ObjFixeText::DD_ObjFixeText(PlacementSession& session, int editedRow, const Q
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(valid, &QPushButton::clicked, this, &DD_ObjFixeText::validate);
     setFixedSize(316, 224);
+    // The window managers' title bars cut the title at the given width.
+    shell::FitWidthToTitle(this);
 
     if (m_row >= 0 && m_row < session.project().FixedObjects.size()) {
         const FixedTextSpec spec = DecodeFixedTextSpec(session.project().FixedObjects[m_row].Content);

@@ -325,9 +325,9 @@ void CT_ImgComment::reject() {
         QDialog::reject();
         return;
     }
-    switch (shell::ShowMessage(QStringLiteral("Le texte a été modifié.\r\nSouhaitez-vous l'enregistrer ?"),
-                               shell::ButtonsYesNoCancel, shell::IconQuestion, shell::kProgramTitle,
-                               frame())) {
+    switch (
+        shell::ShowMessage(QStringLiteral("Le texte a été modifié.\r\nSouhaitez-vous l'enregistrer\u00A0?"),
+                           shell::ButtonsYesNoCancel, shell::IconQuestion, shell::kProgramTitle, frame())) {
     case shell::AnswerYes:
         cmdValid_Click();
         break;

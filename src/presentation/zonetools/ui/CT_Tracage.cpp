@@ -606,7 +606,7 @@ void CT_Tracage::onTraceDone() {
         // The question sends the author to the red trace: it has to show.
         if (m_canvas) m_canvas->bringIntoView(outlineArea(m_preview));
         if (result.end == TraceEnd::TooLong)
-            ShowMessage(QStringLiteral("Tracé incomplet : figure trop complexe.\r\n"
+            ShowMessage(QStringLiteral("Tracé incomplet\u00A0: figure trop complexe.\r\n"
                                        "Seule la partie déjà tracée vous est proposée ; essayez ensuite "
                                        "un réglage différent."),
                         shell::ButtonsOk, shell::IconExclamation, kTraceCaption, frameForMessages());
