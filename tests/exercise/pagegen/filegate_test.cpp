@@ -969,6 +969,8 @@ TEST_F(ExerciseFileGate, AuthorsOwnExerciseStaysTrustedAtEveryOpening) {
             }
         }
     }
+}
+
 // The question about a working folder that is not the project's own says
 // who chose the folders the program trusts, and each sign keeps its word.
 TEST(FileGateTexts, TheWorkFolderQuestionReadsWhole) {
