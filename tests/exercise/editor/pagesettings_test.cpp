@@ -314,7 +314,7 @@ TEST_F(PageSettingsFiles, ChosenCopiesReplaceNoFileUnasked) {
 
     // A working folder elsewhere than the project file, never chosen here.
     QDir().mkpath(path("recu"));
-    project.FileGate.begin(project.strFolderName, path("recu"));
+    project.FileGate.begin(project.strFolderName, path("recu/recu.vpd"));
     ASSERT_FALSE(project.FileGate.ownWorkFolder());
     ASSERT_TRUE(QFile::remove(path("ex/aide.htm")));
     fileAnswer = path("src/aide.htm");

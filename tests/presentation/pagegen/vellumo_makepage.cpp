@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     if (!presentation::CT_Declarations::LoadProjectFile(project, args.first())) return 1;
     // What the project may read is judged as the editor's opening judges it;
     // nothing is asked, so nothing outside is taken in, as after "Non".
-    project.FileGate.begin(project.strFolderName, QFileInfo(args.first()).absolutePath());
+    project.FileGate.begin(project.strFolderName, QFileInfo(args.first()).absoluteFilePath());
     const QString workImage =
         project.strFolderName + QStringLiteral("/img/") + shell::BareFileName(project.ImageFile);
     const QImage picture = project.FileGate.readable(workImage)

@@ -295,7 +295,7 @@ TEST_F(CutoutSessionTest, NeverReadsAZonePictureThroughALinkOrUnaskedByTheGate) 
     ASSERT_TRUE(zone.save(img(QStringLiteral("Lac.png"))));
     QTemporaryDir received;
     shell::ProjectFileGate gate;
-    gate.begin(dir.path(), received.path());
+    gate.begin(dir.path(), received.path() + QStringLiteral("/recu.vpb"));
     ASSERT_FALSE(gate.ownWorkFolder());
     CutoutOpening foreign = opening(QStringLiteral("Lac"), QStringLiteral("Lac.png"));
     foreign.gate = &gate;
