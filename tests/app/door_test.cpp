@@ -135,6 +135,7 @@ void ImgLinkedToImages(PresentationProject& p, Received& r) {
 }
 
 const DoorCase kPresentationCases[] = {
+    {"ProjetRecuOrdinaire", [](PresentationProject&, Received&) {}},
     {"LienVersLeParent",
      [](PresentationProject& p, Received& r) {
          r.link(r.home + "/Documents", r.at("L"));
@@ -248,6 +249,7 @@ void ExerciseImgLinkedToImages(ExerciseProject&, Received& r) {
 }
 
 const DoorCase kExerciseCases[] = {
+    {"ProjetRecuOrdinaire", {}, [](ExerciseProject&, Received&) {}},
     {"LienVersLeParent",
      {},
      [](ExerciseProject& p, Received& r) {
@@ -488,8 +490,14 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
         said = run(vellumo::testing::binPath(isPresentation ? "vellumo_makepage" : "vellumo_makeexercise"),
                    {r.projectFile}, log);
     }
+    // VELLUMO_SHOW_WALK=1 shows each walk, as the author would have seen it.
+    if (qEnvironmentVariableIsSet("VELLUMO_SHOW_WALK")) std::cerr << said.toStdString();
     const auto accesses = vellumo::testing::ReadFileAccessLog(log);
-    ASSERT_FALSE(accesses.empty()) << "no file access recorded";
+    // The watcher saw the project file read where it lies.
+    const QString projectPlace = vellumo::testing::RealPlace(r.projectFile, true);
+    ASSERT_TRUE(std::any_of(accesses.begin(), accesses.end(), [&](const auto& access) {
+        return !access.inspects && access.place == projectPlace;
+    })) << "the watcher did not see the project file opened";
     const QStringList reached = privateAccesses(accesses);
 
     const auto listed = kStillGettingThrough.find(std::string(c.name) + (isPresentation ? "/vpb" : "/vpd"));
