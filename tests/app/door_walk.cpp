@@ -9,11 +9,9 @@
 // step touched what. --author answers "Oui" to everything and only saves:
 // the author's own project, whose decisions the program then records.
 
+#include "app/modulewiring.h"
 #include "driverio.h"
 #include "exercise/editor/ui/DD_Main.h"
-#include "exercise/editor/ui/projectdialogs.h"
-#include "exercise/objects/ui/objectseams.h"
-#include "exercise/placement/ui/DD_ConfigPage.h"
 #include "presentation/editor/ui/CT_Main.h"
 #include "shell/appstate.h"
 #include "shell/frenchlanguage.h"
@@ -25,8 +23,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QListWidget>
 #include <QPointer>
 #include <QTabWidget>
@@ -206,11 +202,7 @@ int main(int argc, char** argv) {
     Answers answers(author);
     shell::ScopedMessageService service(&answers);
     QApplication::setQuitOnLastWindowClosed(false);
-    shell::SetModuleWindowFactory(shell::PresentationModule, [] { return new presentation::CT_Main(); });
-    exercise::InstallProjectDialogs();
-    exercise::InstallObjectSeams(exercise::DD_Main::seams());
-    shell::SetModuleWindowFactory(shell::ExerciseModule, [] { return new exercise::DD_Main(); });
-    exercise::placement::InstallPlacementEditor();
+    WireModuleWindows();
     LookAndClose looker;
 
     Step("ouverture");
