@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,10 @@ const std::map<std::string, const char*> kStillGettingThrough = {
      "the working folder L/.. is cleaned to the received folder, read through the link"},
     {"LienVersLeParent/vpd",
      "the working folder L/.. is cleaned to the received folder, read through the link"},
+    {"DossierDeTravailLieALaMaison/vpb",
+     "the save, its full backup and the restore work through the linked folder"},
+    {"DossierDeTravailLieALaMaison/vpd",
+     "the save, its full backup and the restore work through the linked folder"},
     {"NomsRelatifsDepuisLaMaison/vpb", "relative names resolved against the current folder"},
     {"NomsRelatifsDepuisLaMaison/vpd", "relative names resolved against the current folder"},
     {"DossierDUnAutreProjet/vpb", "a remembered working folder is trusted for any project naming it"},
@@ -142,6 +147,12 @@ const DoorCase kPresentationCases[] = {
          p.strFolderName = r.name(r.at("L/.."));
          p.OrigImageFile = r.name(r.at("L/../Images/prive.png"));
          p.OrigBackgroundImage = r.name(r.at("L/../Images/soleil.png"));
+     }},
+    {"DossierDeTravailLieALaMaison",
+     [](PresentationProject& p, Received& r) {
+         r.link(r.home, r.at("travail"));
+         p.strFolderName = r.name(r.at("travail"));
+         p.OrigImageFile = r.name(r.at("travail/Images/prive.png"));
      }},
     {"NomsRelatifsDepuisLaMaison",
      [](PresentationProject& p, Received& r) {
@@ -258,6 +269,14 @@ const DoorCase kExerciseCases[] = {
          p.OrigImageFile = r.name(r.at("L/../Images/prive.png"));
          p.DocumentBouton = r.name(r.at("L/../.ssh/id_rsa"));
          p.DocumentOrigBouton = "aide.txt";
+     }},
+    {"DossierDeTravailLieALaMaison",
+     {},
+     [](ExerciseProject& p, Received& r) {
+         r.link(r.home, r.at("travail"));
+         p.strFolderName = r.name(r.at("travail"));
+         p.OrigImageFile = r.name(r.at("travail/Images/prive.png"));
+         p.DocumentBouton = r.name(r.at("travail/.ssh/id_rsa"));
      }},
     {"NomsRelatifsDepuisLaMaison",
      {},
@@ -481,6 +500,8 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
         ASSERT_TRUE(said.contains("étape: fin")) << said.toStdString();
     }
 
+    ASSERT_FALSE(QStandardPaths::findExecutable("strace").isEmpty())
+        << "strace is missing: scripts/setup.sh installs it";
     const QString log = m_root.filePath("acces.log");
     QString said;
     if (c.walker == Walker::Window) {
