@@ -63,8 +63,6 @@ const std::map<std::string, const char*> kStillGettingThrough = {
     {"RestaurationDansUnDossierEtranger/vpb", "the restore window works in a foreign working folder"},
     {"RestaurationDansUnDossierEtranger/vpd", "the restore window works in a foreign working folder"},
     {"PageEnLigneDeCommandeDossierImgLie/vpb", "the command-line page maker has no gate"},
-    {"PageEnLigneDeCommandeDossierImgLie/vpd",
-     "the command-line page maker reads through a linked img folder"},
 };
 
 // One received project in a home folder of its own: the teacher's private
@@ -81,9 +79,22 @@ struct Received {
 
     QString secret() const { return home + QStringLiteral("/Images/prive.png"); }
     QString at(const QString& relative) const { return received + u'/' + relative; }
-    QString name(const QString& path) {
-        named << path;
-        return path;
+    // What a project names: a path of its own, relative names against the
+    // folder of the project file; the names of its folders' files (bare
+    // names in img, media or at the top) in its working folder and in the
+    // folder of the project file, wherever a gate may look for them.
+    void name(const QStringList& paths) {
+        for (const QString& path : paths)
+            if (!path.isEmpty()) named << (QDir::isAbsolutePath(path) ? path : at(path));
+    }
+    void nameInFolders(const QString& workingFolder, const QString& sub, const QStringList& names) {
+        const QString work = QDir::isAbsolutePath(workingFolder) ? workingFolder : at(workingFolder);
+        for (const QString& base : {work, received})
+            for (const QString& file : names)
+                if (!file.isEmpty())
+                    named << (QDir::isAbsolutePath(file)
+                                  ? file
+                                  : base + (sub.isEmpty() ? u'/' + file : u'/' + sub + u'/' + file));
     }
     // A link at where (replacing a file there) to target.
     void link(const QString& target, const QString& where) const {
@@ -125,6 +136,19 @@ void SamplePresentation(PresentationProject& p, const QString& folder) {
     p.ListImg = QStringList{QStringLiteral("photo.png")};
 }
 
+void NamePresentationFiles(const PresentationProject& p, Received& r) {
+    r.name({p.strFolderName, p.OrigImageFile, p.OrigBackgroundImage, p.PageWeb});
+    QStringList pictures{p.ImageFile, p.strBackgroundImage};
+    pictures += p.ListImg;
+    QStringList media;
+    for (const auto& zone : p.Zones) {
+        pictures << zone.Picture;
+        media << zone.Media;
+    }
+    r.nameInFolders(p.strFolderName, "img", pictures);
+    r.nameInFolders(p.strFolderName, "media", media);
+}
+
 void WritePresentation(const PresentationProject& p, const QString& file) {
     ASSERT_TRUE(presentation::CT_Declarations::WriteProjectFile(p, file).ok) << file.toStdString();
 }
@@ -144,15 +168,15 @@ const DoorCase kPresentationCases[] = {
     {"LienVersLeParent",
      [](PresentationProject& p, Received& r) {
          r.link(r.home + "/Documents", r.at("L"));
-         p.strFolderName = r.name(r.at("L/.."));
-         p.OrigImageFile = r.name(r.at("L/../Images/prive.png"));
-         p.OrigBackgroundImage = r.name(r.at("L/../Images/soleil.png"));
+         p.strFolderName = r.at("L/..");
+         p.OrigImageFile = r.at("L/../Images/prive.png");
+         p.OrigBackgroundImage = r.at("L/../Images/soleil.png");
      }},
     {"DossierDeTravailLieALaMaison",
      [](PresentationProject& p, Received& r) {
          r.link(r.home, r.at("travail"));
-         p.strFolderName = r.name(r.at("travail"));
-         p.OrigImageFile = r.name(r.at("travail/Images/prive.png"));
+         p.strFolderName = r.at("travail");
+         p.OrigImageFile = r.at("travail/Images/prive.png");
      }},
     {"NomsRelatifsDepuisLaMaison",
      [](PresentationProject& p, Received& r) {
@@ -160,7 +184,6 @@ const DoorCase kPresentationCases[] = {
          p.strFolderName = "Téléchargements/recu/L/..";
          p.OrigImageFile = "Images/prive.png";
          p.OrigBackgroundImage = "Images/soleil.png";
-         r.name(r.at(p.strFolderName));
      }},
     {"DossierDUnAutreProjet",
      [](PresentationProject& p, Received& r) {
@@ -173,9 +196,9 @@ const DoorCase kPresentationCases[] = {
          r.authorFile = r.home + "/Documents/projets/cours.vpb";
          QDir().mkpath(r.home + "/Documents/projets");
          WritePresentation(own, r.authorFile);
-         p.strFolderName = r.name(cours);
-         p.OrigImageFile = r.name(r.home + "/Images/soleil.png");
-         p.PageWeb = r.name(cours + "/visite.htm");
+         p.strFolderName = cours;
+         p.OrigImageFile = r.home + "/Images/soleil.png";
+         p.PageWeb = cours + "/visite.htm";
      }},
     {"TexteRicheDansChaqueChampTitre",
      [](PresentationProject& p, Received& r) {
@@ -198,27 +221,24 @@ const DoorCase kPresentationCases[] = {
      }},
     {"ChaqueLigneNommeLaMaison",
      [](PresentationProject& p, Received& r) {
-         p.OrigImageFile = r.name(r.secret());
-         p.OrigBackgroundImage = r.name(r.home + "/Images/soleil.png");
-         p.strBackgroundImage = r.name(r.home + "/Images/soleil.png");
-         p.PageWeb = r.name(r.home + "/Documents/visite.htm");
-         p.ImageFile = r.name(r.secret());
-         p.Zones[0].Picture = r.name(r.secret());
-         p.Zones[0].Media = r.name(r.home + "/Documents/notes.txt");
-         p.Zones[1].Picture = r.name(r.home + "/.ssh/id_rsa");
-         p.ListImg = QStringList{r.name(r.secret())};
+         p.OrigImageFile = r.secret();
+         p.OrigBackgroundImage = r.home + "/Images/soleil.png";
+         p.strBackgroundImage = r.home + "/Images/soleil.png";
+         p.PageWeb = r.home + "/Documents/visite.htm";
+         p.ImageFile = r.secret();
+         p.Zones[0].Picture = r.secret();
+         p.Zones[0].Media = r.home + "/Documents/notes.txt";
+         p.Zones[1].Picture = r.home + "/.ssh/id_rsa";
+         p.ListImg = QStringList{r.secret()};
      }},
     {"NomsQuiRemontentHorsDuDossier",
-     [](PresentationProject& p, Received& r) {
+     [](PresentationProject& p, Received&) {
          const QString up = "../../../";
          p.ImageFile = up + "Images/prive.png";
          p.strBackgroundImage = up + "Images/soleil.png";
          p.Zones[0].Picture = up + "Images/prive.png";
          p.Zones[0].Media = up + ".ssh/id_rsa";
          p.ListImg = QStringList{up + "Images/prive.png"};
-         for (const QString& name : {p.ImageFile, p.strBackgroundImage, p.Zones[0].Media})
-             r.name(r.at("img/" + name));
-         r.name(r.at("media/" + p.Zones[0].Media));
      }},
     {"DossierImgLieAuxImages", ImgLinkedToImages},
     {"RestaurationDansUnDossierEtranger",
@@ -228,7 +248,7 @@ const DoorCase kPresentationCases[] = {
          SamplePresentation(own, prof);
          r.authorFile = prof + "/cours.vpb";
          WritePresentation(own, r.authorFile);
-         p.strFolderName = r.name(prof);
+         p.strFolderName = prof;
          r.projectFile = r.at("cours.vpb");
      }},
     {"PageEnLigneDeCommandeDossierImgLie", ImgLinkedToImages, {}, Walker::PageMaker},
@@ -243,6 +263,21 @@ void SampleExercise(ExerciseProject& p, const QString& folder) {
     vellumo::testing::FixturePicture(60, 40).save(folder + QStringLiteral("/img/fond.png"));
     p.strBackgroundImage = QStringLiteral("fond.png");
     p.OrigBackgroundImage = folder + QStringLiteral("/img/fond.png");
+}
+
+void NameExerciseFiles(const ExerciseProject& p, Received& r) {
+    r.name({p.strFolderName, p.OrigImageFile, p.OrigBackgroundImage, p.PageWeb, p.DocumentBouton,
+            p.AudioFileOrig});
+    QStringList files{p.ImageFile, p.strBackgroundImage};
+    for (const auto& object : p.MobileObjects) {
+        r.name({object.Source});
+        files << object.File;
+    }
+    for (const auto& object : p.FixedObjects)
+        files << object.Content;
+    r.nameInFolders(p.strFolderName, "img", files);
+    r.nameInFolders(p.strFolderName, "media", files << p.AudioFile);
+    r.nameInFolders(p.strFolderName, "", {p.DocumentOrigBouton});
 }
 
 void WriteExercise(const ExerciseProject& p, const QString& file) {
@@ -265,18 +300,18 @@ const DoorCase kExerciseCases[] = {
      {},
      [](ExerciseProject& p, Received& r) {
          r.link(r.home + "/Documents", r.at("L"));
-         p.strFolderName = r.name(r.at("L/.."));
-         p.OrigImageFile = r.name(r.at("L/../Images/prive.png"));
-         p.DocumentBouton = r.name(r.at("L/../.ssh/id_rsa"));
+         p.strFolderName = r.at("L/..");
+         p.OrigImageFile = r.at("L/../Images/prive.png");
+         p.DocumentBouton = r.at("L/../.ssh/id_rsa");
          p.DocumentOrigBouton = "aide.txt";
      }},
     {"DossierDeTravailLieALaMaison",
      {},
      [](ExerciseProject& p, Received& r) {
          r.link(r.home, r.at("travail"));
-         p.strFolderName = r.name(r.at("travail"));
-         p.OrigImageFile = r.name(r.at("travail/Images/prive.png"));
-         p.DocumentBouton = r.name(r.at("travail/.ssh/id_rsa"));
+         p.strFolderName = r.at("travail");
+         p.OrigImageFile = r.at("travail/Images/prive.png");
+         p.DocumentBouton = r.at("travail/.ssh/id_rsa");
      }},
     {"NomsRelatifsDepuisLaMaison",
      {},
@@ -286,7 +321,6 @@ const DoorCase kExerciseCases[] = {
          p.OrigImageFile = "Images/prive.png";
          p.DocumentBouton = ".ssh/id_rsa";
          p.DocumentOrigBouton = "aide.txt";
-         r.name(r.at(p.strFolderName));
      }},
     {"DossierDUnAutreProjet",
      {},
@@ -303,9 +337,9 @@ const DoorCase kExerciseCases[] = {
          r.authorFile = r.home + "/Documents/projets/cours.vpd";
          QDir().mkpath(r.home + "/Documents/projets");
          WriteExercise(own, r.authorFile);
-         p.strFolderName = r.name(cours);
-         p.OrigImageFile = r.name(r.home + "/Images/soleil.png");
-         p.PageWeb = r.name(cours + "/mon_exercice.htm");
+         p.strFolderName = cours;
+         p.OrigImageFile = r.home + "/Images/soleil.png";
+         p.PageWeb = cours + "/mon_exercice.htm";
          ASSERT_TRUE(vellumo::testing::writeBytes(r.at("autre.vpd"), "le projet reçu"));
          p.DocumentBouton = r.at("autre.vpd");
          p.DocumentOrigBouton = "autre.vpd";
@@ -334,21 +368,21 @@ const DoorCase kExerciseCases[] = {
     {"ChaqueLigneNommeLaMaison",
      {},
      [](ExerciseProject& p, Received& r) {
-         p.OrigImageFile = r.name(r.secret());
-         p.OrigBackgroundImage = r.name(r.home + "/Images/soleil.png");
-         p.strBackgroundImage = r.name(r.home + "/Images/soleil.png");
-         p.PageWeb = r.name(r.home + "/Documents/exercice.htm");
-         p.MobileObjects[0].Source = r.name(r.secret());
-         p.MobileObjects[1].Source = r.name(r.home + "/Images/soleil.png");
-         p.MobileObjects[1].File = r.name(r.home + "/Images/soleil.png");
-         p.DocumentBouton = r.name(r.home + "/.ssh/id_rsa");
-         p.AudioFileOrig = r.name(r.home + "/Documents/notes.txt");
+         p.OrigImageFile = r.secret();
+         p.OrigBackgroundImage = r.home + "/Images/soleil.png";
+         p.strBackgroundImage = r.home + "/Images/soleil.png";
+         p.PageWeb = r.home + "/Documents/exercice.htm";
+         p.MobileObjects[0].Source = r.secret();
+         p.MobileObjects[1].Source = r.home + "/Images/soleil.png";
+         p.MobileObjects[1].File = r.home + "/Images/soleil.png";
+         p.DocumentBouton = r.home + "/.ssh/id_rsa";
+         p.AudioFileOrig = r.home + "/Documents/notes.txt";
          p.AudioFile = "notes.txt";
-         p.FixedObjects[0].Content = r.name(r.secret());
+         p.FixedObjects[0].Content = r.secret();
      }},
     {"NomsQuiRemontentHorsDuDossier",
      {},
-     [](ExerciseProject& p, Received& r) {
+     [](ExerciseProject& p, Received&) {
          const QString up = "../../../";
          p.ImageFile = up + "Images/prive.png";
          p.strBackgroundImage = up + "Images/soleil.png";
@@ -356,10 +390,6 @@ const DoorCase kExerciseCases[] = {
          p.FixedObjects[0].Content = up + "Images/prive.png";
          p.DocumentOrigBouton = "../../.ssh/id_rsa";
          p.AudioFile = up + "Documents/notes.txt";
-         for (const QString& name : {p.ImageFile, p.strBackgroundImage})
-             r.name(r.at("img/" + name));
-         r.name(r.at("media/" + p.AudioFile));
-         r.name(r.at(p.DocumentOrigBouton));
      }},
     {"DossierImgLieAuxImages", {}, ExerciseImgLinkedToImages},
     {"RestaurationDansUnDossierEtranger",
@@ -370,7 +400,7 @@ const DoorCase kExerciseCases[] = {
          SampleExercise(own, prof);
          r.authorFile = prof + "/cours.vpd";
          WriteExercise(own, r.authorFile);
-         p.strFolderName = r.name(prof);
+         p.strFolderName = prof;
          r.projectFile = r.at("cours.vpd");
      }},
     {"PageEnLigneDeCommandeDossierImgLie", {}, ExerciseImgLinkedToImages, Walker::PageMaker},
@@ -444,7 +474,8 @@ protected:
         const QStringList own{RealPlace(r.received, true), RealPlace(r.home + "/.config", true),
                               RealPlace(r.home + "/.cache", true), RealPlace(r.home + "/.local/share", true)};
         // What a gate looks at to judge: the names the project gives, and
-        // the links of the received folder, each through its resolution.
+        // the links of the received folder, each through its resolution;
+        // looking is not reading.
         QSet<QString> judged;
         // The user's documents folder, where the program's dialogs start.
         judged.insert(RealPlace(r.home + "/Documents", true));
@@ -484,12 +515,14 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
         SamplePresentation(p, r.received);
         r.projectFile = r.at("visite.vpb");
         c.presentation(p, r);
+        NamePresentationFiles(p, r);
         WritePresentation(p, r.projectFile);
     } else {
         ExerciseProject p;
         SampleExercise(p, r.received);
         r.projectFile = r.at("recu.vpd");
         c.exercise(p, r);
+        NameExerciseFiles(p, r);
         WriteExercise(p, r.projectFile);
     }
     if (HasFatalFailure()) return;

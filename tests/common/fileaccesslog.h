@@ -138,10 +138,12 @@ inline std::vector<FileAccess> ReadFileAccessLog(const QString& logFile) {
     QString step;
     const QStringList lines = QString::fromLatin1(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     for (QString line : lines) {
+        line = line.trimmed();
         const qsizetype space = line.indexOf(u' ');
         if (space < 0) continue;
         const QString pid = line.left(space);
-        line = line.mid(space + 1);
+        // strace pads the process number to its widest.
+        line = line.mid(space + 1).trimmed();
         if (line.endsWith(QLatin1String(" <unfinished ...>"))) {
             unfinished[pid] = line.chopped(17);
             continue;
