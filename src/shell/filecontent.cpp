@@ -3,6 +3,7 @@
 #include "shell/appstate.h"
 #include "shell/filegate.h"
 #include "shell/messages.h"
+#include "shell/offthread.h"
 #include "shell/paths.h"
 
 #include <QDir>
@@ -194,8 +195,12 @@ PictureCheck CheckPictureFile(const QString& path) {
     QImageReader reader(path);
     if (!reader.canRead()) return check;
     QSize size = reader.size();
-    // Some readers give no size before decoding (a BMP stored top row
-    // first): the picture is then decoded to know it.
+    // A BMP stored top row first (as the work picture is written) gives its
+    // height as its header holds it, negative: the rows are not decoded to
+    // learn it, which cost a work picture's opening a whole decode.
+    if (size.width() > 0 && size.height() < 0 && reader.format() == "bmp") size.setHeight(-size.height());
+    // Readers that give no size before decoding: the picture is decoded to
+    // know it.
     if (!size.isValid()) size = QImageReader(path).read().size();
     if (!size.isValid() || size.isEmpty()) return check;
     check.size = size;
@@ -228,7 +233,10 @@ QString PictureCheckText(const QString& path, const PictureCheck& check) {
 }
 
 QString PictureIntakeProblem(const QString& path, const QString& workFolder) {
-    const PictureCheck check = CheckPictureFile(path);
+    // A phone's photo is tens of megabytes read to its end: off the window's
+    // thread, which stays drawn.
+    PictureCheck check;
+    RunOffThread([&](const WorkProgress&) { check = CheckPictureFile(path); });
     if (!check.good()) return PictureCheckText(path, check);
     return LinkedFolderProblem(workFolder, {QStringLiteral("img")});
 }

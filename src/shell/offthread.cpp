@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QThread>
 
 namespace vellumo::shell {
 
 void RunOffThread(const std::function<void(const WorkProgress& progress)>& work, const WorkProgress& shown) {
-    if (!QCoreApplication::instance()) {
+    // Already off the application's thread (a check inside work run off
+    // it), there is no window to keep drawn: the work runs where it is.
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
         work(shown ? shown : WorkProgress([](int) {}));
         return;
     }
@@ -26,6 +29,12 @@ void RunOffThread(const std::function<void(const WorkProgress& progress)>& work,
     worker->wait();
     delete worker;
     QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall);
+}
+
+bool RemoveFileOffThread(const QString& path) {
+    bool removed = false;
+    RunOffThread([&](const WorkProgress&) { removed = QFile::remove(path); });
+    return removed;
 }
 
 } // namespace vellumo::shell

@@ -4,6 +4,8 @@
 // their timers run (input from the user waits until the work has ended),
 // and the progress the work reports reaches the calling thread.
 
+#include <QString>
+
 #include <functional>
 
 namespace vellumo::shell {
@@ -13,8 +15,13 @@ using WorkProgress = std::function<void(int percent)>;
 // Runs work on a worker thread and returns once it has ended. Each share
 // done that work reports from its thread is handed to shown on the calling
 // thread, in order, all of them before the return; shown may be empty.
-// Without an application object the work runs on the calling thread.
+// Without an application object, or called from a thread other than the
+// application's, the work runs on the calling thread.
 void RunOffThread(const std::function<void(const WorkProgress& progress)>& work,
                   const WorkProgress& shown = {});
+
+// Deletes a file off the calling thread: a former work bitmap is hundreds
+// of megabytes, whose blocks the file system frees while the window waits.
+bool RemoveFileOffThread(const QString& path);
 
 } // namespace vellumo::shell

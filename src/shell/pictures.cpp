@@ -3,6 +3,7 @@
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
 #include "shell/messages.h"
+#include "shell/offthread.h"
 #include "shell/paths.h"
 
 #include <QFile>
@@ -187,11 +188,15 @@ QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFi
     // refuses a file whose data is cut short or too large (decoding the
     // picture only when its format gives no size before), and a camera
     // photo's orientation tag turns the size as the loader turns the pixels.
-    const PictureCheck check = CheckPictureFile(path);
-    QSize size = check.good() ? check.size : QSize(0, 0);
-    if (size.width() <= 0 || size.height() <= 0) size = QSize(0, 0);
-    if (!size.isEmpty() && (QImageReader(path).transformation() & QImageIOHandler::TransformationRotate90))
-        size.transpose();
+    // The check reads a phone's photo to its end: off the window's thread,
+    // which stays drawn.
+    QSize size(0, 0);
+    RunOffThread([&](const WorkProgress&) {
+        const PictureCheck check = CheckPictureFile(path);
+        if (!check.good() || check.size.width() <= 0 || check.size.height() <= 0) return;
+        size = check.size;
+        if (QImageReader(path).transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
+    });
     appState().MeasuredWidth = size.width();
     appState().MeasuredHeight = size.height();
     if (!size.isEmpty()) return size;

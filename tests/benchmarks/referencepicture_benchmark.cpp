@@ -126,15 +126,18 @@ void BM_TakeLargePngAsReference(benchmark::State& state) {
 }
 BENCHMARK(BM_TakeLargePngAsReference)->Unit(benchmark::kMillisecond)->Iterations(8);
 
-// An 8000x6000 photo, as a phone takes it, written once per run.
-const QString& PhonePhoto() {
+// An 8000x6000 photo, as a phone takes it, written once, under two names:
+// choosing one after the other deletes the former one's work bitmap.
+const QStringList& PhonePhotos() {
     static QTemporaryDir dir;
-    static const QString path = [] {
+    static const QStringList paths = [] {
         const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+        const QString other = dir.filePath(QStringLiteral("autre.jpg"));
         testing::GrainyPicture(QSize(8000, 6000), 11).save(file, "JPEG", 90);
-        return file;
+        QFile::copy(file, other);
+        return QStringList{file, other};
     }();
-    return path;
+    return paths;
 }
 
 // Processor time of the whole process (every thread): what a figure taken
@@ -180,7 +183,7 @@ std::optional<double> FloorSeconds(const QString& photo, const QString& folder) 
 }
 
 void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
-    const QString photo = PhonePhoto();
+    const QStringList photos = PhonePhotos();
     QTemporaryDir dir;
     shell::ScriptedMessages messages;
     shell::ScopedMessageService scope(&messages);
@@ -216,12 +219,16 @@ void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
         atTurn = now;
     };
     QObject::connect(&turn, &QTimer::timeout, turned);
+    // One project, as an author changing their mind: from the second run on,
+    // the former photo's 192 MB work bitmap is deleted.
+    presentation::PresentationProject project;
+    project.strFolderName = dir.filePath(QStringLiteral("travail"));
+    QDir().mkpath(project.strFolderName);
+    int run = 0;
     for (auto _ : state) {
         TakingView view;
-        presentation::PresentationProject project;
-        project.strFolderName = dir.filePath(QStringLiteral("travail"));
         project.setEditorView(&view);
-        QDir().mkpath(project.strFolderName);
+        const QString photo = photos[run++ % 2];
         decoded = keyed = written = still = 0;
         lastPercent = -1;
         const double startProcessor = ProcessSeconds();

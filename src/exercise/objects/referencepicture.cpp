@@ -11,6 +11,7 @@
 #include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
 #include "shell/messages.h"
+#include "shell/offthread.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
 #include "shell/settingsfile.h"
@@ -53,7 +54,7 @@ void RemoveUnusedWorkPicture(const ExerciseProject& project, const QString& form
     for (const FixedObject& object : project.FixedObjects)
         if (object.Kind == QLatin1String("img")) named << shell::BareFileName(object.Content);
     if (named.contains(former, Qt::CaseInsensitive)) return;
-    QFile::remove(QDir(project.strFolderName).filePath(QStringLiteral("img/") + former));
+    shell::RemoveFileOffThread(QDir(project.strFolderName).filePath(QStringLiteral("img/") + former));
 }
 
 MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings s, const QRect& caller) {

@@ -278,7 +278,7 @@ void RemoveUnusedWorkImage(const PresentationProject& project, const QString& fo
     for (const QString& name : project.ListImg)
         named << shell::BareFileName(name);
     if (named.contains(former, Qt::CaseInsensitive)) return;
-    QFile::remove(inFolder(imgFolder(project.strFolderName), former));
+    shell::RemoveFileOffThread(inFolder(imgFolder(project.strFolderName), former));
 }
 
 bool ChooseReferencePicture(PresentationProject& project, const QString& path,
@@ -337,7 +337,9 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
     CT_Declarations::MeasureImageFile(project, path);
     project.ImgPath = shell::GetParentFolder(path);
     project.ImgFilter = shell::GetFileExtension(path);
-    writeKeys(project, true);
+    // Each settings write waits for the disk, which the bitmap just written
+    // keeps busy: off the window's thread, which stays drawn.
+    shell::RunOffThread([&](const shell::WorkProgress&) { writeKeys(project, true); });
     shell::appState().ParametersSaved = false;
     // The panel stays until the editor shows the new picture.
     if (PresentationEditorView* view = project.editorView()) {

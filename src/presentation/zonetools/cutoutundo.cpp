@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -22,18 +23,27 @@ enum PixelKind : char { SameAsNewer = 0, Black = 1, SameAsBase = 2, OwnColour = 
 
 const QRgb kBlack = qRgb(0, 0, 0);
 
-// The smallest rectangle outside which the two pictures of one size are equal.
-QRect DifferenceRect(const QImage& a, const QImage& b) {
+// The smallest rectangle outside which the two pictures of one size are
+// equal. When stop is given and set meanwhile, *stopped says so and the
+// rectangle means nothing.
+QRect DifferenceRect(const QImage& a, const QImage& b, const std::atomic<bool>* stop = nullptr,
+                     bool* stopped = nullptr) {
     const int w = a.width(), h = a.height();
     const size_t rowBytes = size_t(w) * sizeof(QRgb);
+    const auto stopping = [&](int y) {
+        if (!stop || (y & 63) != 0 || !stop->load(std::memory_order_relaxed)) return false;
+        *stopped = true;
+        return true;
+    };
     int top = 0, bottom = h - 1;
     while (top < h && std::memcmp(Line(a, top), Line(b, top), rowBytes) == 0)
-        ++top;
+        if (stopping(++top)) return {};
     if (top == h) return {};
     while (std::memcmp(Line(a, bottom), Line(b, bottom), rowBytes) == 0)
-        --bottom;
+        if (stopping(--bottom)) return {};
     int left = w, right = -1;
     for (int y = top; y <= bottom; ++y) {
+        if (stopping(y)) return {};
         const QRgb *p = Line(a, y), *q = Line(b, y);
         int x = 0;
         while (x < left && p[x] == q[x])
@@ -101,18 +111,19 @@ private:
     bool m_ok = false;
 };
 
-// The reading side: each read fills its buffer whole, or with zeros past
-// the end of a damaged stream.
-class RowInflater {
+// The reading side, either in blocks (the colours: each read fills its
+// buffer whole) or a byte at a time (the runs of kinds, inflated a chunk at
+// a time); past the end of a damaged stream it gives zeros.
+class Inflater {
 public:
-    explicit RowInflater(const QByteArray& packed) {
+    explicit Inflater(const QByteArray& packed) {
         m_ok = !packed.isEmpty() && inflateInit(&m_stream) == Z_OK;
         m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
         m_stream.avail_in = uInt(packed.size());
     }
-    ~RowInflater() { inflateEnd(&m_stream); }
-    RowInflater(const RowInflater&) = delete;
-    RowInflater& operator=(const RowInflater&) = delete;
+    ~Inflater() { inflateEnd(&m_stream); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
 
     void read(void* data, size_t bytes) {
         m_stream.next_out = static_cast<Bytef*>(data);
@@ -124,10 +135,53 @@ public:
         if (m_stream.avail_out > 0) std::memset(m_stream.next_out, 0, m_stream.avail_out);
     }
 
+    uint8_t next() {
+        if (m_at == m_end) {
+            read(m_buffer, sizeof m_buffer);
+            m_at = 0;
+            m_end = sizeof m_buffer;
+        }
+        return m_buffer[m_at++];
+    }
+    // A little-endian base-128 number.
+    quint64 number() {
+        quint64 value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const uint8_t byte = next();
+            value |= quint64(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) break;
+        }
+        return value;
+    }
+
 private:
     z_stream m_stream{};
     bool m_ok = false;
+    Bytef m_buffer[4096];
+    size_t m_at = 0, m_end = 0;
 };
+
+// A row's kinds as runs of one kind, each a base-128 number: its length
+// times four plus its kind. A cut-out's rows are long runs of the newer
+// level's pixels, of black and of the base picture's: an undo then writes
+// each run at once, and leaves the runs equal to the newer level untouched.
+void AppendRuns(const char* kinds, int n, std::vector<uint8_t>& out) {
+    out.clear();
+    int x = 0;
+    while (x < n) {
+        const char kind = kinds[x];
+        int end = x + 1;
+        while (end < n && kinds[end] == kind)
+            ++end;
+        quint64 value = quint64(end - x) << 2 | quint64(kind);
+        while (value >= 0x80) {
+            out.push_back(uint8_t(value) | 0x80);
+            value >>= 7;
+        }
+        out.push_back(uint8_t(value));
+        x = end;
+    }
+}
 
 // The kind of each pixel of a row against the newer level's row and the
 // base picture's (either null when their size differs), in the order of
@@ -154,16 +208,6 @@ size_t ClassifyRow(const QRgb* p, const QRgb* newer, const QRgb* base, char* kin
     if (newer) return ClassifyRowOf<true, false>(p, newer, base, kinds, own, n);
     if (base) return ClassifyRowOf<false, true>(p, newer, base, kinds, own, n);
     return ClassifyRowOf<false, false>(p, newer, base, kinds, own, n);
-}
-
-// The pixels of a packed row that are black, the newer level's or the base
-// picture's; those of their own colour are filled in afterwards. Without
-// branches, so that the compiler vectorises it.
-void RebuildRow(const char* kinds, const QRgb* newer, const QRgb* base, QRgb* out, int n) {
-    for (int x = 0; x < n; ++x) {
-        const char kind = kinds[x];
-        out[x] = kind == Black ? kBlack : kind == SameAsBase ? base[x] : newer[x];
-    }
 }
 
 } // namespace
@@ -198,12 +242,15 @@ struct CutoutUndoStack::Level {
     QImage raw; // the newest level's picture, and an older one's until it is packed
     // Packed: the picture as the changes from the next newer level.
     QRect rect;          // where it differs from that level; all of it when their sizes differ
-    QByteArray kinds;    // zlib: the PixelKind of every pixel of rect, row after row
+    QByteArray kinds;    // zlib: the runs of PixelKind of each row of rect (AppendRuns)
     QByteArray literals; // zlib: the pixels of kind OwnColour, in the same order
     QImage base;         // the base picture it was packed against (shared)
     QByteArray keepMask; // given back with the picture
     bool packed = false;
     bool done = true; // false while a pool thread packs it
+    // Set by an undo that takes the level while it is packed: packing stops
+    // and leaves the picture as it was, when it has not given rows back.
+    std::atomic<bool> cancelled{false};
 
     // Packs the level against the next newer picture. While the level is
     // packed (done false) nothing else reads or replaces raw, so it is read
@@ -222,7 +269,10 @@ struct CutoutUndoStack::Level {
         const QImage& image = raw;
         const QImage& newer = newerHeld;
         const bool sameSize = newer.size() == size;
-        const QRect changed = sameSize ? DifferenceRect(image, newer) : image.rect();
+        // An undo may take the level at once: the comparison, which reads
+        // both pictures whole, stops too.
+        bool stopped = false;
+        const QRect changed = sameSize ? DifferenceRect(image, newer, &cancelled, &stopped) : image.rect();
         const bool useBase = basePicture.size() == size;
         const bool makeCopy = copy && sameSize && image.isDetached() &&
                               newer.format() == QImage::Format_RGB32 &&
@@ -230,7 +280,8 @@ struct CutoutUndoStack::Level {
         RowDeflater packedKinds, packedOwn;
         // Once both streams have started, packing cannot fail, so the rows
         // read may go.
-        const bool release = packedKinds.ok() && packedOwn.ok() && image.isDetached() && !makeCopy;
+        const bool release =
+            !stopped && packedKinds.ok() && packedOwn.ok() && image.isDetached() && !makeCopy;
         constexpr int kReleaseBytes = 2 << 20;
         const int releaseRows = std::max(1, kReleaseBytes / std::max(1, int(image.bytesPerLine())));
         int released = changed.top();
@@ -242,7 +293,13 @@ struct CutoutUndoStack::Level {
         if (release) shell::ReleasePictureRows(image, 0, changed.top());
         std::vector<char> kindRow(size_t(std::max(changed.width(), 0)));
         std::vector<QRgb> ownRow(kindRow.size());
-        for (int y = changed.top(); y <= changed.bottom(); ++y) {
+        std::vector<uint8_t> runs;
+        for (int y = changed.top(); !stopped && y <= changed.bottom(); ++y) {
+            // Rows given back cannot be taken back: an undo then waits.
+            if (!release && cancelled.load(std::memory_order_relaxed)) {
+                stopped = true;
+                break;
+            }
             if (release && y - released >= releaseRows) {
                 shell::ReleasePictureRows(image, released, y);
                 released = y;
@@ -251,13 +308,14 @@ struct CutoutUndoStack::Level {
             const QRgb* n = sameSize ? Line(newer, y) + changed.left() : nullptr;
             const QRgb* b = useBase ? Line(basePicture, y) + changed.left() : nullptr;
             const size_t own = ClassifyRow(p, n, b, kindRow.data(), ownRow.data(), changed.width());
-            packedKinds.add(kindRow.data(), kindRow.size());
+            AppendRuns(kindRow.data(), changed.width(), runs);
+            packedKinds.add(runs.data(), runs.size());
             if (own > 0) packedOwn.add(ownRow.data(), own * sizeof(QRgb));
         }
         if (release) shell::ReleasePictureRows(image, released, image.height());
         QByteArray packedKindBytes = packedKinds.finish();
         QByteArray packedOwnBytes = packedOwn.finish();
-        const bool ok = packedKinds.ok() && packedOwn.ok();
+        const bool ok = !stopped && packedKinds.ok() && packedOwn.ok();
         QImage copied;
         if (ok && makeCopy) {
             // Outside the rectangle the two are equal already.
@@ -271,7 +329,8 @@ struct CutoutUndoStack::Level {
         if (copy) copy->finish(std::move(copied));
         std::lock_guard lock(mutex);
         done = true;
-        // Packing that failed keeps the level's picture as it is.
+        // Packing that failed or was stopped keeps the level's picture as it
+        // is.
         if (!ok) {
             packedSignal.notify_all();
             return;
@@ -299,14 +358,13 @@ struct CutoutUndoStack::Level {
         // Stands in for a picture a level of another size lacks (its kinds
         // never point there).
         const std::vector<QRgb> blackRow(size_t(w), kBlack);
-        RowInflater kindStream(kinds), ownStream(literals);
-        std::vector<char> kindRow(size_t(std::max(rect.width(), 0)));
-        std::vector<QRgb> ownRow(kindRow.size());
+        Inflater runStream(kinds), ownStream(literals);
         const bool inPlace = fromNewer && copyOfNewer.size() == size &&
                              copyOfNewer.format() == QImage::Format_RGB32 && copyOfNewer.isDetached();
         QImage image = inPlace ? std::move(copyOfNewer) : NewPicture(size);
         uchar* bits = image.bits(); // held alone: no copy
         const qsizetype bpl = image.bytesPerLine();
+        const int width = rect.width();
         for (int y = inPlace ? std::max(rect.top(), 0) : 0; y < size.height(); ++y) {
             auto* p = reinterpret_cast<QRgb*>(bits + y * bpl);
             const QRgb* n = inPlace ? p : fromNewer ? Line(source, y) : blackRow.data();
@@ -320,15 +378,32 @@ struct CutoutUndoStack::Level {
                 std::memcpy(p + rect.right() + 1, n + rect.right() + 1,
                             size_t(w - rect.right() - 1) * sizeof(QRgb));
             }
-            kindStream.read(kindRow.data(), kindRow.size());
             const QRgb* b = basePicture.isNull() ? blackRow.data() : Line(basePicture, y) + rect.left();
-            RebuildRow(kindRow.data(), n + rect.left(), b, p + rect.left(), rect.width());
-            const auto own = size_t(std::count(kindRow.begin(), kindRow.end(), char(OwnColour)));
-            if (own == 0) continue;
-            ownStream.read(ownRow.data(), own * sizeof(QRgb));
-            const QRgb* colour = ownRow.data();
-            for (int x = 0; x < rect.width(); ++x)
-                if (kindRow[size_t(x)] == OwnColour) p[rect.left() + x] = *colour++;
+            QRgb* out = p + rect.left();
+            n += rect.left();
+            for (int x = 0; x < width;) {
+                const quint64 run = runStream.number();
+                // A damaged stream (none is made here) ends the row as the
+                // newer picture.
+                const int kind = int(run & 3);
+                const quint64 wanted = run >> 2;
+                const int length = wanted == 0 || wanted > quint64(width - x) ? width - x : int(wanted);
+                switch (kind) {
+                case SameAsNewer:
+                    if (!inPlace) std::memcpy(out + x, n + x, size_t(length) * sizeof(QRgb));
+                    break;
+                case Black:
+                    std::fill(out + x, out + x + length, kBlack);
+                    break;
+                case SameAsBase:
+                    std::memcpy(out + x, b + x, size_t(length) * sizeof(QRgb));
+                    break;
+                default:
+                    ownStream.read(out + x, size_t(length) * sizeof(QRgb));
+                    break;
+                }
+                x += length;
+            }
         }
         return image;
     }
@@ -468,6 +543,10 @@ QImage CutoutUndoStack::pop(QByteArray* keepMask) {
     // A level is rebuilt only when it is taken: the one now newest stays
     // packed against the picture given back here, which the stack shares
     // with the caller instead of copying it.
+    // A level still being packed (an undo pressed right after its step)
+    // stops there and keeps its picture whole: nothing to rebuild, and no
+    // wait for the packing nor for the copy it makes.
+    newest->cancelled = true;
     // The copy on its way is waited for: memory of its own could cost the
     // undo far more, when the system must first clear it.
     if (m_frontPacked) newest->unpack(m_undone, takeCopy(m_undone, true));

@@ -5,12 +5,14 @@
 // the level down to what the step between them changed: the rectangle where
 // the two pictures differ, and in it, for each pixel, whether it is the
 // newer level's, black, the base picture's (the zone's reference picture) or
-// a colour of its own, compressed with zlib. An eraser stroke thus keeps its
-// stroke's rectangle, and a cut-out, whose pixels are black or the
-// reference's, keeps little more than its shape. Undo gives back the newest
-// level and rebuilds the next one from it bit for bit when that one is taken
-// in turn, or when a different picture is pushed over it. The newest level
-// may also be packed ahead, against the picture expected next.
+// a colour of its own, as runs of one kind compressed with zlib. An eraser
+// stroke thus keeps its stroke's rectangle, and a cut-out, whose pixels are
+// black or the reference's, keeps little more than its shape. Undo gives
+// back the newest level and rebuilds the next one from it bit for bit when
+// that one is taken in turn, or when a different picture is pushed over it;
+// a level taken while it is still being packed stops its packing and is
+// given back as it is. The newest level may also be packed ahead, against
+// the picture expected next.
 
 #include <QByteArray>
 #include <QImage>

@@ -2,6 +2,7 @@
 // next to its floor (one read and one write pass over the picture) or next
 // to its goal, which the label prints.
 
+#include "noisepicture.h"
 #include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/cutoutundo.h"
@@ -20,6 +21,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -526,6 +528,102 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
     state.SetLabel("goals: an undo under 50 ms; peak at most the stack plus two pictures");
 }
 
+// A landscape as a camera gives it: smooth sky, textured ground, grain.
+const QImage& photoLike() {
+    static const QImage image = vellumo::testing::photoLikePicture(kSize, 17);
+    return image;
+}
+
+double LoadAverage() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// Ctrl+Z pressed at once after each of ten steps, as an author who sees a
+// step go wrong does: nothing waits for the level's packing first. On the
+// synthetic photo (argument 0) or a photograph's look (1), after
+// whole-picture cut-outs (colour cut-outs taking turns with the automatic
+// cut) or (second argument 1) eraser strokes; after each undo the step is
+// done again and kept once the author has looked at the picture given back,
+// so that the stack grows under the next one. Prints
+// the slowest undo on the clock and in processor time beside their goals,
+// how many undos did not give back the picture before their step bit for
+// bit (goal 0), and the session's memory peak above what it held before
+// beside the stack at its largest plus two pictures.
+void BM_Undo_AtOnceAfterAStep(benchmark::State& state) {
+    const QImage& source = state.range(0) ? photoLike() : noisyPhoto();
+    const bool strokes = state.range(1) != 0;
+    QPolygon outline;
+    for (int i = 0; i < 4000; ++i) {
+        const double a = i * 2 * M_PI / 4000;
+        outline << QPoint(int(2000 + 1300 * std::cos(a)), int(1500 + 1100 * std::sin(a)));
+    }
+    const qint64 pictureBytes = qint64(kSize.width()) * kSize.height() * 4;
+    double slowest = 0, slowestCpu = 0;
+    int wrong = 0;
+    qint64 stackPeak = 0, peak = 0;
+    for (auto _ : state) {
+        const bool peakKnown = vellumo::testing::RestartResidentPeak();
+        const qint64 before = vellumo::testing::ResidentBytes("VmRSS:");
+        {
+            vellumo::shell::KeptPictureMemory kept;
+            CutoutUndoStack stack;
+            stack.setBase(source);
+            QImage working = source;
+            const auto step = [&](const QImage& from, int i) {
+                if (!strokes) {
+                    stack.dropCopy(); // as the editor does before a whole-picture tool
+                    return (i % 2) ? *PolygonCutout(source, outline.translated(i * 10, 0))
+                                   : *ColourCutout(from, source.pixel(2000, 2400 - i * 100), 20 + 5 * i,
+                                                   i % 4 == 0);
+                }
+                QImage copy = stack.takeCopyOf(from);
+                QImage next = copy.isNull() ? CopyPicture(from) : std::move(copy);
+                for (int k = 0; k < 200; ++k)
+                    StampEraser(next, QPoint(k * 20, (k * 15 + i * 250) % kSize.height()), 20, EraserCircle);
+                return next;
+            };
+            for (int i = 0; i < 10; ++i) {
+                const size_t expected = qHashBits(working.constBits(), size_t(working.sizeInBytes()));
+                stack.push(working);
+                QImage next = step(working, i);
+                stack.packAgainst(next); // as the editor does with a tool's result
+                QElapsedTimer timer;
+                timer.start();
+                const double cpuStart = vellumo::testing::ThreadSeconds();
+                // As the editor does: the picture undone becomes the next copy.
+                QImage replaced = std::move(next);
+                working = stack.pop();
+                stack.prepareCopyOf(working, std::move(replaced));
+                slowestCpu = std::max(slowestCpu, (vellumo::testing::ThreadSeconds() - cpuStart) * 1e3);
+                slowest = std::max(slowest, double(timer.nsecsElapsed()) / 1e6);
+                wrong += qHashBits(working.constBits(), size_t(working.sizeInBytes())) != expected;
+                // The author looks at the picture given back, then does the
+                // step again and keeps it.
+                stack.waitPacked();
+                stackPeak = std::max(stackPeak, stack.memoryBytes());
+                stack.push(working);
+                working = step(working, i);
+                stack.packAgainst(working);
+            }
+            stack.waitPacked();
+            stackPeak = std::max(stackPeak, stack.memoryBytes());
+        }
+        peak = peakKnown ? vellumo::testing::ResidentBytes("VmHWM:") - before : -1;
+    }
+    state.counters["undo_slowest_ms"] = slowest;
+    state.counters["undo_goal_ms"] = 100;
+    state.counters["undo_slowest_cpu_ms"] = slowestCpu;
+    state.counters["undo_cpu_goal_ms"] = 50;
+    state.counters["not_bit_for_bit"] = wrong;
+    state.counters["peak_MB"] = double(peak) / (1024 * 1024);
+    state.counters["peak_goal_MB"] = double(stackPeak + 2 * pictureBytes) / (1024 * 1024);
+    state.counters["load"] = LoadAverage();
+    state.SetLabel(std::string(state.range(0) ? "photo-like, " : "synthetic, ") +
+                   (strokes ? "strokes" : "cut-outs") +
+                   "; goals: each undo under 100 ms and 50 ms of processor time, bit for bit");
+}
+
 } // namespace
 
 BENCHMARK(BM_Floor_ReadWritePass)->Unit(benchmark::kMillisecond);
@@ -545,6 +643,14 @@ BENCHMARK(BM_PolygonCutout)->Arg(400)->Arg(40000)->Arg(400000)->Unit(benchmark::
 BENCHMARK(BM_UndoMemory_11Levels)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UndoMemory_11EraserStrokes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UndoMemory_11WholePictureChanges)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Undo_AtOnceAfterAStep)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 BENCHMARK(BM_Undo_TenPushesTenUndos)
     ->Arg(0)
     ->Arg(1)

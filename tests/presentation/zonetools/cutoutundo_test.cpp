@@ -3,6 +3,7 @@
 // undo gives back is shared with the stack, not copied. Packing a level gives
 // its picture's memory back as it goes, only when the stack holds it alone.
 
+#include "noisepicture.h"
 #include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/cutoutundo.h"
@@ -145,6 +146,59 @@ TEST(CutoutUndoMemory, AnUndoStraightAfterAStepReusesTheStepsMemory) {
         ASSERT_EQ(working, start) << i;
     }
     EXPECT_EQ(notReused, 0);
+}
+
+// Ctrl+Z pressed at once after a step, while the level before it is still
+// being packed: the packing stops, and the undo gives back the picture
+// before the step bit for bit, whatever row the packing had reached; the
+// next undo too, against levels packed whole or stopped. On a photograph's
+// look (long runs broken by grain) for each kind of step.
+TEST(CutoutUndoMemory, AnUndoAtOnceAfterAStepGivesBackThePictureBeforeIt) {
+    const QSize size(400, 300);
+    const QImage photo = vellumo::testing::photoLikePicture(size, 3);
+    QPolygon outline;
+    for (int k = 0; k < 90; ++k) {
+        const double a = k * 2 * M_PI / 90;
+        outline << QPoint(int(200 + 150 * std::cos(a)), int(150 + 110 * std::sin(a)));
+    }
+    enum Step { Colour, Polygon, Stroke };
+    for (const Step kind : {Colour, Polygon, Stroke}) {
+        CutoutUndoStack stack;
+        stack.setBase(photo);
+        QImage working = photo;
+        for (int i = 0; i < 60; ++i) {
+            std::vector<QImage> before;
+            for (int step = 0; step < 2; ++step) {
+                before.push_back(working.copy());
+                stack.push(working);
+                QImage next;
+                if (kind == Stroke) {
+                    QImage copy = stack.takeCopyOf(working);
+                    next = copy.isNull() ? CopyPicture(working) : std::move(copy);
+                    StampEraser(next, QPoint((i * 37 + step * 90) % size.width(), (i * 23) % size.height()),
+                                25, EraserCircle);
+                } else {
+                    stack.dropCopy();
+                    next = kind == Colour ? *ColourCutout(working, photo.pixel(i * 6, 250 - i), 10 + i % 30,
+                                                          (i + step) % 2 == 0)
+                                          : *PolygonCutout(photo, outline.translated(i - 30, step * 9 - 4));
+                }
+                stack.packAgainst(next);
+                working = std::move(next);
+            }
+            for (int undo = 1; undo >= 0; --undo) {
+                QImage replaced = std::move(working);
+                working = stack.pop();
+                ASSERT_EQ(working, before[size_t(undo)]) << kind << " " << i << " " << undo;
+                stack.prepareCopyOf(working, std::move(replaced));
+            }
+            // Then a step kept, for the next ones to undo back to.
+            stack.push(working);
+            stack.dropCopy();
+            working = *PolygonCutout(photo, outline.translated(i % 7, 0));
+            stack.packAgainst(working);
+        }
+    }
 }
 
 TEST(CutoutUndoMemory, TenUndosTakeLessThanOneAndAHalfPicturesMore) {
