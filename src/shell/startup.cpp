@@ -3,6 +3,8 @@
 #include "shell/appstate.h"
 #include "shell/paths.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 namespace vellumo::shell {
@@ -14,7 +16,13 @@ QString CommandLineText(const QStringList& arguments) {
 StartupRoute RouteCommandLine(const QString& commandLine) {
     StartupRoute route;
     if (commandLine.isEmpty()) return route;
-    route.projectPath = commandLine;
+    // Made whole here, against the folder the program was started in: every
+    // later use of the project's path (its save, its backups, a restore, its
+    // page, a move) needs the file's own folder, which a bare name does not
+    // give. Joined, never cleaned: the name is opened where the system
+    // would open it.
+    route.projectPath =
+        QDir::isRelativePath(commandLine) ? QDir::currentPath() + u'/' + commandLine : commandLine;
     const QString ext = GetFileExtension(commandLine);
     if (ext == QLatin1String("vpb") || ext == QLatin1String("vkb"))
         route.module = StartupPresentation;

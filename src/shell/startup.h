@@ -25,7 +25,9 @@ QString CommandLineText(const QStringList& arguments);
 
 struct StartupRoute {
     int module = StartupLauncher; // 0 launcher, 1 presentation, 2 exercise
-    QString projectPath;          // the command line; "" when it was empty
+    // The command line ("" when it was empty); a relative name is joined to
+    // the current folder.
+    QString projectPath;
 };
 
 // Chooses the module by the command line's extension, compared in lower

@@ -64,6 +64,12 @@ MediaFileExists MediaFolderLookup(const QString& workFolder) {
     };
 }
 
+MediaFileExists PublishedMediaLookup(const QStringList& published) {
+    return [published](const QString& name) {
+        return !name.isEmpty() && published.contains(BareFileName(name), Qt::CaseInsensitive);
+    };
+}
+
 QByteArray PageFileBytes(const QString& text) {
     return platform::toAnsi(text + QStringLiteral("\r\n"));
 }

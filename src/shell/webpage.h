@@ -35,6 +35,11 @@ QString FindMediaFile(const QString& workFolder, const QString& mediaFileName);
 // MediaFileExists through FindMediaFile, leaving out what a page being
 // made may not publish (MayPublish).
 MediaFileExists MediaFolderLookup(const QString& workFolder);
+// The media files a page holds: the names (as the project gives them, any
+// letter case) of the variants its generation published. A page built with
+// it names no media file it goes without (missing, a link, or failing its
+// check), as it names no such picture.
+MediaFileExists PublishedMediaLookup(const QStringList& published);
 
 // The bytes of a page or script file: the text plus the final line end, in
 // the page's one-byte code page.

@@ -122,3 +122,63 @@ test('no page is made without its reference picture, in either module', () => {
         assert.equal(fs.existsSync(path.join(work, 'html')), false, driver);
     }
 });
+
+// Every media file a page or its script names, by the name it gives: each must be in html/media.
+function namedMedia(pagePath) {
+    const html = path.dirname(pagePath);
+    const base = path.basename(pagePath, '.htm');
+    const text = ['.htm', '.js']
+        .map((extension) => path.join(html, base + extension))
+        .filter((file) => fs.existsSync(file))
+        .map((file) => fs.readFileSync(file, 'latin1'))
+        .join('\n');
+    return [...text.matchAll(/media\/([^"'&\\ <>|]+)/g)].map((match) => match[1]);
+}
+
+async function mediaNamedInBrowser(pagePath) {
+    browser ??= await launchBrowser();
+    const { page, errors } = await openPage(browser.context, pagePath);
+    const named = await page.evaluate(() => [
+        ...[...document.querySelectorAll('[src]')].map((e) => e.getAttribute('src')),
+        ...[...document.querySelectorAll('param[name=flashvars]')].map((e) => e.getAttribute('value')),
+    ]);
+    await page.close();
+    return { errors, named: named.filter((value) => /media\//.test(value)) };
+}
+
+test('a media file failing its check is named nowhere in the page, in either module', async () => {
+    const cases = [
+        {
+            name: 'exercise',
+            make: (work) => runDriver('exercise_page_fixture', [work, '--media']),
+            driver: 'vellumo_makeexercise',
+            spoiled: ['Cloche.MP3', 'Cloche.ogg'],
+        },
+        {
+            name: 'presentation',
+            make: (work) => runDriver('presentation_page_fixture', ['infobulles', work, '--project']),
+            driver: 'vellumo_makepage',
+            spoiled: ['Clip.wav'],
+        },
+    ];
+    for (const c of cases) {
+        const work = tempFolder(`vellumo-leftoff-media-${c.name}-`);
+        folders.push(work);
+        const project = c.make(work);
+        for (const name of c.spoiled) fs.writeFileSync(path.join(work, 'media', name), 'pas un son');
+        const run = makePage(c.driver, project);
+        assert.equal(run.status, 0, run.messages);
+        assert.ok(run.messages.includes('ne sont pas des images ou des médias valides'), run.messages);
+        const published = fs.readdirSync(path.join(path.dirname(run.page), 'media'));
+        const named = namedMedia(run.page);
+        for (const name of named) assert.ok(published.includes(name), `${c.name}: ${name} named, not published`);
+        for (const spoiled of c.spoiled)
+            assert.ok(!named.some((name) => name.toLowerCase() === spoiled.toLowerCase()), `${c.name}: ${spoiled}`);
+        const shown = await mediaNamedInBrowser(run.page);
+        assert.deepEqual(shown.errors, [], c.name);
+        for (const value of shown.named) {
+            const name = value.replace(/^.*media\//, '').replace(/[&?].*$/, '');
+            assert.ok(published.includes(name), `${c.name}: the page shows ${value}`);
+        }
+    }
+});

@@ -13,14 +13,18 @@
 
 namespace vellumo::testing {
 
-// Reads the proposed file (folder and name) into *proposed, then accepts
-// either that proposal (Enter) or the file typed instead.
-inline ModalDriver::Action SaveDialogStep(QString* proposed, const QString& typed = {}) {
-    return [proposed, typed](QWidget* w) {
+// Reads the proposed file (folder and name) into *proposed and the folder
+// the dialog shows into *shownFolder ("" for the list of the computer's
+// disks), then accepts either that proposal (Enter) or the file typed
+// instead.
+inline ModalDriver::Action SaveDialogStep(QString* proposed, const QString& typed = {},
+                                          QString* shownFolder = nullptr) {
+    return [proposed, typed, shownFolder](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
         if (proposed && !dialog->selectedFiles().isEmpty())
             *proposed = QFileInfo(dialog->selectedFiles().first()).absoluteFilePath();
+        if (shownFolder) *shownFolder = dialog->directoryUrl().toLocalFile();
         if (!typed.isEmpty()) dialog->selectFile(typed);
         static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its own accept()
     };

@@ -54,18 +54,22 @@ int placeValue(const QString& text) {
 // Copies every media variant of a stored file name that the media folder
 // holds, whatever its letter case, under the variants of the base the
 // page's list handed it.
-// A variant that is a link is left out, told by name.
+// A variant that is a link is left out, told by name. The names of the
+// variants published join published: the players name only those.
 void copyMediaVariants(const QString& work, const QString& htmlMedia, const shell::PageFileNames& names,
                        const QString& stored, QStringList& refused, QStringList& unwritten,
-                       shell::PageLeftOff& leftOff) {
+                       shell::PageLeftOff& leftOff, QStringList& published) {
     const QString file = shell::BareFileName(stored);
     if (file.isEmpty()) return;
     for (const QString& extension : shell::MediaExtensions()) {
         if (extension.isEmpty()) continue;
-        const QString variant = shell::FindMediaFile(work, shell::SiblingName(file, extension));
+        const QString wanted = shell::SiblingName(file, extension);
+        const QString variant = shell::FindMediaFile(work, wanted);
         if (variant.isEmpty()) continue;
-        if (!shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
-                                       refused, unwritten))
+        if (shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
+                                      refused, unwritten))
+            published << wanted;
+        else
             leftOff.note(variant, QFileInfo(variant).fileName());
     }
 }
@@ -251,8 +255,10 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
             work + kSlash + help, html + kSlash + PublishedHelpDocument(names, help), refused, unwritten);
         if (project.Bouton == kVrai) leftOff.note(work + kSlash + help, help);
     }
+    QStringList publishedMedia;
     if (!project.AudioFile.isEmpty())
-        copyMediaVariants(work, htmlMedia, names, project.AudioFile, refused, unwritten, leftOff);
+        copyMediaVariants(work, htmlMedia, names, project.AudioFile, refused, unwritten, leftOff,
+                          publishedMedia);
 
     const QStringList textPages = TextObjectPageNames(project, pageBase);
     for (qsizetype i = 0; i < project.MobileObjects.size(); ++i) {
@@ -260,7 +266,8 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         switch (MobileObjectKind(object.File)) {
         case ObjectKind::Audio:
         case ObjectKind::Video:
-            copyMediaVariants(work, htmlMedia, names, object.File, refused, unwritten, leftOff);
+            copyMediaVariants(work, htmlMedia, names, object.File, refused, unwritten, leftOff,
+                              publishedMedia);
             break;
         case ObjectKind::Text:
             if (const QString frame = html + kSlash + textPages[i];
@@ -276,7 +283,8 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         if (object.Kind == QLatin1String("img"))
             copyPicture(img, htmlImg, names, object.Content, refused, unwritten, picturesLeftOut, leftOff);
         else if (object.Kind == QLatin1String("aud") || object.Kind == QLatin1String("vid"))
-            copyMediaVariants(work, htmlMedia, names, object.Content, refused, unwritten, leftOff);
+            copyMediaVariants(work, htmlMedia, names, object.Content, refused, unwritten, leftOff,
+                              publishedMedia);
     }
 
     if (project.Verif == kVrai && !HasPlaces(project)) {
@@ -330,7 +338,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     inputs.pageBase = pageBase;
     inputs.referenceName = referenceName;
     inputs.media = media;
-    inputs.mediaExists = shell::MediaFolderLookup(work);
+    inputs.mediaExists = shell::PublishedMediaLookup(publishedMedia);
     inputs.helpDocument = helpDocument;
     inputs.picturesLeftOut = picturesLeftOut;
     const QString origImage = project.OrigImageFile;

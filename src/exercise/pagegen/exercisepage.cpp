@@ -50,6 +50,12 @@ QString sourceLine(const QString& base, int row) {
            shell::MediaTypeSuffixes()[row] + QStringLiteral(R"(" />)");
 }
 
+// Whether the page holds the stored media file itself, which a player's
+// Flash fallback plays: a file the page goes without is named nowhere.
+bool holdsMedia(const ExercisePageInputs& in, const QString& stored) {
+    return in.mediaExists && in.mediaExists(shell::BareFileName(stored));
+}
+
 QString playerOpening(bool video, const QString& width, const QString& height, const QString& base) {
     return QStringLiteral(R"(<%1 controls="controls" preload="auto" width=")")
                .arg(video ? QStringLiteral("video") : QStringLiteral("audio")) +
@@ -354,22 +360,27 @@ private:
         const QString x = shell::GetFileExtension(n);
         const QString s = HtmlText(names.media(n));
         const QString b = HtmlText(names.mediaBase(n));
+        const bool held = holdsMedia(in, n);
+        const bool audio = shell::IsAudioFileName(n);
+        const bool video = x == QLatin1String("mp4") || x == QLatin1String("webm") ||
+                           x == QLatin1String("ogv") || x == QLatin1String("flv");
+        const QList<int> rows = audio || video ? ExistingMediaRows(n, !audio, in) : QList<int>();
+        // No player for a soundtrack the page goes without.
+        if (rows.isEmpty() && !held) return;
         line(17, "<br /><center>");
-        if (shell::IsAudioFileName(n)) {
+        if (audio) {
             line(17, playerOpening(false, QStringLiteral("300px"), QStringLiteral("16px"), b));
-            for (int row : ExistingMediaRows(n, false, in))
+            for (int row : rows)
                 line(19, sourceLine(b, row));
-            line(19, flashLine(QStringLiteral("300"), QStringLiteral("17"), s, QString()));
+            if (held) line(19, flashLine(QStringLiteral("300"), QStringLiteral("17"), s, QString()));
             line(17, "</audio>");
         } else {
-            const bool video = x == QLatin1String("mp4") || x == QLatin1String("webm") ||
-                               x == QLatin1String("ogv") || x == QLatin1String("flv");
-            const QList<int> rows = video ? ExistingMediaRows(n, true, in) : QList<int>();
             if (!rows.isEmpty())
                 line(17, playerOpening(true, QStringLiteral("300px"), QStringLiteral("225px"), b));
             for (int row : rows)
                 line(19, sourceLine(b, row));
-            line(19, flashLine(QStringLiteral("300"), QStringLiteral("225"), s, QStringLiteral("true")));
+            if (held)
+                line(19, flashLine(QStringLiteral("300"), QStringLiteral("225"), s, QStringLiteral("true")));
             if (!rows.isEmpty()) line(17, "</video>");
         }
         line(17, "</center><br />");
@@ -397,11 +408,19 @@ private:
             line(7, "</div>");
         } else if (o.Kind == QLatin1String("aud")) {
             line(7, open);
-            line(9, playerOpening(false, QStringLiteral("120px"), QStringLiteral("16px"), b));
-            for (int row : ExistingMediaRows(o.Content, false, in))
-                line(11, sourceLine(b, row));
-            line(11, flashLine(QStringLiteral("120"), QStringLiteral("20"), s, QStringLiteral("false")));
-            line(9, "</audio>");
+            const QList<int> rows = ExistingMediaRows(o.Content, false, in);
+            const bool held = holdsMedia(in, o.Content);
+            // The object stays in its place, without a player for a sound
+            // the page goes without.
+            if (!rows.isEmpty() || held) {
+                line(9, playerOpening(false, QStringLiteral("120px"), QStringLiteral("16px"), b));
+                for (int row : rows)
+                    line(11, sourceLine(b, row));
+                if (held)
+                    line(11,
+                         flashLine(QStringLiteral("120"), QStringLiteral("20"), s, QStringLiteral("false")));
+                line(9, "</audio>");
+            }
             line(7, "</div>");
         } else if (o.Kind == QLatin1String("vid")) {
             line(7, open);
@@ -410,7 +429,8 @@ private:
                 line(9, playerOpening(true, QStringLiteral("120px"), QStringLiteral("120px"), b));
             for (int row : rows)
                 line(11, sourceLine(b, row));
-            line(11, flashLine(QStringLiteral("120"), QStringLiteral("120"), s, QStringLiteral("true")));
+            if (holdsMedia(in, o.Content))
+                line(11, flashLine(QStringLiteral("120"), QStringLiteral("120"), s, QStringLiteral("true")));
             if (!rows.isEmpty()) line(9, "</video>");
             line(7, "</div>");
         }
@@ -515,11 +535,21 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
     }
     case ObjectKind::Audio: {
         const QString s = HtmlText(names.media(n)), b = HtmlText(names.mediaBase(n));
-        markup = handle + playerOpening(false, QStringLiteral("120px"), QStringLiteral("16px"), b);
-        for (int row : ExistingMediaRows(n, false, in))
-            markup += sourceLine(b, row);
-        markup += flashLine(QStringLiteral("120"), QStringLiteral("20"), s, QStringLiteral("false")) +
-                  QStringLiteral("</audio>");
+        const QList<int> rows = ExistingMediaRows(n, false, in);
+        const bool held = holdsMedia(in, n);
+        markup = handle;
+        // Still there to be placed, by its name, without a player when the
+        // page goes without its sound.
+        if (rows.isEmpty() && !held) {
+            markup += HtmlText(object.Name);
+        } else {
+            markup += playerOpening(false, QStringLiteral("120px"), QStringLiteral("16px"), b);
+            for (int row : rows)
+                markup += sourceLine(b, row);
+            if (held)
+                markup += flashLine(QStringLiteral("120"), QStringLiteral("20"), s, QStringLiteral("false"));
+            markup += QStringLiteral("</audio>");
+        }
         width = QStringLiteral("125");
         height = QStringLiteral("55");
         break;
@@ -527,8 +557,9 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
     case ObjectKind::Video: {
         const QString s = HtmlText(names.media(n)), b = HtmlText(names.mediaBase(n));
         const QList<int> rows = ExistingMediaRows(n, true, in);
-        const QString player =
-            flashLine(QStringLiteral("120"), QStringLiteral("90"), s, QStringLiteral("true"));
+        const QString player = holdsMedia(in, n) ? flashLine(QStringLiteral("120"), QStringLiteral("90"), s,
+                                                             QStringLiteral("true"))
+                                                 : QString();
         if (rows.isEmpty()) {
             markup = handle + player;
         } else {

@@ -81,8 +81,9 @@ void PresentationEditor::openWindow() {
     CT_Declarations::ResetProject(m_project);
     if (!state.StartupProjectPath.isEmpty()) {
         state.StartupProjectLoading = 1;
+        // The opening decides whether the project is saved: copies taken in
+        // on "Oui" are named only once the next save writes them.
         OpenProject(m_project, m_io);
-        m_project.Saved = true;
         emit fitRequested();
     }
     // Whatever the opening gave, the splash window may hand over now.

@@ -129,17 +129,22 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
         leftOff.note(img + kSlash + picture, picture);
     };
     publishPicture(project.strBackgroundImage);
+    // The players name only the media files the page holds.
+    QStringList publishedMedia;
     for (const PresentationZone& zone : project.Zones) {
         publishPicture(zone.Picture);
         const QString file = shell::BareFileName(zone.Media);
         if (file.isEmpty()) continue;
         for (const QString& extension : shell::MediaExtensions()) {
             if (extension.isEmpty()) continue;
-            // Found as the page finds it, whatever the letter case.
-            const QString variant = FindMediaFile(work, VariantName(file, extension));
-            if (!variant.isEmpty() &&
-                !shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
-                                           refused, result.unwritten))
+            // Found whatever the letter case.
+            const QString wanted = VariantName(file, extension);
+            const QString variant = FindMediaFile(work, wanted);
+            if (variant.isEmpty()) continue;
+            if (shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
+                                          refused, result.unwritten))
+                publishedMedia << wanted;
+            else
                 leftOff.note(variant, QFileInfo(variant).fileName());
         }
     }
@@ -187,6 +192,7 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     QString pageError, scriptError;
     PageSources sources = ProgramPageSources(project);
     sources.picturesLeftOut = picturesLeftOut;
+    sources.mediaExists = shell::PublishedMediaLookup(publishedMedia);
     if (!WritePageFile(result.pagePath, BuildPresentationPage(project, sources), &pageError))
         result.unwritten << result.pagePath;
     if (!WritePageFile(result.scriptPath, BuildPresentationScript(project), &scriptError))

@@ -283,7 +283,10 @@ QString MediaBlock(const QString& media, const MediaFileExists& exists, const QS
     const QString safe = shell::MakeSafeFileName(media);
     const QString base = publishedBase.isEmpty() ? stem(safe) : publishedBase;
     const QString safeMedia = base + safe.mid(stem(safe).size());
-    if (kind == MediaKind::Other) return flashFallback(safeMedia, true);
+    // The Flash fallback plays the file itself: only when the page holds it.
+    const QString fallback =
+        exists && exists(media) ? flashFallback(safeMedia, kind != MediaKind::Audio) : QString();
+    if (kind == MediaKind::Other) return fallback;
 
     // Rows 0..2 of the media tables are the audio formats, 3..5 the video ones.
     const int first = kind == MediaKind::Audio ? 0 : 3;
@@ -298,7 +301,9 @@ QString MediaBlock(const QString& media, const MediaFileExists& exists, const QS
                    QStringLiteral(R"(" type=")") + type + shell::MediaTypeSuffixes()[row] +
                    QStringLiteral(R"(" />)") + kCrLf;
     }
-    if (kind == MediaKind::Video && sources.isEmpty()) return flashFallback(safeMedia, true);
+    if (kind == MediaKind::Video && sources.isEmpty()) return fallback;
+    // No player for a sound the page goes without.
+    if (sources.isEmpty() && fallback.isEmpty()) return {};
 
     QString block =
         kind == MediaKind::Audio
@@ -307,7 +312,7 @@ QString MediaBlock(const QString& media, const MediaFileExists& exists, const QS
             : QStringLiteral(
                   R"(        <video controls="controls" preload="auto" width="180px" height="135px" title=")");
     block += base + QStringLiteral(R"(">)") + kCrLf + sources;
-    block += flashFallback(safeMedia, kind == MediaKind::Video);
+    block += fallback;
     block +=
         kind == MediaKind::Audio ? QStringLiteral("        </audio>") : QStringLiteral("        </video>");
     return block + kCrLf;

@@ -98,6 +98,8 @@ struct OutlineExtent {
 OutlineExtent ParseOutline(const QString& outline);
 
 // The players of a zone's media, each line ended by CR LF; "" without media.
+// Only the files exists finds are named (a source per format, the Flash
+// fallback for the file itself): "" when it finds none.
 // publishedBase: the dotted base the page's list handed to the media ("" for
 // its safe form).
 QString MediaBlock(const QString& media, const MediaFileExists& exists, const QString& publishedBase = {});

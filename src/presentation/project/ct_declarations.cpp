@@ -45,6 +45,7 @@ void ResetProject(PresentationProject& p) {
     p.ProjectPath.clear();
     p.ProjectName.clear();
     p.OwnFile.clear();
+    p.NamedSources.clear();
 
     // Without a settings file the dialog memory and the colours keep what
     // they held; an empty colour takes its default.
@@ -60,7 +61,8 @@ void ResetProject(PresentationProject& p) {
     const std::array<QString*, 4> colours = {&p.PtNormalColor, &p.PtHighlightColor, &p.ZLNormalColor,
                                              &p.ZLHighlightColor};
     for (std::size_t i = 0; i < colours.size(); ++i) {
-        if (settings) *colours[i] = shell::ReadIni(shell::kPreferencesSection, shell::kPreferenceColorKeys[i]);
+        if (settings)
+            *colours[i] = shell::ReadIni(shell::kPreferencesSection, shell::kPreferenceColorKeys[i]);
         if (colours[i]->isEmpty()) *colours[i] = shell::kPreferenceColorDefaults[i];
     }
 

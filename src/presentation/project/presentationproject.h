@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace vellumo::presentation {
 
 // A presentation holds zones 0..50 and points 0..100.
@@ -30,6 +32,17 @@ struct PresentationZone {
     QString Media;   // audio or video file name in the WorkFolder's media folder, "" = none
 
     bool operator==(const PresentationZone&) const = default;
+};
+
+// A file that a row of the project file names by its full path where the
+// project keeps only the bare name of its copy in the working folder (a
+// zone's picture or sound, a picture of a text). The opening copies it
+// there (after the author's "Oui" when it lies outside the project's
+// folders); the row names the copy from then on, and so does the next save.
+struct NamedSource {
+    QString source; // as the row names it, a relative name joined to the project file's folder
+    QString folder; // "img" or "media"
+    QString name;   // the bare name the row keeps
 };
 
 // One named point of the reference picture.
@@ -122,6 +135,9 @@ public:
     ZoneTable Zones;
     PointTable Points;
     QStringList ListImg; // pictures used in texts, in order of insertion, repeats kept
+    // The files the last opened file named by full path in those rows (not
+    // stored: the rows keep bare names).
+    std::vector<NamedSource> NamedSources;
 
     // Vertices of the zone being traced, in picture pixels (the editor's
     // hidden lists List4 and List5).

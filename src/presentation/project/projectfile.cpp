@@ -8,7 +8,9 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -70,6 +72,27 @@ bool fillZones(PresentationProject& p, const QList<QStringList>& records) {
         if (!p.Zones.append(ZoneFromFields(fields))) return false;
     }
     return true;
+}
+
+// Notes a row's file named with its folder (a bare name lies in the working
+// folder already): the opening copies it in under the bare name the row keeps.
+void noteNamedSource(PresentationProject& p, const QString& path, const QString& field,
+                     const QString& folder) {
+    const QString bare = shell::BareFileName(field);
+    if (bare.isEmpty() || bare == field) return;
+    const QString source =
+        QDir::isRelativePath(field) ? QFileInfo(path).absolutePath() + u'/' + field : field;
+    for (const NamedSource& known : p.NamedSources)
+        if (known.source == source && known.folder == folder && known.name == bare) return;
+    p.NamedSources.push_back({source, folder, bare});
+}
+
+// Only for the zones read: a zone past the limit names nothing of the project.
+void noteZoneSources(PresentationProject& p, const QString& path, const QList<QStringList>& records) {
+    for (const QStringList& fields : records.mid(0, p.Zones.size())) {
+        noteNamedSource(p, path, fields.value(2), QStringLiteral("img"));
+        noteNamedSource(p, path, fields.value(4), QStringLiteral("media"));
+    }
 }
 
 QRect messageFrame(const PresentationProject& p) {
@@ -232,8 +255,11 @@ bool LoadProject(PresentationProject& p, const QString& path) {
     for (const QString& record : listItems(in.at(31), kRecordSeparator))
         records << record.split(kFieldSeparator);
     complete = fillZones(p, records) && complete;
-    for (const QString& picture : listItems(in.at(33), kItemSeparator))
+    noteZoneSources(p, path, records);
+    for (const QString& picture : listItems(in.at(33), kItemSeparator)) {
         p.ListImg << shell::BareFileName(picture);
+        noteNamedSource(p, path, picture, QStringLiteral("img"));
+    }
 
     if (!complete) tell(p, SurplusRowsMessage());
     return true;
@@ -265,6 +291,7 @@ bool LoadLegacyProject(PresentationProject& p, const QString& path) {
             field = withoutSeparators(field, true);
     }
     complete = fillZones(p, records) && complete;
+    noteZoneSources(p, path, records);
 
     if (!complete) tell(p, SurplusRowsMessage());
     return true;

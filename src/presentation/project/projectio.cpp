@@ -274,13 +274,33 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         !workImage.isEmpty() && !shell::FileExists(workImage) && !p.OrigImageFile.isEmpty();
     const bool copyBackground =
         !p.OrigBackgroundImage.isEmpty() && !background.isEmpty() && !shell::FileExists(background);
+    // The reference picture outside is asked about while the project has no
+    // copy of it in img: "Oui" copies it there and the project names the copy.
+    const QString referenceCopy =
+        p.strFolderName.isEmpty() || p.OrigImageFile.isEmpty()
+            ? QString()
+            : shell::JoinPath(shell::JoinPath(p.strFolderName, QStringLiteral("img")),
+                              OriginalCopyName(p.OrigImageFile));
+    const bool copyReference = !referenceCopy.isEmpty() && !shell::FileExists(referenceCopy);
+    // The files the rows named by full path whose copies the working folder
+    // lacks.
+    std::vector<NamedSource> namedMissing;
+    for (const NamedSource& named : p.NamedSources)
+        if (!p.strFolderName.isEmpty() &&
+            !shell::FileExists(shell::JoinPath(shell::JoinPath(p.strFolderName, named.folder), named.name)))
+            namedMissing.push_back(named);
     std::vector<shell::WantedCopy> wanted;
     // Pictures of the working folder that are links to files elsewhere: the
     // project's own only after "Oui", when a copy takes the link's place.
     std::vector<shell::WantedCopy> linked;
     if (ownWork) {
-        if (makeWorkImage) wanted.push_back({p.OrigImageFile, p.ImageFile});
+        // Each file is listed by its own name: the work bitmap made from the
+        // reference picture is not what the author is asked about.
+        if (makeWorkImage || copyReference)
+            wanted.push_back({p.OrigImageFile, shell::BareFileName(p.OrigImageFile)});
         if (copyBackground) wanted.push_back({p.OrigBackgroundImage, p.strBackgroundImage});
+        for (const NamedSource& named : namedMissing)
+            wanted.push_back({named.source, named.name});
         const QString img = shell::JoinPath(p.strFolderName, QStringLiteral("img"));
         QStringList named{p.ImageFile, p.strBackgroundImage};
         for (const PresentationZone& zone : p.Zones)
@@ -327,15 +347,21 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
             shell::CopyFileOver(target, link.source) && link.source == workImage)
             madeHere = true;
     }
-    if (ownWork && makeWorkImage && linkedImg.isEmpty() && gate.allowed(p.OrigImageFile)) {
-        // A source taken in on "Oui" is copied too, and the project names
-        // the copy from now on.
-        if (gate.accepted(p.OrigImageFile)) {
-            const QString copy = shell::JoinPath(shell::JoinPath(p.strFolderName, QStringLiteral("img")),
-                                                 OriginalCopyName(p.OrigImageFile));
-            if (shell::CopyCheckedFile(p.OrigImageFile, copy) && gate.nameCopy(p.OrigImageFile, copy))
+    // A source taken in on "Oui" is copied, and the project names the copy
+    // from now on (the work image is then made from it).
+    if (ownWork && copyReference && linkedImg.isEmpty() && gate.accepted(p.OrigImageFile) &&
+        shell::CopyCheckedFile(p.OrigImageFile, referenceCopy) &&
+        gate.nameCopy(p.OrigImageFile, referenceCopy))
+        p.Saved = false;
+    if (ownWork) {
+        // The rows keep the copies' names already: once the copy is there,
+        // the next save names it.
+        for (const NamedSource& named : namedMissing)
+            if (gate.allowed(named.source) &&
+                shell::CopyIntoWorkFolder(named.source, p.strFolderName, named.folder, named.name))
                 p.Saved = false;
-        }
+    }
+    if (ownWork && makeWorkImage && linkedImg.isEmpty() && gate.allowed(p.OrigImageFile)) {
         PresentationEditorView* view = p.editorView();
         if (!view || !view->rebuildWorkImage()) {
             const WorkImageResult made = MakeWorkImage(p.OrigImageFile, workImage);

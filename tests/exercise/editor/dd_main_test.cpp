@@ -16,7 +16,9 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/scrambler.h"
+#include "shell/startup.h"
 #include "shell/ui/A_Infos.h"
+#include "shell/ui/dialogs.h"
 #include "shell/ui/modulewindows.h"
 #include "testutil.h"
 #include "toolbarstrip.h"
@@ -32,6 +34,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -432,6 +435,100 @@ TEST_F(DD_MainWindow, AnExerciseOpenedAndClosedUnchangedIsNotOfferedForSaving) {
         EXPECT_TRUE(window->close());
         for (const auto& message : messages.messages)
             EXPECT_NE(message.prompt, "Souhaitez-vous enregistrer le projet ?");
+    }
+}
+
+// Closing an exercise that has its file, after a change: "Oui" to the save
+// question saves it over its file as the save command does, without asking
+// its name again.
+TEST_F(DD_MainWindow, ClosingAChangedExerciseSavesItUnderItsName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ExerciseProject fixture;
+    const QString file = writeFixtureExercise(dir, fixture);
+    ASSERT_FALSE(file.isEmpty());
+    int dialogs = 0;
+    ExerciseServices counted = exerciseServices();
+    counted.saveDialog = [&dialogs](auto&&...) {
+        ++dialogs;
+        return QStringLiteral("0");
+    };
+    ScopedExerciseServices services(counted);
+    shell::appState().StartupProjectPath = file;
+    window = new DD_Main();
+    shell::appState().StartupProjectPath.clear();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    auto* shown = Child<QLineEdit>(window, "INT_txtstrAffiche");
+    shown->selectAll();
+    QTest::keyClicks(shown, "Le nouveau titre");
+
+    messages.messages.clear();
+    messages.answers = {shell::AnswerYes};
+    EXPECT_TRUE(window->close());
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(shell::ReadScrambledFile(file).value_or(QString()).contains("Le nouveau titre"));
+}
+
+// An exercise opened from the command line by a relative name, its folder
+// being the current folder: the restore through the window puts the earlier
+// version back, with or without unsaved changes.
+TEST_F(DD_MainWindow, AnExerciseOpenedByARelativeNameIsRestored) {
+    using vellumo::testing::RestoreThroughWindow;
+    const QString former = QDir::currentPath();
+    const auto back = qScopeGuard([&former] { QDir::setCurrent(former); });
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "with unsaved changes" : "unchanged");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ExerciseProject fixture;
+        const QString file = writeFixtureExerciseWithEarlierVersion(dir, fixture);
+        ASSERT_FALSE(file.isEmpty());
+        const QByteArray earlier = vellumo::testing::fileBytes(file);
+        // Saved since the version in bak was kept.
+        fixture.strAffiche = QStringLiteral("Enregistré depuis");
+        ASSERT_TRUE(shell::WriteScrambledFile(file, DD_Declarations::ProjectFileText(fixture)).ok);
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+        delete window;
+        // As the program takes its command line.
+        shell::appState().StartupProjectPath =
+            shell::RouteCommandLine(QStringLiteral("exercice.vpd")).projectPath;
+        window = new DD_Main();
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        auto* shown = Child<QLineEdit>(window, "INT_txtstrAffiche");
+        ASSERT_EQ(shown->text(), "Enregistré depuis");
+        if (changed) {
+            shown->selectAll();
+            QTest::keyClicks(shown, "Le nouveau titre");
+        }
+        const auto told = RestoreThroughWindow(
+            messages,
+            changed ? std::deque<int>{shell::AnswerNo, shell::AnswerOk} : std::deque<int>{shell::AnswerOk},
+            false, [&] { window->runCommand(ExerciseCommand::RestoreVersion); });
+        bool restored = false;
+        for (const auto& message : told)
+            restored = restored || message.prompt.contains("a été restauré");
+        EXPECT_TRUE(restored);
+        EXPECT_NE(shown->text(), "Enregistré depuis");
+        EXPECT_EQ(vellumo::testing::fileBytes(file), earlier);
+        if (changed) {
+            // "Sauvegarder un projet sous..." shows the project file's
+            // folder, never the computer's disks.
+            QString shownFolder;
+            messages.answers = {shell::AnswerNo}; // no full archive
+            ExerciseServices dialog = exerciseServices();
+            dialog.saveDialog = &shell::ShowSaveDialog;
+            ScopedExerciseServices services(dialog);
+            vellumo::testing::ModalDriver dialogs(
+                {vellumo::testing::SaveDialogStep(nullptr, {}, &shownFolder)});
+            window->runCommand(ExerciseCommand::SaveAs);
+            EXPECT_TRUE(dialogs.done());
+            EXPECT_EQ(shownFolder, dir.path());
+        }
+        window->hide();
     }
 }
 

@@ -1,12 +1,14 @@
 // exercise_page_fixture FOLDER [--language Français|Anglais|Allemand]
 //                             [--check Vrai|Faux] [--media] [--video]
 //                             [--contours] [--short-lines] [--help-document NAME]
+//                             [--texts N]
 //
 // Lays out FOLDER as the working folder of the sample exercise (reference
 // picture, object pictures, media) and writes its project file
 // FOLDER/exercice.vpd, whose path is printed, for vellumo_makeexercise to
 // turn into the page as the program does. --help-document puts a help
-// document of that name beside it, with the page's help button.
+// document of that name beside it, with the page's help button. --texts
+// makes the movable objects N text objects instead.
 
 #include "exercisefixtures.h"
 #include "pagedriver.h"
@@ -29,19 +31,22 @@ int main(int argc, char** argv) {
     options.video = args.removeAll(QStringLiteral("--video")) > 0;
     options.contours = args.removeAll(QStringLiteral("--contours")) > 0;
     options.shortLines = args.removeAll(QStringLiteral("--short-lines")) > 0;
-    for (const QString& flag :
-         {QStringLiteral("--language"), QStringLiteral("--check"), QStringLiteral("--help-document")}) {
+    QString texts;
+    for (const QString& flag : {QStringLiteral("--language"), QStringLiteral("--check"),
+                                QStringLiteral("--help-document"), QStringLiteral("--texts")}) {
         const qsizetype at = args.indexOf(flag);
         if (at < 0) continue;
         if (at + 1 >= args.size()) args.clear();
-        (flag == QStringLiteral("--language") ? options.language
-         : flag == QStringLiteral("--check")  ? options.check
-                                              : options.helpDocument) = args.value(at + 1);
+        (flag == QStringLiteral("--language")        ? options.language
+         : flag == QStringLiteral("--check")         ? options.check
+         : flag == QStringLiteral("--help-document") ? options.helpDocument
+                                                     : texts) = args.value(at + 1);
         args.remove(at, qMin<qsizetype>(2, args.size() - at));
     }
+    options.texts = texts.toInt();
     if (args.size() != 1) {
         std::fputs("usage: exercise_page_fixture FOLDER [--language L] [--check Vrai|Faux] [--media] "
-                   "[--video] [--contours] [--short-lines] [--help-document NAME]\n",
+                   "[--video] [--contours] [--short-lines] [--help-document NAME] [--texts N]\n",
                    stderr);
         return 2;
     }

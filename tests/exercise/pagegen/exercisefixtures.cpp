@@ -109,6 +109,18 @@ bool LayOutExerciseFixture(exercise::ExerciseProject& p, const QString& folder,
         xs += QStringLiteral(",450,690");
         ys += QStringLiteral(",230,390");
     }
+    if (options.texts > 0) {
+        p.MobileObjects.clear();
+        xs.clear();
+        ys.clear();
+        for (int i = 1; i <= options.texts; ++i) {
+            const QString spec = QStringLiteral("Texte numéro %1$$FFFFCC$$800000.htm").arg(i);
+            p.MobileObjects.append({spec, spec, QStringLiteral("Texte %1").arg(i)});
+            const int x = 20 + 110 * ((i - 1) % 6), y = 20 + 90 * ((i - 1) / 6);
+            xs += QStringLiteral("%1%2,%3").arg(xs.isEmpty() ? "" : ",").arg(x).arg(x + 100);
+            ys += QStringLiteral("%1%2,%3").arg(ys.isEmpty() ? "" : ",").arg(y).arg(y + 80);
+        }
+    }
     p.PlacesX = xs;
     p.PlacesY = ys;
     p.FixedObjects.append(

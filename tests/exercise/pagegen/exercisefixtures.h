@@ -15,6 +15,9 @@ struct ExerciseFixtureOptions {
     bool video = false;                     // a movable video object after the sound
     bool contours = false;                  // Placement
     bool shortLines = false;                // the text object on six short lines
+    // With a count, the movable objects are that many text objects instead,
+    // each of its own text and name, with places.
+    int texts = 0;
     // A help document of that name at the top of the working folder, with
     // the help button: a script that sets window.helpDocumentRan.
     QString helpDocument;

@@ -21,17 +21,20 @@
 #include "shell/filedialogs.h"
 #include "shell/messages.h"
 #include "shell/scrambler.h"
+#include "shell/startup.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -540,6 +543,111 @@ TEST_F(CT_MainTest, ANewProjectNeverReplacesTheLastProjectsFileUnasked) {
     }
     EXPECT_TRUE(kept) << bak(folderA).join(", ").toStdString();
     window.hide();
+}
+
+// A received presentation naming the teacher's photos outside its folders,
+// as its reference picture and as a zone's picture: one question lists
+// both. "Oui" copies both in, and Ctrl+S writes a project file that names
+// the copies, never the folder outside; "Non" tells those two files by name.
+TEST_F(CT_MainTest, AReceivedProjectNamesTheCopiesOfItsOutsideFilesOnceSaved) {
+    using vellumo::testing::ModalDriver;
+    using vellumo::testing::SaveDialogStep;
+    for (const int answer : {shell::AnswerYes, shell::AnswerNo}) {
+        const bool yes = answer == shell::AnswerYes;
+        SCOPED_TRACE(yes ? "Oui" : "Non");
+        const QString images = dir.filePath(yes ? "maison-oui/Images" : "maison-non/Images");
+        ASSERT_TRUE(QDir().mkpath(images));
+        ASSERT_TRUE(vellumo::testing::FixturePicture(64, 48).save(images + "/astronaut.jpg"));
+        ASSERT_TRUE(vellumo::testing::FixturePicture(30, 40).save(images + "/rocket.jpg"));
+        const QString received = dir.filePath(yes ? "recu-oui" : "recu-non");
+        PresentationProject made;
+        vellumo::testing::MakeFixtureProject(made, received, 64, 48, 2, 0);
+        ASSERT_TRUE(QFile::remove(received + "/img/source.bmp"));
+        ASSERT_TRUE(QFile::remove(received + "/img/Zone 1.png"));
+        made.OrigImageFile = images + "/astronaut.jpg";
+        made.Zones[0].Picture = images + "/rocket.jpg";
+        const QString file = received + "/visite.vpb";
+        ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+
+        messages.messages.clear();
+        messages.answers = {answer, shell::AnswerOk};
+        PresentationProject project;
+        shell::appState().StartupProjectPath = file;
+        CT_Main window(project);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        ASSERT_GE(messages.messages.size(), yes ? 1u : 2u);
+        const QString question = messages.messages[0].prompt;
+        for (const QString& name : {images + "/astronaut.jpg", images + "/rocket.jpg"})
+            EXPECT_TRUE(question.contains(QDir::toNativeSeparators(name))) << question.toStdString();
+        if (!yes) {
+            const QString note = messages.messages[1].prompt;
+            EXPECT_TRUE(note.contains("astronaut.jpg") && note.contains("rocket.jpg")) << note.toStdString();
+            EXPECT_FALSE(note.contains("source.bmp")) << note.toStdString();
+            EXPECT_FALSE(QFile::exists(received + "/img/rocket.jpg"));
+            window.hide();
+            continue;
+        }
+        EXPECT_EQ(QImage(received + "/img/rocket.jpg").size(), QSize(30, 40));
+        EXPECT_EQ(QImage(received + "/img/orig_astronaut.jpg").size(), QSize(64, 48));
+        // Not saved yet: closing would ask.
+        EXPECT_FALSE(project.Saved);
+
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        {
+            messages.answers = {shell::AnswerNo}; // no full archive
+            ModalDriver dialogs({SaveDialogStep(nullptr)});
+            QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+            EXPECT_TRUE(dialogs.done());
+        }
+        const QString saved = shell::ReadScrambledFile(file).value_or(QString());
+        EXPECT_FALSE(saved.contains(images)) << saved.toStdString();
+        const auto lines = shell::ReadEnvelope(file);
+        ASSERT_TRUE(lines && lines->size() > 31);
+        EXPECT_EQ(lines->value(4).toStdString(), (received + "/img/orig_astronaut.jpg").toStdString());
+        EXPECT_TRUE(lines->value(31).contains(CT_Declarations::kFieldSeparator + "rocket.jpg" +
+                                              CT_Declarations::kFieldSeparator))
+            << lines->value(31).toStdString();
+        window.hide();
+    }
+}
+
+// "Enregistrer sous" on a received project, opened from the command line by
+// its full name or by a relative one from its folder: the dialog shows the
+// project file's folder, never the computer's disks, and Enter saves there.
+TEST_F(CT_MainTest, SaveAsOnAReceivedProjectShowsItsFolder) {
+    using vellumo::testing::ModalDriver;
+    using vellumo::testing::SaveDialogStep;
+    const QString former = QDir::currentPath();
+    const auto back = qScopeGuard([&former] { QDir::setCurrent(former); });
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "relative name" : "full name");
+        const QString received = dir.filePath(relative ? "recu-relatif/cafe" : "recu/cafe");
+        PresentationProject made;
+        vellumo::testing::MakeFixtureProject(made, received, 64, 48, 1, 0);
+        const QString file = received + "/cafe.vpb";
+        ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+        ASSERT_TRUE(QDir::setCurrent(received));
+        PresentationProject project;
+        shell::appState() = shell::AppState{};
+        shell::appState().StartupProjectPath =
+            shell::RouteCommandLine(relative ? QStringLiteral("cafe.vpb") : file).projectPath;
+        CT_Main window(project);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        ASSERT_EQ(project.strAffiche, "Visite");
+        QString proposed, shown;
+        {
+            messages.answers = {shell::AnswerNo}; // no full archive
+            ModalDriver dialogs({SaveDialogStep(&proposed, {}, &shown)});
+            window.action(EditorCommand::SaveAs)->trigger();
+            EXPECT_TRUE(dialogs.done());
+        }
+        EXPECT_EQ(shown, received);
+        EXPECT_EQ(proposed, file);
+        window.hide();
+    }
 }
 
 // Opened from the command line, the window shows fitted to its picture, as

@@ -420,8 +420,9 @@ TEST_F(ProjectIoTest, ReceivedProjectAsksBeforeTakingPicturesFromOutside) {
         EXPECT_TRUE(messages.messages[0].prompt.contains(fond));
         if (!c.copied) {
             ASSERT_GE(messages.messages.size(), 2u);
+            // The files asked about, not the work bitmap made from one.
             EXPECT_EQ(messages.messages[1].prompt,
-                      shell::OutsideSourcesRefusedText({"source.bmp", "fond.jpg"}));
+                      shell::OutsideSourcesRefusedText({"photo.png", "fond.jpg"}));
         }
     }
 }

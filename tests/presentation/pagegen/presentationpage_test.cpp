@@ -25,7 +25,9 @@ namespace {
 PageSources fixtureSources(const QString& fixture) {
     const QSet<QString> media = vellumo::testing::PageFixtureMediaFiles(fixture);
     return PageSources{[media](const QString& name) { return media.contains(name); },
-                       [](const QString& html) { return html; }, QStringLiteral("Vellumo"), {}};
+                       [](const QString& html) { return html; },
+                       QStringLiteral("Vellumo"),
+                       {}};
 }
 
 QByteArray readFile(const QString& path) {
@@ -119,7 +121,8 @@ TEST(PresentationPage, PointNamesTableMarksEveryStoredText) {
     const PageSources sources{
         {},
         [](const QString& rtf) { return rtf == "eau" ? QStringLiteral("eau") : QString(); },
-        QStringLiteral("Vellumo"), {}};
+        QStringLiteral("Vellumo"),
+        {}};
     EXPECT_TRUE(BuildPresentationPage(project, sources)
                     .contains(R"(var noms= new Array ("Sans texte","Vide<br/>","Plein<br/>eau","");)"));
 }
@@ -146,11 +149,13 @@ TEST(PresentationPage, MediaBlocksOfferTheVariantsThatExist) {
           R"(            <source src="media/clip.mp3" type="audio/mpeg" />)",
           R"(            <source src="media/clip.ogg" type="audio/ogg" />)", audioFallback,
           "        </audio>"}},
-        // The audio element stands even when no variant is there.
+        // No player names a file the page goes without.
+        {"Clip.MP3", {}, {}},
         {"Clip.MP3",
-         {},
+         {"Clip.ogg"},
          {R"(        <audio controls="controls" preload="auto" width="130px" height="16px" title="clip.">)",
-          audioFallback, "        </audio>"}},
+          R"(            <source src="media/clip.ogg" type="audio/ogg" />)", "        </audio>"}},
+        {"film.flv", {}, {}},
         {"film.flv", {"film.flv"}, {videoFallback("film.flv")}},
         {"Mon Film.mp4",
          {"Mon Film.mp4", "Mon Film.webm", "Mon Film.flv"},
@@ -181,7 +186,10 @@ TEST(PresentationPage, ZoneAndPointTextsAreConvertedFromRtf) {
         project.ZoneTexte = QString::fromLatin1(mode);
         project.Zones[0].Text = rtf;
         project.Points[1].Text = rtf;
-        const QString page = BuildPresentationPage(project, ProgramPageSources(project));
+        // The page holds the zone's sound: its player stands before the text.
+        PageSources sources = ProgramPageSources(project);
+        sources.mediaExists = [](const QString&) { return true; };
+        const QString page = BuildPresentationPage(project, sources);
         // The size tags go, the colour stays; quotes and end tags as each place needs them.
         EXPECT_TRUE(page.contains(QStringLiteral("\"L\\'autel<br/>L\\'&eacute;glise <b>&quot;roman&quot; "
                                                  "<\\/b><font color=#FF0000 size=2>rouge\",")))

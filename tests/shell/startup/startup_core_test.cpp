@@ -7,6 +7,7 @@
 #include "shell/startup.h"
 #include "testutil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -38,8 +39,12 @@ TEST(Startup, CommandLineChoosesTheModuleByExtension) {
     for (const Case& c : cases) {
         const StartupRoute route = RouteCommandLine(QString::fromUtf8(c.commandLine));
         EXPECT_EQ(route.module, c.module) << c.commandLine;
-        // Every non-empty command line stays as the project to open, untrimmed.
-        EXPECT_EQ(route.projectPath, QString::fromUtf8(c.commandLine)) << c.commandLine;
+        // Every non-empty command line stays as the project to open, untrimmed;
+        // a relative one in the folder the program was started in.
+        const QString line = QString::fromUtf8(c.commandLine);
+        const QString expected =
+            line.isEmpty() || line.startsWith(u'/') ? line : QDir::currentPath() + u'/' + line;
+        EXPECT_EQ(route.projectPath, expected) << c.commandLine;
     }
     EXPECT_EQ(CommandLineText({"Vellumo", "/home/prof/mon", "cours.vpb"}),
               QString("/home/prof/mon cours.vpb"));

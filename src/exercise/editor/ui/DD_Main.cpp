@@ -1,6 +1,7 @@
 #include "exercise/editor/ui/DD_Main.h"
 
 #include "exercise/project/dd_declarations.h"
+#include "exercise/project/exercisetree.h"
 #include "media/waitlist.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
@@ -1021,7 +1022,10 @@ void DD_Main::closeEvent(QCloseEvent* event) {
                                  : answer == shell::AnswerNo     ? SaveAnswer::No
                                  : answer == shell::AnswerCancel ? SaveAnswer::Cancel
                                                                  : SaveAnswer::Dismissed;
-        const bool saved = given == SaveAnswer::Yes && DD_Declarations::INT_SaveProject(m_project, 0);
+        // "Oui" saves as the save command does: a project that has its file
+        // is saved there, without asking its name again.
+        if (given == SaveAnswer::Yes) ReadProjectFields(m_project);
+        const bool saved = given == SaveAnswer::Yes && DD_Declarations::INT_SaveProject(m_project, -1);
         if (!MayCloseAfterAnswer(given, saved)) {
             event->ignore();
             return;
