@@ -1,0 +1,23 @@
+#pragma once
+// The module windows and the work their windows leave to other parts of the
+// program, wired once for the program and for the drivers that run its
+// windows as it does.
+
+#include "exercise/editor/ui/DD_Main.h"
+#include "exercise/editor/ui/projectdialogs.h"
+#include "exercise/objects/ui/objectseams.h"
+#include "exercise/placement/ui/DD_ConfigPage.h"
+#include "presentation/editor/ui/CT_Main.h"
+#include "shell/ui/modulewindows.h"
+
+namespace vellumo {
+
+inline void WireModuleWindows() {
+    shell::SetModuleWindowFactory(shell::PresentationModule, [] { return new presentation::CT_Main(); });
+    exercise::InstallProjectDialogs();
+    exercise::InstallObjectSeams(exercise::DD_Main::seams());
+    shell::SetModuleWindowFactory(shell::ExerciseModule, [] { return new exercise::DD_Main(); });
+    exercise::placement::InstallPlacementEditor();
+}
+
+} // namespace vellumo

@@ -1,0 +1,228 @@
+// door_walk [--author] PROJECT: opens a project in the program's own module
+// window, as a double click on it does, and walks what reads the files it
+// names: the settings (every tab), the zone text and the cut-out editor of
+// the first zone (presentation), the first movable object and the placement
+// editor (exercise), the page, the save with its full backup and the restore
+// window. Every question is answered "Non" but the full backup's, every
+// other window is looked at and closed. Before each step the walk asks for
+// "/door-step/<step>", so that a watcher of its file accesses tells which
+// step touched what. --author answers "Oui" to everything and only saves:
+// the author's own project, whose decisions the program then records.
+
+#include "app/modulewiring.h"
+#include "driverio.h"
+#include "exercise/editor/ui/DD_Main.h"
+#include "presentation/editor/ui/CT_Main.h"
+#include "shell/appstate.h"
+#include "shell/frenchlanguage.h"
+#include "shell/messages.h"
+#include "shell/startup.h"
+#include "shell/ui/A_Main.h"
+#include "shell/ui/modulewindows.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <unistd.h>
+
+using namespace vellumo;
+using vellumo::testing::PrintLine;
+
+namespace {
+
+// "Non" to every question, or "Oui" for the author; the full backup is
+// always wanted. Each message is printed with its answer.
+class Answers : public shell::MessageService {
+public:
+    explicit Answers(bool author) : m_author(author) {}
+    int showMessage(const QString& prompt, int buttons, int, const QString&, const QRect&) override {
+        int answer = shell::AnswerOk;
+        if (buttons == shell::ButtonsOkCancel) answer = m_author ? shell::AnswerOk : shell::AnswerCancel;
+        if (buttons == shell::ButtonsYesNo || buttons == shell::ButtonsYesNoCancel ||
+            buttons == shell::ButtonsYesNoDefaultNo)
+            answer = m_author || prompt.contains(QStringLiteral("sauvegarde complète")) ? shell::AnswerYes
+                                                                                        : shell::AnswerNo;
+        static const char* const names[] = {"Annuler", "OK", "Oui", "Non"};
+        PrintLine(stdout, QStringLiteral("[%1] ").arg(QLatin1String(names[answer])) +
+                              QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")));
+        return answer;
+    }
+    QString showPrompt(const QString& prompt, const QString&, const QString&, const QRect&, bool) override {
+        PrintLine(stdout, QStringLiteral("[Annuler] ") + prompt);
+        return shell::kPromptCancelled;
+    }
+
+private:
+    bool m_author;
+};
+
+// Every window but the module's, the launcher and the splash is looked at
+// (each tab in turn, drawn whole) and closed; the restore window first
+// restores its first version. A close that is refused is asked again.
+class LookAndClose : public QObject {
+public:
+    LookAndClose() { qApp->installEventFilter(this); }
+    bool restore = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+            return false;
+        const QByteArray name = window->metaObject()->className();
+        if (name.endsWith("A_Main") || name.endsWith("A_Splash") || name.endsWith("CT_Main") ||
+            name.endsWith("DD_Main"))
+            return false;
+        QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(window)] { look(target); });
+        return false;
+    }
+
+private:
+    void look(const QPointer<QWidget>& target) {
+        if (!target || !target->isVisible()) return;
+        PrintLine(stdout, QStringLiteral("fenêtre: ") + QLatin1String(target->metaObject()->className()));
+        for (QTabWidget* tabs : target->findChildren<QTabWidget*>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                target->grab();
+            }
+        }
+        target->grab();
+        auto* list = target->findChild<QListWidget*>(QStringLiteral("lstFiles"));
+        auto* open = target->findChild<QAbstractButton*>(QStringLiteral("cmdOpen"));
+        if (restore && list && open && list->count() > 0) {
+            list->setCurrentRow(0);
+            open->click();
+        }
+        closeOnce(target, 0);
+    }
+    void closeOnce(const QPointer<QWidget>& target, int tries) {
+        if (!target || !target->isVisible()) return;
+        if (tries == 3) {
+            target->hide();
+            return;
+        }
+        target->close();
+        QTimer::singleShot(20, this, [this, target, tries] { closeOnce(target, tries + 1); });
+    }
+};
+
+// Marks the start of a step in the file accesses.
+void Step(const char* name) {
+    PrintLine(stdout, QStringLiteral("étape: ") + QLatin1String(name));
+    ::access((QByteArray("/door-step/") + name).constData(), F_OK);
+}
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+// Runs an action as its menu entry does, when the author could.
+void Run(QAction* action, const char* step) {
+    Step(step);
+    if (!action->isEnabled()) {
+        PrintLine(stdout, QStringLiteral("commande inactive: ") + action->text());
+        return;
+    }
+    action->trigger();
+    Settle();
+}
+
+void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool author) {
+    using presentation::EditorCommand;
+    if (author) {
+        Run(window.action(EditorCommand::SaveInPlace), "sauvegarde");
+        return;
+    }
+    Run(window.action(EditorCommand::Parameters), "parametres");
+    const bool zones = !window.editor().project().Zones.isEmpty();
+    if (zones) window.editor().selectZone(0);
+    Run(window.action(EditorCommand::EditText), "texte-de-zone");
+    if (zones) window.editor().selectZone(0);
+    Run(window.action(EditorCommand::CutOut), "detourage");
+    window.editor().clearSelection();
+    Run(window.action(EditorCommand::CreatePage), "page");
+    Run(window.action(EditorCommand::SaveInPlace), "sauvegarde-complete");
+    looker.restore = true;
+    Run(window.action(EditorCommand::RestoreVersion), "restauration");
+}
+
+void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author) {
+    using exercise::ExerciseCommand;
+    if (author) {
+        Run(window.action(ExerciseCommand::Save), "sauvegarde");
+        return;
+    }
+    Step("onglets");
+    for (int i = 0; i < window.settingsTabs()->count(); ++i) {
+        window.settingsTabs()->setCurrentIndex(i);
+        window.grab();
+    }
+    Step("objet-mobile");
+    if (!window.project().MobileObjects.isEmpty() && exercise::DD_Main::seams().editMobileObject) {
+        exercise::DD_Main::seams().editMobileObject(window, 0);
+        Settle();
+    }
+    Run(window.action(ExerciseCommand::Placement), "placement");
+    Run(window.action(ExerciseCommand::CreatePage), "page");
+    Run(window.action(ExerciseCommand::Save), "sauvegarde-complete");
+    looker.restore = true;
+    Run(window.action(ExerciseCommand::RestoreVersion), "restauration");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    vellumo::testing::UseOffscreenUnlessSet();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(shell::kProgramTitle);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool author = arguments.removeAll(QStringLiteral("--author")) > 0;
+    if (arguments.size() != 1) {
+        PrintLine(stderr, QStringLiteral("usage: door_walk [--author] PROJET"));
+        return 2;
+    }
+    const QString projectFile = arguments.first();
+    const shell::StartupRoute route = shell::RouteCommandLine(projectFile);
+    if (route.module != shell::StartupPresentation && route.module != shell::StartupExercise) {
+        PrintLine(stderr, QStringLiteral("« %1 » n'est pas un projet.").arg(projectFile));
+        return 2;
+    }
+
+    shell::InstallFrenchLanguage();
+    Answers answers(author);
+    shell::ScopedMessageService service(&answers);
+    QApplication::setQuitOnLastWindowClosed(false);
+    WireModuleWindows();
+    LookAndClose looker;
+
+    Step("ouverture");
+    shell::A_Main launcher;
+    launcher.Form_Load(projectFile);
+    QWidget* window = shell::ExistingModuleWindow(route.module);
+    if (!window) {
+        PrintLine(stderr, QStringLiteral("La fenêtre du module ne s'est pas ouverte."));
+        return 1;
+    }
+    // Shown at once rather than after the splash: the walk is what matters.
+    window->show();
+    Settle();
+    window->grab();
+    if (auto* presentationWindow = qobject_cast<presentation::CT_Main*>(window))
+        WalkPresentation(*presentationWindow, looker, author);
+    else if (auto* exerciseWindow = qobject_cast<exercise::DD_Main*>(window))
+        WalkExercise(*exerciseWindow, looker, author);
+    Step("fin");
+    // No close question: the walk is over, whatever the project holds.
+    std::fflush(stdout);
+    ::_exit(0);
+}
