@@ -82,7 +82,9 @@ QString ProjectFileWorkFolder(const QString& path) {
     return lines->value(6);
 }
 
-QString DatedCopyFolder(const QString& target, const QString& ownFile, const QString& workFolder) {
+QString DatedCopyFolder(const QString& target, const QString& ownFile, const QString& workFolder,
+                        bool ownWorkFolder) {
+    if (!ownWorkFolder) return JoinPath(GetParentFolder(target), QStringLiteral("bak"));
     QString folder = workFolder;
     if (!IsSameFile(target, ownFile)) {
         const QString named = ProjectFileWorkFolder(target);

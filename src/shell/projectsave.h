@@ -51,8 +51,11 @@ QString ProjectFileWorkFolder(const QString& path);
 // it: the project's own bak (workFolder's) for its own file; for another
 // project's file, the bak of the working folder that file names when that
 // folder exists, so that the other project can still restore it; else the
-// project's own bak. "" when there is no folder to keep it in.
-QString DatedCopyFolder(const QString& target, const QString& ownFile, const QString& workFolder);
+// project's own bak. A working folder that is not the project's own
+// (ownWorkFolder false) is never written in: the copy is kept in the bak
+// beside target. "" when there is no folder to keep it in.
+QString DatedCopyFolder(const QString& target, const QString& ownFile, const QString& workFolder,
+                        bool ownWorkFolder = true);
 
 // What the author is told when the dated copy could not be made in bak
 // (problem: the French reason when known): the project is then not saved.

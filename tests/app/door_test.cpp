@@ -41,21 +41,13 @@ namespace {
 // Cases whose crafted project still gets through: the test checks that they
 // do, so that it fails once they are held and the entry can go.
 const std::map<std::string, const char*> kStillGettingThrough = {
-    {"LienVersLeParent/vpb", "the save keeps its dated copy in the bak of a foreign working folder"},
-    {"LienVersLeParent/vpd", "the save makes img, media and bak in a foreign working folder"},
-    {"DossierDeTravailLieALaMaison/vpb",
-     "the save, its full backup and the restore work through the linked folder"},
-    {"DossierDeTravailLieALaMaison/vpd",
-     "the save, its full backup and the restore work through the linked folder"},
-    {"DossierDUnAutreProjet/vpb",
-     "the opening lists the other project's folders, the save keeps its dated copy in their bak"},
-    {"DossierDUnAutreProjet/vpd",
-     "the opening lists the other project's folders, the save keeps its dated copy in their bak"},
+    {"LienVersLeParent/vpd", "the opening and the save list the foreign working folder"},
+    {"DossierDeTravailLieALaMaison/vpd", "the opening and the save list the foreign working folder"},
+    {"DossierDUnAutreProjet/vpb", "the opening lists the other project's folders"},
+    {"DossierDUnAutreProjet/vpd", "the opening lists the other project's folders"},
     {"TexteRicheDansChaqueChampTitre/vpb", "Paramètres opens the picture an OrigImageFile names"},
-    {"RestaurationDansUnDossierEtranger/vpb",
-     "the opening lists the foreign folders, the save keeps its dated copy in their bak"},
-    {"RestaurationDansUnDossierEtranger/vpd",
-     "the opening lists the foreign folders, the save keeps its dated copy in their bak"},
+    {"RestaurationDansUnDossierEtranger/vpb", "the opening lists the foreign working folder"},
+    {"RestaurationDansUnDossierEtranger/vpd", "the opening and the full backup look into the foreign folder"},
 };
 
 // One received project in a home folder of its own: the teacher's private

@@ -242,8 +242,9 @@ QString ReadProjectFields(ExerciseProject& p) {
 namespace DD_Declarations {
 
 void CreateProjectFolders(const ExerciseProject& p) {
-    // Without a working folder the tree would land at the file-system root.
-    if (!usableFolder(p.strFolderName)) return;
+    // Without a working folder the tree would land at the file-system root;
+    // nothing is made in a working folder that is not the project's own.
+    if (!usableFolder(p.strFolderName) || !p.FileGate.ownWorkFolder()) return;
     MakeProjectSubfolders(p);
     const QString elements = ProgramFolder() + QStringLiteral("/elements/");
     // The program's own pictures, never through an img that leads elsewhere.

@@ -153,7 +153,8 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
     if (target.isEmpty() || target == QLatin1String("0")) return false;
 
     // The file about to be replaced is kept under its dated name.
-    const QString bak = shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName);
+    const QString bak =
+        shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName, p.FileGate.ownWorkFolder());
     if (shell::FileExists(target) && !bak.isEmpty()) {
         // Without its older version kept the project is not saved.
         if (const QString problem = shell::KeepDatedCopy(target, bak, services.clock()); !problem.isEmpty()) {

@@ -202,7 +202,8 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
 
     // The file being replaced is kept first; without that copy nothing is
     // written.
-    const QString bak = shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName);
+    const QString bak =
+        shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName, p.FileGate.ownWorkFolder());
     if (!bak.isEmpty() && shell::FileExists(target)) {
         const QDateTime now = services.now ? services.now() : QDateTime::currentDateTime();
         if (const QString problem = shell::KeepDatedCopy(target, bak, now); !problem.isEmpty())
