@@ -115,9 +115,7 @@ QString MediaFolderProblem(const QString& mediaFolder) {
 
 ReplaceQuestion AskBeforeReplacing(const QRect& caller) {
     return [caller](const QString& name) {
-        return shell::ShowMessage(QStringLiteral("Le dossier media contient déjà un autre fichier nommé") +
-                                      kCrLf + name + kCrLf +
-                                      QStringLiteral("Souhaitez-vous le remplacer\u00A0?"),
+        return shell::ShowMessage(shell::ReplaceInFolderQuestion(QStringLiteral("Le dossier media"), name),
                                   shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
                                   caller) == shell::AnswerYes;
     };

@@ -397,13 +397,13 @@ QString WorkFolderMoveFailedText(const QString& newFolder, const QStringList& fa
 QString LinkedCopyTargetText(const QString& name) {
     return QStringLiteral("Le dossier de travail contient déjà un fichier nommé") + QStringLiteral("\r\n") +
            name + QStringLiteral("\r\n") +
-           QStringLiteral("qui est un lien vers un autre fichier ; le fichier choisi n'a pas été copié.");
+           QStringLiteral(
+               "qui est un lien vers un autre fichier\u00A0; le fichier choisi n'a pas été copié.");
 }
 
-QString ReplaceWorkFileQuestion(const QString& name) {
-    return QStringLiteral("Le dossier de travail contient déjà un autre fichier nommé") +
-           QStringLiteral("\r\n") + name + QStringLiteral("\r\n") +
-           QStringLiteral("Souhaitez-vous le remplacer ?");
+QString ReplaceInFolderQuestion(const QString& folder, const QString& name) {
+    return folder + QStringLiteral(" contient déjà un autre fichier nommé\r\n") + name +
+           QStringLiteral("\r\nSouhaitez-vous le remplacer\u00A0?");
 }
 
 } // namespace vellumo::shell

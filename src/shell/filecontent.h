@@ -85,8 +85,10 @@ void TellRenamedCopy(const QString& chosen, const QString& stored, const QRect& 
 
 // Why a chosen file is not copied over name, a link in the working folder.
 QString LinkedCopyTargetText(const QString& name);
-// Asked before a chosen file's copy replaces another file named name.
-QString ReplaceWorkFileQuestion(const QString& name);
+// Asked before a chosen file's copy replaces another file named name in a
+// folder of the project; folder says which ("Le dossier de travail",
+// "Le dossier media", "Le dossier img").
+QString ReplaceInFolderQuestion(const QString& folder, const QString& name);
 
 // Copies a file that a project names only when FileContentMatchesName(from,
 // the file name of to) holds: a file that is not what its row says is never

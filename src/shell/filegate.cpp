@@ -79,11 +79,20 @@ QString ProjectNamedPath(const QString& name, const QString& projectFolder) {
     return projectFolder.endsWith(u'/') ? projectFolder + name : projectFolder + u'/' + name;
 }
 
+namespace {
+
+// Why a working folder is not the project's own, after "n'est".
+QString NotOwnFolderReason() {
+    return QStringLiteral(
+               " ni le dossier du fichier projet ni un dossier de travail que vous avez choisi dans ") +
+           kProgramTitle + u'.';
+}
+
+} // namespace
+
 QString ForeignWorkFolderText(const QString& workFolder) {
-    return QStringLiteral("Le dossier de travail de ce projet :\r\n") + QDir::toNativeSeparators(workFolder) +
-           QStringLiteral("\r\n") +
-           QStringLiteral("n'est pas le dossier du fichier projet ni un dossier de travail choisi sur cet "
-                          "ordinateur.");
+    return QStringLiteral("Le dossier de travail de ce projet\u00A0:\r\n") +
+           QDir::toNativeSeparators(workFolder) + QStringLiteral("\r\nn'est") + NotOwnFolderReason();
 }
 
 namespace {
@@ -387,17 +396,6 @@ bool FollowMovedFolder(QString& source, const QString& oldFolder, const QString&
     return true;
 }
 
-namespace {
-
-// Why a working folder is not the project's own, after "n'est".
-QString NotOwnFolderReason() {
-    return QStringLiteral(
-               " ni le dossier du fichier projet ni un dossier de travail que vous avez choisi dans ") +
-           kProgramTitle + u'.';
-}
-
-} // namespace
-
 QString OutsideSourcesQuestion(const QStringList& outside, const QString& foreignWorkFolder,
                                const QStringList& inForeignWorkFolder, const QString& copyFolder) {
     const QString crlf = QStringLiteral("\r\n");
@@ -474,8 +472,8 @@ QString UseWorkFolderQuestion(const QString& workFolder, const QString& projectF
            QDir::toNativeSeparators(workFolder) + crlf +
            QStringLiteral("se trouve ailleurs que son fichier projet\u00A0:") + crlf +
            QDir::toNativeSeparators(projectFile) + crlf +
-           QStringLiteral("et vous ne l'avez pas encore choisi pour ce fichier projet dans ") + kProgramTitle +
-           u'.' + crlf +
+           QStringLiteral("et vous ne l'avez pas encore choisi pour ce fichier projet dans ") +
+           kProgramTitle + u'.' + crlf +
            QStringLiteral("Oui\u00A0: ce dossier devient le dossier de travail de ce projet\u00A0; ses "
                           "fichiers sont lus, copiés et publiés, et la page Web y est créée.") +
            crlf +
@@ -487,10 +485,10 @@ QString UseWorkFolderQuestion(const QString& workFolder, const QString& projectF
 
 QString ForeignWorkFolderQuestion(const QString& workFolder, const QString& projectFolder, bool exists) {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("Le dossier de travail de ce projet\u00A0:") + crlf +
-           QDir::toNativeSeparators(workFolder) + crlf +
-           (exists ? QStringLiteral("n'est") + NotOwnFolderReason()
-                   : QStringLiteral("n'existe pas sur cet ordinateur.")) +
+    return (exists ? ForeignWorkFolderText(workFolder)
+                   : QStringLiteral("Le dossier de travail de ce projet\u00A0:") + crlf +
+                         QDir::toNativeSeparators(workFolder) + crlf +
+                         QStringLiteral("n'existe pas sur cet ordinateur.")) +
            crlf + QStringLiteral("Voulez-vous utiliser le dossier") + crlf +
            QDir::toNativeSeparators(projectFolder) + crlf +
            QStringLiteral("comme dossier de travail et sauvegarder le fichier de travail\u00A0?");

@@ -279,8 +279,9 @@ bool PageSettings::mayCopyChosen(const QString& path, const QString& target) {
     }
     // The same file again, or its own copy: nothing of the author's is lost.
     if (shell::SameFileContent(path, target)) return true;
-    return m_services.ask(shell::ReplaceWorkFileQuestion(there.fileName()), shell::ButtonsYesNo,
-                          shell::IconQuestion) == shell::AnswerYes;
+    return m_services.ask(
+               shell::ReplaceInFolderQuestion(QStringLiteral("Le dossier de travail"), there.fileName()),
+               shell::ButtonsYesNo, shell::IconQuestion) == shell::AnswerYes;
 }
 
 bool PageSettings::removeBackgroundPicture() {

@@ -367,9 +367,8 @@ bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) 
         const QString existing = shell::FindFileAnyCase(inFolder(img, name));
         const bool same = !existing.isEmpty() && shell::SameFileContent(path, existing);
         if (!existing.isEmpty() && !same &&
-            shell::ShowMessage(QStringLiteral("Le dossier img contient déjà un autre fichier nommé") + kCrLf +
-                                   shell::GetFileName(existing) + kCrLf +
-                                   QStringLiteral("Souhaitez-vous le remplacer\u00A0?"),
+            shell::ShowMessage(shell::ReplaceInFolderQuestion(QStringLiteral("Le dossier img"),
+                                                              shell::GetFileName(existing)),
                                shell::ButtonsYesNo, shell::IconQuestion,
                                shell::kProgramTitle) != shell::AnswerYes)
             return false;

@@ -298,7 +298,7 @@ TEST_F(PageSettingsFiles, ChosenCopiesReplaceNoFileUnasked) {
     fileAnswer = path("src/aide.htm");
     answer = shell::AnswerNo;
     EXPECT_FALSE(settings.chooseHelpDocument());
-    EXPECT_TRUE(prompts.last().contains("aide.htm\r\nSouhaitez-vous le remplacer ?"))
+    EXPECT_TRUE(prompts.last().contains("aide.htm\r\nSouhaitez-vous le remplacer\u00A0?"))
         << qPrintable(prompts.last());
     EXPECT_EQ(Read(path("ex/aide.htm")), "aide de l'auteur");
     EXPECT_TRUE(project.DocumentBouton.isEmpty());
@@ -320,7 +320,7 @@ TEST_F(PageSettingsFiles, ChosenCopiesReplaceNoFileUnasked) {
     fileAnswer = path("src/aide.htm");
     EXPECT_FALSE(settings.chooseHelpDocument());
     EXPECT_FALSE(QFile::exists(path("ex/aide.htm")));
-    EXPECT_TRUE(prompts.last().contains("n'est pas le dossier du fichier projet"))
+    EXPECT_TRUE(prompts.last().contains("n'est ni le dossier du fichier projet"))
         << qPrintable(prompts.last());
 }
 

@@ -348,7 +348,7 @@ TEST_F(ExerciseFileGate, NoRestoreNorBackupInAWorkingFolderNotItsOwn) {
     EXPECT_EQ(vellumo::testing::fileBytes(file), came);
     EXPECT_EQ(toldAbout("Aucune version antérieure n'a été restaurée."), 1);
     EXPECT_EQ(toldAbout("La sauvegarde complète du projet n'a pas pu être créée.\r\nLe dossier de travail de "
-                        "ce projet :\r\n" +
+                        "ce projet\u00A0:\r\n" +
                         QDir::toNativeSeparators(prof)),
               1);
 }
