@@ -592,11 +592,11 @@ qint64 pictureData(const QImage& picture) {
 } // namespace
 
 // After keep-mode fills the next step that writes in place (an erase fill,
-// an eraser stroke) goes on from the kept regions the author sees: it works
-// in their copy, made ready in the data of a picture no longer shown, and
-// changes only the pixels it changes instead of copying the whole picture
-// first.
-TEST_F(CutoutSessionTest, AStepAfterKeepFillsWorksInTheDataOfAPictureShownBefore) {
+// an eraser stroke) goes on from the kept regions the author sees. Keep
+// fills write their regions in the picture shown itself, and an erase fill
+// then blackens its region there too, so that no step copies the whole
+// picture first; the eraser works in the copy made ready meanwhile.
+TEST_F(CutoutSessionTest, AStepAfterKeepFillsWorksInTheDataOfThePictureShown) {
     for (const bool eraser : {false, true}) {
         SCOPED_TRACE(eraser ? "eraser stroke" : "erase fill");
         CutoutOpening o = opening();
@@ -624,7 +624,9 @@ TEST_F(CutoutSessionTest, AStepAfterKeepFillsWorksInTheDataOfAPictureShownBefore
                 for (int x = 100; x < 200; ++x)
                     expected.setPixel(x, y, kBlack);
         }
-        EXPECT_EQ(pictureData(s.display()), firstKept);
+        if (!eraser) {
+            EXPECT_EQ(pictureData(s.display()), firstKept);
+        }
         EXPECT_TRUE(s.display() == expected);
         s.undo();
         EXPECT_TRUE(s.display() == bothKept);
