@@ -63,6 +63,7 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
     m_shape = m_display;
     // The first tool then starts from memory already touched.
     prepareNextStep();
+    m_undo.preparePatchMemory();
 
     CutoutSharedState& shared = cutoutShared();
     if (shared.CutOutTolerance == 0) shared.CutOutTolerance = 30;
@@ -407,7 +408,7 @@ void CutoutSession::eraseFill(QPoint seed) {
             });
         return;
     }
-    auto patch = std::make_shared<CutoutPatch>();
+    auto patch = std::make_shared<CutoutPatch>(m_undo.takePatchMemory());
     startTool(
         [=](const std::atomic<bool>& cancel, std::function<void(int)> progress) -> std::optional<QImage> {
             const CutoutRun run{&cancel, progress};

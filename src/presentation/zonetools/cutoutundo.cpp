@@ -262,6 +262,7 @@ struct CutoutUndoStack::Level {
     // back (rect and the streams unused).
     CutoutPatch patch;
     bool patched = false;
+    CutoutPatch used; // the patch's memory once written back, for the next change
     bool packed = false;
     bool done = true; // false while a pool thread packs it
     // Set by an undo that takes the level while it is packed: packing stops
@@ -436,6 +437,9 @@ struct CutoutUndoStack::Level {
                                  copyOfNewer.format() == QImage::Format_RGB32 && copyOfNewer.isDetached();
             raw = inPlace ? std::move(copyOfNewer) : CopyPicture(newer);
             RestorePatch(raw, patch);
+            patch.runs.clear();
+            patch.pixels.clear();
+            used = std::move(patch);
             patch = CutoutPatch();
             patched = false;
             packed = false;
@@ -644,6 +648,38 @@ void CutoutUndoStack::push(const QImage& picture, const QByteArray& keepMask) {
         m_levels.pop_back();
 }
 
+struct CutoutUndoStack::PatchMemory {
+    std::mutex mutex;
+    bool done = false;
+    CutoutPatch patch;
+};
+
+void CutoutUndoStack::preparePatchMemory() {
+    auto memory = std::make_shared<PatchMemory>();
+    m_patchMemory = memory;
+    QThreadPool::globalInstance()->start([memory] {
+        // As much as a fill of a million pixels in thirty thousand runs takes.
+        CutoutPatch patch;
+        patch.pixels.resize(size_t(1) << 20);
+        patch.runs.resize(size_t(1) << 15);
+        patch.pixels.clear();
+        patch.runs.clear();
+        std::lock_guard lock(memory->mutex);
+        memory->patch = std::move(patch);
+        memory->done = true;
+    });
+}
+
+CutoutPatch CutoutUndoStack::takePatchMemory() {
+    CutoutPatch patch;
+    if (!m_patchMemory) return patch;
+    std::lock_guard lock(m_patchMemory->mutex);
+    if (!m_patchMemory->done) return patch;
+    patch = std::move(m_patchMemory->patch);
+    m_patchMemory->patch = CutoutPatch();
+    return patch;
+}
+
 void CutoutUndoStack::setNewestKeepMask(const QByteArray& keepMask) {
     if (m_levels.empty()) return;
     std::lock_guard lock(m_levels.front()->mutex);
@@ -685,6 +721,16 @@ QImage CutoutUndoStack::pop(QByteArray* keepMask) {
         picture = std::move(newest->raw);
     }
     if (keepMask) *keepMask = newest->keepMask;
+    // The memory of the patch written back goes to the next change in place.
+    if (newest->used.pixels.capacity() > 0) {
+        if (!m_patchMemory) {
+            m_patchMemory = std::make_shared<PatchMemory>();
+            m_patchMemory->done = true;
+        }
+        std::lock_guard lock(m_patchMemory->mutex);
+        if (m_patchMemory->done && m_patchMemory->patch.pixels.capacity() < newest->used.pixels.capacity())
+            m_patchMemory->patch = std::move(newest->used);
+    }
     m_frontPacked = !m_levels.empty();
     m_undone = m_frontPacked ? picture : QImage();
     return picture;

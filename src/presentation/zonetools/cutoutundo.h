@@ -96,6 +96,12 @@ public:
     // made: the newest level, when it let go of its picture, keeps the
     // patch instead (an empty one when the change was undone).
     void finishChange(CutoutPatch patch, const QImage& changed);
+    // Memory for the patches of changes in place, made ready and touched in
+    // the background (the first one of a run would otherwise take it from
+    // the system page by page while the author waits), and taking it: an
+    // empty patch when it is not ready.
+    void preparePatchMemory();
+    CutoutPatch takePatchMemory();
 
     // Waits until every level is packed (tests, measurements).
     void waitPacked() const;
@@ -120,6 +126,8 @@ private:
     QImage m_undone;
     // The copy on its way or ready (takeCopyOf).
     std::shared_ptr<Copy> m_copy;
+    struct PatchMemory;
+    std::shared_ptr<PatchMemory> m_patchMemory;
     // Copies whose task may still read their picture, dropped or not.
     std::vector<std::shared_ptr<Copy>> m_copying;
 };

@@ -366,7 +366,6 @@ void BM_FillClick_InTheEditor(benchmark::State& state) {
                     editor.release(Qt::LeftButton, k.seed);
                     editor.waitForTool();
                 });
-                fprintf(stderr, "%s ui %.2f tool %.2f\n", k.name, mine.cpuMs, editor.toolSeconds() * 1e3);
                 mine.cpuMs += editor.toolSeconds() * 1e3;
                 editor.waitForUndoLevels();
                 qint64 taken = 0;
@@ -401,6 +400,10 @@ void BM_FillClick_InTheEditor(benchmark::State& state) {
         const CallTime ours = Median(k.ours), theirs = Median(k.theirs);
         state.counters[std::string(k.name) + "_cpu_ms"] = ours.cpuMs;
         state.counters[std::string(k.name) + "_vs_cpu"] = ours.cpuMs / theirs.cpuMs;
+        double worst = 0;
+        for (std::size_t i = 0; i < k.ours.size(); ++i)
+            worst = std::max(worst, k.ours[i].cpuMs / k.theirs[i].cpuMs);
+        state.counters[std::string(k.name) + "_worst_vs_cpu"] = worst;
     }
     std::sort(ratios.begin(), ratios.end());
     std::sort(clockRatios.begin(), clockRatios.end());
