@@ -349,14 +349,15 @@ void CutoutSession::release(Qt::MouseButton button, QPointF pos) {
     emit stateChanged();
 }
 
-// While the author looks, the memory the next step works in is made ready:
-// for the first region a keep fill keeps, a black picture and a cleared
-// mask; else a copy of the picture shown (in memory, when given), which an
-// eraser stroke, or an erase fill that cannot work in place, goes on in.
+// A click would keep the first region.
 bool CutoutSession::firstKeepFillNext() const {
     return m_keep && m_contiguous && !m_eraser && m_keepMask.isEmpty();
 }
 
+// While the author looks, the memory the next step works in is made ready:
+// for the first region a keep fill keeps, a black picture and a cleared
+// mask; else a copy of the picture shown (in memory, when given), which an
+// eraser stroke, or a fill that cannot work in place, goes on in.
 void CutoutSession::prepareNextStep(QImage memory) {
     if (firstKeepFillNext())
         m_undo.prepareBlank(m_display.size());
@@ -432,8 +433,8 @@ void CutoutSession::eraseFill(QPoint seed) {
 
 // The keep fill marks the region in the mask of the regions kept and
 // writes it in the picture shown, both in place when nothing else holds
-// them; only the first region kept blackens a whole picture, in the copy
-// made ready or in memory of its own.
+// them; the first region kept goes into the black picture and the cleared
+// mask made ready. Only when none is ready is a whole picture written.
 void CutoutSession::keepFill(QPoint seed) {
     const bool keptBefore = !m_keepMask.isEmpty();
     // The level keeps what the fill adds to the mask, not the mask.
@@ -461,18 +462,24 @@ void CutoutSession::keepFill(QPoint seed) {
         }
     }
     if (!shownIsKept) {
+        // A copy of the picture shown (the preview's shape holds it) takes
+        // the region alone too; any other picture is written whole.
         *shown = m_undo.takeCopyOf(keptBefore ? m_display : source);
+        shownIsKept = keptBefore && !shown->isNull();
         m_undo.dropCopy();
-        if (shown->size() != source.size() || !shown->isDetached()) *shown = NewPicture(source.size());
+        if (shown->size() != source.size() || !shown->isDetached()) {
+            *shown = NewPicture(source.size());
+            shownIsKept = false;
+        }
     }
     auto spare = std::make_shared<QByteArray>(std::move(m_spareMask));
     m_spareMask = QByteArray();
-    auto added = std::make_shared<std::vector<CutoutPatch::Run>>();
+    auto added = std::make_shared<std::vector<CutoutPatch::Run>>(std::move(m_undo.takePatchMemory().runs));
     startTool(
         [=](const std::atomic<bool>& cancel, std::function<void(int)> progress) -> std::optional<QImage> {
             const CutoutRun run{&cancel, progress};
-            auto region =
-                KeepContiguous(source, seed, tolerance, *mask, *shown, shownIsKept, run, std::move(*spare));
+            auto region = KeepContiguous(source, seed, tolerance, *mask, *shown, shownIsKept, run,
+                                         std::move(*spare), std::move(*added));
             if (!region) return std::nullopt;
             *added = std::move(*region);
             run.report(1000);

@@ -218,11 +218,13 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
 std::optional<std::vector<CutoutPatch::Run>> KeepContiguous(const QImage& source, QPoint seed, int tolerance,
                                                             QByteArray& keepMask, QImage& shown,
                                                             bool shownIsKept, const CutoutRun& run,
-                                                            QByteArray spare) {
+                                                            QByteArray spare,
+                                                            std::vector<CutoutPatch::Run> runsMemory) {
     const QImage src = AsRgb32(source);
     const int w = src.width(), h = src.height();
     const qsizetype n = qsizetype(w) * h;
-    std::vector<CutoutPatch::Run> region;
+    std::vector<CutoutPatch::Run> region = std::move(runsMemory);
+    region.clear();
     if (!src.rect().contains(seed)) return region;
     const bool keptBefore = keepMask.size() == n;
     if (!keptBefore) {
@@ -266,28 +268,8 @@ std::optional<std::vector<CutoutPatch::Run>> KeepContiguous(const QImage& source
         for (const CutoutPatch::Run& r : region)
             std::memcpy(Line(shown, r.y) + r.x1, Line(src, r.y) + r.x1,
                         size_t(r.x2 - r.x1 + 1) * sizeof(QRgb));
-    } else if (keptBefore) {
-        shown = ApplyKeepMask(src, keepMask, std::move(shown));
     } else {
-        // The region alone is kept: each row is black around its runs.
-        std::vector<CutoutPatch::Run> rows = region;
-        std::sort(rows.begin(), rows.end(), [](const CutoutPatch::Run& a, const CutoutPatch::Run& b) {
-            return a.y != b.y ? a.y < b.y : a.x1 < b.x1;
-        });
-        uchar* out = shown.bits(); // held alone: no copy
-        const qsizetype outBpl = shown.bytesPerLine();
-        auto next = rows.cbegin();
-        for (int y = 0; y < h; ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(out + y * outBpl);
-            const QRgb* in = Line(src, y);
-            int x = 0;
-            for (; next != rows.cend() && next->y == y; ++next) {
-                std::fill(line + x, line + next->x1, qRgb(0, 0, 0));
-                std::memcpy(line + next->x1, in + next->x1, size_t(next->x2 - next->x1 + 1) * sizeof(QRgb));
-                x = next->x2 + 1;
-            }
-            std::fill(line + x, line + w, qRgb(0, 0, 0));
-        }
+        shown = ApplyKeepMask(src, keepMask, std::move(shown));
     }
     return region;
 }
@@ -302,19 +284,24 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
         return result;
     }
     if (keep) {
-        const bool usable =
-            ready.size() == src.size() && ready.format() == QImage::Format_RGB32 && ready.isDetached();
-        QImage out = usable ? std::move(ready) : NewPicture(src.size());
-        keepMask.detach();
-        // The seed is taken even when it was kept already; the runs leave it out then.
-        const qsizetype at = qsizetype(seed.y()) * src.width() + seed.x();
-        result.taken = keepMask.size() == qsizetype(src.width()) * src.height() && keepMask[at] != 0;
-        const auto region = KeepContiguous(src, seed, tolerance, keepMask, out, false, run);
-        if (!region) return std::nullopt;
-        for (const CutoutPatch::Run& r : *region)
-            result.taken += r.x2 - r.x1 + 1;
-        result.workBytes = qint64(region->capacity() * sizeof(CutoutPatch::Run));
-        result.picture = out;
+        // The runs taken are not needed here: the mask alone tells the
+        // result, whatever the number of runs (a comb's are millions).
+        const int w = src.width(), h = src.height();
+        const qsizetype n = qsizetype(w) * h;
+        if (keepMask.size() != n) keepMask = QByteArray(n, '\0');
+        uchar* mask = reinterpret_cast<uchar*>(keepMask.data());
+        const uchar* bits = src.constBits();
+        const qsizetype bpl = src.bytesPerLine();
+        const QRgb seedColour = Line(src, seed.y())[seed.x()];
+        const auto inside = [=](int x, int y) {
+            return !mask[qsizetype(y) * w + x] &&
+                   ColourMatches(reinterpret_cast<const QRgb*>(bits + y * bpl)[x], seedColour, tolerance);
+        };
+        const auto mark = [=](int x1, int x2, int y) {
+            std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
+        };
+        if (!SpanFill(w, h, seed, inside, mark, run, result.workBytes, result.taken)) return std::nullopt;
+        result.picture = ApplyKeepMask(src, keepMask, std::move(ready));
         result.keepMask = keepMask;
     } else {
         // A ready copy is worked in as it is: only the pixels taken change.

@@ -78,11 +78,13 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
 // in shown, a picture of source's size nobody else holds. When shownIsKept,
 // shown already holds source's kept pixels and black elsewhere, and only the
 // region is written; else it is written whole. The runs of the region taken,
-// or nothing when cancelled: keepMask and shown are then as they were.
+// or nothing when cancelled: keepMask and shown are then as they were. The
+// runs are gathered in the memory of runsMemory, when given.
 std::optional<std::vector<CutoutPatch::Run>> KeepContiguous(const QImage& source, QPoint seed, int tolerance,
                                                             QByteArray& keepMask, QImage& shown,
                                                             bool shownIsKept, const CutoutRun& run = {},
-                                                            QByteArray spare = {});
+                                                            QByteArray spare = {},
+                                                            std::vector<CutoutPatch::Run> runsMemory = {});
 
 // Keep mode blackens every pixel that does not match colour within
 // tolerance; erase mode every pixel that does.

@@ -658,10 +658,10 @@ void CutoutUndoStack::preparePatchMemory() {
     auto memory = std::make_shared<PatchMemory>();
     m_patchMemory = memory;
     QThreadPool::globalInstance()->start([memory] {
-        // As much as a fill of a million pixels in thirty thousand runs takes.
+        // As much as a fill of a million pixels in sixty thousand runs takes.
         CutoutPatch patch;
         patch.pixels.resize(size_t(1) << 20);
-        patch.runs.resize(size_t(1) << 15);
+        patch.runs.resize(size_t(1) << 16);
         patch.pixels.clear();
         patch.runs.clear();
         std::lock_guard lock(memory->mutex);

@@ -327,11 +327,12 @@ void BM_ContiguousFill_PhotoFirstCall(benchmark::State& state) {
 // click in a kept region. The whole session three times; prints each click's median
 // ratio and the median and worst pair over all of them beside the goal.
 void BM_FillClick_InTheEditor(benchmark::State& state) {
-    int argc = 1;
-    char name[] = "cutout_benchmark";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    // The session's queued calls want an application, which lives as long as
+    // the process: the pool threads of later benchmarks outlive this one.
+    static int argc = 1;
+    static char name[] = "cutout_benchmark";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     const QPoint a(1000, 800), b(3000, 2200), c(3000, 700);
     const int tolerance = 30;
     struct Click {
