@@ -78,6 +78,27 @@ bool SpanFill(int w, int h, QPoint seed, Inside inside, Mark mark, const CutoutR
     return !run.cancelled();
 }
 
+// The keep-mode fill's pass: marks the region in mask (a byte per pixel of
+// src, non-zero where kept, which stops the fill) and tells each run it
+// takes to taken(x1, x2, y).
+template <typename Taken>
+bool MarkKeptRegion(const QImage& src, QPoint seed, int tolerance, uchar* mask, const CutoutRun& run,
+                    qint64& workBytes, qint64& taken, Taken onRun) {
+    const int w = src.width();
+    const uchar* bits = src.constBits();
+    const qsizetype bpl = src.bytesPerLine();
+    const QRgb seedColour = Line(src, seed.y())[seed.x()];
+    const auto inside = [=](int x, int y) {
+        return !mask[qsizetype(y) * w + x] &&
+               ColourMatches(reinterpret_cast<const QRgb*>(bits + y * bpl)[x], seedColour, tolerance);
+    };
+    const auto mark = [&onRun, mask, w](int x1, int x2, int y) {
+        onRun(x1, x2, y);
+        std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
+    };
+    return SpanFill(w, src.height(), seed, inside, mark, run, workBytes, taken);
+}
+
 } // namespace
 
 QImage ApplyKeepMask(const QImage& source, const QByteArray& mask, QImage memory) {
@@ -235,20 +256,12 @@ std::optional<std::vector<CutoutPatch::Run>> KeepContiguous(const QImage& source
         std::memset(keepMask.data(), 0, size_t(n));
     }
     uchar* mask = reinterpret_cast<uchar*>(keepMask.data());
-    const uchar* bits = src.constBits();
-    const qsizetype bpl = src.bytesPerLine();
-    const QRgb seedColour = Line(src, seed.y())[seed.x()];
-    const auto inside = [=](int x, int y) {
-        return !mask[qsizetype(y) * w + x] &&
-               ColourMatches(reinterpret_cast<const QRgb*>(bits + y * bpl)[x], seedColour, tolerance);
-    };
-    const auto mark = [&region, mask, w](int x1, int x2, int y) {
-        region.push_back({y, x1, x2});
-        std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
-    };
     const bool seedKept = mask[qsizetype(seed.y()) * w + seed.x()] != 0;
     qint64 work = 0, taken = 0;
-    const bool done = SpanFill(w, h, seed, inside, mark, run, work, taken);
+    const bool done =
+        MarkKeptRegion(src, seed, tolerance, mask, run, work, taken, [&region](int x1, int x2, int y) {
+            region.push_back({y, x1, x2});
+        });
     if (seedKept && !region.empty()) {
         // The seed is taken even when it was kept already: the runs tell
         // only what the fill added.
@@ -286,21 +299,12 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
     if (keep) {
         // The runs taken are not needed here: the mask alone tells the
         // result, whatever the number of runs (a comb's are millions).
-        const int w = src.width(), h = src.height();
-        const qsizetype n = qsizetype(w) * h;
+        const qsizetype n = qsizetype(src.width()) * src.height();
         if (keepMask.size() != n) keepMask = QByteArray(n, '\0');
         uchar* mask = reinterpret_cast<uchar*>(keepMask.data());
-        const uchar* bits = src.constBits();
-        const qsizetype bpl = src.bytesPerLine();
-        const QRgb seedColour = Line(src, seed.y())[seed.x()];
-        const auto inside = [=](int x, int y) {
-            return !mask[qsizetype(y) * w + x] &&
-                   ColourMatches(reinterpret_cast<const QRgb*>(bits + y * bpl)[x], seedColour, tolerance);
-        };
-        const auto mark = [=](int x1, int x2, int y) {
-            std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
-        };
-        if (!SpanFill(w, h, seed, inside, mark, run, result.workBytes, result.taken)) return std::nullopt;
+        if (!MarkKeptRegion(src, seed, tolerance, mask, run, result.workBytes, result.taken,
+                            [](int, int, int) {}))
+            return std::nullopt;
         result.picture = ApplyKeepMask(src, keepMask, std::move(ready));
         result.keepMask = keepMask;
     } else {

@@ -517,6 +517,7 @@ void CutoutUndoStack::prepareCopyOf(const QImage& picture, QImage memory) {
     if (!reuse) memory = QImage();
     // As in packFront, the task lets go of the picture before it says it is
     // done: the next undo may then reuse that picture's memory at once.
+    forgetFinishedCopies();
     m_copying.push_back(copy);
     QThreadPool::globalInstance()->start([held = picture, copy, memory = std::move(memory)]() mutable {
         const QImage& source = held; // const: reading it must not copy it
@@ -571,6 +572,15 @@ bool CutoutUndoStack::takeBlank(QSize size, QImage& picture, QByteArray& mask) {
     return true;
 }
 
+void CutoutUndoStack::forgetFinishedCopies() {
+    m_copying.erase(std::remove_if(m_copying.begin(), m_copying.end(),
+                                   [](const std::shared_ptr<Copy>& c) {
+                                       std::lock_guard lock(c->mutex);
+                                       return c->done;
+                                   }),
+                    m_copying.end());
+}
+
 bool CutoutUndoStack::releaseForChange(QImage& picture) {
     if (picture.isNull()) return false;
     const qint64 key = picture.cacheKey();
@@ -582,12 +592,7 @@ bool CutoutUndoStack::releaseForChange(QImage& picture) {
         copy->stop = true;
         copy->doneSignal.wait(lock, [&] { return copy->done; });
     }
-    m_copying.erase(std::remove_if(m_copying.begin(), m_copying.end(),
-                                   [](const std::shared_ptr<Copy>& c) {
-                                       std::lock_guard lock(c->mutex);
-                                       return c->done;
-                                   }),
-                    m_copying.end());
+    forgetFinishedCopies();
     if (m_copy && m_copy->key == key) {
         std::lock_guard lock(m_copy->mutex);
         if (!m_copy->done || m_copy->picture.isNull()) m_copy->dropped = true;

@@ -114,6 +114,7 @@ public:
 private:
     // Packs the newest level against newer in the background.
     void packFront(const QImage& newer);
+    void forgetFinishedCopies();
     // takeCopyOf, waiting for a copy on its way when asked to.
     QImage takeCopy(const QImage& picture, bool wait);
 
