@@ -7,6 +7,7 @@
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
 #include "shell/filecontent.h"
+#include "shell/leftovers.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -283,8 +284,10 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         !p.OrigBackgroundImage.isEmpty() && !background.isEmpty() && !shell::FileExists(background);
     // The reference picture outside is asked about while the project has no
     // copy of it in img: "Oui" copies it there and the project names the copy.
+    // A copy is only ever made in a working folder of the project's own:
+    // elsewhere no name the project does not give is even looked for.
     const QString referenceCopy =
-        p.strFolderName.isEmpty() || p.OrigImageFile.isEmpty()
+        !ownWork || p.strFolderName.isEmpty() || p.OrigImageFile.isEmpty()
             ? QString()
             : shell::JoinPath(shell::JoinPath(p.strFolderName, QStringLiteral("img")),
                               OriginalCopyName(p.OrigImageFile));
@@ -400,6 +403,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         if (madeHere || WorkImagePath(p) != shownWorkImage) view->workImageChanged();
         view->refreshEditor();
     }
+    shell::RemoveUnfinishedProjectWrites(gate, p.strFolderName);
     state.StartupProjectLoading = 0;
 }
 
