@@ -278,13 +278,17 @@ void VerifyProjectFiles(ExerciseProject& p) {
     // the folder of the project file is offered instead.
     if (!beside) gate.askToUseWorkFolder(messageFrame(p));
     const bool foreign = !p.strFolderName.isEmpty() && !gate.ownWorkFolder();
+    // Pictures are told missing only from a folder that may be looked into:
+    // an existing folder that is not the project's own is told for what it
+    // is, whatever it holds.
+    const bool there = QFileInfo(p.strFolderName).isDir();
     bool moved = false;
     if (!p.strFolderName.isEmpty() && !projectFolder.isEmpty() &&
         QDir(projectFolder) != QDir(p.strFolderName) &&
         (foreign || (!allPicturesIn(p, p.strFolderName) && beside)) &&
-        shell::ShowMessage(beside ? MoveWorkFolderQuestion(projectFolder)
-                                  : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder,
-                                                                     QFileInfo(p.strFolderName).isDir()),
+        shell::ShowMessage(beside && !(foreign && there)
+                               ? MoveWorkFolderQuestion(projectFolder)
+                               : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder, there),
                            shell::ButtonsYesNo, shell::IconCritical, shell::kProgramTitle,
                            messageFrame(p)) == shell::AnswerYes) {
         const QString former = p.strFolderName;

@@ -245,12 +245,16 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     if (!projectFolder.isEmpty() && QDir(projectFolder) != QDir(p.strFolderName) &&
         ((!p.strFolderName.isEmpty() && !gate.ownWorkFolder()) ||
          (!picturesIn(p, p.strFolderName) && beside))) {
+        // Pictures are told missing only from a folder that may be looked
+        // into: an existing folder that is not the project's own is told
+        // for what it is, whatever it holds.
+        const bool there = QFileInfo(p.strFolderName).isDir();
         const QString question =
-            beside ? QStringLiteral("Certaines images n'ont pas été trouvées dans le dossier de travail.\r"
-                                    "Voulez-vous modifier ce dossier pour ") +
-                         projectFolder + QStringLiteral("\ret sauvegarder le fichier de travail ?")
-                   : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder,
-                                                      QFileInfo(p.strFolderName).isDir());
+            beside && (gate.ownWorkFolder() || !there)
+                ? QStringLiteral("Certaines images n'ont pas été trouvées dans le dossier de travail.\r"
+                                 "Voulez-vous modifier ce dossier pour ") +
+                      projectFolder + QStringLiteral("\ret sauvegarder le fichier de travail ?")
+                : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder, there);
         if (shell::ShowMessage(question, shell::ButtonsYesNo, shell::IconExclamation, shell::kProgramTitle,
                                frameOf(p)) == shell::AnswerYes) {
             // The files the project named in its former folder are named
