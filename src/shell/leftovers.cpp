@@ -179,9 +179,10 @@ QStringList RemoveLeftovers() {
 }
 
 QStringList UnfinishedWriteFolders() {
-    // The folders the settings name for the last projects are not among
-    // them: an opening writes there whatever folder a project names, and
-    // the start knows nothing of whose they are.
+    // Not the folders the settings keep for the last projects: they are
+    // whatever folders the last project opened named, and the start knows
+    // nothing of whose they are (RemoveUnfinishedProjectWrites clears a
+    // project's own at its opening).
     return {SettingsFolder(), GetTempFolder()};
 }
 
