@@ -3,15 +3,19 @@
 #include "shell/pictures.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
 #include <span>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vellumo::presentation::zonetools {
 
@@ -24,33 +28,124 @@ constexpr double kPi = 3.141593;
 constexpr double kLastAngle = 6.283186;
 constexpr double kAngleStep = 0.05;
 
-constexpr std::uint8_t kBlack = 0;
-constexpr std::uint8_t kOutside = 128; // neither black nor part of a figure
-constexpr std::uint8_t kFigure = 255;
+// One bit a pixel, 64 pixels a word, each row a whole number of words plus
+// one spare word, so that reading the three bits around a pixel never leaves
+// the row. The bits start at bit `shift` of the row: the planes of the
+// tracer shift them so that the picture's first column falls on a word's
+// first bit and its rows are made a word at a time. A picture of 4000x3000
+// pixels takes 1.5 MB, which the cache mostly holds, where a byte a pixel
+// took 12 MB read over and over.
+class BitPlane {
+public:
+    // The plane's bits at bits, words(w, h, shift) of them.
+    BitPlane(int w, int h, int shift, std::uint64_t* bits)
+        : m_shift(shift), m_words(rowWords(w, shift)), m_rows(h), m_bits(bits) {}
 
-// The picture with a black margin of r pixels on every side: work pixel
-// (x + r, y + r) is picture pixel (x, y). One more column and row of
-// "outside" on the right and at the bottom make the neighbour reads of the
-// edge test safe without bounds checks (candidates are never below 1).
+    static std::size_t words(int w, int h, int shift) {
+        return static_cast<std::size_t>(rowWords(w, shift)) * static_cast<std::size_t>(h);
+    }
+
+    std::uint64_t* row(int y) { return m_bits + static_cast<std::ptrdiff_t>(y) * m_words; }
+    const std::uint64_t* row(int y) const { return m_bits + static_cast<std::ptrdiff_t>(y) * m_words; }
+    int words() const { return m_words; }
+    int shift() const { return m_shift; }
+
+    void clearAll() {
+        std::memset(m_bits, 0, static_cast<std::size_t>(m_words) * static_cast<std::size_t>(m_rows) * 8);
+    }
+
+    bool test(int x, int y) const {
+        const unsigned q = static_cast<unsigned>(x + m_shift);
+        return (row(y)[q >> 6] >> (q & 63)) & 1u;
+    }
+
+    // Bits x to x + 2 of row y, x at least 0.
+    unsigned threeFrom(int x, int y) const {
+        const unsigned q = static_cast<unsigned>(x + m_shift), off = q & 63;
+        const std::uint64_t* words = row(y) + (q >> 6);
+        std::uint64_t v = words[0] >> off;
+        if (off > 61) v |= words[1] << (64 - off);
+        return static_cast<unsigned>(v & 7u);
+    }
+
+    // Columns from to to (both included) of row y, from <= to.
+    void clear(int y, int from, int to) {
+        apply(y, from, to, [](std::uint64_t& w, std::uint64_t m) { w &= ~m; });
+    }
+    void set(int y, int from, int to) {
+        apply(y, from, to, [](std::uint64_t& w, std::uint64_t m) { w |= m; });
+    }
+    bool any(int y, int from, int to) const {
+        bool found = false;
+        const_cast<BitPlane*>(this)->apply(
+            y, from, to, [&found](std::uint64_t& w, std::uint64_t m) { found = found || (w & m) != 0; });
+        return found;
+    }
+
+    // The first set bit of row y from column from up to column end
+    // (excluded), or -1.
+    int firstSet(int y, int from, int end) const {
+        if (from >= end) return -1;
+        const unsigned q0 = static_cast<unsigned>(from + m_shift), q1 = static_cast<unsigned>(end + m_shift);
+        const std::uint64_t* words = row(y);
+        unsigned w = q0 >> 6;
+        std::uint64_t v = words[w] & (~std::uint64_t(0) << (q0 & 63));
+        for (;;) {
+            if (v) {
+                const unsigned q = (w << 6) + static_cast<unsigned>(std::countr_zero(v));
+                return q < q1 ? static_cast<int>(q) - m_shift : -1;
+            }
+            if (++w > (q1 - 1) >> 6) return -1;
+            v = words[w];
+        }
+    }
+
+private:
+    static int rowWords(int w, int shift) { return (shift + w + 63) / 64 + 1; }
+
+    template <typename Op> void apply(int y, int from, int to, Op op) {
+        const unsigned q0 = static_cast<unsigned>(from + m_shift), q1 = static_cast<unsigned>(to + m_shift);
+        std::uint64_t* words = row(y);
+        const unsigned w0 = q0 >> 6, w1 = q1 >> 6;
+        const std::uint64_t head = ~std::uint64_t(0) << (q0 & 63);
+        const std::uint64_t tail = ~std::uint64_t(0) >> (63 - (q1 & 63));
+        if (w0 == w1) {
+            op(words[w0], head & tail);
+            return;
+        }
+        op(words[w0], head);
+        for (unsigned w = w0 + 1; w < w1; ++w)
+            op(words[w], ~std::uint64_t(0));
+        op(words[w1], tail);
+    }
+
+    int m_shift, m_words, m_rows;
+    std::uint64_t* m_bits;
+};
+
+// The shift that puts work column r (the picture's first) on a word's first
+// bit.
+int alignedShift(int r) {
+    return (64 - r % 64) % 64;
+}
+
+// The picture with a black margin of r pixels on every side, one bit a
+// pixel, set for a figure: work pixel (x + r, y + r) is picture pixel (x, y).
+// One more column on the right and row at the bottom, never set, make the
+// neighbour reads of the edge test safe without bounds checks (candidates
+// are never below 1).
 class WorkMask {
 public:
-    WorkMask(const QImage& picture, int r)
+    // The work picture's size in pixels, the extra column and row included.
+    static QSize planeSize(QSize picture, int r) { return picture + QSize(2 * r + 1, 2 * r + 1); }
+    static std::size_t words(QSize picture, int r) {
+        const QSize size = planeSize(picture, r);
+        return BitPlane::words(size.width(), size.height(), alignedShift(r));
+    }
+
+    WorkMask(const QImage& picture, int r, std::uint64_t* bits)
         : m_w(picture.width() + 2 * r), m_h(picture.height() + 2 * r),
-          m_image(shell::NewLargeImage(QSize(m_w + 1, m_h + 1), QImage::Format_Grayscale8)) {
-        // Only the margins are painted here: the picture rows below write
-        // every pixel between them.
-        const int pictureW = picture.width(), pictureH = picture.height();
-        for (int y = 0; y < m_h; ++y) {
-            std::uint8_t* row = m_image.scanLine(y);
-            if (y < r || y >= r + pictureH) {
-                std::memset(row, kBlack, static_cast<std::size_t>(m_w));
-            } else {
-                std::memset(row, kBlack, static_cast<std::size_t>(r));
-                std::memset(row + r + pictureW, kBlack, static_cast<std::size_t>(r));
-            }
-            row[m_w] = kOutside;
-        }
-        std::memset(m_image.scanLine(m_h), kOutside, static_cast<std::size_t>(m_w + 1));
+          m_bits(m_w + 1, m_h + 1, alignedShift(r), bits) {
         // Transparent parts count as black: laid over black, a pixel keeps
         // a colour only when its premultiplied channels do.
         const QImage::Format format = picture.format();
@@ -58,20 +153,22 @@ public:
                             format == QImage::Format_ARGB32_Premultiplied;
         const QImage src = direct ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const bool straightAlpha = src.format() == QImage::Format_ARGB32;
-        m_bits = m_image.bits();
-        m_stride = m_image.bytesPerLine();
-        for (int y = 0; y < pictureH; ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-            std::uint8_t* out = m_bits + (y + r) * m_stride + r;
+        const int pictureW = picture.width(), pictureH = picture.height();
+        const int firstWord = (r + m_bits.shift()) / 64;
+        for (int y = 0; y <= m_h; ++y) {
+            std::uint64_t* out = m_bits.row(y);
+            std::memset(out, 0, static_cast<std::size_t>(m_bits.words()) * 8);
+            if (y < r || y >= r + pictureH) continue;
+            const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y - r));
             if (!straightAlpha) {
-                figureRow(in, out, pictureW);
-            } else if (!figureRowOpaqueOrClear(in, out, pictureW)) {
+                figureRow(in, out + firstWord, pictureW);
+            } else if (!figureRowOpaqueOrClear(in, out + firstWord, pictureW)) {
                 // Rare partly transparent pixels: the exact rule, row by row.
+                std::memset(out, 0, static_cast<std::size_t>(m_bits.words()) * 8);
                 for (int x = 0; x < pictureW; ++x) {
                     const QRgb p = in[x];
-                    out[x] = (p & 0x00FFFFFFu) && (p >= 0xFF000000u || (qPremultiply(p) & 0x00FFFFFFu))
-                                 ? kFigure
-                                 : kBlack;
+                    if ((p & 0x00FFFFFFu) && (p >= 0xFF000000u || (qPremultiply(p) & 0x00FFFFFFu)))
+                        out[firstWord + x / 64] |= std::uint64_t(1) << (x % 64);
                 }
             }
         }
@@ -79,19 +176,15 @@ public:
 
     int width() const { return m_w; }
     int height() const { return m_h; }
-    std::uint8_t at(int x, int y) const { return m_bits[y * m_stride + x]; }
 
     // A black pixel with a figure pixel among its eight neighbours: a place
     // the outline may run through. x and y are at least 1 and at most the
     // work width and height.
     bool isEdgePixel(int x, int y) const {
         if (x >= m_w || y >= m_h) return false;
-        const std::uint8_t* row = m_bits + y * m_stride + x;
-        if (*row != kBlack) return false;
-        const std::uint8_t* up = row - m_stride;
-        const std::uint8_t* down = row + m_stride;
-        return up[-1] == kFigure || up[0] == kFigure || up[1] == kFigure || row[-1] == kFigure ||
-               row[1] == kFigure || down[-1] == kFigure || down[0] == kFigure || down[1] == kFigure;
+        if (m_bits.test(x, y)) return false;
+        return (m_bits.threeFrom(x - 1, y - 1) | m_bits.threeFrom(x - 1, y) |
+                m_bits.threeFrom(x - 1, y + 1)) != 0;
     }
 
     // Paints the newest figure black: the loop that leaves the first point of
@@ -132,12 +225,9 @@ public:
     // start.
     bool findStart(int r, QPoint& from) const {
         for (int y = from.y(); y < m_h - r; ++y) {
-            const std::uint8_t* row = m_bits + y * m_stride;
-            const int x0 = y == from.y() ? from.x() : r;
-            if (x0 >= m_w - r) continue;
-            const void* hit = std::memchr(row + x0, kFigure, static_cast<std::size_t>(m_w - r - x0));
-            if (hit) {
-                from = QPoint(static_cast<int>(static_cast<const std::uint8_t*>(hit) - row), y);
+            const int x = m_bits.firstSet(y, y == from.y() ? from.x() : r, m_w - r);
+            if (x >= 0) {
+                from = QPoint(x, y);
                 return true;
             }
         }
@@ -146,80 +236,156 @@ public:
 
 private:
     static constexpr double kPenRadius = 3; // a pen 6 pixels wide
+    static constexpr double kEpsilon = 1e-9;
 
     // Premultiplied or opaque pixels: a figure wherever a colour channel is
-    // not 0. Branch-free so that the loop is vectorised.
-    static void figureRow(const QRgb* in, std::uint8_t* out, int w) {
-        for (int x = 0; x < w; ++x)
-            out[x] = static_cast<std::uint8_t>(-static_cast<int>((in[x] & 0x00FFFFFFu) != 0));
+    // not 0, 64 pixels a word.
+    static void figureRow(const QRgb* in, std::uint64_t* out, int w) {
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
+        for (; x + 64 <= w; x += 64) {
+            std::uint64_t word = 0;
+            for (int i = 0; i < 64; i += 4) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + i));
+                const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(p, colour), zero);
+                word |= std::uint64_t(~_mm_movemask_ps(_mm_castsi128_ps(black)) & 15) << i;
+            }
+            out[x / 64] = word;
+        }
+#endif
+        for (; x < w; ++x)
+            out[x / 64] |= std::uint64_t((in[x] & 0x00FFFFFFu) != 0) << (x % 64);
     }
 
     // Straight alpha, when every pixel of the row is wholly opaque or wholly
     // clear (as a cut-out's are): a colour counts only with full alpha.
     // False when some pixel is partly transparent.
-    static bool figureRowOpaqueOrClear(const QRgb* in, std::uint8_t* out, int w) {
+    static bool figureRowOpaqueOrClear(const QRgb* in, std::uint64_t* out, int w) {
+        int x = 0;
         std::uint32_t partial = 0;
-        for (int x = 0; x < w; ++x) {
+#if defined(__SSE2__)
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
+        const __m128i opaque = _mm_set1_epi32(255);
+        __m128i partly = zero;
+        for (; x + 64 <= w; x += 64) {
+            std::uint64_t word = 0;
+            for (int i = 0; i < 64; i += 4) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + i));
+                const __m128i alpha = _mm_srli_epi32(p, 24);
+                const __m128i full = _mm_cmpeq_epi32(alpha, opaque);
+                partly =
+                    _mm_or_si128(partly, _mm_andnot_si128(_mm_or_si128(full, _mm_cmpeq_epi32(alpha, zero)),
+                                                          _mm_set1_epi32(-1)));
+                const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(p, colour), zero);
+                word |= std::uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(black, full)))) << i;
+            }
+            out[x / 64] = word;
+        }
+        partial = static_cast<std::uint32_t>(_mm_movemask_epi8(partly));
+#endif
+        for (; x < w; ++x) {
             const QRgb p = in[x];
             const std::uint32_t alpha = p >> 24;
             partial |= static_cast<std::uint32_t>(alpha - 1u < 254u);
-            out[x] = static_cast<std::uint8_t>(-static_cast<int>(alpha == 255u && (p & 0x00FFFFFFu) != 0));
+            out[x / 64] |= std::uint64_t(alpha == 255u && (p & 0x00FFFFFFu) != 0) << (x % 64);
         }
         return partial == 0;
     }
-    static constexpr double kEpsilon = 1e-9;
 
     // Black from column x0 to x1 of row y, both included, kept inside the
-    // work bitmap.
+    // work picture.
     void paintSpan(int y, double x0, double x1) {
         if (y < 0 || y >= m_h) return;
         const int from = std::max(0, static_cast<int>(std::ceil(x0 - kEpsilon)));
         const int to = std::min(m_w - 1, static_cast<int>(std::floor(x1 + kEpsilon)));
-        if (from <= to)
-            std::memset(m_bits + y * m_stride + from, kBlack, static_cast<std::size_t>(to - from + 1));
+        if (from <= to) m_bits.clear(y, from, to);
     }
-
     // The even-odd inside of a closed polygon, pixel centres at the vertices'
     // whole coordinates, row by row over the edges that cross the row.
     void fillEvenOdd(std::span<const QPoint> loop) {
-        std::vector<Edge>& edges = m_edges;
-        edges.clear();
-        for (std::size_t i = 0; i < loop.size(); ++i) {
-            QPoint a = loop[i], b = loop[(i + 1) % loop.size()];
-            if (a.y() == b.y()) continue;
+        const std::size_t n = loop.size();
+        const auto edgeOf = [loop, n](std::size_t i) {
+            QPoint a = loop[i], b = loop[(i + 1) % n];
             if (a.y() > b.y()) std::swap(a, b);
             const double slope = double(b.x() - a.x()) / (b.y() - a.y());
-            edges.push_back({a.y(), b.y(), double(a.x()), slope});
+            return Edge{a.y(), b.y(), double(a.x()), slope};
+        };
+        // The sides by their top row, counted row by row over the loop's
+        // own rows: a figure costs its outline and height, not the picture's.
+        const auto [minY, maxY] =
+            std::minmax_element(loop.begin(), loop.end(), [](QPoint l, QPoint r) { return l.y() < r.y(); });
+        const int top = minY->y(), rows = maxY->y() - top + 1;
+        std::vector<std::uint32_t>& starts = m_rowStarts;
+        starts.assign(static_cast<std::size_t>(rows) + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const int a = loop[i].y(), b = loop[(i + 1) % n].y();
+            if (a != b) ++starts[static_cast<std::size_t>(std::min(a, b) - top + 1)];
         }
-        if (edges.empty()) return;
-        std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.top < r.top; });
-        std::vector<const Edge*>& active = m_active;
+        for (std::size_t row = 1; row < starts.size(); ++row)
+            starts[row] += starts[row - 1];
+        std::vector<std::uint32_t>& sides = m_sides;
+        sides.resize(starts.back());
+        {
+            std::vector<std::uint32_t>& place = m_place;
+            place.assign(starts.begin(), starts.end() - 1);
+            for (std::size_t i = 0; i < n; ++i) {
+                const int a = loop[i].y(), b = loop[(i + 1) % n].y();
+                if (a != b)
+                    sides[place[static_cast<std::size_t>(std::min(a, b) - top)]++] =
+                        static_cast<std::uint32_t>(i);
+            }
+        }
+        if (sides.empty()) return;
+        std::vector<Edge>& active = m_active;
         std::vector<double>& crossings = m_crossings;
+        std::vector<Edge>& fresh = m_fresh;
         active.clear();
         std::size_t next = 0;
-        for (int y = std::max(0, edges.front().top); y < m_h; ++y) {
-            while (next < edges.size() && edges[next].top <= y) {
-                if (edges[next].bottom > y) active.push_back(&edges[next]);
-                ++next;
-            }
-            std::erase_if(active, [y](const Edge* e) { return e->bottom <= y; });
-            if (active.empty()) {
-                if (next == edges.size()) break;
-                y = edges[next].top - 1; // nothing until the next edge starts
+        for (int y = std::max(0, top); y < m_h && y <= maxY->y(); ++y) {
+            std::erase_if(active, [y](const Edge& e) { return e.bottom <= y; });
+            const std::size_t end = y < top ? 0 : starts[static_cast<std::size_t>(y - top) + 1];
+            if (active.empty() && next == end) {
+                if (next == sides.size()) break;
                 continue;
             }
-            // The active edges stay in the order of their last crossings, so
-            // that each row's are nearly in order already: an insertion sort
-            // of edges and crossings together then costs about one pass.
+            // The edges still going on stay in the order of their last
+            // crossings, so that each row's are nearly in order already: an
+            // insertion sort of edges and crossings together then costs
+            // about one pass. The edges starting on the row, sorted apart,
+            // are merged in.
             crossings.clear();
             for (std::size_t i = 0; i < active.size(); ++i) {
-                const Edge* e = active[i];
-                const double x = e->x + (y - e->top) * e->slope;
+                const Edge e = active[i];
+                const double x = e.x + (y - e.top) * e.slope;
                 std::size_t j = i;
                 for (; j > 0 && crossings[j - 1] > x; --j)
                     active[j] = active[j - 1];
                 active[j] = e;
                 crossings.insert(crossings.begin() + static_cast<std::ptrdiff_t>(j), x);
+            }
+            if (next < end) {
+                fresh.clear();
+                for (; next < end; ++next)
+                    fresh.push_back(edgeOf(sides[next]));
+                std::sort(fresh.begin(), fresh.end(), [](const Edge& l, const Edge& r) { return l.x < r.x; });
+                const std::size_t old = active.size();
+                active.resize(old + fresh.size());
+                crossings.resize(old + fresh.size());
+                // From the back, so that nothing is overwritten before it is
+                // moved.
+                std::size_t i = old, k = fresh.size(), to = active.size();
+                while (k > 0) {
+                    if (i > 0 && crossings[i - 1] > fresh[k - 1].x) {
+                        --i;
+                        active[--to] = active[i];
+                        crossings[to] = crossings[i];
+                    } else {
+                        --k;
+                        active[--to] = fresh[k];
+                        crossings[to] = fresh[k].x;
+                    }
+                }
             }
             for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
                 paintSpan(y, crossings[i], crossings[i + 1]);
@@ -236,7 +402,13 @@ private:
         const double length = std::sqrt(dx * dx + dy * dy);
         const int top = static_cast<int>(std::floor(std::min(a.y(), b.y()) - r));
         const int bottom = static_cast<int>(std::ceil(std::max(a.y(), b.y()) + r));
+        // Most of a band lies on pixels the fill or the bands before have
+        // blackened already: a row whose whole reach is black is left alone.
+        const int reachFrom = std::max(0, std::min(a.x(), b.x()) - static_cast<int>(r) - 1);
+        const int reachTo = std::min(m_w - 1, std::max(a.x(), b.x()) + static_cast<int>(r) + 1);
+        if (reachFrom > reachTo) return;
         for (int y = std::max({0, top, firstRow}); y <= std::min(m_h - 1, bottom); ++y) {
+            if (!m_bits.any(y, reachFrom, reachTo)) continue;
             double lo = std::numeric_limits<double>::infinity(), hi = -lo;
             const auto disc = [&](QPoint c) {
                 const double h = r * r - double(y - c.y()) * (y - c.y());
@@ -280,69 +452,61 @@ private:
         int top, bottom; // rows top..bottom - 1
         double x, slope; // x at row top, and per row
     };
-    std::vector<Edge> m_edges;
-    std::vector<const Edge*> m_active;
+    std::vector<std::uint32_t> m_rowStarts, m_place, m_sides; // sides by top row
+    std::vector<Edge> m_active, m_fresh;
     std::vector<double> m_crossings;
 
     int m_w, m_h;
-    QImage m_image;
-    std::uint8_t* m_bits = nullptr;
-    qsizetype m_stride = 0;
+    BitPlane m_bits;
 };
 
-// The listed points in cells of at least the spacing distance, so that
-// "closer than T to any listed point" looks at nine cells only.
-class PointGrid {
+double distance(QPoint a, QPoint b) {
+    const double dx = a.x() - b.x(), dy = a.y() - b.y();
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// Where a search may no longer stop: every pixel closer than the spacing
+// distance to a listed point, marked as each point is listed, so that the
+// test is one bit. The disc of a point holds the whole offsets whose
+// distance, worked out as the search does, is under the spacing.
+class TakenPlane {
 public:
-    // The cells hold the number of their last point plus one, 0 when empty:
-    // zeroed memory the system gives page by page as the outline reaches it,
-    // rather than a whole picture's worth of cells filled before the trace.
-    PointGrid(int w, int h, double spacing)
-        : m_cell(static_cast<int>(std::ceil(spacing))), m_cols(w / m_cell + 2), m_rows(h / m_cell + 2),
-          m_heads(static_cast<int*>(
-              std::calloc(static_cast<std::size_t>(m_cols) * static_cast<std::size_t>(m_rows), sizeof(int)))),
-          m_spacing(spacing) {
-        if (!m_heads) throw std::bad_alloc();
+    static std::size_t words(int w, int h) { return BitPlane::words(w, h, 0); }
+
+    TakenPlane(int w, int h, double spacing, std::uint64_t* bits) : m_w(w), m_h(h), m_bits(w, h, 0, bits) {
+        m_bits.clearAll();
+        // sqrt is correctly rounded, so it never decreases: the squared
+        // distances under the spacing are those below a first one that is
+        // not.
+        int limit = 0;
+        while (std::sqrt(static_cast<double>(limit)) < spacing)
+            ++limit;
+        for (int dy = 0; dy * dy < limit; ++dy) {
+            int half = 0;
+            while ((half + 1) * (half + 1) + dy * dy < limit)
+                ++half;
+            m_halfWidths.push_back(half);
+        }
     }
 
     void add(QPoint p) {
-        const std::size_t cell = cellOf(p.x() / m_cell, p.y() / m_cell);
-        m_next.push_back(m_heads[cell] - 1);
-        m_points.push_back(p);
-        m_heads[cell] = static_cast<int>(m_points.size());
-    }
-
-    bool hasPointCloserThanSpacing(QPoint c) const {
-        const int cx = c.x() / m_cell, cy = c.y() / m_cell;
-        for (int gy = std::max(0, cy - 1); gy <= std::min(m_rows - 1, cy + 1); ++gy) {
-            for (int gx = std::max(0, cx - 1); gx <= std::min(m_cols - 1, cx + 1); ++gx) {
-                for (int i = m_heads[cellOf(gx, gy)] - 1; i >= 0; i = m_next[static_cast<std::size_t>(i)]) {
-                    if (distance(c, m_points[static_cast<std::size_t>(i)]) < m_spacing) return true;
-                }
-            }
+        const int reach = static_cast<int>(m_halfWidths.size()) - 1;
+        for (int dy = -reach; dy <= reach; ++dy) {
+            const int y = p.y() + dy;
+            if (y < 0 || y >= m_h) continue;
+            const int half = m_halfWidths[static_cast<std::size_t>(std::abs(dy))];
+            const int from = std::max(0, p.x() - half), to = std::min(m_w - 1, p.x() + half);
+            if (from <= to) m_bits.set(y, from, to);
         }
-        return false;
     }
 
-    static double distance(QPoint a, QPoint b) {
-        const double dx = a.x() - b.x(), dy = a.y() - b.y();
-        return std::sqrt(dx * dx + dy * dy);
-    }
+    // c inside the plane.
+    bool taken(QPoint c) const { return m_bits.test(c.x(), c.y()); }
 
 private:
-    std::size_t cellOf(int gx, int gy) const {
-        return static_cast<std::size_t>(gy) * static_cast<std::size_t>(m_cols) + static_cast<std::size_t>(gx);
-    }
-
-    struct Free {
-        void operator()(int* p) const { std::free(p); }
-    };
-
-    int m_cell, m_cols, m_rows;
-    std::unique_ptr<int[], Free> m_heads;
-    std::vector<int> m_next;
-    std::vector<QPoint> m_points;
-    double m_spacing;
+    int m_w, m_h;
+    BitPlane m_bits;
+    std::vector<int> m_halfWidths; // by |dy|
 };
 
 // The angle the next search starts from after a step (dx, dy): the direction
@@ -368,32 +532,49 @@ public:
     // exact: floor(cos * r + x) is floor(cos * r) + x = dx + x for every
     // whole x of a work picture, and the same for y (cos * r is a whole
     // number or not so close to one that adding x could round it across).
+    // tried: the angles of the run up to this one, itself included.
     struct Direction {
         double cos, sin;
         int dx, dy;
         bool exact;
+        int tried;
+    };
+    // every: each angle, for the widened searches. steps: the angles of a
+    // search of radius r, without those that land on the same pixel as the
+    // angle before them (the search would turn that pixel down again).
+    struct Run {
+        std::vector<Direction> every, steps;
     };
 
-    explicit AngleRuns(int r) : m_r(r) {}
+    explicit AngleRuns(int r)
+        : m_r(r), m_afterStep(static_cast<std::size_t>((2 * r + 1) * (2 * r + 1)), nullptr) {}
 
-    const std::vector<Direction>& from(float start) {
+    const Run& from(float start) {
         std::uint32_t key;
         std::memcpy(&key, &start, sizeof key);
-        // Straight runs of an outline ask for the same start again and again.
-        if (m_last && key == m_lastKey) return *m_last;
         auto [at, added] = m_runs.try_emplace(key);
         if (added) {
-            for (float a = start; a < kLastAngle; a = static_cast<float>(a + kAngleStep))
-                at->second.push_back(
-                    direction(std::cos(static_cast<double>(a)), std::sin(static_cast<double>(a))));
+            Run& run = at->second;
+            int tried = 0;
+            for (float a = start; a < kLastAngle; a = static_cast<float>(a + kAngleStep)) {
+                const Direction d =
+                    direction(std::cos(static_cast<double>(a)), std::sin(static_cast<double>(a)), ++tried);
+                const Direction* before = run.every.empty() ? nullptr : &run.every.back();
+                if (!(before && before->exact && d.exact && before->dx == d.dx && before->dy == d.dy))
+                    run.steps.push_back(d);
+                run.every.push_back(d);
+            }
         }
-        m_lastKey = key;
-        m_last = &at->second;
         return at->second;
     }
 
+    // The run a search starts after a step (dx, dy). Steps stay within the
+    // radius but for the rare widened search, so a table of them spares
+    // the trigonometry of nearly every step.
+    const Run& afterStep(int dx, int dy);
+
 private:
-    Direction direction(double cos, double sin) const {
+    Direction direction(double cos, double sin, int tried) const {
         const double x = cos * m_r, y = sin * m_r;
         const double fx = std::floor(x), fy = std::floor(y);
         // Work pictures stay far below 2^20 pixels a side, where a double's
@@ -402,27 +583,35 @@ private:
         const auto safe = [](double v, double f) {
             return v == f || (v - f > kMargin && f + 1 - v > kMargin);
         };
-        return {cos, sin, static_cast<int>(fx), static_cast<int>(fy), safe(x, fx) && safe(y, fy)};
+        return {cos, sin, static_cast<int>(fx), static_cast<int>(fy), safe(x, fx) && safe(y, fy), tried};
     }
 
     int m_r;
-    std::unordered_map<std::uint32_t, std::vector<Direction>> m_runs;
-    std::uint32_t m_lastKey = 0;
-    const std::vector<Direction>* m_last = nullptr;
+    std::unordered_map<std::uint32_t, Run> m_runs;
+    std::vector<const Run*> m_afterStep; // by (dy + r) * (2r + 1) + dx + r
 };
+
+const AngleRuns::Run& AngleRuns::afterStep(int dx, int dy) {
+    if (std::abs(dx) > m_r || std::abs(dy) > m_r) return from(static_cast<float>(nextStartAngle(dx, dy)));
+    const Run*& run = m_afterStep[static_cast<std::size_t>((dy + m_r) * (2 * m_r + 1) + dx + m_r)];
+    if (!run) run = &from(static_cast<float>(nextStartAngle(dx, dy)));
+    return *run;
+}
 
 class Follower {
 public:
-    Follower(WorkMask& mask, int r, TraceControl& control)
-        : m_mask(mask), m_r(r), m_spacing(r / 1.5707965), m_grid(mask.width(), mask.height(), m_spacing),
-          m_angles(r), m_control(control) {}
+    // takenBits: TakenPlane::words(mask.width() + 1, mask.height() + 1).
+    Follower(WorkMask& mask, int r, TraceControl& control, std::uint64_t* takenBits)
+        : m_mask(mask), m_r(r), m_spacing(r / 1.5707965),
+          m_taken(mask.width() + 1, mask.height() + 1, m_spacing, takenBits), m_angles(r),
+          m_control(control) {}
 
     std::vector<QPoint>& points() { return m_points; }
     bool stuck() const { return m_stuck; }
 
     void append(QPoint p) {
         m_points.push_back(p);
-        m_grid.add(p);
+        m_taken.add(p);
     }
 
     bool stopped() const {
@@ -433,7 +622,7 @@ public:
     // Follows the border of the figure whose start pixel s is listed.
     void follow(QPoint s) {
         QPoint p = s;
-        double k = -kPi / 2;
+        const AngleRuns::Run* run = &m_angles.from(static_cast<float>(-kPi / 2));
         bool found = true;
         const double nearStart = m_r / 2.0 + 1;
         for (;;) {
@@ -448,13 +637,11 @@ public:
             found = false;
             bool closed = false;
             const double radius = static_cast<double>(m_r) * m_factor;
-            int tried = 0;
             // Neighbouring angles mostly land on the same pixel: one that was
             // turned down is turned down again, nothing changes in between.
             QPoint refused(-1, -1);
-            for (const AngleRuns::Direction& d : m_angles.from(static_cast<float>(k))) {
+            for (const AngleRuns::Direction& d : m_factor == 1 ? run->steps : run->every) {
                 if (m_control.cancel.load(std::memory_order_relaxed)) break;
-                ++tried;
                 QPoint c = m_factor == 1 && d.exact
                                ? QPoint(p.x() + d.dx, p.y() + d.dy)
                                : QPoint(static_cast<int>(std::floor(d.cos * radius + p.x())),
@@ -466,16 +653,16 @@ public:
                 if (c == refused) continue;
                 refused = c;
                 if (!m_mask.isEdgePixel(c.x(), c.y())) continue;
-                if (m_points.size() > 2 && PointGrid::distance(c, s) < m_spacing) {
+                if (m_points.size() > 2 && distance(c, s) < m_spacing) {
                     closed = true;
                     break;
                 }
-                if (m_grid.hasPointCloserThanSpacing(c)) continue;
+                if (m_taken.taken(c)) continue;
                 append(c);
-                k = nextStartAngle(c.x() - p.x(), c.y() - p.y());
+                run = &m_angles.afterStep(c.x() - p.x(), c.y() - p.y());
                 p = c;
                 m_control.points.store(static_cast<int>(m_points.size()), std::memory_order_relaxed);
-                m_control.angles.store(tried, std::memory_order_relaxed);
+                m_control.angles.store(d.tried, std::memory_order_relaxed);
                 found = true;
                 break;
             }
@@ -489,7 +676,7 @@ private:
     WorkMask& m_mask;
     int m_r;
     double m_spacing;
-    PointGrid m_grid;
+    TakenPlane m_taken;
     AngleRuns m_angles;
     TraceControl& m_control;
     std::vector<QPoint> m_points;
@@ -525,8 +712,15 @@ std::vector<QPoint> tracedOutlineVertices(std::vector<QPoint> points) {
 TraceResult traceContour(const QImage& picture, int r, TraceControl& control) {
     TraceResult result;
     if (r < 1 || picture.isNull()) return result;
-    WorkMask mask(picture, r);
-    Follower follower(mask, r, control);
+    // Both planes in one block: a trace after the first, while the editor
+    // keeps picture memory, works in memory already touched.
+    const QSize planes = WorkMask::planeSize(picture.size(), r);
+    const std::size_t maskWords = WorkMask::words(picture.size(), r);
+    const shell::ScratchMemory scratch((maskWords + TakenPlane::words(planes.width(), planes.height())) *
+                                       sizeof(std::uint64_t));
+    auto* bits = reinterpret_cast<std::uint64_t*>(scratch.data());
+    WorkMask mask(picture, r, bits);
+    Follower follower(mask, r, control, bits + maskWords);
     std::vector<QPoint>& points = follower.points();
     QPoint scan(r, r);
     int figures = 0;
