@@ -3,6 +3,7 @@
 #include "shell/pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -66,6 +67,31 @@ public:
         std::uint64_t v = words[0] >> off;
         if (off > 61) v |= words[1] << (64 - off);
         return static_cast<unsigned>(v & 7u);
+    }
+
+    // Bits x to x + 63 of row y, x at least 0 and at most the width.
+    std::uint64_t wordFrom(int x, int y) const {
+        const unsigned q = static_cast<unsigned>(x + m_shift), off = q & 63;
+        const std::uint64_t* words = row(y) + (q >> 6);
+        return off ? (words[0] >> off) | (words[1] << (64 - off)) : words[0];
+    }
+
+    // Whether a bit is set in rows y0 to y1 and columns from to to (all
+    // included), from <= to.
+    bool anyInBox(int y0, int y1, int from, int to) const {
+        const unsigned q0 = static_cast<unsigned>(from + m_shift), q1 = static_cast<unsigned>(to + m_shift);
+        const unsigned w0 = q0 >> 6, w1 = q1 >> 6;
+        const std::uint64_t head = ~std::uint64_t(0) << (q0 & 63);
+        const std::uint64_t tail = ~std::uint64_t(0) >> (63 - (q1 & 63));
+        std::uint64_t first = 0, middle = 0, last = 0;
+        for (int y = y0; y <= y1; ++y) {
+            const std::uint64_t* words = row(y);
+            first |= words[w0];
+            for (unsigned w = w0 + 1; w < w1; ++w)
+                middle |= words[w];
+            last |= words[w1];
+        }
+        return w0 == w1 ? (first & head & tail) != 0 : (first & head) || middle || (last & tail);
     }
 
     // Columns from to to (both included) of row y, from <= to.
@@ -138,14 +164,15 @@ class WorkMask {
 public:
     // The work picture's size in pixels, the extra column and row included.
     static QSize planeSize(QSize picture, int r) { return picture + QSize(2 * r + 1, 2 * r + 1); }
+    // One more row, never set, below: the search window reads it.
     static std::size_t words(QSize picture, int r) {
         const QSize size = planeSize(picture, r);
-        return BitPlane::words(size.width(), size.height(), alignedShift(r));
+        return BitPlane::words(size.width(), size.height() + 1, alignedShift(r));
     }
 
     WorkMask(const QImage& picture, int r, std::uint64_t* bits)
         : m_w(picture.width() + 2 * r), m_h(picture.height() + 2 * r),
-          m_bits(m_w + 1, m_h + 1, alignedShift(r), bits) {
+          m_bits(m_w + 1, m_h + 2, alignedShift(r), bits) {
         // Transparent parts count as black: laid over black, a pixel keeps
         // a colour only when its premultiplied channels do.
         const QImage::Format format = picture.format();
@@ -155,7 +182,7 @@ public:
         const bool straightAlpha = src.format() == QImage::Format_ARGB32;
         const int pictureW = picture.width(), pictureH = picture.height();
         const int firstWord = (r + m_bits.shift()) / 64;
-        for (int y = 0; y <= m_h; ++y) {
+        for (int y = 0; y <= m_h + 1; ++y) {
             std::uint64_t* out = m_bits.row(y);
             std::memset(out, 0, static_cast<std::size_t>(m_bits.words()) * 8);
             if (y < r || y >= r + pictureH) continue;
@@ -206,17 +233,38 @@ public:
     // of the way there and back only the rows from s's down, the only ones
     // where they can still blacken a pixel. A figure then costs its own
     // outline and area, however far it lies from the first one.
-    void erase(const std::vector<QPoint>& points, std::size_t start) {
+    void erase(std::span<const QPoint> points, std::size_t start) {
         if (start + 2 >= points.size()) return;
         const QPoint first = points.back();
         const QPoint s = points[start];
-        const std::span<const QPoint> figure(points.data() + start, points.size() - start - 1);
+        const std::span<const QPoint> figure = points.subspan(start, points.size() - start - 1);
         fillEvenOdd(figure);
         for (std::size_t i = 0; i + 1 < figure.size(); ++i)
             paintBand(figure[i], figure[i + 1]);
         paintBand(first, s, s.y());
         paintBand(s, first, s.y());
         paintBand(first, first, s.y());
+    }
+
+    // The edge pixels around p, as isEdgePixel gives them, for a search of
+    // radius r (at most kMaxWindowRadius): bit r + 1 + dx of row r + 1 + dy
+    // for p + (dx, dy). Nothing changes the mask while a search runs, so
+    // one pass over the few words around p serves all its angles. p is at
+    // least r + 1 from the top and left sides; the extra column and rows
+    // are black on the others, so pixels there come out as no edge.
+    static constexpr int kMaxWindowRadius = 30;
+    void edgeWindow(QPoint p, int r, std::uint64_t* rows) const {
+        const int span = 2 * r + 3;
+        const std::uint64_t keep = (std::uint64_t(1) << span) - 1;
+        std::uint64_t above = m_bits.wordFrom(p.x() - r - 1, p.y() - r - 1) & keep;
+        std::uint64_t here = m_bits.wordFrom(p.x() - r - 1, p.y() - r) & keep;
+        for (int j = 1; j <= 2 * r + 1; ++j) {
+            const std::uint64_t below = m_bits.wordFrom(p.x() - r - 1, p.y() - r - 1 + j + 1) & keep;
+            const std::uint64_t near = above | here | below;
+            rows[j] = ~here & (near | near << 1 | near >> 1);
+            above = here;
+            here = below;
+        }
     }
 
     // The first figure pixel in reading order from (x, y) inside the picture
@@ -407,8 +455,24 @@ private:
         const int reachFrom = std::max(0, std::min(a.x(), b.x()) - static_cast<int>(r) - 1);
         const int reachTo = std::min(m_w - 1, std::max(a.x(), b.x()) + static_cast<int>(r) + 1);
         if (reachFrom > reachTo) return;
-        for (int y = std::max({0, top, firstRow}); y <= std::min(m_h - 1, bottom); ++y) {
-            if (!m_bits.any(y, reachFrom, reachTo)) continue;
+        const int rowFrom = std::max({0, top, firstRow}), rowTo = std::min(m_h - 1, bottom);
+        if (rowFrom > rowTo || !m_bits.anyInBox(rowFrom, rowTo, reachFrom, reachTo)) return;
+        // The reach of one row: the segment's columns over the rows within
+        // the pen's radius of it, widened by the radius and a pixel more.
+        // The long way to a figure and back crosses the picture, its rows
+        // far narrower than the whole reach.
+        const int minY = std::min(a.y(), b.y()), maxY = std::max(a.y(), b.y());
+        const auto xAt = [&](double y) {
+            return a.x() + (std::clamp(y, double(minY), double(maxY)) - a.y()) * dx / dy;
+        };
+        for (int y = rowFrom; y <= rowTo; ++y) {
+            int from = reachFrom, to = reachTo;
+            if (dy != 0) {
+                const double x0 = xAt(y - r), x1 = xAt(y + r);
+                from = std::max(from, static_cast<int>(std::floor(std::min(x0, x1) - r)) - 1);
+                to = std::min(to, static_cast<int>(std::ceil(std::max(x0, x1) + r)) + 1);
+            }
+            if (from > to || !m_bits.any(y, from, to)) continue;
             double lo = std::numeric_limits<double>::infinity(), hi = -lo;
             const auto disc = [&](QPoint c) {
                 const double h = r * r - double(y - c.y()) * (y - c.y());
@@ -598,15 +662,49 @@ const AngleRuns::Run& AngleRuns::afterStep(int dx, int dy) {
     return *run;
 }
 
+// The listed points: in the room given while they fit (the scratch block,
+// whose pages a trace after the first has touched already), in a vector of
+// their own beyond.
+class PointList {
+public:
+    explicit PointList(std::span<QPoint> room) : m_data(room.data()), m_capacity(room.size()) {}
+
+    void push_back(QPoint p) {
+        if (m_size == m_capacity) grow();
+        m_data[m_size++] = p;
+    }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    QPoint* data() { return m_data; }
+    const QPoint& front() const { return m_data[0]; }
+    const QPoint& back() const { return m_data[m_size - 1]; }
+    const QPoint& operator[](std::size_t i) const { return m_data[i]; }
+    operator std::span<const QPoint>() const { return {m_data, m_size}; }
+
+private:
+    void grow() {
+        std::vector<QPoint> larger(std::max<std::size_t>(1024, 2 * m_capacity));
+        std::copy(m_data, m_data + m_size, larger.begin());
+        m_spill.swap(larger);
+        m_data = m_spill.data();
+        m_capacity = m_spill.size();
+    }
+
+    QPoint* m_data;
+    std::size_t m_capacity, m_size = 0;
+    std::vector<QPoint> m_spill;
+};
+
 class Follower {
 public:
     // takenBits: TakenPlane::words(mask.width() + 1, mask.height() + 1).
-    Follower(WorkMask& mask, int r, TraceControl& control, std::uint64_t* takenBits)
+    Follower(WorkMask& mask, int r, TraceControl& control, std::uint64_t* takenBits,
+             std::span<QPoint> pointRoom)
         : m_mask(mask), m_r(r), m_spacing(r / 1.5707965),
-          m_taken(mask.width() + 1, mask.height() + 1, m_spacing, takenBits), m_angles(r),
-          m_control(control) {}
+          m_taken(mask.width() + 1, mask.height() + 1, m_spacing, takenBits), m_angles(r), m_control(control),
+          m_points(pointRoom) {}
 
-    std::vector<QPoint>& points() { return m_points; }
+    PointList& points() { return m_points; }
     bool stuck() const { return m_stuck; }
 
     void append(QPoint p) {
@@ -637,6 +735,13 @@ public:
             found = false;
             bool closed = false;
             const double radius = static_cast<double>(m_r) * m_factor;
+            // A search of radius r away from the top and left sides needs no
+            // clamping (p lies within the work picture, and the right and
+            // bottom margins are r wide) and reads the edge pixels from a
+            // window made once.
+            const bool windowed =
+                m_factor == 1 && m_r <= WorkMask::kMaxWindowRadius && p.x() > m_r && p.y() > m_r;
+            if (windowed) m_mask.edgeWindow(p, m_r, m_window.data());
             // Neighbouring angles mostly land on the same pixel: one that was
             // turned down is turned down again, nothing changes in between.
             QPoint refused(-1, -1);
@@ -646,13 +751,20 @@ public:
                                ? QPoint(p.x() + d.dx, p.y() + d.dy)
                                : QPoint(static_cast<int>(std::floor(d.cos * radius + p.x())),
                                         static_cast<int>(std::floor(d.sin * radius + p.y())));
-                if (c.x() < 1) c.rx() = 1;
-                if (c.y() < 1) c.ry() = 1;
-                if (c.x() > m_mask.width()) c.rx() = m_mask.width() - m_r;
-                if (c.y() > m_mask.height()) c.ry() = m_mask.height() - m_r;
-                if (c == refused) continue;
-                refused = c;
-                if (!m_mask.isEdgePixel(c.x(), c.y())) continue;
+                if (windowed) {
+                    if (c == refused) continue;
+                    refused = c;
+                    const QPoint at = c - p + QPoint(m_r + 1, m_r + 1);
+                    if (!((m_window[static_cast<std::size_t>(at.y())] >> at.x()) & 1u)) continue;
+                } else {
+                    if (c.x() < 1) c.rx() = 1;
+                    if (c.y() < 1) c.ry() = 1;
+                    if (c.x() > m_mask.width()) c.rx() = m_mask.width() - m_r;
+                    if (c.y() > m_mask.height()) c.ry() = m_mask.height() - m_r;
+                    if (c == refused) continue;
+                    refused = c;
+                    if (!m_mask.isEdgePixel(c.x(), c.y())) continue;
+                }
                 if (m_points.size() > 2 && distance(c, s) < m_spacing) {
                     closed = true;
                     break;
@@ -679,29 +791,41 @@ private:
     TakenPlane m_taken;
     AngleRuns m_angles;
     TraceControl& m_control;
-    std::vector<QPoint> m_points;
+    PointList m_points;
+    std::array<std::uint64_t, 2 * WorkMask::kMaxWindowRadius + 3> m_window;
     int m_factor = 1;
     bool m_stuck = false;
 };
 
 } // namespace
 
-void removeCollinearPoints(std::vector<QPoint>& points) {
+namespace {
+
+// removeCollinearPoints in place: the points kept gather, in their order, at
+// the end of the range; returns where they start.
+QPoint* keepNonCollinear(QPoint* begin, QPoint* end) {
     // Rows are visited from the one before the last down to row 1, each
     // against its neighbours as they stand then: the left one is still
-    // untouched, the right one is the nearest row kept so far.
-    if (points.size() < 3) return;
-    std::vector<QPoint> kept;
-    kept.reserve(points.size());
-    kept.push_back(points.back());
-    for (std::size_t i = points.size() - 2; i >= 1; --i) {
-        const QPoint a = points[i - 1], b = points[i], c = kept.back();
+    // untouched, the right one is the nearest row kept so far. The kept ones
+    // are written from the end down, never below the row being visited.
+    const std::size_t n = static_cast<std::size_t>(end - begin);
+    if (n < 3) return begin;
+    QPoint* kept = end - 1;
+    for (std::size_t i = n - 2; i >= 1; --i) {
+        const QPoint a = begin[i - 1], b = begin[i], c = *kept;
         const long long cross = static_cast<long long>(b.x() - c.x()) * (a.y() - b.y()) -
                                 static_cast<long long>(b.y() - c.y()) * (a.x() - b.x());
-        if (cross != 0) kept.push_back(b);
+        if (cross != 0) *--kept = b;
     }
-    kept.push_back(points.front());
-    points.assign(kept.rbegin(), kept.rend());
+    *--kept = begin[0];
+    return kept;
+}
+
+} // namespace
+
+void removeCollinearPoints(std::vector<QPoint>& points) {
+    QPoint* kept = keepNonCollinear(points.data(), points.data() + points.size());
+    points.erase(points.begin(), points.begin() + (kept - points.data()));
 }
 
 std::vector<QPoint> tracedOutlineVertices(std::vector<QPoint> points) {
@@ -712,16 +836,21 @@ std::vector<QPoint> tracedOutlineVertices(std::vector<QPoint> points) {
 TraceResult traceContour(const QImage& picture, int r, TraceControl& control) {
     TraceResult result;
     if (r < 1 || picture.isNull()) return result;
-    // Both planes in one block: a trace after the first, while the editor
-    // keeps picture memory, works in memory already touched.
+    // Both planes and room for the points in one block: a trace after the
+    // first, while the editor keeps picture memory, works in memory already
+    // touched. The room holds a point for every 16 pixels, far more than
+    // outlines list; only the part a trace writes is ever touched.
     const QSize planes = WorkMask::planeSize(picture.size(), r);
     const std::size_t maskWords = WorkMask::words(picture.size(), r);
-    const shell::ScratchMemory scratch((maskWords + TakenPlane::words(planes.width(), planes.height())) *
-                                       sizeof(std::uint64_t));
+    const std::size_t takenWords = TakenPlane::words(planes.width(), planes.height());
+    const std::size_t pointRoom = static_cast<std::size_t>(planes.width()) * planes.height() / 16 + 1024;
+    const shell::ScratchMemory scratch((maskWords + takenWords) * sizeof(std::uint64_t) +
+                                       pointRoom * sizeof(QPoint));
     auto* bits = reinterpret_cast<std::uint64_t*>(scratch.data());
     WorkMask mask(picture, r, bits);
-    Follower follower(mask, r, control, bits + maskWords);
-    std::vector<QPoint>& points = follower.points();
+    Follower follower(mask, r, control, bits + maskWords,
+                      {reinterpret_cast<QPoint*>(bits + maskWords + takenWords), pointRoom});
+    PointList& points = follower.points();
     QPoint scan(r, r);
     int figures = 0;
     for (;;) {
@@ -758,10 +887,10 @@ TraceResult traceContour(const QImage& picture, int r, TraceControl& control) {
         }
     }
     if (result.end != TraceEnd::TooLong) result.end = TraceEnd::Traced;
-    result.points.reserve(points.size());
-    for (const QPoint& p : points)
-        result.points.emplace_back(p.x() - r + 1, p.y() - r + 1);
-    removeCollinearPoints(result.points);
+    QPoint* const end = points.data() + points.size();
+    for (QPoint* p = points.data(); p != end; ++p)
+        *p -= QPoint(r - 1, r - 1);
+    result.points.assign(keepNonCollinear(points.data(), end), end);
     return result;
 }
 
