@@ -286,21 +286,35 @@ private:
     static constexpr double kPenRadius = 3; // a pen 6 pixels wide
     static constexpr double kEpsilon = 1e-9;
 
+#if defined(__SSE2__)
+    // The word of 64 pixels from in: figure(4 pixels) gives all ones in the
+    // lane of each figure pixel. The lanes are narrowed to a byte each, 16
+    // pixels to one mask.
+    template <typename Figure> static std::uint64_t figureWord(const QRgb* in, Figure figure) {
+        std::uint64_t word = 0;
+        for (int i = 0; i < 64; i += 16) {
+            const auto* v = reinterpret_cast<const __m128i*>(in + i);
+            const __m128i low = _mm_packs_epi32(figure(_mm_loadu_si128(v)), figure(_mm_loadu_si128(v + 1)));
+            const __m128i high =
+                _mm_packs_epi32(figure(_mm_loadu_si128(v + 2)), figure(_mm_loadu_si128(v + 3)));
+            word |= std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high))))
+                    << i;
+        }
+        return word;
+    }
+#endif
+
     // Premultiplied or opaque pixels: a figure wherever a colour channel is
     // not 0, 64 pixels a word.
     static void figureRow(const QRgb* in, std::uint64_t* out, int w) {
         int x = 0;
 #if defined(__SSE2__)
-        const __m128i colour = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
-        for (; x + 64 <= w; x += 64) {
-            std::uint64_t word = 0;
-            for (int i = 0; i < 64; i += 4) {
-                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + i));
-                const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(p, colour), zero);
-                word |= std::uint64_t(~_mm_movemask_ps(_mm_castsi128_ps(black)) & 15) << i;
-            }
-            out[x / 64] = word;
-        }
+        const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+        const auto figure = [&](__m128i p) {
+            return _mm_xor_si128(_mm_cmpeq_epi32(_mm_slli_epi32(p, 8), zero), ones);
+        };
+        for (; x + 64 <= w; x += 64)
+            out[x / 64] = figureWord(in + x, figure);
 #endif
         for (; x < w; ++x)
             out[x / 64] |= std::uint64_t((in[x] & 0x00FFFFFFu) != 0) << (x % 64);
@@ -311,34 +325,33 @@ private:
     // False when some pixel is partly transparent.
     static bool figureRowOpaqueOrClear(const QRgb* in, std::uint64_t* out, int w) {
         int x = 0;
-        std::uint32_t partial = 0;
+        bool partial = false;
 #if defined(__SSE2__)
-        const __m128i colour = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
-        const __m128i opaque = _mm_set1_epi32(255);
-        __m128i partly = zero;
-        for (; x + 64 <= w; x += 64) {
-            std::uint64_t word = 0;
-            for (int i = 0; i < 64; i += 4) {
-                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + i));
-                const __m128i alpha = _mm_srli_epi32(p, 24);
-                const __m128i full = _mm_cmpeq_epi32(alpha, opaque);
-                partly =
-                    _mm_or_si128(partly, _mm_andnot_si128(_mm_or_si128(full, _mm_cmpeq_epi32(alpha, zero)),
-                                                          _mm_set1_epi32(-1)));
-                const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(p, colour), zero);
-                word |= std::uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(black, full)))) << i;
-            }
-            out[x / 64] = word;
-        }
-        partial = static_cast<std::uint32_t>(_mm_movemask_epi8(partly));
+        // A figure pixel is above 0xFF000000 (full alpha, a colour), compared
+        // signed once the top bit is flipped. Alpha plus one, byte-wise, is
+        // 0 or 1 for wholly clear or opaque pixels: any higher bit in those
+        // bytes means a partly transparent one.
+        const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+        const __m128i black = _mm_set1_epi32(0x7F000000);
+        const __m128i alphaOne = _mm_set1_epi32(0x01000000);
+        __m128i alphas = _mm_setzero_si128();
+        const auto figure = [&](__m128i p) {
+            alphas = _mm_or_si128(alphas, _mm_add_epi8(p, alphaOne));
+            return _mm_cmpgt_epi32(_mm_xor_si128(p, flip), black);
+        };
+        for (; x + 64 <= w; x += 64)
+            out[x / 64] = figureWord(in + x, figure);
+        partial = _mm_movemask_epi8(
+                      _mm_cmpeq_epi32(_mm_and_si128(alphas, _mm_set1_epi32(static_cast<int>(0xFE000000u))),
+                                      _mm_setzero_si128())) != 0xFFFF;
 #endif
         for (; x < w; ++x) {
             const QRgb p = in[x];
             const std::uint32_t alpha = p >> 24;
-            partial |= static_cast<std::uint32_t>(alpha - 1u < 254u);
+            partial = partial || alpha - 1u < 254u;
             out[x / 64] |= std::uint64_t(alpha == 255u && (p & 0x00FFFFFFu) != 0) << (x % 64);
         }
-        return partial == 0;
+        return !partial;
     }
 
     // Black from column x0 to x1 of row y, both included, kept inside the
