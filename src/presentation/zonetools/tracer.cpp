@@ -239,8 +239,21 @@ public:
         const QPoint s = points[start];
         const std::span<const QPoint> figure = points.subspan(start, points.size() - start - 1);
         fillEvenOdd(figure);
-        for (std::size_t i = 0; i + 1 < figure.size(); ++i)
-            paintBand(figure[i], figure[i + 1]);
+        // Once filled, a figure away from the others mostly leaves nothing
+        // for its bands to blacken: one look at the box they lie in spares
+        // them all.
+        const auto [left, right] = std::minmax_element(figure.begin(), figure.end(),
+                                                       [](QPoint l, QPoint r) { return l.x() < r.x(); });
+        const auto [upper, lower] = std::minmax_element(figure.begin(), figure.end(),
+                                                        [](QPoint l, QPoint r) { return l.y() < r.y(); });
+        const int reach = static_cast<int>(kPenRadius) + 1;
+        const int boxTop = std::max(0, upper->y() - reach), boxBottom = std::min(m_h - 1, lower->y() + reach);
+        const int boxLeft = std::max(0, left->x() - reach), boxRight = std::min(m_w - 1, right->x() + reach);
+        if (boxTop <= boxBottom && boxLeft <= boxRight &&
+            m_bits.anyInBox(boxTop, boxBottom, boxLeft, boxRight)) {
+            for (std::size_t i = 0; i + 1 < figure.size(); ++i)
+                paintBand(figure[i], figure[i + 1]);
+        }
         paintBand(first, s, s.y());
         paintBand(s, first, s.y());
         paintBand(first, first, s.y());
@@ -469,18 +482,19 @@ private:
         const int reachTo = std::min(m_w - 1, std::max(a.x(), b.x()) + static_cast<int>(r) + 1);
         if (reachFrom > reachTo) return;
         const int rowFrom = std::max({0, top, firstRow}), rowTo = std::min(m_h - 1, bottom);
-        if (rowFrom > rowTo || !m_bits.anyInBox(rowFrom, rowTo, reachFrom, reachTo)) return;
-        // The reach of one row: the segment's columns over the rows within
-        // the pen's radius of it, widened by the radius and a pixel more.
         // The long way to a figure and back crosses the picture, its rows
-        // far narrower than the whole reach.
+        // far narrower than the whole reach: each row then gets its own, the
+        // segment's columns over the rows within the pen's radius of it,
+        // widened by the radius and a pixel more.
+        const bool wide = reachTo - reachFrom > 128;
+        if (rowFrom > rowTo || (!wide && !m_bits.anyInBox(rowFrom, rowTo, reachFrom, reachTo))) return;
         const int minY = std::min(a.y(), b.y()), maxY = std::max(a.y(), b.y());
         const auto xAt = [&](double y) {
             return a.x() + (std::clamp(y, double(minY), double(maxY)) - a.y()) * dx / dy;
         };
         for (int y = rowFrom; y <= rowTo; ++y) {
             int from = reachFrom, to = reachTo;
-            if (dy != 0) {
+            if (wide && dy != 0) {
                 const double x0 = xAt(y - r), x1 = xAt(y + r);
                 from = std::max(from, static_cast<int>(std::floor(std::min(x0, x1) - r)) - 1);
                 to = std::min(to, static_cast<int>(std::ceil(std::max(x0, x1) + r)) + 1);
@@ -610,11 +624,15 @@ public:
     // whole x of a work picture, and the same for y (cos * r is a whole
     // number or not so close to one that adding x could round it across).
     // tried: the angles of the run up to this one, itself included.
+    // windowRow, windowBit: where an exact step lands in the search
+    // window (WorkMask::edgeWindow).
     struct Direction {
         double cos, sin;
         int dx, dy;
         bool exact;
         int tried;
+        std::size_t windowRow;
+        unsigned windowBit;
     };
     // every: each angle, for the widened searches. steps: the angles of a
     // search of radius r, without those that land on the same pixel as the
@@ -660,7 +678,15 @@ private:
         const auto safe = [](double v, double f) {
             return v == f || (v - f > kMargin && f + 1 - v > kMargin);
         };
-        return {cos, sin, static_cast<int>(fx), static_cast<int>(fy), safe(x, fx) && safe(y, fy), tried};
+        const int dx = static_cast<int>(fx), dy = static_cast<int>(fy);
+        return {cos,
+                sin,
+                dx,
+                dy,
+                safe(x, fx) && safe(y, fy),
+                tried,
+                static_cast<std::size_t>(dy + m_r + 1),
+                static_cast<unsigned>(dx + m_r + 1)};
     }
 
     int m_r;
@@ -755,28 +781,33 @@ public:
             const bool windowed =
                 m_factor == 1 && m_r <= WorkMask::kMaxWindowRadius && p.x() > m_r && p.y() > m_r;
             if (windowed) m_mask.edgeWindow(p, m_r, m_window.data());
+            // A cancel takes effect within one search.
+            if (m_control.cancel.load(std::memory_order_relaxed)) return;
             // Neighbouring angles mostly land on the same pixel: one that was
             // turned down is turned down again, nothing changes in between.
+            // The window's test is cheaper than that check.
             QPoint refused(-1, -1);
             for (const AngleRuns::Direction& d : m_factor == 1 ? run->steps : run->every) {
-                if (m_control.cancel.load(std::memory_order_relaxed)) break;
-                QPoint c = m_factor == 1 && d.exact
-                               ? QPoint(p.x() + d.dx, p.y() + d.dy)
-                               : QPoint(static_cast<int>(std::floor(d.cos * radius + p.x())),
-                                        static_cast<int>(std::floor(d.sin * radius + p.y())));
-                if (windowed) {
-                    if (c == refused) continue;
-                    refused = c;
-                    const QPoint at = c - p + QPoint(m_r + 1, m_r + 1);
-                    if (!((m_window[static_cast<std::size_t>(at.y())] >> at.x()) & 1u)) continue;
+                QPoint c;
+                if (windowed && d.exact) {
+                    if (!((m_window[d.windowRow] >> d.windowBit) & 1u)) continue;
+                    c = QPoint(p.x() + d.dx, p.y() + d.dy);
                 } else {
-                    if (c.x() < 1) c.rx() = 1;
-                    if (c.y() < 1) c.ry() = 1;
-                    if (c.x() > m_mask.width()) c.rx() = m_mask.width() - m_r;
-                    if (c.y() > m_mask.height()) c.ry() = m_mask.height() - m_r;
-                    if (c == refused) continue;
-                    refused = c;
-                    if (!m_mask.isEdgePixel(c.x(), c.y())) continue;
+                    c = QPoint(static_cast<int>(std::floor(d.cos * radius + p.x())),
+                               static_cast<int>(std::floor(d.sin * radius + p.y())));
+                    if (m_factor == 1 && d.exact) c = QPoint(p.x() + d.dx, p.y() + d.dy);
+                    if (windowed) {
+                        const QPoint at = c - p + QPoint(m_r + 1, m_r + 1);
+                        if (!((m_window[static_cast<std::size_t>(at.y())] >> at.x()) & 1u)) continue;
+                    } else {
+                        if (c.x() < 1) c.rx() = 1;
+                        if (c.y() < 1) c.ry() = 1;
+                        if (c.x() > m_mask.width()) c.rx() = m_mask.width() - m_r;
+                        if (c.y() > m_mask.height()) c.ry() = m_mask.height() - m_r;
+                        if (c == refused) continue;
+                        refused = c;
+                        if (!m_mask.isEdgePixel(c.x(), c.y())) continue;
+                    }
                 }
                 if (m_points.size() > 2 && distance(c, s) < m_spacing) {
                     closed = true;
