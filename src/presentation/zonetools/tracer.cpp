@@ -69,11 +69,39 @@ public:
         return static_cast<unsigned>(v & 7u);
     }
 
-    // Bits x to x + 63 of row y, x at least 0 and at most the width.
+    // Bits x to x + 56 (and maybe more) of row y, x at least 0 and at most
+    // the width: one unaligned read where bytes hold bits in the words'
+    // order.
+    static constexpr int kWordFromBits = 57;
     std::uint64_t wordFrom(int x, int y) const {
-        const unsigned q = static_cast<unsigned>(x + m_shift), off = q & 63;
-        const std::uint64_t* words = row(y) + (q >> 6);
-        return off ? (words[0] >> off) | (words[1] << (64 - off)) : words[0];
+        const unsigned q = static_cast<unsigned>(x + m_shift);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint64_t v;
+            std::memcpy(&v, reinterpret_cast<const unsigned char*>(row(y)) + (q >> 3), sizeof v);
+            return v >> (q & 7);
+        } else {
+            const unsigned off = q & 63;
+            const std::uint64_t* words = row(y) + (q >> 6);
+            return off ? (words[0] >> off) | (words[1] << (64 - off)) : words[0];
+        }
+    }
+
+    // Sets the bits of pattern (at most kWordFromBits of them) from column x
+    // of row y on, x at least 0 and within the width with the pattern.
+    void setFrom(int x, int y, std::uint64_t pattern) {
+        const unsigned q = static_cast<unsigned>(x + m_shift);
+        if constexpr (std::endian::native == std::endian::little) {
+            unsigned char* at = reinterpret_cast<unsigned char*>(row(y)) + (q >> 3);
+            std::uint64_t v;
+            std::memcpy(&v, at, sizeof v);
+            v |= pattern << (q & 7);
+            std::memcpy(at, &v, sizeof v);
+        } else {
+            const unsigned off = q & 63;
+            std::uint64_t* words = row(y) + (q >> 6);
+            words[0] |= pattern << off;
+            if (off) words[1] |= pattern >> (64 - off);
+        }
     }
 
     // Whether a bit is set in rows y0 to y1 and columns from to to (all
@@ -251,8 +279,22 @@ public:
         const int boxLeft = std::max(0, left->x() - reach), boxRight = std::min(m_w - 1, right->x() + reach);
         if (boxTop <= boxBottom && boxLeft <= boxRight &&
             m_bits.anyInBox(boxTop, boxBottom, boxLeft, boxRight)) {
-            for (std::size_t i = 0; i + 1 < figure.size(); ++i)
-                paintBand(figure[i], figure[i + 1]);
+            // A small figure's box copied a word a row: each band first
+            // looks there. The copy only ever has more bits than the mask
+            // as the bands go on, so what it finds black is black.
+            m_box.clear();
+            if (boxRight - boxLeft < BitPlane::kWordFromBits) {
+                const std::uint64_t keep = (std::uint64_t(1) << (boxRight - boxLeft + 1)) - 1;
+                for (int y = boxTop; y <= boxBottom; ++y)
+                    m_box.push_back(m_bits.wordFrom(boxLeft, y) & keep);
+                m_boxTop = boxTop;
+                m_boxLeft = boxLeft;
+            }
+            for (std::size_t i = 0; i + 1 < figure.size(); ++i) {
+                const QPoint a = figure[i], b = figure[i + 1];
+                if (!m_box.empty() && !boxHasBitsNear(a, b)) continue;
+                paintBand(a, b);
+            }
         }
         paintBand(first, s, s.y());
         paintBand(s, first, s.y());
@@ -265,7 +307,7 @@ public:
     // one pass over the few words around p serves all its angles. p is at
     // least r + 1 from the top and left sides; the extra column and rows
     // are black on the others, so pixels there come out as no edge.
-    static constexpr int kMaxWindowRadius = 30;
+    static constexpr int kMaxWindowRadius = (BitPlane::kWordFromBits - 3) / 2;
     void edgeWindow(QPoint p, int r, std::uint64_t* rows) const {
         const int span = 2 * r + 3;
         const std::uint64_t keep = (std::uint64_t(1) << span) - 1;
@@ -385,29 +427,49 @@ private:
             const double slope = double(b.x() - a.x()) / (b.y() - a.y());
             return Edge{a.y(), b.y(), double(a.x()), slope};
         };
-        // The sides by their top row, counted row by row over the loop's
-        // own rows: a figure costs its outline and height, not the picture's.
+        // The sides in the order of their top rows: a small loop's sorted by
+        // insertion, a large one's counted row by row over the loop's own
+        // rows. A figure costs its outline and height, not the picture's.
         const auto [minY, maxY] =
             std::minmax_element(loop.begin(), loop.end(), [](QPoint l, QPoint r) { return l.y() < r.y(); });
-        const int top = minY->y(), rows = maxY->y() - top + 1;
-        std::vector<std::uint32_t>& starts = m_rowStarts;
-        starts.assign(static_cast<std::size_t>(rows) + 1, 0);
-        for (std::size_t i = 0; i < n; ++i) {
-            const int a = loop[i].y(), b = loop[(i + 1) % n].y();
-            if (a != b) ++starts[static_cast<std::size_t>(std::min(a, b) - top + 1)];
-        }
-        for (std::size_t row = 1; row < starts.size(); ++row)
-            starts[row] += starts[row - 1];
+        const int top = minY->y();
         std::vector<std::uint32_t>& sides = m_sides;
-        sides.resize(starts.back());
-        {
-            std::vector<std::uint32_t>& place = m_place;
-            place.assign(starts.begin(), starts.end() - 1);
+        std::vector<int>& tops = m_tops;
+        sides.clear();
+        tops.clear();
+        if (n <= 32) {
             for (std::size_t i = 0; i < n; ++i) {
                 const int a = loop[i].y(), b = loop[(i + 1) % n].y();
-                if (a != b)
-                    sides[place[static_cast<std::size_t>(std::min(a, b) - top)]++] =
-                        static_cast<std::uint32_t>(i);
+                if (a == b) continue;
+                const int t = std::min(a, b);
+                std::size_t j = sides.size();
+                sides.push_back(0);
+                tops.push_back(0);
+                for (; j > 0 && tops[j - 1] > t; --j) {
+                    sides[j] = sides[j - 1];
+                    tops[j] = tops[j - 1];
+                }
+                sides[j] = static_cast<std::uint32_t>(i);
+                tops[j] = t;
+            }
+        } else {
+            const int rows = maxY->y() - top + 1;
+            std::vector<std::uint32_t>& starts = m_rowStarts;
+            starts.assign(static_cast<std::size_t>(rows) + 1, 0);
+            for (std::size_t i = 0; i < n; ++i) {
+                const int a = loop[i].y(), b = loop[(i + 1) % n].y();
+                if (a != b) ++starts[static_cast<std::size_t>(std::min(a, b) - top + 1)];
+            }
+            for (std::size_t row = 1; row < starts.size(); ++row)
+                starts[row] += starts[row - 1];
+            sides.resize(starts.back());
+            tops.resize(starts.back());
+            for (std::size_t i = 0; i < n; ++i) {
+                const int a = loop[i].y(), b = loop[(i + 1) % n].y();
+                if (a == b) continue;
+                const std::uint32_t at = starts[static_cast<std::size_t>(std::min(a, b) - top)]++;
+                sides[at] = static_cast<std::uint32_t>(i);
+                tops[at] = std::min(a, b);
             }
         }
         if (sides.empty()) return;
@@ -418,9 +480,12 @@ private:
         std::size_t next = 0;
         for (int y = std::max(0, top); y < m_h && y <= maxY->y(); ++y) {
             std::erase_if(active, [y](const Edge& e) { return e.bottom <= y; });
-            const std::size_t end = y < top ? 0 : starts[static_cast<std::size_t>(y - top) + 1];
+            std::size_t end = next;
+            while (end < sides.size() && tops[end] <= y)
+                ++end;
             if (active.empty() && next == end) {
                 if (next == sides.size()) break;
+                y = tops[next] - 1; // nothing until the next side starts
                 continue;
             }
             // The edges still going on stay in the order of their last
@@ -489,8 +554,9 @@ private:
         const bool wide = reachTo - reachFrom > 128;
         if (rowFrom > rowTo || (!wide && !m_bits.anyInBox(rowFrom, rowTo, reachFrom, reachTo))) return;
         const int minY = std::min(a.y(), b.y()), maxY = std::max(a.y(), b.y());
+        const double perRow = dy != 0 ? dx / dy : 0;
         const auto xAt = [&](double y) {
-            return a.x() + (std::clamp(y, double(minY), double(maxY)) - a.y()) * dx / dy;
+            return a.x() + (std::clamp(y, double(minY), double(maxY)) - a.y()) * perRow;
         };
         for (int y = rowFrom; y <= rowTo; ++y) {
             int from = reachFrom, to = reachTo;
@@ -538,12 +604,32 @@ private:
         }
     }
 
+    // Whether the box copy has a bit within the pen's reach of the segment
+    // a-b, both inside the box.
+    bool boxHasBitsNear(QPoint a, QPoint b) const {
+        const int reach = static_cast<int>(kPenRadius) + 1;
+        const int from = std::max(0, std::min(a.x(), b.x()) - reach - m_boxLeft);
+        const int to = std::min(BitPlane::kWordFromBits - 1, std::max(a.x(), b.x()) + reach - m_boxLeft);
+        const std::uint64_t columns = ((std::uint64_t(2) << to) - 1) & ~((std::uint64_t(1) << from) - 1);
+        const int top = std::max(0, std::min(a.y(), b.y()) - reach - m_boxTop);
+        const int bottom =
+            std::min(static_cast<int>(m_box.size()) - 1, std::max(a.y(), b.y()) + reach - m_boxTop);
+        std::uint64_t bits = 0;
+        for (int y = top; y <= bottom; ++y)
+            bits |= m_box[static_cast<std::size_t>(y)];
+        return (bits & columns) != 0;
+    }
+
+    std::vector<std::uint64_t> m_box;
+    int m_boxTop = 0, m_boxLeft = 0;
+
     // The fill's lists, kept from one figure to the next.
     struct Edge {
         int top, bottom; // rows top..bottom - 1
         double x, slope; // x at row top, and per row
     };
-    std::vector<std::uint32_t> m_rowStarts, m_place, m_sides; // sides by top row
+    std::vector<std::uint32_t> m_rowStarts, m_sides; // sides by top row
+    std::vector<int> m_tops;
     std::vector<Edge> m_active, m_fresh;
     std::vector<double> m_crossings;
 
@@ -582,6 +668,14 @@ public:
 
     void add(QPoint p) {
         const int reach = static_cast<int>(m_halfWidths.size()) - 1;
+        if (2 * reach + 1 <= BitPlane::kWordFromBits && p.x() >= reach && p.x() + reach < m_w) {
+            // The disc's widest row fits one pattern: each row is one write.
+            for (int dy = std::max(-reach, -p.y()); dy <= reach && p.y() + dy < m_h; ++dy) {
+                const int half = m_halfWidths[static_cast<std::size_t>(std::abs(dy))];
+                m_bits.setFrom(p.x() - half, p.y() + dy, (std::uint64_t(1) << (2 * half + 1)) - 1);
+            }
+            return;
+        }
         for (int dy = -reach; dy <= reach; ++dy) {
             const int y = p.y() + dy;
             if (y < 0 || y >= m_h) continue;
