@@ -437,7 +437,7 @@ private:
         std::vector<int>& tops = m_tops;
         sides.clear();
         tops.clear();
-        if (n <= 32) {
+        if (n <= kSmallLoop) {
             for (std::size_t i = 0; i < n; ++i) {
                 const int a = loop[i].y(), b = loop[(i + 1) % n].y();
                 if (a == b) continue;
@@ -473,6 +473,28 @@ private:
             }
         }
         if (sides.empty()) return;
+        if (n <= kSmallLoop) {
+            // Few sides: each row's crossings straight from all of them.
+            std::array<Edge, kSmallLoop> edges;
+            for (std::size_t k = 0; k < sides.size(); ++k)
+                edges[k] = edgeOf(sides[k]);
+            std::array<double, kSmallLoop> xs;
+            for (int y = std::max(0, top); y < m_h && y <= maxY->y(); ++y) {
+                std::size_t count = 0;
+                for (std::size_t k = 0; k < sides.size() && edges[k].top <= y; ++k) {
+                    const Edge& e = edges[k];
+                    if (e.bottom <= y) continue;
+                    const double x = e.x + (y - e.top) * e.slope;
+                    std::size_t j = count++;
+                    for (; j > 0 && xs[j - 1] > x; --j)
+                        xs[j] = xs[j - 1];
+                    xs[j] = x;
+                }
+                for (std::size_t i = 0; i + 1 < count; i += 2)
+                    paintSpan(y, xs[i], xs[i + 1]);
+            }
+            return;
+        }
         std::vector<Edge>& active = m_active;
         std::vector<double>& crossings = m_crossings;
         std::vector<Edge>& fresh = m_fresh;
@@ -538,7 +560,6 @@ private:
     void paintBand(QPoint a, QPoint b, int firstRow = 0) {
         const double r = kPenRadius;
         const double dx = b.x() - a.x(), dy = b.y() - a.y();
-        const double length = std::sqrt(dx * dx + dy * dy);
         const int top = static_cast<int>(std::floor(std::min(a.y(), b.y()) - r));
         const int bottom = static_cast<int>(std::ceil(std::max(a.y(), b.y()) + r));
         // Most of a band lies on pixels the fill or the bands before have
@@ -553,6 +574,10 @@ private:
         // widened by the radius and a pixel more.
         const bool wide = reachTo - reachFrom > 128;
         if (rowFrom > rowTo || (!wide && !m_bits.anyInBox(rowFrom, rowTo, reachFrom, reachTo))) return;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        // A reach of one word is tested with one read.
+        const bool oneWord = reachTo - reachFrom < BitPlane::kWordFromBits;
+        const std::uint64_t reachBits = oneWord ? (std::uint64_t(2) << (reachTo - reachFrom)) - 1 : 0;
         const int minY = std::min(a.y(), b.y()), maxY = std::max(a.y(), b.y());
         const double perRow = dy != 0 ? dx / dy : 0;
         const auto xAt = [&](double y) {
@@ -565,7 +590,9 @@ private:
                 from = std::max(from, static_cast<int>(std::floor(std::min(x0, x1) - r)) - 1);
                 to = std::min(to, static_cast<int>(std::ceil(std::max(x0, x1) + r)) + 1);
             }
-            if (from > to || !m_bits.any(y, from, to)) continue;
+            if (oneWord ? !(m_bits.wordFrom(reachFrom, y) & reachBits)
+                        : from > to || !m_bits.any(y, from, to))
+                continue;
             double lo = std::numeric_limits<double>::infinity(), hi = -lo;
             const auto disc = [&](QPoint c) {
                 const double h = r * r - double(y - c.y()) * (y - c.y());
@@ -622,6 +649,8 @@ private:
 
     std::vector<std::uint64_t> m_box;
     int m_boxTop = 0, m_boxLeft = 0;
+
+    static constexpr std::size_t kSmallLoop = 32;
 
     // The fill's lists, kept from one figure to the next.
     struct Edge {
