@@ -242,6 +242,12 @@ public:
                 m_bits.threeFrom(x - 1, y + 1)) != 0;
     }
 
+    // Room for the fill's lists of a large loop: its sides, and the rows.
+    void giveFillRoom(std::span<std::uint32_t> sides, std::span<std::uint32_t> rows) {
+        m_sideRoom = sides;
+        m_rowRoom = rows;
+    }
+
     // Paints the newest figure black: the loop that leaves the first point of
     // the trace (the last of points) for the figure's start s = points[start],
     // goes round the figure back to s and returns to the first point. Its
@@ -427,61 +433,29 @@ private:
             const double slope = double(b.x() - a.x()) / (b.y() - a.y());
             return Edge{a.y(), b.y(), double(a.x()), slope};
         };
-        // The sides in the order of their top rows: a small loop's sorted by
-        // insertion, a large one's counted row by row over the loop's own
-        // rows. A figure costs its outline and height, not the picture's.
+        // The sides are taken in the order of their top rows, a large loop's
+        // counted row by row over the loop's own rows: a figure costs its
+        // outline and height, not the picture's.
         const auto [minY, maxY] =
             std::minmax_element(loop.begin(), loop.end(), [](QPoint l, QPoint r) { return l.y() < r.y(); });
         const int top = minY->y();
-        std::vector<std::uint32_t>& sides = m_sides;
-        std::vector<int>& tops = m_tops;
-        sides.clear();
-        tops.clear();
         if (n <= kSmallLoop) {
-            for (std::size_t i = 0; i < n; ++i) {
-                const int a = loop[i].y(), b = loop[(i + 1) % n].y();
-                if (a == b) continue;
-                const int t = std::min(a, b);
-                std::size_t j = sides.size();
-                sides.push_back(0);
-                tops.push_back(0);
-                for (; j > 0 && tops[j - 1] > t; --j) {
-                    sides[j] = sides[j - 1];
-                    tops[j] = tops[j - 1];
-                }
-                sides[j] = static_cast<std::uint32_t>(i);
-                tops[j] = t;
-            }
-        } else {
-            const int rows = maxY->y() - top + 1;
-            std::vector<std::uint32_t>& starts = m_rowStarts;
-            starts.assign(static_cast<std::size_t>(rows) + 1, 0);
-            for (std::size_t i = 0; i < n; ++i) {
-                const int a = loop[i].y(), b = loop[(i + 1) % n].y();
-                if (a != b) ++starts[static_cast<std::size_t>(std::min(a, b) - top + 1)];
-            }
-            for (std::size_t row = 1; row < starts.size(); ++row)
-                starts[row] += starts[row - 1];
-            sides.resize(starts.back());
-            tops.resize(starts.back());
-            for (std::size_t i = 0; i < n; ++i) {
-                const int a = loop[i].y(), b = loop[(i + 1) % n].y();
-                if (a == b) continue;
-                const std::uint32_t at = starts[static_cast<std::size_t>(std::min(a, b) - top)]++;
-                sides[at] = static_cast<std::uint32_t>(i);
-                tops[at] = std::min(a, b);
-            }
-        }
-        if (sides.empty()) return;
-        if (n <= kSmallLoop) {
-            // Few sides: each row's crossings straight from all of them.
+            // Few sides: sorted by insertion, each row's crossings straight
+            // from all of them.
             std::array<Edge, kSmallLoop> edges;
-            for (std::size_t k = 0; k < sides.size(); ++k)
-                edges[k] = edgeOf(sides[k]);
+            std::size_t sides = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (loop[i].y() == loop[(i + 1) % n].y()) continue;
+                const Edge e = edgeOf(i);
+                std::size_t j = sides++;
+                for (; j > 0 && edges[j - 1].top > e.top; --j)
+                    edges[j] = edges[j - 1];
+                edges[j] = e;
+            }
             std::array<double, kSmallLoop> xs;
             for (int y = std::max(0, top); y < m_h && y <= maxY->y(); ++y) {
                 std::size_t count = 0;
-                for (std::size_t k = 0; k < sides.size() && edges[k].top <= y; ++k) {
+                for (std::size_t k = 0; k < sides && edges[k].top <= y; ++k) {
                     const Edge& e = edges[k];
                     if (e.bottom <= y) continue;
                     const double x = e.x + (y - e.top) * e.slope;
@@ -495,41 +469,76 @@ private:
             }
             return;
         }
+        // Counted row by row, in the room the trace gives while the loop
+        // fits: after this, ends[k] is where the sides of row top + k end.
+        const std::size_t rows = static_cast<std::size_t>(maxY->y() - top + 1);
+        std::uint32_t* ends = m_rowRoom.data();
+        if (rows + 1 > m_rowRoom.size()) {
+            m_rowSpill.resize(rows + 1);
+            ends = m_rowSpill.data();
+        }
+        std::fill_n(ends, rows + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const int a = loop[i].y(), b = loop[(i + 1) % n].y();
+            if (a != b) ++ends[static_cast<std::size_t>(std::min(a, b) - top + 1)];
+        }
+        for (std::size_t row = 1; row <= rows; ++row)
+            ends[row] += ends[row - 1];
+        const std::size_t count = ends[rows];
+        if (count == 0) return;
+        std::uint32_t* order = m_sideRoom.data();
+        if (count > m_sideRoom.size()) {
+            m_sideSpill.resize(count);
+            order = m_sideSpill.data();
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const int a = loop[i].y(), b = loop[(i + 1) % n].y();
+            if (a != b)
+                order[ends[static_cast<std::size_t>(std::min(a, b) - top)]++] = static_cast<std::uint32_t>(i);
+        }
         std::vector<Edge>& active = m_active;
         std::vector<double>& crossings = m_crossings;
         std::vector<Edge>& fresh = m_fresh;
         active.clear();
         std::size_t next = 0;
         for (int y = std::max(0, top); y < m_h && y <= maxY->y(); ++y) {
-            std::erase_if(active, [y](const Edge& e) { return e.bottom <= y; });
-            std::size_t end = next;
-            while (end < sides.size() && tops[end] <= y)
-                ++end;
-            if (active.empty() && next == end) {
-                if (next == sides.size()) break;
-                y = tops[next] - 1; // nothing until the next side starts
-                continue;
-            }
             // The edges still going on stay in the order of their last
             // crossings, so that each row's are nearly in order already: an
-            // insertion sort of edges and crossings together then costs
-            // about one pass. The edges starting on the row, sorted apart,
-            // are merged in.
-            crossings.clear();
+            // insertion sort of edges and crossings together, dropping the
+            // edges that have ended, then costs about one pass. The edges
+            // starting on the row, sorted apart, are merged in.
+            crossings.resize(active.size());
+            std::size_t going = 0;
             for (std::size_t i = 0; i < active.size(); ++i) {
                 const Edge e = active[i];
+                if (e.bottom <= y) continue;
                 const double x = e.x + (y - e.top) * e.slope;
-                std::size_t j = i;
-                for (; j > 0 && crossings[j - 1] > x; --j)
+                std::size_t j = going++;
+                for (; j > 0 && crossings[j - 1] > x; --j) {
                     active[j] = active[j - 1];
+                    crossings[j] = crossings[j - 1];
+                }
                 active[j] = e;
-                crossings.insert(crossings.begin() + static_cast<std::ptrdiff_t>(j), x);
+                crossings[j] = x;
+            }
+            active.resize(going);
+            crossings.resize(going);
+            const std::size_t end = ends[static_cast<std::size_t>(y - top)];
+            if (going == 0 && next == end) {
+                if (next == count) break;
+                continue;
             }
             if (next < end) {
                 fresh.clear();
-                for (; next < end; ++next)
-                    fresh.push_back(edgeOf(sides[next]));
-                std::sort(fresh.begin(), fresh.end(), [](const Edge& l, const Edge& r) { return l.x < r.x; });
+                for (; next < end; ++next) {
+                    // Along the loop the sides of a row mostly come in order.
+                    const Edge e = edgeOf(order[next]);
+                    std::size_t j = fresh.size();
+                    fresh.push_back(e);
+                    for (; j > 0 && fresh[j - 1].x > e.x; --j)
+                        fresh[j] = fresh[j - 1];
+                    fresh[j] = e;
+                }
                 const std::size_t old = active.size();
                 active.resize(old + fresh.size());
                 crossings.resize(old + fresh.size());
@@ -657,8 +666,10 @@ private:
         int top, bottom; // rows top..bottom - 1
         double x, slope; // x at row top, and per row
     };
-    std::vector<std::uint32_t> m_rowStarts, m_sides; // sides by top row
-    std::vector<int> m_tops;
+    // A large loop's sides by top row, and where each row's end, in the
+    // room given or in vectors beyond it.
+    std::span<std::uint32_t> m_sideRoom, m_rowRoom;
+    std::vector<std::uint32_t> m_sideSpill, m_rowSpill;
     std::vector<Edge> m_active, m_fresh;
     std::vector<double> m_crossings;
 
@@ -1003,20 +1014,25 @@ std::vector<QPoint> tracedOutlineVertices(std::vector<QPoint> points) {
 TraceResult traceContour(const QImage& picture, int r, TraceControl& control) {
     TraceResult result;
     if (r < 1 || picture.isNull()) return result;
-    // Both planes and room for the points in one block: a trace after the
-    // first, while the editor keeps picture memory, works in memory already
-    // touched. The room holds a point for every 16 pixels, far more than
-    // outlines list; only the part a trace writes is ever touched.
+    // Both planes, room for the points and for the fill's lists in one
+    // block: a trace after the first, while the editor keeps picture memory,
+    // works in memory already touched. The room holds a point for every 16
+    // pixels, far more than outlines list; only the part a trace writes is
+    // ever touched.
     const QSize planes = WorkMask::planeSize(picture.size(), r);
     const std::size_t maskWords = WorkMask::words(picture.size(), r);
     const std::size_t takenWords = TakenPlane::words(planes.width(), planes.height());
     const std::size_t pointRoom = static_cast<std::size_t>(planes.width()) * planes.height() / 16 + 1024;
+    const std::size_t rowRoom = static_cast<std::size_t>(planes.height()) + 2;
     const shell::ScratchMemory scratch((maskWords + takenWords) * sizeof(std::uint64_t) +
-                                       pointRoom * sizeof(QPoint));
+                                       pointRoom * sizeof(QPoint) +
+                                       (pointRoom + rowRoom) * sizeof(std::uint32_t));
     auto* bits = reinterpret_cast<std::uint64_t*>(scratch.data());
+    auto* pointBytes = reinterpret_cast<QPoint*>(bits + maskWords + takenWords);
+    auto* listRoom = reinterpret_cast<std::uint32_t*>(pointBytes + pointRoom);
     WorkMask mask(picture, r, bits);
-    Follower follower(mask, r, control, bits + maskWords,
-                      {reinterpret_cast<QPoint*>(bits + maskWords + takenWords), pointRoom});
+    mask.giveFillRoom({listRoom, pointRoom}, {listRoom + pointRoom, rowRoom});
+    Follower follower(mask, r, control, bits + maskWords, {pointBytes, pointRoom});
     PointList& points = follower.points();
     QPoint scan(r, r);
     int figures = 0;
