@@ -86,6 +86,22 @@ public:
         }
     }
 
+    // Where column x lies in every row: the byte from a row's start and the
+    // bit in that byte, for the word-at-a-time reads and writes down a
+    // column where bytes hold bits in the words' order.
+    struct ColumnSpot {
+        std::size_t byte;
+        unsigned bit;
+    };
+    static constexpr bool kBytesInWordOrder = std::endian::native == std::endian::little;
+    ColumnSpot spot(int x) const {
+        const unsigned q = static_cast<unsigned>(x + m_shift);
+        return {q >> 3, q & 7};
+    }
+    std::size_t rowBytes() const { return static_cast<std::size_t>(m_words) * 8; }
+    const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(m_bits); }
+    unsigned char* bytes() { return reinterpret_cast<unsigned char*>(m_bits); }
+
     // Sets the bits of pattern (at most kWordFromBits of them) from column x
     // of row y on, x at least 0 and within the width with the pattern.
     void setFrom(int x, int y, std::uint64_t pattern) {
@@ -317,6 +333,27 @@ public:
     void edgeWindow(QPoint p, int r, std::uint64_t* rows) const {
         const int span = 2 * r + 3;
         const std::uint64_t keep = (std::uint64_t(1) << span) - 1;
+        if constexpr (BitPlane::kBytesInWordOrder) {
+            const BitPlane::ColumnSpot at = m_bits.spot(p.x() - r - 1);
+            const std::size_t stride = m_bits.rowBytes();
+            const unsigned char* from =
+                m_bits.bytes() + static_cast<std::size_t>(p.y() - r - 1) * stride + at.byte;
+            const auto read = [&](const unsigned char* row) {
+                std::uint64_t v;
+                std::memcpy(&v, row, sizeof v);
+                return (v >> at.bit) & keep;
+            };
+            std::uint64_t above = read(from), here = read(from + stride);
+            from += 2 * stride;
+            for (int j = 1; j <= 2 * r + 1; ++j, from += stride) {
+                const std::uint64_t below = read(from);
+                const std::uint64_t near = above | here | below;
+                rows[j] = ~here & (near | near << 1 | near >> 1);
+                above = here;
+                here = below;
+            }
+            return;
+        }
         std::uint64_t above = m_bits.wordFrom(p.x() - r - 1, p.y() - r - 1) & keep;
         std::uint64_t here = m_bits.wordFrom(p.x() - r - 1, p.y() - r) & keep;
         for (int j = 1; j <= 2 * r + 1; ++j) {
@@ -704,12 +741,34 @@ public:
                 ++half;
             m_halfWidths.push_back(half);
         }
+        const int reach = static_cast<int>(m_halfWidths.size()) - 1;
+        if (2 * reach + 1 <= BitPlane::kWordFromBits) {
+            for (int dy = -reach; dy <= reach; ++dy) {
+                const int half = m_halfWidths[static_cast<std::size_t>(std::abs(dy))];
+                m_patterns.push_back(((std::uint64_t(1) << (2 * half + 1)) - 1) << (reach - half));
+            }
+        }
     }
 
     void add(QPoint p) {
         const int reach = static_cast<int>(m_halfWidths.size()) - 1;
+        if (BitPlane::kBytesInWordOrder && !m_patterns.empty() && p.x() >= reach && p.x() + reach < m_w &&
+            p.y() >= reach && p.y() + reach < m_h) {
+            // The disc's widest row fits one word: each row is one write of
+            // its pattern, all from the same column.
+            const BitPlane::ColumnSpot at = m_bits.spot(p.x() - reach);
+            const std::size_t stride = m_bits.rowBytes();
+            unsigned char* row = m_bits.bytes() + static_cast<std::size_t>(p.y() - reach) * stride + at.byte;
+            for (const std::uint64_t pattern : m_patterns) {
+                std::uint64_t v;
+                std::memcpy(&v, row, sizeof v);
+                v |= pattern << at.bit;
+                std::memcpy(row, &v, sizeof v);
+                row += stride;
+            }
+            return;
+        }
         if (2 * reach + 1 <= BitPlane::kWordFromBits && p.x() >= reach && p.x() + reach < m_w) {
-            // The disc's widest row fits one pattern: each row is one write.
             for (int dy = std::max(-reach, -p.y()); dy <= reach && p.y() + dy < m_h; ++dy) {
                 const int half = m_halfWidths[static_cast<std::size_t>(std::abs(dy))];
                 m_bits.setFrom(p.x() - half, p.y() + dy, (std::uint64_t(1) << (2 * half + 1)) - 1);
@@ -732,6 +791,9 @@ private:
     int m_w, m_h;
     BitPlane m_bits;
     std::vector<int> m_halfWidths; // by |dy|
+    // The disc's rows from its top as bits from column p.x - reach, when
+    // its widest row fits one word.
+    std::vector<std::uint64_t> m_patterns;
 };
 
 // The angle the next search starts from after a step (dx, dy): the direction
