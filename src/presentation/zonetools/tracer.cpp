@@ -846,6 +846,8 @@ public:
         auto [at, added] = m_runs.try_emplace(key);
         if (added) {
             Run& run = at->second;
+            run.every.reserve(kRunCapacity);
+            run.steps.reserve(kRunCapacity);
             int tried = 0;
             for (float a = start; a < kLastAngle; a = static_cast<float>(a + kAngleStep)) {
                 const Direction d =
@@ -884,6 +886,10 @@ private:
                 static_cast<std::size_t>(dy + m_r + 1),
                 static_cast<unsigned>(dx + m_r + 1)};
     }
+
+    // Start angles lie between -5pi/4 and 3pi/4: a run has at most 205
+    // angles.
+    static constexpr std::size_t kRunCapacity = 208;
 
     int m_r;
     std::unordered_map<std::uint32_t, Run> m_runs;
