@@ -610,32 +610,37 @@ private:
         const int bottom = static_cast<int>(std::ceil(std::max(a.y(), b.y()) + r));
         // Most of a band lies on pixels the fill or the bands before have
         // blackened already: a row whose whole reach is black is left alone.
-        const int reachFrom = std::max(0, std::min(a.x(), b.x()) - static_cast<int>(r) - 1);
-        const int reachTo = std::min(m_w - 1, std::max(a.x(), b.x()) + static_cast<int>(r) + 1);
+        int reachFrom = std::max(0, std::min(a.x(), b.x()) - static_cast<int>(r) - 1);
+        int reachTo = std::min(m_w - 1, std::max(a.x(), b.x()) + static_cast<int>(r) + 1);
         if (reachFrom > reachTo) return;
         const int rowFrom = std::max({0, top, firstRow}), rowTo = std::min(m_h - 1, bottom);
-        // The long way to a figure and back crosses the picture, its rows
-        // far narrower than the whole reach: each row then gets its own, the
-        // segment's columns over the rows within the pen's radius of it,
-        // widened by the radius and a pixel more.
-        const bool wide = reachTo - reachFrom > 128;
-        if (rowFrom > rowTo || (!wide && !m_bits.anyInBox(rowFrom, rowTo, reachFrom, reachTo))) return;
-        const double length = std::sqrt(dx * dx + dy * dy);
-        // A reach of one word is tested with one read.
-        const bool oneWord = reachTo - reachFrom < BitPlane::kWordFromBits;
-        const std::uint64_t reachBits = oneWord ? (std::uint64_t(2) << (reachTo - reachFrom)) - 1 : 0;
+        if (rowFrom > rowTo) return;
         const int minY = std::min(a.y(), b.y()), maxY = std::max(a.y(), b.y());
         const double perRow = dy != 0 ? dx / dy : 0;
         const auto xAt = [&](double y) {
             return a.x() + (std::clamp(y, double(minY), double(maxY)) - a.y()) * perRow;
         };
+        // The columns the rows painted can reach: the segment's columns over
+        // the rows within the pen's radius of them, widened by the radius
+        // and a pixel more. The long way to a figure and back is painted
+        // only from its end down, a few rows far narrower than its reach.
+        const auto narrow = [&](int fromRow, int toRow, int& from, int& to) {
+            if (dy == 0) return;
+            const double x0 = xAt(fromRow - r), x1 = xAt(toRow + r);
+            from = std::max(from, static_cast<int>(std::floor(std::min(x0, x1) - r)) - 1);
+            to = std::min(to, static_cast<int>(std::ceil(std::max(x0, x1) + r)) + 1);
+        };
+        if (reachTo - reachFrom > 128) narrow(rowFrom, rowTo, reachFrom, reachTo);
+        // Still wide, each row gets its own.
+        const bool wide = reachTo - reachFrom > 128;
+        if (reachFrom > reachTo || (!wide && !m_bits.anyInBox(rowFrom, rowTo, reachFrom, reachTo))) return;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        // A reach of one word is tested with one read.
+        const bool oneWord = reachTo - reachFrom < BitPlane::kWordFromBits;
+        const std::uint64_t reachBits = oneWord ? (std::uint64_t(2) << (reachTo - reachFrom)) - 1 : 0;
         for (int y = rowFrom; y <= rowTo; ++y) {
             int from = reachFrom, to = reachTo;
-            if (wide && dy != 0) {
-                const double x0 = xAt(y - r), x1 = xAt(y + r);
-                from = std::max(from, static_cast<int>(std::floor(std::min(x0, x1) - r)) - 1);
-                to = std::min(to, static_cast<int>(std::ceil(std::max(x0, x1) + r)) + 1);
-            }
+            if (wide) narrow(y, y, from, to);
             if (oneWord ? !(m_bits.wordFrom(reachFrom, y) & reachBits)
                         : from > to || !m_bits.any(y, from, to))
                 continue;
