@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <span>
 #include <unordered_map>
 
@@ -34,8 +33,8 @@ constexpr double kAngleStep = 0.05;
 // the row. The bits start at bit `shift` of the row: the planes of the
 // tracer shift them so that the picture's first column falls on a word's
 // first bit and its rows are made a word at a time. A picture of 4000x3000
-// pixels takes 1.5 MB, which the cache mostly holds, where a byte a pixel
-// took 12 MB read over and over.
+// pixels takes 1.5 MB, which the cache mostly holds; a byte a pixel would
+// take 12 MB, read over and over.
 class BitPlane {
 public:
     // The plane's bits at bits, words(w, h, shift) of them.
@@ -201,9 +200,9 @@ int alignedShift(int r) {
 
 // The picture with a black margin of r pixels on every side, one bit a
 // pixel, set for a figure: work pixel (x + r, y + r) is picture pixel (x, y).
-// One more column on the right and row at the bottom, never set, make the
-// neighbour reads of the edge test safe without bounds checks (candidates
-// are never below 1).
+// One more column on the right and two more rows at the bottom, never set,
+// make the neighbour reads of the edge test and of the search window safe
+// without bounds checks (candidates are never below 1).
 class WorkMask {
 public:
     // The work picture's size in pixels, the extra column and row included.
