@@ -45,7 +45,6 @@ const std::map<std::string, const char*> kStillGettingThrough = {
     {"DossierDeTravailLieALaMaison/vpd", "the opening and the save list the foreign working folder"},
     {"DossierDUnAutreProjet/vpb", "the opening lists the other project's folders"},
     {"DossierDUnAutreProjet/vpd", "the opening lists the other project's folders"},
-    {"TexteRicheDansChaqueChampTitre/vpb", "Paramètres opens the picture an OrigImageFile names"},
     {"RestaurationDansUnDossierEtranger/vpb", "the opening lists the foreign working folder"},
     {"RestaurationDansUnDossierEtranger/vpd", "the opening and the full backup look into the foreign folder"},
 };
