@@ -275,13 +275,17 @@ void VerifyProjectFiles(ExerciseProject& p) {
     // the folder of the project file is offered instead.
     if (!beside) gate.askToUseWorkFolder(messageFrame(p));
     const bool foreign = !p.strFolderName.isEmpty() && !gate.ownWorkFolder();
+    // A folder that is here but not the project's own is said to be so,
+    // never that its pictures were not found: it was not looked into.
+    const bool foreignHere = foreign && QFileInfo(p.strFolderName).isDir();
     bool moved = false;
     if (!p.strFolderName.isEmpty() && !projectFolder.isEmpty() &&
         QDir(projectFolder) != QDir(p.strFolderName) &&
         (foreign || (!allPicturesIn(p, p.strFolderName) && beside)) &&
-        shell::ShowMessage(beside ? MoveWorkFolderQuestion(projectFolder)
-                                  : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder,
-                                                                     QFileInfo(p.strFolderName).isDir()),
+        shell::ShowMessage(beside && !foreignHere
+                               ? MoveWorkFolderQuestion(projectFolder)
+                               : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder,
+                                                                  QFileInfo(p.strFolderName).isDir()),
                            shell::ButtonsYesNo, shell::IconCritical, shell::kProgramTitle,
                            messageFrame(p)) == shell::AnswerYes) {
         const QString former = p.strFolderName;

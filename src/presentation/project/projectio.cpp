@@ -241,15 +241,20 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     // file: the author says whether it is this project's own; after "Non"
     // the folder of the project file is offered instead.
     if (!beside) gate.askToUseWorkFolder(frameOf(p));
+    // A folder that is here but not the project's own is said to be so,
+    // never that its pictures were not found: it was not looked into.
+    const bool foreignHere =
+        !p.strFolderName.isEmpty() && !gate.ownWorkFolder() && QFileInfo(p.strFolderName).isDir();
     if (!projectFolder.isEmpty() && QDir(projectFolder) != QDir(p.strFolderName) &&
         ((!p.strFolderName.isEmpty() && !gate.ownWorkFolder()) ||
          (!picturesIn(p, p.strFolderName) && beside))) {
         const QString question =
-            beside ? QStringLiteral("Certaines images n'ont pas été trouvées dans le dossier de travail.\r"
-                                    "Voulez-vous modifier ce dossier pour ") +
-                         projectFolder + QStringLiteral("\ret sauvegarder le fichier de travail ?")
-                   : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder,
-                                                      QFileInfo(p.strFolderName).isDir());
+            beside && !foreignHere
+                ? QStringLiteral("Certaines images n'ont pas été trouvées dans le dossier de travail.\r"
+                                 "Voulez-vous modifier ce dossier pour ") +
+                      projectFolder + QStringLiteral("\ret sauvegarder le fichier de travail ?")
+                : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder,
+                                                   QFileInfo(p.strFolderName).isDir());
         if (shell::ShowMessage(question, shell::ButtonsYesNo, shell::IconExclamation, shell::kProgramTitle,
                                frameOf(p)) == shell::AnswerYes) {
             // The files the project named in its former folder are named

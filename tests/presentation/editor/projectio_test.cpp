@@ -229,6 +229,42 @@ TEST_F(ProjectIoTest, MovedProjectIsOfferedItsNewFolder) {
     EXPECT_TRUE(p.Saved);
 }
 
+// A copy received beside its pictures that names a folder of the author's
+// holding them all: the author is told that folder is not the project's
+// own, never that its pictures were not found; after "Non" nothing is
+// written there.
+TEST_F(ProjectIoTest, ACopyNamingAnotherExistingFolderIsToldItIsNotItsOwn) {
+    PresentationProject made;
+    const QString cours = dir.filePath("cours");
+    MakeFixtureProject(made, cours);
+    made.PageWeb = cours + "/visite.htm";
+    const QString recu = dir.filePath("recu");
+    QDir().mkpath(recu + "/img");
+    for (const QString& name : QDir(cours + "/img").entryList(QDir::Files))
+        QFile::copy(cours + "/img/" + name, recu + "/img/" + name);
+    const QString file = recu + "/visite.vpb";
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+    const QStringList before = QDir(cours).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    PresentationProject p;
+    PresentationEditor editor(p);
+    io.openAnswers = {file};
+    editor.setProjectIoServices(io.services());
+    editor.openWindow();
+    messages.answers = {shell::AnswerNo, shell::AnswerNo, shell::AnswerNo, shell::AnswerNo};
+    editor.loadProject();
+
+    QStringList prompts;
+    for (const auto& message : messages.messages)
+        prompts << message.prompt;
+    EXPECT_TRUE(prompts.contains(shell::ForeignWorkFolderQuestion(cours, recu, true)))
+        << prompts.join("\n---\n").toStdString();
+    for (const QString& prompt : std::as_const(prompts))
+        EXPECT_FALSE(prompt.startsWith("Certaines images n'ont pas été trouvées")) << prompt.toStdString();
+    EXPECT_EQ(p.strFolderName, cours);
+    EXPECT_EQ(QDir(cours).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
 TEST_F(ProjectIoTest, CommandLineFileThatIsNotAPresentation) {
     const QString file = dir.filePath("notes.vpb");
     QFile text(file);
