@@ -322,6 +322,20 @@ TEST_F(ProjectIoTest, SaveFlowAsksAfterTheCheckAndArchivesOnlyWhatIsSaved) {
     EXPECT_TRUE(editor.saveProject(0));
     EXPECT_EQ(archives, 1);
     EXPECT_TRUE(QFile::exists(work + "/cours.vpb"));
+
+    // A copy elsewhere naming that folder, not its own: no full backup can
+    // be made there, and none is offered.
+    const QString recu = dir.filePath("recu");
+    ASSERT_TRUE(QDir().mkpath(recu));
+    p.FileGate.begin(work, recu + "/cours.vpb");
+    ASSERT_FALSE(p.FileGate.ownWorkFolder());
+    messages.messages.clear();
+    messages.answers = {shell::AnswerYes, shell::AnswerYes};
+    io.saveAnswers = {recu + "/cours.vpb"};
+    editor.saveProject(0);
+    for (const auto& message : messages.messages)
+        EXPECT_FALSE(message.prompt.contains("sauvegarde complète")) << message.prompt.toStdString();
+    EXPECT_EQ(archives, 1);
 }
 
 TEST_F(ProjectIoTest, LoadingOverUnsavedChangesAsksFirst) {
