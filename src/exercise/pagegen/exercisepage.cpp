@@ -577,6 +577,11 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
         break;
     }
     }
+    // The page's script cuts each entry at every bar: a bar of a name or a
+    // file name would end the markup there and leave the object without its
+    // frame, picture or player. Its character reference reads the same in
+    // text and attribute values.
+    markup.replace(u'|', QLatin1String("&#124;"));
     // The entry is a single-quoted script string.
     return u'\'' + num(i) + u'|' + ScriptString(markup) + u'|' + width + u'|' + height + u'\'';
 }

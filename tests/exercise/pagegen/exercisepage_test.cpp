@@ -7,6 +7,8 @@
 #include "testutil.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMap>
 #include <QProcess>
 #include <QSet>
@@ -270,4 +272,47 @@ TEST(ExercisePage, HostileTextsStayText) {
         "[true,true,\"a&#146;b&quot;c\\\\d&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;&amp;#39;\""))
         << out.toStdString();
     EXPECT_TRUE(BuildExerciseScript(p, entries).split(kCrLf).contains("   var coordx= new Array (1,2);"));
+}
+
+// The page's script cuts each entry at its bars: a bar in an object's name
+// or file name must leave every entry in its four fields, the object's
+// markup whole, its frame, picture or player inside it.
+TEST(ExercisePage, BarsInNamesKeepEachObjectWhole) {
+    ExerciseProject p;
+    DD_Declarations::ResetProject(p);
+    p.ImgAlt = "vrai";
+    const struct {
+        const char* file;
+        const char* name;
+        const char* inside; // what the object's markup must hold
+    } objects[] = {
+        {"Vrai | Faux$$FFEEBB$$800000.htm", "Vrai | Faux", "<iframe "},
+        {"oui|non.png", "oui|non", "<img class=\"dpl\""},
+        {"absente|image.png", "absente|image", "<br/>absente|image"},
+        {"cri|aigu.mp3", "cri | aigu", "<audio "},
+        {"film|court.mp4", "film|", "<video "},
+    };
+    for (const auto& object : objects)
+        p.MobileObjects.append({object.file, object.file, object.name});
+    ExercisePageInputs in =
+        inputsFor(p, {"cri|aigu.mp3", "cri|aigu.ogg", "film|court.mp4"}, {{"oui|non.png", QSize(40, 30)}});
+    in.picturesLeftOut = QStringList{"absente|image.png"};
+    // Read by a script engine as the page's script reads it, each markup
+    // then parsed as a page would: its text and attribute values as shown.
+    const QString out =
+        nodeEval("var e=[" + BuildParamObjList(p, in) +
+                 "];console.log(JSON.stringify(e.map(function(s){var f=s.split('|');return [f.length,f[0],"
+                 "f[1].replace(/&#124;/g,'|')];})))");
+    QJsonParseError error;
+    const QJsonArray entries = QJsonDocument::fromJson(out.toUtf8(), &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << out.toStdString();
+    ASSERT_EQ(entries.size(), std::size(objects));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QJsonArray fields = entries[i].toArray();
+        EXPECT_EQ(fields[0].toInt(), 4) << objects[i].name;
+        EXPECT_EQ(fields[1].toString(), QString::number(i)) << objects[i].name;
+        const QString markup = fields[2].toString();
+        EXPECT_TRUE(markup.contains(objects[i].inside)) << markup.toStdString();
+        EXPECT_TRUE(markup.contains(QStringLiteral("Tip('") + objects[i].name)) << markup.toStdString();
+    }
 }

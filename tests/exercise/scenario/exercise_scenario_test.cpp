@@ -40,6 +40,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -81,6 +84,21 @@ ModalDriver::Action Choose(const QString& path) {
         files->selectFile(path);
         static_cast<QDialog*>(files)->accept();
     };
+}
+
+// Typed into a box key by key, as a keyboard gives each letter, whatever
+// its code page; a line break is the Enter key.
+void Type(QWidget* box, const QString& text) {
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            QTest::keyClick(box, Qt::Key_Return);
+            continue;
+        }
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &key);
+        }
+    }
 }
 
 // A picture of one colour with a darker frame, as a clip-art would be.
@@ -224,14 +242,26 @@ protected:
             {}, [&] { Captioned<QPushButton>(maker, QStringLiteral("Créer une image"))->click(); },
             "reference picture");
     }
+    // The launcher, "Exercice", the working folder through its dialog and a
+    // gradient reference picture.
+    void startExercise(shell::A_Main& launcher) {
+        shell::appState().StartupInProgress = false;
+        launcher.Form_Load(QString());
+        QTest::mouseClick(launcher.startButton(shell::ExerciseModule), Qt::LeftButton);
+        ASSERT_NE(window(), nullptr);
+        withDialogs(
+            {Choose(work)}, [&] { Named<QPushButton>(window(), "INT_cmdstrFolderName")->click(); },
+            "working folder");
+        makeGradientReference();
+    }
     // A text object named name that shows text, through the text dialog.
     void addText(const QString& name, const QString& text, const char* shot = nullptr) {
         withDialogs(
             {[&](QWidget* w) {
                 auto* dialog = qobject_cast<CT_ObjText*>(w);
                 ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
-                QTest::keyClicks(dialog->nameBox(), name);
-                QTest::keyClicks(dialog->textBox(), text);
+                Type(dialog->nameBox(), name);
+                Type(dialog->textBox(), text);
                 if (shot) Shot(dialog, shot);
                 dialog->validate();
             }},
@@ -452,14 +482,7 @@ TEST_F(ExerciseScenario, NamesTheProjectFileCannotHoldAndTextsOfOneTitle) {
     const QString projectFile = work + QStringLiteral("/noms.vpd");
 
     shell::A_Main launcher;
-    shell::appState().StartupInProgress = false;
-    launcher.Form_Load(QString());
-    QTest::mouseClick(launcher.startButton(shell::ExerciseModule), Qt::LeftButton);
-    ASSERT_NE(window(), nullptr);
-    withDialogs(
-        {Choose(work)}, [&] { Named<QPushButton>(window(), "INT_cmdstrFolderName")->click(); },
-        "working folder");
-    makeGradientReference();
+    ASSERT_NO_FATAL_FAILURE(startExercise(launcher));
 
     // Each renamed file is told once.
     const QString told = QStringLiteral("Le nom du fichier\r\n");
@@ -549,4 +572,121 @@ TEST_F(ExerciseScenario, NamesTheProjectFileCannotHoldAndTextsOfOneTitle) {
         {Choose(projectFile)}, [&] { trigger(ExerciseCommand::Load); }, "load after reset");
     EXPECT_EQ(window()->project().MobileObjects.size(), 5);
     EXPECT_FALSE(QFile::exists(QDir::homePath() + QStringLiteral("/exercice.vpd")));
+}
+
+namespace {
+
+// A text object as the author types it and as its frame shows it.
+struct TextObject {
+    QString name;  // typed
+    QString saved; // as the reopened project names it
+    QString text;  // typed
+    QString shown; // the frame's text
+};
+
+// As many text objects as an exercise holds, named to meet every way two
+// frames could come to one file, or a frame lose its object: letter case,
+// accents, trailing dots, one long beginning, characters a file name cannot
+// keep, the page's own name and its folders, hidden and empty-looking
+// names, markup, quotes, and bars, which the page's script cuts its objects
+// at.
+std::vector<TextObject> ManyTextObjects() {
+    const QString long64 =
+        QStringLiteral("Une consigne tres longue qui depasse la longueur d'un nom de fichier");
+    std::vector<TextObject> objects = {
+        {"Vrai | Faux", {}, "oui | non", {}},
+        {"Soleil", {}, {}, {}},
+        {"soleil", {}, {}, {}},
+        {"SOLEIL.", {}, {}, {}},
+        {"été", {}, {}, {}},
+        {"ete", {}, "Ligne un\nLigne deux", "Ligne un\nLigne deux"},
+        {long64 + " A", {}, {}, {}},
+        {long64 + " B", {}, {}, {}},
+        {"a?b", {}, {}, {}},
+        {"a*b", {}, {}, {}},
+        {"a b", {}, "<b>gras</b> & maigre", "gras & maigre"},
+        {"exercice", {}, {}, {}},
+        {"img", {}, {}, {}},
+        {"jquery_min.js", {}, "fichier.htm", {}},
+        {" ", {}, {}, {}},
+        {".cache", {}, {}, {}},
+        {"l'oiseau", {}, {}, {}},
+        {"<i>penché</i>", {}, {}, {}},
+        {"Tip('x'); alert(1)", {}, {}, {}},
+        {"fin|", "fin\u00A6", {}, {}},
+        {"\u0152uvre \u00AB1\u00BB", {}, {}, {}},
+        {"texte", {}, {}, {}},
+        {"!!!", {}, {}, {}},
+        {"|début", {}, {}, {}},
+    };
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        TextObject& object = objects[i];
+        if (object.saved.isEmpty()) object.saved = object.name;
+        const QString number = QStringLiteral("Texte %1").arg(i + 1);
+        object.text = object.text.isEmpty() ? number : number + u' ' + object.text;
+        object.shown = object.shown.isEmpty() ? object.text : number + u' ' + object.shown;
+    }
+    return objects;
+}
+
+} // namespace
+
+// Twenty-four text objects of names made to collide or to break the page,
+// made through the text dialog, saved, reopened and made into a page: each
+// object has its own frame file, which shows its text. The browser test of
+// this journey checks that every object holds its own frame on the page.
+TEST_F(ExerciseScenario, EveryTextObjectKeepsItsFrame) {
+    freshWorkFolder(QStringLiteral("exercice-textes"));
+    const QString projectFile = work + QStringLiteral("/textes.vpd");
+    shell::A_Main launcher;
+    ASSERT_NO_FATAL_FAILURE(startExercise(launcher));
+    // The names show as tooltips: they are in the page's markup.
+    auto* tooltips = Named<QCheckBox>(window(), "CheckImgAlt");
+    if (!tooltips->isChecked()) tooltips->click();
+
+    const std::vector<TextObject> objects = ManyTextObjects();
+    ASSERT_EQ(objects.size(), std::size_t(kMaxObjects));
+    for (const TextObject& object : objects)
+        addText(object.name, object.text);
+    ExerciseProject& project = window()->project();
+    ASSERT_EQ(project.MobileObjects.size(), kMaxObjects);
+    EXPECT_EQ(project.ImgAlt, "vrai");
+    // A full exercise takes no more objects.
+    EXPECT_FALSE(window()->action(ExerciseCommand::AddText)->isEnabled());
+    Shot(window(), "textes-01-objets");
+
+    author.questions = {{"Votre projet va être enregistré.", shell::AnswerNo}};
+    withDialogs(
+        {Choose(projectFile)}, [&] { trigger(ExerciseCommand::Save); }, "save");
+    closeWindow();
+
+    reopen(projectFile);
+    ExerciseProject& reopened = window()->project();
+    ASSERT_EQ(reopened.MobileObjects.size(), kMaxObjects);
+    for (int i = 0; i < kMaxObjects; ++i)
+        EXPECT_EQ(reopened.MobileObjects[i].Name, objects[std::size_t(i)].saved) << i;
+    author.checkAllAnswered("reopen");
+
+    author.questions = {{"La page Web " + work + "/html/exercice.htm a été créée.", shell::AnswerNo}};
+    trigger(ExerciseCommand::CreatePage);
+    author.checkAllAnswered("page");
+    // Beside the page, one frame file per object, each with its own text.
+    const QString html = work + QStringLiteral("/html/");
+    QStringList frames = QDir(html).entryList({QStringLiteral("*.htm")}, QDir::Files | QDir::Hidden);
+    frames.removeAll(QStringLiteral("exercice.htm"));
+    EXPECT_EQ(frames.size(), kMaxObjects) << frames.join(u' ').toStdString();
+    QJsonArray shown;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const QByteArray mark = QStringLiteral("<p>Texte %1 ").arg(i + 1).toLatin1();
+        const QByteArray alone = QStringLiteral("<p>Texte %1</p>").arg(i + 1).toLatin1();
+        const auto holds = [&](const QString& frame) {
+            const QByteArray bytes = vellumo::testing::fileBytes(html + frame);
+            return bytes.contains(mark) || bytes.contains(alone);
+        };
+        EXPECT_EQ(std::count_if(frames.begin(), frames.end(), holds), 1) << objects[i].name.toStdString();
+        shown.append(objects[i].shown);
+    }
+    const QJsonObject handoff{{"page", html + QStringLiteral("exercice.htm")}, {"texts", shown}};
+    EXPECT_TRUE(vellumo::testing::writeBytes(Shots() + QStringLiteral("/exercise_texts_page.json"),
+                                             QJsonDocument(handoff).toJson()));
 }
