@@ -55,6 +55,20 @@ protected:
         return lines ? lines->value(10) : QString();
     }
 
+    // The fixture project made with its working folder in made, its file
+    // and a copy of its pictures in copied: returns that file.
+    QString copiedProject(const QString& made, const QString& copied) {
+        PresentationProject project;
+        MakeFixtureProject(project, made);
+        project.PageWeb = made + "/visite.htm";
+        QDir().mkpath(copied + "/img");
+        for (const QString& name : QDir(made + "/img").entryList(QDir::Files))
+            QFile::copy(made + "/img/" + name, copied + "/img/" + name);
+        const QString file = copied + "/visite.vpb";
+        EXPECT_TRUE(CT_Declarations::WriteProjectFile(project, file).ok);
+        return file;
+    }
+
     // Opens file with "Ouvrir" in a window just opened (an empty, saved
     // project), as the author does.
     // The picture the window then shows goes to shown.
@@ -192,17 +206,9 @@ TEST_F(ProjectIoTest, FailedSavesAreReportedAndKeepTheOldFile) {
 
 TEST_F(ProjectIoTest, MovedProjectIsOfferedItsNewFolder) {
     // The project was made in "old" and moved, pictures and all, to "moved".
-    PresentationProject made;
-    const QString old = dir.filePath("old");
-    MakeFixtureProject(made, old);
-    made.PageWeb = old + "/visite.htm";
-    const QString moved = dir.filePath("moved");
-    QDir().mkpath(moved + "/img");
-    for (const QString& name : QDir(old + "/img").entryList(QDir::Files))
-        QFile::copy(old + "/img/" + name, moved + "/img/" + name);
+    const QString old = dir.filePath("old"), moved = dir.filePath("moved");
+    const QString file = copiedProject(old, moved);
     QDir(old).removeRecursively();
-    const QString file = moved + "/visite.vpb";
-    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
 
     PresentationProject p;
     PresentationEditor editor(p);
@@ -234,16 +240,8 @@ TEST_F(ProjectIoTest, MovedProjectIsOfferedItsNewFolder) {
 // own, never that its pictures were not found; after "Non" nothing is
 // written there.
 TEST_F(ProjectIoTest, ACopyNamingAnotherExistingFolderIsToldItIsNotItsOwn) {
-    PresentationProject made;
-    const QString cours = dir.filePath("cours");
-    MakeFixtureProject(made, cours);
-    made.PageWeb = cours + "/visite.htm";
-    const QString recu = dir.filePath("recu");
-    QDir().mkpath(recu + "/img");
-    for (const QString& name : QDir(cours + "/img").entryList(QDir::Files))
-        QFile::copy(cours + "/img/" + name, recu + "/img/" + name);
-    const QString file = recu + "/visite.vpb";
-    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+    const QString cours = dir.filePath("cours"), recu = dir.filePath("recu");
+    const QString file = copiedProject(cours, recu);
     const QStringList before = QDir(cours).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     PresentationProject p;
