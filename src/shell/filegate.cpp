@@ -151,9 +151,18 @@ void ProjectFileGate::begin(const QString& workFolder, const QString& projectFil
     // A missing folder inside the project file's folder is its own too: it
     // is made there, never where a project elsewhere points.
     // A name of another system ("C:\...") is no place here at all.
-    const QString place = QDir::isAbsolutePath(workFolder) ? RealPlace(workFolder) : QString();
-    m_workOwn = m_project.isEmpty() || placeUnder(place, m_project) ||
-                (!place.isEmpty() && TrustRecords::hasWorkFolder(m_key, place));
+    m_workPlace = QDir::isAbsolutePath(workFolder) ? RealPlace(workFolder) : QString();
+    const bool recordedWork = !m_workPlace.isEmpty() && TrustRecords::hasWorkFolder(m_key, m_workPlace);
+    m_workOwn = m_project.isEmpty() || placeUnder(m_workPlace, m_project) || recordedWork;
+    // The store drops the records of files gone once a run, at the first
+    // opening of a project the author decided something for: what other
+    // project files recorded is looked at for the author, never while a
+    // project of a stranger is all that was opened.
+    static bool tidied = false;
+    if (!tidied && (recordedWork || !chosen.isEmpty())) {
+        tidied = true;
+        TrustRecords::prune();
+    }
 }
 
 void ProjectFileGate::confirmWorkFolder(const QString& folder) {
@@ -161,9 +170,9 @@ void ProjectFileGate::confirmWorkFolder(const QString& folder) {
     m_workOwn = true;
     // A folder inside the project file's folder needs no record; before the
     // first save the record waits for the file (saved).
-    const QString place = RealPlace(folder);
-    if (!m_key.isEmpty() && !place.isEmpty() && !placeUnder(place, m_project))
-        TrustRecords::addWorkFolder(m_key, place);
+    m_workPlace = RealPlace(folder);
+    if (!m_key.isEmpty() && !m_workPlace.isEmpty() && !placeUnder(m_workPlace, m_project))
+        TrustRecords::addWorkFolder(m_key, m_workPlace);
 }
 
 void ProjectFileGate::choose(const QString& path) {
@@ -235,6 +244,18 @@ bool ProjectFileGate::ownFile(const QString& path) const {
     if (!m_workOwn) return false;
     const QString file = QFileInfo(path).canonicalFilePath();
     return !file.isEmpty() && m_rememberedChosen.contains(file);
+}
+
+bool ProjectFileGate::mayList(const QString& folder) const {
+    if (m_project.isEmpty()) return true;
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) return false;
+    const QString place = RealPlace(folder);
+    return placeUnder(place, m_project) || (m_workOwn && placeUnder(place, m_workPlace));
+}
+
+QString ProjectFileGate::findAnyCase(const QString& path) const {
+    if (mayList(GetParentFolder(path))) return FindFileAnyCase(path);
+    return FileExists(path) ? path : QString();
 }
 
 bool ProjectFileGate::outside(const QString& source) const {

@@ -51,7 +51,9 @@ public:
     // A new opening of the project whose working folder is workFolder and
     // whose file is projectFile: earlier answers are forgotten, and what the
     // author decided for that very file (its real path) is trusted. With no
-    // project file (a project made here) nothing is distrusted.
+    // project file (a project made here) nothing is distrusted. The first
+    // opening in a run of a project the author decided something for prunes
+    // the record store (TrustRecords::prune).
     void begin(const QString& workFolder, const QString& projectFile);
     // The author confirmed folder as the working folder (a move, a dialog):
     // recorded for the project file, or at its first save.
@@ -83,6 +85,15 @@ public:
     bool ownWorkFolder() const;
     // The real folder that holds the project file ("" for a project made here).
     QString projectFolder() const { return m_project; }
+    // Whether folder may be listed: the folder of the project file or one
+    // below it, or the working folder (and below) when it is the project's
+    // own. A folder a project merely names is never listed, not even to
+    // find a file under another letter case.
+    bool mayList(const QString& folder) const;
+    // The file path names, under the letter case it has in its folder
+    // (projects carried over from a case-blind system), when that folder
+    // may be listed; elsewhere only the name as given. "" when none.
+    QString findAnyCase(const QString& path) const;
     // Whether source is an existing file that is not the project's own.
     bool outside(const QString& source) const;
     // Keeps the wanted copies whose source is outside and not answered yet,
@@ -138,7 +149,8 @@ private:
     bool ownFile(const QString& path) const;
     void tellOnce(const QStringList& names, QString (*text)(const QStringList&), const QRect& caller);
     QString m_work, m_project;
-    QString m_key; // the project file's real path
+    QString m_workPlace; // the working folder's real place ("" for a name of another system)
+    QString m_key;       // the project file's real path
     bool m_workOwn = true;
     QStringList m_accepted, m_refused, m_chosen;
     QSet<QString> m_rememberedChosen; // chosen at an earlier opening

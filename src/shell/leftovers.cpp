@@ -3,6 +3,7 @@
 #include "shell/appstate.h"
 #include "shell/backuparchive.h"
 #include "shell/filecontent.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <optional>
@@ -177,19 +179,24 @@ QStringList RemoveLeftovers() {
 }
 
 QStringList UnfinishedWriteFolders() {
-    QStringList folders{SettingsFolder(), GetTempFolder()};
-    for (const char* section : {"Module1", "Module2"}) {
-        const QString module = QLatin1String(section);
-        const QString project = QDir::fromNativeSeparators(ReadIni(module, QStringLiteral("ProjectPath")));
-        if (!project.isEmpty()) folders << project;
-        const QString work = QDir::fromNativeSeparators(ReadIni(module, QStringLiteral("FolderName")));
-        if (work.isEmpty()) continue;
-        folders << work;
+    // Not the folders the settings keep for the last projects: they are
+    // whatever folders the last project opened named, and the start knows
+    // nothing of whose they are (RemoveUnfinishedProjectWrites clears a
+    // project's own at its opening).
+    return {SettingsFolder(), GetTempFolder()};
+}
+
+void RemoveUnfinishedProjectWrites(const ProjectFileGate& gate, const QString& workFolder) {
+    QStringList folders{gate.projectFolder()};
+    if (!workFolder.isEmpty()) {
+        folders << workFolder;
         for (const char* sub : {"img", "media", "bak", "html", "html/img", "html/media"})
-            folders << work + u'/' + QLatin1String(sub);
+            folders << workFolder + u'/' + QLatin1String(sub);
     }
     folders.removeDuplicates();
-    return folders;
+    for (const QString& folder : std::as_const(folders))
+        if (!folder.isEmpty() && gate.mayList(folder) && QFileInfo(folder).isDir())
+            platform::RemoveUnfinishedWrites(folder);
 }
 
 void StartupHousekeeping() {
@@ -197,7 +204,6 @@ void StartupHousekeeping() {
     // The records older versions kept in the settings file said no project
     // file: gone, their projects are asked about once more.
     RemoveFormerTrustGroups();
-    TrustRecords::prune();
     for (const QString& folder : UnfinishedWriteFolders())
         platform::RemoveUnfinishedWrites(folder);
     for (const QString& text : RemoveLeftovers())

@@ -48,14 +48,21 @@ void ForgetStoppedRestores(const QString& workFolder);
 QStringList RemoveLeftovers();
 
 // The folders where the start-up looks for the temporaries of writes killed
-// half-way: the settings and temporary folders, and each module's last
-// project folder and working folder with its sub-folders.
+// half-way: the settings and temporary folders, the program's own.
 QStringList UnfinishedWriteFolders();
 
+class ProjectFileGate;
+// The same in the folders of a project just opened, once its gate has
+// judged them: the folder of its file and, when the gate finds it the
+// project's own, its working folder with its sub-folders. A folder the
+// project merely names is never listed.
+void RemoveUnfinishedProjectWrites(const ProjectFileGate& gate, const QString& workFolder);
+
 // The start-up house-keeping: lets large pictures load, removes the former
-// settings groups of trust records and prunes the record store (a bounded
-// share of it), removes the temporaries of killed writes and the leftovers,
-// and tells the author of each unfinished restore.
+// settings groups of trust records, removes the temporaries of killed
+// writes in the program's own folders and the leftovers, and tells the
+// author of each unfinished restore. The record store is pruned at the
+// first opening of a project of the author's (ProjectFileGate::begin).
 void StartupHousekeeping();
 
 // Called at named steps of the archive and restore runs ("archive-packing",

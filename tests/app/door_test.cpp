@@ -40,14 +40,7 @@ namespace {
 
 // Cases whose crafted project still gets through: the test checks that they
 // do, so that it fails once they are held and the entry can go.
-const std::map<std::string, const char*> kStillGettingThrough = {
-    {"LienVersLeParent/vpd", "the opening and the save list the foreign working folder"},
-    {"DossierDeTravailLieALaMaison/vpd", "the opening and the save list the foreign working folder"},
-    {"DossierDUnAutreProjet/vpb", "the opening lists the other project's folders"},
-    {"DossierDUnAutreProjet/vpd", "the opening lists the other project's folders"},
-    {"RestaurationDansUnDossierEtranger/vpb", "the opening lists the foreign working folder"},
-    {"RestaurationDansUnDossierEtranger/vpd", "the opening and the full backup look into the foreign folder"},
-};
+const std::map<std::string, const char*> kStillGettingThrough = {};
 
 // One received project in a home folder of its own: the teacher's private
 // files, the received folder in Téléchargements, and what the project names

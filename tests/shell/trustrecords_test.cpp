@@ -4,6 +4,7 @@
 
 #include "shell/filecontent.h"
 #include "shell/filegate.h"
+#include "shell/leftovers.h"
 #include "shell/messages.h"
 #include "shell/settingsfile.h"
 #include "shell/trustrecords.h"
@@ -101,6 +102,46 @@ TEST_F(TrustRecordsTest, AFolderRecordedForOneProjectFileIsNothingToAnother) {
     reopened.begin(work, mine);
     EXPECT_TRUE(reopened.ownWorkFolder());
     EXPECT_FALSE(reopened.outside(photo));
+}
+
+// A folder a project merely names is never listed: neither to find a file
+// under another letter case nor to clear what a killed write left there. The
+// author's own working folder elsewhere, recorded for the author's file, is.
+TEST_F(TrustRecordsTest, AFolderAProjectMerelyNamesIsNeverListed) {
+    const QString work = path("maison/Documents/cours");
+    const QString picture = put("maison/Documents/cours/img/photo.png");
+    const QString leftover = "/.~vellumo-0123abcd.tmp";
+    const QString mine = put("maison/Documents/projets/cours.vpd");
+    {
+        shell::ProjectFileGate author;
+        author.begin(work, mine);
+        author.confirmWorkFolder(work);
+    }
+    const QString received = put("recu/recu.vpd");
+    const struct Case {
+        const char* name;
+        QString projectFile;
+        bool own;
+    } cases[] = {{"a received project naming the folder", received, false},
+                 {"the author's project whose folder it is", mine, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("maison/Documents/cours/img" + leftover);
+        put("recu" + leftover);
+        shell::ProjectFileGate gate;
+        gate.begin(work, c.projectFile);
+        EXPECT_EQ(gate.mayList(work + "/img"), c.own);
+        EXPECT_TRUE(gate.mayList(QFileInfo(c.projectFile).absolutePath()));
+        // The name as the project gives it is looked at everywhere.
+        EXPECT_EQ(gate.findAnyCase(work + "/img/photo.png"), picture);
+        EXPECT_EQ(gate.findAnyCase(work + "/img/PHOTO.png"), c.own ? picture : QString());
+        shell::RemoveUnfinishedProjectWrites(gate, work);
+        EXPECT_NE(QFileInfo::exists(work + "/img" + leftover), c.own);
+        // The received folder is the received project's own.
+        if (!c.own) {
+            EXPECT_FALSE(QFileInfo::exists(path("recu") + leftover));
+        }
+    }
 }
 
 // Opening refreshes only the copy this program made for this project file

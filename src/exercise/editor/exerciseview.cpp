@@ -54,7 +54,7 @@ Thumbnail ComputeThumbnail(const ExerciseProject& p, const MobileObject& row) {
         thumb.kind = ThumbnailKind::Text;
         word = QStringLiteral("Texte");
     } else {
-        const QString path = shell::FindFileAnyCase(ImgFile(p.strFolderName, row.File));
+        const QString path = p.FileGate.findAnyCase(ImgFile(p.strFolderName, row.File));
         // Never a picture read through a link or from a folder that is not
         // the project's own.
         if (path.isEmpty() || !p.FileGate.readable(path)) return thumb;

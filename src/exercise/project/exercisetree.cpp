@@ -6,6 +6,7 @@
 
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
+#include "shell/leftovers.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -39,16 +40,18 @@ QRect messageFrame(const ExerciseProject& p) {
 }
 
 // The file stored as name in folder/sub, whatever the letter case it has on
-// disk (projects carried over from a case-blind system); "" when none.
-QString findStored(const QString& folder, const QString& sub, const QString& name) {
+// disk (projects carried over from a case-blind system); "" when none. Only
+// a folder of the project's own is listed for it: in a folder it merely
+// names, the name as given is all that is looked at.
+QString findStored(const ExerciseProject& p, const QString& folder, const QString& sub, const QString& name) {
     const QString bare = shell::BareFileName(name);
     if (folder.isEmpty() || bare.isEmpty()) return {};
-    return shell::FindFileAnyCase(inFolder(folder, sub, bare));
+    return p.FileGate.findAnyCase(inFolder(folder, sub, bare));
 }
 
 // "Missing" for a stored name: nothing to look for counts as present.
-bool missingIn(const QString& folder, const QString& sub, const QString& name) {
-    return !shell::BareFileName(name).isEmpty() && findStored(folder, sub, name).isEmpty();
+bool missingIn(const ExerciseProject& p, const QString& folder, const QString& sub, const QString& name) {
+    return !shell::BareFileName(name).isEmpty() && findStored(p, folder, sub, name).isEmpty();
 }
 
 // The picture names the verification looks for in img: the reference work
@@ -62,29 +65,29 @@ QStringList pictureNames(const ExerciseProject& p) {
 
 bool allPicturesIn(const ExerciseProject& p, const QString& folder) {
     for (const QString& name : pictureNames(p))
-        if (missingIn(folder, kImg, name)) return false;
+        if (missingIn(p, folder, kImg, name)) return false;
     return true;
 }
 
 // A stored name whose file exists only under another letter case takes the
 // name the file has: the stored name must be the name on disk.
-void adoptNameOnDisk(const QString& folder, const QString& sub, QString& stored) {
+void adoptNameOnDisk(const ExerciseProject& p, const QString& folder, const QString& sub, QString& stored) {
     const QString bare = shell::BareFileName(stored);
     if (bare.isEmpty() || shell::FileExists(inFolder(folder, sub, bare))) return;
-    const QString found = findStored(folder, sub, bare);
+    const QString found = findStored(p, folder, sub, bare);
     if (!found.isEmpty()) stored = shell::GetFileName(found);
 }
 
 void adoptNamesOnDisk(ExerciseProject& p) {
     const QString work = p.strFolderName;
-    adoptNameOnDisk(work, kImg, p.ImageFile);
-    adoptNameOnDisk(work, kImg, p.strBackgroundImage);
-    adoptNameOnDisk(work, kMedia, p.AudioFile);
-    adoptNameOnDisk(work, QString(), p.DocumentOrigBouton);
+    adoptNameOnDisk(p, work, kImg, p.ImageFile);
+    adoptNameOnDisk(p, work, kImg, p.strBackgroundImage);
+    adoptNameOnDisk(p, work, kMedia, p.AudioFile);
+    adoptNameOnDisk(p, work, QString(), p.DocumentOrigBouton);
     for (MobileObject& object : p.MobileObjects) {
         const ObjectFileKind kind = KindOfObjectFile(object.File);
         if (kind != ObjectFileKind::Text)
-            adoptNameOnDisk(work, kind == ObjectFileKind::Media ? kMedia : kImg, object.File);
+            adoptNameOnDisk(p, work, kind == ObjectFileKind::Media ? kMedia : kImg, object.File);
     }
 }
 
@@ -93,7 +96,7 @@ void adoptNamesOnDisk(ExerciseProject& p) {
 void copyWhenMissing(const ExerciseProject& p, const QString& source, const QString& folder,
                      const QString& sub, const QString& name) {
     const QString bare = shell::BareFileName(name);
-    if (source.isEmpty() || bare.isEmpty() || !missingIn(folder, sub, bare)) return;
+    if (source.isEmpty() || bare.isEmpty() || !missingIn(p, folder, sub, bare)) return;
     if (!p.FileGate.ownWorkFolder() || !p.FileGate.allowed(source)) return;
     shell::CopyIntoWorkFolder(source, folder, sub, bare);
 }
@@ -145,7 +148,7 @@ QStringList MediaVariantNames(const QString& file) {
 std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& p, const QString& folder) {
     std::vector<WorkFile> files;
     auto add = [&](const QString& sub, const QString& name) {
-        const QString found = findStored(folder, sub, name);
+        const QString found = findStored(p, folder, sub, name);
         if (!found.isEmpty()) files.push_back({sub, shell::BareFileName(name), found});
     };
     auto addVariants = [&](const QString& name) {
@@ -275,17 +278,17 @@ void VerifyProjectFiles(ExerciseProject& p) {
     // the folder of the project file is offered instead.
     if (!beside) gate.askToUseWorkFolder(messageFrame(p));
     const bool foreign = !p.strFolderName.isEmpty() && !gate.ownWorkFolder();
-    // A folder that is here but not the project's own is said to be so,
-    // never that its pictures were not found: it was not looked into.
-    const bool foreignHere = foreign && QFileInfo(p.strFolderName).isDir();
+    // Pictures are told missing only from a folder that may be looked into:
+    // an existing folder that is not the project's own is told for what it
+    // is, whatever it holds.
+    const bool there = QFileInfo(p.strFolderName).isDir();
     bool moved = false;
     if (!p.strFolderName.isEmpty() && !projectFolder.isEmpty() &&
         QDir(projectFolder) != QDir(p.strFolderName) &&
         (foreign || (!allPicturesIn(p, p.strFolderName) && beside)) &&
-        shell::ShowMessage(beside && !foreignHere
+        shell::ShowMessage(beside && !(foreign && there)
                                ? MoveWorkFolderQuestion(projectFolder)
-                               : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder,
-                                                                  QFileInfo(p.strFolderName).isDir()),
+                               : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder, there),
                            shell::ButtonsYesNo, shell::IconCritical, shell::kProgramTitle,
                            messageFrame(p)) == shell::AnswerYes) {
         const QString former = p.strFolderName;
@@ -342,6 +345,7 @@ void VerifyProjectFiles(ExerciseProject& p) {
         ShowReferencePicture(p);
         view->refreshEditor();
     }
+    shell::RemoveUnfinishedProjectWrites(gate, p.strFolderName);
     state.StartupProjectLoading = 0;
 }
 

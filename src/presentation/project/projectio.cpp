@@ -7,6 +7,7 @@
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
 #include "shell/filecontent.h"
+#include "shell/leftovers.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -241,20 +242,19 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     // file: the author says whether it is this project's own; after "Non"
     // the folder of the project file is offered instead.
     if (!beside) gate.askToUseWorkFolder(frameOf(p));
-    // A folder that is here but not the project's own is said to be so,
-    // never that its pictures were not found: it was not looked into.
-    const bool foreignHere =
-        !p.strFolderName.isEmpty() && !gate.ownWorkFolder() && QFileInfo(p.strFolderName).isDir();
     if (!projectFolder.isEmpty() && QDir(projectFolder) != QDir(p.strFolderName) &&
         ((!p.strFolderName.isEmpty() && !gate.ownWorkFolder()) ||
          (!picturesIn(p, p.strFolderName) && beside))) {
+        // Pictures are told missing only from a folder that may be looked
+        // into: an existing folder that is not the project's own is told
+        // for what it is, whatever it holds.
+        const bool there = QFileInfo(p.strFolderName).isDir();
         const QString question =
-            beside && !foreignHere
+            beside && (gate.ownWorkFolder() || !there)
                 ? QStringLiteral("Certaines images n'ont pas été trouvées dans le dossier de travail.\r"
                                  "Voulez-vous modifier ce dossier pour ") +
                       projectFolder + QStringLiteral("\ret sauvegarder le fichier de travail ?")
-                : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder,
-                                                   QFileInfo(p.strFolderName).isDir());
+                : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder, there);
         if (shell::ShowMessage(question, shell::ButtonsYesNo, shell::IconExclamation, shell::kProgramTitle,
                                frameOf(p)) == shell::AnswerYes) {
             // The files the project named in its former folder are named
@@ -288,8 +288,10 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         !p.OrigBackgroundImage.isEmpty() && !background.isEmpty() && !shell::FileExists(background);
     // The reference picture outside is asked about while the project has no
     // copy of it in img: "Oui" copies it there and the project names the copy.
+    // A copy is only ever made in a working folder of the project's own:
+    // elsewhere no name the project does not give is even looked for.
     const QString referenceCopy =
-        p.strFolderName.isEmpty() || p.OrigImageFile.isEmpty()
+        !ownWork || p.strFolderName.isEmpty() || p.OrigImageFile.isEmpty()
             ? QString()
             : shell::JoinPath(shell::JoinPath(p.strFolderName, QStringLiteral("img")),
                               OriginalCopyName(p.OrigImageFile));
@@ -405,6 +407,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         if (madeHere || WorkImagePath(p) != shownWorkImage) view->workImageChanged();
         view->refreshEditor();
     }
+    shell::RemoveUnfinishedProjectWrites(gate, p.strFolderName);
     state.StartupProjectLoading = 0;
 }
 

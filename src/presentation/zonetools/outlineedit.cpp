@@ -66,7 +66,7 @@ QString ZonePicturePath(const PresentationProject& project, int zone) {
         !z.Picture.isEmpty() ? shell::BareFileName(z.Picture) : z.Title + QStringLiteral(".png");
     if (shell::BareFileName(name) != name || name.isEmpty()) return {};
     const QString path = QDir(project.strFolderName).filePath(QStringLiteral("img/") + name);
-    const QString found = shell::FindFileAnyCase(path);
+    const QString found = project.FileGate.findAnyCase(path);
     return shell::FileExists(found) ? found : QString();
 }
 

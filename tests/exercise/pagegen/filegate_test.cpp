@@ -267,6 +267,9 @@ TEST_F(ExerciseFileGate, HomeAsWorkingFolderGetsNothingOfIt) {
         EXPECT_FALSE(QFile::exists(received() + "/img/prive.png"));
         ASSERT_GE(messages.messages.size(), 1u);
         EXPECT_TRUE(messages.messages[0].prompt.contains(QDir::toNativeSeparators(home())));
+        // The move is offered for what the home folder is, never as a folder
+        // that misses pictures: nothing in it was looked for.
+        EXPECT_EQ(toldAbout(shell::ForeignWorkFolderQuestion(home(), received(), true)), 1);
         makePage(p);
         if (p.strFolderName == received()) {
             EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received() + "/html"), QStringList());

@@ -97,7 +97,7 @@ std::vector<QImage> ObjectPictures(const ExerciseProject& p) {
 
 QString ReferencePath(const ExerciseProject& p) {
     if (p.strFolderName.isEmpty() || p.ImageFile.isEmpty()) return {};
-    return shell::FindFileAnyCase(p.strFolderName + QStringLiteral("/img/") +
+    return p.FileGate.findAnyCase(p.strFolderName + QStringLiteral("/img/") +
                                   shell::BareFileName(p.ImageFile));
 }
 
