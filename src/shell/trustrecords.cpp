@@ -343,25 +343,51 @@ qint64 projectId(QSqlDatabase& db, const QString& key, bool make) {
     return add.isActive() ? add.lastInsertId().toLongLong() : 0;
 }
 
+// The store at its path refused a write through db (disk full, file made
+// read-only or damaged since, held by another instance past the wait,
+// input/output error): the session goes on in memory, taking over what the
+// file holds, and the author is told once. Returns whether the write is to
+// be made again there; not when it was the store in memory that failed.
+bool leaveFile(const QSqlDatabase& db) {
+    const QMutexLocker lock(&stateMutex());
+    StoreState& s = state();
+    if (s.path.isEmpty() || db.databaseName() != s.path) return false;
+    useMemory([&](bool inMemory) { return unwritableText(s.path, inMemory); });
+    return true;
+}
+
+// Runs statements as one write. Begun at once as a writer, so that another
+// instance holding the store is waited for (the busy timeout) rather than
+// found busy half-way; a write the file refuses is made in the session's
+// store in memory instead, so that no decision is lost.
+bool write(const std::function<bool(QSqlDatabase&)>& statements) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QSqlDatabase db = database();
+        if (!db.isValid()) return false;
+        if (run(db, "BEGIN IMMEDIATE")) {
+            if (statements(db) && run(db, "COMMIT")) return true;
+            run(db, "ROLLBACK");
+        }
+        if (!leaveFile(db)) return false;
+    }
+    return false;
+}
+
 // Adds paths of kind for key in one transaction.
 bool addRecords(const QString& key, int kind, const QStringList& paths, const RecordedCopy& made = {}) {
-    QSqlDatabase db = database();
-    if (!db.isValid() || key.isEmpty() || paths.isEmpty() || !db.transaction()) return false;
-    const qint64 project = projectId(db, key, true);
-    bool ok = project != 0;
-    for (const QString& path : paths)
-        ok = ok && !path.isEmpty() &&
-             execute(db,
-                     "INSERT OR REPLACE INTO records(project, kind, path, source, size, modified, digest) "
-                     "VALUES(?, ?, ?, ?, ?, ?, ?)",
-                     {project, kind, path, made.source, made.size, made.modified,
-                      QString::fromLatin1(made.digest)})
-                 .isActive();
-    if (!ok) {
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+    if (key.isEmpty() || paths.isEmpty() || paths.contains(QString())) return false;
+    return write([&](QSqlDatabase& db) {
+        const qint64 project = projectId(db, key, true);
+        bool ok = project != 0;
+        for (const QString& path : paths)
+            ok = ok && execute(db,
+                               "INSERT OR REPLACE INTO records(project, kind, path, source, size, modified, "
+                               "digest) VALUES(?, ?, ?, ?, ?, ?, ?)",
+                               {project, kind, path, made.source, made.size, made.modified,
+                                QString::fromLatin1(made.digest)})
+                           .isActive();
+        return ok;
+    });
 }
 
 // The rows of key's records of kind (at path when given): path, source,
@@ -444,28 +470,25 @@ std::optional<RecordedCopy> copy(const QString& key, const QString& copy) {
 }
 
 bool copyAll(const QString& from, const QString& key) {
-    QSqlDatabase db = database();
-    if (!db.isValid() || from.isEmpty() || key.isEmpty() || from == key) return false;
-    const qint64 source = projectId(db, from, false);
-    if (source == 0) return true;
-    if (!db.transaction()) return false;
-    const qint64 target = projectId(db, key, true);
-    if (target == 0 || !execute(db,
-                                "INSERT OR REPLACE INTO records(project, kind, path, source, size, modified, "
-                                "digest) SELECT ?, kind, path, source, size, modified, digest FROM records "
-                                "WHERE project = ?",
-                                {target, source})
-                            .isActive()) {
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+    if (from.isEmpty() || key.isEmpty() || from == key) return false;
+    return write([&](QSqlDatabase& db) {
+        const qint64 source = projectId(db, from, false);
+        if (source == 0) return true;
+        const qint64 target = projectId(db, key, true);
+        return target != 0 && execute(db,
+                                      "INSERT OR REPLACE INTO records(project, kind, path, source, size, "
+                                      "modified, digest) SELECT ?, kind, path, source, size, modified, "
+                                      "digest FROM records WHERE project = ?",
+                                      {target, source})
+                                  .isActive();
+    });
 }
 
 void touch(const QString& key) {
-    QSqlDatabase db = database();
-    if (db.isValid() && !key.isEmpty())
-        execute(db, "UPDATE projects SET used = ? WHERE file = ?", {now(), key});
+    if (!key.isEmpty())
+        write([&](QSqlDatabase& db) {
+            return execute(db, "UPDATE projects SET used = ? WHERE file = ?", {now(), key}).isActive();
+        });
 }
 
 int prune(int budget, int maxProjects) {

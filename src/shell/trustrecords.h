@@ -10,9 +10,11 @@
 //
 // Each thread has its own connection (the SQL module allows no sharing). A
 // damaged store is moved aside under a dated name and a new one made; a
-// store that cannot be opened or written gives way to one in memory for the
-// rest of the session, holding what the file still lets read. Either way
-// the author is told once, from the window's thread. A store that is
+// store that cannot be opened or written, or that refuses a write later in
+// the session (disk full, another instance holding it past a short wait),
+// gives way to one in memory for the rest of the session, holding what the
+// file still lets read and the decision being written. Either way the
+// author is told once, from the window's thread. A store that is
 // nowhere records nothing and finds nothing: the project is then asked
 // about as a stranger, never trusted more.
 

@@ -2,6 +2,7 @@
 // the project file's real path, kept across a reopen of the store, pruned of
 // what no longer exists; and the former settings groups gone.
 
+#include "fulldisk.h"
 #include "shell/filecontent.h"
 #include "shell/filegate.h"
 #include "shell/leftovers.h"
@@ -14,9 +15,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -344,4 +351,85 @@ TEST_F(TrustRecordsTest, AStoreThatCannotBeKeptIsToldOnceAndLosesNothing) {
         }
     }
     qputenv("XDG_DATA_HOME", dataHome);
+}
+
+// A store that opened fine and then refuses a write (the disk filled up):
+// the decision being written, the later ones and what the file held hold
+// for the rest of the session, on every thread, and the author is told once.
+TEST_F(TrustRecordsTest, AStoreWhoseWritesFailLaterIsToldOnceAndLosesNothing) {
+    vellumo::testing::FullDisk disk;
+    if (!disk.mounted()) {
+        std::printf("no small file system here, not tried\n");
+        return;
+    }
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path()));
+    const auto restore = qScopeGuard([&] {
+        shell::TrustRecords::close();
+        qputenv("XDG_DATA_HOME", dataHome);
+    });
+    const QString store = shell::TrustRecordsPath();
+    const QString key = shell::ProjectFileKey(put("projets/cours.vpd"));
+    const QString before = QFileInfo(put("projets/avant/a.png")).canonicalFilePath();
+    const QString work = QFileInfo(put("projets/travail/b.png")).absolutePath();
+    ASSERT_TRUE(shell::TrustRecords::addChosenFiles(key, {before}));
+    disk.fill(0);
+    {
+        shell::ScriptedMessages told;
+        const shell::ScopedMessageService service(&told);
+        EXPECT_TRUE(shell::TrustRecords::addWorkFolder(key, work));
+        ASSERT_EQ(told.messages.size(), 1u);
+        EXPECT_TRUE(shell::TrustRecords::addChosenFiles(key, {work + "/b.png"}));
+        EXPECT_TRUE(shell::TrustRecords::hasWorkFolder(key, work));
+        QStringList chosen = shell::TrustRecords::chosenFiles(key);
+        chosen.sort();
+        EXPECT_EQ(chosen, (QStringList{before, work + "/b.png"}));
+        bool seenElsewhere = false;
+        std::unique_ptr<QThread> other(
+            QThread::create([&] { seenElsewhere = shell::TrustRecords::hasWorkFolder(key, work); }));
+        other->start();
+        other->wait();
+        EXPECT_TRUE(seenElsewhere);
+
+        ASSERT_EQ(told.messages.size(), 1u);
+        const QString text = told.messages[0].prompt;
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(store))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("ne peut pas être écrit"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Ils valent jusqu'à la fermeture de")))
+            << text.toStdString();
+    }
+}
+
+// Another instance writing to the store at the same moment is waited for,
+// not taken for a store that cannot be written.
+TEST_F(TrustRecordsTest, AStoreBusyAMomentIsWaitedFor) {
+    const QString key = shell::ProjectFileKey(put("a/cours.vpd"));
+    ASSERT_TRUE(shell::TrustRecords::addChosenFiles(key, {"/x/un.png"}));
+    const QString store = shell::TrustRecordsPath();
+    std::atomic<bool> holding = false;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("autre"));
+            db.setDatabaseName(store);
+            db.open();
+            QSqlQuery write(db);
+            write.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            write.exec(QStringLiteral("INSERT INTO projects(file) VALUES('/autre/cours.vpd')"));
+            holding = true;
+            QThread::msleep(300);
+            write.exec(QStringLiteral("COMMIT"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("autre"));
+    }));
+    other->start();
+    while (!holding)
+        QThread::yieldCurrentThread();
+
+    shell::ScriptedMessages told;
+    const shell::ScopedMessageService service(&told);
+    EXPECT_TRUE(shell::TrustRecords::addChosenFiles(key, {"/x/deux.png"}));
+    other->wait();
+    EXPECT_TRUE(told.messages.empty());
+    shell::TrustRecords::close();
+    EXPECT_EQ(shell::TrustRecords::chosenFiles(key).size(), 2);
 }
