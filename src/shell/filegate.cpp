@@ -88,11 +88,22 @@ QString NotOwnFolderReason() {
            kProgramTitle + u'.';
 }
 
+// A working folder as a project names it and, when links or ".." lead
+// elsewhere than the name reads ("recu/L/.." to the home folder), the
+// folder it really is: what the author judges is what would be used.
+QString ShownWorkFolder(const QString& workFolder) {
+    const QString shown = QDir::toNativeSeparators(workFolder);
+    if (!QDir::isAbsolutePath(workFolder)) return shown;
+    const QString real = RealPlace(workFolder);
+    if (real.isEmpty() || real == QDir::cleanPath(workFolder)) return shown;
+    return shown + QStringLiteral("\r\n(c'est-à-dire le dossier ") + QDir::toNativeSeparators(real) + u')';
+}
+
 } // namespace
 
 QString ForeignWorkFolderText(const QString& workFolder) {
-    return QStringLiteral("Le dossier de travail de ce projet\u00A0:\r\n") +
-           QDir::toNativeSeparators(workFolder) + QStringLiteral("\r\nn'est") + NotOwnFolderReason();
+    return QStringLiteral("Le dossier de travail de ce projet\u00A0:\r\n") + ShownWorkFolder(workFolder) +
+           QStringLiteral("\r\nn'est") + NotOwnFolderReason();
 }
 
 QString ForeignWorkFolderWriteText(const QString& workFolder, WorkFolderWrite what) {
@@ -522,16 +533,15 @@ QString NoReferencePictureText(const QString& name, bool linked) {
 QString ForeignWorkFolderPageText(const QString& workFolder, const QString& whereChosen) {
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("La page Web n'a pas été créée, car le dossier de travail de ce projet\u00A0:") +
-           crlf + QDir::toNativeSeparators(workFolder) + crlf + QStringLiteral("n'est") +
-           NotOwnFolderReason() + crlf + QStringLiteral("Choisissez le dossier de travail de ce projet ") +
-           whereChosen + QStringLiteral(", puis créez la page Web.");
+           crlf + ShownWorkFolder(workFolder) + crlf + QStringLiteral("n'est") + NotOwnFolderReason() + crlf +
+           QStringLiteral("Choisissez le dossier de travail de ce projet ") + whereChosen +
+           QStringLiteral(", puis créez la page Web.");
 }
 
 QString UseWorkFolderQuestion(const QString& workFolder, const QString& projectFile) {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("Le dossier de travail de ce projet\u00A0:") + crlf +
-           QDir::toNativeSeparators(workFolder) + crlf +
-           QStringLiteral("se trouve ailleurs que son fichier projet\u00A0:") + crlf +
+    return QStringLiteral("Le dossier de travail de ce projet\u00A0:") + crlf + ShownWorkFolder(workFolder) +
+           crlf + QStringLiteral("se trouve ailleurs que son fichier projet\u00A0:") + crlf +
            QDir::toNativeSeparators(projectFile) + crlf +
            QStringLiteral("et vous ne l'avez pas encore choisi pour ce fichier projet dans ") +
            kProgramTitle + u'.' + crlf +
@@ -548,7 +558,7 @@ QString ForeignWorkFolderQuestion(const QString& workFolder, const QString& proj
     const QString crlf = QStringLiteral("\r\n");
     return (exists ? ForeignWorkFolderText(workFolder)
                    : QStringLiteral("Le dossier de travail de ce projet\u00A0:") + crlf +
-                         QDir::toNativeSeparators(workFolder) + crlf +
+                         ShownWorkFolder(workFolder) + crlf +
                          QStringLiteral("n'existe pas sur cet ordinateur.")) +
            crlf + QStringLiteral("Voulez-vous utiliser le dossier") + crlf +
            QDir::toNativeSeparators(projectFolder) + crlf +

@@ -262,25 +262,32 @@ Mapping* TakeSpare(size_t length) {
 
 } // namespace
 
+#ifdef __linux__
+namespace {
+
+constexpr size_t kLargePage = size_t(2) << 20;
+
+// Whole large pages, memory already touched first: the kernel has neither
+// to clear it nor to find large pages for it. Null when none is left.
+Mapping* NewMapping(size_t bytes) {
+    const size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    if (Mapping* spare = TakeSpare(length)) return spare;
+    void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED) return nullptr;
+    madvise(address, length, MADV_HUGEPAGE);
+    return new Mapping{address, length};
+}
+
+} // namespace
+#endif
+
 QImage NewLargeImage(QSize size, QImage::Format format) {
 #ifdef __linux__
-    constexpr size_t kLargePage = size_t(2) << 20;
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     const size_t stride = (size_t(std::max(size.width(), 0)) * size_t(depth) + 31) / 32 * 4;
     const size_t bytes = stride * size_t(std::max(size.height(), 0));
     if (bytes >= 2 * kLargePage) {
-        const size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-        // Memory already touched first: the kernel has neither to clear it
-        // nor to find large pages for it.
-        Mapping* mapping = TakeSpare(length);
-        if (!mapping) {
-            void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (address != MAP_FAILED) {
-                madvise(address, length, MADV_HUGEPAGE);
-                mapping = new Mapping{address, length};
-            }
-        }
-        if (mapping) {
+        if (Mapping* mapping = NewMapping(bytes)) {
             QImage image(static_cast<uchar*>(mapping->address), size.width(), size.height(),
                          qsizetype(stride), format, Unmap, mapping);
             if (!image.isNull()) return image;
@@ -312,6 +319,29 @@ KeptPictureMemory::~KeptPictureMemory() {
         delete mapping;
     }
 #endif
+}
+
+ScratchMemory::ScratchMemory(std::size_t bytes) {
+#ifdef __linux__
+    if (bytes >= kLargePage) {
+        if (Mapping* mapping = NewMapping(bytes)) {
+            m_mapping = mapping;
+            m_data = static_cast<std::byte*>(mapping->address);
+            return;
+        }
+    }
+#endif
+    m_data = new std::byte[std::max<std::size_t>(bytes, 1)];
+}
+
+ScratchMemory::~ScratchMemory() {
+#ifdef __linux__
+    if (m_mapping) {
+        Unmap(m_mapping);
+        return;
+    }
+#endif
+    delete[] m_data;
 }
 
 void ReleasePictureRows(const QImage& picture, int firstRow, int endRow) {

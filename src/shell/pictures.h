@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -54,6 +55,23 @@ public:
     ~KeptPictureMemory();
     KeptPictureMemory(const KeptPictureMemory&) = delete;
     KeptPictureMemory& operator=(const KeptPictureMemory&) = delete;
+};
+
+// Uninitialised scratch memory of at least the given size, for work that
+// makes and drops such a block at every run (the tracer's bit planes): a
+// large block comes from the same memory as large pictures and is kept
+// for the next run of the same length while a KeptPictureMemory lives.
+class ScratchMemory {
+public:
+    explicit ScratchMemory(std::size_t bytes);
+    ~ScratchMemory();
+    ScratchMemory(const ScratchMemory&) = delete;
+    ScratchMemory& operator=(const ScratchMemory&) = delete;
+    std::byte* data() const { return m_data; }
+
+private:
+    std::byte* m_data = nullptr;
+    void* m_mapping = nullptr; // when the block is a large one
 };
 
 // Gives the memory of a picture's rows back to the system, from the page

@@ -1,20 +1,27 @@
 #include "shell/trustrecords.h"
 
 #include "platform/inifile.h"
+#include "shell/appstate.h"
+#include "shell/backupversions.h"
+#include "shell/messages.h"
 #include "shell/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -84,44 +91,246 @@ bool makeSchema(QSqlDatabase& db) {
     return db.commit();
 }
 
+// What became of the store at its path: opened there, or, when it cannot
+// be opened or written, a stand-in in memory for the rest of the session
+// (shared by the threads), and what the author is to be told of it, once.
+struct StoreState {
+    QString path;
+    QString memory;
+    QString untold;
+    bool told = false;
+};
+
+QMutex& stateMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+StoreState& state() {
+    static StoreState s;
+    return s;
+}
+
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// What the store is for, in the author's words.
+QString whatItKeeps() {
+    return QStringLiteral("les choix faits pour vos projets (dossier de travail, fichiers choisis)");
+}
+
+// How long the choices last without a store, and what comes after.
+QString sessionOnly(bool inMemory) {
+    return inMemory
+               ? QStringLiteral("Ils valent jusqu'à la fermeture de ") + kProgramTitle +
+                     QStringLiteral("\u00A0; ils vous seront ensuite demandés de nouveau.")
+               : QStringLiteral("Ils vous seront demandés de nouveau à chaque ouverture de vos projets.");
+}
+
+QString unwritableText(const QString& path, bool inMemory) {
+    return kProgramTitle + QStringLiteral(" ne peut pas retenir ") + whatItKeeps() +
+           QStringLiteral(", car le fichier\u00A0:\r\n") + shown(path) +
+           QStringLiteral("\r\nne peut pas être écrit.\r\n") + sessionOnly(inMemory);
+}
+
+QString damagedText(const QString& path) {
+    return QStringLiteral("Le fichier où ") + kProgramTitle + QStringLiteral(" retient ") + whatItKeeps() +
+           QStringLiteral("\u00A0:\r\n") + shown(path) + QStringLiteral("\r\nest endommagé.\r\n");
+}
+
+QString movedAsideText(const QString& path, const QString& aside) {
+    return damagedText(path) + QStringLiteral("Il a été mis de côté sous le nom\u00A0:\r\n") + shown(aside) +
+           QStringLiteral("\r\net un nouveau fichier le remplace. Les choix faits jusqu'ici vous seront "
+                          "demandés de nouveau.");
+}
+
+QString leftAsItIsText(const QString& path, bool inMemory) {
+    return damagedText(path) +
+           QStringLiteral("Il ne peut pas être mis de côté\u00A0: il est laissé tel quel, et ") +
+           kProgramTitle + QStringLiteral(" ne peut pas retenir vos nouveaux choix.\r\n") +
+           sessionOnly(inMemory);
+}
+
+enum class Opened { Ok, Damaged, Failed };
+
+// Whether an error of the SQLite library says the file is no store (or a
+// damaged one), rather than one that cannot be reached.
+bool damagedError(const QSqlError& error) {
+    const int code = error.nativeErrorCode().toInt() & 0xFF;
+    return code == 11 /* SQLITE_CORRUPT */ || code == 26 /* SQLITE_NOTADB */;
+}
+
+// Opens the store at name as connection, and makes it ready: the schema
+// there, the tables readable, and (for a file) a write possible, so that a
+// store found unusable is found so now rather than at a decision.
+Opened openStore(const QString& connection, const QString& name, bool uri) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(name);
+    // Another instance (the converter) may hold the store a moment.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000") +
+                         (uri ? QStringLiteral(";QSQLITE_OPEN_URI") : QString()));
+    if (!db.open()) return damagedError(db.lastError()) ? Opened::Damaged : Opened::Failed;
+    // Write-ahead log: a crash or a cut power never leaves the store half
+    // written, and a commit costs no whole-file sync.
+    if (!uri) {
+        run(db, "PRAGMA journal_mode = WAL");
+        run(db, "PRAGMA synchronous = NORMAL");
+    }
+    QSqlQuery check(db);
+    bool ok = makeSchema(db);
+    QSqlError error = db.lastError();
+    // A write that is taken back: a file the system lets read but not
+    // write fails here.
+    for (const char* statement : {"SELECT 1 FROM projects LIMIT 1", "SELECT 1 FROM records LIMIT 1",
+                                  "BEGIN IMMEDIATE", "PRAGMA user_version = 1"}) {
+        if (!ok) break;
+        ok = check.exec(QString::fromLatin1(statement));
+        error = check.lastError();
+        check.finish();
+    }
+    run(db, "ROLLBACK");
+    if (!ok && !damagedError(error)) {
+        // The first failing statement may be a plain one on a file that is
+        // no store at all.
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("PRAGMA schema_version")) && damagedError(probe.lastError()))
+            error = probe.lastError();
+    }
+    if (ok) return Opened::Ok;
+    db.close();
+    return damagedError(error) ? Opened::Damaged : Opened::Failed;
+}
+
+// Moves a damaged store and its log aside, under a dated name beside it;
+// "" when it could not be moved.
+QString moveAside(const QString& path) {
+    const QFileInfo info(path);
+    const QString aside =
+        info.absolutePath() + u'/' +
+        BackupVersionName(QStringLiteral("decisions-endommagé.sqlite"), QDateTime::currentDateTime());
+    if (QFileInfo::exists(aside) || !QFile::rename(path, aside)) return {};
+    QFile::rename(path + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
+    // The index of the log is made anew from the log.
+    QFile::remove(path + QStringLiteral("-shm"));
+    return aside;
+}
+
+// Copies what the store at path still holds into the session's stand-in,
+// when it can be read at all.
+void takeOver(QSqlDatabase& db, const QString& path) {
+    for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+        const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QLatin1String(mode);
+        if (!execute(db, "ATTACH DATABASE ? AS former", {uri}).isActive()) continue;
+        const bool taken =
+            db.transaction() && run(db, "INSERT OR IGNORE INTO projects SELECT * FROM former.projects") &&
+            run(db, "INSERT OR IGNORE INTO records SELECT * FROM former.records") && db.commit();
+        if (!taken) db.rollback();
+        run(db, "DETACH DATABASE former");
+        if (taken) return;
+    }
+}
+
+int& memoryCount() {
+    static int count = 0;
+    return count;
+}
+
+// Tells the author what became of the store, once, from the window's
+// thread (another thread leaves it to the next use there). The box is shown
+// with no lock held: its event loop may reach the store again.
+void tellOnce() {
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    QString text;
+    {
+        const QMutexLocker lock(&stateMutex());
+        text = std::exchange(state().untold, QString());
+    }
+    if (!text.isEmpty()) ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle);
+}
+
+// The session goes on with a store in memory, taking over what the file
+// still holds; told says what the author learns of it. Called locked.
+void useMemory(const std::function<QString(bool inMemory)>& told) {
+    StoreState& s = state();
+    if (s.memory.isEmpty())
+        s.memory = QStringLiteral("file:vellumo-decisions-%1-%2?mode=memory&cache=shared")
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(++memoryCount());
+    if (!s.told) {
+        s.untold = told(true);
+        s.told = true;
+    }
+}
+
 // This thread's connection, opened (and the store made) on first use; an
-// invalid one when the store cannot be opened. A store path changed since
-// (a test's own data folder) opens the new one.
+// invalid one when no store can be opened at all. A store path changed
+// since (a test's own data folder) opens the new one.
 QSqlDatabase database() {
     const QString name = connectionName();
-    const QString path = TrustRecordsPath();
-    if (QSqlDatabase::contains(name)) {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.databaseName() == path && db.isOpen()) return db;
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) return {};
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSqlDatabase opened;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        // Another instance (the converter) may hold the store a moment.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (db.open()) {
-            // Write-ahead log: a crash or a cut power never leaves the
-            // store half written, and a commit costs no whole-file sync.
-            run(db, "PRAGMA journal_mode = WAL");
-            run(db, "PRAGMA synchronous = NORMAL");
-            if (makeSchema(db)) {
-                if (QThread* thread = QThread::currentThread();
-                    thread && QCoreApplication::instance() &&
-                    thread != QCoreApplication::instance()->thread())
-                    QObject::connect(
-                        thread, &QThread::finished, thread, [name] { QSqlDatabase::removeDatabase(name); },
-                        Qt::DirectConnection);
-                return db;
+        const QMutexLocker lock(&stateMutex());
+        StoreState& s = state();
+        const QString path = TrustRecordsPath();
+        if (s.path != path) s = StoreState{path, {}, {}, false};
+        const QString target = s.memory.isEmpty() ? path : s.memory;
+        if (QSqlDatabase::contains(name)) {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.databaseName() == target && db.isOpen()) return db;
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        }
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) return {};
+        Opened result = Opened::Failed;
+        if (s.memory.isEmpty()) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            result = openStore(name, path, false);
+            if (result == Opened::Damaged) {
+                QSqlDatabase::removeDatabase(name);
+                // Never dropped: kept aside for whoever wants it back.
+                const QString aside = moveAside(path);
+                if (!aside.isEmpty()) {
+                    result = openStore(name, path, false);
+                    if (result == Opened::Ok && !s.told) {
+                        s.untold = movedAsideText(path, aside);
+                        s.told = true;
+                    }
+                }
+                if (aside.isEmpty() || result != Opened::Ok)
+                    useMemory([&](bool inMemory) {
+                        return aside.isEmpty() ? leftAsItIsText(path, inMemory)
+                                               : unwritableText(path, inMemory);
+                    });
+            } else if (result == Opened::Failed) {
+                useMemory([&](bool inMemory) { return unwritableText(path, inMemory); });
             }
-            db.close();
+        }
+        if (!s.memory.isEmpty()) {
+            QSqlDatabase::removeDatabase(name);
+            result = openStore(name, s.memory, true);
+            if (result == Opened::Ok) {
+                QSqlDatabase db = QSqlDatabase::database(name, false);
+                takeOver(db, path);
+            } else if (!s.untold.isEmpty()) {
+                // Not even in memory: nothing is kept, not even this session.
+                s.untold = unwritableText(path, false);
+            }
+        }
+        if (result == Opened::Ok) {
+            opened = QSqlDatabase::database(name, false);
+            if (QThread* thread = QThread::currentThread();
+                thread && QCoreApplication::instance() && thread != QCoreApplication::instance()->thread())
+                QObject::connect(
+                    thread, &QThread::finished, thread, [name] { QSqlDatabase::removeDatabase(name); },
+                    Qt::DirectConnection);
+        } else {
+            QSqlDatabase::removeDatabase(name);
         }
     }
-    QSqlDatabase::removeDatabase(name);
-    return {};
+    tellOnce();
+    return opened;
 }
 
 // The id of key's project row, made when make is set; 0 when there is none.

@@ -9,8 +9,12 @@
 // so they cost the same with a hundred thousand records as with ten.
 //
 // Each thread has its own connection (the SQL module allows no sharing). A
-// store that cannot be opened records nothing and finds nothing: the
-// project is then asked about as a stranger, never trusted more.
+// damaged store is moved aside under a dated name and a new one made; a
+// store that cannot be opened or written gives way to one in memory for the
+// rest of the session, holding what the file still lets read. Either way
+// the author is told once, from the window's thread. A store that is
+// nowhere records nothing and finds nothing: the project is then asked
+// about as a stranger, never trusted more.
 
 #include <QByteArray>
 #include <QString>

@@ -40,9 +40,7 @@ namespace {
 
 // Cases whose crafted project still gets through: the test checks that they
 // do, so that it fails once they are held and the entry can go.
-const std::map<std::string, const char*> kStillGettingThrough = {
-    {"TexteRicheDansChaqueChampTitre/vpb", "Paramètres opens the picture an OrigImageFile names"},
-};
+const std::map<std::string, const char*> kStillGettingThrough = {};
 
 // One received project in a home folder of its own: the teacher's private
 // files, the received folder in Téléchargements, and what the project names

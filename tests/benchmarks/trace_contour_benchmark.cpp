@@ -192,7 +192,8 @@ cv::Mat openCvMask(const QImage& picture) {
 // straight runs dropped) on the same figures, in processor time, five pairs
 // taken in turn: the first, the median and the worst of the ratios beside
 // the goal of 2. The outline editor keeps the memory of large pictures
-// while it is open, so the traces after the first reuse the work picture's.
+// while it is open, so the traces after the first reuse the tracer's
+// scratch block.
 void BM_TraceVsFindContours(benchmark::State& state) {
     const QImage picture = pairedPicture(static_cast<int>(state.range(0)));
     const vellumo::shell::KeptPictureMemory kept;

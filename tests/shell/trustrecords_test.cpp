@@ -5,6 +5,7 @@
 #include "shell/filecontent.h"
 #include "shell/filegate.h"
 #include "shell/leftovers.h"
+#include "shell/messages.h"
 #include "shell/settingsfile.h"
 #include "shell/trustrecords.h"
 #include "testutil.h"
@@ -16,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace vellumo;
 using vellumo::testing::fileBytes;
@@ -34,6 +38,37 @@ protected:
         return file;
     }
     QTemporaryDir m_dir;
+};
+
+// A folder no one may write in, root included: a small file system
+// remounted read-only where the test may mount (as root), else a folder
+// without write permission. Filled before it is made read-only.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path) : m_path(path) {
+        QDir().mkpath(path);
+        m_mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~ReadOnlyFolder() {
+        if (m_mounted) ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    // Whether writing in it now fails.
+    bool seal() {
+        if (m_mounted)
+            ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr);
+        else
+            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ExeOwner);
+        QFile probe(m_path + QStringLiteral("/essai"));
+        return !probe.open(QIODevice::WriteOnly);
+    }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
 };
 
 } // namespace
@@ -227,4 +262,86 @@ TEST_F(TrustRecordsTest, PruningDropsWhatNoLongerExists) {
     for (const QString& other : std::as_const(others))
         left += !shell::TrustRecords::chosenFiles(other).isEmpty();
     EXPECT_EQ(left, 2);
+}
+
+// A store that cannot be written, or a damaged one: the author is told
+// once, the file named; a damaged store is kept (aside when it can be
+// moved), never dropped; the session's decisions still hold, and so do
+// those a read-only store holds.
+TEST_F(TrustRecordsTest, AStoreThatCannotBeKeptIsToldOnceAndLosesNothing) {
+    enum class Store { None, Kept, Damaged };
+    const struct Case {
+        const char* name;
+        Store store;
+        bool readOnly;
+        const char* told;
+    } cases[] = {
+        {"dossier en lecture seule", Store::None, true, "ne peut pas être écrit"},
+        {"fichier dans un dossier en lecture seule", Store::Kept, true, "ne peut pas être écrit"},
+        {"fichier endommagé", Store::Damaged, false, "Il a été mis de côté sous le nom"},
+        {"fichier endommagé en lecture seule", Store::Damaged, true, "Il ne peut pas être mis de côté"},
+    };
+    const QByteArray damaged = QByteArray("Ceci n'est pas un fichier de choix.\n").repeated(200);
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QString mine = put("projets/cours.vpd");
+    const QString key = shell::ProjectFileKey(mine);
+    const QString before = QFileInfo(put("projets/avant/a.png")).canonicalFilePath();
+    const QString work = QFileInfo(put("projets/travail/b.png")).absolutePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString data = path(QStringLiteral("donnees/") + QString::fromUtf8(c.name));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        const QString store = shell::TrustRecordsPath();
+        ASSERT_TRUE(store.startsWith(data));
+        const QString folder = QFileInfo(store).absolutePath();
+        {
+            ReadOnlyFolder sealed(folder);
+            if (c.store == Store::Kept) {
+                ASSERT_TRUE(shell::TrustRecords::addChosenFiles(key, {before}));
+                shell::TrustRecords::close();
+            }
+            if (c.store == Store::Damaged) {
+                ASSERT_TRUE(writeBytes(store, damaged));
+            }
+            if (c.readOnly && !sealed.seal()) {
+                std::printf("%s: no read-only folder here, not tried\n", c.name);
+                continue;
+            }
+
+            shell::ScriptedMessages told;
+            const shell::ScopedMessageService service(&told);
+            EXPECT_TRUE(shell::TrustRecords::addWorkFolder(key, work));
+            EXPECT_TRUE(shell::TrustRecords::addChosenFiles(key, {work + "/b.png"}));
+            EXPECT_TRUE(shell::TrustRecords::hasWorkFolder(key, work));
+            QStringList chosen = shell::TrustRecords::chosenFiles(key);
+            chosen.sort();
+            const QStringList expected =
+                c.store == Store::Kept ? QStringList{before, work + "/b.png"} : QStringList{work + "/b.png"};
+            EXPECT_EQ(chosen, expected);
+            ASSERT_EQ(told.messages.size(), 1u);
+            const QString text = told.messages[0].prompt;
+            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(store))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("(dossier de travail, fichiers choisis)")));
+
+            if (c.store == Store::Damaged) {
+                const QStringList aside =
+                    QDir(folder).entryList({QStringLiteral("decisions-endommagé_*.sqlite")}, QDir::Files);
+                if (c.readOnly) {
+                    EXPECT_TRUE(aside.isEmpty());
+                    EXPECT_EQ(fileBytes(store), damaged);
+                } else {
+                    ASSERT_EQ(aside.size(), 1);
+                    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(folder + u'/' + aside[0])));
+                    EXPECT_EQ(fileBytes(folder + u'/' + aside[0]), damaged);
+                }
+            }
+            shell::TrustRecords::close();
+            // The new store keeps what was decided after the damaged one.
+            EXPECT_EQ(shell::TrustRecords::hasWorkFolder(key, work), !c.readOnly);
+            EXPECT_EQ(told.messages.size(), 1u);
+            shell::TrustRecords::close();
+        }
+    }
+    qputenv("XDG_DATA_HOME", dataHome);
 }

@@ -69,7 +69,10 @@ void ExerciseProjectCommands::reset() {
 
 bool ExerciseProjectCommands::saveWithMode(int mode) {
     if (!m_steps.testConditions()) return false;
-    const bool archive = m_steps.ask(FullBackupQuestion(), shell::ButtonsYesNo) == shell::AnswerYes;
+    // No full backup is made in a working folder that is not the project's
+    // own: none is offered, so that "Oui" never meets a refusal.
+    const bool archive = m_project.FileGate.ownWorkFolder() &&
+                         m_steps.ask(FullBackupQuestion(), shell::ButtonsYesNo) == shell::AnswerYes;
     m_steps.readFields();
     if (!m_steps.saveProject(mode)) return false;
     if (archive) m_steps.makeArchive();

@@ -575,11 +575,14 @@ bool PresentationEditor::saveProject(int mode) {
     // "Sauvegarder le projet sous..." asks for the file first.
     const QString first = mode == 0 ? QStringLiteral("Votre projet va être enregistré.")
                                     : QStringLiteral("Votre projet est enregistré.");
+    // No full backup is made in a working folder that is not the project's
+    // own: none is offered, so that "Oui" never meets a refusal.
     const bool archive =
+        m_project.FileGate.ownWorkFolder() &&
         ask(first + kCrLf + kCrLf +
             QStringLiteral(
                 "Souhaitez-vous conserver une sauvegarde complète de l'état actuel du projet ?")) ==
-        shell::AnswerYes;
+            shell::AnswerYes;
     const SaveResult saved = SaveProject(m_project, mode, m_io);
     if (saved.outcome != SaveOutcome::Saved) return false;
     if (archive) {

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 
 namespace vellumo::presentation::zonetools {
@@ -60,8 +61,9 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
     m_working = zonePicture ? *zonePicture : m_reference;
     m_display = m_working;
     m_shape = m_display;
-    // The first tool then starts from a copy in memory already touched.
-    m_undo.prepareCopyOf(m_working);
+    // The first tool then starts from memory already touched.
+    prepareNextStep();
+    m_undo.preparePatchMemory();
 
     CutoutSharedState& shared = cutoutShared();
     if (shared.CutOutTolerance == 0) shared.CutOutTolerance = 30;
@@ -85,6 +87,7 @@ CutoutSession::~CutoutSession() {
 void CutoutSession::switchKeepErase() {
     if (m_eraser || m_running) return;
     m_keep = !m_keep;
+    prepareNextStep();
     showCutoutMode();
     emit stateChanged();
 }
@@ -92,6 +95,7 @@ void CutoutSession::switchKeepErase() {
 void CutoutSession::setContiguous(bool on) {
     if (m_running) return;
     m_contiguous = on;
+    prepareNextStep();
     showCutoutMode();
     emit stateChanged();
 }
@@ -99,6 +103,7 @@ void CutoutSession::setContiguous(bool on) {
 void CutoutSession::setEraserMode(bool on) {
     if (m_running) return;
     m_eraser = on;
+    prepareNextStep();
     emit stateChanged();
 }
 
@@ -237,9 +242,12 @@ void CutoutSession::commitDisplayToWorking() {
 
 // After keep-mode fills the display holds the kept regions while the working
 // picture still holds the picture they were taken from: the other tools go on
-// from what the author sees.
-void CutoutSession::adoptKeptResult() {
-    if (m_keepMask.isEmpty()) return;
+// from what the author sees. With push, the undo level of the step is pushed
+// first, from the state before.
+void CutoutSession::adoptKeptResult(bool push) {
+    const bool kept = !m_keepMask.isEmpty();
+    if (push) pushUndo(true);
+    if (!kept) return;
     m_working = m_display;
     setKeepMask({});
 }
@@ -259,9 +267,19 @@ bool CutoutSession::showsCheckerboard(QPoint pixel) const {
 
 // A level holds the working picture and the regions kept since it last
 // changed: together they give back both what the author saw and what the
-// next keep-mode fill adds to.
-void CutoutSession::pushUndo() {
-    m_undo.push(m_working, PackKeepMask(m_keepMask));
+// next keep-mode fill adds to. A step after which the mask goes hands the
+// level the mask itself rather than packing it while the author waits (a
+// mask of a few pixels is packed all the same, so that its size tells it
+// from a packed one).
+void CutoutSession::pushUndo(bool maskGoes) {
+    const bool whole = maskGoes && m_keepMask.size() >= 8;
+    m_undo.push(m_working, whole ? m_keepMask : PackKeepMask(m_keepMask));
+    if (whole) setKeepMask({});
+    m_undoEnabled = true;
+}
+
+void CutoutSession::pushKeepFillUndo(bool noneKeptBefore) {
+    m_undo.push(m_working, KeepFillRuns({}, noneKeptBefore));
     m_undoEnabled = true;
 }
 
@@ -323,39 +341,164 @@ void CutoutSession::release(Qt::MouseButton button, QPointF pos) {
     // the background and clear the zone.
     if (m_contiguous && button == Qt::LeftButton && !m_eraser && !showsCheckerboard(seed)) {
         pickColour(m_working.pixel(seed));
-        pushUndo();
-        if (!m_keep) adoptKeptResult();
-        const QImage source = m_working;
-        const QByteArray mask = m_keepMask;
-        const bool keep = m_keep;
-        const int tolerance = cutoutShared().CutOutTolerance;
-        auto kept = std::make_shared<QByteArray>();
-        // Held through a pointer, so that copies of the job leave it held
-        // alone: the fill then works in it.
-        // In keep mode the copy of the picture shown, which the kept regions
-        // replace, takes the result.
-        auto ready = std::make_shared<QImage>(m_undo.takeCopyOf(keep ? m_display : source));
-        if (keep) m_undo.dropCopy();
-        startTool(
-            [=](const std::atomic<bool>& cancel, std::function<void(int)> progress) -> std::optional<QImage> {
-                auto r = ContiguousCutout(source, seed, tolerance, keep, mask, CutoutRun{&cancel, progress},
-                                          std::move(*ready));
-                if (!r) return std::nullopt;
-                *kept = r->keepMask;
-                return r->picture;
-            },
-            [this, keep, kept](QImage result) {
-                if (keep) {
-                    setKeepMask(*kept);
-                    replaceDisplay(result);
-                } else {
-                    m_working = result;
-                    setKeepMask({});
-                    replaceDisplay(result);
-                }
-            });
+        if (m_keep)
+            keepFill(seed);
+        else
+            eraseFill(seed);
     }
     emit stateChanged();
+}
+
+// A click would keep the first region.
+bool CutoutSession::firstKeepFillNext() const {
+    return m_keep && m_contiguous && !m_eraser && m_keepMask.isEmpty();
+}
+
+// While the author looks, the memory the next step works in is made ready:
+// for the first region a keep fill keeps, a black picture and a cleared
+// mask; else a copy of the picture shown (in memory, when given), which an
+// eraser stroke, or a fill that cannot work in place, goes on in.
+void CutoutSession::prepareNextStep(QImage memory) {
+    if (firstKeepFillNext())
+        m_undo.prepareBlank(m_display.size());
+    else
+        m_undo.prepareCopyOf(m_display, std::move(memory));
+}
+
+// A picture the session shows is handed to a tool that changes it in place:
+// the display and the preview's shape let go of it too (the preview takes
+// the result's shape anyway), and the undo stack stops reading it. False,
+// with every hold as it was, when something else still holds it.
+bool CutoutSession::releaseForChange(QImage& picture) {
+    const qint64 key = picture.cacheKey();
+    const bool shown = m_display.cacheKey() == key, shape = m_shape.cacheKey() == key;
+    // Without the reshaping, the preview keeps the shape as it was.
+    if (shape && !m_transparency) return false;
+    if (shown) m_display = QImage();
+    if (shape) m_shape = QImage();
+    if (m_undo.releaseForChange(picture)) return true;
+    if (shown) m_display = picture;
+    if (shape) m_shape = picture;
+    return false;
+}
+
+// The erase fill blackens the region in the working picture itself when
+// nothing else holds it, and its undo level keeps only the old colours of
+// the pixels it took: no copy of the whole picture waits before the fill.
+void CutoutSession::eraseFill(QPoint seed) {
+    adoptKeptResult(true);
+    const int tolerance = cutoutShared().CutOutTolerance;
+    auto target = std::make_shared<QImage>(std::move(m_working));
+    if (!releaseForChange(*target)) {
+        m_working = std::move(*target);
+        const QImage source = m_working;
+        // Held through a pointer, so that copies of the job leave it held
+        // alone: the fill then works in it.
+        auto ready = std::make_shared<QImage>(m_undo.takeCopyOf(source));
+        startTool(
+            [=](const std::atomic<bool>& cancel, std::function<void(int)> progress) -> std::optional<QImage> {
+                auto r = ContiguousCutout(source, seed, tolerance, false, {}, CutoutRun{&cancel, progress},
+                                          std::move(*ready));
+                if (!r) return std::nullopt;
+                return r->picture;
+            },
+            [this](QImage result) {
+                m_working = result;
+                setKeepMask({});
+                replaceDisplay(result);
+            });
+        return;
+    }
+    auto patch = std::make_shared<CutoutPatch>(m_undo.takePatchMemory());
+    startTool(
+        [=](const std::atomic<bool>& cancel, std::function<void(int)> progress) -> std::optional<QImage> {
+            const CutoutRun run{&cancel, progress};
+            if (!EraseContiguous(*target, seed, tolerance, run, nullptr, patch.get())) return std::nullopt;
+            run.report(1000);
+            return std::move(*target);
+        },
+        [this, patch](QImage result) {
+            m_undo.finishChange(std::move(*patch), result);
+            m_working = result;
+            setKeepMask({});
+            replaceDisplay(result);
+        },
+        // A stopped fill has written its old pixels back.
+        [this, target] {
+            m_undo.finishChange({}, *target);
+            m_working = std::move(*target);
+            replaceDisplay(m_working);
+        });
+}
+
+// The keep fill marks the region in the mask of the regions kept and
+// writes it in the picture shown, both in place when nothing else holds
+// them; the first region kept goes into the black picture and the cleared
+// mask made ready. Only when none is ready is a whole picture written.
+void CutoutSession::keepFill(QPoint seed) {
+    const bool keptBefore = !m_keepMask.isEmpty();
+    // The level keeps what the fill adds to the mask, not the mask.
+    pushKeepFillUndo(!keptBefore);
+    const QImage source = m_working;
+    const int tolerance = cutoutShared().CutOutTolerance;
+    auto mask = std::make_shared<QByteArray>(std::move(m_keepMask));
+    m_keepMask = QByteArray();
+    auto shown = std::make_shared<QImage>();
+    bool shownIsKept = false;
+    if (keptBefore && m_display.cacheKey() != m_working.cacheKey()) {
+        *shown = m_display;
+        shownIsKept = releaseForChange(*shown);
+        if (!shownIsKept) *shown = QImage();
+    }
+    if (!keptBefore) {
+        // The first region kept: in the black picture and the cleared mask
+        // made ready, nothing but the region is written.
+        QImage blank;
+        QByteArray cleared;
+        shownIsKept = m_undo.takeBlank(source.size(), blank, cleared);
+        if (shownIsKept) {
+            *shown = std::move(blank);
+            *mask = std::move(cleared);
+        }
+    }
+    if (!shownIsKept) {
+        // A copy of the picture shown (the preview's shape holds it) takes
+        // the region alone too; any other picture is written whole.
+        *shown = m_undo.takeCopyOf(keptBefore ? m_display : source);
+        shownIsKept = keptBefore && !shown->isNull();
+        m_undo.dropCopy();
+        if (shown->size() != source.size() || !shown->isDetached()) {
+            *shown = NewPicture(source.size());
+            shownIsKept = false;
+        }
+    }
+    auto spare = std::make_shared<QByteArray>(std::move(m_spareMask));
+    m_spareMask = QByteArray();
+    auto added = std::make_shared<std::vector<CutoutPatch::Run>>(std::move(m_undo.takePatchMemory().runs));
+    startTool(
+        [=](const std::atomic<bool>& cancel, std::function<void(int)> progress) -> std::optional<QImage> {
+            const CutoutRun run{&cancel, progress};
+            auto region = KeepContiguous(source, seed, tolerance, *mask, *shown, shownIsKept, run,
+                                         std::move(*spare), std::move(*added));
+            if (!region) return std::nullopt;
+            *added = std::move(*region);
+            run.report(1000);
+            return std::move(*shown);
+        },
+        [this, mask, added, keptBefore](QImage result) {
+            m_undo.setNewestKeepMask(KeepFillRuns(*added, !keptBefore));
+            setKeepMask(std::move(*mask));
+            replaceDisplay(result);
+        },
+        // A stopped fill has left the mask and the picture shown as they were.
+        [this, mask, shown, shownIsKept, keptBefore] {
+            if (keptBefore) {
+                m_keepMask = std::move(*mask);
+                if (shownIsKept) replaceDisplay(std::move(*shown));
+            } else {
+                m_spareMask = std::move(*mask);
+            }
+        });
 }
 
 void CutoutSession::moveVirtualCursor(int dx, int dy) {
@@ -443,11 +586,19 @@ void CutoutSession::undo() {
     if (shownBefore.isNull()) shownBefore = std::move(m_display);
     QImage replaced = std::move(m_working);
     m_working = m_undo.pop(&packedMask);
-    // The mask undone, or one kept from before, takes the one given back.
-    setKeepMask({});
-    if (!packedMask.isEmpty())
-        setKeepMask(UnpackKeepMask(packedMask, qsizetype(m_working.width()) * m_working.height(),
-                                   std::move(m_spareMask)));
+    const qsizetype pixels = qsizetype(m_working.width()) * m_working.height();
+    if (IsKeepFillRuns(packedMask)) {
+        // A keep fill's level: its runs come out of the mask, in place.
+        if (m_keepMask.size() != pixels || !RemoveKeepFillRuns(m_keepMask, m_working.width(), packedMask))
+            setKeepMask({});
+    } else {
+        // The mask undone, or one kept from before, takes the one given back.
+        setKeepMask({});
+        if (packedMask.size() == pixels && pixels >= 8)
+            setKeepMask(packedMask);
+        else if (!packedMask.isEmpty())
+            setKeepMask(UnpackKeepMask(packedMask, pixels, std::move(m_spareMask)));
+    }
     if (m_undo.levels() == 0) m_undoEnabled = false;
     QImage shown =
         m_keepMask.isEmpty() ? m_working : ApplyKeepMask(m_working, m_keepMask, std::move(shownBefore));
@@ -455,7 +606,10 @@ void CutoutSession::undo() {
     replaceDisplay(shown);
     // The picture undone becomes the copy the next step works in, written
     // only where the two differ, once nothing else shows it.
-    m_undo.prepareCopyOf(m_working, std::move(replaced));
+    if (firstKeepFillNext())
+        prepareNextStep();
+    else
+        m_undo.prepareCopyOf(m_working, std::move(replaced));
     m_progress = 0;
     emit stateChanged();
 }
@@ -473,8 +627,7 @@ void CutoutSession::go() {
                            shell::IconExclamation, shell::kProgramTitle, m_frame);
         return;
     }
-    pushUndo();
-    adoptKeptResult();
+    adoptKeptResult(true);
     m_undo.dropCopy(); // the cut-out writes a whole picture of its own
     const QImage source = m_working;
     const QRgb colour = chosenColour();
@@ -541,8 +694,9 @@ bool CutoutSession::leave() {
 
 // ---- running tools ----
 
-void CutoutSession::startTool(Job job, std::function<void(QImage)> apply) {
+void CutoutSession::startTool(Job job, std::function<void(QImage)> apply, std::function<void()> stopped) {
     m_running = true;
+    m_stopped = std::move(stopped);
     m_cancel = false;
     m_progress = 0;
     m_workerProgress = 0;
@@ -559,8 +713,13 @@ void CutoutSession::startTool(Job job, std::function<void(QImage)> apply) {
                 },
                 Qt::QueuedConnection);
     };
-    m_worker =
-        QThread::create([this, job = std::move(job), progress] { m_toolResult = job(m_cancel, progress); });
+    m_worker = QThread::create([this, job = std::move(job), progress] {
+        timespec start{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        m_toolResult = job(m_cancel, progress);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        m_toolSeconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
+    });
     // A run already finished by waitForTool must not finish a later one.
     const quint64 run = ++m_runId;
     connect(
@@ -588,6 +747,11 @@ void CutoutSession::toolFinished() {
     m_toolResult.reset();
     auto apply = std::move(m_apply);
     m_apply = nullptr;
+    auto stopped = std::move(m_stopped);
+    m_stopped = nullptr;
+    // What a stopped tool changed in place comes back first, so that the
+    // undo below finds the pictures as they were.
+    if (!result && stopped) stopped();
     if (m_closing) {
         m_running = false;
         return;
@@ -606,7 +770,7 @@ void CutoutSession::toolFinished() {
         // The level just pushed gives its picture back while the author
         // looks at the result.
         m_undo.packAgainst(m_working);
-        if (keptShown) m_undo.prepareCopyOf(m_display, std::move(shownBefore));
+        if (keptShown || firstKeepFillNext()) prepareNextStep(std::move(shownBefore));
         m_progress = 1000;
         m_running = false;
         emit stateChanged();

@@ -153,6 +153,8 @@ public:
     bool running() const { return m_running; }
     int progress() const { return m_progress; } // 0..1000
     void waitForTool();                         // tests and closing
+    // Processor time the last tool took on its worker (measurements).
+    double toolSeconds() const { return m_toolSeconds; }
 
     CutoutCommands commands() const;
     int undoLevels() const { return m_undo.levels(); }
@@ -180,15 +182,22 @@ private:
     void replaceDisplay(const QImage& picture); // with the preview's reshaping
     void commitDisplayToWorking();
     void setKeepMask(QByteArray mask);
-    void adoptKeptResult();
+    void adoptKeptResult(bool push = false);
     void pickColour(QRgb colour);
-    void pushUndo();
+    void pushUndo(bool maskGoes = false);
+    void pushKeepFillUndo(bool noneKeptBefore);
     void stamp(QPointF pos);
+    bool firstKeepFillNext() const;
+    void prepareNextStep(QImage memory = {});
+    bool releaseForChange(QImage& picture);
+    void eraseFill(QPoint seed);
+    void keepFill(QPoint seed);
 
     // Runs a tool over copied inputs on a worker; apply gets its result on
     // this thread, or nothing when it was stopped.
     using Job = std::function<std::optional<QImage>(const std::atomic<bool>&, std::function<void(int)>)>;
-    void startTool(Job job, std::function<void(QImage)> apply);
+    // stopped, when given, puts back first what the stopped tool held.
+    void startTool(Job job, std::function<void(QImage)> apply, std::function<void()> stopped = {});
     void toolFinished();
     void interruptCutout();
 
@@ -233,6 +242,8 @@ private:
     quint64 m_runId = 0;
     std::optional<QImage> m_toolResult;
     std::function<void(QImage)> m_apply;
+    std::function<void()> m_stopped;
+    double m_toolSeconds = 0;
     bool m_closing = false;
 };
 

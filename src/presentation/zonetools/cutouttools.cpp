@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace vellumo::presentation::zonetools {
@@ -77,6 +78,27 @@ bool SpanFill(int w, int h, QPoint seed, Inside inside, Mark mark, const CutoutR
     return !run.cancelled();
 }
 
+// The keep-mode fill's pass: marks the region in mask (a byte per pixel of
+// src, non-zero where kept, which stops the fill) and tells each run it
+// takes to taken(x1, x2, y).
+template <typename Taken>
+bool MarkKeptRegion(const QImage& src, QPoint seed, int tolerance, uchar* mask, const CutoutRun& run,
+                    qint64& workBytes, qint64& taken, Taken onRun) {
+    const int w = src.width();
+    const uchar* bits = src.constBits();
+    const qsizetype bpl = src.bytesPerLine();
+    const QRgb seedColour = Line(src, seed.y())[seed.x()];
+    const auto inside = [=](int x, int y) {
+        return !mask[qsizetype(y) * w + x] &&
+               ColourMatches(reinterpret_cast<const QRgb*>(bits + y * bpl)[x], seedColour, tolerance);
+    };
+    const auto mark = [&onRun, mask, w](int x1, int x2, int y) {
+        onRun(x1, x2, y);
+        std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
+    };
+    return SpanFill(w, src.height(), seed, inside, mark, run, workBytes, taken);
+}
+
 } // namespace
 
 QImage ApplyKeepMask(const QImage& source, const QByteArray& mask, QImage memory) {
@@ -103,13 +125,50 @@ QByteArray PackKeepMask(const QByteArray& mask) {
     const auto* in = reinterpret_cast<const uchar*>(mask.constData());
     auto* out = reinterpret_cast<uchar*>(packed.data()) + 1;
     const qsizetype n = mask.size();
-    for (qsizetype i = 0; i < n; i += 8) {
-        uchar bits = 0;
-        for (qsizetype b = 0; b < 8 && i + b < n; ++b)
-            bits |= uchar((in[i + b] != 0) << b);
+    qsizetype i = 0;
+    // Eight bytes at a time: each byte folded to its lowest bit, and the
+    // eight bits gathered into the top byte by one multiplication.
+    for (; i + 8 <= n; i += 8) {
+        quint64 v;
+        std::memcpy(&v, in + i, sizeof v);
+        v |= v >> 4;
+        v |= v >> 2;
+        v |= v >> 1;
+        v &= 0x0101010101010101ull;
+        out[i / 8] = uchar((v * 0x0102040810204080ull) >> 56);
+    }
+    for (uchar bits = 0; i < n; ++i) {
+        bits |= uchar((in[i] != 0) << (i % 8));
         out[i / 8] = bits;
     }
     return packed;
+}
+
+QByteArray KeepFillRuns(const std::vector<CutoutPatch::Run>& runs, bool noneKeptBefore) {
+    QByteArray level(2 + qsizetype(runs.size() * sizeof(CutoutPatch::Run)), Qt::Uninitialized);
+    level[0] = 2;
+    level[1] = noneKeptBefore ? 1 : 0;
+    if (!runs.empty()) std::memcpy(level.data() + 2, runs.data(), runs.size() * sizeof(CutoutPatch::Run));
+    return level;
+}
+
+bool IsKeepFillRuns(const QByteArray& level) {
+    return level.size() >= 2 && level[0] == 2 &&
+           (level.size() - 2) % qsizetype(sizeof(CutoutPatch::Run)) == 0;
+}
+
+bool RemoveKeepFillRuns(QByteArray& mask, int width, const QByteArray& level) {
+    if (!IsKeepFillRuns(level) || level[1] != 0) return false;
+    const qsizetype count = (level.size() - 2) / qsizetype(sizeof(CutoutPatch::Run));
+    uchar* bits = reinterpret_cast<uchar*>(mask.data());
+    for (qsizetype i = 0; i < count; ++i) {
+        CutoutPatch::Run r;
+        std::memcpy(&r, level.constData() + 2 + i * qsizetype(sizeof r), sizeof r);
+        const qsizetype at = qsizetype(r.y) * width;
+        if (r.x1 < 0 || r.x2 < r.x1 || at + r.x2 >= mask.size()) continue;
+        std::fill(bits + at + r.x1, bits + at + r.x2 + 1, uchar(0));
+    }
+    return true;
 }
 
 QByteArray UnpackKeepMask(const QByteArray& packed, qsizetype pixels, QByteArray memory) {
@@ -123,8 +182,20 @@ QByteArray UnpackKeepMask(const QByteArray& packed, qsizetype pixels, QByteArray
     return mask;
 }
 
+void RestorePatch(QImage& picture, const CutoutPatch& patch) {
+    if (patch.isEmpty()) return;
+    uchar* bits = picture.bits(); // held alone: no copy
+    const qsizetype bpl = picture.bytesPerLine();
+    const QRgb* old = patch.pixels.data();
+    for (const CutoutPatch::Run& r : patch.runs) {
+        const int n = r.x2 - r.x1 + 1;
+        std::memcpy(reinterpret_cast<QRgb*>(bits + r.y * bpl) + r.x1, old, size_t(n) * sizeof(QRgb));
+        old += n;
+    }
+}
+
 std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int tolerance, const CutoutRun& run,
-                                      qint64* workBytes) {
+                                      qint64* workBytes, CutoutPatch* patch) {
     if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
     const int w = picture.width(), h = picture.height();
     if (!picture.rect().contains(seed)) return 0;
@@ -137,42 +208,103 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
         const QRgb p = reinterpret_cast<const QRgb*>(bits + y * bpl)[x];
         return !IsBlackPixel(p) && ColourMatches(p, seedColour, tolerance);
     };
-    const auto mark = [=](int x1, int x2, int y) {
-        QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
-        std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
-    };
     qint64 work = 0, taken = 0;
-    if (!SpanFill(w, h, seed, inside, mark, run, work, taken)) return std::nullopt;
+    bool done;
+    if (patch) {
+        patch->runs.clear();
+        patch->pixels.clear();
+        const auto mark = [=](int x1, int x2, int y) {
+            QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
+            patch->runs.push_back({y, x1, x2});
+            patch->pixels.insert(patch->pixels.end(), line + x1, line + x2 + 1);
+            std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
+        };
+        done = SpanFill(w, h, seed, inside, mark, run, work, taken);
+        if (!done) {
+            RestorePatch(picture, *patch);
+            *patch = CutoutPatch();
+        }
+    } else {
+        const auto mark = [=](int x1, int x2, int y) {
+            QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
+            std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
+        };
+        done = SpanFill(w, h, seed, inside, mark, run, work, taken);
+    }
+    if (!done) return std::nullopt;
     if (workBytes) *workBytes = std::max(*workBytes, work);
     return taken;
+}
+
+std::optional<std::vector<CutoutPatch::Run>> KeepContiguous(const QImage& source, QPoint seed, int tolerance,
+                                                            QByteArray& keepMask, QImage& shown,
+                                                            bool shownIsKept, const CutoutRun& run,
+                                                            QByteArray spare,
+                                                            std::vector<CutoutPatch::Run> runsMemory) {
+    const QImage src = AsRgb32(source);
+    const int w = src.width(), h = src.height();
+    const qsizetype n = qsizetype(w) * h;
+    std::vector<CutoutPatch::Run> region = std::move(runsMemory);
+    region.clear();
+    if (!src.rect().contains(seed)) return region;
+    const bool keptBefore = keepMask.size() == n;
+    if (!keptBefore) {
+        // Memory of a mask that went, cleared, costs far less than new
+        // memory, which the system clears page by page as it is touched.
+        keepMask =
+            spare.size() == n && spare.isDetached() ? std::move(spare) : QByteArray(n, Qt::Uninitialized);
+        std::memset(keepMask.data(), 0, size_t(n));
+    }
+    uchar* mask = reinterpret_cast<uchar*>(keepMask.data());
+    const bool seedKept = mask[qsizetype(seed.y()) * w + seed.x()] != 0;
+    qint64 work = 0, taken = 0;
+    const bool done =
+        MarkKeptRegion(src, seed, tolerance, mask, run, work, taken, [&region](int x1, int x2, int y) {
+            region.push_back({y, x1, x2});
+        });
+    if (seedKept && !region.empty()) {
+        // The seed is taken even when it was kept already: the runs tell
+        // only what the fill added.
+        const CutoutPatch::Run first = region.front();
+        region.erase(region.begin());
+        if (first.x1 < seed.x()) region.push_back({first.y, first.x1, seed.x() - 1});
+        if (seed.x() < first.x2) region.push_back({first.y, seed.x() + 1, first.x2});
+    }
+    if (!done) {
+        for (const CutoutPatch::Run& r : region)
+            std::fill(mask + qsizetype(r.y) * w + r.x1, mask + qsizetype(r.y) * w + r.x2 + 1, uchar(0));
+        if (!keptBefore) keepMask = QByteArray();
+        return std::nullopt;
+    }
+    if (shownIsKept) {
+        // Only the region changes: it was black.
+        for (const CutoutPatch::Run& r : region)
+            std::memcpy(Line(shown, r.y) + r.x1, Line(src, r.y) + r.x1,
+                        size_t(r.x2 - r.x1 + 1) * sizeof(QRgb));
+    } else {
+        shown = ApplyKeepMask(src, keepMask, std::move(shown));
+    }
+    return region;
 }
 
 std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint seed, int tolerance, bool keep,
                                                  QByteArray keepMask, const CutoutRun& run, QImage ready) {
     ContiguousResult result;
     const QImage src = AsRgb32(source);
-    const int w = src.width(), h = src.height();
-    if (!QRect(0, 0, w, h).contains(seed)) {
+    if (!src.rect().contains(seed)) {
         result.picture = src;
         if (keep) result.keepMask = keepMask;
         return result;
     }
-    const QRgb seedColour = Line(src, seed.y())[seed.x()];
     if (keep) {
-        const qsizetype n = qsizetype(w) * h;
+        // The runs taken are not needed here: the mask alone tells the
+        // result, whatever the number of runs (a comb's are millions).
+        const qsizetype n = qsizetype(src.width()) * src.height();
         if (keepMask.size() != n) keepMask = QByteArray(n, '\0');
         uchar* mask = reinterpret_cast<uchar*>(keepMask.data());
-        const uchar* bits = src.constBits();
-        const qsizetype bpl = src.bytesPerLine();
-        const auto inside = [=](int x, int y) {
-            const qsizetype i = qsizetype(y) * w + x;
-            return !mask[i] &&
-                   ColourMatches(reinterpret_cast<const QRgb*>(bits + y * bpl)[x], seedColour, tolerance);
-        };
-        const auto mark = [=](int x1, int x2, int y) {
-            std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
-        };
-        if (!SpanFill(w, h, seed, inside, mark, run, result.workBytes, result.taken)) return std::nullopt;
+        if (!MarkKeptRegion(src, seed, tolerance, mask, run, result.workBytes, result.taken,
+                            [](int, int, int) {}))
+            return std::nullopt;
         result.picture = ApplyKeepMask(src, keepMask, std::move(ready));
         result.keepMask = keepMask;
     } else {

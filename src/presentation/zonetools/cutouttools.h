@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace vellumo::presentation::zonetools {
 
@@ -35,6 +36,21 @@ struct ContiguousResult {
     qint64 workBytes = 0; // largest working memory besides the pictures and the mask
 };
 
+// The pixels a change made in place overwrote, run by run: an undo writes
+// them back instead of keeping the whole picture from before the change.
+struct CutoutPatch {
+    struct Run {
+        int y, x1, x2;
+    };
+    std::vector<Run> runs;
+    std::vector<QRgb> pixels; // the old pixels of the runs, one run after the other
+
+    bool isEmpty() const { return runs.empty(); }
+    qint64 bytes() const { return qint64(runs.size() * sizeof(Run) + pixels.size() * sizeof(QRgb)); }
+};
+// Writes the old pixels back into picture, which nobody else holds.
+void RestorePatch(QImage& picture, const CutoutPatch& patch);
+
 // The 4-connected region around seed whose colours lie within tolerance of
 // the seed's colour (the seed itself is always taken). Keep mode: pixels of
 // keepMask (the regions kept before) stop the fill, and the result keeps
@@ -50,9 +66,25 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
                                                  QImage ready = {});
 // The erase-mode fill in the picture itself; the pixels taken, or nothing
 // when cancelled (the picture then holds part of the fill). workBytes, when
-// given, grows to the largest working memory of the fill.
+// given, grows to the largest working memory of the fill. patch, when given,
+// receives the old pixels of the runs blackened, and a cancelled fill writes
+// them back: the picture is then as it was.
 std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int tolerance, const CutoutRun& run = {},
-                                      qint64* workBytes = nullptr);
+                                      qint64* workBytes = nullptr, CutoutPatch* patch = nullptr);
+
+// The keep-mode fill in place: marks the region in keepMask (empty when no
+// region is kept yet: it then takes the memory of spare, a mask of as many
+// pixels nobody else holds, or new memory) and writes what the author sees
+// in shown, a picture of source's size nobody else holds. When shownIsKept,
+// shown already holds source's kept pixels and black elsewhere, and only the
+// region is written; else it is written whole. The runs of the region taken,
+// or nothing when cancelled: keepMask and shown are then as they were. The
+// runs are gathered in the memory of runsMemory, when given.
+std::optional<std::vector<CutoutPatch::Run>> KeepContiguous(const QImage& source, QPoint seed, int tolerance,
+                                                            QByteArray& keepMask, QImage& shown,
+                                                            bool shownIsKept, const CutoutRun& run = {},
+                                                            QByteArray spare = {},
+                                                            std::vector<CutoutPatch::Run> runsMemory = {});
 
 // Keep mode blackens every pixel that does not match colour within
 // tolerance; erase mode every pixel that does.
@@ -77,6 +109,16 @@ QImage ApplyKeepMask(const QImage& source, const QByteArray& mask, QImage memory
 // millions of bytes the system would otherwise clear first.
 QByteArray PackKeepMask(const QByteArray& mask);
 QByteArray UnpackKeepMask(const QByteArray& packed, qsizetype pixels, QByteArray memory = {});
+
+// What a keep fill changed in the mask, for its undo level instead of the
+// whole mask packed: the runs it took, and whether no region was kept
+// before it. Told from a packed mask and a whole one by its first byte, 2.
+QByteArray KeepFillRuns(const std::vector<CutoutPatch::Run>& runs, bool noneKeptBefore);
+bool IsKeepFillRuns(const QByteArray& level);
+// Takes the runs back out of mask, a mask of width-pixel rows nobody else
+// holds, as it was after that fill; false when no region was kept before
+// it (the mask then goes as a whole).
+bool RemoveKeepFillRuns(QByteArray& mask, int width, const QByteArray& level);
 
 enum EraserShapes { EraserCircle = 0, EraserSquare = 1 };
 

@@ -220,18 +220,30 @@ struct CutoutUndoStack::Copy {
     bool done = false;
     bool dropped = false; // no longer wanted: its memory goes back at once
     QImage picture;       // null when none could be made
+    // A blank instead of a copy: a black picture and a cleared keep mask.
+    bool blank = false;
+    QSize size;
+    QByteArray mask;
+    // Raised when its picture is about to change: the task stops reading
+    // it and makes nothing.
+    std::atomic<bool> stop{false};
 
-    void finish(QImage made) {
+    void finish(QImage made, QByteArray madeMask = {}) {
         std::lock_guard lock(mutex);
-        if (!dropped) picture = std::move(made);
+        if (!dropped) {
+            picture = std::move(made);
+            mask = std::move(madeMask);
+        }
         done = true;
         doneSignal.notify_all();
     }
     void drop() {
         QImage gone;
+        QByteArray goneMask;
         std::lock_guard lock(mutex);
         dropped = true;
         gone = std::move(picture);
+        goneMask = std::move(mask);
     }
 };
 
@@ -246,6 +258,11 @@ struct CutoutUndoStack::Level {
     QByteArray literals; // zlib: the pixels of kind OwnColour, in the same order
     QImage base;         // the base picture it was packed against (shared)
     QByteArray keepMask; // given back with the picture
+    // Changed in place: the newer picture with these old pixels written
+    // back (rect and the streams unused).
+    CutoutPatch patch;
+    bool patched = false;
+    CutoutPatch used; // the patch's memory once written back, for the next change
     bool packed = false;
     bool done = true; // false while a pool thread packs it
     // Set by an undo that takes the level while it is packed: packing stops
@@ -415,6 +432,19 @@ struct CutoutUndoStack::Level {
         packedSignal.wait(lock, [&] { return done; });
         if (!packed) return;
         raw = QImage();
+        if (patched) {
+            const bool inPlace = copyOfNewer.size() == newer.size() &&
+                                 copyOfNewer.format() == QImage::Format_RGB32 && copyOfNewer.isDetached();
+            raw = inPlace ? std::move(copyOfNewer) : CopyPicture(newer);
+            RestorePatch(raw, patch);
+            patch.runs.clear();
+            patch.pixels.clear();
+            used = std::move(patch);
+            patch = CutoutPatch();
+            patched = false;
+            packed = false;
+            return;
+        }
         // A level equal to the newer picture (before a keep-mode fill, which
         // changes only what the author sees) shares it: nothing to rebuild.
         if (rect.isEmpty() && newer.size() == size && newer.format() == QImage::Format_RGB32)
@@ -487,16 +517,115 @@ void CutoutUndoStack::prepareCopyOf(const QImage& picture, QImage memory) {
     if (!reuse) memory = QImage();
     // As in packFront, the task lets go of the picture before it says it is
     // done: the next undo may then reuse that picture's memory at once.
+    forgetFinishedCopies();
+    m_copying.push_back(copy);
     QThreadPool::globalInstance()->start([held = picture, copy, memory = std::move(memory)]() mutable {
         const QImage& source = held; // const: reading it must not copy it
         QImage made = std::move(memory);
+        bool stopped = false;
+        QRect rect = source.rect();
         if (made.isNull())
-            made = CopyPicture(source);
+            made = NewPicture(source.size());
         else
-            CopyRect(made, source, DifferenceRect(made, source));
+            rect = DifferenceRect(made, source, &copy->stop, &stopped);
+        // In bands, so that a change of the picture waits little for it.
+        constexpr int kBand = 64;
+        for (int y = rect.top(); !stopped && y <= rect.bottom(); y += kBand) {
+            if (copy->stop.load(std::memory_order_relaxed))
+                stopped = true;
+            else
+                CopyRect(made, source,
+                         QRect(rect.left(), y, rect.width(), std::min(kBand, rect.bottom() + 1 - y)));
+        }
+        if (stopped) made = QImage();
         held = QImage();
         copy->finish(std::move(made));
     });
+}
+
+void CutoutUndoStack::prepareBlank(QSize size) {
+    if (size.isEmpty()) return;
+    if (m_copy && m_copy->blank && m_copy->size == size) return;
+    auto copy = std::make_shared<Copy>();
+    copy->blank = true;
+    copy->size = size;
+    dropCopy();
+    m_copy = copy;
+    QThreadPool::globalInstance()->start([copy, size] {
+        QImage made = NewPicture(size);
+        for (int y = 0; y < size.height(); ++y)
+            std::fill_n(Line(made, y), size.width(), kBlack);
+        QByteArray mask(qsizetype(size.width()) * size.height(), '\0');
+        copy->finish(std::move(made), std::move(mask));
+    });
+}
+
+bool CutoutUndoStack::takeBlank(QSize size, QImage& picture, QByteArray& mask) {
+    if (!m_copy || !m_copy->blank || m_copy->size != size) return false;
+    {
+        std::lock_guard lock(m_copy->mutex);
+        if (!m_copy->done || m_copy->picture.isNull()) return false;
+        picture = std::move(m_copy->picture);
+        mask = std::move(m_copy->mask);
+    }
+    m_copy.reset();
+    return true;
+}
+
+void CutoutUndoStack::forgetFinishedCopies() {
+    m_copying.erase(std::remove_if(m_copying.begin(), m_copying.end(),
+                                   [](const std::shared_ptr<Copy>& c) {
+                                       std::lock_guard lock(c->mutex);
+                                       return c->done;
+                                   }),
+                    m_copying.end());
+}
+
+bool CutoutUndoStack::releaseForChange(QImage& picture) {
+    if (picture.isNull()) return false;
+    const qint64 key = picture.cacheKey();
+    // The copies of it still being made stop; a copy made is memory of its
+    // own and stays.
+    for (const auto& copy : m_copying) {
+        std::unique_lock lock(copy->mutex);
+        if (copy->key != key || copy->done) continue;
+        copy->stop = true;
+        copy->doneSignal.wait(lock, [&] { return copy->done; });
+    }
+    forgetFinishedCopies();
+    if (m_copy && m_copy->key == key) {
+        std::lock_guard lock(m_copy->mutex);
+        if (!m_copy->done || m_copy->picture.isNull()) m_copy->dropped = true;
+    }
+    // Packing reads the level's picture and the newer one.
+    for (const auto& level : m_levels) {
+        std::unique_lock lock(level->mutex);
+        level->packedSignal.wait(lock, [&] { return level->done; });
+    }
+    if (m_undone.cacheKey() == key) return false; // the newest level is rebuilt from it
+    if (m_levels.empty() || m_levels.front()->raw.cacheKey() != key) return picture.isDetached();
+    Level& newest = *m_levels.front();
+    std::lock_guard lock(newest.mutex);
+    newest.raw = QImage();
+    if (!picture.isDetached()) {
+        newest.raw = picture;
+        return false;
+    }
+    newest.packed = true;
+    newest.patched = true;
+    return true;
+}
+
+void CutoutUndoStack::finishChange(CutoutPatch patch, const QImage& changed) {
+    if (m_levels.empty()) return;
+    Level& newest = *m_levels.front();
+    {
+        std::lock_guard lock(newest.mutex);
+        if (!newest.patched || !newest.raw.isNull()) return;
+        newest.patch = std::move(patch);
+    }
+    m_undone = changed;
+    m_frontPacked = true;
 }
 
 void CutoutUndoStack::push(const QImage& picture, const QByteArray& keepMask) {
@@ -522,6 +651,44 @@ void CutoutUndoStack::push(const QImage& picture, const QByteArray& keepMask) {
     m_levels.push_front(level);
     while (int(m_levels.size()) > kMaxLevels)
         m_levels.pop_back();
+}
+
+struct CutoutUndoStack::PatchMemory {
+    std::mutex mutex;
+    bool done = false;
+    CutoutPatch patch;
+};
+
+void CutoutUndoStack::preparePatchMemory() {
+    auto memory = std::make_shared<PatchMemory>();
+    m_patchMemory = memory;
+    QThreadPool::globalInstance()->start([memory] {
+        // As much as a fill of a million pixels in sixty thousand runs takes.
+        CutoutPatch patch;
+        patch.pixels.resize(size_t(1) << 20);
+        patch.runs.resize(size_t(1) << 16);
+        patch.pixels.clear();
+        patch.runs.clear();
+        std::lock_guard lock(memory->mutex);
+        memory->patch = std::move(patch);
+        memory->done = true;
+    });
+}
+
+CutoutPatch CutoutUndoStack::takePatchMemory() {
+    CutoutPatch patch;
+    if (!m_patchMemory) return patch;
+    std::lock_guard lock(m_patchMemory->mutex);
+    if (!m_patchMemory->done) return patch;
+    patch = std::move(m_patchMemory->patch);
+    m_patchMemory->patch = CutoutPatch();
+    return patch;
+}
+
+void CutoutUndoStack::setNewestKeepMask(const QByteArray& keepMask) {
+    if (m_levels.empty()) return;
+    std::lock_guard lock(m_levels.front()->mutex);
+    m_levels.front()->keepMask = keepMask;
 }
 
 void CutoutUndoStack::packAgainst(const QImage& next) {
@@ -559,6 +726,16 @@ QImage CutoutUndoStack::pop(QByteArray* keepMask) {
         picture = std::move(newest->raw);
     }
     if (keepMask) *keepMask = newest->keepMask;
+    // The memory of the patch written back goes to the next change in place.
+    if (newest->used.pixels.capacity() > 0) {
+        if (!m_patchMemory) {
+            m_patchMemory = std::make_shared<PatchMemory>();
+            m_patchMemory->done = true;
+        }
+        std::lock_guard lock(m_patchMemory->mutex);
+        if (m_patchMemory->done && m_patchMemory->patch.pixels.capacity() < newest->used.pixels.capacity())
+            m_patchMemory->patch = std::move(newest->used);
+    }
     m_frontPacked = !m_levels.empty();
     m_undone = m_frontPacked ? picture : QImage();
     return picture;
@@ -579,8 +756,8 @@ qint64 CutoutUndoStack::memoryBytes() const {
     qint64 total = 0;
     for (const auto& level : m_levels) {
         std::lock_guard lock(level->mutex);
-        total +=
-            level->raw.sizeInBytes() + level->kinds.size() + level->literals.size() + level->keepMask.size();
+        total += level->raw.sizeInBytes() + level->kinds.size() + level->literals.size() +
+                 level->keepMask.size() + level->patch.bytes();
     }
     return total + m_undone.sizeInBytes();
 }

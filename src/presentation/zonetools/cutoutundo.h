@@ -12,13 +12,17 @@
 // that one is taken in turn, or when a different picture is pushed over it;
 // a level taken while it is still being packed stops its packing and is
 // given back as it is. The newest level may also be packed ahead, against
-// the picture expected next.
+// the picture expected next. A step that changes a picture in place (a
+// fill) leaves in its level only the old pixels it overwrote.
+
+#include "presentation/zonetools/cutouttools.h"
 
 #include <QByteArray>
 #include <QImage>
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace vellumo::presentation::zonetools {
 
@@ -39,6 +43,8 @@ public:
     // fills, which the stack only holds); with eleven stored the oldest is
     // dropped.
     void push(const QImage& picture, const QByteArray& keepMask = {});
+    // The newest level's keep mask, once the step it was pushed for knows it.
+    void setNewestKeepMask(const QByteArray& keepMask);
     // Packs the newest level now, in the background, against the picture
     // most likely pushed next: the working picture a tool has just made. The
     // newest level's own picture then goes while the author looks, not while
@@ -72,6 +78,30 @@ public:
     // The next step makes a whole picture of its own: the copy's memory goes
     // to it.
     void dropCopy();
+    // Instead of a copy, a blank made ready in the background: a black
+    // picture of the size and a cleared keep mask of as many pixels, which
+    // the first region a keep fill keeps is written in; and taking it, when
+    // it is ready now (false, and nothing taken, when not).
+    void prepareBlank(QSize size);
+    bool takeBlank(QSize size, QImage& picture, QByteArray& mask);
+
+    // The caller is about to change picture in place, right after pushing
+    // it or a picture it goes on from: copies being made of it stop, packing
+    // that reads it is waited for, and when the newest level is that very
+    // picture, the level lets go of it and waits for finishChange to give
+    // it the old pixels the change overwrites. True when the caller then
+    // holds the picture alone; else the stack holds it as before.
+    bool releaseForChange(QImage& picture);
+    // The change made in place after releaseForChange, and the picture it
+    // made: the newest level, when it let go of its picture, keeps the
+    // patch instead (an empty one when the change was undone).
+    void finishChange(CutoutPatch patch, const QImage& changed);
+    // Memory for the patches of changes in place, made ready and touched in
+    // the background (the first one of a run would otherwise take it from
+    // the system page by page while the author waits), and taking it: an
+    // empty patch when it is not ready.
+    void preparePatchMemory();
+    CutoutPatch takePatchMemory();
 
     // Waits until every level is packed (tests, measurements).
     void waitPacked() const;
@@ -84,6 +114,7 @@ public:
 private:
     // Packs the newest level against newer in the background.
     void packFront(const QImage& newer);
+    void forgetFinishedCopies();
     // takeCopyOf, waiting for a copy on its way when asked to.
     QImage takeCopy(const QImage& picture, bool wait);
 
@@ -96,6 +127,10 @@ private:
     QImage m_undone;
     // The copy on its way or ready (takeCopyOf).
     std::shared_ptr<Copy> m_copy;
+    struct PatchMemory;
+    std::shared_ptr<PatchMemory> m_patchMemory;
+    // Copies whose task may still read their picture, dropped or not.
+    std::vector<std::shared_ptr<Copy>> m_copying;
 };
 
 } // namespace vellumo::presentation::zonetools

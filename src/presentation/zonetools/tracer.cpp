@@ -3,15 +3,19 @@
 #include "shell/pictures.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <new>
 #include <span>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vellumo::presentation::zonetools {
 
@@ -24,33 +28,194 @@ constexpr double kPi = 3.141593;
 constexpr double kLastAngle = 6.283186;
 constexpr double kAngleStep = 0.05;
 
-constexpr std::uint8_t kBlack = 0;
-constexpr std::uint8_t kOutside = 128; // neither black nor part of a figure
-constexpr std::uint8_t kFigure = 255;
+// One bit a pixel, 64 pixels a word, each row a whole number of words plus
+// one spare word, so that reading the three bits around a pixel never leaves
+// the row. The bits start at bit `shift` of the row: the planes of the
+// tracer shift them so that the picture's first column falls on a word's
+// first bit and its rows are made a word at a time. A picture of 4000x3000
+// pixels takes 1.5 MB, which the cache mostly holds; a byte a pixel would
+// take 12 MB, read over and over.
+class BitPlane {
+public:
+    // The plane's bits at bits, words(w, h, shift) of them.
+    BitPlane(int w, int h, int shift, std::uint64_t* bits)
+        : m_shift(shift), m_words(rowWords(w, shift)), m_rows(h), m_bits(bits) {}
 
-// The picture with a black margin of r pixels on every side: work pixel
-// (x + r, y + r) is picture pixel (x, y). One more column and row of
-// "outside" on the right and at the bottom make the neighbour reads of the
-// edge test safe without bounds checks (candidates are never below 1).
+    static std::size_t words(int w, int h, int shift) {
+        return static_cast<std::size_t>(rowWords(w, shift)) * static_cast<std::size_t>(h);
+    }
+
+    std::uint64_t* row(int y) { return m_bits + static_cast<std::ptrdiff_t>(y) * m_words; }
+    const std::uint64_t* row(int y) const { return m_bits + static_cast<std::ptrdiff_t>(y) * m_words; }
+    int words() const { return m_words; }
+    int shift() const { return m_shift; }
+
+    void clearAll() {
+        std::memset(m_bits, 0, static_cast<std::size_t>(m_words) * static_cast<std::size_t>(m_rows) * 8);
+    }
+
+    bool test(int x, int y) const {
+        const unsigned q = static_cast<unsigned>(x + m_shift);
+        return (row(y)[q >> 6] >> (q & 63)) & 1u;
+    }
+
+    // Bits x to x + 2 of row y, x at least 0.
+    unsigned threeFrom(int x, int y) const {
+        const unsigned q = static_cast<unsigned>(x + m_shift), off = q & 63;
+        const std::uint64_t* words = row(y) + (q >> 6);
+        std::uint64_t v = words[0] >> off;
+        if (off > 61) v |= words[1] << (64 - off);
+        return static_cast<unsigned>(v & 7u);
+    }
+
+    // Bits x to x + 56 (and maybe more) of row y, x at least 0 and at most
+    // the width: one unaligned read where bytes hold bits in the words'
+    // order.
+    static constexpr int kWordFromBits = 57;
+    std::uint64_t wordFrom(int x, int y) const {
+        const unsigned q = static_cast<unsigned>(x + m_shift);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint64_t v;
+            std::memcpy(&v, reinterpret_cast<const unsigned char*>(row(y)) + (q >> 3), sizeof v);
+            return v >> (q & 7);
+        } else {
+            const unsigned off = q & 63;
+            const std::uint64_t* words = row(y) + (q >> 6);
+            return off ? (words[0] >> off) | (words[1] << (64 - off)) : words[0];
+        }
+    }
+
+    // Where column x lies in every row: the byte from a row's start and the
+    // bit in that byte, for the word-at-a-time reads and writes down a
+    // column where bytes hold bits in the words' order.
+    struct ColumnSpot {
+        std::size_t byte;
+        unsigned bit;
+    };
+    static constexpr bool kBytesInWordOrder = std::endian::native == std::endian::little;
+    ColumnSpot spot(int x) const {
+        const unsigned q = static_cast<unsigned>(x + m_shift);
+        return {q >> 3, q & 7};
+    }
+    std::size_t rowBytes() const { return static_cast<std::size_t>(m_words) * 8; }
+    const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(m_bits); }
+    unsigned char* bytes() { return reinterpret_cast<unsigned char*>(m_bits); }
+
+    // Sets the bits of pattern (at most kWordFromBits of them) from column x
+    // of row y on, x at least 0 and within the width with the pattern.
+    void setFrom(int x, int y, std::uint64_t pattern) {
+        const unsigned q = static_cast<unsigned>(x + m_shift);
+        if constexpr (std::endian::native == std::endian::little) {
+            unsigned char* at = reinterpret_cast<unsigned char*>(row(y)) + (q >> 3);
+            std::uint64_t v;
+            std::memcpy(&v, at, sizeof v);
+            v |= pattern << (q & 7);
+            std::memcpy(at, &v, sizeof v);
+        } else {
+            const unsigned off = q & 63;
+            std::uint64_t* words = row(y) + (q >> 6);
+            words[0] |= pattern << off;
+            if (off) words[1] |= pattern >> (64 - off);
+        }
+    }
+
+    // Whether a bit is set in rows y0 to y1 and columns from to to (all
+    // included), from <= to.
+    bool anyInBox(int y0, int y1, int from, int to) const {
+        const unsigned q0 = static_cast<unsigned>(from + m_shift), q1 = static_cast<unsigned>(to + m_shift);
+        const unsigned w0 = q0 >> 6, w1 = q1 >> 6;
+        const std::uint64_t head = ~std::uint64_t(0) << (q0 & 63);
+        const std::uint64_t tail = ~std::uint64_t(0) >> (63 - (q1 & 63));
+        std::uint64_t first = 0, middle = 0, last = 0;
+        for (int y = y0; y <= y1; ++y) {
+            const std::uint64_t* words = row(y);
+            first |= words[w0];
+            for (unsigned w = w0 + 1; w < w1; ++w)
+                middle |= words[w];
+            last |= words[w1];
+        }
+        return w0 == w1 ? (first & head & tail) != 0 : (first & head) || middle || (last & tail);
+    }
+
+    // Columns from to to (both included) of row y, from <= to.
+    void clear(int y, int from, int to) {
+        apply(y, from, to, [](std::uint64_t& w, std::uint64_t m) { w &= ~m; });
+    }
+    void set(int y, int from, int to) {
+        apply(y, from, to, [](std::uint64_t& w, std::uint64_t m) { w |= m; });
+    }
+    bool any(int y, int from, int to) const {
+        bool found = false;
+        const_cast<BitPlane*>(this)->apply(
+            y, from, to, [&found](std::uint64_t& w, std::uint64_t m) { found = found || (w & m) != 0; });
+        return found;
+    }
+
+    // The first set bit of row y from column from up to column end
+    // (excluded), or -1.
+    int firstSet(int y, int from, int end) const {
+        if (from >= end) return -1;
+        const unsigned q0 = static_cast<unsigned>(from + m_shift), q1 = static_cast<unsigned>(end + m_shift);
+        const std::uint64_t* words = row(y);
+        unsigned w = q0 >> 6;
+        std::uint64_t v = words[w] & (~std::uint64_t(0) << (q0 & 63));
+        for (;;) {
+            if (v) {
+                const unsigned q = (w << 6) + static_cast<unsigned>(std::countr_zero(v));
+                return q < q1 ? static_cast<int>(q) - m_shift : -1;
+            }
+            if (++w > (q1 - 1) >> 6) return -1;
+            v = words[w];
+        }
+    }
+
+private:
+    static int rowWords(int w, int shift) { return (shift + w + 63) / 64 + 1; }
+
+    template <typename Op> void apply(int y, int from, int to, Op op) {
+        const unsigned q0 = static_cast<unsigned>(from + m_shift), q1 = static_cast<unsigned>(to + m_shift);
+        std::uint64_t* words = row(y);
+        const unsigned w0 = q0 >> 6, w1 = q1 >> 6;
+        const std::uint64_t head = ~std::uint64_t(0) << (q0 & 63);
+        const std::uint64_t tail = ~std::uint64_t(0) >> (63 - (q1 & 63));
+        if (w0 == w1) {
+            op(words[w0], head & tail);
+            return;
+        }
+        op(words[w0], head);
+        for (unsigned w = w0 + 1; w < w1; ++w)
+            op(words[w], ~std::uint64_t(0));
+        op(words[w1], tail);
+    }
+
+    int m_shift, m_words, m_rows;
+    std::uint64_t* m_bits;
+};
+
+// The shift that puts work column r (the picture's first) on a word's first
+// bit.
+int alignedShift(int r) {
+    return (64 - r % 64) % 64;
+}
+
+// The picture with a black margin of r pixels on every side, one bit a
+// pixel, set for a figure: work pixel (x + r, y + r) is picture pixel (x, y).
+// One more column on the right and two more rows at the bottom, never set,
+// make the neighbour reads of the edge test and of the search window safe
+// without bounds checks (candidates are never below 1).
 class WorkMask {
 public:
-    WorkMask(const QImage& picture, int r)
+    // The work picture's size in pixels, the extra column and row included.
+    static QSize planeSize(QSize picture, int r) { return picture + QSize(2 * r + 1, 2 * r + 1); }
+    // One more row, never set, below: the search window reads it.
+    static std::size_t words(QSize picture, int r) {
+        const QSize size = planeSize(picture, r);
+        return BitPlane::words(size.width(), size.height() + 1, alignedShift(r));
+    }
+
+    WorkMask(const QImage& picture, int r, std::uint64_t* bits)
         : m_w(picture.width() + 2 * r), m_h(picture.height() + 2 * r),
-          m_image(shell::NewLargeImage(QSize(m_w + 1, m_h + 1), QImage::Format_Grayscale8)) {
-        // Only the margins are painted here: the picture rows below write
-        // every pixel between them.
-        const int pictureW = picture.width(), pictureH = picture.height();
-        for (int y = 0; y < m_h; ++y) {
-            std::uint8_t* row = m_image.scanLine(y);
-            if (y < r || y >= r + pictureH) {
-                std::memset(row, kBlack, static_cast<std::size_t>(m_w));
-            } else {
-                std::memset(row, kBlack, static_cast<std::size_t>(r));
-                std::memset(row + r + pictureW, kBlack, static_cast<std::size_t>(r));
-            }
-            row[m_w] = kOutside;
-        }
-        std::memset(m_image.scanLine(m_h), kOutside, static_cast<std::size_t>(m_w + 1));
+          m_bits(m_w + 1, m_h + 2, alignedShift(r), bits) {
         // Transparent parts count as black: laid over black, a pixel keeps
         // a colour only when its premultiplied channels do.
         const QImage::Format format = picture.format();
@@ -58,20 +223,22 @@ public:
                             format == QImage::Format_ARGB32_Premultiplied;
         const QImage src = direct ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const bool straightAlpha = src.format() == QImage::Format_ARGB32;
-        m_bits = m_image.bits();
-        m_stride = m_image.bytesPerLine();
-        for (int y = 0; y < pictureH; ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-            std::uint8_t* out = m_bits + (y + r) * m_stride + r;
+        const int pictureW = picture.width(), pictureH = picture.height();
+        const int firstWord = (r + m_bits.shift()) / 64;
+        for (int y = 0; y <= m_h + 1; ++y) {
+            std::uint64_t* out = m_bits.row(y);
+            std::memset(out, 0, static_cast<std::size_t>(m_bits.words()) * 8);
+            if (y < r || y >= r + pictureH) continue;
+            const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y - r));
             if (!straightAlpha) {
-                figureRow(in, out, pictureW);
-            } else if (!figureRowOpaqueOrClear(in, out, pictureW)) {
+                figureRow(in, out + firstWord, pictureW);
+            } else if (!figureRowOpaqueOrClear(in, out + firstWord, pictureW)) {
                 // Rare partly transparent pixels: the exact rule, row by row.
+                std::memset(out, 0, static_cast<std::size_t>(m_bits.words()) * 8);
                 for (int x = 0; x < pictureW; ++x) {
                     const QRgb p = in[x];
-                    out[x] = (p & 0x00FFFFFFu) && (p >= 0xFF000000u || (qPremultiply(p) & 0x00FFFFFFu))
-                                 ? kFigure
-                                 : kBlack;
+                    if ((p & 0x00FFFFFFu) && (p >= 0xFF000000u || (qPremultiply(p) & 0x00FFFFFFu)))
+                        out[firstWord + x / 64] |= std::uint64_t(1) << (x % 64);
                 }
             }
         }
@@ -79,19 +246,21 @@ public:
 
     int width() const { return m_w; }
     int height() const { return m_h; }
-    std::uint8_t at(int x, int y) const { return m_bits[y * m_stride + x]; }
 
     // A black pixel with a figure pixel among its eight neighbours: a place
     // the outline may run through. x and y are at least 1 and at most the
     // work width and height.
     bool isEdgePixel(int x, int y) const {
         if (x >= m_w || y >= m_h) return false;
-        const std::uint8_t* row = m_bits + y * m_stride + x;
-        if (*row != kBlack) return false;
-        const std::uint8_t* up = row - m_stride;
-        const std::uint8_t* down = row + m_stride;
-        return up[-1] == kFigure || up[0] == kFigure || up[1] == kFigure || row[-1] == kFigure ||
-               row[1] == kFigure || down[-1] == kFigure || down[0] == kFigure || down[1] == kFigure;
+        if (m_bits.test(x, y)) return false;
+        return (m_bits.threeFrom(x - 1, y - 1) | m_bits.threeFrom(x - 1, y) |
+                m_bits.threeFrom(x - 1, y + 1)) != 0;
+    }
+
+    // Room for the fill's lists of a large loop: its sides, and the rows.
+    void giveFillRoom(std::span<std::uint32_t> sides, std::span<std::uint32_t> rows) {
+        m_sideRoom = sides;
+        m_rowRoom = rows;
     }
 
     // Paints the newest figure black: the loop that leaves the first point of
@@ -113,17 +282,86 @@ public:
     // of the way there and back only the rows from s's down, the only ones
     // where they can still blacken a pixel. A figure then costs its own
     // outline and area, however far it lies from the first one.
-    void erase(const std::vector<QPoint>& points, std::size_t start) {
+    void erase(std::span<const QPoint> points, std::size_t start) {
         if (start + 2 >= points.size()) return;
         const QPoint first = points.back();
         const QPoint s = points[start];
-        const std::span<const QPoint> figure(points.data() + start, points.size() - start - 1);
+        const std::span<const QPoint> figure = points.subspan(start, points.size() - start - 1);
         fillEvenOdd(figure);
-        for (std::size_t i = 0; i + 1 < figure.size(); ++i)
-            paintBand(figure[i], figure[i + 1]);
+        // Once filled, a figure away from the others mostly leaves nothing
+        // for its bands to blacken: one look at the box they lie in spares
+        // them all.
+        const auto [left, right] = std::minmax_element(figure.begin(), figure.end(),
+                                                       [](QPoint l, QPoint r) { return l.x() < r.x(); });
+        const auto [upper, lower] = std::minmax_element(figure.begin(), figure.end(),
+                                                        [](QPoint l, QPoint r) { return l.y() < r.y(); });
+        const int reach = static_cast<int>(kPenRadius) + 1;
+        const int boxTop = std::max(0, upper->y() - reach), boxBottom = std::min(m_h - 1, lower->y() + reach);
+        const int boxLeft = std::max(0, left->x() - reach), boxRight = std::min(m_w - 1, right->x() + reach);
+        if (boxTop <= boxBottom && boxLeft <= boxRight &&
+            m_bits.anyInBox(boxTop, boxBottom, boxLeft, boxRight)) {
+            // A small figure's box copied a word a row: each band first
+            // looks there. The copy only ever has more bits than the mask
+            // as the bands go on, so what it finds black is black.
+            m_box.clear();
+            if (boxRight - boxLeft < BitPlane::kWordFromBits) {
+                const std::uint64_t keep = (std::uint64_t(1) << (boxRight - boxLeft + 1)) - 1;
+                for (int y = boxTop; y <= boxBottom; ++y)
+                    m_box.push_back(m_bits.wordFrom(boxLeft, y) & keep);
+                m_boxTop = boxTop;
+                m_boxLeft = boxLeft;
+            }
+            for (std::size_t i = 0; i + 1 < figure.size(); ++i) {
+                const QPoint a = figure[i], b = figure[i + 1];
+                if (!m_box.empty() && !boxHasBitsNear(a, b)) continue;
+                paintBand(a, b);
+            }
+        }
         paintBand(first, s, s.y());
         paintBand(s, first, s.y());
         paintBand(first, first, s.y());
+    }
+
+    // The edge pixels around p, as isEdgePixel gives them, for a search of
+    // radius r (at most kMaxWindowRadius): bit r + 1 + dx of row r + 1 + dy
+    // for p + (dx, dy). Nothing changes the mask while a search runs, so
+    // one pass over the few words around p serves all its angles. p is at
+    // least r + 1 from the top and left sides; the extra column and rows
+    // are black on the others, so pixels there come out as no edge.
+    static constexpr int kMaxWindowRadius = (BitPlane::kWordFromBits - 3) / 2;
+    void edgeWindow(QPoint p, int r, std::uint64_t* rows) const {
+        const int span = 2 * r + 3;
+        const std::uint64_t keep = (std::uint64_t(1) << span) - 1;
+        if constexpr (BitPlane::kBytesInWordOrder) {
+            const BitPlane::ColumnSpot at = m_bits.spot(p.x() - r - 1);
+            const std::size_t stride = m_bits.rowBytes();
+            const unsigned char* from =
+                m_bits.bytes() + static_cast<std::size_t>(p.y() - r - 1) * stride + at.byte;
+            const auto read = [&](const unsigned char* row) {
+                std::uint64_t v;
+                std::memcpy(&v, row, sizeof v);
+                return (v >> at.bit) & keep;
+            };
+            std::uint64_t above = read(from), here = read(from + stride);
+            from += 2 * stride;
+            for (int j = 1; j <= 2 * r + 1; ++j, from += stride) {
+                const std::uint64_t below = read(from);
+                const std::uint64_t near = above | here | below;
+                rows[j] = ~here & (near | near << 1 | near >> 1);
+                above = here;
+                here = below;
+            }
+            return;
+        }
+        std::uint64_t above = m_bits.wordFrom(p.x() - r - 1, p.y() - r - 1) & keep;
+        std::uint64_t here = m_bits.wordFrom(p.x() - r - 1, p.y() - r) & keep;
+        for (int j = 1; j <= 2 * r + 1; ++j) {
+            const std::uint64_t below = m_bits.wordFrom(p.x() - r - 1, p.y() - r - 1 + j + 1) & keep;
+            const std::uint64_t near = above | here | below;
+            rows[j] = ~here & (near | near << 1 | near >> 1);
+            above = here;
+            here = below;
+        }
     }
 
     // The first figure pixel in reading order from (x, y) inside the picture
@@ -132,12 +370,9 @@ public:
     // start.
     bool findStart(int r, QPoint& from) const {
         for (int y = from.y(); y < m_h - r; ++y) {
-            const std::uint8_t* row = m_bits + y * m_stride;
-            const int x0 = y == from.y() ? from.x() : r;
-            if (x0 >= m_w - r) continue;
-            const void* hit = std::memchr(row + x0, kFigure, static_cast<std::size_t>(m_w - r - x0));
-            if (hit) {
-                from = QPoint(static_cast<int>(static_cast<const std::uint8_t*>(hit) - row), y);
+            const int x = m_bits.firstSet(y, y == from.y() ? from.x() : r, m_w - r);
+            if (x >= 0) {
+                from = QPoint(x, y);
                 return true;
             }
         }
@@ -146,80 +381,217 @@ public:
 
 private:
     static constexpr double kPenRadius = 3; // a pen 6 pixels wide
+    static constexpr double kEpsilon = 1e-9;
+
+#if defined(__SSE2__)
+    // The word of 64 pixels from in: figure(4 pixels) gives all ones in the
+    // lane of each figure pixel. The lanes are narrowed to a byte each, 16
+    // pixels to one mask.
+    template <typename Figure> static std::uint64_t figureWord(const QRgb* in, Figure figure) {
+        std::uint64_t word = 0;
+        for (int i = 0; i < 64; i += 16) {
+            const auto* v = reinterpret_cast<const __m128i*>(in + i);
+            const __m128i low = _mm_packs_epi32(figure(_mm_loadu_si128(v)), figure(_mm_loadu_si128(v + 1)));
+            const __m128i high =
+                _mm_packs_epi32(figure(_mm_loadu_si128(v + 2)), figure(_mm_loadu_si128(v + 3)));
+            word |= std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high))))
+                    << i;
+        }
+        return word;
+    }
+#endif
 
     // Premultiplied or opaque pixels: a figure wherever a colour channel is
-    // not 0. Branch-free so that the loop is vectorised.
-    static void figureRow(const QRgb* in, std::uint8_t* out, int w) {
-        for (int x = 0; x < w; ++x)
-            out[x] = static_cast<std::uint8_t>(-static_cast<int>((in[x] & 0x00FFFFFFu) != 0));
+    // not 0, 64 pixels a word.
+    static void figureRow(const QRgb* in, std::uint64_t* out, int w) {
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+        const auto figure = [&](__m128i p) {
+            return _mm_xor_si128(_mm_cmpeq_epi32(_mm_slli_epi32(p, 8), zero), ones);
+        };
+        for (; x + 64 <= w; x += 64)
+            out[x / 64] = figureWord(in + x, figure);
+#endif
+        for (; x < w; ++x)
+            out[x / 64] |= std::uint64_t((in[x] & 0x00FFFFFFu) != 0) << (x % 64);
     }
 
     // Straight alpha, when every pixel of the row is wholly opaque or wholly
     // clear (as a cut-out's are): a colour counts only with full alpha.
     // False when some pixel is partly transparent.
-    static bool figureRowOpaqueOrClear(const QRgb* in, std::uint8_t* out, int w) {
-        std::uint32_t partial = 0;
-        for (int x = 0; x < w; ++x) {
+    static bool figureRowOpaqueOrClear(const QRgb* in, std::uint64_t* out, int w) {
+        int x = 0;
+        bool partial = false;
+#if defined(__SSE2__)
+        // A figure pixel is above 0xFF000000 (full alpha, a colour), compared
+        // signed once the top bit is flipped. Alpha plus one, byte-wise, is
+        // 0 or 1 for wholly clear or opaque pixels: any higher bit in those
+        // bytes means a partly transparent one.
+        const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+        const __m128i black = _mm_set1_epi32(0x7F000000);
+        const __m128i alphaOne = _mm_set1_epi32(0x01000000);
+        __m128i alphas = _mm_setzero_si128();
+        const auto figure = [&](__m128i p) {
+            alphas = _mm_or_si128(alphas, _mm_add_epi8(p, alphaOne));
+            return _mm_cmpgt_epi32(_mm_xor_si128(p, flip), black);
+        };
+        for (; x + 64 <= w; x += 64)
+            out[x / 64] = figureWord(in + x, figure);
+        partial = _mm_movemask_epi8(
+                      _mm_cmpeq_epi32(_mm_and_si128(alphas, _mm_set1_epi32(static_cast<int>(0xFE000000u))),
+                                      _mm_setzero_si128())) != 0xFFFF;
+#endif
+        for (; x < w; ++x) {
             const QRgb p = in[x];
             const std::uint32_t alpha = p >> 24;
-            partial |= static_cast<std::uint32_t>(alpha - 1u < 254u);
-            out[x] = static_cast<std::uint8_t>(-static_cast<int>(alpha == 255u && (p & 0x00FFFFFFu) != 0));
+            partial = partial || alpha - 1u < 254u;
+            out[x / 64] |= std::uint64_t(alpha == 255u && (p & 0x00FFFFFFu) != 0) << (x % 64);
         }
-        return partial == 0;
+        return !partial;
     }
-    static constexpr double kEpsilon = 1e-9;
 
     // Black from column x0 to x1 of row y, both included, kept inside the
-    // work bitmap.
+    // work picture.
     void paintSpan(int y, double x0, double x1) {
         if (y < 0 || y >= m_h) return;
         const int from = std::max(0, static_cast<int>(std::ceil(x0 - kEpsilon)));
         const int to = std::min(m_w - 1, static_cast<int>(std::floor(x1 + kEpsilon)));
-        if (from <= to)
-            std::memset(m_bits + y * m_stride + from, kBlack, static_cast<std::size_t>(to - from + 1));
+        if (from <= to) m_bits.clear(y, from, to);
     }
-
     // The even-odd inside of a closed polygon, pixel centres at the vertices'
     // whole coordinates, row by row over the edges that cross the row.
     void fillEvenOdd(std::span<const QPoint> loop) {
-        std::vector<Edge>& edges = m_edges;
-        edges.clear();
-        for (std::size_t i = 0; i < loop.size(); ++i) {
-            QPoint a = loop[i], b = loop[(i + 1) % loop.size()];
-            if (a.y() == b.y()) continue;
+        const std::size_t n = loop.size();
+        const auto edgeOf = [loop, n](std::size_t i) {
+            QPoint a = loop[i], b = loop[(i + 1) % n];
             if (a.y() > b.y()) std::swap(a, b);
             const double slope = double(b.x() - a.x()) / (b.y() - a.y());
-            edges.push_back({a.y(), b.y(), double(a.x()), slope});
+            return Edge{a.y(), b.y(), double(a.x()), slope};
+        };
+        // The sides are taken in the order of their top rows, a large loop's
+        // counted row by row over the loop's own rows: a figure costs its
+        // outline and height, not the picture's.
+        const auto [minY, maxY] =
+            std::minmax_element(loop.begin(), loop.end(), [](QPoint l, QPoint r) { return l.y() < r.y(); });
+        const int top = minY->y();
+        if (n <= kSmallLoop) {
+            // Few sides: sorted by insertion, each row's crossings straight
+            // from all of them.
+            std::array<Edge, kSmallLoop> edges;
+            std::size_t sides = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (loop[i].y() == loop[(i + 1) % n].y()) continue;
+                const Edge e = edgeOf(i);
+                std::size_t j = sides++;
+                for (; j > 0 && edges[j - 1].top > e.top; --j)
+                    edges[j] = edges[j - 1];
+                edges[j] = e;
+            }
+            std::array<double, kSmallLoop> xs;
+            for (int y = std::max(0, top); y < m_h && y <= maxY->y(); ++y) {
+                std::size_t count = 0;
+                for (std::size_t k = 0; k < sides && edges[k].top <= y; ++k) {
+                    const Edge& e = edges[k];
+                    if (e.bottom <= y) continue;
+                    const double x = e.x + (y - e.top) * e.slope;
+                    std::size_t j = count++;
+                    for (; j > 0 && xs[j - 1] > x; --j)
+                        xs[j] = xs[j - 1];
+                    xs[j] = x;
+                }
+                for (std::size_t i = 0; i + 1 < count; i += 2)
+                    paintSpan(y, xs[i], xs[i + 1]);
+            }
+            return;
         }
-        if (edges.empty()) return;
-        std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.top < r.top; });
-        std::vector<const Edge*>& active = m_active;
+        // Counted row by row, in the room the trace gives while the loop
+        // fits: after this, ends[k] is where the sides of row top + k end.
+        const std::size_t rows = static_cast<std::size_t>(maxY->y() - top + 1);
+        std::uint32_t* ends = m_rowRoom.data();
+        if (rows + 1 > m_rowRoom.size()) {
+            m_rowSpill.resize(rows + 1);
+            ends = m_rowSpill.data();
+        }
+        std::fill_n(ends, rows + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const int a = loop[i].y(), b = loop[(i + 1) % n].y();
+            if (a != b) ++ends[static_cast<std::size_t>(std::min(a, b) - top + 1)];
+        }
+        for (std::size_t row = 1; row <= rows; ++row)
+            ends[row] += ends[row - 1];
+        const std::size_t count = ends[rows];
+        if (count == 0) return;
+        std::uint32_t* order = m_sideRoom.data();
+        if (count > m_sideRoom.size()) {
+            m_sideSpill.resize(count);
+            order = m_sideSpill.data();
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const int a = loop[i].y(), b = loop[(i + 1) % n].y();
+            if (a != b)
+                order[ends[static_cast<std::size_t>(std::min(a, b) - top)]++] = static_cast<std::uint32_t>(i);
+        }
+        std::vector<Edge>& active = m_active;
         std::vector<double>& crossings = m_crossings;
+        std::vector<Edge>& fresh = m_fresh;
         active.clear();
         std::size_t next = 0;
-        for (int y = std::max(0, edges.front().top); y < m_h; ++y) {
-            while (next < edges.size() && edges[next].top <= y) {
-                if (edges[next].bottom > y) active.push_back(&edges[next]);
-                ++next;
+        for (int y = std::max(0, top); y < m_h && y <= maxY->y(); ++y) {
+            // The edges still going on stay in the order of their last
+            // crossings, so that each row's are nearly in order already: an
+            // insertion sort of edges and crossings together, dropping the
+            // edges that have ended, then costs about one pass. The edges
+            // starting on the row, sorted apart, are merged in.
+            crossings.resize(active.size());
+            std::size_t going = 0;
+            for (std::size_t i = 0; i < active.size(); ++i) {
+                const Edge e = active[i];
+                if (e.bottom <= y) continue;
+                const double x = e.x + (y - e.top) * e.slope;
+                std::size_t j = going++;
+                for (; j > 0 && crossings[j - 1] > x; --j) {
+                    active[j] = active[j - 1];
+                    crossings[j] = crossings[j - 1];
+                }
+                active[j] = e;
+                crossings[j] = x;
             }
-            std::erase_if(active, [y](const Edge* e) { return e->bottom <= y; });
-            if (active.empty()) {
-                if (next == edges.size()) break;
-                y = edges[next].top - 1; // nothing until the next edge starts
+            active.resize(going);
+            crossings.resize(going);
+            const std::size_t end = ends[static_cast<std::size_t>(y - top)];
+            if (going == 0 && next == end) {
+                if (next == count) break;
                 continue;
             }
-            // The active edges stay in the order of their last crossings, so
-            // that each row's are nearly in order already: an insertion sort
-            // of edges and crossings together then costs about one pass.
-            crossings.clear();
-            for (std::size_t i = 0; i < active.size(); ++i) {
-                const Edge* e = active[i];
-                const double x = e->x + (y - e->top) * e->slope;
-                std::size_t j = i;
-                for (; j > 0 && crossings[j - 1] > x; --j)
-                    active[j] = active[j - 1];
-                active[j] = e;
-                crossings.insert(crossings.begin() + static_cast<std::ptrdiff_t>(j), x);
+            if (next < end) {
+                fresh.clear();
+                for (; next < end; ++next) {
+                    // Along the loop the sides of a row mostly come in order.
+                    const Edge e = edgeOf(order[next]);
+                    std::size_t j = fresh.size();
+                    fresh.push_back(e);
+                    for (; j > 0 && fresh[j - 1].x > e.x; --j)
+                        fresh[j] = fresh[j - 1];
+                    fresh[j] = e;
+                }
+                const std::size_t old = active.size();
+                active.resize(old + fresh.size());
+                crossings.resize(old + fresh.size());
+                // From the back, so that nothing is overwritten before it is
+                // moved.
+                std::size_t i = old, k = fresh.size(), to = active.size();
+                while (k > 0) {
+                    if (i > 0 && crossings[i - 1] > fresh[k - 1].x) {
+                        --i;
+                        active[--to] = active[i];
+                        crossings[to] = crossings[i];
+                    } else {
+                        --k;
+                        active[--to] = fresh[k];
+                        crossings[to] = fresh[k].x;
+                    }
+                }
             }
             for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
                 paintSpan(y, crossings[i], crossings[i + 1]);
@@ -233,10 +605,44 @@ private:
     void paintBand(QPoint a, QPoint b, int firstRow = 0) {
         const double r = kPenRadius;
         const double dx = b.x() - a.x(), dy = b.y() - a.y();
-        const double length = std::sqrt(dx * dx + dy * dy);
         const int top = static_cast<int>(std::floor(std::min(a.y(), b.y()) - r));
         const int bottom = static_cast<int>(std::ceil(std::max(a.y(), b.y()) + r));
-        for (int y = std::max({0, top, firstRow}); y <= std::min(m_h - 1, bottom); ++y) {
+        // Most of a band lies on pixels the fill or the bands before have
+        // blackened already: a row whose whole reach is black is left alone.
+        int reachFrom = std::max(0, std::min(a.x(), b.x()) - static_cast<int>(r) - 1);
+        int reachTo = std::min(m_w - 1, std::max(a.x(), b.x()) + static_cast<int>(r) + 1);
+        if (reachFrom > reachTo) return;
+        const int rowFrom = std::max({0, top, firstRow}), rowTo = std::min(m_h - 1, bottom);
+        if (rowFrom > rowTo) return;
+        const int minY = std::min(a.y(), b.y()), maxY = std::max(a.y(), b.y());
+        const double perRow = dy != 0 ? dx / dy : 0;
+        const auto xAt = [&](double y) {
+            return a.x() + (std::clamp(y, double(minY), double(maxY)) - a.y()) * perRow;
+        };
+        // The columns the rows painted can reach: the segment's columns over
+        // the rows within the pen's radius of them, widened by the radius
+        // and a pixel more. The long way to a figure and back is painted
+        // only from its end down, a few rows far narrower than its reach.
+        const auto narrow = [&](int fromRow, int toRow, int& from, int& to) {
+            if (dy == 0) return;
+            const double x0 = xAt(fromRow - r), x1 = xAt(toRow + r);
+            from = std::max(from, static_cast<int>(std::floor(std::min(x0, x1) - r)) - 1);
+            to = std::min(to, static_cast<int>(std::ceil(std::max(x0, x1) + r)) + 1);
+        };
+        if (reachTo - reachFrom > 128) narrow(rowFrom, rowTo, reachFrom, reachTo);
+        // Still wide, each row gets its own.
+        const bool wide = reachTo - reachFrom > 128;
+        if (reachFrom > reachTo || (!wide && !m_bits.anyInBox(rowFrom, rowTo, reachFrom, reachTo))) return;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        // A reach of one word is tested with one read.
+        const bool oneWord = reachTo - reachFrom < BitPlane::kWordFromBits;
+        const std::uint64_t reachBits = oneWord ? (std::uint64_t(2) << (reachTo - reachFrom)) - 1 : 0;
+        for (int y = rowFrom; y <= rowTo; ++y) {
+            int from = reachFrom, to = reachTo;
+            if (wide) narrow(y, y, from, to);
+            if (oneWord ? !(m_bits.wordFrom(reachFrom, y) & reachBits)
+                        : from > to || !m_bits.any(y, from, to))
+                continue;
             double lo = std::numeric_limits<double>::infinity(), hi = -lo;
             const auto disc = [&](QPoint c) {
                 const double h = r * r - double(y - c.y()) * (y - c.y());
@@ -275,74 +681,123 @@ private:
         }
     }
 
+    // Whether the box copy has a bit within the pen's reach of the segment
+    // a-b, both inside the box.
+    bool boxHasBitsNear(QPoint a, QPoint b) const {
+        const int reach = static_cast<int>(kPenRadius) + 1;
+        const int from = std::max(0, std::min(a.x(), b.x()) - reach - m_boxLeft);
+        const int to = std::min(BitPlane::kWordFromBits - 1, std::max(a.x(), b.x()) + reach - m_boxLeft);
+        const std::uint64_t columns = ((std::uint64_t(2) << to) - 1) & ~((std::uint64_t(1) << from) - 1);
+        const int top = std::max(0, std::min(a.y(), b.y()) - reach - m_boxTop);
+        const int bottom =
+            std::min(static_cast<int>(m_box.size()) - 1, std::max(a.y(), b.y()) + reach - m_boxTop);
+        std::uint64_t bits = 0;
+        for (int y = top; y <= bottom; ++y)
+            bits |= m_box[static_cast<std::size_t>(y)];
+        return (bits & columns) != 0;
+    }
+
+    std::vector<std::uint64_t> m_box;
+    int m_boxTop = 0, m_boxLeft = 0;
+
+    static constexpr std::size_t kSmallLoop = 32;
+
     // The fill's lists, kept from one figure to the next.
     struct Edge {
         int top, bottom; // rows top..bottom - 1
         double x, slope; // x at row top, and per row
     };
-    std::vector<Edge> m_edges;
-    std::vector<const Edge*> m_active;
+    // A large loop's sides by top row, and where each row's end, in the
+    // room given or in vectors beyond it.
+    std::span<std::uint32_t> m_sideRoom, m_rowRoom;
+    std::vector<std::uint32_t> m_sideSpill, m_rowSpill;
+    std::vector<Edge> m_active, m_fresh;
     std::vector<double> m_crossings;
 
     int m_w, m_h;
-    QImage m_image;
-    std::uint8_t* m_bits = nullptr;
-    qsizetype m_stride = 0;
+    BitPlane m_bits;
 };
 
-// The listed points in cells of at least the spacing distance, so that
-// "closer than T to any listed point" looks at nine cells only.
-class PointGrid {
+double distance(QPoint a, QPoint b) {
+    const double dx = a.x() - b.x(), dy = a.y() - b.y();
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// Where a search may no longer stop: every pixel closer than the spacing
+// distance to a listed point, marked as each point is listed, so that the
+// test is one bit. The disc of a point holds the whole offsets whose
+// distance, worked out as the search does, is under the spacing.
+class TakenPlane {
 public:
-    // The cells hold the number of their last point plus one, 0 when empty:
-    // zeroed memory the system gives page by page as the outline reaches it,
-    // rather than a whole picture's worth of cells filled before the trace.
-    PointGrid(int w, int h, double spacing)
-        : m_cell(static_cast<int>(std::ceil(spacing))), m_cols(w / m_cell + 2), m_rows(h / m_cell + 2),
-          m_heads(static_cast<int*>(
-              std::calloc(static_cast<std::size_t>(m_cols) * static_cast<std::size_t>(m_rows), sizeof(int)))),
-          m_spacing(spacing) {
-        if (!m_heads) throw std::bad_alloc();
+    static std::size_t words(int w, int h) { return BitPlane::words(w, h, 0); }
+
+    TakenPlane(int w, int h, double spacing, std::uint64_t* bits) : m_w(w), m_h(h), m_bits(w, h, 0, bits) {
+        m_bits.clearAll();
+        // sqrt is correctly rounded, so it never decreases: the squared
+        // distances under the spacing are those below a first one that is
+        // not.
+        int limit = 0;
+        while (std::sqrt(static_cast<double>(limit)) < spacing)
+            ++limit;
+        for (int dy = 0; dy * dy < limit; ++dy) {
+            int half = 0;
+            while ((half + 1) * (half + 1) + dy * dy < limit)
+                ++half;
+            m_halfWidths.push_back(half);
+        }
+        const int reach = static_cast<int>(m_halfWidths.size()) - 1;
+        if (2 * reach + 1 <= BitPlane::kWordFromBits) {
+            for (int dy = -reach; dy <= reach; ++dy) {
+                const int half = m_halfWidths[static_cast<std::size_t>(std::abs(dy))];
+                m_patterns.push_back(((std::uint64_t(1) << (2 * half + 1)) - 1) << (reach - half));
+            }
+        }
     }
 
     void add(QPoint p) {
-        const std::size_t cell = cellOf(p.x() / m_cell, p.y() / m_cell);
-        m_next.push_back(m_heads[cell] - 1);
-        m_points.push_back(p);
-        m_heads[cell] = static_cast<int>(m_points.size());
-    }
-
-    bool hasPointCloserThanSpacing(QPoint c) const {
-        const int cx = c.x() / m_cell, cy = c.y() / m_cell;
-        for (int gy = std::max(0, cy - 1); gy <= std::min(m_rows - 1, cy + 1); ++gy) {
-            for (int gx = std::max(0, cx - 1); gx <= std::min(m_cols - 1, cx + 1); ++gx) {
-                for (int i = m_heads[cellOf(gx, gy)] - 1; i >= 0; i = m_next[static_cast<std::size_t>(i)]) {
-                    if (distance(c, m_points[static_cast<std::size_t>(i)]) < m_spacing) return true;
-                }
+        const int reach = static_cast<int>(m_halfWidths.size()) - 1;
+        if (BitPlane::kBytesInWordOrder && !m_patterns.empty() && p.x() >= reach && p.x() + reach < m_w &&
+            p.y() >= reach && p.y() + reach < m_h) {
+            // The disc's widest row fits one word: each row is one write of
+            // its pattern, all from the same column.
+            const BitPlane::ColumnSpot at = m_bits.spot(p.x() - reach);
+            const std::size_t stride = m_bits.rowBytes();
+            unsigned char* row = m_bits.bytes() + static_cast<std::size_t>(p.y() - reach) * stride + at.byte;
+            for (const std::uint64_t pattern : m_patterns) {
+                std::uint64_t v;
+                std::memcpy(&v, row, sizeof v);
+                v |= pattern << at.bit;
+                std::memcpy(row, &v, sizeof v);
+                row += stride;
             }
+            return;
         }
-        return false;
+        if (2 * reach + 1 <= BitPlane::kWordFromBits && p.x() >= reach && p.x() + reach < m_w) {
+            for (int dy = std::max(-reach, -p.y()); dy <= reach && p.y() + dy < m_h; ++dy) {
+                const int half = m_halfWidths[static_cast<std::size_t>(std::abs(dy))];
+                m_bits.setFrom(p.x() - half, p.y() + dy, (std::uint64_t(1) << (2 * half + 1)) - 1);
+            }
+            return;
+        }
+        for (int dy = -reach; dy <= reach; ++dy) {
+            const int y = p.y() + dy;
+            if (y < 0 || y >= m_h) continue;
+            const int half = m_halfWidths[static_cast<std::size_t>(std::abs(dy))];
+            const int from = std::max(0, p.x() - half), to = std::min(m_w - 1, p.x() + half);
+            if (from <= to) m_bits.set(y, from, to);
+        }
     }
 
-    static double distance(QPoint a, QPoint b) {
-        const double dx = a.x() - b.x(), dy = a.y() - b.y();
-        return std::sqrt(dx * dx + dy * dy);
-    }
+    // c inside the plane.
+    bool taken(QPoint c) const { return m_bits.test(c.x(), c.y()); }
 
 private:
-    std::size_t cellOf(int gx, int gy) const {
-        return static_cast<std::size_t>(gy) * static_cast<std::size_t>(m_cols) + static_cast<std::size_t>(gx);
-    }
-
-    struct Free {
-        void operator()(int* p) const { std::free(p); }
-    };
-
-    int m_cell, m_cols, m_rows;
-    std::unique_ptr<int[], Free> m_heads;
-    std::vector<int> m_next;
-    std::vector<QPoint> m_points;
-    double m_spacing;
+    int m_w, m_h;
+    BitPlane m_bits;
+    std::vector<int> m_halfWidths; // by |dy|
+    // The disc's rows from its top as bits from column p.x - reach, when
+    // its widest row fits one word.
+    std::vector<std::uint64_t> m_patterns;
 };
 
 // The angle the next search starts from after a step (dx, dy): the direction
@@ -368,32 +823,55 @@ public:
     // exact: floor(cos * r + x) is floor(cos * r) + x = dx + x for every
     // whole x of a work picture, and the same for y (cos * r is a whole
     // number or not so close to one that adding x could round it across).
+    // tried: the angles of the run up to this one, itself included.
+    // windowRow, windowBit: where an exact step lands in the search
+    // window (WorkMask::edgeWindow).
     struct Direction {
         double cos, sin;
         int dx, dy;
         bool exact;
+        int tried;
+        std::size_t windowRow;
+        unsigned windowBit;
+    };
+    // every: each angle, for the widened searches. steps: the angles of a
+    // search of radius r, without those that land on the same pixel as the
+    // angle before them (the search would turn that pixel down again).
+    struct Run {
+        std::vector<Direction> every, steps;
     };
 
-    explicit AngleRuns(int r) : m_r(r) {}
+    explicit AngleRuns(int r)
+        : m_r(r), m_afterStep(static_cast<std::size_t>((2 * r + 1) * (2 * r + 1)), nullptr) {}
 
-    const std::vector<Direction>& from(float start) {
+    const Run& from(float start) {
         std::uint32_t key;
         std::memcpy(&key, &start, sizeof key);
-        // Straight runs of an outline ask for the same start again and again.
-        if (m_last && key == m_lastKey) return *m_last;
         auto [at, added] = m_runs.try_emplace(key);
         if (added) {
-            for (float a = start; a < kLastAngle; a = static_cast<float>(a + kAngleStep))
-                at->second.push_back(
-                    direction(std::cos(static_cast<double>(a)), std::sin(static_cast<double>(a))));
+            Run& run = at->second;
+            run.every.reserve(kRunCapacity);
+            run.steps.reserve(kRunCapacity);
+            int tried = 0;
+            for (float a = start; a < kLastAngle; a = static_cast<float>(a + kAngleStep)) {
+                const Direction d =
+                    direction(std::cos(static_cast<double>(a)), std::sin(static_cast<double>(a)), ++tried);
+                const Direction* before = run.every.empty() ? nullptr : &run.every.back();
+                if (!(before && before->exact && d.exact && before->dx == d.dx && before->dy == d.dy))
+                    run.steps.push_back(d);
+                run.every.push_back(d);
+            }
         }
-        m_lastKey = key;
-        m_last = &at->second;
         return at->second;
     }
 
+    // The run a search starts after a step (dx, dy). Steps stay within the
+    // radius but for the rare widened search, so a table of them spares
+    // the trigonometry of nearly every step.
+    const Run& afterStep(int dx, int dy);
+
 private:
-    Direction direction(double cos, double sin) const {
+    Direction direction(double cos, double sin, int tried) const {
         const double x = cos * m_r, y = sin * m_r;
         const double fx = std::floor(x), fy = std::floor(y);
         // Work pictures stay far below 2^20 pixels a side, where a double's
@@ -402,27 +880,81 @@ private:
         const auto safe = [](double v, double f) {
             return v == f || (v - f > kMargin && f + 1 - v > kMargin);
         };
-        return {cos, sin, static_cast<int>(fx), static_cast<int>(fy), safe(x, fx) && safe(y, fy)};
+        const int dx = static_cast<int>(fx), dy = static_cast<int>(fy);
+        return {cos,
+                sin,
+                dx,
+                dy,
+                safe(x, fx) && safe(y, fy),
+                tried,
+                static_cast<std::size_t>(dy + m_r + 1),
+                static_cast<unsigned>(dx + m_r + 1)};
     }
 
+    // Start angles lie between -5pi/4 and 3pi/4: a run has at most 205
+    // angles.
+    static constexpr std::size_t kRunCapacity = 208;
+
     int m_r;
-    std::unordered_map<std::uint32_t, std::vector<Direction>> m_runs;
-    std::uint32_t m_lastKey = 0;
-    const std::vector<Direction>* m_last = nullptr;
+    std::unordered_map<std::uint32_t, Run> m_runs;
+    std::vector<const Run*> m_afterStep; // by (dy + r) * (2r + 1) + dx + r
+};
+
+const AngleRuns::Run& AngleRuns::afterStep(int dx, int dy) {
+    if (std::abs(dx) > m_r || std::abs(dy) > m_r) return from(static_cast<float>(nextStartAngle(dx, dy)));
+    const Run*& run = m_afterStep[static_cast<std::size_t>((dy + m_r) * (2 * m_r + 1) + dx + m_r)];
+    if (!run) run = &from(static_cast<float>(nextStartAngle(dx, dy)));
+    return *run;
+}
+
+// The listed points: in the room given while they fit (the scratch block,
+// whose pages a trace after the first has touched already), in a vector of
+// their own beyond.
+class PointList {
+public:
+    explicit PointList(std::span<QPoint> room) : m_data(room.data()), m_capacity(room.size()) {}
+
+    void push_back(QPoint p) {
+        if (m_size == m_capacity) grow();
+        m_data[m_size++] = p;
+    }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    QPoint* data() { return m_data; }
+    const QPoint& front() const { return m_data[0]; }
+    const QPoint& back() const { return m_data[m_size - 1]; }
+    const QPoint& operator[](std::size_t i) const { return m_data[i]; }
+    operator std::span<const QPoint>() const { return {m_data, m_size}; }
+
+private:
+    void grow() {
+        std::vector<QPoint> larger(std::max<std::size_t>(1024, 2 * m_capacity));
+        std::copy(m_data, m_data + m_size, larger.begin());
+        m_spill.swap(larger);
+        m_data = m_spill.data();
+        m_capacity = m_spill.size();
+    }
+
+    QPoint* m_data;
+    std::size_t m_capacity, m_size = 0;
+    std::vector<QPoint> m_spill;
 };
 
 class Follower {
 public:
-    Follower(WorkMask& mask, int r, TraceControl& control)
-        : m_mask(mask), m_r(r), m_spacing(r / 1.5707965), m_grid(mask.width(), mask.height(), m_spacing),
-          m_angles(r), m_control(control) {}
+    // takenBits: TakenPlane::words(mask.width() + 1, mask.height() + 1).
+    Follower(WorkMask& mask, int r, TraceControl& control, std::uint64_t* takenBits,
+             std::span<QPoint> pointRoom)
+        : m_mask(mask), m_r(r), m_spacing(r / 1.5707965),
+          m_taken(mask.width() + 1, mask.height() + 1, m_spacing, takenBits), m_angles(r), m_control(control),
+          m_points(pointRoom) {}
 
-    std::vector<QPoint>& points() { return m_points; }
+    PointList& points() { return m_points; }
     bool stuck() const { return m_stuck; }
 
     void append(QPoint p) {
         m_points.push_back(p);
-        m_grid.add(p);
+        m_taken.add(p);
     }
 
     bool stopped() const {
@@ -433,7 +965,7 @@ public:
     // Follows the border of the figure whose start pixel s is listed.
     void follow(QPoint s) {
         QPoint p = s;
-        double k = -kPi / 2;
+        const AngleRuns::Run* run = &m_angles.from(static_cast<float>(-kPi / 2));
         bool found = true;
         const double nearStart = m_r / 2.0 + 1;
         for (;;) {
@@ -448,34 +980,51 @@ public:
             found = false;
             bool closed = false;
             const double radius = static_cast<double>(m_r) * m_factor;
-            int tried = 0;
+            // A search of radius r away from the top and left sides needs no
+            // clamping (p lies within the work picture, and the right and
+            // bottom margins are r wide) and reads the edge pixels from a
+            // window made once.
+            const bool windowed =
+                m_factor == 1 && m_r <= WorkMask::kMaxWindowRadius && p.x() > m_r && p.y() > m_r;
+            if (windowed) m_mask.edgeWindow(p, m_r, m_window.data());
+            // A cancel takes effect within one search.
+            if (m_control.cancel.load(std::memory_order_relaxed)) return;
             // Neighbouring angles mostly land on the same pixel: one that was
             // turned down is turned down again, nothing changes in between.
+            // The window's test is cheaper than that check.
             QPoint refused(-1, -1);
-            for (const AngleRuns::Direction& d : m_angles.from(static_cast<float>(k))) {
-                if (m_control.cancel.load(std::memory_order_relaxed)) break;
-                ++tried;
-                QPoint c = m_factor == 1 && d.exact
-                               ? QPoint(p.x() + d.dx, p.y() + d.dy)
-                               : QPoint(static_cast<int>(std::floor(d.cos * radius + p.x())),
-                                        static_cast<int>(std::floor(d.sin * radius + p.y())));
-                if (c.x() < 1) c.rx() = 1;
-                if (c.y() < 1) c.ry() = 1;
-                if (c.x() > m_mask.width()) c.rx() = m_mask.width() - m_r;
-                if (c.y() > m_mask.height()) c.ry() = m_mask.height() - m_r;
-                if (c == refused) continue;
-                refused = c;
-                if (!m_mask.isEdgePixel(c.x(), c.y())) continue;
-                if (m_points.size() > 2 && PointGrid::distance(c, s) < m_spacing) {
+            for (const AngleRuns::Direction& d : m_factor == 1 ? run->steps : run->every) {
+                QPoint c;
+                if (windowed && d.exact) {
+                    if (!((m_window[d.windowRow] >> d.windowBit) & 1u)) continue;
+                    c = QPoint(p.x() + d.dx, p.y() + d.dy);
+                } else {
+                    c = QPoint(static_cast<int>(std::floor(d.cos * radius + p.x())),
+                               static_cast<int>(std::floor(d.sin * radius + p.y())));
+                    if (m_factor == 1 && d.exact) c = QPoint(p.x() + d.dx, p.y() + d.dy);
+                    if (windowed) {
+                        const QPoint at = c - p + QPoint(m_r + 1, m_r + 1);
+                        if (!((m_window[static_cast<std::size_t>(at.y())] >> at.x()) & 1u)) continue;
+                    } else {
+                        if (c.x() < 1) c.rx() = 1;
+                        if (c.y() < 1) c.ry() = 1;
+                        if (c.x() > m_mask.width()) c.rx() = m_mask.width() - m_r;
+                        if (c.y() > m_mask.height()) c.ry() = m_mask.height() - m_r;
+                        if (c == refused) continue;
+                        refused = c;
+                        if (!m_mask.isEdgePixel(c.x(), c.y())) continue;
+                    }
+                }
+                if (m_points.size() > 2 && distance(c, s) < m_spacing) {
                     closed = true;
                     break;
                 }
-                if (m_grid.hasPointCloserThanSpacing(c)) continue;
+                if (m_taken.taken(c)) continue;
                 append(c);
-                k = nextStartAngle(c.x() - p.x(), c.y() - p.y());
+                run = &m_angles.afterStep(c.x() - p.x(), c.y() - p.y());
                 p = c;
                 m_control.points.store(static_cast<int>(m_points.size()), std::memory_order_relaxed);
-                m_control.angles.store(tried, std::memory_order_relaxed);
+                m_control.angles.store(d.tried, std::memory_order_relaxed);
                 found = true;
                 break;
             }
@@ -489,32 +1038,44 @@ private:
     WorkMask& m_mask;
     int m_r;
     double m_spacing;
-    PointGrid m_grid;
+    TakenPlane m_taken;
     AngleRuns m_angles;
     TraceControl& m_control;
-    std::vector<QPoint> m_points;
+    PointList m_points;
+    std::array<std::uint64_t, 2 * WorkMask::kMaxWindowRadius + 3> m_window;
     int m_factor = 1;
     bool m_stuck = false;
 };
 
 } // namespace
 
-void removeCollinearPoints(std::vector<QPoint>& points) {
+namespace {
+
+// removeCollinearPoints in place: the points kept gather, in their order, at
+// the end of the range; returns where they start.
+QPoint* keepNonCollinear(QPoint* begin, QPoint* end) {
     // Rows are visited from the one before the last down to row 1, each
     // against its neighbours as they stand then: the left one is still
-    // untouched, the right one is the nearest row kept so far.
-    if (points.size() < 3) return;
-    std::vector<QPoint> kept;
-    kept.reserve(points.size());
-    kept.push_back(points.back());
-    for (std::size_t i = points.size() - 2; i >= 1; --i) {
-        const QPoint a = points[i - 1], b = points[i], c = kept.back();
+    // untouched, the right one is the nearest row kept so far. The kept ones
+    // are written from the end down, never below the row being visited.
+    const std::size_t n = static_cast<std::size_t>(end - begin);
+    if (n < 3) return begin;
+    QPoint* kept = end - 1;
+    for (std::size_t i = n - 2; i >= 1; --i) {
+        const QPoint a = begin[i - 1], b = begin[i], c = *kept;
         const long long cross = static_cast<long long>(b.x() - c.x()) * (a.y() - b.y()) -
                                 static_cast<long long>(b.y() - c.y()) * (a.x() - b.x());
-        if (cross != 0) kept.push_back(b);
+        if (cross != 0) *--kept = b;
     }
-    kept.push_back(points.front());
-    points.assign(kept.rbegin(), kept.rend());
+    *--kept = begin[0];
+    return kept;
+}
+
+} // namespace
+
+void removeCollinearPoints(std::vector<QPoint>& points) {
+    QPoint* kept = keepNonCollinear(points.data(), points.data() + points.size());
+    points.erase(points.begin(), points.begin() + (kept - points.data()));
 }
 
 std::vector<QPoint> tracedOutlineVertices(std::vector<QPoint> points) {
@@ -525,9 +1086,26 @@ std::vector<QPoint> tracedOutlineVertices(std::vector<QPoint> points) {
 TraceResult traceContour(const QImage& picture, int r, TraceControl& control) {
     TraceResult result;
     if (r < 1 || picture.isNull()) return result;
-    WorkMask mask(picture, r);
-    Follower follower(mask, r, control);
-    std::vector<QPoint>& points = follower.points();
+    // Both planes, room for the points and for the fill's lists in one
+    // block: a trace after the first, while the editor keeps picture memory,
+    // works in memory already touched. The room holds a point for every 16
+    // pixels, far more than outlines list; only the part a trace writes is
+    // ever touched.
+    const QSize planes = WorkMask::planeSize(picture.size(), r);
+    const std::size_t maskWords = WorkMask::words(picture.size(), r);
+    const std::size_t takenWords = TakenPlane::words(planes.width(), planes.height());
+    const std::size_t pointRoom = static_cast<std::size_t>(planes.width()) * planes.height() / 16 + 1024;
+    const std::size_t rowRoom = static_cast<std::size_t>(planes.height()) + 2;
+    const shell::ScratchMemory scratch((maskWords + takenWords) * sizeof(std::uint64_t) +
+                                       pointRoom * sizeof(QPoint) +
+                                       (pointRoom + rowRoom) * sizeof(std::uint32_t));
+    auto* bits = reinterpret_cast<std::uint64_t*>(scratch.data());
+    auto* pointBytes = reinterpret_cast<QPoint*>(bits + maskWords + takenWords);
+    auto* listRoom = reinterpret_cast<std::uint32_t*>(pointBytes + pointRoom);
+    WorkMask mask(picture, r, bits);
+    mask.giveFillRoom({listRoom, pointRoom}, {listRoom + pointRoom, rowRoom});
+    Follower follower(mask, r, control, bits + maskWords, {pointBytes, pointRoom});
+    PointList& points = follower.points();
     QPoint scan(r, r);
     int figures = 0;
     for (;;) {
@@ -564,10 +1142,10 @@ TraceResult traceContour(const QImage& picture, int r, TraceControl& control) {
         }
     }
     if (result.end != TraceEnd::TooLong) result.end = TraceEnd::Traced;
-    result.points.reserve(points.size());
-    for (const QPoint& p : points)
-        result.points.emplace_back(p.x() - r + 1, p.y() - r + 1);
-    removeCollinearPoints(result.points);
+    QPoint* const end = points.data() + points.size();
+    for (QPoint* p = points.data(); p != end; ++p)
+        *p -= QPoint(r - 1, r - 1);
+    result.points.assign(keepNonCollinear(points.data(), end), end);
     return result;
 }
 

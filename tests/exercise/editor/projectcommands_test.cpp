@@ -6,7 +6,9 @@
 #include "shell/paths.h"
 #include "shell/scrambler.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,21 @@ TEST(ExerciseProjectCommands, SaveOrder) {
         EXPECT_EQ(r.calls, c.calls);
         EXPECT_EQ(saved, c.conditions && c.saveSucceeds);
     }
+}
+
+// A working folder that is not the project's own gets no full backup, so
+// none is offered: "Oui" would only meet a refusal.
+TEST(ExerciseProjectCommands, NoBackupIsOfferedInAWorkingFolderNotTheProjectsOwn) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("cours")) && QDir().mkpath(dir.filePath("recu")));
+    ExerciseProject project;
+    project.FileGate.begin(dir.filePath("cours"), dir.filePath("recu/recu.vpd"));
+    ASSERT_FALSE(project.FileGate.ownWorkFolder());
+    Recorder r;
+    r.backupAnswer = shell::AnswerYes;
+    ExerciseProjectCommands commands(project, r.steps());
+    EXPECT_TRUE(commands.save());
+    EXPECT_EQ(r.calls, (QStringList{"test", "read", "save -1"}));
 }
 
 TEST(ExerciseProjectCommands, LoadAndResetOfferToSaveChangesFirst) {

@@ -31,6 +31,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -987,6 +988,28 @@ TEST(FileGateTexts, TheWorkFolderQuestionReadsWhole) {
               "projet ni un dossier de travail que vous avez choisi dans Vellumo.\r\nVoulez-vous utiliser le "
               "dossier\r\n/home/anne/recu\r\ncomme dossier de travail et sauvegarder le fichier de "
               "travail\u00A0?");
+}
+
+// A working folder named through a link and ".." reads like a folder of the
+// received one: every text about it also names the folder it really is,
+// and only then.
+TEST(FileGateTexts, AWorkFolderReachedThroughALinkIsShownAsWhatItIs) {
+    QTemporaryDir dir;
+    const QString home = QFileInfo(dir.path()).canonicalFilePath() + "/maison";
+    ASSERT_TRUE(QDir().mkpath(home + "/Documents") && QDir().mkpath(home + "/recu"));
+    ASSERT_TRUE(QFile::link(home + "/Documents", home + "/recu/L"));
+    const QString really = QStringLiteral("\r\n(c'est-à-dire le dossier ") + home + u')';
+    for (const auto& [work, shown] :
+         {std::pair{home + "/recu/L/..", true}, std::pair{home + "/recu", false}}) {
+        SCOPED_TRACE(work.toStdString());
+        for (const QString& text :
+             {shell::ForeignWorkFolderText(work), shell::ForeignWorkFolderPageText(work, "ici"),
+              shell::UseWorkFolderQuestion(work, home + "/recu/recu.vpd"),
+              shell::ForeignWorkFolderQuestion(work, home + "/recu", true)}) {
+            EXPECT_TRUE(text.contains(work));
+            EXPECT_EQ(text.contains(really), shown) << text.toStdString();
+        }
+    }
 }
 
 namespace {

@@ -273,6 +273,36 @@ TEST_F(WorkingTree, VerificationOffersToMoveTheWorkingFolder) {
     EXPECT_FALSE(QFileInfo::exists("C:\\Users\\anne\\ex1"));
 }
 
+// A copy received beside its pictures that names a folder of the author's
+// holding them all: the author is told that folder is not the project's
+// own, never that its pictures were not found; after "Non" nothing is
+// written there.
+TEST_F(WorkingTree, VerificationSaysAnotherExistingFolderIsNotTheProjectsOwn) {
+    const QString cours = at("cours"), recu = at("recu");
+    appState().StartupProjectLoading = 1;
+    appState().LastProjectFolder = recu;
+    ExerciseProject p;
+    FieldsView view;
+    p.setEditorView(&view);
+    fillSmallExercise(p, cours);
+    for (const QString& folder : {cours, recu}) {
+        ASSERT_TRUE(put(folder + "/img/" + p.ImageFile));
+        for (const auto& object : p.MobileObjects)
+            ASSERT_TRUE(put(folder + "/img/" + object.File));
+    }
+    const QStringList before = filesUnder(cours);
+    messages.answers = {vellumo::shell::AnswerNo};
+
+    p.FileGate.begin(p.strFolderName, recu + "/recu.vpd");
+    DD_Declarations::VerifyProjectFiles(p);
+
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages[0].prompt, vellumo::shell::ForeignWorkFolderQuestion(cours, recu, true));
+    EXPECT_EQ(p.strFolderName, cours);
+    EXPECT_EQ(filesUnder(cours), before);
+    EXPECT_TRUE(saveDialogs.isEmpty());
+}
+
 TEST_F(WorkingTree, VerificationCopiesMissingFilesAndReportsTheReference) {
     // A whole picture and a damaged one: only the whole one is copied.
     QDir().mkpath(at("src"));

@@ -60,6 +60,20 @@ protected:
         return lines ? lines->value(10) : QString();
     }
 
+    // The fixture project made with its working folder in made, its file
+    // and a copy of its pictures in copied: returns that file.
+    QString copiedProject(const QString& made, const QString& copied) {
+        PresentationProject project;
+        MakeFixtureProject(project, made);
+        project.PageWeb = made + "/visite.htm";
+        QDir().mkpath(copied + "/img");
+        for (const QString& name : QDir(made + "/img").entryList(QDir::Files))
+            QFile::copy(made + "/img/" + name, copied + "/img/" + name);
+        const QString file = copied + "/visite.vpb";
+        EXPECT_TRUE(CT_Declarations::WriteProjectFile(project, file).ok);
+        return file;
+    }
+
     // Opens file with "Ouvrir" in a window just opened (an empty, saved
     // project), as the author does.
     // The picture the window then shows goes to shown.
@@ -197,17 +211,9 @@ TEST_F(ProjectIoTest, FailedSavesAreReportedAndKeepTheOldFile) {
 
 TEST_F(ProjectIoTest, MovedProjectIsOfferedItsNewFolder) {
     // The project was made in "old" and moved, pictures and all, to "moved".
-    PresentationProject made;
-    const QString old = dir.filePath("old");
-    MakeFixtureProject(made, old);
-    made.PageWeb = old + "/visite.htm";
-    const QString moved = dir.filePath("moved");
-    QDir().mkpath(moved + "/img");
-    for (const QString& name : QDir(old + "/img").entryList(QDir::Files))
-        QFile::copy(old + "/img/" + name, moved + "/img/" + name);
+    const QString old = dir.filePath("old"), moved = dir.filePath("moved");
+    const QString file = copiedProject(old, moved);
     QDir(old).removeRecursively();
-    const QString file = moved + "/visite.vpb";
-    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
 
     PresentationProject p;
     PresentationEditor editor(p);
@@ -232,6 +238,34 @@ TEST_F(ProjectIoTest, MovedProjectIsOfferedItsNewFolder) {
     EXPECT_EQ(lines->value(6), moved);
     EXPECT_EQ(editor.workImage().size(), QSize(320, 240));
     EXPECT_TRUE(p.Saved);
+}
+
+// A copy received beside its pictures that names a folder of the author's
+// holding them all: the author is told that folder is not the project's
+// own, never that its pictures were not found; after "Non" nothing is
+// written there.
+TEST_F(ProjectIoTest, ACopyNamingAnotherExistingFolderIsToldItIsNotItsOwn) {
+    const QString cours = dir.filePath("cours"), recu = dir.filePath("recu");
+    const QString file = copiedProject(cours, recu);
+    const QStringList before = QDir(cours).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    PresentationProject p;
+    PresentationEditor editor(p);
+    io.openAnswers = {file};
+    editor.setProjectIoServices(io.services());
+    editor.openWindow();
+    messages.answers = {shell::AnswerNo, shell::AnswerNo, shell::AnswerNo, shell::AnswerNo};
+    editor.loadProject();
+
+    QStringList prompts;
+    for (const auto& message : messages.messages)
+        prompts << message.prompt;
+    EXPECT_TRUE(prompts.contains(shell::ForeignWorkFolderQuestion(cours, recu, true)))
+        << prompts.join("\n---\n").toStdString();
+    for (const QString& prompt : std::as_const(prompts))
+        EXPECT_FALSE(prompt.startsWith("Certaines images n'ont pas été trouvées")) << prompt.toStdString();
+    EXPECT_EQ(p.strFolderName, cours);
+    EXPECT_EQ(QDir(cours).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
 TEST_F(ProjectIoTest, CommandLineFileThatIsNotAPresentation) {
@@ -291,6 +325,20 @@ TEST_F(ProjectIoTest, SaveFlowAsksAfterTheCheckAndArchivesOnlyWhatIsSaved) {
     EXPECT_TRUE(editor.saveProject(0));
     EXPECT_EQ(archives, 1);
     EXPECT_TRUE(QFile::exists(work + "/cours.vpb"));
+
+    // A copy elsewhere naming that folder, not its own: no full backup can
+    // be made there, and none is offered.
+    const QString recu = dir.filePath("recu");
+    ASSERT_TRUE(QDir().mkpath(recu));
+    p.FileGate.begin(work, recu + "/cours.vpb");
+    ASSERT_FALSE(p.FileGate.ownWorkFolder());
+    messages.messages.clear();
+    messages.answers = {shell::AnswerYes, shell::AnswerYes};
+    io.saveAnswers = {recu + "/cours.vpb"};
+    editor.saveProject(0);
+    for (const auto& message : messages.messages)
+        EXPECT_FALSE(message.prompt.contains("sauvegarde complète")) << message.prompt.toStdString();
+    EXPECT_EQ(archives, 1);
 }
 
 TEST_F(ProjectIoTest, LoadingOverUnsavedChangesAsksFirst) {

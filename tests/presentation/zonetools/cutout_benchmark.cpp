@@ -4,12 +4,14 @@
 
 #include "noisepicture.h"
 #include "presentation/zonetools/cutoutpixels.h"
+#include "presentation/zonetools/cutoutsession.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/cutoutundo.h"
 #include "residentmemory.h"
 #include "shell/pictures.h"
 #include "threadtime.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -166,6 +168,8 @@ qint64 ScanLineFloodFill(QImage& picture, QPoint seed, int tolerance) {
     return taken;
 }
 
+double LoadAverage();
+
 // One call's time on the clock and in processor time of the calling thread
 // (which a busy machine stretches less), in milliseconds.
 struct CallTime {
@@ -178,6 +182,18 @@ template <typename Call> CallTime Timed(Call call) {
     const double cpuStart = vellumo::testing::ThreadSeconds();
     call();
     return {double(timer.nsecsElapsed()) / 1e6, (vellumo::testing::ThreadSeconds() - cpuStart) * 1e3};
+}
+
+// The median of each figure of calls.
+CallTime Median(const std::vector<CallTime>& calls) {
+    std::vector<double> ms, cpuMs;
+    for (const CallTime& c : calls) {
+        ms.push_back(c.ms);
+        cpuMs.push_back(c.cpuMs);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(cpuMs.begin(), cpuMs.end());
+    return calls.empty() ? CallTime() : CallTime{ms[ms.size() / 2], cpuMs[cpuMs.size() / 2]};
 }
 
 #ifdef VELLUMO_WITH_OPENCV
@@ -264,16 +280,7 @@ void BM_ContiguousFill_PhotoFirstCall(benchmark::State& state) {
         inPlace = photo().copy();
         floor = Timed([&] { floorTaken = ScanLineFloodFill(inPlace, seed, tolerance); });
     }
-    const auto median = [](const std::vector<CallTime>& calls) {
-        std::vector<double> ms, cpuMs;
-        for (const CallTime& c : calls) {
-            ms.push_back(c.ms);
-            cpuMs.push_back(c.cpuMs);
-        }
-        std::sort(ms.begin(), ms.end());
-        std::sort(cpuMs.begin(), cpuMs.end());
-        return calls.empty() ? CallTime() : CallTime{ms[ms.size() / 2], cpuMs[cpuMs.size() / 2]};
-    };
+    const auto median = Median;
     const auto print = [&](const char* name, CallTime t) {
         state.counters[std::string(name) + "_ms"] = t.ms;
         state.counters[std::string(name) + "_cpu_ms"] = t.cpuMs;
@@ -299,6 +306,117 @@ void BM_ContiguousFill_PhotoFirstCall(benchmark::State& state) {
     state.SetLabel("goal: every call, the first included, at most 1.2x OpenCV floodFill");
 #else
     state.counters["first_vs_floor"] = first.ms / floor.ms;
+    state.SetLabel("OpenCV absent: goal at most 1.2x the in-place scan-line fill");
+#endif
+}
+
+// Fill clicks as the author makes them in the editor, the photo being the
+// zone's reference picture, each timed from the press until its result is
+// shown (the tool waited for), in processor time of the window's thread and
+// the tool's worker (the author waits for nothing else) and on the clock,
+// and paired with OpenCV's floodFill at the same seed on the photo, run
+// right after it (without OpenCV, with a plain scan-line fill in place).
+// Between clicks the author looks at the result: the undo levels are packed
+// and the copies made ready meanwhile. Each seed's region on the photo is
+// the one the click takes: regions kept or erased before never touch it.
+// The editor's clicks, in order: an erase click at opening (the working
+// picture is the reference itself), a second one; back to the photo by two
+// undos and an erase click again; then keep clicks with the preview off (as
+// the author turns it off to click beside the regions kept), the first
+// blackening the whole picture, the next ones adding regions, and an erase
+// click in a kept region. The whole session three times; prints each click's median
+// ratio and the median and worst pair over all of them beside the goal.
+void BM_FillClick_InTheEditor(benchmark::State& state) {
+    // The session's queued calls want an application, which lives as long as
+    // the process: the pool threads of later benchmarks outlive this one.
+    static int argc = 1;
+    static char name[] = "cutout_benchmark";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    const QPoint a(1000, 800), b(3000, 2200), c(3000, 700);
+    const int tolerance = 30;
+    struct Click {
+        const char* name;
+        QPoint seed;
+        std::vector<CallTime> ours, theirs;
+    };
+    std::vector<Click> clicks = {{"erase_first", a, {}, {}},      {"erase_second", b, {}, {}},
+                                 {"erase_after_undo", a, {}, {}}, {"keep_first", a, {}, {}},
+                                 {"keep_second", b, {}, {}},      {"keep_third", c, {}, {}},
+                                 {"erase_after_keep", a, {}, {}}};
+    photo();
+#ifdef VELLUMO_WITH_OPENCV
+    const OpenCvFill openCv;
+#endif
+    std::vector<double> ratios, clockRatios;
+    for (auto _ : state) {
+        for (int session = 0; session < 3; ++session) {
+            CutoutOpening opening;
+            opening.reference = photo();
+            cutoutShared() = CutoutSharedState();
+            cutoutShared().CutOutTolerance = tolerance;
+            CutoutSession editor(opening);
+            editor.setSliderPercent(ToleranceToSlider(tolerance));
+            cutoutShared().CutOutTolerance = tolerance;
+            std::size_t next = 0;
+            const auto click = [&] {
+                Click& k = clicks[next++];
+                editor.waitForUndoLevels();
+                CallTime mine = Timed([&] {
+                    editor.press(Qt::LeftButton, k.seed);
+                    editor.release(Qt::LeftButton, k.seed);
+                    editor.waitForTool();
+                });
+                mine.cpuMs += editor.toolSeconds() * 1e3;
+                editor.waitForUndoLevels();
+                qint64 taken = 0;
+#ifdef VELLUMO_WITH_OPENCV
+                const CallTime other = openCv.run(k.seed, tolerance, taken);
+#else
+                QImage inPlace = photo().copy();
+                const CallTime other = Timed([&] { taken = ScanLineFloodFill(inPlace, k.seed, tolerance); });
+#endif
+                k.ours.push_back(mine);
+                k.theirs.push_back(other);
+                ratios.push_back(mine.cpuMs / other.cpuMs);
+                clockRatios.push_back(mine.ms / other.ms);
+            };
+            if (editor.keepMode()) editor.switchKeepErase();
+            click();
+            click();
+            editor.undo();
+            editor.undo();
+            click();
+            editor.undo();
+            editor.switchKeepErase();
+            editor.setTransparencyActive(false);
+            click();
+            click();
+            click();
+            editor.switchKeepErase();
+            click();
+        }
+    }
+    for (const Click& k : clicks) {
+        const CallTime ours = Median(k.ours), theirs = Median(k.theirs);
+        state.counters[std::string(k.name) + "_cpu_ms"] = ours.cpuMs;
+        state.counters[std::string(k.name) + "_vs_cpu"] = ours.cpuMs / theirs.cpuMs;
+        double worst = 0;
+        for (std::size_t i = 0; i < k.ours.size(); ++i)
+            worst = std::max(worst, k.ours[i].cpuMs / k.theirs[i].cpuMs);
+        state.counters[std::string(k.name) + "_worst_vs_cpu"] = worst;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(clockRatios.begin(), clockRatios.end());
+    state.counters["median_pair_vs_cpu"] = ratios[ratios.size() / 2];
+    state.counters["worst_pair_vs_cpu"] = ratios.back();
+    state.counters["median_pair_vs_clock"] = clockRatios[clockRatios.size() / 2];
+    state.counters["worst_pair_vs_clock"] = clockRatios.back();
+    state.counters["goal_vs"] = 1.2;
+    state.counters["load"] = LoadAverage();
+#ifdef VELLUMO_WITH_OPENCV
+    state.SetLabel("goal: every click, processor time, at most 1.2x OpenCV floodFill at its seed");
+#else
     state.SetLabel("OpenCV absent: goal at most 1.2x the in-place scan-line fill");
 #endif
 }
@@ -631,6 +749,7 @@ BENCHMARK(BM_Floor_ReadWritePassNewPicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransparencyPreview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContiguousFill_OneColour)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContiguousFill_PhotoFirstCall)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FillClick_InTheEditor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ContiguousFill_Comb)->Args({1, 1})->Args({0, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContiguousFill_CombGrowth)
     ->Arg(1000)

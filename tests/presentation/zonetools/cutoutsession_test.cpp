@@ -592,11 +592,11 @@ qint64 pictureData(const QImage& picture) {
 } // namespace
 
 // After keep-mode fills the next step that writes in place (an erase fill,
-// an eraser stroke) goes on from the kept regions the author sees: it works
-// in their copy, made ready in the data of a picture no longer shown, and
-// changes only the pixels it changes instead of copying the whole picture
-// first.
-TEST_F(CutoutSessionTest, AStepAfterKeepFillsWorksInTheDataOfAPictureShownBefore) {
+// an eraser stroke) goes on from the kept regions the author sees. Keep
+// fills write their regions in the picture shown itself, and an erase fill
+// then blackens its region there too, so that no step copies the whole
+// picture first; the eraser works in the copy made ready meanwhile.
+TEST_F(CutoutSessionTest, AStepAfterKeepFillsWorksInTheDataOfThePictureShown) {
     for (const bool eraser : {false, true}) {
         SCOPED_TRACE(eraser ? "eraser stroke" : "erase fill");
         CutoutOpening o = opening();
@@ -624,7 +624,9 @@ TEST_F(CutoutSessionTest, AStepAfterKeepFillsWorksInTheDataOfAPictureShownBefore
                 for (int x = 100; x < 200; ++x)
                     expected.setPixel(x, y, kBlack);
         }
-        EXPECT_EQ(pictureData(s.display()), firstKept);
+        if (!eraser) {
+            EXPECT_EQ(pictureData(s.display()), firstKept);
+        }
         EXPECT_TRUE(s.display() == expected);
         s.undo();
         EXPECT_TRUE(s.display() == bothKept);
@@ -650,5 +652,156 @@ TEST_F(CutoutSessionTest, AnUndoOfAKeepFillUnpacksTheMaskInTheMemoryOfTheOneItRe
         EXPECT_EQ(s.keepMask().constData(), maskMemory) << undo;
         EXPECT_TRUE(s.display() == shown.back()) << undo;
         shown.pop_back();
+    }
+}
+
+namespace {
+
+// Colour gradients with grain, so that fills end on ragged edges and take
+// thousands of runs.
+QImage grainyPicture(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = 7;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 28);
+            image.setPixel(x, y, qRgb((x * 2 + grain) & 255, (y * 2 + grain) & 255, 90 + grain));
+        }
+    return image;
+}
+
+enum class Act { Keep, Erase, Eraser, PreviewOff };
+
+struct FillCase {
+    const char* name;
+    bool waitAtOpening; // false: the click comes before any copy is made ready
+    std::vector<std::pair<Act, QPoint>> steps;
+};
+
+} // namespace
+
+// Each fill gives the picture the fill makes (the tool's own result on the
+// state before it), whether it works in place, in a copy or in a blank made
+// ready; Annuler at once gives back the picture before it bit for bit, the
+// same step done again gives the same picture, and the Annulers at the end
+// take every step back in turn.
+TEST_F(CutoutSessionTest, FillsInPlaceAreUndoneAndRedoneBitForBit) {
+    const QPoint a(40, 30), b(200, 150), c(250, 40);
+    const FillCase cases[] = {
+        {"erase at once after opening", false, {{Act::Erase, a}, {Act::Erase, b}}},
+        {"keep at once after opening", false, {{Act::Keep, a}}},
+        {"erase fills", true, {{Act::Erase, a}, {Act::Erase, b}, {Act::Erase, c}}},
+        {"keep fills with the preview off, then an erase fill and a stroke",
+         true,
+         {{Act::PreviewOff, {}},
+          {Act::Keep, a},
+          {Act::Keep, b},
+          {Act::Keep, c},
+          {Act::Erase, b},
+          {Act::Eraser, a}}},
+        {"a keep fill, then an erase fill in its region", true, {{Act::Keep, b}, {Act::Erase, b}}},
+        {"an eraser stroke, then fills", true, {{Act::Eraser, b}, {Act::Erase, c}, {Act::Keep, a}}},
+    };
+    const int tolerance = 40;
+    for (const FillCase& fillCase : cases) {
+        SCOPED_TRACE(fillCase.name);
+        cutoutShared() = CutoutSharedState();
+        CutoutOpening o = opening();
+        o.reference = grainyPicture(QSize(320, 200));
+        CutoutSession s(o);
+        cutoutShared().CutOutTolerance = tolerance;
+        if (fillCase.waitAtOpening) s.waitForUndoLevels();
+        std::vector<QImage> shownBefore;
+        for (const auto& [act, at] : fillCase.steps) {
+            if (act == Act::PreviewOff) {
+                s.setTransparencyActive(false);
+                continue;
+            }
+            const bool keep = act == Act::Keep;
+            if (act != Act::Eraser && s.keepMode() != keep) s.switchKeepErase();
+            const QImage before = s.display().copy();
+            const QImage expected =
+                act == Act::Eraser ? QImage()
+                : keep             ? ContiguousCutout(s.working(), at, tolerance, true, s.keepMask())->picture
+                                   : ContiguousCutout(before, at, tolerance, false, {})->picture;
+            const auto step = [&] {
+                if (act == Act::Eraser) {
+                    s.setEraserMode(true);
+                    s.press(Qt::LeftButton, at);
+                    s.move(at + QPoint(60, 20), Qt::LeftButton);
+                    s.release(Qt::LeftButton, at + QPoint(60, 20));
+                    s.setEraserMode(false);
+                } else {
+                    s.press(Qt::LeftButton, at);
+                    s.release(Qt::LeftButton, at);
+                }
+                s.waitForTool();
+            };
+            step();
+            const QImage after = s.display().copy();
+            EXPECT_FALSE(after == before);
+            if (!expected.isNull()) {
+                EXPECT_TRUE(after == expected);
+            }
+            s.undo();
+            EXPECT_TRUE(s.display() == before);
+            step();
+            EXPECT_TRUE(s.display() == after);
+            shownBefore.push_back(before);
+        }
+        while (!shownBefore.empty()) {
+            s.undo();
+            EXPECT_TRUE(s.display() == shownBefore.back()) << shownBefore.size();
+            shownBefore.pop_back();
+        }
+        EXPECT_EQ(s.undoLevels(), 0);
+    }
+}
+
+// A fill stopped while it runs leaves the picture shown, the working
+// picture and the regions kept as they were, whether it worked in place or
+// in a blank made ready.
+TEST_F(CutoutSessionTest, AStoppedFillLeavesEverythingAsItWas) {
+    for (const bool keep : {true, false}) {
+        for (const bool keptBefore : {false, true}) {
+            if (!keep && keptBefore) continue;
+            SCOPED_TRACE(keep ? (keptBefore ? "keep, a region kept before" : "keep, the first region")
+                              : "erase");
+            cutoutShared() = CutoutSharedState();
+            CutoutOpening o = opening();
+            o.reference = grainyPicture(QSize(1600, 1200));
+            CutoutSession s(o);
+            s.setTransparencyActive(false);
+            if (s.keepMode() != keep) s.switchKeepErase();
+            if (keptBefore) {
+                cutoutShared().CutOutTolerance = 10;
+                s.press(Qt::LeftButton, QPointF(5, 5));
+                s.release(Qt::LeftButton, QPointF(5, 5));
+                s.waitForTool();
+            }
+            if (!keep) {
+                // In place: the working picture is no longer the reference.
+                s.press(Qt::LeftButton, QPointF(5, 5));
+                s.release(Qt::LeftButton, QPointF(5, 5));
+                s.waitForTool();
+            }
+            s.waitForUndoLevels();
+            const QImage shown = s.display().copy(), working = s.working().copy();
+            const QByteArray mask = s.keepMask();
+            const int levels = s.undoLevels();
+            script.messages.clear();
+            // Everything but black: a fill that takes many rounds.
+            cutoutShared().CutOutTolerance = 256;
+            s.press(Qt::LeftButton, QPointF(800, 600));
+            s.release(Qt::LeftButton, QPointF(800, 600));
+            s.stop();
+            s.waitForTool();
+            ASSERT_EQ(script.messages.size(), 1u);
+            EXPECT_TRUE(s.display() == shown);
+            EXPECT_TRUE(s.working() == working);
+            EXPECT_EQ(s.keepMask(), mask);
+            EXPECT_EQ(s.undoLevels(), levels);
+        }
     }
 }

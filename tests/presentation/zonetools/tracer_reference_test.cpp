@@ -1,8 +1,9 @@
-// The tracer's outlines on pictures of many figures, against the outlines
-// traced before the erase step and the search were made faster: the outline
-// text is stored in zone files, so the points, their order and the returns to
-// the first point between figures must stay the same to the last one. Each
-// reference is the number of points and the SHA-1 of their text.
+// The tracer's outlines on pictures of many figures and of random shapes,
+// against the outlines traced before the erase step, the search and the work
+// mask were made faster: the outline text is stored in zone files, so the
+// points, their order and the returns to the first point between figures
+// must stay the same to the last one. Each reference is the number of points
+// and the SHA-1 of their text.
 
 #include "presentation/zonetools/tracer.h"
 #include "tracepictures.h"
@@ -59,6 +60,40 @@ QImage pattern(int w, int h) {
     return picture;
 }
 
+// Random figures on a transparent picture: ellipses, rectangles and
+// polygons of random colours, a few partly transparent, some crossing the
+// picture's sides.
+QImage randomShapes(int w, int h, quint32 seed, int count) {
+    QImage picture(w, h, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(Qt::NoPen);
+    QRandomGenerator random(seed);
+    for (int i = 0; i < count; ++i) {
+        const int alpha = random.bounded(5) == 0 ? 60 + int(random.bounded(190)) : 255;
+        painter.setBrush(
+            QColor(int(random.bounded(256)), int(random.bounded(256)), int(random.bounded(256)), alpha));
+        const QRect box(int(random.bounded(w + 20)) - 10, int(random.bounded(h + 20)) - 10,
+                        2 + int(random.bounded(w / 4)), 2 + int(random.bounded(h / 4)));
+        switch (random.bounded(3)) {
+        case 0:
+            painter.drawEllipse(box);
+            break;
+        case 1:
+            painter.drawRect(box);
+            break;
+        default: {
+            QPolygon polygon;
+            for (int k = 0; k < 5; ++k)
+                polygon << QPoint(box.left() + int(random.bounded(box.width())),
+                                  box.top() + int(random.bounded(box.height())));
+            painter.drawPolygon(polygon);
+        }
+        }
+    }
+    return picture;
+}
+
 QByteArray outlineDigest(const std::vector<QPoint>& points) {
     QByteArray text;
     for (const QPoint& p : points)
@@ -105,6 +140,75 @@ TEST(TracerReference, ManyFiguresGiveTheOutlinesTracedBefore) {
         SCOPED_TRACE(std::string(c.name) + " at r = " + std::to_string(c.r));
         TraceControl control;
         const TraceResult result = traceContour(c.picture, c.r, control);
+        EXPECT_EQ(result.end, c.end);
+        EXPECT_EQ(result.points.size(), c.points);
+        EXPECT_EQ(outlineDigest(result.points), QByteArray(c.sha1));
+    }
+}
+
+TEST(TracerReference, RandomShapesGiveTheOutlinesTracedBefore) {
+    // Every radius the search can be given, small and large, pictures whose
+    // width is no multiple of 64, the formats taken as they are and one
+    // converted first.
+    struct Case {
+        int w, h;
+        quint32 seed;
+        int count;
+        QImage::Format format;
+        int r;
+        TraceEnd end;
+        std::size_t points;
+        const char* sha1;
+    };
+    const QList<Case> table{
+        {333, 251, 1, 25, QImage::Format_ARGB32, 1, TraceEnd::Traced, 3166,
+         "93ab08abb6964b8df50247e6ad92c89bd9e92c51"},
+        {333, 251, 2, 25, QImage::Format_ARGB32, 1, TraceEnd::Traced, 3524,
+         "4208ad8639be63a47ab17fbd83c1c78093ec36bb"},
+        {333, 251, 3, 25, QImage::Format_ARGB32, 1, TraceEnd::Traced, 3070,
+         "c430bf4101f90d1b90ca54dfe8fb883251d8899f"},
+        {333, 251, 1, 25, QImage::Format_ARGB32, 4, TraceEnd::Traced, 266,
+         "59c79d9894f475beff43be92846c3618acbff884"},
+        {333, 251, 2, 25, QImage::Format_ARGB32, 4, TraceEnd::Traced, 234,
+         "f4ec4bb02e9d5e58a80614da8aeae956c4e62ec1"},
+        {333, 251, 3, 25, QImage::Format_ARGB32, 4, TraceEnd::Traced, 123,
+         "c08068aee925c06c1e8e4b40a4de1d6ecae6d6d6"},
+        {333, 251, 1, 25, QImage::Format_ARGB32, 6, TraceEnd::Traced, 231,
+         "caefa7d9d1e5712c20b1b84d0caccf665761da9a"},
+        {333, 251, 2, 25, QImage::Format_ARGB32, 6, TraceEnd::Traced, 237,
+         "41ec8a757a94b65093070732294c291df5f9e05b"},
+        {333, 251, 3, 25, QImage::Format_ARGB32, 6, TraceEnd::TooLong, 115,
+         "84ff52f21b69f563f2fce9402c4e179b97106883"},
+        {333, 251, 1, 25, QImage::Format_ARGB32_Premultiplied, 6, TraceEnd::Traced, 231,
+         "caefa7d9d1e5712c20b1b84d0caccf665761da9a"},
+        {333, 251, 1, 25, QImage::Format_ARGB32, 8, TraceEnd::Traced, 188,
+         "b13b0e5f20846f3dc114bb07d90642a90747227f"},
+        {333, 251, 2, 25, QImage::Format_ARGB32, 8, TraceEnd::TooLong, 190,
+         "d383f3375b9e58f25a684ab2419fc594bd984f71"},
+        {333, 251, 3, 25, QImage::Format_ARGB32, 8, TraceEnd::Traced, 91,
+         "7e5b875a24320cbb1b36a5669b104cb12f96953d"},
+        {333, 251, 2, 25, QImage::Format_RGB888, 8, TraceEnd::TooLong, 190,
+         "d383f3375b9e58f25a684ab2419fc594bd984f71"},
+        {333, 251, 3, 25, QImage::Format_ARGB32, 31, TraceEnd::Traced, 41,
+         "52fe9be39d7f3d82bbeed92f092590f07e27f038"},
+        {333, 251, 1, 25, QImage::Format_ARGB32, 40, TraceEnd::TooLong, 42,
+         "eec373346b4472d00ee8261a195fd8e95daa371f"},
+        {333, 251, 2, 25, QImage::Format_ARGB32, 40, TraceEnd::TooLong, 40,
+         "ae84347610a6cbe03ce975ff8ab17cac70ba4983"},
+        {333, 251, 3, 25, QImage::Format_ARGB32, 40, TraceEnd::TooLong, 31,
+         "2fb2e5afffa8276457bb200c47a689ef592f3039"},
+        {64, 64, 9, 8, QImage::Format_ARGB32, 6, TraceEnd::Traced, 27,
+         "6a317a5b8fb00d7fec2ecd067494777d8404ac80"},
+        {700, 130, 11, 60, QImage::Format_ARGB32, 4, TraceEnd::Traced, 264,
+         "0eaa46cbc8d095bcb2d01da7b8455fa0ab1cb0f2"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + ", seed " + std::to_string(c.seed) +
+                     ", format " + std::to_string(int(c.format)) + ", r = " + std::to_string(c.r));
+        QImage picture = randomShapes(c.w, c.h, c.seed, c.count);
+        if (c.format != picture.format()) picture = picture.convertToFormat(c.format);
+        TraceControl control;
+        const TraceResult result = traceContour(picture, c.r, control);
         EXPECT_EQ(result.end, c.end);
         EXPECT_EQ(result.points.size(), c.points);
         EXPECT_EQ(outlineDigest(result.points), QByteArray(c.sha1));

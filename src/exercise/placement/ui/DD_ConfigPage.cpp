@@ -125,6 +125,9 @@ DD_ConfigPage::DD_ConfigPage(ExerciseProject& project, QWidget* parent)
         m_canvas->repaint();
     };
     buildWidgets();
+    // Titles, names and paths of a project are shown as they are written,
+    // from the first.
+    shell::MakeLabelsPlainText(this);
     m_canvas->setObjectPictures(pictures);
     buildCommands();
     for (QWidget* w : findChildren<QWidget*>())
@@ -138,8 +141,6 @@ DD_ConfigPage::DD_ConfigPage(ExerciseProject& project, QWidget* parent)
     m_vScroll->setPageStep(ScrollPageStep(m_session->canvas().height(), 10));
     m_hScroll->setPageStep(ScrollPageStep(m_session->canvas().width(), 10));
     refresh();
-    // Titles, names and paths of a project are shown as they are written.
-    shell::MakeLabelsPlainText(this);
 }
 
 DD_ConfigPage::~DD_ConfigPage() {

@@ -235,6 +235,10 @@ CT_Param::CT_Param(CT_Main& main) : QDialog(&main), m_main(main), m_project(main
     connect(&m_main.editor(), &PresentationEditor::pageParametersRefreshed, this,
             [this] { refreshControls(); });
 
+    // Titles, names and paths of a project are shown as they are written:
+    // plain before the first is set, as a label laid out as rich text
+    // loads the pictures its text names.
+    shell::MakeLabelsPlainText(this);
     refreshControls();
     m_tabs->setCurrentIndex(0);
     // The size fits the tabs as they open, and the title; long paths are
@@ -242,8 +246,6 @@ CT_Param::CT_Param(CT_Main& main) : QDialog(&main), m_main(main), m_project(main
     adjustSize();
     setFixedSize(size());
     shell::FitWidthToTitle(this);
-    // Titles, names and paths of a project are shown as they are written.
-    shell::MakeLabelsPlainText(this);
 }
 
 QFrame* CT_Param::waitPanel() const {

@@ -175,12 +175,13 @@ CT_Detourage::CT_Detourage(const CutoutOpening& opening, QWidget* parent) : QDia
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
     installEventFilter(this);
+    // Titles, names and paths of a project are shown as they are written,
+    // from the first.
+    shell::MakeLabelsPlainText(this);
     sizeToPicture(parent);
     refresh();
     Picture5->setFocus();
     m_zoneArea = opening.outline.boundingRect();
-    // Titles, names and paths of a project are shown as they are written.
-    shell::MakeLabelsPlainText(this);
 }
 
 void CT_Detourage::showEvent(QShowEvent* event) {
