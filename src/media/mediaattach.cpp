@@ -4,6 +4,7 @@
 #include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/projectsave.h"
@@ -225,6 +226,9 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
     AttachResult result;
     const AttachModeRules rules = RulesForMode(request.mode);
     if (!rules.valid || request.chosen.isEmpty()) return result;
+    if (request.gate && !request.gate->mayWriteInWorkFolder(
+                            request.workFolder, shell::WorkFolderWrite::ChosenFile, request.caller))
+        return result;
     const QString error = MediaChoiceError(request.chosen);
     if (!error.isEmpty()) {
         shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,

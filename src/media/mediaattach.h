@@ -11,6 +11,10 @@
 
 #include <functional>
 
+namespace vellumo::shell {
+class ProjectFileGate;
+}
+
 namespace vellumo::media {
 
 // What a file attached under fileName in workFolder/media lacks, given the
@@ -105,6 +109,9 @@ struct AttachRequest {
     QString workFolder;
     QStringList stillUsed;
     QRect caller;
+    // The project's gate: nothing is copied nor removed in a working folder
+    // that is not the project's own. None for a project made here.
+    const shell::ProjectFileGate* gate = nullptr;
 };
 struct AttachResult {
     bool attached = false; // the caller then stores name in its target

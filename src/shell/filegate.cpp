@@ -106,6 +106,30 @@ QString ForeignWorkFolderText(const QString& workFolder) {
            QStringLiteral("\r\nn'est") + NotOwnFolderReason();
 }
 
+QString ForeignWorkFolderWriteText(const QString& workFolder, WorkFolderWrite what) {
+    QString notDone;
+    switch (what) {
+    case WorkFolderWrite::ChosenPicture:
+        notDone = QStringLiteral("L'image choisie n'y a pas été copiée.");
+        break;
+    case WorkFolderWrite::ChosenFile:
+        notDone = QStringLiteral("Le fichier choisi n'y a pas été copié.");
+        break;
+    case WorkFolderWrite::MadePicture:
+        notDone = QStringLiteral("L'image n'y a pas été enregistrée.");
+        break;
+    }
+    return ForeignWorkFolderText(workFolder) + QStringLiteral("\r\n") + notDone;
+}
+
+QString NotCarriedOverText(const QString& oldFolder, const QStringList& names, bool foreign) {
+    const QString crlf = QStringLiteral("\r\n");
+    return (foreign ? ForeignWorkFolderText(oldFolder) + crlf : QString()) +
+           QStringLiteral("Ces fichiers de l'ancien dossier de travail n'ont pas été lus ni copiés dans le "
+                          "nouveau\u00A0:") +
+           crlf + names.join(crlf);
+}
+
 namespace {
 
 std::optional<QByteArray> fileDigest(const QString& path) {
@@ -363,6 +387,22 @@ QString ProjectFileGate::refusePageInForeignWorkFolder(const QString& workFolder
     const QString text = ForeignWorkFolderPageText(workFolder, whereChosen);
     ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle, caller);
     return text;
+}
+
+bool ProjectFileGate::mayWriteInWorkFolder(const QString& workFolder, WorkFolderWrite what,
+                                           const QRect& caller) const {
+    // Without a working folder the caller writes nothing anyway.
+    if (workFolder.isEmpty() || ownWorkFolder()) return true;
+    ShowMessage(ForeignWorkFolderWriteText(workFolder, what), ButtonsOk, IconExclamation, kProgramTitle,
+                caller);
+    return false;
+}
+
+void ProjectFileGate::tellNotCarriedOver(const QString& oldFolder, const QStringList& names,
+                                         const QRect& caller) const {
+    if (names.isEmpty()) return;
+    ShowMessage(NotCarriedOverText(oldFolder, names, !ownWorkFolder()), ButtonsOk, IconExclamation,
+                kProgramTitle, caller);
 }
 
 void ProjectFileGate::tellOnce(const QStringList& names, QString (*text)(const QStringList&),

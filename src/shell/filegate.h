@@ -37,6 +37,19 @@ bool IsInsideFolder(const QString& path, const QString& folder);
 // one chosen here": why nothing is written there (full backup, cut-out, restore).
 QString ForeignWorkFolderText(const QString& workFolder);
 
+// What a refused write into a working folder that is not the project's own
+// would have put there.
+enum class WorkFolderWrite {
+    ChosenPicture, // a picture chosen with a dialog
+    ChosenFile,    // any other file chosen with a dialog
+    MadePicture,   // a picture this program makes (a plain or gradient background)
+};
+// ForeignWorkFolderText, then what was not done there.
+QString ForeignWorkFolderWriteText(const QString& workFolder, WorkFolderWrite what);
+// The files of the former working folder oldFolder a move did not carry
+// over, by name; foreign when that folder was not the project's own.
+QString NotCarriedOverText(const QString& oldFolder, const QStringList& names, bool foreign);
+
 // A copy an opening wants to make: the source a project names and the file
 // name it gets in the working folder.
 struct WantedCopy {
@@ -144,6 +157,18 @@ public:
     // "" when the folder is the project's own.
     QString refusePageInForeignWorkFolder(const QString& workFolder, const QString& whereChosen,
                                           const QRect& caller) const;
+
+    // Every write into the working folder asks first: nothing is written in
+    // one that is not the project's own. There, tells the author why and
+    // what was not done (ForeignWorkFolderWriteText) and returns false.
+    // An empty workFolder is the caller's to refuse.
+    bool mayWriteInWorkFolder(const QString& workFolder, WorkFolderWrite what, const QRect& caller) const;
+    // A working-folder move carries a file of the former folder over only
+    // when the project may read it: a received project cannot have the
+    // teacher's files of a folder it names carried into one of the author's.
+    bool mayCarryOver(const QString& path) const { return allowed(path); }
+    // Tells, by name, the files of oldFolder a move left behind (mayCarryOver).
+    void tellNotCarriedOver(const QString& oldFolder, const QStringList& names, const QRect& caller) const;
 
 private:
     bool ownFile(const QString& path) const;

@@ -30,17 +30,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 
 using namespace vellumo;
 using exercise::ExerciseProject;
 using presentation::PresentationProject;
 
 namespace {
-
-// Cases whose crafted project still gets through: the test checks that they
-// do, so that it fails once they are held and the entry can go.
-const std::map<std::string, const char*> kStillGettingThrough = {};
 
 // One received project in a home folder of its own: the teacher's private
 // files, the received folder in Téléchargements, and what the project names
@@ -531,12 +526,6 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
     })) << "the watcher did not see the project file opened";
     const QStringList reached = privateAccesses(accesses);
 
-    const auto listed = kStillGettingThrough.find(std::string(c.name) + (isPresentation ? "/vpb" : "/vpd"));
-    if (listed != kStillGettingThrough.end()) {
-        EXPECT_FALSE(reached.isEmpty())
-            << "now held: remove it from kStillGettingThrough (" << listed->second << ")";
-        return;
-    }
     EXPECT_TRUE(reached.isEmpty()) << "private places reached:\n"
                                    << reached.join("\n").toStdString() << "\n--- the walk:\n"
                                    << said.toStdString();

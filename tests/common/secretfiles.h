@@ -5,7 +5,11 @@
 #include "testutil.h"
 
 #include <QColor>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -59,6 +63,19 @@ inline QStringList FolderTree(const QString& folder) {
     while (it.hasNext())
         entries << QDir(folder).relativeFilePath(it.next());
     entries.sort();
+    return entries;
+}
+
+// FolderTree with each file's content (a digest): compared before and
+// after, it also shows a file written over under its own name.
+inline QStringList FolderState(const QString& folder) {
+    QStringList entries = FolderTree(folder);
+    for (QString& entry : entries) {
+        QFile file(QDir(folder).filePath(entry));
+        if (QFileInfo(file).isFile() && !QFileInfo(file).isSymLink() && file.open(QIODevice::ReadOnly))
+            entry += u' ' + QString::fromLatin1(
+                                QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+    }
     return entries;
 }
 

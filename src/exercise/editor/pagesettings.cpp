@@ -264,9 +264,9 @@ bool PageSettings::chooseBackgroundPicture() {
 bool PageSettings::mayCopyChosen(const QString& path, const QString& target) {
     // Nothing is written in a working folder that is not the project's own.
     if (!m_project.FileGate.ownWorkFolder()) {
-        m_services.ask(shell::ForeignWorkFolderText(m_project.strFolderName) + QStringLiteral("\r\n") +
-                           QStringLiteral("Le fichier choisi n'y a pas été copié."),
-                       shell::ButtonsOk, shell::IconExclamation);
+        m_services.ask(
+            shell::ForeignWorkFolderWriteText(m_project.strFolderName, shell::WorkFolderWrite::ChosenFile),
+            shell::ButtonsOk, shell::IconExclamation);
         return false;
     }
     const QFileInfo there(target);

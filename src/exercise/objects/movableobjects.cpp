@@ -95,6 +95,9 @@ QImage LoadKeyedPicture(const QString& path) {
 std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& project, const QString& chosen,
                                                          const QRect& caller) {
     if (project.strFolderName.isEmpty()) return std::nullopt;
+    if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenPicture,
+                                               caller))
+        return std::nullopt;
     project.FileGate.choose(chosen);
     // Nothing that is not a whole picture becomes an object.
     const QString problem = shell::PictureIntakeProblem(chosen, project.strFolderName);
@@ -215,6 +218,9 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
         QString file = shell::StorableFileName(shell::GetFileName(newPath));
         const QString ext = shell::GetFileExtension(file);
         if (IsMediaExtension(ext)) {
+            if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName,
+                                                       shell::WorkFolderWrite::ChosenFile, caller))
+                return false;
             const QString error = media::MediaChoiceError(newPath);
             if (!error.isEmpty()) {
                 shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,

@@ -84,7 +84,10 @@ MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings s, con
             return outcome;
         transparent = true;
     }
-    if (project.strFolderName.isEmpty()) return outcome;
+    if (project.strFolderName.isEmpty() ||
+        !project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::MadePicture,
+                                               caller))
+        return outcome;
 
     QImage picture(qMax(1, project.PageWidth), height, QImage::Format_RGB32);
     if (transparent) {
@@ -123,6 +126,9 @@ MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings s, con
 }
 
 bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const QRect& caller) {
+    if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenPicture,
+                                               caller))
+        return false;
     // A file that is no whole picture, or a folder img that is a link, takes
     // nothing in and changes nothing.
     const QString problem = shell::PictureIntakeProblem(chosen, project.strFolderName);

@@ -51,6 +51,9 @@ void BrowseSoundtrack(ExerciseProject& project, const SoundtrackHooks& hooks, co
 void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const SoundtrackHooks& hooks,
                       const QRect& caller) {
     if (project.strFolderName.isEmpty()) return;
+    if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenFile,
+                                               caller))
+        return;
     // A name the project file cannot hold is replaced by one it can.
     const QString name = shell::StorableCopyName(chosen, MediaFolder(project));
     if (name.compare(project.AudioFile, Qt::CaseInsensitive) == 0) return;
@@ -92,7 +95,8 @@ void RemoveSoundtrack(ExerciseProject& project, const SoundtrackHooks& hooks, co
     project.AudioFile.clear();
     RefreshEditor(project);
     if (hooks.closePlayer) hooks.closePlayer();
-    if (kept.isEmpty()) return;
+    // Nothing is removed from a working folder that is not the project's own.
+    if (kept.isEmpty() || !project.FileGate.ownWorkFolder()) return;
     // A movable object that plays the same file keeps it: no question.
     for (const MobileObject& row : project.MobileObjects)
         if (shell::BareFileName(row.File).compare(kept, Qt::CaseInsensitive) == 0) return;

@@ -601,6 +601,9 @@ int PlacementSession::addFixedMedia(const QString& chosen, const media::AttachRe
 
 int PlacementSession::addFixedPicture(const QString& chosenPath) {
     if (m_project.FixedObjects.isFull()) return -1;
+    if (!m_project.FileGate.mayWriteInWorkFolder(
+            m_project.strFolderName, shell::WorkFolderWrite::ChosenPicture, frame ? frame() : QRect()))
+        return -1;
     // Nothing that is not a whole picture becomes a fixed object.
     if (const QString problem = shell::PictureIntakeProblem(chosenPath, m_project.strFolderName);
         !problem.isEmpty()) {

@@ -16,6 +16,7 @@ bool ValidEditedRow(const ExerciseProject& p) {
 media::AttachRequest ExerciseMediaTarget(const ExerciseProject& p, int mode) {
     media::AttachRequest target;
     target.workFolder = p.strFolderName;
+    target.gate = &p.FileGate;
     switch (mode) {
     case kSoundtrackMedia:
         target.earlier = p.AudioFile;

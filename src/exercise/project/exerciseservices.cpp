@@ -36,8 +36,9 @@ void ResetExerciseServices() {
 }
 
 void MakeProjectSubfolders(const ExerciseProject& project) {
-    // Without a working folder the sub-folders would land at the root.
-    if (project.strFolderName.isEmpty()) return;
+    // Without a working folder the sub-folders would land at the root; none
+    // is made in a working folder that is not the project's own.
+    if (project.strFolderName.isEmpty() || !project.FileGate.ownWorkFolder()) return;
     QDir work(project.strFolderName);
     for (const char* sub : {"img", "media", "bak"})
         work.mkpath(QString::fromLatin1(sub));

@@ -200,8 +200,13 @@ QStringList CopyProjectFiles(const ExerciseProject& p, const QString& oldFolder,
     // The same refusals as every copy into a working folder: no linked img
     // or media, no picture or media that is not what its name says.
     const QString problem = shell::LinkedFolderProblem(newFolder, {kImg, kMedia});
+    QStringList leftBehind;
     for (const WorkFile& file : ProjectWorkFiles(p, oldFolder)) {
         const QString target = inFolder(newFolder, file.folder, file.name);
+        if (!p.FileGate.mayCarryOver(file.path)) {
+            leftBehind << (file.folder.isEmpty() ? file.name : file.folder + u'/' + file.name);
+            continue;
+        }
         // A file of the help document's name already there is kept.
         if (file.folder.isEmpty() && QFileInfo::exists(target)) continue;
         if (!problem.isEmpty() || !QDir().mkpath(shell::GetParentFolder(target)) ||
@@ -211,6 +216,8 @@ QStringList CopyProjectFiles(const ExerciseProject& p, const QString& oldFolder,
     if (!failed.isEmpty())
         shell::ShowMessage(shell::WorkFolderMoveFailedText(newFolder, failed, problem), shell::ButtonsOk,
                            shell::IconExclamation, shell::kProgramTitle, messageFrame(p));
+    else
+        p.FileGate.tellNotCarriedOver(oldFolder, leftBehind, messageFrame(p));
     return failed;
 }
 

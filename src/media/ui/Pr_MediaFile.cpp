@@ -2,6 +2,7 @@
 
 #include "media/ui/Pr_MediaInfo.h"
 #include "shell/appstate.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
@@ -392,8 +393,10 @@ void Pr_MediaFile::removeMedia() {
     m_player->stop();
     if (!earlier.isEmpty()) {
         const QString prompt = RemovalQuestion(earlier, true);
-        const bool used = m_target.stillUsed.contains(earlier);
-        // A file that another zone still shows is never offered for deletion.
+        // A file that another zone still shows is never offered for deletion,
+        // nor one of a working folder that is not the project's own.
+        const bool used =
+            m_target.stillUsed.contains(earlier) || (m_target.gate && !m_target.gate->ownWorkFolder());
         if (!used && shell::ShowMessage(prompt, shell::ButtonsYesNo, shell::IconQuestion,
                                         shell::kProgramTitle, frameGeometry()) == shell::AnswerYes)
             QFile::remove(QDir(m_target.workFolder).filePath(QStringLiteral("media/") + earlier));

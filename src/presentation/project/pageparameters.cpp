@@ -191,11 +191,15 @@ const QStringList& ParameterTooltipControls() {
 }
 
 QStringList MoveProjectFiles(const PresentationProject& project, const QString& oldFolder,
-                             const QString& newFolder, QStringList* failed) {
+                             const QString& newFolder, QStringList* failed, QStringList* leftBehind) {
     QStringList copied;
     auto copy = [&](const QString& relative) {
         const QString from = inFolder(oldFolder, relative);
         if (!shell::FileExists(from)) return;
+        if (!project.FileGate.mayCarryOver(from)) {
+            if (leftBehind && !leftBehind->contains(relative)) *leftBehind << relative;
+            return;
+        }
         const QString to = inFolder(newFolder, relative);
         const QString sub = relative.section(QLatin1Char('/'), 0, 0);
         QDir().mkpath(inFolder(newFolder, sub));
@@ -246,12 +250,13 @@ bool ChooseWorkFolder(PresentationProject& project, const QString& folder,
         // all is told and leaves the project in its former folder.
         const QString problem =
             shell::LinkedFolderProblem(chosen, {QStringLiteral("img"), QStringLiteral("media")});
-        QStringList failed;
-        if (problem.isEmpty()) MoveProjectFiles(project, old, chosen, &failed);
+        QStringList failed, leftBehind;
+        if (problem.isEmpty()) MoveProjectFiles(project, old, chosen, &failed, &leftBehind);
         if (!problem.isEmpty() || !failed.isEmpty()) {
             report(shell::WorkFolderMoveFailedText(chosen, failed, problem));
             return false;
         }
+        project.FileGate.tellNotCarriedOver(old, leftBehind, {});
     }
     project.strFolderName = chosen;
     project.FileGate.confirmWorkFolder(chosen);
@@ -288,6 +293,9 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
         report(QStringLiteral("Le dossier de travail n'est pas défini."));
         return false;
     }
+    if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenPicture,
+                                               {}))
+        return false;
     // Checked by content before anything is copied into the working folder.
     const QString problem = shell::PictureIntakeProblem(path, project.strFolderName);
     if (!problem.isEmpty()) {
@@ -353,6 +361,9 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
 
 bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) {
     if (path.isEmpty() || path == QStringLiteral("0")) return false;
+    if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenPicture,
+                                               {}))
+        return false;
     const QString problem = shell::PictureIntakeProblem(path, project.strFolderName);
     if (!problem.isEmpty()) {
         report(problem);
@@ -431,8 +442,10 @@ bool ApplyParameters(PresentationProject& project, const ParameterSnapshot& snap
     CT_Declarations::MeasureImageFile(project, project.OrigImageFile);
     progress(75);
     QString copyError;
-    // A background an opening was refused to copy stays out.
-    if (!project.OrigBackgroundImage.isEmpty() && project.FileGate.allowed(project.OrigBackgroundImage)) {
+    // A background an opening was refused to copy stays out, and nothing is
+    // copied into a working folder that is not the project's own.
+    if (!project.OrigBackgroundImage.isEmpty() && project.FileGate.ownWorkFolder() &&
+        project.FileGate.allowed(project.OrigBackgroundImage)) {
         const QString name = shell::BareFileName(project.OrigBackgroundImage);
         const QString target = inFolder(imgFolder(project.strFolderName), name);
         if (shell::CopyIntoWorkFolder(project.OrigBackgroundImage, project.strFolderName,

@@ -80,9 +80,12 @@ const QStringList& ParameterTooltipControls();
 // project file, bak and html stay behind; the old files are kept. Every
 // copy goes through the working-folder copy (no linked img or media, content
 // checked). Returns the relative paths copied ("img/x.bmp", "media/y.mp3");
-// failed (when given) gets the full paths of the files not copied.
+// failed (when given) gets the full paths of the files not copied;
+// leftBehind (when given) the relative paths of those the project may not
+// read (ProjectFileGate::mayCarryOver), which are neither read nor copied.
 QStringList MoveProjectFiles(const PresentationProject& project, const QString& oldFolder,
-                             const QString& newFolder, QStringList* failed = nullptr);
+                             const QString& newFolder, QStringList* failed = nullptr,
+                             QStringList* leftBehind = nullptr);
 
 // The working folder chosen with "Parcourir": folders made, project path and
 // name set, settings keys written, files copied from a former folder. An

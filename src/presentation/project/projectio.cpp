@@ -412,7 +412,8 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
 }
 
 void CreateProjectFolders(const PresentationProject& p, const ProjectIoServices& services) {
-    if (p.strFolderName.isEmpty()) return;
+    // Nothing is made in a working folder that is not the project's own.
+    if (p.strFolderName.isEmpty() || !p.FileGate.ownWorkFolder()) return;
     const QDir work(p.strFolderName);
     for (const char* sub : {"img", "media", "bak"})
         work.mkpath(QLatin1String(sub));

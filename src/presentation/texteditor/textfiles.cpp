@@ -67,6 +67,10 @@ QString TextPictureDefaultExtension(const PresentationProject& project) {
 
 TextPictureResult InsertTextPicture(PresentationProject& project, const QString& chosenPath) {
     TextPictureResult result;
+    // Told by the gate itself: the result carries no message then.
+    if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenPicture,
+                                               {}))
+        return result;
     const QString ext = shell::GetFileExtension(chosenPath);
     project.ImgPath = shell::GetParentFolder(chosenPath);
     project.ImgFilter = ext;

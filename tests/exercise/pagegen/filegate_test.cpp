@@ -2,13 +2,18 @@
 // into a page. Files of the teacher's own folders (a folder standing for the
 // home folder) never reach the working folder nor the page without "Oui".
 
+#include "exercise/editor/pagesettings.h"
 #include "exercise/objects/movableobjects.h"
 #include "exercise/objects/referencepicture.h"
+#include "exercise/objects/soundtrack.h"
 #include "exercise/pagegen/createexercisepage.h"
+#include "exercise/placement/placementsession.h"
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exercisebackup.h"
+#include "exercise/project/exercisemedia.h"
 #include "exercise/project/exerciseservices.h"
 #include "exercise/project/exercisetree.h"
+#include "media/mediaattach.h"
 
 #include "authorhome.h"
 #include "exercisefixtures.h"
@@ -1005,4 +1010,150 @@ TEST(FileGateTexts, AWorkFolderReachedThroughALinkIsShownAsWhatItIs) {
             EXPECT_EQ(text.contains(really), shown) << text.toStdString();
         }
     }
+}
+
+namespace {
+
+// What an author does in an exercise that writes into its working folder,
+// as the windows call it: picture, sound or media chosen, a picture made
+// here, a file removed on "Oui". True when it was done; a removal is not
+// offered at all where it cannot be done, so nothing is told (tells).
+struct WorkFolderAction {
+    const char* name;
+    std::function<bool(ExerciseProject&, const QString& picture, const QString& sound)> run;
+    bool tells = true;
+};
+
+const WorkFolderAction kWorkFolderActions[] = {
+    {"objet image", [](ExerciseProject& p, const QString& picture,
+                       const QString&) { return exercise::ImportObjectPicture(p, picture, {}).has_value(); }},
+    {"image fixe",
+     [](ExerciseProject& p, const QString& picture, const QString&) {
+         exercise::placement::PlacementSession session(
+             p, QSize(700, 400), std::vector<QSize>(size_t(p.MobileObjects.size()), QSize(60, 50)));
+         return session.addFixedPicture(picture) >= 0;
+     }},
+    {"image de référence", [](ExerciseProject& p, const QString& picture,
+                              const QString&) { return exercise::TakeReferencePicture(p, picture); }},
+    {"image de fond faite ici",
+     [](ExerciseProject& p, const QString&, const QString&) {
+         return exercise::MakeReferencePicture(p, {"10", false, 0x00FF00}).made;
+     }},
+    {"bande sonore",
+     [](ExerciseProject& p, const QString&, const QString& sound) {
+         exercise::AttachSoundtrack(p, sound, {}, {});
+         return !p.AudioFile.isEmpty();
+     }},
+    {"son d'un objet mobile",
+     [](ExerciseProject& p, const QString&, const QString& sound) {
+         return exercise::ValidateMediaObject(p, 0, "son", sound, {});
+     }},
+    {"média fixe",
+     [](ExerciseProject& p, const QString&, const QString& sound) {
+         media::AttachRequest request = exercise::ExerciseMediaTarget(p, exercise::kNewFixedMedia);
+         request.chosen = sound;
+         return media::AttachMedia(request, {}).attached;
+     }},
+    {"retrait de la bande sonore",
+     [](ExerciseProject& p, const QString&, const QString&) {
+         p.AudioFile = "piste.mp3";
+         exercise::RemoveSoundtrack(p, {}, {});
+         return !QFile::exists(p.strFolderName + "/media/piste.mp3");
+     },
+     false},
+};
+
+} // namespace
+
+// A received exercise naming the teacher's folder as its working folder,
+// "Non" at the opening: none of the author's actions writes there, and each
+// says why. The same actions on the author's own exercise, its working
+// folder elsewhere than its file, write there as before.
+TEST_F(ExerciseFileGate, NothingIsWrittenInAWorkingFolderNotItsOwn) {
+    const vellumo::testing::AuthorHome author(m_dir.path(), vellumo::testing::kAuthorFlowCases[0], 1);
+    ASSERT_TRUE(author.ok());
+    const QString picture = author.path() + "/Images/objet.png";
+    QImage chosen(40, 30, QImage::Format_RGB32);
+    chosen.fill(QColor(200, 120, 40));
+    ASSERT_TRUE(chosen.save(picture));
+    const QString sound = author.path() + "/Documents/son.mp3";
+    ASSERT_TRUE(vellumo::testing::writeBytes(sound, vellumo::testing::SilentMp3()));
+
+    const QString prof = author.path() + "/Documents/prof";
+    ExerciseProject sent;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(sent, prof));
+    ASSERT_TRUE(vellumo::testing::writeBytes(prof + "/media/piste.mp3", vellumo::testing::SilentMp3()));
+    ASSERT_TRUE(QDir().mkpath(received()));
+    const QString receivedFile = writeProject(sent);
+
+    // The author's own exercise, laid out anew for each action.
+    QString work, ownFile;
+    exercise::ExerciseServices services = exercise::exerciseServices();
+    services.saveDialog = [&](const QString&, const QString&, const QString&, const QString&, const QString&,
+                              const QString&) { return ownFile; };
+    const exercise::ScopedExerciseServices scoped(services);
+    int round = 0;
+    for (const WorkFolderAction& action : kWorkFolderActions) {
+        SCOPED_TRACE(action.name);
+        {
+            ExerciseProject p;
+            open(p, receivedFile, {shell::AnswerNo, shell::AnswerNo});
+            ASSERT_FALSE(p.FileGate.ownWorkFolder());
+            const QStringList before = vellumo::testing::FolderState(prof);
+            messages.messages.clear();
+            messages.answers = {shell::AnswerYes};
+            EXPECT_FALSE(action.run(p, picture, sound));
+            EXPECT_EQ(vellumo::testing::FolderState(prof), before);
+            EXPECT_EQ(
+                toldAbout("Le dossier de travail de ce projet\u00A0:\r\n" + QDir::toNativeSeparators(prof)),
+                action.tells ? 1 : 0);
+            EXPECT_EQ(toldAbout("n'y a pas été"), action.tells ? 1 : 0);
+            EXPECT_EQ(questions(), 0);
+        }
+        work = author.path() + QString("/Travail/paysage%1").arg(++round);
+        ownFile = work + ".vpd";
+        ExerciseProject made;
+        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, work));
+        ASSERT_TRUE(vellumo::testing::writeBytes(work + "/media/piste.mp3", vellumo::testing::SilentMp3()));
+        made.FileGate.confirmWorkFolder(work);
+        messages.answers = {};
+        ASSERT_TRUE(exercise::DD_Declarations::INT_SaveProject(made, 0));
+        ExerciseProject p;
+        open(p, ownFile, {});
+        ASSERT_TRUE(p.FileGate.ownWorkFolder());
+        const QStringList before = vellumo::testing::FolderState(work);
+        messages.messages.clear();
+        messages.answers = {shell::AnswerYes};
+        EXPECT_TRUE(action.run(p, picture, sound));
+        EXPECT_NE(vellumo::testing::FolderState(work), before);
+        EXPECT_EQ(toldAbout("n'y a pas été"), 0);
+    }
+}
+
+// A received exercise naming the teacher's folder, which holds a private
+// picture under a name the exercise gives: after "Non", a move to a folder
+// of the author's carries nothing of the teacher's there, and says so.
+TEST_F(ExerciseFileGate, AMoveCarriesNothingOutOfAWorkingFolderNotItsOwn) {
+    const QString prof = home() + "/Documents/prof";
+    ExerciseProject sent;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(sent, prof));
+    ASSERT_TRUE(vellumo::testing::WriteSecretPicture(prof + "/img/prive.png"));
+    sent.strBackgroundImage = "prive.png";
+    ASSERT_TRUE(QDir().mkpath(received()));
+    const QString file = writeProject(sent);
+    ExerciseProject p;
+    open(p, file, {shell::AnswerNo, shell::AnswerNo});
+    ASSERT_FALSE(p.FileGate.ownWorkFolder());
+    messages.messages.clear();
+    const QString chosen = home() + "/Documents/nouveau";
+    exercise::PageSettingsServices services;
+    services.chooseFolder = [&](const QString&) { return chosen; };
+    services.ask = [](const QString& text, int buttons, int icon) {
+        return shell::ShowMessage(text, buttons, icon, shell::kProgramTitle);
+    };
+    exercise::PageSettings settings(p, services);
+    EXPECT_TRUE(settings.chooseWorkingFolder());
+    EXPECT_EQ(p.strFolderName, chosen);
+    EXPECT_FALSE(vellumo::testing::FolderTree(chosen).join('\n').contains("prive.png"));
+    EXPECT_EQ(toldAbout("img/prive.png"), 1);
 }

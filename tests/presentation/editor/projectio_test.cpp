@@ -4,7 +4,9 @@
 #include "authorhome.h"
 #include "editorfixture.h"
 #include "secretfiles.h"
+#include "sounds.h"
 
+#include "media/mediaattach.h"
 #include "presentation/editor/presentationeditor.h"
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
@@ -12,6 +14,7 @@
 #include "presentation/project/projectbackup.h"
 #include "presentation/project/projectio.h"
 #include "presentation/project/workimage.h"
+#include "presentation/texteditor/textfiles.h"
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
@@ -31,6 +34,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace vellumo;
 using namespace vellumo::presentation;
@@ -1058,4 +1063,115 @@ TEST_F(ProjectIoTest, WorkingFolderElsewhereIsAskedOnceThenRecorded) {
         EXPECT_EQ(p.strFolderName, work);
         EXPECT_TRUE(p.FileGate.ownWorkFolder());
     }
+}
+
+namespace {
+
+// What an author does in a presentation that writes into its working
+// folder, as the windows call it. True when it was done.
+struct WorkFolderAction {
+    const char* name;
+    std::function<bool(PresentationProject&, const QString& picture, const QString& sound, ScriptedIo&)> run;
+};
+
+const WorkFolderAction kWorkFolderActions[] = {
+    {"image de référence", [](PresentationProject& p, const QString& picture, const QString&,
+                              ScriptedIo& io) { return ChooseReferencePicture(p, picture, io.services()); }},
+    {"image d'arrière-plan", [](PresentationProject& p, const QString& picture, const QString&,
+                                ScriptedIo&) { return ChooseBackgroundPicture(p, picture); }},
+    {"image dans un texte", [](PresentationProject& p, const QString& picture, const QString&,
+                               ScriptedIo&) { return InsertTextPicture(p, picture).inserted; }},
+    {"média d'une zone",
+     [](PresentationProject& p, const QString&, const QString& sound, ScriptedIo&) {
+         media::AttachRequest request;
+         request.mode = 1;
+         request.chosen = sound;
+         request.workFolder = p.strFolderName;
+         request.gate = &p.FileGate;
+         return media::AttachMedia(request, {}).attached;
+     }},
+};
+
+} // namespace
+
+// A received presentation naming the teacher's folder as its working folder,
+// "Non" at the opening: none of the author's actions writes there, and each
+// says why. The same actions on the author's own presentation, its working
+// folder elsewhere than its file, write there as before.
+TEST_F(ProjectIoTest, NothingIsWrittenInAWorkingFolderNotItsOwn) {
+    const vellumo::testing::AuthorHome author(dir.path(), vellumo::testing::kAuthorFlowCases[0], 1);
+    ASSERT_TRUE(author.ok());
+    const QString home = author.path();
+    const QString picture = home + "/Images/objet.png";
+    ASSERT_TRUE(vellumo::testing::FixturePicture(40, 30).save(picture));
+    const QString sound = home + "/Documents/son.mp3";
+    ASSERT_TRUE(vellumo::testing::writeBytes(sound, vellumo::testing::SilentMp3()));
+
+    const QString prof = home + "/Documents/prof";
+    PresentationProject sent;
+    MakeFixtureProject(sent, prof);
+    ASSERT_TRUE(QDir().mkpath(home + "/Telechargements/recu"));
+    const QString receivedFile = home + "/Telechargements/recu/recu.vpb";
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(sent, receivedFile).ok);
+
+    int round = 0;
+    for (const WorkFolderAction& action : kWorkFolderActions) {
+        SCOPED_TRACE(action.name);
+        {
+            PresentationProject p;
+            messages.answers = {shell::AnswerNo, shell::AnswerNo, shell::AnswerNo};
+            ASSERT_TRUE(openInANewWindow(p, receivedFile));
+            ASSERT_FALSE(p.FileGate.ownWorkFolder());
+            const QStringList before = vellumo::testing::FolderState(prof);
+            messages.messages.clear();
+            EXPECT_FALSE(action.run(p, picture, sound, io));
+            EXPECT_EQ(vellumo::testing::FolderState(prof), before);
+            EXPECT_EQ(
+                toldAbout("Le dossier de travail de ce projet\u00A0:\r\n" + QDir::toNativeSeparators(prof)),
+                1);
+            EXPECT_EQ(toldAbout("n'y a pas été"), 1);
+        }
+        // The author's own presentation, made anew for each action.
+        const QString work = home + QString("/Travail/visite%1").arg(++round);
+        const QString ownFile = work + ".vpb";
+        PresentationProject made;
+        MakeFixtureProject(made, work);
+        made.FileGate.confirmWorkFolder(work);
+        io.saveAnswers = {ownFile};
+        messages.answers = {shell::AnswerNo};
+        ASSERT_EQ(SaveProject(made, 0, io.services()).outcome, SaveOutcome::Saved);
+        PresentationProject p;
+        messages.answers = {};
+        ASSERT_TRUE(openInANewWindow(p, ownFile));
+        ASSERT_TRUE(p.FileGate.ownWorkFolder());
+        const QStringList before = vellumo::testing::FolderState(work);
+        messages.messages.clear();
+        EXPECT_TRUE(action.run(p, picture, sound, io));
+        EXPECT_NE(vellumo::testing::FolderState(work), before);
+        EXPECT_EQ(toldAbout("n'y a pas été"), 0);
+    }
+}
+
+// A received presentation naming the teacher's folder, which holds a private
+// picture under a name the presentation gives: after "Non", a move to a
+// folder of the author's carries nothing of the teacher's there, and says so.
+TEST_F(ProjectIoTest, AMoveCarriesNothingOutOfAWorkingFolderNotItsOwn) {
+    const QString prof = dir.filePath("maison/Documents/prof");
+    PresentationProject sent;
+    MakeFixtureProject(sent, prof);
+    ASSERT_TRUE(vellumo::testing::WriteSecretPicture(prof + "/img/prive.png"));
+    sent.strBackgroundImage = "prive.png";
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("recu")));
+    const QString file = dir.filePath("recu/recu.vpb");
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(sent, file).ok);
+    PresentationProject p;
+    messages.answers = {shell::AnswerNo, shell::AnswerNo, shell::AnswerNo};
+    ASSERT_TRUE(openInANewWindow(p, file));
+    ASSERT_FALSE(p.FileGate.ownWorkFolder());
+    messages.messages.clear();
+    const QString chosen = dir.filePath("maison/Documents/nouveau");
+    EXPECT_TRUE(ChooseWorkFolder(p, chosen, io.services()));
+    EXPECT_EQ(p.strFolderName, chosen);
+    EXPECT_FALSE(vellumo::testing::FolderTree(chosen).join('\n').contains("prive.png"));
+    EXPECT_EQ(toldAbout("img/prive.png"), 1);
 }

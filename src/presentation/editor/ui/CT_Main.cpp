@@ -533,6 +533,7 @@ void CT_Main::attachZoneMedia(int row) {
     target.mode = 1;
     target.earlier = p.Zones[row].Media;
     target.workFolder = p.strFolderName;
+    target.gate = &p.FileGate;
     for (int i = 0; i < p.Zones.size(); ++i)
         if (i != row && !p.Zones[i].Media.isEmpty()) target.stillUsed << p.Zones[i].Media;
     media::Pr_MediaFile picker(target, m_playerFactory ? m_playerFactory() : media::MakeQtPlayer(nullptr),
