@@ -63,7 +63,7 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
     m_shape = m_display;
     // The first tool then starts from memory already touched.
     prepareNextStep();
-    m_undo.preparePatchMemory();
+    m_undo.preparePatchMemory(m_working.size());
 
     CutoutSharedState& shared = cutoutShared();
     if (shared.CutOutTolerance == 0) shared.CutOutTolerance = 30;
@@ -410,15 +410,24 @@ void CutoutSession::eraseFill(QPoint seed) {
         return;
     }
     auto patch = std::make_shared<CutoutPatch>(m_undo.takePatchMemory());
+    // A region of too many runs for a patch (a comb's teeth) leaves the
+    // level the whole picture from before instead: the copy made ready, when
+    // there is one, is that picture already. Unused, its memory becomes the
+    // copy of the result, written only where the fill changed it.
+    auto ready = std::make_shared<QImage>(m_undo.takeCopyOf(*target));
+    auto before = std::make_shared<QImage>();
     startTool(
         [=](const std::atomic<bool>& cancel, std::function<void(int)> progress) -> std::optional<QImage> {
             const CutoutRun run{&cancel, progress};
-            if (!EraseContiguous(*target, seed, tolerance, run, nullptr, patch.get())) return std::nullopt;
+            if (!EraseContiguous(*target, seed, tolerance, run, nullptr, patch.get(), before.get(),
+                                 ready.get()))
+                return std::nullopt;
             run.report(1000);
             return std::move(*target);
         },
-        [this, patch](QImage result) {
-            m_undo.finishChange(std::move(*patch), result);
+        [this, patch, before, ready](QImage result) {
+            m_undo.finishChange(std::move(*patch), result, std::move(*before));
+            if (!ready->isNull()) m_undo.prepareCopyOf(result, std::move(*ready));
             m_working = result;
             setKeepMask({});
             replaceDisplay(result);
@@ -486,7 +495,7 @@ void CutoutSession::keepFill(QPoint seed) {
             return std::move(*shown);
         },
         [this, mask, added, keptBefore](QImage result) {
-            m_undo.setNewestKeepMask(KeepFillRuns(*added, !keptBefore));
+            m_undo.setNewestKeepMask(KeepFillLevel(*added, !keptBefore, *mask, result.width()));
             setKeepMask(std::move(*mask));
             replaceDisplay(result);
         },

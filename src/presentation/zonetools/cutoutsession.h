@@ -158,6 +158,8 @@ public:
 
     CutoutCommands commands() const;
     int undoLevels() const { return m_undo.levels(); }
+    // Bytes the newest undo level holds (tests, measurements).
+    qint64 newestUndoLevelBytes() const { return m_undo.newestLevelBytes(); }
     // Waits until the undo levels are packed and the copy the next step
     // works in is made (tests, measurements).
     void waitForUndoLevels() const { m_undo.waitPacked(); }

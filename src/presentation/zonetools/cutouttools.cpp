@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace vellumo::presentation::zonetools {
@@ -152,6 +153,22 @@ QByteArray KeepFillRuns(const std::vector<CutoutPatch::Run>& runs, bool noneKept
     return level;
 }
 
+QByteArray KeepFillLevel(const std::vector<CutoutPatch::Run>& runs, bool noneKeptBefore,
+                         const QByteArray& mask, int width) {
+    // The mask then simply goes: the runs are not needed.
+    if (noneKeptBefore) return KeepFillRuns({}, true);
+    if (qint64(runs.size() * sizeof(CutoutPatch::Run)) <= (mask.size() + 7) / 8)
+        return KeepFillRuns(runs, false);
+    QByteArray packed = PackKeepMask(mask);
+    auto* bits = reinterpret_cast<uchar*>(packed.data()) + 1;
+    for (const CutoutPatch::Run& r : runs) {
+        const qsizetype at = qsizetype(r.y) * width;
+        for (qsizetype i = at + r.x1; i <= at + r.x2; ++i)
+            bits[i / 8] &= uchar(~(1u << (i % 8)));
+    }
+    return packed;
+}
+
 bool IsKeepFillRuns(const QByteArray& level) {
     return level.size() >= 2 && level[0] == 2 &&
            (level.size() - 2) % qsizetype(sizeof(CutoutPatch::Run)) == 0;
@@ -182,6 +199,35 @@ QByteArray UnpackKeepMask(const QByteArray& packed, qsizetype pixels, QByteArray
     return mask;
 }
 
+qint64 PatchBudget(QSize size) {
+    return qint64(size.width()) * size.height() * qint64(sizeof(QRgb)) / 2;
+}
+
+namespace {
+
+// Makes room in patch for one more run of n pixels, within budget bytes of
+// memory held. Each vector at most doubles and takes at most half the room
+// left, so that near the budget the room is not spent on one growth; false
+// when even the exact room needed is over the budget.
+bool RoomForRun(CutoutPatch& patch, int n, qint64 budget) {
+    const size_t runs = patch.runs.size() + 1, pixels = patch.pixels.size() + size_t(n);
+    const size_t runCapacity = patch.runs.capacity(), pixelCapacity = patch.pixels.capacity();
+    if (runs <= runCapacity && pixels <= pixelCapacity) return true;
+    const auto cost = [](size_t r, size_t p) {
+        return qint64(r * sizeof(CutoutPatch::Run) + p * sizeof(QRgb));
+    };
+    size_t newRuns = std::max(runs, runCapacity), newPixels = std::max(pixels, pixelCapacity);
+    if (cost(newRuns, newPixels) > budget) return false;
+    const qint64 room = budget - cost(newRuns, newPixels);
+    if (newRuns > runCapacity) newRuns += std::min(newRuns, size_t(room / 2) / sizeof(CutoutPatch::Run));
+    if (newPixels > pixelCapacity) newPixels += std::min(newPixels, size_t(room / 2) / sizeof(QRgb));
+    patch.runs.reserve(newRuns);
+    patch.pixels.reserve(newPixels);
+    return true;
+}
+
+} // namespace
+
 void RestorePatch(QImage& picture, const CutoutPatch& patch) {
     if (patch.isEmpty()) return;
     uchar* bits = picture.bits(); // held alone: no copy
@@ -195,7 +241,8 @@ void RestorePatch(QImage& picture, const CutoutPatch& patch) {
 }
 
 std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int tolerance, const CutoutRun& run,
-                                      qint64* workBytes, CutoutPatch* patch) {
+                                      qint64* workBytes, CutoutPatch* patch, QImage* before,
+                                      QImage* copyOfPicture) {
     if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
     const int w = picture.width(), h = picture.height();
     if (!picture.rect().contains(seed)) return 0;
@@ -213,15 +260,43 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
     if (patch) {
         patch->runs.clear();
         patch->pixels.clear();
-        const auto mark = [=](int x1, int x2, int y) {
+        const qint64 budget = before ? PatchBudget(picture.size()) : std::numeric_limits<qint64>::max();
+        if (patch->bytes() > budget) *patch = CutoutPatch();
+        if (before) *before = QImage();
+        const bool copyUsable = copyOfPicture && copyOfPicture->size() == picture.size() &&
+                                copyOfPicture->format() == QImage::Format_RGB32 &&
+                                copyOfPicture->isDetached() &&
+                                copyOfPicture->cacheKey() != picture.cacheKey();
+        bool recording = true;
+        const auto mark = [&](int x1, int x2, int y) {
             QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
-            patch->runs.push_back({y, x1, x2});
-            patch->pixels.insert(patch->pixels.end(), line + x1, line + x2 + 1);
+            if (recording && !RoomForRun(*patch, x2 - x1 + 1, budget)) {
+                // The picture as it was, from the copy ready or from the
+                // picture with the pixels taken so far written back; the
+                // fill then goes on without a record.
+                QImage old;
+                if (copyUsable) {
+                    old = std::move(*copyOfPicture);
+                } else {
+                    old = CopyPicture(picture); // const read: picture keeps its memory
+                    RestorePatch(old, *patch);
+                }
+                *before = std::move(old);
+                *patch = CutoutPatch();
+                recording = false;
+            }
+            if (recording) {
+                patch->runs.push_back({y, x1, x2});
+                patch->pixels.insert(patch->pixels.end(), line + x1, line + x2 + 1);
+            }
             std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
         };
         done = SpanFill(w, h, seed, inside, mark, run, work, taken);
         if (!done) {
-            RestorePatch(picture, *patch);
+            if (recording)
+                RestorePatch(picture, *patch);
+            else
+                picture = std::move(*before);
             *patch = CutoutPatch();
         }
     } else {

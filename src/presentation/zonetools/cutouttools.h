@@ -46,8 +46,14 @@ struct CutoutPatch {
     std::vector<QRgb> pixels; // the old pixels of the runs, one run after the other
 
     bool isEmpty() const { return runs.empty(); }
-    qint64 bytes() const { return qint64(runs.size() * sizeof(Run) + pixels.size() * sizeof(QRgb)); }
+    // The memory it holds, room made ready included.
+    qint64 bytes() const { return qint64(runs.capacity() * sizeof(Run) + pixels.capacity() * sizeof(QRgb)); }
 };
+// The most a patch of a picture of this size may hold: half the picture.
+// A region of many short runs (a comb's teeth, one pixel wide) costs a run
+// of twelve bytes beside each old pixel, four times the pixel itself: past
+// this, a copy of the whole picture is the cheaper record.
+qint64 PatchBudget(QSize size);
 // Writes the old pixels back into picture, which nobody else holds.
 void RestorePatch(QImage& picture, const CutoutPatch& patch);
 
@@ -68,9 +74,14 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
 // when cancelled (the picture then holds part of the fill). workBytes, when
 // given, grows to the largest working memory of the fill. patch, when given,
 // receives the old pixels of the runs blackened, and a cancelled fill writes
-// them back: the picture is then as it was.
+// them back: the picture is then as it was. A patch that would hold more
+// than PatchBudget gives way, during the fill, to the whole picture as it
+// was, in before (when given; else the patch simply grows): the picture
+// in copyOfPicture, taken from it, when that is a copy of picture nobody
+// else holds, else a copy made then. The patch is then empty.
 std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int tolerance, const CutoutRun& run = {},
-                                      qint64* workBytes = nullptr, CutoutPatch* patch = nullptr);
+                                      qint64* workBytes = nullptr, CutoutPatch* patch = nullptr,
+                                      QImage* before = nullptr, QImage* copyOfPicture = nullptr);
 
 // The keep-mode fill in place: marks the region in keepMask (empty when no
 // region is kept yet: it then takes the memory of spare, a mask of as many
@@ -114,6 +125,12 @@ QByteArray UnpackKeepMask(const QByteArray& packed, qsizetype pixels, QByteArray
 // whole mask packed: the runs it took, and whether no region was kept
 // before it. Told from a packed mask and a whole one by its first byte, 2.
 QByteArray KeepFillRuns(const std::vector<CutoutPatch::Run>& runs, bool noneKeptBefore);
+// What a keep fill's undo level keeps, whichever costs less: the runs it
+// added to mask (the mask after it, of width-pixel rows), or the mask
+// before it packed (a region of many short runs, a comb's teeth); only
+// that none was kept before, when none was.
+QByteArray KeepFillLevel(const std::vector<CutoutPatch::Run>& runs, bool noneKeptBefore,
+                         const QByteArray& mask, int width);
 bool IsKeepFillRuns(const QByteArray& level);
 // Takes the runs back out of mask, a mask of width-pixel rows nobody else
 // holds, as it was after that fill; false when no region was kept before

@@ -265,6 +265,13 @@ struct CutoutUndoStack::Level {
     CutoutPatch used; // the patch's memory once written back, for the next change
     bool packed = false;
     bool done = true; // false while a pool thread packs it
+    // The memory it holds (its mutex held); a picture it shares with
+    // others (the working picture, the reference) only when asked.
+    qint64 bytes(bool shared = true) const {
+        return (shared || raw.isDetached() ? raw.sizeInBytes() : 0) + kinds.size() + literals.size() +
+               keepMask.size() + patch.bytes();
+    }
+
     // Set by an undo that takes the level while it is packed: packing stops
     // and leaves the picture as it was, when it has not given rows back.
     std::atomic<bool> cancelled{false};
@@ -616,12 +623,23 @@ bool CutoutUndoStack::releaseForChange(QImage& picture) {
     return true;
 }
 
-void CutoutUndoStack::finishChange(CutoutPatch patch, const QImage& changed) {
+void CutoutUndoStack::finishChange(CutoutPatch patch, const QImage& changed, QImage before) {
     if (m_levels.empty()) return;
     Level& newest = *m_levels.front();
     {
         std::lock_guard lock(newest.mutex);
         if (!newest.patched || !newest.raw.isNull()) return;
+        if (!before.isNull()) {
+            // An ordinary level again: packed against the next picture
+            // pushed or expected.
+            newest.raw = std::move(before);
+            newest.patched = false;
+            newest.packed = false;
+            newest.patch = CutoutPatch();
+            m_undone = QImage();
+            m_frontPacked = false;
+            return;
+        }
         newest.patch = std::move(patch);
     }
     m_undone = changed;
@@ -659,14 +677,22 @@ struct CutoutUndoStack::PatchMemory {
     CutoutPatch patch;
 };
 
-void CutoutUndoStack::preparePatchMemory() {
+void CutoutUndoStack::preparePatchMemory(QSize size) {
+    if (size.isEmpty()) return;
     auto memory = std::make_shared<PatchMemory>();
     m_patchMemory = memory;
-    QThreadPool::globalInstance()->start([memory] {
-        // As much as a fill of a million pixels in sixty thousand runs takes.
+    // As much as a fill of a million pixels in sixty thousand runs takes,
+    // or as much of it as a patch of the picture may hold.
+    size_t pixels = size_t(1) << 20, runs = size_t(1) << 16;
+    const qint64 wanted = qint64(pixels * sizeof(QRgb) + runs * sizeof(CutoutPatch::Run));
+    if (const qint64 budget = PatchBudget(size); budget < wanted) {
+        pixels = size_t(qint64(pixels) * budget / wanted);
+        runs = size_t(qint64(runs) * budget / wanted);
+    }
+    QThreadPool::globalInstance()->start([memory, pixels, runs] {
         CutoutPatch patch;
-        patch.pixels.resize(size_t(1) << 20);
-        patch.runs.resize(size_t(1) << 16);
+        patch.pixels.resize(pixels);
+        patch.runs.resize(runs);
         patch.pixels.clear();
         patch.runs.clear();
         std::lock_guard lock(memory->mutex);
@@ -752,12 +778,18 @@ void CutoutUndoStack::waitPacked() const {
     }
 }
 
+qint64 CutoutUndoStack::newestLevelBytes() const {
+    if (m_levels.empty()) return 0;
+    const Level& level = *m_levels.front();
+    std::lock_guard lock(level.mutex);
+    return level.bytes(false);
+}
+
 qint64 CutoutUndoStack::memoryBytes() const {
     qint64 total = 0;
     for (const auto& level : m_levels) {
         std::lock_guard lock(level->mutex);
-        total += level->raw.sizeInBytes() + level->kinds.size() + level->literals.size() +
-                 level->keepMask.size() + level->patch.bytes();
+        total += level->bytes();
     }
     return total + m_undone.sizeInBytes();
 }

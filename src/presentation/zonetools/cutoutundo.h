@@ -94,19 +94,24 @@ public:
     bool releaseForChange(QImage& picture);
     // The change made in place after releaseForChange, and the picture it
     // made: the newest level, when it let go of its picture, keeps the
-    // patch instead (an empty one when the change was undone).
-    void finishChange(CutoutPatch patch, const QImage& changed);
-    // Memory for the patches of changes in place, made ready and touched in
-    // the background (the first one of a run would otherwise take it from
-    // the system page by page while the author waits), and taking it: an
-    // empty patch when it is not ready.
-    void preparePatchMemory();
+    // patch instead (an empty one when the change was undone), or, when
+    // given, the whole picture from before the change, which is then packed
+    // like any other level's (a patch that would have cost more).
+    void finishChange(CutoutPatch patch, const QImage& changed, QImage before = {});
+    // Memory for the patches of changes in place to pictures of this size,
+    // made ready and touched in the background (the first one of a run
+    // would otherwise take it from the system page by page while the author
+    // waits), and taking it: an empty patch when it is not ready.
+    void preparePatchMemory(QSize size);
     CutoutPatch takePatchMemory();
 
     // Waits until every level is packed (tests, measurements).
     void waitPacked() const;
     // Bytes held by the levels now.
     qint64 memoryBytes() const;
+    // Bytes held by the newest level alone: its picture when nobody else
+    // holds it, packed changes, patch and keep mask.
+    qint64 newestLevelBytes() const;
 
     struct Level;
     struct Copy;

@@ -671,12 +671,25 @@ QImage grainyPicture(QSize size) {
     return image;
 }
 
-enum class Act { Keep, Erase, Eraser, PreviewOff };
+// Teeth one pixel wide hanging from the top row, gaps of another colour
+// between them: an erase fill from the top row takes a run a pixel long in
+// every row of every tooth.
+QImage combPicture(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, y == 0 || x % 2 == 0 ? qRgb(90, 140, 200) : qRgb(240, 240, 230));
+    return image;
+}
+
+// EraseModeReady: erase mode, and the copy the next step may work in made.
+enum class Act { Keep, Erase, Eraser, PreviewOff, EraseModeReady };
 
 struct FillCase {
     const char* name;
     bool waitAtOpening; // false: the click comes before any copy is made ready
     std::vector<std::pair<Act, QPoint>> steps;
+    bool comb = false; // on combPicture rather than grainyPicture
 };
 
 } // namespace
@@ -702,13 +715,25 @@ TEST_F(CutoutSessionTest, FillsInPlaceAreUndoneAndRedoneBitForBit) {
           {Act::Eraser, a}}},
         {"a keep fill, then an erase fill in its region", true, {{Act::Keep, b}, {Act::Erase, b}}},
         {"an eraser stroke, then fills", true, {{Act::Eraser, b}, {Act::Erase, c}, {Act::Keep, a}}},
+        // Regions of too many runs: the level holds no more than the whole
+        // picture, from the copy made ready or from the fill's own record.
+        {"a comb erased after a stroke, from the copy made ready",
+         true,
+         {{Act::Eraser, {100, 100}}, {Act::EraseModeReady, {}}, {Act::Erase, {0, 0}}},
+         true},
+        {"a comb erased after a fill in place", true, {{Act::Erase, {1, 5}}, {Act::Erase, {0, 0}}}, true},
+        {"a comb kept after a gap",
+         true,
+         {{Act::PreviewOff, {}}, {Act::Keep, {1, 5}}, {Act::Keep, {0, 0}}, {Act::Erase, {1, 5}}},
+         true},
     };
     const int tolerance = 40;
     for (const FillCase& fillCase : cases) {
         SCOPED_TRACE(fillCase.name);
         cutoutShared() = CutoutSharedState();
         CutoutOpening o = opening();
-        o.reference = grainyPicture(QSize(320, 200));
+        o.reference = fillCase.comb ? combPicture(QSize(320, 200)) : grainyPicture(QSize(320, 200));
+        const qint64 pictureBytes = o.reference.sizeInBytes();
         CutoutSession s(o);
         cutoutShared().CutOutTolerance = tolerance;
         if (fillCase.waitAtOpening) s.waitForUndoLevels();
@@ -716,6 +741,11 @@ TEST_F(CutoutSessionTest, FillsInPlaceAreUndoneAndRedoneBitForBit) {
         for (const auto& [act, at] : fillCase.steps) {
             if (act == Act::PreviewOff) {
                 s.setTransparencyActive(false);
+                continue;
+            }
+            if (act == Act::EraseModeReady) {
+                if (s.keepMode()) s.switchKeepErase();
+                s.waitForUndoLevels();
                 continue;
             }
             const bool keep = act == Act::Keep;
@@ -739,6 +769,10 @@ TEST_F(CutoutSessionTest, FillsInPlaceAreUndoneAndRedoneBitForBit) {
                 s.waitForTool();
             };
             step();
+            // A fill's level costs no more than the copy it stands for.
+            if (act != Act::Eraser) {
+                EXPECT_LE(s.newestUndoLevelBytes(), pictureBytes);
+            }
             const QImage after = s.display().copy();
             EXPECT_FALSE(after == before);
             if (!expected.isNull()) {
