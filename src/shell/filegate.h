@@ -164,10 +164,10 @@ public:
     // An empty workFolder is the caller's to refuse.
     bool mayWriteInWorkFolder(const QString& workFolder, WorkFolderWrite what, const QRect& caller) const;
     // A working-folder move carries a file of the former folder over only
-    // when the project may read it: a received project cannot have the
-    // teacher's files of a folder it names carried into one of the author's.
-    bool mayCarryOver(const QString& path) const { return allowed(path); }
-    // Tells, by name, the files of oldFolder a move left behind (mayCarryOver).
+    // when it is readable: a received project cannot have the teacher's
+    // files of a folder it names carried into one of the author's, nor a
+    // link turned into a plain file that a page would then publish.
+    // Tells, by name, the files of oldFolder a move left behind.
     void tellNotCarriedOver(const QString& oldFolder, const QStringList& names, const QRect& caller) const;
 
 private:

@@ -1130,30 +1130,45 @@ TEST_F(ExerciseFileGate, NothingIsWrittenInAWorkingFolderNotItsOwn) {
     }
 }
 
-// A received exercise naming the teacher's folder, which holds a private
-// picture under a name the exercise gives: after "Non", a move to a folder
-// of the author's carries nothing of the teacher's there, and says so.
-TEST_F(ExerciseFileGate, AMoveCarriesNothingOutOfAWorkingFolderNotItsOwn) {
-    const QString prof = home() + "/Documents/prof";
-    ExerciseProject sent;
-    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(sent, prof));
-    ASSERT_TRUE(vellumo::testing::WriteSecretPicture(prof + "/img/prive.png"));
-    sent.strBackgroundImage = "prive.png";
-    ASSERT_TRUE(QDir().mkpath(received()));
-    const QString file = writeProject(sent);
-    ExerciseProject p;
-    open(p, file, {shell::AnswerNo, shell::AnswerNo});
-    ASSERT_FALSE(p.FileGate.ownWorkFolder());
-    messages.messages.clear();
-    const QString chosen = home() + "/Documents/nouveau";
-    exercise::PageSettingsServices services;
-    services.chooseFolder = [&](const QString&) { return chosen; };
-    services.ask = [](const QString& text, int buttons, int icon) {
-        return shell::ShowMessage(text, buttons, icon, shell::kProgramTitle);
+// A received exercise naming a private picture under a name it gives, in
+// the teacher's folder (after "Non") or as a link in its own folder: a move
+// to a folder of the author's carries neither there, and says so. A link
+// would arrive as a plain file that a page then publishes.
+TEST_F(ExerciseFileGate, AMoveCarriesOnlyWhatTheProjectMayRead) {
+    struct Case {
+        const char* name;
+        bool linkInOwnFolder;
     };
-    exercise::PageSettings settings(p, services);
-    EXPECT_TRUE(settings.chooseWorkingFolder());
-    EXPECT_EQ(p.strFolderName, chosen);
-    EXPECT_FALSE(vellumo::testing::FolderTree(chosen).join('\n').contains("prive.png"));
-    EXPECT_EQ(toldAbout("img/prive.png"), 1);
+    for (const Case& c : {Case{"foreign folder", false}, Case{"link in its own folder", true}}) {
+        SCOPED_TRACE(c.name);
+        QDir(home() + "/Documents").removeRecursively();
+        QDir(received()).removeRecursively();
+        const QString work = c.linkInOwnFolder ? received() : home() + "/Documents/prof";
+        ExerciseProject sent;
+        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(sent, work));
+        if (c.linkInOwnFolder) {
+            ASSERT_TRUE(vellumo::testing::WriteSecretPicture(home() + "/Images/prive.png"));
+            ASSERT_TRUE(QFile::link(home() + "/Images/prive.png", work + "/img/prive.png"));
+        } else {
+            ASSERT_TRUE(vellumo::testing::WriteSecretPicture(work + "/img/prive.png"));
+        }
+        sent.strBackgroundImage = "prive.png";
+        ASSERT_TRUE(QDir().mkpath(received()));
+        const QString file = writeProject(sent);
+        ExerciseProject p;
+        open(p, file, {shell::AnswerNo, shell::AnswerNo});
+        ASSERT_EQ(p.FileGate.ownWorkFolder(), c.linkInOwnFolder);
+        messages.messages.clear();
+        const QString chosen = home() + "/Documents/nouveau";
+        exercise::PageSettingsServices services;
+        services.chooseFolder = [&](const QString&) { return chosen; };
+        services.ask = [](const QString& text, int buttons, int icon) {
+            return shell::ShowMessage(text, buttons, icon, shell::kProgramTitle);
+        };
+        exercise::PageSettings settings(p, services);
+        EXPECT_TRUE(settings.chooseWorkingFolder());
+        EXPECT_EQ(p.strFolderName, chosen);
+        EXPECT_FALSE(vellumo::testing::FolderTree(chosen).join('\n').contains("prive.png"));
+        EXPECT_EQ(toldAbout("img/prive.png"), 1);
+    }
 }
