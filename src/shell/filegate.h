@@ -164,9 +164,8 @@ public:
     // An empty workFolder is the caller's to refuse.
     bool mayWriteInWorkFolder(const QString& workFolder, WorkFolderWrite what, const QRect& caller) const;
     // A working-folder move carries a file of the former folder over only
-    // when it is readable: a received project cannot have the teacher's
-    // files of a folder it names carried into one of the author's, nor a
-    // link turned into a plain file that a page would then publish.
+    // when it is allowed (judged where a link leads): a received project
+    // cannot have the teacher's files carried into a folder of the author's.
     // Tells, by name, the files of oldFolder a move left behind.
     void tellNotCarriedOver(const QString& oldFolder, const QStringList& names, const QRect& caller) const;
 

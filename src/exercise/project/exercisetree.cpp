@@ -203,7 +203,7 @@ QStringList CopyProjectFiles(const ExerciseProject& p, const QString& oldFolder,
     QStringList leftBehind;
     for (const WorkFile& file : ProjectWorkFiles(p, oldFolder)) {
         const QString target = inFolder(newFolder, file.folder, file.name);
-        if (!p.FileGate.readable(file.path)) {
+        if (!p.FileGate.allowed(file.path)) {
             leftBehind << (file.folder.isEmpty() ? file.name : file.folder + u'/' + file.name);
             continue;
         }

@@ -54,7 +54,7 @@ std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& project, const QSt
 // and the media objects with their variants, the picture objects and the
 // fixed objects' files. Nothing in the old folder changes. A file that
 // exists but could not be copied is reported; the list of those is returned.
-// A file the project may not read (ProjectFileGate::readable: never a link) is neither
+// A file the project may not read (ProjectFileGate::allowed) is neither
 // read nor copied, and told by name once the others are in place.
 QStringList CopyProjectFiles(const ExerciseProject& project, const QString& oldFolder,
                              const QString& newFolder);

@@ -196,7 +196,7 @@ QStringList MoveProjectFiles(const PresentationProject& project, const QString& 
     auto copy = [&](const QString& relative) {
         const QString from = inFolder(oldFolder, relative);
         if (!shell::FileExists(from)) return;
-        if (!project.FileGate.readable(from)) {
+        if (!project.FileGate.allowed(from)) {
             if (leftBehind && !leftBehind->contains(relative)) *leftBehind << relative;
             return;
         }

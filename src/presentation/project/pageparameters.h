@@ -82,7 +82,7 @@ const QStringList& ParameterTooltipControls();
 // checked). Returns the relative paths copied ("img/x.bmp", "media/y.mp3");
 // failed (when given) gets the full paths of the files not copied;
 // leftBehind (when given) the relative paths of those the project may not
-// read (ProjectFileGate::readable: never a link), which are neither read nor copied.
+// read (ProjectFileGate::allowed), which are neither read nor copied.
 QStringList MoveProjectFiles(const PresentationProject& project, const QString& oldFolder,
                              const QString& newFolder, QStringList* failed = nullptr,
                              QStringList* leftBehind = nullptr);
