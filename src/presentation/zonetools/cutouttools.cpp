@@ -479,10 +479,18 @@ KeepContiguous(const QImage& source, QPoint seed, int tolerance, QByteArray& kee
     uchar* mask = reinterpret_cast<uchar*>(keepMask.data());
     const bool seedKept = mask[qsizetype(seed.y()) * w + seed.x()] != 0;
     qint64 work = 0, taken = 0;
+    // Only the region changes in a picture that holds the kept pixels
+    // already (it was black there): each run is written as it is taken,
+    // while the fill has just read its pixels.
+    uchar* shownBits = shownIsKept ? shown.bits() : nullptr; // held alone: no copy
+    const qsizetype shownBpl = shown.bytesPerLine();
     const bool done = MarkKeptRegion(
         src, seed, tolerance, mask, run, work, taken,
-        [&region](int x1, int x2, int y) {
+        [&](int x1, int x2, int y) {
             region.push_back({y, x1, x2});
+            if (shownBits)
+                std::memcpy(reinterpret_cast<QRgb*>(shownBits + y * shownBpl) + x1, Line(src, y) + x1,
+                            size_t(x2 - x1 + 1) * sizeof(QRgb));
         },
         memory);
     if (seedKept && !region.empty()) {
@@ -494,19 +502,17 @@ KeepContiguous(const QImage& source, QPoint seed, int tolerance, QByteArray& kee
         if (seed.x() < first.x2) region.push_back({first.y, seed.x() + 1, first.x2});
     }
     if (!done) {
-        for (const CutoutPatch::Run& r : region)
+        for (const CutoutPatch::Run& r : region) {
             std::fill(mask + qsizetype(r.y) * w + r.x1, mask + qsizetype(r.y) * w + r.x2 + 1, uchar(0));
+            if (shownBits) {
+                QRgb* line = reinterpret_cast<QRgb*>(shownBits + r.y * shownBpl);
+                std::fill(line + r.x1, line + r.x2 + 1, qRgb(0, 0, 0));
+            }
+        }
         if (!keptBefore) keepMask = QByteArray();
         return std::nullopt;
     }
-    if (shownIsKept) {
-        // Only the region changes: it was black.
-        for (const CutoutPatch::Run& r : region)
-            std::memcpy(Line(shown, r.y) + r.x1, Line(src, r.y) + r.x1,
-                        size_t(r.x2 - r.x1 + 1) * sizeof(QRgb));
-    } else {
-        shown = ApplyKeepMask(src, keepMask, std::move(shown));
-    }
+    if (!shownIsKept) shown = ApplyKeepMask(src, keepMask, std::move(shown));
     return region;
 }
 
