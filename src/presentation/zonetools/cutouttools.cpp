@@ -199,8 +199,11 @@ bool SpanFill(int w, int h, QPoint seed, Plane& plane, Mark mark, const CutoutRu
         next.clear();
         for (const Span& s : round) {
             const int end = std::min(s.x2, w - 1);
-            for (int x = plane.nextIn(std::max(s.x1, 0), end, s.y); x <= end; x = plane.nextIn(x, end, s.y)) {
-                const int a = plane.runStart(x, s.y), b = plane.runEnd(x, s.y);
+            const int start = std::max(s.x1, 0);
+            for (int x = plane.nextIn(start, end, s.y); x <= end; x = plane.nextIn(x, end, s.y)) {
+                // Past the piece's start, the pixel before x was looked at
+                // and is not to take: the run starts at x.
+                const int a = x > start ? x : plane.runStart(x, s.y), b = plane.runEnd(x, s.y);
                 plane.take(a, b, s.y);
                 mark(a, b, s.y);
                 taken += b - a + 1;
