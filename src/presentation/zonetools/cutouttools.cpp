@@ -404,7 +404,7 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
                                seedColour, tolerance);
     };
     FillMemory own;
-    FillPlane inside(w, h, memory ? *memory : own, word);
+    FillPlane plane(w, h, memory ? *memory : own, word);
     qint64 work = 0, taken = 0;
     bool done;
     if (patch) {
@@ -441,7 +441,7 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
             }
             std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
         };
-        done = SpanFill(w, h, seed, inside, mark, run, work, taken);
+        done = SpanFill(w, h, seed, plane, mark, run, work, taken);
         if (!done) {
             if (recording)
                 RestorePatch(picture, *patch);
@@ -454,7 +454,7 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
             QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
             std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
         };
-        done = SpanFill(w, h, seed, inside, mark, run, work, taken);
+        done = SpanFill(w, h, seed, plane, mark, run, work, taken);
     }
     if (!done) return std::nullopt;
     if (workBytes) *workBytes = std::max(*workBytes, work);
