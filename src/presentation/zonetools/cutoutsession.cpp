@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -819,6 +820,12 @@ void CutoutSession::startTool(Job job, std::function<void(QImage)> apply, std::f
 
 void CutoutSession::waitForTool() {
     toolFinished();
+}
+
+std::function<void()> CutoutSession::holdToolThread() {
+    auto held = std::make_shared<std::promise<void>>();
+    m_worker->run([until = held->get_future().share()] { until.wait(); });
+    return [held] { held->set_value(); };
 }
 
 void CutoutSession::toolFinished() {

@@ -154,6 +154,10 @@ public:
     void waitForTool();                         // tests and closing
     // Processor time the last tool took on its worker (measurements).
     double toolSeconds() const { return m_toolSeconds; }
+    // Keeps the tool thread busy until the function returned is called: a
+    // tool started meanwhile waits, so that a test can stop it before it
+    // has done anything, on a machine however fast or busy.
+    std::function<void()> holdToolThread();
 
     CutoutCommands commands() const;
     int undoLevels() const { return m_undo.levels(); }

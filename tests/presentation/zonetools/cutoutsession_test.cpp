@@ -832,11 +832,14 @@ TEST_F(CutoutSessionTest, AStoppedFillLeavesEverythingAsItWas) {
         const QByteArray mask = s.keepMask();
         const int levels = s.undoLevels();
         script.messages.clear();
-        // Everything but black: a fill that takes many rounds.
+        // Everything but black: a fill that takes many rounds, stopped
+        // before it starts.
         cutoutShared().CutOutTolerance = 256;
+        const auto letGo = s.holdToolThread();
         s.press(Qt::LeftButton, QPointF(800, 600));
         s.release(Qt::LeftButton, QPointF(800, 600));
         s.stop();
+        letGo();
         s.waitForTool();
         ASSERT_EQ(script.messages.size(), 1u);
         EXPECT_TRUE(s.display() == shown);
