@@ -298,12 +298,16 @@ TEST(CutoutUndo, StopRestoresThePictureBitExact) {
     s.colourChosen(qRgb(10, 10, 10));
     s.setContiguous(false);
     script.messages.clear();
+    // The cut-out waits for the tool thread, so that it is stopped before
+    // it ends however fast or busy the machine.
+    const auto letGo = s.holdToolThread();
     s.go();
     EXPECT_TRUE(s.running());
     EXPECT_TRUE(s.commands().stop);
     EXPECT_FALSE(s.commands().colour); // the colour and the tolerance cannot change under a run
     EXPECT_FALSE(s.commands().tolerance);
     s.stop();
+    letGo();
     s.waitForTool();
     EXPECT_FALSE(s.running());
     EXPECT_EQ(s.display(), big);
