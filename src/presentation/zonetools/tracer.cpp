@@ -311,10 +311,13 @@ public:
                 m_boxTop = boxTop;
                 m_boxLeft = boxLeft;
             }
-            for (std::size_t i = 0; i + 1 < figure.size(); ++i) {
-                const QPoint a = figure[i], b = figure[i + 1];
-                if (!m_box.empty() && !boxHasBitsNear(a, b)) continue;
-                paintBand(a, b);
+            if (!m_box.empty()) {
+                for (std::size_t i = 0; i + 1 < figure.size(); ++i) {
+                    const QPoint a = figure[i], b = figure[i + 1];
+                    if (boxHasBitsNear(a, b)) paintBand(a, b);
+                }
+            } else {
+                paintBandsOfLargeLoop(figure);
             }
         }
         paintBand(first, s, s.y());
@@ -678,6 +681,43 @@ private:
                 }
             }
             if (lo <= hi) paintSpan(y, lo, hi);
+        }
+    }
+
+    // The bands along a large figure's loop. Once its inside is filled,
+    // nearly every band of a large figure finds its reach black already:
+    // the bands are looked at in runs of neighbouring sides, one look at
+    // the box the run's reach lies in for all of them. Bands only ever
+    // blacken, so a run whose box is black paints nothing, and the bands
+    // of a run that has bits are painted one by one, in order, as before.
+    void paintBandsOfLargeLoop(std::span<const QPoint> figure) {
+        // A run's box at most this many pixels either way, so that its
+        // look costs no more than the bands' own looks would.
+        constexpr int kRunSpan = 48;
+        constexpr std::size_t kRunSides = 16;
+        const int reach = static_cast<int>(kPenRadius) + 1;
+        std::size_t i = 0;
+        while (i + 1 < figure.size()) {
+            int left = figure[i].x(), right = left, top = figure[i].y(), bottom = top;
+            std::size_t end = i + 1; // the run is the sides from i to end - 1
+            for (; end < figure.size() && end - i <= kRunSides; ++end) {
+                const QPoint p = figure[end];
+                const int l = std::min(left, p.x()), r = std::max(right, p.x());
+                const int t = std::min(top, p.y()), b = std::max(bottom, p.y());
+                if (end > i + 1 && (r - l > kRunSpan || b - t > kRunSpan)) break;
+                left = l;
+                right = r;
+                top = t;
+                bottom = b;
+            }
+            const int boxTop = std::max(0, top - reach), boxBottom = std::min(m_h - 1, bottom + reach);
+            const int boxLeft = std::max(0, left - reach), boxRight = std::min(m_w - 1, right + reach);
+            if (boxTop <= boxBottom && boxLeft <= boxRight &&
+                m_bits.anyInBox(boxTop, boxBottom, boxLeft, boxRight)) {
+                for (std::size_t k = i; k + 1 < end; ++k)
+                    paintBand(figure[k], figure[k + 1]);
+            }
+            i = end - 1;
         }
     }
 
