@@ -16,6 +16,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VELLUMO_TRACER_AVX2 1
+#endif
 
 namespace vellumo::presentation::zonetools {
 
@@ -404,10 +408,59 @@ private:
     }
 #endif
 
+#if defined(VELLUMO_TRACER_AVX2)
+    // The mask of a large picture is made at the speed its pixels are read
+    // when eight of them are looked at in one go, as most processors can.
+    static bool hasAvx2() {
+        static const bool has = __builtin_cpu_supports("avx2");
+        return has;
+    }
+
+    // figureRow's and figureRowOpaqueOrClear's whole words, eight pixels to
+    // one compare; the column after the last word done.
+    __attribute__((target("avx2"))) static int figureWordsAvx2(const QRgb* in, std::uint64_t* out, int w) {
+        const __m256i zero = _mm256_setzero_si256();
+        int x = 0;
+        for (; x + 64 <= w; x += 64) {
+            std::uint64_t word = 0;
+            for (int i = 0; i < 64; i += 8) {
+                const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x + i));
+                const __m256i black = _mm256_cmpeq_epi32(_mm256_slli_epi32(p, 8), zero);
+                word |= std::uint64_t(~_mm256_movemask_ps(_mm256_castsi256_ps(black)) & 0xFF) << i;
+            }
+            out[x / 64] = word;
+        }
+        return x;
+    }
+    __attribute__((target("avx2"))) static int opaqueOrClearWordsAvx2(const QRgb* in, std::uint64_t* out,
+                                                                      int w, bool& partial) {
+        const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+        const __m256i black = _mm256_set1_epi32(0x7F000000);
+        const __m256i alphaOne = _mm256_set1_epi32(0x01000000);
+        __m256i alphas = _mm256_setzero_si256();
+        int x = 0;
+        for (; x + 64 <= w; x += 64) {
+            std::uint64_t word = 0;
+            for (int i = 0; i < 64; i += 8) {
+                const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x + i));
+                alphas = _mm256_or_si256(alphas, _mm256_add_epi8(p, alphaOne));
+                const __m256i figure = _mm256_cmpgt_epi32(_mm256_xor_si256(p, flip), black);
+                word |= std::uint64_t(_mm256_movemask_ps(_mm256_castsi256_ps(figure)) & 0xFF) << i;
+            }
+            out[x / 64] = word;
+        }
+        partial = !_mm256_testz_si256(alphas, _mm256_set1_epi32(static_cast<int>(0xFE000000u)));
+        return x;
+    }
+#endif
+
     // Premultiplied or opaque pixels: a figure wherever a colour channel is
     // not 0, 64 pixels a word.
     static void figureRow(const QRgb* in, std::uint64_t* out, int w) {
         int x = 0;
+#if defined(VELLUMO_TRACER_AVX2)
+        if (hasAvx2()) x = figureWordsAvx2(in, out, w);
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
         const auto figure = [&](__m128i p) {
@@ -426,6 +479,9 @@ private:
     static bool figureRowOpaqueOrClear(const QRgb* in, std::uint64_t* out, int w) {
         int x = 0;
         bool partial = false;
+#if defined(VELLUMO_TRACER_AVX2)
+        if (hasAvx2()) x = opaqueOrClearWordsAvx2(in, out, w, partial);
+#endif
 #if defined(__SSE2__)
         // A figure pixel is above 0xFF000000 (full alpha, a colour), compared
         // signed once the top bit is flipped. Alpha plus one, byte-wise, is
@@ -441,9 +497,9 @@ private:
         };
         for (; x + 64 <= w; x += 64)
             out[x / 64] = figureWord(in + x, figure);
-        partial = _mm_movemask_epi8(
-                      _mm_cmpeq_epi32(_mm_and_si128(alphas, _mm_set1_epi32(static_cast<int>(0xFE000000u))),
-                                      _mm_setzero_si128())) != 0xFFFF;
+        partial = partial || _mm_movemask_epi8(_mm_cmpeq_epi32(
+                                 _mm_and_si128(alphas, _mm_set1_epi32(static_cast<int>(0xFE000000u))),
+                                 _mm_setzero_si128())) != 0xFFFF;
 #endif
         for (; x < w; ++x) {
             const QRgb p = in[x];
