@@ -3,7 +3,8 @@
 # already there, then installs the pinned browser scripts (npm ci) of every
 # folder that has a package-lock.json. Safe to run every time: when nothing
 # is missing it only checks. With --benchmarks it also installs what the
-# benchmarks compare against (OpenCV), which building and testing never need.
+# benchmarks compare against (OpenCV) and the load some are measured beside
+# (stress), which building and testing never need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 benchmarks=0
@@ -26,7 +27,7 @@ packages=(
     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav pulseaudio
     fonts-dejavu-core fonts-liberation adwaita-icon-theme
 )
-((benchmarks)) && packages+=(libopencv-dev)
+((benchmarks)) && packages+=(libopencv-dev stress)
 # Node.js may come from elsewhere than Debian; only ask for it when missing.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

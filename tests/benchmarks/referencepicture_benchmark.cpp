@@ -55,6 +55,59 @@ double LoadAverage() {
     return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
+// One time the window could not answer: how long, and of it the window
+// thread's own processor time, its time ready but waiting for a processor,
+// and the rest (blocked, waiting for something): what tells the window's own
+// work from a busy machine.
+struct Hold {
+    qint64 ms = 0;
+    double cpuMs = 0, queuedMs = 0;
+    void publish(benchmark::State& state, const std::string& prefix) const {
+        state.counters[prefix + "slowest_hold_ms"] = double(ms);
+        state.counters[prefix + "slowest_hold_cpu_ms"] = cpuMs;
+        state.counters[prefix + "slowest_hold_queued_ms"] = queuedMs;
+        state.counters[prefix + "slowest_hold_blocked_ms"] = std::max(0.0, double(ms) - cpuMs - queuedMs);
+    }
+};
+
+// Each turn of the window's event loop while it is watched: the longest gap
+// between two turns is the longest hold.
+class HoldWatch {
+public:
+    HoldWatch() {
+        m_turn.setInterval(5);
+        QObject::connect(&m_turn, &QTimer::timeout, [this] { turned(); });
+    }
+    void start() {
+        longest = Hold();
+        m_since.start();
+        m_atCpu = testing::ThreadSeconds();
+        m_atQueue = testing::ThreadRunQueueSeconds();
+        m_turn.start();
+    }
+    void stop() {
+        turned();
+        m_turn.stop();
+    }
+    Hold longest;
+    // The most processor time the window's thread spent in any one hold.
+    double busiestCpuMs = 0;
+
+private:
+    void turned() {
+        const double cpu = testing::ThreadSeconds(), queue = testing::ThreadRunQueueSeconds();
+        const qint64 gap = m_since.restart();
+        const double cpuMs = (cpu - m_atCpu) * 1000;
+        if (gap > longest.ms) longest = {gap, cpuMs, (queue - m_atQueue) * 1000};
+        busiestCpuMs = std::max(busiestCpuMs, cpuMs);
+        m_atCpu = cpu;
+        m_atQueue = queue;
+    }
+    QTimer m_turn;
+    QElapsedTimer m_since;
+    double m_atCpu = 0, m_atQueue = 0;
+};
+
 void BM_TakeLargePngAsReference(benchmark::State& state) {
     QTemporaryDir dir;
     const QString png = widePng(dir.path());
@@ -64,25 +117,9 @@ void BM_TakeLargePngAsReference(benchmark::State& state) {
     // The picture readers load once in a program, which has read pictures
     // (the splash, the launcher) before any is chosen.
     QImageReader(png).size();
-    // Each turn of the window's event loop: the longest gap between two is
-    // how long the window could not answer. The processor time the window's
-    // thread spent in a gap tells its own work from a wait for a busy
-    // machine's processors.
-    qint64 longest = 0;
-    double busiestWork = 0, atTurn = 0;
     std::vector<qint64> holds;
-    QElapsedTimer sinceTurn;
-    QTimer turn;
-    turn.setInterval(5);
-    const auto turned = [&] {
-        const double now = testing::ThreadSeconds();
-        const qint64 gap = sinceTurn.restart();
-        const double work = (now - atTurn) * 1000;
-        longest = std::max(longest, gap);
-        busiestWork = std::max(busiestWork, work);
-        atTurn = now;
-    };
-    QObject::connect(&turn, &QTimer::timeout, turned);
+    HoldWatch watch;
+    Hold slowest;
     // How long the progress bar stays at 0 % after the panel shows: what a
     // bar that does not move looks like.
     QElapsedTimer sinceStart;
@@ -97,24 +134,20 @@ void BM_TakeLargePngAsReference(benchmark::State& state) {
         exercise::ExerciseProject project;
         project.strFolderName = dir.filePath(QStringLiteral("travail%1").arg(++run));
         QDir().mkpath(project.strFolderName + QStringLiteral("/img"));
-        longest = 0;
         atZero = -1;
         sinceStart.start();
-        sinceTurn.start();
-        atTurn = testing::ThreadSeconds();
-        turn.start();
+        watch.start();
         const bool taken = exercise::TakeReferencePicture(project, png);
-        turned();
-        turn.stop();
+        watch.stop();
         whole = std::max(whole, sinceStart.elapsed());
         if (!taken) state.SkipWithError("the picture was refused");
-        holds.push_back(longest);
+        holds.push_back(watch.longest.ms);
+        if (watch.longest.ms >= slowest.ms) slowest = watch.longest;
     }
     exercise::PictureProgress() = nullptr;
     std::sort(holds.begin(), holds.end());
-    state.counters["slowest_hold_ms"] = double(holds.back());
-    // The most processor time the window's thread spent in any one hold.
-    state.counters["busiest_hold_cpu_ms"] = busiestWork;
+    slowest.publish(state, "");
+    state.counters["busiest_hold_cpu_ms"] = watch.busiestCpuMs;
     state.counters["median_hold_ms"] = double(holds[holds.size() / 2]);
     state.counters["goal_hold_ms"] = 100;
     state.counters["runs_over_goal"] =
@@ -204,21 +237,12 @@ void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
         lastPercent = percent;
     };
     double seconds = 0, processor = 0, slowest = 0, after = 0, floor = 0;
-    // The window's thread: each turn of its event loop, as in the exercise's
-    // benchmark; its processor time over the whole choice, display copy and
-    // former picture's release included, tells its own work from waits.
-    double windowWork = 0, busiestWork = 0, atTurn = 0;
-    qint64 longestHold = 0;
-    QElapsedTimer sinceTurn;
-    QTimer turn;
-    turn.setInterval(5);
-    const auto turned = [&] {
-        const double now = testing::ThreadSeconds();
-        longestHold = std::max(longestHold, sinceTurn.restart());
-        busiestWork = std::max(busiestWork, (now - atTurn) * 1000);
-        atTurn = now;
-    };
-    QObject::connect(&turn, &QTimer::timeout, turned);
+    // The window's thread, as in the exercise's benchmark; its processor
+    // time over the whole choice, display copy and former picture's release
+    // included, tells its own work from waits.
+    double windowWork = 0;
+    HoldWatch watch;
+    Hold slowestHold;
     // One project, as an author changing their mind: from the second run on,
     // the former photo's 192 MB work bitmap is deleted.
     presentation::PresentationProject project;
@@ -235,15 +259,13 @@ void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
         const double startWindow = testing::ThreadSeconds();
         clock.start();
         sinceMove.start();
-        sinceTurn.start();
-        atTurn = startWindow;
-        turn.start();
+        watch.start();
         if (!presentation::ChooseReferencePicture(project, photo, services, wait) ||
             view.shown.size() != QSize(8000, 6000))
             state.SkipWithError("the photo was refused");
         project.setEditorView(nullptr);
-        turned();
-        turn.stop();
+        watch.stop();
+        if (watch.longest.ms >= slowestHold.ms) slowestHold = watch.longest;
         windowWork = std::max(windowWork, testing::ThreadSeconds() - startWindow);
         still = std::max(still, sinceMove.elapsed());
         const double whole = clock.elapsed() / 1000.0;
@@ -269,8 +291,8 @@ void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
     state.counters["longest_still_ms"] = double(still);
     state.counters["last_percent"] = lastPercent;
     state.counters["window_cpu_ms"] = windowWork * 1000;
-    state.counters["window_busiest_hold_cpu_ms"] = busiestWork;
-    state.counters["window_slowest_hold_ms"] = double(longestHold);
+    state.counters["window_busiest_hold_cpu_ms"] = watch.busiestCpuMs;
+    slowestHold.publish(state, "window_");
     state.counters["goal_hold_ms"] = 100;
     state.counters["load"] = LoadAverage();
     state.SetLabel("goal: the work image within 3 s at rest; the window answers within 100 ms");

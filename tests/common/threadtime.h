@@ -4,8 +4,11 @@
 // processor time less than the time on the clock, as the thread's waits for
 // a processor are left out; page faults tell where the time went.
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 
 namespace vellumo::testing {
@@ -30,6 +33,21 @@ inline long ProcessPageFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Time the calling thread has spent ready to run but waiting for a
+// processor (the kernel's scheduler statistics): what a busy machine adds to
+// a step beyond the thread's own work. The file stays open, so that watching
+// a thread often costs it next to nothing. Below zero where the kernel keeps
+// no such statistics.
+inline double ThreadRunQueueSeconds() {
+    thread_local const int file = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    char text[96];
+    const ssize_t length = file < 0 ? -1 : ::pread(file, text, sizeof text - 1, 0);
+    if (length <= 0) return -1;
+    text[length] = 0;
+    unsigned long long onCpu = 0, waiting = 0;
+    return std::sscanf(text, "%llu %llu", &onCpu, &waiting) == 2 ? double(waiting) / 1e9 : -1;
 }
 
 } // namespace vellumo::testing
