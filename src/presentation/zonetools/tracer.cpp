@@ -814,9 +814,21 @@ private:
     BitPlane m_bits;
 };
 
-double distance(QPoint a, QPoint b) {
-    const double dx = a.x() - b.x(), dy = a.y() - b.y();
-    return std::sqrt(dx * dx + dy * dy);
+// The first whole number whose square root, as the search works out the
+// distance between two pixels, is not under the spacing. sqrt is correctly
+// rounded, so it never decreases: two pixels lie closer than the spacing
+// exactly when their squared distance is below this, and the test needs no
+// root.
+long long closeSquaredDistance(double spacing) {
+    long long limit = 0;
+    while (std::sqrt(static_cast<double>(limit)) < spacing)
+        ++limit;
+    return limit;
+}
+
+long long squaredDistance(QPoint a, QPoint b) {
+    const long long dx = a.x() - b.x(), dy = a.y() - b.y();
+    return dx * dx + dy * dy;
 }
 
 // Where a search may no longer stop: every pixel closer than the spacing
@@ -829,12 +841,7 @@ public:
 
     TakenPlane(int w, int h, double spacing, std::uint64_t* bits) : m_w(w), m_h(h), m_bits(w, h, 0, bits) {
         m_bits.clearAll();
-        // sqrt is correctly rounded, so it never decreases: the squared
-        // distances under the spacing are those below a first one that is
-        // not.
-        int limit = 0;
-        while (std::sqrt(static_cast<double>(limit)) < spacing)
-            ++limit;
+        const int limit = static_cast<int>(closeSquaredDistance(spacing));
         for (int dy = 0; dy * dy < limit; ++dy) {
             int half = 0;
             while ((half + 1) * (half + 1) + dy * dy < limit)
@@ -1041,7 +1048,7 @@ public:
     // takenBits: TakenPlane::words(mask.width() + 1, mask.height() + 1).
     Follower(WorkMask& mask, int r, TraceControl& control, std::uint64_t* takenBits,
              std::span<QPoint> pointRoom)
-        : m_mask(mask), m_r(r), m_spacing(r / 1.5707965),
+        : m_mask(mask), m_r(r), m_spacing(r / 1.5707965), m_close(closeSquaredDistance(m_spacing)),
           m_taken(mask.width() + 1, mask.height() + 1, m_spacing, takenBits), m_angles(r), m_control(control),
           m_points(pointRoom) {}
 
@@ -1111,7 +1118,7 @@ public:
                         if (!m_mask.isEdgePixel(c.x(), c.y())) continue;
                     }
                 }
-                if (m_points.size() > 2 && distance(c, s) < m_spacing) {
+                if (m_points.size() > 2 && squaredDistance(c, s) < m_close) {
                     closed = true;
                     break;
                 }
@@ -1134,6 +1141,7 @@ private:
     WorkMask& m_mask;
     int m_r;
     double m_spacing;
+    long long m_close; // squared distances closer than the spacing are below
     TakenPlane m_taken;
     AngleRuns m_angles;
     TraceControl& m_control;
