@@ -416,41 +416,53 @@ private:
         return has;
     }
 
-    // figureRow's and figureRowOpaqueOrClear's whole words, eight pixels to
-    // one compare; the column after the last word done.
-    __attribute__((target("avx2"))) static int figureWordsAvx2(const QRgb* in, std::uint64_t* out, int w) {
-        const __m256i zero = _mm256_setzero_si256();
+    // The words of a row of w pixels, eight pixels to one test: test(8
+    // pixels, whole) gives the bits of the figure pixels. The last word's
+    // pixels beyond the row are never read, and read as clear.
+    template <typename Test>
+    __attribute__((target("avx2"), always_inline)) static void wordsAvx2(const QRgb* in, std::uint64_t* out,
+                                                                         int w, Test test) {
         int x = 0;
         for (; x + 64 <= w; x += 64) {
             std::uint64_t word = 0;
-            for (int i = 0; i < 64; i += 8) {
-                const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x + i));
-                const __m256i black = _mm256_cmpeq_epi32(_mm256_slli_epi32(p, 8), zero);
-                word |= std::uint64_t(~_mm256_movemask_ps(_mm256_castsi256_ps(black)) & 0xFF) << i;
-            }
+            for (int i = 0; i < 64; i += 8)
+                word |= std::uint64_t(test(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x + i))))
+                        << i;
             out[x / 64] = word;
         }
-        return x;
+        if (x == w) return;
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        std::uint64_t word = 0;
+        for (int i = 0; x + i < w; i += 8) {
+            const __m256i read = _mm256_cmpgt_epi32(_mm256_set1_epi32(w - x - i), lanes);
+            word |= std::uint64_t(test(_mm256_maskload_epi32(reinterpret_cast<const int*>(in + x + i), read)))
+                    << i;
+        }
+        out[x / 64] = word;
     }
-    __attribute__((target("avx2"))) static int opaqueOrClearWordsAvx2(const QRgb* in, std::uint64_t* out,
-                                                                      int w, bool& partial) {
+
+    // figureRow and figureRowOpaqueOrClear, whole.
+    __attribute__((target("avx2"))) static void figureWordsAvx2(const QRgb* in, std::uint64_t* out, int w) {
+        const __m256i zero = _mm256_setzero_si256();
+        wordsAvx2(
+            in, out, w, [&](__m256i p) __attribute__((target("avx2"))) {
+                const __m256i black = _mm256_cmpeq_epi32(_mm256_slli_epi32(p, 8), zero);
+                return ~_mm256_movemask_ps(_mm256_castsi256_ps(black)) & 0xFF;
+            });
+    }
+    __attribute__((target("avx2"))) static void opaqueOrClearWordsAvx2(const QRgb* in, std::uint64_t* out,
+                                                                       int w, bool& partial) {
         const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
         const __m256i black = _mm256_set1_epi32(0x7F000000);
         const __m256i alphaOne = _mm256_set1_epi32(0x01000000);
         __m256i alphas = _mm256_setzero_si256();
-        int x = 0;
-        for (; x + 64 <= w; x += 64) {
-            std::uint64_t word = 0;
-            for (int i = 0; i < 64; i += 8) {
-                const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x + i));
+        wordsAvx2(
+            in, out, w, [&](__m256i p) __attribute__((target("avx2"))) {
                 alphas = _mm256_or_si256(alphas, _mm256_add_epi8(p, alphaOne));
                 const __m256i figure = _mm256_cmpgt_epi32(_mm256_xor_si256(p, flip), black);
-                word |= std::uint64_t(_mm256_movemask_ps(_mm256_castsi256_ps(figure)) & 0xFF) << i;
-            }
-            out[x / 64] = word;
-        }
+                return _mm256_movemask_ps(_mm256_castsi256_ps(figure)) & 0xFF;
+            });
         partial = !_mm256_testz_si256(alphas, _mm256_set1_epi32(static_cast<int>(0xFE000000u)));
-        return x;
     }
 #endif
 
@@ -459,7 +471,10 @@ private:
     static void figureRow(const QRgb* in, std::uint64_t* out, int w) {
         int x = 0;
 #if defined(VELLUMO_TRACER_AVX2)
-        if (hasAvx2()) x = figureWordsAvx2(in, out, w);
+        if (hasAvx2()) {
+            figureWordsAvx2(in, out, w);
+            return;
+        }
 #endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
@@ -480,7 +495,10 @@ private:
         int x = 0;
         bool partial = false;
 #if defined(VELLUMO_TRACER_AVX2)
-        if (hasAvx2()) x = opaqueOrClearWordsAvx2(in, out, w, partial);
+        if (hasAvx2()) {
+            opaqueOrClearWordsAvx2(in, out, w, partial);
+            return !partial;
+        }
 #endif
 #if defined(__SSE2__)
         // A figure pixel is above 0xFF000000 (full alpha, a colour), compared
