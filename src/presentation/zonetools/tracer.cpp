@@ -32,6 +32,19 @@ constexpr double kPi = 3.141593;
 constexpr double kLastAngle = 6.283186;
 constexpr double kAngleStep = 0.05;
 
+// std::ceil and std::floor of a value within the range of int, as an int:
+// the same numbers, from one truncation and one compare, where the library's
+// rounding takes three times the instructions on the fill's and the bands'
+// every row.
+int ceilToInt(double v) {
+    const int truncated = static_cast<int>(v);
+    return truncated + (static_cast<double>(truncated) < v);
+}
+int floorToInt(double v) {
+    const int truncated = static_cast<int>(v);
+    return truncated - (static_cast<double>(truncated) > v);
+}
+
 // One bit a pixel, 64 pixels a word, each row a whole number of words plus
 // one spare word, so that reading the three bits around a pixel never leaves
 // the row. The bits start at bit `shift` of the row: the planes of the
@@ -532,8 +545,8 @@ private:
     // work picture.
     void paintSpan(int y, double x0, double x1) {
         if (y < 0 || y >= m_h) return;
-        const int from = std::max(0, static_cast<int>(std::ceil(x0 - kEpsilon)));
-        const int to = std::min(m_w - 1, static_cast<int>(std::floor(x1 + kEpsilon)));
+        const int from = std::max(0, ceilToInt(x0 - kEpsilon));
+        const int to = std::min(m_w - 1, floorToInt(x1 + kEpsilon));
         if (from <= to) m_bits.clear(y, from, to);
     }
     // The even-odd inside of a closed polygon, pixel centres at the vertices'
@@ -682,8 +695,8 @@ private:
     void paintBand(QPoint a, QPoint b, int firstRow = 0) {
         const double r = kPenRadius;
         const double dx = b.x() - a.x(), dy = b.y() - a.y();
-        const int top = static_cast<int>(std::floor(std::min(a.y(), b.y()) - r));
-        const int bottom = static_cast<int>(std::ceil(std::max(a.y(), b.y()) + r));
+        const int top = floorToInt(std::min(a.y(), b.y()) - r);
+        const int bottom = ceilToInt(std::max(a.y(), b.y()) + r);
         // Most of a band lies on pixels the fill or the bands before have
         // blackened already: a row whose whole reach is black is left alone.
         int reachFrom = std::max(0, std::min(a.x(), b.x()) - static_cast<int>(r) - 1);
@@ -703,8 +716,8 @@ private:
         const auto narrow = [&](int fromRow, int toRow, int& from, int& to) {
             if (dy == 0) return;
             const double x0 = xAt(fromRow - r), x1 = xAt(toRow + r);
-            from = std::max(from, static_cast<int>(std::floor(std::min(x0, x1) - r)) - 1);
-            to = std::min(to, static_cast<int>(std::ceil(std::max(x0, x1) + r)) + 1);
+            from = std::max(from, floorToInt(std::min(x0, x1) - r) - 1);
+            to = std::min(to, ceilToInt(std::max(x0, x1) + r) + 1);
         };
         if (reachTo - reachFrom > 128) narrow(rowFrom, rowTo, reachFrom, reachTo);
         // Still wide, each row gets its own.
