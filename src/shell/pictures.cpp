@@ -268,13 +268,18 @@ namespace {
 constexpr size_t kLargePage = size_t(2) << 20;
 
 // Whole large pages, memory already touched first: the kernel has neither
-// to clear it nor to find large pages for it. Null when none is left.
+// to clear it nor to find large pages for it. Null when none is left. The
+// last page, which the block fills only in part, is made of small ones:
+// the part past the block is then never touched, and never held (a large
+// page would hold it whole, a fifth of a page for each picture).
 Mapping* NewMapping(size_t bytes) {
     const size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
     if (Mapping* spare = TakeSpare(length)) return spare;
     void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (address == MAP_FAILED) return nullptr;
-    madvise(address, length, MADV_HUGEPAGE);
+    const size_t whole = bytes / kLargePage * kLargePage;
+    if (whole > 0) madvise(address, whole, MADV_HUGEPAGE);
+    if (whole < length) madvise(static_cast<char*>(address) + whole, length - whole, MADV_NOHUGEPAGE);
     return new Mapping{address, length};
 }
 

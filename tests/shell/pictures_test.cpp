@@ -10,6 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include <vector>
+
 using namespace vellumo::shell;
 
 namespace {
@@ -183,3 +190,24 @@ TEST(Pictures, JpegDecodesAsQtReads) {
         EXPECT_EQ(last, 100);
     }
 }
+
+#ifdef __linux__
+// A large picture written whole holds its rows and no more: the memory
+// past its end, up to the next large page, is never made resident (a large
+// page there would hold a fifth of a page of nothing for every picture).
+TEST(Pictures, ALargePictureHoldsNoMemoryPastItsRows) {
+    KeptPictureMemory kept; // as an editor holds its pictures' memory
+    QImage picture = NewLargeImage(QSize(4000, 3000), QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    picture.fill(Qt::white);
+    const long page = sysconf(_SC_PAGESIZE);
+    const auto end = reinterpret_cast<uintptr_t>(picture.constBits()) + uintptr_t(picture.sizeInBytes());
+    const uintptr_t from = (end + uintptr_t(page) - 1) / uintptr_t(page) * uintptr_t(page);
+    const uintptr_t to = (end + (uintptr_t(2) << 20) - 1) / (uintptr_t(2) << 20) * (uintptr_t(2) << 20);
+    ASSERT_GT(to, from);
+    std::vector<unsigned char> resident((to - from) / uintptr_t(page));
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(from), to - from, resident.data()), 0);
+    for (size_t i = 0; i < resident.size(); ++i)
+        ASSERT_EQ(resident[i] & 1, 0) << "page " << i << " past the picture is resident";
+}
+#endif

@@ -7,11 +7,14 @@
 #include "shell/paths.h"
 
 #include <QDir>
-#include <QThread>
 
 #include <cmath>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace vellumo::presentation::zonetools {
 
@@ -25,6 +28,64 @@ const QString kCr = QStringLiteral("\r");
 const QString kCrLf = QStringLiteral("\r\n");
 
 } // namespace
+
+// The thread the tools run on, started with the editor: a click then
+// hands its fill to a thread already running, whose stack and memory are
+// already touched, instead of starting one while the author waits. Jobs
+// run one after the other, in the order given.
+class CutoutSession::ToolWorker {
+public:
+    ToolWorker() : m_thread([this] { loop(); }) {}
+    // Runs the jobs given, then ends.
+    ~ToolWorker() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quitting = true;
+        }
+        m_signal.notify_all();
+        m_thread.join();
+    }
+    ToolWorker(const ToolWorker&) = delete;
+    ToolWorker& operator=(const ToolWorker&) = delete;
+
+    void run(std::function<void()> job) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_signal.notify_all();
+    }
+    // Until every job given has run.
+    void wait() {
+        std::unique_lock lock(m_mutex);
+        m_signal.wait(lock, [&] { return m_jobs.empty() && !m_busy; });
+    }
+
+private:
+    void loop() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_signal.wait(lock, [&] { return m_quitting || !m_jobs.empty(); });
+            if (m_jobs.empty()) return;
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_busy = true;
+            lock.unlock();
+            job();
+            job = nullptr; // what it holds goes before it is said done
+            lock.lock();
+            m_busy = false;
+            m_signal.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_signal;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_busy = false;
+    bool m_quitting = false;
+    std::thread m_thread; // last: it starts once the rest is made
+};
 
 CutoutSharedState& cutoutShared() {
     static CutoutSharedState state;
@@ -64,6 +125,8 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
     // The first tool then starts from memory already touched.
     prepareNextStep();
     m_undo.preparePatchMemory(m_working.size());
+    m_worker = std::make_unique<ToolWorker>();
+    m_worker->run([memory = m_fillMemory, size = m_working.size()] { memory->prepare(size); });
 
     CutoutSharedState& shared = cutoutShared();
     if (shared.CutOutTolerance == 0) shared.CutOutTolerance = 30;
@@ -76,10 +139,7 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
 CutoutSession::~CutoutSession() {
     m_closing = true;
     m_cancel = true;
-    if (m_worker) {
-        m_worker->wait();
-        delete m_worker;
-    }
+    m_worker.reset();
 }
 
 // ---- modes and tolerance ----
@@ -395,10 +455,11 @@ void CutoutSession::eraseFill(QPoint seed) {
         // Held through a pointer, so that copies of the job leave it held
         // alone: the fill then works in it.
         auto ready = std::make_shared<QImage>(m_undo.takeCopyOf(source));
+        const std::shared_ptr<FillMemory> memory = m_fillMemory;
         startTool(
             [=](const std::atomic<bool>& cancel, std::function<void(int)> progress) -> std::optional<QImage> {
                 auto r = ContiguousCutout(source, seed, tolerance, false, {}, CutoutRun{&cancel, progress},
-                                          std::move(*ready));
+                                          std::move(*ready), memory.get());
                 if (!r) return std::nullopt;
                 return r->picture;
             },
@@ -409,30 +470,40 @@ void CutoutSession::eraseFill(QPoint seed) {
             });
         return;
     }
-    auto patch = std::make_shared<CutoutPatch>(m_undo.takePatchMemory());
+    // The old pixels are recorded only for a level that let go of the
+    // picture; after keep fills the level holds the picture the regions
+    // were kept from, and with the regions it gives back what the author
+    // saw (a stopped fill is undone from it too).
+    const bool recorded = m_undo.awaitsChange();
+    auto patch = std::make_shared<CutoutPatch>(recorded ? m_undo.takePatchMemory() : CutoutPatch());
     // A region of too many runs for a patch (a comb's teeth) leaves the
     // level the whole picture from before instead: the copy made ready, when
     // there is one, is that picture already. Unused, its memory becomes the
     // copy of the result, written only where the fill changed it.
     auto ready = std::make_shared<QImage>(m_undo.takeCopyOf(*target));
     auto before = std::make_shared<QImage>();
+    const std::shared_ptr<FillMemory> memory = m_fillMemory;
     startTool(
         [=](const std::atomic<bool>& cancel, std::function<void(int)> progress) -> std::optional<QImage> {
             const CutoutRun run{&cancel, progress};
-            if (!EraseContiguous(*target, seed, tolerance, run, nullptr, patch.get(), before.get(),
-                                 ready.get()))
+            if (!EraseContiguous(*target, seed, tolerance, run, nullptr, recorded ? patch.get() : nullptr,
+                                 before.get(), ready.get(), memory.get()))
                 return std::nullopt;
             run.report(1000);
             return std::move(*target);
         },
-        [this, patch, before, ready](QImage result) {
+        [this, patch, before, ready, recorded](QImage result) {
             m_undo.finishChange(std::move(*patch), result, std::move(*before));
+            // The level keeps the patch's memory: the next fill's is made
+            // ready while the author looks.
+            if (recorded) m_undo.preparePatchMemory(result.size());
             if (!ready->isNull()) m_undo.prepareCopyOf(result, std::move(*ready));
             m_working = result;
             setKeepMask({});
             replaceDisplay(result);
         },
-        // A stopped fill has written its old pixels back.
+        // A stopped fill has written its old pixels back; one without a
+        // record is undone from the level below, which holds the picture.
         [this, target] {
             m_undo.finishChange({}, *target);
             m_working = std::move(*target);
@@ -483,24 +554,29 @@ void CutoutSession::keepFill(QPoint seed) {
     }
     auto spare = std::make_shared<QByteArray>(std::move(m_spareMask));
     m_spareMask = QByteArray();
-    auto added = std::make_shared<std::vector<CutoutPatch::Run>>(std::move(m_undo.takePatchMemory().runs));
+    // The runs are gathered in the patch memory made ready, which goes
+    // back once the level is made.
+    auto added = std::make_shared<CutoutPatch>(m_undo.takePatchMemory());
+    const std::shared_ptr<FillMemory> memory = m_fillMemory;
     startTool(
         [=](const std::atomic<bool>& cancel, std::function<void(int)> progress) -> std::optional<QImage> {
             const CutoutRun run{&cancel, progress};
             auto region = KeepContiguous(source, seed, tolerance, *mask, *shown, shownIsKept, run,
-                                         std::move(*spare), std::move(*added));
+                                         std::move(*spare), std::move(added->runs), memory.get());
             if (!region) return std::nullopt;
-            *added = std::move(*region);
+            added->runs = std::move(*region);
             run.report(1000);
             return std::move(*shown);
         },
         [this, mask, added, keptBefore](QImage result) {
-            m_undo.setNewestKeepMask(KeepFillLevel(*added, !keptBefore, *mask, result.width()));
+            m_undo.setNewestKeepMask(KeepFillLevel(added->runs, !keptBefore, *mask, result.width()));
+            m_undo.givePatchMemory(std::move(*added));
             setKeepMask(std::move(*mask));
             replaceDisplay(result);
         },
         // A stopped fill has left the mask and the picture shown as they were.
-        [this, mask, shown, shownIsKept, keptBefore] {
+        [this, mask, shown, shownIsKept, keptBefore, added] {
+            m_undo.givePatchMemory(std::move(*added));
             if (keptBefore) {
                 m_keepMask = std::move(*mask);
                 if (shownIsKept) replaceDisplay(std::move(*shown));
@@ -722,36 +798,33 @@ void CutoutSession::startTool(Job job, std::function<void(QImage)> apply, std::f
                 },
                 Qt::QueuedConnection);
     };
-    m_worker = QThread::create([this, job = std::move(job), progress] {
+    // A run already finished by waitForTool must not finish a later one.
+    const quint64 run = ++m_runId;
+    m_toolPending = true;
+    m_worker->run([this, job = std::move(job), progress, run] {
         timespec start{}, end{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
         m_toolResult = job(m_cancel, progress);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
         m_toolSeconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
+        QMetaObject::invokeMethod(
+            this,
+            [this, run] {
+                if (run == m_runId) toolFinished();
+            },
+            Qt::QueuedConnection);
     });
-    // A run already finished by waitForTool must not finish a later one.
-    const quint64 run = ++m_runId;
-    connect(
-        m_worker, &QThread::finished, this,
-        [this, run] {
-            if (run == m_runId) toolFinished();
-        },
-        Qt::QueuedConnection);
-    m_worker->start();
     emit stateChanged();
 }
 
 void CutoutSession::waitForTool() {
-    if (!m_worker) return;
-    m_worker->wait();
     toolFinished();
 }
 
 void CutoutSession::toolFinished() {
-    if (!m_worker) return;
+    if (!m_toolPending) return;
     m_worker->wait();
-    delete m_worker;
-    m_worker = nullptr;
+    m_toolPending = false;
     std::optional<QImage> result = std::move(m_toolResult);
     m_toolResult.reset();
     auto apply = std::move(m_apply);

@@ -20,9 +20,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
-
-class QThread;
 
 namespace vellumo::presentation::zonetools {
 
@@ -218,6 +217,8 @@ private:
     QByteArray m_keepMask;  // regions kept by keep-mode fills since the working picture last changed
     QByteArray m_spareMask; // the memory of a mask that went, for the next one an undo unpacks
     CutoutUndoStack m_undo;
+    // The fills' working memory, made ready at opening on the tools' thread.
+    std::shared_ptr<FillMemory> m_fillMemory = std::make_shared<FillMemory>();
     bool m_undoEnabled = false;
 
     bool m_keep = true;
@@ -240,7 +241,9 @@ private:
     int m_progress = 0;
     std::atomic<bool> m_cancel{false};
     std::atomic<int> m_workerProgress{0};
-    QThread* m_worker = nullptr;
+    class ToolWorker;
+    std::unique_ptr<ToolWorker> m_worker;
+    bool m_toolPending = false; // a tool ran or runs whose end is not handled yet
     quint64 m_runId = 0;
     std::optional<QImage> m_toolResult;
     std::function<void(QImage)> m_apply;

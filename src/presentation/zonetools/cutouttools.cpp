@@ -3,10 +3,15 @@
 #include "presentation/zonetools/cutoutpixels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vellumo::presentation::zonetools {
 
@@ -22,31 +27,170 @@ struct Span {
     int x1, x2, y, dy;
 };
 
-// Scanline fill: inside(x, y) tests a pixel, mark(x1, x2, y) takes a run; the
-// seed is taken whatever its test. A run taken in row y looks on into row
-// y + dy over its own width, and back into row y - dy only where it reaches
-// past the run it came from, so every pixel is tested a few times at most
-// and the time follows the area. The pieces are worked breadth first, one
-// round of them after the other: each round lies along the fill's front,
-// so on a region of narrow teeth the work goes through memory row by row
-// instead of running down one tooth after the other, one row apart each
-// step. Returns false when cancelled (tested once per round).
-template <typename Inside, typename Mark>
-bool SpanFill(int w, int h, QPoint seed, Inside inside, Mark mark, const CutoutRun& run, qint64& workBytes,
+// Words of the plane of a picture of this size, and words telling which
+// of them are known.
+std::pair<size_t, size_t> PlaneWords(int w, int h) {
+    const size_t words = size_t((w + 63) / 64) * size_t(std::max(h, 0));
+    return {words, (words + 63) / 64};
+}
+
+// Which pixels of the picture a fill may still take, one bit each, worked
+// out 64 pixels at a time by word(y, x0) (pixels x0 .. x0 + 63 of row y,
+// none past the row's end) the first time the fill looks there, and cleared
+// as runs are taken: each pixel is tested once, several at a time, and the
+// fill finds the ends of runs a word at a time.
+template <typename Word> class FillPlane {
+public:
+    FillPlane(int w, int h, FillMemory& memory, Word word)
+        : m_w(w), m_h(h), m_rowWords((w + 63) / 64), m_word(word) {
+        const auto [words, knownWords] = PlaneWords(w, h);
+        // Memory kept from the last fill of this size is neither cleared
+        // nor touched anew: only which words are known starts again.
+        if (memory.bits.size() != words) memory.bits.resize(words);
+        memory.known.assign(knownWords, 0);
+        m_bits = memory.bits.data();
+        m_known = memory.known.data();
+    }
+
+    bool test(int x, int y) { return (at(y, x >> 6) >> (x & 63)) & 1; }
+
+    // The first pixel of [x, end] still to take, or end + 1.
+    int nextIn(int x, int end, int y) {
+        int k = x >> 6;
+        quint64 m = at(y, k) & (~0ull << (x & 63));
+        for (;;) {
+            if (m) {
+                const int found = k * 64 + std::countr_zero(m);
+                return found <= end ? found : end + 1;
+            }
+            if (++k * 64 > end) return end + 1;
+            m = at(y, k);
+        }
+    }
+    // The last pixel of the run of pixels still to take from x on (x is one).
+    int runEnd(int x, int y) {
+        int k = x >> 6;
+        quint64 m = at(y, k) | ((1ull << (x & 63)) - 1);
+        while (m == ~0ull) {
+            if (++k == m_rowWords) return m_w - 1;
+            m = at(y, k);
+        }
+        return k * 64 + std::countr_zero(~m) - 1;
+    }
+    // The first pixel of the run of pixels still to take up to x (x is one).
+    int runStart(int x, int y) {
+        int k = x >> 6;
+        const int s = x & 63;
+        quint64 m = at(y, k) | (s == 63 ? 0 : ~0ull << (s + 1));
+        while (m == ~0ull) {
+            if (k-- == 0) return 0;
+            m = at(y, k);
+        }
+        return k * 64 + 64 - std::countl_zero(~m);
+    }
+    // Takes [x1, x2]: the words were looked at already.
+    void take(int x1, int x2, int y) {
+        quint64* row = m_bits + size_t(y) * size_t(m_rowWords);
+        const int k1 = x1 >> 6, k2 = x2 >> 6;
+        const quint64 from = ~0ull << (x1 & 63), upTo = ~0ull >> (63 - (x2 & 63));
+        if (k1 == k2) {
+            row[k1] &= ~(from & upTo);
+            return;
+        }
+        row[k1] &= ~from;
+        std::fill(row + k1 + 1, row + k2, quint64(0));
+        row[k2] &= ~upTo;
+    }
+    qint64 bytes() const {
+        const qint64 words = qint64(m_rowWords) * m_h;
+        return (words + (words + 63) / 64) * qint64(sizeof(quint64));
+    }
+
+private:
+    quint64 at(int y, int k) {
+        const size_t i = size_t(y) * size_t(m_rowWords) + size_t(k);
+        quint64& known = m_known[i >> 6];
+        const quint64 bit = 1ull << (i & 63);
+        if (!(known & bit)) {
+            known |= bit;
+            m_bits[i] = m_word(y, k * 64);
+        }
+        return m_bits[i];
+    }
+
+    int m_w, m_h, m_rowWords;
+    Word m_word;
+    quint64* m_bits = nullptr;
+    quint64* m_known = nullptr;
+};
+
+// Bit i set when pixel i of the n (at most 64) pixels from p matches
+// reference within tolerance, and, with kNotBlack, is not black. Four
+// pixels at a time where the processor allows.
+template <bool kNotBlack> quint64 MatchWord(const QRgb* p, int n, QRgb reference, int tolerance) {
+    quint64 bits = 0;
+    int i = 0;
+    if (tolerance < 0) return 0;
+#if defined(__SSE2__)
+    const __m128i ref = _mm_set1_epi32(int(reference)), rgb = _mm_set1_epi32(0x00FFFFFF),
+                  zero = _mm_setzero_si128();
+    const __m128i tol = _mm_set1_epi8(char(std::min(tolerance, 255)));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i diff = _mm_or_si128(_mm_subs_epu8(q, ref), _mm_subs_epu8(ref, q));
+        __m128i ok = _mm_cmpeq_epi32(_mm_and_si128(_mm_subs_epu8(diff, tol), rgb), zero);
+        if constexpr (kNotBlack) ok = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(q, rgb), zero), ok);
+        bits |= quint64(unsigned(_mm_movemask_ps(_mm_castsi128_ps(ok)))) << i;
+    }
+#endif
+    for (; i < n; ++i)
+        bits |= quint64((!kNotBlack || !IsBlackPixel(p[i])) && ColourMatches(p[i], reference, tolerance))
+                << i;
+    return bits;
+}
+
+// Bit i set when byte i of the n (at most 64) bytes from mask is zero.
+quint64 ClearWord(const uchar* mask, int n) {
+    quint64 bits = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16)
+        bits |= quint64(unsigned(_mm_movemask_epi8(
+                    _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)), zero))))
+                << i;
+#endif
+    for (; i < n; ++i)
+        bits |= quint64(mask[i] == 0) << i;
+    return bits;
+}
+
+// Scanline fill over a plane of the pixels still to take: mark(x1, x2, y)
+// takes a run; the seed is taken whatever its test. A run taken in row y
+// looks on into row y + dy over its own width, and back into row y - dy
+// only where it reaches past the run it came from, so every pixel is
+// looked at a few times at most and the time follows the area. The pieces
+// are worked breadth first, one round of them after the other: each round
+// lies along the fill's front, so on a region of narrow teeth the work goes
+// through memory row by row instead of running down one tooth after the
+// other, one row apart each step. Returns false when cancelled (tested once
+// per round).
+template <typename Plane, typename Mark>
+bool SpanFill(int w, int h, QPoint seed, Plane& plane, Mark mark, const CutoutRun& run, qint64& workBytes,
               qint64& taken) {
     std::vector<Span> round, next;
     const auto push = [&](int x1, int x2, int y, int dy) {
         if (y >= 0 && y < h && x1 <= x2) next.push_back({x1, x2, y, dy});
     };
-    int l = seed.x(), r = seed.x();
-    while (l > 0 && inside(l - 1, seed.y()))
-        --l;
-    while (r + 1 < w && inside(r + 1, seed.y()))
-        ++r;
-    mark(l, r, seed.y());
+    const int sx = seed.x(), sy = seed.y();
+    const int l = sx > 0 && plane.test(sx - 1, sy) ? plane.runStart(sx - 1, sy) : sx;
+    const int r = sx + 1 < w && plane.test(sx + 1, sy) ? plane.runEnd(sx + 1, sy) : sx;
+    plane.test(sx, sy); // the seed's word is looked at before it is taken
+    plane.take(l, r, sy);
+    mark(l, r, sy);
     taken = r - l + 1;
-    push(l, r, seed.y() + 1, 1);
-    push(l, r, seed.y() - 1, -1);
+    push(l, r, sy + 1, 1);
+    push(l, r, sy - 1, -1);
     const qint64 total = qint64(w) * h;
     while (!next.empty()) {
         if (run.cancelled()) return false;
@@ -54,27 +198,24 @@ bool SpanFill(int w, int h, QPoint seed, Inside inside, Mark mark, const CutoutR
         std::swap(round, next);
         next.clear();
         for (const Span& s : round) {
-            int x = std::max(s.x1, 0);
             const int end = std::min(s.x2, w - 1);
-            while (x <= end) {
-                if (!inside(x, s.y)) {
-                    ++x;
-                    continue;
-                }
-                int a = x, b = x;
-                while (a > 0 && inside(a - 1, s.y))
-                    --a;
-                while (b + 1 < w && inside(b + 1, s.y))
-                    ++b;
+            const int start = std::max(s.x1, 0);
+            for (int x = plane.nextIn(start, end, s.y); x <= end; x = plane.nextIn(x, end, s.y)) {
+                // Past the piece's start, the pixel before x was looked at
+                // and is not to take: the run starts at x.
+                const int a = x > start ? x : plane.runStart(x, s.y), b = plane.runEnd(x, s.y);
+                plane.take(a, b, s.y);
                 mark(a, b, s.y);
                 taken += b - a + 1;
                 push(a, b, s.y + s.dy, s.dy);
                 push(a, s.x1 - 1, s.y - s.dy, -s.dy);
                 push(s.x2 + 1, b, s.y - s.dy, -s.dy);
+                if (b >= end) break;
                 x = b + 1;
             }
         }
-        workBytes = std::max(workBytes, qint64((round.capacity() + next.capacity()) * sizeof(Span)));
+        workBytes =
+            std::max(workBytes, qint64((round.capacity() + next.capacity()) * sizeof(Span)) + plane.bytes());
     }
     return !run.cancelled();
 }
@@ -84,23 +225,30 @@ bool SpanFill(int w, int h, QPoint seed, Inside inside, Mark mark, const CutoutR
 // takes to taken(x1, x2, y).
 template <typename Taken>
 bool MarkKeptRegion(const QImage& src, QPoint seed, int tolerance, uchar* mask, const CutoutRun& run,
-                    qint64& workBytes, qint64& taken, Taken onRun) {
+                    qint64& workBytes, qint64& taken, Taken onRun, FillMemory* memory) {
     const int w = src.width();
-    const uchar* bits = src.constBits();
-    const qsizetype bpl = src.bytesPerLine();
     const QRgb seedColour = Line(src, seed.y())[seed.x()];
-    const auto inside = [=](int x, int y) {
-        return !mask[qsizetype(y) * w + x] &&
-               ColourMatches(reinterpret_cast<const QRgb*>(bits + y * bpl)[x], seedColour, tolerance);
+    const auto word = [&src, mask, w, seedColour, tolerance](int y, int x0) {
+        const int n = std::min(64, w - x0);
+        return MatchWord<false>(Line(src, y) + x0, n, seedColour, tolerance) &
+               ClearWord(mask + qsizetype(y) * w + x0, n);
     };
+    FillMemory own;
+    FillPlane plane(w, src.height(), memory ? *memory : own, word);
     const auto mark = [&onRun, mask, w](int x1, int x2, int y) {
         onRun(x1, x2, y);
         std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
     };
-    return SpanFill(w, src.height(), seed, inside, mark, run, workBytes, taken);
+    return SpanFill(w, src.height(), seed, plane, mark, run, workBytes, taken);
 }
 
 } // namespace
+
+void FillMemory::prepare(QSize size) {
+    const auto [words, knownWords] = PlaneWords(size.width(), size.height());
+    bits.assign(words, 0);
+    known.assign(knownWords, 0);
+}
 
 QImage ApplyKeepMask(const QImage& source, const QByteArray& mask, QImage memory) {
     const QImage src = AsRgb32(source);
@@ -242,19 +390,21 @@ void RestorePatch(QImage& picture, const CutoutPatch& patch) {
 
 std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int tolerance, const CutoutRun& run,
                                       qint64* workBytes, CutoutPatch* patch, QImage* before,
-                                      QImage* copyOfPicture) {
+                                      QImage* copyOfPicture, FillMemory* memory) {
     if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
     const int w = picture.width(), h = picture.height();
     if (!picture.rect().contains(seed)) return 0;
-    // Taken pixels become black at once, and black pixels stop the fill:
-    // the picture is its own record of what was taken.
+    // Black pixels stop the fill, and taken pixels become black: pixels
+    // the plane looks at after they were taken read as taken too.
     uchar* bits = picture.bits();
     const qsizetype bpl = picture.bytesPerLine();
     const QRgb seedColour = reinterpret_cast<const QRgb*>(bits + seed.y() * bpl)[seed.x()];
-    const auto inside = [=](int x, int y) {
-        const QRgb p = reinterpret_cast<const QRgb*>(bits + y * bpl)[x];
-        return !IsBlackPixel(p) && ColourMatches(p, seedColour, tolerance);
+    const auto word = [=](int y, int x0) {
+        return MatchWord<true>(reinterpret_cast<const QRgb*>(bits + y * bpl) + x0, std::min(64, w - x0),
+                               seedColour, tolerance);
     };
+    FillMemory own;
+    FillPlane plane(w, h, memory ? *memory : own, word);
     qint64 work = 0, taken = 0;
     bool done;
     if (patch) {
@@ -291,7 +441,7 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
             }
             std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
         };
-        done = SpanFill(w, h, seed, inside, mark, run, work, taken);
+        done = SpanFill(w, h, seed, plane, mark, run, work, taken);
         if (!done) {
             if (recording)
                 RestorePatch(picture, *patch);
@@ -304,18 +454,17 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
             QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
             std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
         };
-        done = SpanFill(w, h, seed, inside, mark, run, work, taken);
+        done = SpanFill(w, h, seed, plane, mark, run, work, taken);
     }
     if (!done) return std::nullopt;
     if (workBytes) *workBytes = std::max(*workBytes, work);
     return taken;
 }
 
-std::optional<std::vector<CutoutPatch::Run>> KeepContiguous(const QImage& source, QPoint seed, int tolerance,
-                                                            QByteArray& keepMask, QImage& shown,
-                                                            bool shownIsKept, const CutoutRun& run,
-                                                            QByteArray spare,
-                                                            std::vector<CutoutPatch::Run> runsMemory) {
+std::optional<std::vector<CutoutPatch::Run>>
+KeepContiguous(const QImage& source, QPoint seed, int tolerance, QByteArray& keepMask, QImage& shown,
+               bool shownIsKept, const CutoutRun& run, QByteArray spare,
+               std::vector<CutoutPatch::Run> runsMemory, FillMemory* memory) {
     const QImage src = AsRgb32(source);
     const int w = src.width(), h = src.height();
     const qsizetype n = qsizetype(w) * h;
@@ -333,10 +482,20 @@ std::optional<std::vector<CutoutPatch::Run>> KeepContiguous(const QImage& source
     uchar* mask = reinterpret_cast<uchar*>(keepMask.data());
     const bool seedKept = mask[qsizetype(seed.y()) * w + seed.x()] != 0;
     qint64 work = 0, taken = 0;
-    const bool done =
-        MarkKeptRegion(src, seed, tolerance, mask, run, work, taken, [&region](int x1, int x2, int y) {
+    // Only the region changes in a picture that holds the kept pixels
+    // already (it was black there): each run is written as it is taken,
+    // while the fill has just read its pixels.
+    uchar* shownBits = shownIsKept ? shown.bits() : nullptr; // held alone: no copy
+    const qsizetype shownBpl = shown.bytesPerLine();
+    const bool done = MarkKeptRegion(
+        src, seed, tolerance, mask, run, work, taken,
+        [&](int x1, int x2, int y) {
             region.push_back({y, x1, x2});
-        });
+            if (shownBits)
+                std::memcpy(reinterpret_cast<QRgb*>(shownBits + y * shownBpl) + x1, Line(src, y) + x1,
+                            size_t(x2 - x1 + 1) * sizeof(QRgb));
+        },
+        memory);
     if (seedKept && !region.empty()) {
         // The seed is taken even when it was kept already: the runs tell
         // only what the fill added.
@@ -346,24 +505,23 @@ std::optional<std::vector<CutoutPatch::Run>> KeepContiguous(const QImage& source
         if (seed.x() < first.x2) region.push_back({first.y, seed.x() + 1, first.x2});
     }
     if (!done) {
-        for (const CutoutPatch::Run& r : region)
+        for (const CutoutPatch::Run& r : region) {
             std::fill(mask + qsizetype(r.y) * w + r.x1, mask + qsizetype(r.y) * w + r.x2 + 1, uchar(0));
+            if (shownBits) {
+                QRgb* line = reinterpret_cast<QRgb*>(shownBits + r.y * shownBpl);
+                std::fill(line + r.x1, line + r.x2 + 1, qRgb(0, 0, 0));
+            }
+        }
         if (!keptBefore) keepMask = QByteArray();
         return std::nullopt;
     }
-    if (shownIsKept) {
-        // Only the region changes: it was black.
-        for (const CutoutPatch::Run& r : region)
-            std::memcpy(Line(shown, r.y) + r.x1, Line(src, r.y) + r.x1,
-                        size_t(r.x2 - r.x1 + 1) * sizeof(QRgb));
-    } else {
-        shown = ApplyKeepMask(src, keepMask, std::move(shown));
-    }
+    if (!shownIsKept) shown = ApplyKeepMask(src, keepMask, std::move(shown));
     return region;
 }
 
 std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint seed, int tolerance, bool keep,
-                                                 QByteArray keepMask, const CutoutRun& run, QImage ready) {
+                                                 QByteArray keepMask, const CutoutRun& run, QImage ready,
+                                                 FillMemory* memory) {
     ContiguousResult result;
     const QImage src = AsRgb32(source);
     if (!src.rect().contains(seed)) {
@@ -377,8 +535,9 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
         const qsizetype n = qsizetype(src.width()) * src.height();
         if (keepMask.size() != n) keepMask = QByteArray(n, '\0');
         uchar* mask = reinterpret_cast<uchar*>(keepMask.data());
-        if (!MarkKeptRegion(src, seed, tolerance, mask, run, result.workBytes, result.taken,
-                            [](int, int, int) {}))
+        if (!MarkKeptRegion(
+                src, seed, tolerance, mask, run, result.workBytes, result.taken, [](int, int, int) {},
+                memory))
             return std::nullopt;
         result.picture = ApplyKeepMask(src, keepMask, std::move(ready));
         result.keepMask = keepMask;
@@ -387,7 +546,8 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
         const bool usable =
             ready.size() == src.size() && ready.format() == QImage::Format_RGB32 && ready.isDetached();
         QImage out = usable ? std::move(ready) : CopyPicture(src);
-        const std::optional<qint64> taken = EraseContiguous(out, seed, tolerance, run, &result.workBytes);
+        const std::optional<qint64> taken =
+            EraseContiguous(out, seed, tolerance, run, &result.workBytes, nullptr, nullptr, nullptr, memory);
         if (!taken) return std::nullopt;
         result.taken = *taken;
         result.picture = out;

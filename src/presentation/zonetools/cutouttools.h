@@ -49,6 +49,15 @@ struct CutoutPatch {
     // The memory it holds, room made ready included.
     qint64 bytes() const { return qint64(runs.capacity() * sizeof(Run) + pixels.capacity() * sizeof(QRgb)); }
 };
+// The working memory of a contiguous fill: which pixels it may still take,
+// a bit each, worked out where it looks. Kept from one fill to the next, a
+// fill works in memory already touched.
+struct FillMemory {
+    std::vector<quint64> bits, known;
+    // Sized and touched for fills of pictures of this size.
+    void prepare(QSize size);
+};
+
 // The most a patch of a picture of this size may hold: half the picture.
 // A region of many short runs (a comb's teeth, one pixel wide) costs a run
 // of twelve bytes beside each old pixel, four times the pixel itself: past
@@ -66,10 +75,11 @@ void RestorePatch(QImage& picture, const CutoutPatch& patch);
 // that nobody else holds (CutoutUndoStack::takeCopyOf), in which the fill
 // then blackens the pixels it takes instead of copying the whole picture;
 // in keep mode, any picture of source's size nobody else holds, in which
-// the result is written instead of in new memory.
+// the result is written instead of in new memory. memory: the fill's
+// working memory, kept between fills (else its own).
 std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint seed, int tolerance, bool keep,
                                                  QByteArray keepMask, const CutoutRun& run = {},
-                                                 QImage ready = {});
+                                                 QImage ready = {}, FillMemory* memory = nullptr);
 // The erase-mode fill in the picture itself; the pixels taken, or nothing
 // when cancelled (the picture then holds part of the fill). workBytes, when
 // given, grows to the largest working memory of the fill. patch, when given,
@@ -78,10 +88,12 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
 // than PatchBudget gives way, during the fill, to the whole picture as it
 // was, in before (when given; else the patch simply grows): the picture
 // in copyOfPicture, taken from it, when that is a copy of picture nobody
-// else holds, else a copy made then. The patch is then empty.
+// else holds, else a copy made then. The patch is then empty. memory: the
+// fill's working memory, kept between fills (else its own).
 std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int tolerance, const CutoutRun& run = {},
                                       qint64* workBytes = nullptr, CutoutPatch* patch = nullptr,
-                                      QImage* before = nullptr, QImage* copyOfPicture = nullptr);
+                                      QImage* before = nullptr, QImage* copyOfPicture = nullptr,
+                                      FillMemory* memory = nullptr);
 
 // The keep-mode fill in place: marks the region in keepMask (empty when no
 // region is kept yet: it then takes the memory of spare, a mask of as many
@@ -90,12 +102,12 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
 // shown already holds source's kept pixels and black elsewhere, and only the
 // region is written; else it is written whole. The runs of the region taken,
 // or nothing when cancelled: keepMask and shown are then as they were. The
-// runs are gathered in the memory of runsMemory, when given.
-std::optional<std::vector<CutoutPatch::Run>> KeepContiguous(const QImage& source, QPoint seed, int tolerance,
-                                                            QByteArray& keepMask, QImage& shown,
-                                                            bool shownIsKept, const CutoutRun& run = {},
-                                                            QByteArray spare = {},
-                                                            std::vector<CutoutPatch::Run> runsMemory = {});
+// runs are gathered in the memory of runsMemory, when given; memory as for
+// EraseContiguous.
+std::optional<std::vector<CutoutPatch::Run>>
+KeepContiguous(const QImage& source, QPoint seed, int tolerance, QByteArray& keepMask, QImage& shown,
+               bool shownIsKept, const CutoutRun& run = {}, QByteArray spare = {},
+               std::vector<CutoutPatch::Run> runsMemory = {}, FillMemory* memory = nullptr);
 
 // Keep mode blackens every pixel that does not match colour within
 // tolerance; erase mode every pixel that does.

@@ -641,6 +641,26 @@ void CutoutUndoStack::finishChange(CutoutPatch patch, const QImage& changed, QIm
             return;
         }
         newest.patch = std::move(patch);
+        // The room the patch was written in, made ready for the largest
+        // fills, goes back while the author looks: the level keeps what
+        // the fill overwrote and no more.
+        const CutoutPatch& kept = newest.patch;
+        if (kept.bytes() >
+            2 * qint64(kept.runs.size() * sizeof(CutoutPatch::Run) + kept.pixels.size() * sizeof(QRgb))) {
+            newest.done = false;
+            QThreadPool::globalInstance()->start([level = m_levels.front()] {
+                // While done is false nothing changes the patch: it is
+                // read without the lock, and only the swap takes it.
+                const CutoutPatch& room = level->patch;
+                std::vector<CutoutPatch::Run> runs(room.runs.begin(), room.runs.end());
+                std::vector<QRgb> pixels(room.pixels.begin(), room.pixels.end());
+                std::lock_guard lock(level->mutex);
+                level->patch.runs.swap(runs);
+                level->patch.pixels.swap(pixels);
+                level->done = true;
+                level->packedSignal.notify_all();
+            });
+        }
     }
     m_undone = changed;
     m_frontPacked = true;
@@ -673,6 +693,7 @@ void CutoutUndoStack::push(const QImage& picture, const QByteArray& keepMask) {
 
 struct CutoutUndoStack::PatchMemory {
     std::mutex mutex;
+    std::condition_variable doneSignal;
     bool done = false;
     CutoutPatch patch;
 };
@@ -698,7 +719,30 @@ void CutoutUndoStack::preparePatchMemory(QSize size) {
         std::lock_guard lock(memory->mutex);
         memory->patch = std::move(patch);
         memory->done = true;
+        memory->doneSignal.notify_all();
     });
+}
+
+void CutoutUndoStack::givePatchMemory(CutoutPatch memory) {
+    memory.runs.clear();
+    memory.pixels.clear();
+    if (m_patchMemory) {
+        std::lock_guard lock(m_patchMemory->mutex);
+        // Memory on its way, or ready, stays.
+        if (!m_patchMemory->done || m_patchMemory->patch.bytes() > 0) return;
+        m_patchMemory->patch = std::move(memory);
+        return;
+    }
+    m_patchMemory = std::make_shared<PatchMemory>();
+    m_patchMemory->done = true;
+    m_patchMemory->patch = std::move(memory);
+}
+
+bool CutoutUndoStack::awaitsChange() const {
+    if (m_levels.empty()) return false;
+    const Level& newest = *m_levels.front();
+    std::lock_guard lock(newest.mutex);
+    return newest.patched && newest.raw.isNull();
 }
 
 CutoutPatch CutoutUndoStack::takePatchMemory() {
@@ -775,6 +819,10 @@ void CutoutUndoStack::waitPacked() const {
     if (m_copy) {
         std::unique_lock lock(m_copy->mutex);
         m_copy->doneSignal.wait(lock, [&] { return m_copy->done; });
+    }
+    if (m_patchMemory) {
+        std::unique_lock lock(m_patchMemory->mutex);
+        m_patchMemory->doneSignal.wait(lock, [&] { return m_patchMemory->done; });
     }
 }
 

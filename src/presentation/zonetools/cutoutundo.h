@@ -98,14 +98,22 @@ public:
     // given, the whole picture from before the change, which is then packed
     // like any other level's (a patch that would have cost more).
     void finishChange(CutoutPatch patch, const QImage& changed, QImage before = {});
+    // After releaseForChange: the newest level let go of its picture and
+    // waits for the patch (else it holds a picture of its own, and the
+    // change needs no record).
+    bool awaitsChange() const;
     // Memory for the patches of changes in place to pictures of this size,
     // made ready and touched in the background (the first one of a run
     // would otherwise take it from the system page by page while the author
     // waits), and taking it: an empty patch when it is not ready.
     void preparePatchMemory(QSize size);
     CutoutPatch takePatchMemory();
+    // Memory taken and not kept (a keep fill's runs, once its level is
+    // made) goes back for the next change, when none is ready.
+    void givePatchMemory(CutoutPatch memory);
 
-    // Waits until every level is packed (tests, measurements).
+    // Waits until every level is packed and the memory made ready is
+    // (tests, measurements).
     void waitPacked() const;
     // Bytes held by the levels now.
     qint64 memoryBytes() const;

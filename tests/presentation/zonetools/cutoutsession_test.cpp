@@ -794,48 +794,54 @@ TEST_F(CutoutSessionTest, FillsInPlaceAreUndoneAndRedoneBitForBit) {
 }
 
 // A fill stopped while it runs leaves the picture shown, the working
-// picture and the regions kept as they were, whether it worked in place or
-// in a blank made ready.
+// picture and the regions kept as they were, whether it worked in place, in
+// a blank made ready or, after keep fills, with no record of its own.
 TEST_F(CutoutSessionTest, AStoppedFillLeavesEverythingAsItWas) {
-    for (const bool keep : {true, false}) {
-        for (const bool keptBefore : {false, true}) {
-            if (!keep && keptBefore) continue;
-            SCOPED_TRACE(keep ? (keptBefore ? "keep, a region kept before" : "keep, the first region")
-                              : "erase");
-            cutoutShared() = CutoutSharedState();
-            CutoutOpening o = opening();
-            o.reference = grainyPicture(QSize(1600, 1200));
-            CutoutSession s(o);
-            s.setTransparencyActive(false);
+    struct StopCase {
+        const char* name;
+        int keptBefore; // the tolerance of a keep fill before; 0: none
+        bool erasedBefore;
+        bool keep;
+    };
+    const StopCase cases[] = {
+        {"keep, the first region", 0, false, true},
+        {"keep, a region kept before", 10, false, true},
+        {"erase, in place", 0, true, false},
+        {"erase, everything kept before", 256, false, false},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cutoutShared() = CutoutSharedState();
+        CutoutOpening o = opening();
+        o.reference = grainyPicture(QSize(1600, 1200));
+        CutoutSession s(o);
+        s.setTransparencyActive(false);
+        const auto click = [&](bool keep, int tolerance) {
             if (s.keepMode() != keep) s.switchKeepErase();
-            if (keptBefore) {
-                cutoutShared().CutOutTolerance = 10;
-                s.press(Qt::LeftButton, QPointF(5, 5));
-                s.release(Qt::LeftButton, QPointF(5, 5));
-                s.waitForTool();
-            }
-            if (!keep) {
-                // In place: the working picture is no longer the reference.
-                s.press(Qt::LeftButton, QPointF(5, 5));
-                s.release(Qt::LeftButton, QPointF(5, 5));
-                s.waitForTool();
-            }
-            s.waitForUndoLevels();
-            const QImage shown = s.display().copy(), working = s.working().copy();
-            const QByteArray mask = s.keepMask();
-            const int levels = s.undoLevels();
-            script.messages.clear();
-            // Everything but black: a fill that takes many rounds.
-            cutoutShared().CutOutTolerance = 256;
-            s.press(Qt::LeftButton, QPointF(800, 600));
-            s.release(Qt::LeftButton, QPointF(800, 600));
-            s.stop();
+            cutoutShared().CutOutTolerance = tolerance;
+            s.press(Qt::LeftButton, QPointF(5, 5));
+            s.release(Qt::LeftButton, QPointF(5, 5));
             s.waitForTool();
-            ASSERT_EQ(script.messages.size(), 1u);
-            EXPECT_TRUE(s.display() == shown);
-            EXPECT_TRUE(s.working() == working);
-            EXPECT_EQ(s.keepMask(), mask);
-            EXPECT_EQ(s.undoLevels(), levels);
-        }
+        };
+        if (c.keptBefore) click(true, c.keptBefore);
+        // In place: the working picture is no longer the reference.
+        if (c.erasedBefore) click(false, 30);
+        if (s.keepMode() != c.keep) s.switchKeepErase();
+        s.waitForUndoLevels();
+        const QImage shown = s.display().copy(), working = s.working().copy();
+        const QByteArray mask = s.keepMask();
+        const int levels = s.undoLevels();
+        script.messages.clear();
+        // Everything but black: a fill that takes many rounds.
+        cutoutShared().CutOutTolerance = 256;
+        s.press(Qt::LeftButton, QPointF(800, 600));
+        s.release(Qt::LeftButton, QPointF(800, 600));
+        s.stop();
+        s.waitForTool();
+        ASSERT_EQ(script.messages.size(), 1u);
+        EXPECT_TRUE(s.display() == shown);
+        EXPECT_TRUE(s.working() == working);
+        EXPECT_EQ(s.keepMask(), mask);
+        EXPECT_EQ(s.undoLevels(), levels);
     }
 }
