@@ -16,6 +16,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VELLUMO_TRACER_AVX2 1
+#endif
 
 namespace vellumo::presentation::zonetools {
 
@@ -27,6 +31,19 @@ namespace {
 constexpr double kPi = 3.141593;
 constexpr double kLastAngle = 6.283186;
 constexpr double kAngleStep = 0.05;
+
+// std::ceil and std::floor of a value within the range of int, as an int:
+// the same numbers, from one truncation and one compare, where the library's
+// rounding takes three times the instructions on the fill's and the bands'
+// every row.
+int ceilToInt(double v) {
+    const int truncated = static_cast<int>(v);
+    return truncated + (static_cast<double>(truncated) < v);
+}
+int floorToInt(double v) {
+    const int truncated = static_cast<int>(v);
+    return truncated - (static_cast<double>(truncated) > v);
+}
 
 // One bit a pixel, 64 pixels a word, each row a whole number of words plus
 // one spare word, so that reading the three bits around a pixel never leaves
@@ -311,10 +328,13 @@ public:
                 m_boxTop = boxTop;
                 m_boxLeft = boxLeft;
             }
-            for (std::size_t i = 0; i + 1 < figure.size(); ++i) {
-                const QPoint a = figure[i], b = figure[i + 1];
-                if (!m_box.empty() && !boxHasBitsNear(a, b)) continue;
-                paintBand(a, b);
+            if (!m_box.empty()) {
+                for (std::size_t i = 0; i + 1 < figure.size(); ++i) {
+                    const QPoint a = figure[i], b = figure[i + 1];
+                    if (boxHasBitsNear(a, b)) paintBand(a, b);
+                }
+            } else {
+                paintBandsOfLargeLoop(figure);
             }
         }
         paintBand(first, s, s.y());
@@ -401,10 +421,74 @@ private:
     }
 #endif
 
+#if defined(VELLUMO_TRACER_AVX2)
+    // The mask of a large picture is made at the speed its pixels are read
+    // when eight of them are looked at in one go, as most processors can.
+    static bool hasAvx2() {
+        static const bool has = __builtin_cpu_supports("avx2");
+        return has;
+    }
+
+    // The words of a row of w pixels, eight pixels to one test: test(8
+    // pixels, whole) gives the bits of the figure pixels. The last word's
+    // pixels beyond the row are never read, and read as clear.
+    template <typename Test>
+    __attribute__((target("avx2"), always_inline)) static void wordsAvx2(const QRgb* in, std::uint64_t* out,
+                                                                         int w, Test test) {
+        int x = 0;
+        for (; x + 64 <= w; x += 64) {
+            std::uint64_t word = 0;
+            for (int i = 0; i < 64; i += 8)
+                word |= std::uint64_t(test(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x + i))))
+                        << i;
+            out[x / 64] = word;
+        }
+        if (x == w) return;
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        std::uint64_t word = 0;
+        for (int i = 0; x + i < w; i += 8) {
+            const __m256i read = _mm256_cmpgt_epi32(_mm256_set1_epi32(w - x - i), lanes);
+            word |= std::uint64_t(test(_mm256_maskload_epi32(reinterpret_cast<const int*>(in + x + i), read)))
+                    << i;
+        }
+        out[x / 64] = word;
+    }
+
+    // figureRow and figureRowOpaqueOrClear, whole.
+    __attribute__((target("avx2"))) static void figureWordsAvx2(const QRgb* in, std::uint64_t* out, int w) {
+        const __m256i zero = _mm256_setzero_si256();
+        wordsAvx2(
+            in, out, w, [&](__m256i p) __attribute__((target("avx2"))) {
+                const __m256i black = _mm256_cmpeq_epi32(_mm256_slli_epi32(p, 8), zero);
+                return ~_mm256_movemask_ps(_mm256_castsi256_ps(black)) & 0xFF;
+            });
+    }
+    __attribute__((target("avx2"))) static void opaqueOrClearWordsAvx2(const QRgb* in, std::uint64_t* out,
+                                                                       int w, bool& partial) {
+        const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+        const __m256i black = _mm256_set1_epi32(0x7F000000);
+        const __m256i alphaOne = _mm256_set1_epi32(0x01000000);
+        __m256i alphas = _mm256_setzero_si256();
+        wordsAvx2(
+            in, out, w, [&](__m256i p) __attribute__((target("avx2"))) {
+                alphas = _mm256_or_si256(alphas, _mm256_add_epi8(p, alphaOne));
+                const __m256i figure = _mm256_cmpgt_epi32(_mm256_xor_si256(p, flip), black);
+                return _mm256_movemask_ps(_mm256_castsi256_ps(figure)) & 0xFF;
+            });
+        partial = !_mm256_testz_si256(alphas, _mm256_set1_epi32(static_cast<int>(0xFE000000u)));
+    }
+#endif
+
     // Premultiplied or opaque pixels: a figure wherever a colour channel is
     // not 0, 64 pixels a word.
     static void figureRow(const QRgb* in, std::uint64_t* out, int w) {
         int x = 0;
+#if defined(VELLUMO_TRACER_AVX2)
+        if (hasAvx2()) {
+            figureWordsAvx2(in, out, w);
+            return;
+        }
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
         const auto figure = [&](__m128i p) {
@@ -423,6 +507,12 @@ private:
     static bool figureRowOpaqueOrClear(const QRgb* in, std::uint64_t* out, int w) {
         int x = 0;
         bool partial = false;
+#if defined(VELLUMO_TRACER_AVX2)
+        if (hasAvx2()) {
+            opaqueOrClearWordsAvx2(in, out, w, partial);
+            return !partial;
+        }
+#endif
 #if defined(__SSE2__)
         // A figure pixel is above 0xFF000000 (full alpha, a colour), compared
         // signed once the top bit is flipped. Alpha plus one, byte-wise, is
@@ -438,9 +528,9 @@ private:
         };
         for (; x + 64 <= w; x += 64)
             out[x / 64] = figureWord(in + x, figure);
-        partial = _mm_movemask_epi8(
-                      _mm_cmpeq_epi32(_mm_and_si128(alphas, _mm_set1_epi32(static_cast<int>(0xFE000000u))),
-                                      _mm_setzero_si128())) != 0xFFFF;
+        partial = partial || _mm_movemask_epi8(_mm_cmpeq_epi32(
+                                 _mm_and_si128(alphas, _mm_set1_epi32(static_cast<int>(0xFE000000u))),
+                                 _mm_setzero_si128())) != 0xFFFF;
 #endif
         for (; x < w; ++x) {
             const QRgb p = in[x];
@@ -455,8 +545,8 @@ private:
     // work picture.
     void paintSpan(int y, double x0, double x1) {
         if (y < 0 || y >= m_h) return;
-        const int from = std::max(0, static_cast<int>(std::ceil(x0 - kEpsilon)));
-        const int to = std::min(m_w - 1, static_cast<int>(std::floor(x1 + kEpsilon)));
+        const int from = std::max(0, ceilToInt(x0 - kEpsilon));
+        const int to = std::min(m_w - 1, floorToInt(x1 + kEpsilon));
         if (from <= to) m_bits.clear(y, from, to);
     }
     // The even-odd inside of a closed polygon, pixel centres at the vertices'
@@ -605,8 +695,8 @@ private:
     void paintBand(QPoint a, QPoint b, int firstRow = 0) {
         const double r = kPenRadius;
         const double dx = b.x() - a.x(), dy = b.y() - a.y();
-        const int top = static_cast<int>(std::floor(std::min(a.y(), b.y()) - r));
-        const int bottom = static_cast<int>(std::ceil(std::max(a.y(), b.y()) + r));
+        const int top = floorToInt(std::min(a.y(), b.y()) - r);
+        const int bottom = ceilToInt(std::max(a.y(), b.y()) + r);
         // Most of a band lies on pixels the fill or the bands before have
         // blackened already: a row whose whole reach is black is left alone.
         int reachFrom = std::max(0, std::min(a.x(), b.x()) - static_cast<int>(r) - 1);
@@ -626,8 +716,8 @@ private:
         const auto narrow = [&](int fromRow, int toRow, int& from, int& to) {
             if (dy == 0) return;
             const double x0 = xAt(fromRow - r), x1 = xAt(toRow + r);
-            from = std::max(from, static_cast<int>(std::floor(std::min(x0, x1) - r)) - 1);
-            to = std::min(to, static_cast<int>(std::ceil(std::max(x0, x1) + r)) + 1);
+            from = std::max(from, floorToInt(std::min(x0, x1) - r) - 1);
+            to = std::min(to, ceilToInt(std::max(x0, x1) + r) + 1);
         };
         if (reachTo - reachFrom > 128) narrow(rowFrom, rowTo, reachFrom, reachTo);
         // Still wide, each row gets its own.
@@ -681,6 +771,43 @@ private:
         }
     }
 
+    // The bands along a large figure's loop. Once its inside is filled,
+    // nearly every band of a large figure finds its reach black already:
+    // the bands are looked at in runs of neighbouring sides, one look at
+    // the box the run's reach lies in for all of them. Bands only ever
+    // blacken, so a run whose box is black paints nothing, and the bands
+    // of a run that has bits are painted one by one, in order, as before.
+    void paintBandsOfLargeLoop(std::span<const QPoint> figure) {
+        // A run's box at most this many pixels either way, so that its
+        // look costs no more than the bands' own looks would.
+        constexpr int kRunSpan = 48;
+        constexpr std::size_t kRunSides = 16;
+        const int reach = static_cast<int>(kPenRadius) + 1;
+        std::size_t i = 0;
+        while (i + 1 < figure.size()) {
+            int left = figure[i].x(), right = left, top = figure[i].y(), bottom = top;
+            std::size_t end = i + 1; // the run is the sides from i to end - 1
+            for (; end < figure.size() && end - i <= kRunSides; ++end) {
+                const QPoint p = figure[end];
+                const int l = std::min(left, p.x()), r = std::max(right, p.x());
+                const int t = std::min(top, p.y()), b = std::max(bottom, p.y());
+                if (end > i + 1 && (r - l > kRunSpan || b - t > kRunSpan)) break;
+                left = l;
+                right = r;
+                top = t;
+                bottom = b;
+            }
+            const int boxTop = std::max(0, top - reach), boxBottom = std::min(m_h - 1, bottom + reach);
+            const int boxLeft = std::max(0, left - reach), boxRight = std::min(m_w - 1, right + reach);
+            if (boxTop <= boxBottom && boxLeft <= boxRight &&
+                m_bits.anyInBox(boxTop, boxBottom, boxLeft, boxRight)) {
+                for (std::size_t k = i; k + 1 < end; ++k)
+                    paintBand(figure[k], figure[k + 1]);
+            }
+            i = end - 1;
+        }
+    }
+
     // Whether the box copy has a bit within the pen's reach of the segment
     // a-b, both inside the box.
     bool boxHasBitsNear(QPoint a, QPoint b) const {
@@ -718,9 +845,21 @@ private:
     BitPlane m_bits;
 };
 
-double distance(QPoint a, QPoint b) {
-    const double dx = a.x() - b.x(), dy = a.y() - b.y();
-    return std::sqrt(dx * dx + dy * dy);
+// The first whole number whose square root, as the search works out the
+// distance between two pixels, is not under the spacing. sqrt is correctly
+// rounded, so it never decreases: two pixels lie closer than the spacing
+// exactly when their squared distance is below this, and the test needs no
+// root.
+long long closeSquaredDistance(double spacing) {
+    long long limit = 0;
+    while (std::sqrt(static_cast<double>(limit)) < spacing)
+        ++limit;
+    return limit;
+}
+
+long long squaredDistance(QPoint a, QPoint b) {
+    const long long dx = a.x() - b.x(), dy = a.y() - b.y();
+    return dx * dx + dy * dy;
 }
 
 // Where a search may no longer stop: every pixel closer than the spacing
@@ -733,12 +872,7 @@ public:
 
     TakenPlane(int w, int h, double spacing, std::uint64_t* bits) : m_w(w), m_h(h), m_bits(w, h, 0, bits) {
         m_bits.clearAll();
-        // sqrt is correctly rounded, so it never decreases: the squared
-        // distances under the spacing are those below a first one that is
-        // not.
-        int limit = 0;
-        while (std::sqrt(static_cast<double>(limit)) < spacing)
-            ++limit;
+        const int limit = static_cast<int>(closeSquaredDistance(spacing));
         for (int dy = 0; dy * dy < limit; ++dy) {
             int half = 0;
             while ((half + 1) * (half + 1) + dy * dy < limit)
@@ -945,7 +1079,7 @@ public:
     // takenBits: TakenPlane::words(mask.width() + 1, mask.height() + 1).
     Follower(WorkMask& mask, int r, TraceControl& control, std::uint64_t* takenBits,
              std::span<QPoint> pointRoom)
-        : m_mask(mask), m_r(r), m_spacing(r / 1.5707965),
+        : m_mask(mask), m_r(r), m_spacing(r / 1.5707965), m_close(closeSquaredDistance(m_spacing)),
           m_taken(mask.width() + 1, mask.height() + 1, m_spacing, takenBits), m_angles(r), m_control(control),
           m_points(pointRoom) {}
 
@@ -1015,7 +1149,7 @@ public:
                         if (!m_mask.isEdgePixel(c.x(), c.y())) continue;
                     }
                 }
-                if (m_points.size() > 2 && distance(c, s) < m_spacing) {
+                if (m_points.size() > 2 && squaredDistance(c, s) < m_close) {
                     closed = true;
                     break;
                 }
@@ -1038,6 +1172,7 @@ private:
     WorkMask& m_mask;
     int m_r;
     double m_spacing;
+    long long m_close; // squared distances closer than the spacing are below
     TakenPlane m_taken;
     AngleRuns m_angles;
     TraceControl& m_control;
