@@ -136,6 +136,24 @@ public:
         }
     }
 
+    // Clears the bits of pattern (at most kWordFromBits of them) from column
+    // x of row y on, x at least 0 and within the width with the pattern.
+    void clearFrom(int x, int y, std::uint64_t pattern) {
+        const unsigned q = static_cast<unsigned>(x + m_shift);
+        if constexpr (std::endian::native == std::endian::little) {
+            unsigned char* at = reinterpret_cast<unsigned char*>(row(y)) + (q >> 3);
+            std::uint64_t v;
+            std::memcpy(&v, at, sizeof v);
+            v &= ~(pattern << (q & 7));
+            std::memcpy(at, &v, sizeof v);
+        } else {
+            const unsigned off = q & 63;
+            std::uint64_t* words = row(y) + (q >> 6);
+            words[0] &= ~(pattern << off);
+            if (off) words[1] &= ~(pattern >> (64 - off));
+        }
+    }
+
     // Whether a bit is set in rows y0 to y1 and columns from to to (all
     // included), from <= to.
     bool anyInBox(int y0, int y1, int from, int to) const {
@@ -304,10 +322,6 @@ public:
         const QPoint first = points.back();
         const QPoint s = points[start];
         const std::span<const QPoint> figure = points.subspan(start, points.size() - start - 1);
-        fillEvenOdd(figure);
-        // Once filled, a figure away from the others mostly leaves nothing
-        // for its bands to blacken: one look at the box they lie in spares
-        // them all.
         const auto [left, right] = std::minmax_element(figure.begin(), figure.end(),
                                                        [](QPoint l, QPoint r) { return l.x() < r.x(); });
         const auto [upper, lower] = std::minmax_element(figure.begin(), figure.end(),
@@ -315,6 +329,23 @@ public:
         const int reach = static_cast<int>(kPenRadius) + 1;
         const int boxTop = std::max(0, upper->y() - reach), boxBottom = std::min(m_h - 1, lower->y() + reach);
         const int boxLeft = std::max(0, left->x() - reach), boxRight = std::min(m_w - 1, right->x() + reach);
+        if (figure.size() <= kSmallLoop && boxTop <= boxBottom && boxLeft <= boxRight &&
+            boxRight - boxLeft < BitPlane::kWordFromBits) {
+            eraseSmallFigure(figure, boxTop, boxBottom, boxLeft, boxRight);
+        } else {
+            eraseFigure(figure, boxTop, boxBottom, boxLeft, boxRight);
+        }
+        paintBand(first, s, s.y());
+        paintBand(s, first, s.y());
+        paintBand(first, first, s.y());
+    }
+
+    // The figure's fill and bands, its box given.
+    void eraseFigure(std::span<const QPoint> figure, int boxTop, int boxBottom, int boxLeft, int boxRight) {
+        fillEvenOdd(figure);
+        // Once filled, a figure away from the others mostly leaves nothing
+        // for its bands to blacken: one look at the box they lie in spares
+        // them all.
         if (boxTop <= boxBottom && boxLeft <= boxRight &&
             m_bits.anyInBox(boxTop, boxBottom, boxLeft, boxRight)) {
             // A small figure's box copied a word a row: each band first
@@ -337,9 +368,54 @@ public:
                 paintBandsOfLargeLoop(figure);
             }
         }
-        paintBand(first, s, s.y());
-        paintBand(s, first, s.y());
-        paintBand(first, first, s.y());
+    }
+
+    // eraseFigure for a figure of few sides whose box is less than a word
+    // wide, as specks, dots and small marks are: the box is copied a word a
+    // row, filled and banded there with the same spans, and written back
+    // once. Spans never leave the box (the fill stays within the figure's
+    // columns, the bands within the pen's radius of them), so the mask ends
+    // up as the general way leaves it, without its look at the mask before
+    // each step.
+    void eraseSmallFigure(std::span<const QPoint> figure, int boxTop, int boxBottom, int boxLeft,
+                          int boxRight) {
+        const std::uint64_t keep = (std::uint64_t(2) << (boxRight - boxLeft)) - 1;
+        m_box.clear();
+        for (int y = boxTop; y <= boxBottom; ++y)
+            m_box.push_back(m_bits.wordFrom(boxLeft, y) & keep);
+        m_boxTop = boxTop;
+        m_boxLeft = boxLeft;
+        const auto clearInBox = [&](int y, double x0, double x1) {
+            const int from = std::max(boxLeft, ceilToInt(x0 - kEpsilon));
+            const int to = std::min(boxRight, floorToInt(x1 + kEpsilon));
+            if (from > to) return;
+            m_box[static_cast<std::size_t>(y - boxTop)] &=
+                ~(((std::uint64_t(2) << (to - boxLeft)) - 1) & ~((std::uint64_t(1) << (from - boxLeft)) - 1));
+        };
+        fillSmallLoop(figure, clearInBox);
+        std::uint64_t left = 0;
+        for (const std::uint64_t row : m_box)
+            left |= row;
+        if (left) {
+            const int reach = static_cast<int>(kPenRadius) + 1;
+            for (std::size_t i = 0; i + 1 < figure.size(); ++i) {
+                const QPoint a = figure[i], b = figure[i + 1];
+                if (!boxHasBitsNear(a, b)) continue;
+                const Capsule band(a, b);
+                const int from = std::max(boxLeft, std::min(a.x(), b.x()) - reach);
+                const int to = std::min(boxRight, std::max(a.x(), b.x()) + reach);
+                const std::uint64_t columns = ((std::uint64_t(2) << (to - boxLeft)) - 1) &
+                                              ~((std::uint64_t(1) << (from - boxLeft)) - 1);
+                const int rowFrom = std::max(boxTop, band.top()), rowTo = std::min(boxBottom, band.bottom());
+                for (int y = rowFrom; y <= rowTo; ++y) {
+                    if (!(m_box[static_cast<std::size_t>(y - boxTop)] & columns)) continue;
+                    double lo, hi;
+                    if (band.span(y, lo, hi)) clearInBox(y, lo, hi);
+                }
+            }
+        }
+        for (int y = boxTop; y <= boxBottom; ++y)
+            m_bits.clearFrom(boxLeft, y, keep & ~m_box[static_cast<std::size_t>(y - boxTop)]);
     }
 
     // The edge pixels around p, as isEdgePixel gives them, for a search of
@@ -402,6 +478,12 @@ public:
 private:
     static constexpr double kPenRadius = 3; // a pen 6 pixels wide
     static constexpr double kEpsilon = 1e-9;
+
+    // A side of a loop to fill.
+    struct Edge {
+        int top, bottom; // rows top..bottom - 1
+        double x, slope; // x at row top, and per row
+    };
 
 #if defined(__SSE2__)
     // The word of 64 pixels from in: figure(4 pixels) gives all ones in the
@@ -549,16 +631,51 @@ private:
         const int to = std::min(m_w - 1, floorToInt(x1 + kEpsilon));
         if (from <= to) m_bits.clear(y, from, to);
     }
+    static Edge edgeOf(std::span<const QPoint> loop, std::size_t i) {
+        QPoint a = loop[i], b = loop[(i + 1) % loop.size()];
+        if (a.y() > b.y()) std::swap(a, b);
+        const double slope = double(b.x() - a.x()) / (b.y() - a.y());
+        return Edge{a.y(), b.y(), double(a.x()), slope};
+    }
+    // The even-odd inside of a loop of at most kSmallLoop sides, each row's
+    // spans to paint(y, x0, x1): the sides sorted by insertion, each row's
+    // crossings straight from all of them.
+    template <typename Paint> void fillSmallLoop(std::span<const QPoint> loop, Paint paint) const {
+        const std::size_t n = loop.size();
+        const auto [minY, maxY] =
+            std::minmax_element(loop.begin(), loop.end(), [](QPoint l, QPoint r) { return l.y() < r.y(); });
+        const int top = minY->y();
+        std::array<Edge, kSmallLoop> edges;
+        std::size_t sides = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (loop[i].y() == loop[(i + 1) % n].y()) continue;
+            const Edge e = edgeOf(loop, i);
+            std::size_t j = sides++;
+            for (; j > 0 && edges[j - 1].top > e.top; --j)
+                edges[j] = edges[j - 1];
+            edges[j] = e;
+        }
+        std::array<double, kSmallLoop> xs;
+        for (int y = std::max(0, top); y < m_h && y <= maxY->y(); ++y) {
+            std::size_t count = 0;
+            for (std::size_t k = 0; k < sides && edges[k].top <= y; ++k) {
+                const Edge& e = edges[k];
+                if (e.bottom <= y) continue;
+                const double x = e.x + (y - e.top) * e.slope;
+                std::size_t j = count++;
+                for (; j > 0 && xs[j - 1] > x; --j)
+                    xs[j] = xs[j - 1];
+                xs[j] = x;
+            }
+            for (std::size_t i = 0; i + 1 < count; i += 2)
+                paint(y, xs[i], xs[i + 1]);
+        }
+    }
     // The even-odd inside of a closed polygon, pixel centres at the vertices'
     // whole coordinates, row by row over the edges that cross the row.
     void fillEvenOdd(std::span<const QPoint> loop) {
         const std::size_t n = loop.size();
-        const auto edgeOf = [loop, n](std::size_t i) {
-            QPoint a = loop[i], b = loop[(i + 1) % n];
-            if (a.y() > b.y()) std::swap(a, b);
-            const double slope = double(b.x() - a.x()) / (b.y() - a.y());
-            return Edge{a.y(), b.y(), double(a.x()), slope};
-        };
+        const auto edgeOf = [loop](std::size_t i) { return WorkMask::edgeOf(loop, i); };
         // The sides are taken in the order of their top rows, a large loop's
         // counted row by row over the loop's own rows: a figure costs its
         // outline and height, not the picture's.
@@ -566,33 +683,7 @@ private:
             std::minmax_element(loop.begin(), loop.end(), [](QPoint l, QPoint r) { return l.y() < r.y(); });
         const int top = minY->y();
         if (n <= kSmallLoop) {
-            // Few sides: sorted by insertion, each row's crossings straight
-            // from all of them.
-            std::array<Edge, kSmallLoop> edges;
-            std::size_t sides = 0;
-            for (std::size_t i = 0; i < n; ++i) {
-                if (loop[i].y() == loop[(i + 1) % n].y()) continue;
-                const Edge e = edgeOf(i);
-                std::size_t j = sides++;
-                for (; j > 0 && edges[j - 1].top > e.top; --j)
-                    edges[j] = edges[j - 1];
-                edges[j] = e;
-            }
-            std::array<double, kSmallLoop> xs;
-            for (int y = std::max(0, top); y < m_h && y <= maxY->y(); ++y) {
-                std::size_t count = 0;
-                for (std::size_t k = 0; k < sides && edges[k].top <= y; ++k) {
-                    const Edge& e = edges[k];
-                    if (e.bottom <= y) continue;
-                    const double x = e.x + (y - e.top) * e.slope;
-                    std::size_t j = count++;
-                    for (; j > 0 && xs[j - 1] > x; --j)
-                        xs[j] = xs[j - 1];
-                    xs[j] = x;
-                }
-                for (std::size_t i = 0; i + 1 < count; i += 2)
-                    paintSpan(y, xs[i], xs[i + 1]);
-            }
+            fillSmallLoop(loop, [this](int y, double x0, double x1) { paintSpan(y, x0, x1); });
             return;
         }
         // Counted row by row, in the room the trace gives while the loop
@@ -688,6 +779,66 @@ private:
         }
     }
 
+    // Every pixel within the pen's radius of the segment a-b: on each row,
+    // the union of what the end discs and the swept rectangle give, one
+    // span.
+    class Capsule {
+    public:
+        Capsule(QPoint a, QPoint b)
+            : m_a(a), m_b(b), m_dx(b.x() - a.x()), m_dy(b.y() - a.y()),
+              m_length(std::sqrt(m_dx * m_dx + m_dy * m_dy)) {}
+
+        int top() const { return floorToInt(std::min(m_a.y(), m_b.y()) - kPenRadius); }
+        int bottom() const { return ceilToInt(std::max(m_a.y(), m_b.y()) + kPenRadius); }
+
+        // The span of row y, false when the row has none.
+        bool span(int y, double& lo, double& hi) const {
+            const double r = kPenRadius;
+            const QPoint a = m_a;
+            const double dx = m_dx, dy = m_dy, length = m_length;
+            lo = std::numeric_limits<double>::infinity();
+            hi = -lo;
+            const auto disc = [&](QPoint c) {
+                const double h = r * r - double(y - c.y()) * (y - c.y());
+                if (h < 0) return;
+                const double w = std::sqrt(h);
+                lo = std::min(lo, c.x() - w);
+                hi = std::max(hi, c.x() + w);
+            };
+            disc(a);
+            disc(m_b);
+            if (length > 0) {
+                // 0 <= (p - a).u <= length and |(p - a).n| <= r, each an
+                // interval of x on this row.
+                const double ux = dx / length, uy = dy / length;
+                const double ry = y - a.y();
+                double from = -std::numeric_limits<double>::infinity(), to = -from;
+                const auto within = [&](double cx, double constant, double min, double max) {
+                    // min <= cx * (x - a.x) + constant <= max
+                    if (std::abs(cx) < kEpsilon) {
+                        if (constant < min - kEpsilon || constant > max + kEpsilon) to = from - 1;
+                        return;
+                    }
+                    double l = (min - constant) / cx, h = (max - constant) / cx;
+                    if (l > h) std::swap(l, h);
+                    from = std::max(from, a.x() + l);
+                    to = std::min(to, a.x() + h);
+                };
+                within(ux, ry * uy, 0, length);
+                within(-uy, ry * ux, -r, r);
+                if (from <= to) {
+                    lo = std::min(lo, from);
+                    hi = std::max(hi, to);
+                }
+            }
+            return lo <= hi;
+        }
+
+    private:
+        QPoint m_a, m_b;
+        double m_dx, m_dy, m_length;
+    };
+
     // Every pixel within the pen's radius of the segment a-b (a disc when a
     // and b are the same point), in the rows from firstRow down. Each row of
     // that capsule is one span: the union of what the end discs and the
@@ -723,7 +874,7 @@ private:
         // Still wide, each row gets its own.
         const bool wide = reachTo - reachFrom > 128;
         if (reachFrom > reachTo || (!wide && !m_bits.anyInBox(rowFrom, rowTo, reachFrom, reachTo))) return;
-        const double length = std::sqrt(dx * dx + dy * dy);
+        const Capsule band(a, b);
         // A reach of one word is tested with one read.
         const bool oneWord = reachTo - reachFrom < BitPlane::kWordFromBits;
         const std::uint64_t reachBits = oneWord ? (std::uint64_t(2) << (reachTo - reachFrom)) - 1 : 0;
@@ -733,41 +884,8 @@ private:
             if (oneWord ? !(m_bits.wordFrom(reachFrom, y) & reachBits)
                         : from > to || !m_bits.any(y, from, to))
                 continue;
-            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-            const auto disc = [&](QPoint c) {
-                const double h = r * r - double(y - c.y()) * (y - c.y());
-                if (h < 0) return;
-                const double w = std::sqrt(h);
-                lo = std::min(lo, c.x() - w);
-                hi = std::max(hi, c.x() + w);
-            };
-            disc(a);
-            disc(b);
-            if (length > 0) {
-                // 0 <= (p - a).u <= length and |(p - a).n| <= r, each an
-                // interval of x on this row.
-                const double ux = dx / length, uy = dy / length;
-                const double ry = y - a.y();
-                double from = -std::numeric_limits<double>::infinity(), to = -from;
-                const auto within = [&](double cx, double constant, double min, double max) {
-                    // min <= cx * (x - a.x) + constant <= max
-                    if (std::abs(cx) < kEpsilon) {
-                        if (constant < min - kEpsilon || constant > max + kEpsilon) to = from - 1;
-                        return;
-                    }
-                    double l = (min - constant) / cx, h = (max - constant) / cx;
-                    if (l > h) std::swap(l, h);
-                    from = std::max(from, a.x() + l);
-                    to = std::min(to, a.x() + h);
-                };
-                within(ux, ry * uy, 0, length);
-                within(-uy, ry * ux, -r, r);
-                if (from <= to) {
-                    lo = std::min(lo, from);
-                    hi = std::max(hi, to);
-                }
-            }
-            if (lo <= hi) paintSpan(y, lo, hi);
+            double lo, hi;
+            if (band.span(y, lo, hi)) paintSpan(y, lo, hi);
         }
     }
 
@@ -830,10 +948,6 @@ private:
     static constexpr std::size_t kSmallLoop = 32;
 
     // The fill's lists, kept from one figure to the next.
-    struct Edge {
-        int top, bottom; // rows top..bottom - 1
-        double x, slope; // x at row top, and per row
-    };
     // A large loop's sides by top row, and where each row's end, in the
     // room given or in vectors beyond it.
     std::span<std::uint32_t> m_sideRoom, m_rowRoom;
@@ -1080,8 +1194,8 @@ public:
     Follower(WorkMask& mask, int r, TraceControl& control, std::uint64_t* takenBits,
              std::span<QPoint> pointRoom)
         : m_mask(mask), m_r(r), m_spacing(r / 1.5707965), m_close(closeSquaredDistance(m_spacing)),
-          m_taken(mask.width() + 1, mask.height() + 1, m_spacing, takenBits), m_angles(r), m_control(control),
-          m_points(pointRoom) {}
+          m_taken(mask.width() + 1, mask.height() + 1, m_spacing, takenBits), m_angles(r),
+          m_firstRun(m_angles.from(static_cast<float>(-kPi / 2))), m_control(control), m_points(pointRoom) {}
 
     PointList& points() { return m_points; }
     bool stuck() const { return m_stuck; }
@@ -1099,7 +1213,7 @@ public:
     // Follows the border of the figure whose start pixel s is listed.
     void follow(QPoint s) {
         QPoint p = s;
-        const AngleRuns::Run* run = &m_angles.from(static_cast<float>(-kPi / 2));
+        const AngleRuns::Run* run = &m_firstRun;
         bool found = true;
         const double nearStart = m_r / 2.0 + 1;
         for (;;) {
@@ -1175,6 +1289,8 @@ private:
     long long m_close; // squared distances closer than the spacing are below
     TakenPlane m_taken;
     AngleRuns m_angles;
+    // Every figure's first search starts from straight up.
+    const AngleRuns::Run& m_firstRun;
     TraceControl& m_control;
     PointList m_points;
     std::array<std::uint64_t, 2 * WorkMask::kMaxWindowRadius + 3> m_window;
