@@ -460,6 +460,26 @@ public:
         }
     }
 
+    // The edge pixels of rows from to to (included) in the columns from
+    // left on, as isEdgePixel gives them: bit b of rows[k] for pixel
+    // (left + b, from + k). left and from at least 1, the rows at most
+    // those an edge window may read.
+    // Bits 0 to kStripBits - 1 are right.
+    static constexpr int kStripBits = BitPlane::kWordFromBits - 2;
+    void edgeStrip(int left, int from, int to, std::uint64_t* rows) const {
+        constexpr std::uint64_t keep = (std::uint64_t(1) << BitPlane::kWordFromBits) - 1;
+        std::uint64_t above = m_bits.wordFrom(left - 1, from - 1) & keep;
+        std::uint64_t here = m_bits.wordFrom(left - 1, from) & keep;
+        for (int y = from; y <= to; ++y) {
+            const std::uint64_t below = m_bits.wordFrom(left - 1, y + 1) & keep;
+            const std::uint64_t near = above | here | below;
+            // From left - 1: one bit down puts column left on bit 0.
+            rows[y - from] = (~here & (near | near << 1 | near >> 1)) >> 1;
+            above = here;
+            here = below;
+        }
+    }
+
     // The first figure pixel in reading order from (x, y) inside the picture
     // area. Pixels before the previous start stay black (the trace only ever
     // paints black), so each scan goes on from where the last one found its
@@ -1205,6 +1225,9 @@ public:
         m_taken.add(p);
     }
 
+    // Lists a point listed before: the pixels around it are taken already.
+    void appendAgain(QPoint p) { m_points.push_back(p); }
+
     bool stopped() const {
         return m_control.cancel.load(std::memory_order_relaxed) ||
                m_control.ticks.load(std::memory_order_relaxed) >= kTraceTicksLimit;
@@ -1214,6 +1237,13 @@ public:
     void follow(QPoint s) {
         QPoint p = s;
         const AngleRuns::Run* run = &m_firstRun;
+        // A small figure's searches all lie around its start: the edge
+        // pixels of a strip of columns centred on it, made a row at a time
+        // as the outline goes down, serve them all.
+        m_stripLeft = s.x() - WorkMask::kStripBits / 2;
+        m_stripTop = s.y() - m_r - 1;
+        m_stripRows = 0;
+        const bool strip = m_r <= WorkMask::kMaxWindowRadius && m_stripLeft >= 1 && m_stripTop >= 1;
         bool found = true;
         const double nearStart = m_r / 2.0 + 1;
         for (;;) {
@@ -1234,7 +1264,26 @@ public:
             // window made once.
             const bool windowed =
                 m_factor == 1 && m_r <= WorkMask::kMaxWindowRadius && p.x() > m_r && p.y() > m_r;
-            if (windowed) m_mask.edgeWindow(p, m_r, m_window.data());
+            // The window's rows: bit shift + r + 1 + dx of rows[rowBase + r +
+            // 1 + dy] for p + (dx, dy).
+            const std::uint64_t* rows = m_window.data();
+            int rowBase = 0, shift = 0;
+            if (windowed) {
+                const int last = p.y() + m_r - m_stripTop;
+                if (strip && p.y() - m_r >= m_stripTop && p.x() - m_r >= m_stripLeft &&
+                    p.x() + m_r < m_stripLeft + WorkMask::kStripBits && last < kStripRows) {
+                    if (last >= m_stripRows) {
+                        m_mask.edgeStrip(m_stripLeft, m_stripTop + m_stripRows, m_stripTop + last,
+                                         m_strip.data() + m_stripRows);
+                        m_stripRows = last + 1;
+                    }
+                    rows = m_strip.data();
+                    rowBase = p.y() - m_r - 1 - m_stripTop;
+                    shift = p.x() - m_r - 1 - m_stripLeft;
+                } else {
+                    m_mask.edgeWindow(p, m_r, m_window.data());
+                }
+            }
             // A cancel takes effect within one search.
             if (m_control.cancel.load(std::memory_order_relaxed)) return;
             // Neighbouring angles mostly land on the same pixel: one that was
@@ -1244,7 +1293,11 @@ public:
             for (const AngleRuns::Direction& d : m_factor == 1 ? run->steps : run->every) {
                 QPoint c;
                 if (windowed && d.exact) {
-                    if (!((m_window[d.windowRow] >> d.windowBit) & 1u)) continue;
+                    if (!((rows[static_cast<std::ptrdiff_t>(rowBase) +
+                                static_cast<std::ptrdiff_t>(d.windowRow)] >>
+                           (static_cast<int>(d.windowBit) + shift)) &
+                          1u))
+                        continue;
                     c = QPoint(p.x() + d.dx, p.y() + d.dy);
                 } else {
                     c = QPoint(static_cast<int>(std::floor(d.cos * radius + p.x())),
@@ -1252,7 +1305,7 @@ public:
                     if (m_factor == 1 && d.exact) c = QPoint(p.x() + d.dx, p.y() + d.dy);
                     if (windowed) {
                         const QPoint at = c - p + QPoint(m_r + 1, m_r + 1);
-                        if (!((m_window[static_cast<std::size_t>(at.y())] >> at.x()) & 1u)) continue;
+                        if (!((rows[rowBase + at.y()] >> (at.x() + shift)) & 1u)) continue;
                     } else {
                         if (c.x() < 1) c.rx() = 1;
                         if (c.y() < 1) c.ry() = 1;
@@ -1294,6 +1347,9 @@ private:
     TraceControl& m_control;
     PointList m_points;
     std::array<std::uint64_t, 2 * WorkMask::kMaxWindowRadius + 3> m_window;
+    static constexpr int kStripRows = 64;
+    std::array<std::uint64_t, kStripRows> m_strip;
+    int m_stripLeft = 0, m_stripTop = 0, m_stripRows = 0; // rows made so far
     int m_factor = 1;
     bool m_stuck = false;
 };
@@ -1383,8 +1439,8 @@ TraceResult traceContour(const QImage& picture, int r, TraceControl& control) {
             else
                 figures = 0;
         }
-        follower.append(s);
-        follower.append(points.front());
+        follower.appendAgain(s);
+        follower.appendAgain(points.front());
         mask.erase(points, before);
         if (last) break;
         if (follower.stuck() || control.ticks.load() >= kTraceTicksLimit) {
