@@ -1243,7 +1243,7 @@ public:
         m_stripLeft = s.x() - WorkMask::kStripBits / 2;
         m_stripTop = s.y() - m_r - 1;
         m_stripRows = 0;
-        const bool strip = m_r <= WorkMask::kMaxWindowRadius && m_stripLeft >= 1 && m_stripTop >= 1;
+        bool strip = m_r <= WorkMask::kMaxWindowRadius && m_stripLeft >= 1 && m_stripTop >= 1;
         bool found = true;
         const double nearStart = m_r / 2.0 + 1;
         for (;;) {
@@ -1264,23 +1264,25 @@ public:
             // window made once.
             const bool windowed =
                 m_factor == 1 && m_r <= WorkMask::kMaxWindowRadius && p.x() > m_r && p.y() > m_r;
-            // The window's rows: bit shift + r + 1 + dx of rows[rowBase + r +
-            // 1 + dy] for p + (dx, dy).
-            const std::uint64_t* rows = m_window.data();
-            int rowBase = 0, shift = 0;
             if (windowed) {
                 const int last = p.y() + m_r - m_stripTop;
-                if (strip && p.y() - m_r >= m_stripTop && p.x() - m_r >= m_stripLeft &&
+                if (strip && p.y() - m_r >= m_stripTop && p.x() - m_r > m_stripLeft &&
                     p.x() + m_r < m_stripLeft + WorkMask::kStripBits && last < kStripRows) {
                     if (last >= m_stripRows) {
                         m_mask.edgeStrip(m_stripLeft, m_stripTop + m_stripRows, m_stripTop + last,
                                          m_strip.data() + m_stripRows);
                         m_stripRows = last + 1;
                     }
-                    rows = m_strip.data();
-                    rowBase = p.y() - m_r - 1 - m_stripTop;
-                    shift = p.x() - m_r - 1 - m_stripLeft;
+                    // The window is the strip's rows around p, shifted.
+                    const int rowBase = p.y() - m_r - 1 - m_stripTop;
+                    const int shift = p.x() - m_r - 1 - m_stripLeft;
+                    for (int j = 1; j <= 2 * m_r + 1; ++j)
+                        m_window[static_cast<std::size_t>(j)] =
+                            m_strip[static_cast<std::size_t>(rowBase + j)] >> shift;
                 } else {
+                    // A large figure seldom comes back to its start's
+                    // strip before it closes.
+                    strip = false;
                     m_mask.edgeWindow(p, m_r, m_window.data());
                 }
             }
@@ -1293,11 +1295,7 @@ public:
             for (const AngleRuns::Direction& d : m_factor == 1 ? run->steps : run->every) {
                 QPoint c;
                 if (windowed && d.exact) {
-                    if (!((rows[static_cast<std::ptrdiff_t>(rowBase) +
-                                static_cast<std::ptrdiff_t>(d.windowRow)] >>
-                           (static_cast<int>(d.windowBit) + shift)) &
-                          1u))
-                        continue;
+                    if (!((m_window[d.windowRow] >> d.windowBit) & 1u)) continue;
                     c = QPoint(p.x() + d.dx, p.y() + d.dy);
                 } else {
                     c = QPoint(static_cast<int>(std::floor(d.cos * radius + p.x())),
@@ -1305,7 +1303,7 @@ public:
                     if (m_factor == 1 && d.exact) c = QPoint(p.x() + d.dx, p.y() + d.dy);
                     if (windowed) {
                         const QPoint at = c - p + QPoint(m_r + 1, m_r + 1);
-                        if (!((rows[rowBase + at.y()] >> (at.x() + shift)) & 1u)) continue;
+                        if (!((m_window[static_cast<std::size_t>(at.y())] >> at.x()) & 1u)) continue;
                     } else {
                         if (c.x() < 1) c.rx() = 1;
                         if (c.y() < 1) c.ry() = 1;
