@@ -128,6 +128,9 @@ TEST(TracerReference, ManyFiguresGiveTheOutlinesTracedBefore) {
         {"blobs", blobs, 4, TraceEnd::TooLong, 1158, "2d01c4c928606de7eaf11b104b906b0faab0f9bb"},
         {"blobs", blobs, 6, TraceEnd::TooLong, 1289, "5071a024bae0779167836788236c0061d6f611b1"},
         {"blobs", blobs, 8, TraceEnd::TooLong, 659, "df07202e0aefd2a35c3ac7c127f8db3226351029"},
+        // A margin narrower than the pen: the boxes of the figures along
+        // the sides are cut by the work picture's.
+        {"blobs", blobs, 2, TraceEnd::Traced, 7504, "a9b66921d9031cde8cb4b12e652dbc54e9088ed8"},
         {"blobs-sparse", blobsSparse, 6, TraceEnd::Traced, 264, "5af8fb8cb3998fca0d953a43e672136fa8820a70"},
         {"pattern", squares, 4, TraceEnd::Traced, 5739, "3402c9ebf37a050cd5eb32df49ac3d6e3beed8ca"},
         {"pattern", squares, 6, TraceEnd::TooLong, 527, "dc739953bbdafe7c7e63dd29694fb00f5918c1d5"},
