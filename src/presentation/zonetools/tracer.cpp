@@ -118,40 +118,14 @@ public:
     const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(m_bits); }
     unsigned char* bytes() { return reinterpret_cast<unsigned char*>(m_bits); }
 
-    // Sets the bits of pattern (at most kWordFromBits of them) from column x
-    // of row y on, x at least 0 and within the width with the pattern.
+    // Sets or clears the bits of pattern (at most kWordFromBits of them)
+    // from column x of row y on, x at least 0 and within the width with the
+    // pattern.
     void setFrom(int x, int y, std::uint64_t pattern) {
-        const unsigned q = static_cast<unsigned>(x + m_shift);
-        if constexpr (std::endian::native == std::endian::little) {
-            unsigned char* at = reinterpret_cast<unsigned char*>(row(y)) + (q >> 3);
-            std::uint64_t v;
-            std::memcpy(&v, at, sizeof v);
-            v |= pattern << (q & 7);
-            std::memcpy(at, &v, sizeof v);
-        } else {
-            const unsigned off = q & 63;
-            std::uint64_t* words = row(y) + (q >> 6);
-            words[0] |= pattern << off;
-            if (off) words[1] |= pattern >> (64 - off);
-        }
+        patternFrom(x, y, pattern, [](std::uint64_t& w, std::uint64_t m) { w |= m; });
     }
-
-    // Clears the bits of pattern (at most kWordFromBits of them) from column
-    // x of row y on, x at least 0 and within the width with the pattern.
     void clearFrom(int x, int y, std::uint64_t pattern) {
-        const unsigned q = static_cast<unsigned>(x + m_shift);
-        if constexpr (std::endian::native == std::endian::little) {
-            unsigned char* at = reinterpret_cast<unsigned char*>(row(y)) + (q >> 3);
-            std::uint64_t v;
-            std::memcpy(&v, at, sizeof v);
-            v &= ~(pattern << (q & 7));
-            std::memcpy(at, &v, sizeof v);
-        } else {
-            const unsigned off = q & 63;
-            std::uint64_t* words = row(y) + (q >> 6);
-            words[0] &= ~(pattern << off);
-            if (off) words[1] &= ~(pattern >> (64 - off));
-        }
+        patternFrom(x, y, pattern, [](std::uint64_t& w, std::uint64_t m) { w &= ~m; });
     }
 
     // Whether a bit is set in rows y0 to y1 and columns from to to (all
@@ -206,6 +180,22 @@ public:
 
 private:
     static int rowWords(int w, int shift) { return (shift + w + 63) / 64 + 1; }
+
+    template <typename Op> void patternFrom(int x, int y, std::uint64_t pattern, Op op) {
+        const unsigned q = static_cast<unsigned>(x + m_shift);
+        if constexpr (std::endian::native == std::endian::little) {
+            unsigned char* at = reinterpret_cast<unsigned char*>(row(y)) + (q >> 3);
+            std::uint64_t v;
+            std::memcpy(&v, at, sizeof v);
+            op(v, pattern << (q & 7));
+            std::memcpy(at, &v, sizeof v);
+        } else {
+            const unsigned off = q & 63;
+            std::uint64_t* words = row(y) + (q >> 6);
+            op(words[0], pattern << off);
+            if (off) op(words[1], pattern >> (64 - off));
+        }
+    }
 
     template <typename Op> void apply(int y, int from, int to, Op op) {
         const unsigned q0 = static_cast<unsigned>(from + m_shift), q1 = static_cast<unsigned>(to + m_shift);
