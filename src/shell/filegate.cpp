@@ -389,12 +389,17 @@ QString ProjectFileGate::refusePageInForeignWorkFolder(const QString& workFolder
     return text;
 }
 
+QString ProjectFileGate::workFolderWriteRefusal(const QString& workFolder, WorkFolderWrite what) const {
+    // Without a working folder the caller writes nothing anyway.
+    if (workFolder.isEmpty() || ownWorkFolder()) return {};
+    return ForeignWorkFolderWriteText(workFolder, what);
+}
+
 bool ProjectFileGate::mayWriteInWorkFolder(const QString& workFolder, WorkFolderWrite what,
                                            const QRect& caller) const {
-    // Without a working folder the caller writes nothing anyway.
-    if (workFolder.isEmpty() || ownWorkFolder()) return true;
-    ShowMessage(ForeignWorkFolderWriteText(workFolder, what), ButtonsOk, IconExclamation, kProgramTitle,
-                caller);
+    const QString refusal = workFolderWriteRefusal(workFolder, what);
+    if (refusal.isEmpty()) return true;
+    ShowMessage(refusal, ButtonsOk, IconExclamation, kProgramTitle, caller);
     return false;
 }
 

@@ -163,6 +163,9 @@ public:
     // what was not done (ForeignWorkFolderWriteText) and returns false.
     // An empty workFolder is the caller's to refuse.
     bool mayWriteInWorkFolder(const QString& workFolder, WorkFolderWrite what, const QRect& caller) const;
+    // The same decision for a caller that tells through a service of its
+    // own: the text to tell, empty when the write may go ahead.
+    QString workFolderWriteRefusal(const QString& workFolder, WorkFolderWrite what) const;
     // A working-folder move carries a file of the former folder over only
     // when it is allowed (judged where a link leads): a received project
     // cannot have the teacher's files carried into a folder of the author's.

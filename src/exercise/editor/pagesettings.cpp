@@ -263,10 +263,10 @@ bool PageSettings::chooseBackgroundPicture() {
 
 bool PageSettings::mayCopyChosen(const QString& path, const QString& target) {
     // Nothing is written in a working folder that is not the project's own.
-    if (!m_project.FileGate.ownWorkFolder()) {
-        m_services.ask(
-            shell::ForeignWorkFolderWriteText(m_project.strFolderName, shell::WorkFolderWrite::ChosenFile),
-            shell::ButtonsOk, shell::IconExclamation);
+    if (const QString refusal = m_project.FileGate.workFolderWriteRefusal(m_project.strFolderName,
+                                                                          shell::WorkFolderWrite::ChosenFile);
+        !refusal.isEmpty()) {
+        m_services.ask(refusal, shell::ButtonsOk, shell::IconExclamation);
         return false;
     }
     const QFileInfo there(target);
