@@ -296,7 +296,7 @@ void CutoutSession::replaceDisplay(const QImage& picture) {
 
 void CutoutSession::commitDisplayToWorking() {
     m_working = m_display;
-    setKeepMask({});
+    dropKeepMask();
     replaceDisplay(m_display);
     m_undo.packAgainst(m_working);
 }
@@ -310,6 +310,20 @@ void CutoutSession::adoptKeptResult(bool push) {
     if (push) pushUndo(true);
     if (!kept) return;
     m_working = m_display;
+    setKeepMask({});
+}
+
+// The regions kept go with no undo level of their own (the picture shown
+// becomes the working one, or the original comes back). A keep fill's level
+// that holds only the runs it added would have nothing left to take them out
+// of: it holds the regions kept before it instead, packed.
+void CutoutSession::dropKeepMask() {
+    const QByteArray newest = m_undo.newestKeepMask();
+    if (!m_keepMask.isEmpty() && IsKeepFillRuns(newest)) {
+        QByteArray before = m_keepMask;
+        if (RemoveKeepFillRuns(before, m_display.width(), newest))
+            m_undo.setNewestKeepMask(PackKeepMask(before));
+    }
     setKeepMask({});
 }
 
@@ -633,8 +647,8 @@ bool CutoutSession::save() {
 
 void CutoutSession::reinitialise() {
     if (m_running) return;
+    dropKeepMask();
     m_working = m_reference;
-    setKeepMask({});
     m_undo.packAgainst(m_working);
     // The restored picture always reshapes the preview.
     const bool was = m_transparency;

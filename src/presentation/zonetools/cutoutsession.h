@@ -186,6 +186,7 @@ private:
     void showCutoutMode();
     void replaceDisplay(const QImage& picture); // with the preview's reshaping
     void commitDisplayToWorking();
+    void dropKeepMask();
     void setKeepMask(QByteArray mask);
     void adoptKeptResult(bool push = false);
     void pickColour(QRgb colour);

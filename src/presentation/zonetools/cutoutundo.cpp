@@ -761,6 +761,12 @@ void CutoutUndoStack::setNewestKeepMask(const QByteArray& keepMask) {
     m_levels.front()->keepMask = keepMask;
 }
 
+QByteArray CutoutUndoStack::newestKeepMask() const {
+    if (m_levels.empty()) return {};
+    std::lock_guard lock(m_levels.front()->mutex);
+    return m_levels.front()->keepMask;
+}
+
 void CutoutUndoStack::packAgainst(const QImage& next) {
     if (m_levels.empty() || next.format() != QImage::Format_RGB32) return;
     if (m_frontPacked) {

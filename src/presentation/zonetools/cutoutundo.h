@@ -45,6 +45,7 @@ public:
     void push(const QImage& picture, const QByteArray& keepMask = {});
     // The newest level's keep mask, once the step it was pushed for knows it.
     void setNewestKeepMask(const QByteArray& keepMask);
+    QByteArray newestKeepMask() const;
     // Packs the newest level now, in the background, against the picture
     // most likely pushed next: the working picture a tool has just made. The
     // newest level's own picture then goes while the author looks, not while

@@ -793,6 +793,44 @@ TEST_F(CutoutSessionTest, FillsInPlaceAreUndoneAndRedoneBitForBit) {
     }
 }
 
+// Keep fills beside regions kept before (preview off), then a step that
+// takes the picture shown with no level of its own (a right click, the
+// original restored): each Annuler still gives back the regions kept before
+// its fill.
+TEST_F(CutoutSessionTest, KeptRegionsComeBackAfterTheMaskWentWithoutALevel) {
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "original restored" : "right click");
+        cutoutShared() = CutoutSharedState();
+        CutoutOpening o = opening();
+        o.reference = grainyPicture(QSize(320, 200));
+        CutoutSession s(o);
+        s.setTransparencyActive(false);
+        if (!s.keepMode()) s.switchKeepErase();
+        cutoutShared().CutOutTolerance = 40;
+        std::vector<QImage> shown;
+        for (const QPoint seed : {QPoint(20, 20), QPoint(300, 180), QPoint(160, 100)}) {
+            shown.push_back(s.display().copy());
+            s.press(Qt::LeftButton, seed);
+            s.release(Qt::LeftButton, seed);
+            s.waitForTool();
+        }
+        ASSERT_FALSE(s.keepMask().isEmpty());
+        if (restore) {
+            script.messages.clear();
+            s.reinitialise();
+        } else {
+            s.press(Qt::RightButton, QPointF(5, 5));
+            s.release(Qt::RightButton, QPointF(5, 5));
+        }
+        s.waitForUndoLevels();
+        while (!shown.empty()) {
+            s.undo();
+            EXPECT_TRUE(s.display() == shown.back()) << "Annuler " << shown.size();
+            shown.pop_back();
+        }
+    }
+}
+
 // A fill stopped while it runs leaves the picture shown, the working
 // picture and the regions kept as they were, whether it worked in place, in
 // a blank made ready or, after keep fills, with no record of its own.
