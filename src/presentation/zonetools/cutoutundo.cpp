@@ -351,6 +351,15 @@ struct CutoutUndoStack::Level {
         }
         newerHeld = QImage();
         if (copy) copy->finish(std::move(copied));
+        // A mask of regions kept handed over whole, so that the step did not
+        // wait for its packing, is packed here: an eighth of its size.
+        QByteArray wholeMask;
+        if (ok) {
+            std::lock_guard lock(mutex);
+            if (keepMask.size() == qsizetype(size.width()) * size.height() && keepMask.size() >= 8)
+                wholeMask = keepMask;
+        }
+        const QByteArray packedMask = PackKeepMask(wholeMask);
         std::lock_guard lock(mutex);
         done = true;
         // Packing that failed or was stopped keeps the level's picture as it
@@ -359,6 +368,7 @@ struct CutoutUndoStack::Level {
             packedSignal.notify_all();
             return;
         }
+        if (!wholeMask.isEmpty() && keepMask.isSharedWith(wholeMask)) keepMask = packedMask;
         rect = changed;
         base = useBase ? basePicture : QImage();
         kinds = std::move(packedKindBytes);

@@ -628,6 +628,10 @@ TEST_F(CutoutSessionTest, AStepAfterKeepFillsWorksInTheDataOfThePictureShown) {
             EXPECT_EQ(pictureData(s.display()), firstKept);
         }
         EXPECT_TRUE(s.display() == expected);
+        // The mask the step's level took whole is packed while the author
+        // looks: that level holds less than a byte a pixel.
+        s.waitForUndoLevels();
+        EXPECT_LT(s.newestUndoLevelBytes(), qint64(expected.width()) * expected.height());
         s.undo();
         EXPECT_TRUE(s.display() == bothKept);
     }
