@@ -272,15 +272,21 @@ constexpr size_t kLargePage = size_t(2) << 20;
 // last page, which the block fills only in part, is made of small ones:
 // the part past the block is then never touched, and never held (a large
 // page would hold it whole, a fifth of a page for each picture).
+// A spare of the same length is advised again: its last page may be whole
+// for the block it served before and not for this one.
 Mapping* NewMapping(size_t bytes) {
     const size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    if (Mapping* spare = TakeSpare(length)) return spare;
-    void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (address == MAP_FAILED) return nullptr;
+    Mapping* mapping = TakeSpare(length);
+    if (!mapping) {
+        void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (address == MAP_FAILED) return nullptr;
+        mapping = new Mapping{address, length};
+    }
     const size_t whole = bytes / kLargePage * kLargePage;
-    if (whole > 0) madvise(address, whole, MADV_HUGEPAGE);
-    if (whole < length) madvise(static_cast<char*>(address) + whole, length - whole, MADV_NOHUGEPAGE);
-    return new Mapping{address, length};
+    if (whole > 0) madvise(mapping->address, whole, MADV_HUGEPAGE);
+    if (whole < length)
+        madvise(static_cast<char*>(mapping->address) + whole, length - whole, MADV_NOHUGEPAGE);
+    return mapping;
 }
 
 } // namespace

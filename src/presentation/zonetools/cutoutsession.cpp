@@ -838,8 +838,9 @@ void CutoutSession::waitForTool() {
 
 std::function<void()> CutoutSession::holdToolThread() {
     auto held = std::make_shared<std::promise<void>>();
+    auto once = std::make_shared<std::once_flag>();
     m_worker->run([until = held->get_future().share()] { until.wait(); });
-    return [held] { held->set_value(); };
+    return [held, once] { std::call_once(*once, [&] { held->set_value(); }); };
 }
 
 void CutoutSession::toolFinished() {

@@ -156,7 +156,8 @@ public:
     double toolSeconds() const { return m_toolSeconds; }
     // Keeps the tool thread busy until the function returned is called: a
     // tool started meanwhile waits, so that a test can stop it before it
-    // has done anything, on a machine however fast or busy.
+    // has done anything, on a machine however fast or busy. Called before
+    // the session goes (its end waits for the thread); once is enough.
     std::function<void()> holdToolThread();
 
     CutoutCommands commands() const;
@@ -199,8 +200,9 @@ private:
     void eraseFill(QPoint seed);
     void keepFill(QPoint seed);
 
-    // Runs a tool over copied inputs on a worker; apply gets its result on
-    // this thread, or nothing when it was stopped.
+    // Runs a tool on the tools' thread, over copies or over pictures handed
+    // to it alone (a fill in place); apply gets its result on this thread,
+    // or nothing when it was stopped.
     using Job = std::function<std::optional<QImage>(const std::atomic<bool>&, std::function<void(int)>)>;
     // stopped, when given, puts back first what the stopped tool held.
     void startTool(Job job, std::function<void(QImage)> apply, std::function<void()> stopped = {});
@@ -219,8 +221,9 @@ private:
     QImage m_working;
     QImage m_display;
     QImage m_shape;
-    QByteArray m_keepMask;  // regions kept by keep-mode fills since the working picture last changed
-    QByteArray m_spareMask; // the memory of a mask that went, for the next one an undo unpacks
+    QByteArray m_keepMask; // regions kept by keep-mode fills since the working picture last changed
+    QByteArray
+        m_spareMask; // the memory of a mask that went, for the next one an undo unpacks or a fill marks
     CutoutUndoStack m_undo;
     // The fills' working memory, made ready at opening on the tools' thread.
     std::shared_ptr<FillMemory> m_fillMemory = std::make_shared<FillMemory>();
