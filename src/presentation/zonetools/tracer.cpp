@@ -25,6 +25,9 @@ namespace vellumo::presentation::zonetools {
 
 namespace {
 
+// Set by tests: the mask is built as on a processor without the wider reads.
+std::atomic<bool> g_narrowReadsOnly{false};
+
 // The constants of the search rule. The outlines authors already have were
 // traced with them, so they stay as they are, single-precision angle step
 // included.
@@ -518,7 +521,7 @@ private:
     // when eight of them are looked at in one go, as most processors can.
     static bool hasAvx2() {
         static const bool has = __builtin_cpu_supports("avx2");
-        return has;
+        return has && !g_narrowReadsOnly.load(std::memory_order_relaxed);
     }
 
     // The words of a row of w pixels, eight pixels to one test: test(8
@@ -1442,6 +1445,10 @@ TraceResult traceContour(const QImage& picture, int r, TraceControl& control) {
         *p -= QPoint(r - 1, r - 1);
     result.points.assign(keepNonCollinear(points.data(), end), end);
     return result;
+}
+
+void TraceWithNarrowReadsOnly(bool narrow) {
+    g_narrowReadsOnly.store(narrow, std::memory_order_relaxed);
 }
 
 } // namespace vellumo::presentation::zonetools

@@ -51,6 +51,10 @@ struct TraceResult {
 
 TraceResult traceContour(const QImage& picture, int r, TraceControl& control);
 
+// Tests: the picture is read as on a processor without the wider reads some
+// have, which the tracer otherwise uses where it finds them.
+void TraceWithNarrowReadsOnly(bool narrow);
+
 // The vertices a zone keeps of a trace: its points without the closing
 // repeat of the first one, since a stored outline closes itself.
 std::vector<QPoint> tracedOutlineVertices(std::vector<QPoint> points);

@@ -101,6 +101,19 @@ QByteArray outlineDigest(const std::vector<QPoint>& points) {
     return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex();
 }
 
+// The trace, the same whether the picture is read with the wider reads this
+// processor may have or with the narrower ones every processor has.
+TraceResult TracedBothWays(const QImage& picture, int r) {
+    TraceControl wide, narrow;
+    TraceResult result = traceContour(picture, r, wide);
+    TraceWithNarrowReadsOnly(true);
+    const TraceResult other = traceContour(picture, r, narrow);
+    TraceWithNarrowReadsOnly(false);
+    EXPECT_EQ(other.end, result.end);
+    EXPECT_TRUE(other.points == result.points) << "the narrow reads trace otherwise";
+    return result;
+}
+
 } // namespace
 
 TEST(TracerReference, ManyFiguresGiveTheOutlinesTracedBefore) {
@@ -141,8 +154,7 @@ TEST(TracerReference, ManyFiguresGiveTheOutlinesTracedBefore) {
     };
     for (const Case& c : table) {
         SCOPED_TRACE(std::string(c.name) + " at r = " + std::to_string(c.r));
-        TraceControl control;
-        const TraceResult result = traceContour(c.picture, c.r, control);
+        const TraceResult result = TracedBothWays(c.picture, c.r);
         EXPECT_EQ(result.end, c.end);
         EXPECT_EQ(result.points.size(), c.points);
         EXPECT_EQ(outlineDigest(result.points), QByteArray(c.sha1));
@@ -210,8 +222,7 @@ TEST(TracerReference, RandomShapesGiveTheOutlinesTracedBefore) {
                      ", format " + std::to_string(int(c.format)) + ", r = " + std::to_string(c.r));
         QImage picture = randomShapes(c.w, c.h, c.seed, c.count);
         if (c.format != picture.format()) picture = picture.convertToFormat(c.format);
-        TraceControl control;
-        const TraceResult result = traceContour(picture, c.r, control);
+        const TraceResult result = TracedBothWays(picture, c.r);
         EXPECT_EQ(result.end, c.end);
         EXPECT_EQ(result.points.size(), c.points);
         EXPECT_EQ(outlineDigest(result.points), QByteArray(c.sha1));
