@@ -156,12 +156,6 @@ public:
     void set(int y, int from, int to) {
         apply(y, from, to, [](std::uint64_t& w, std::uint64_t m) { w |= m; });
     }
-    bool any(int y, int from, int to) const {
-        bool found = false;
-        const_cast<BitPlane*>(this)->apply(
-            y, from, to, [&found](std::uint64_t& w, std::uint64_t m) { found = found || (w & m) != 0; });
-        return found;
-    }
 
     // The first set bit of row y from column from up to column end
     // (excluded), or -1.
@@ -341,7 +335,7 @@ public:
         // them all.
         if (boxTop <= boxBottom && boxLeft <= boxRight &&
             m_bits.anyInBox(boxTop, boxBottom, boxLeft, boxRight)) {
-            // A small figure's box copied a word a row: each band first
+            // A narrow figure's box copied a word a row: each band first
             // looks there. The copy only ever has more bits than the mask
             // as the bands go on, so what it finds black is black.
             m_box.clear();
@@ -895,7 +889,7 @@ private:
             int from = reachFrom, to = reachTo;
             if (wide) narrow(y, y, from, to);
             if (oneWord ? !(m_bits.wordFrom(reachFrom, y) & reachBits)
-                        : from > to || !m_bits.any(y, from, to))
+                        : from > to || !m_bits.anyInBox(y, y, from, to))
                 continue;
             double lo, hi;
             if (band.span(y, lo, hi)) paintSpan(y, lo, hi);
@@ -1183,8 +1177,6 @@ public:
     bool empty() const { return m_size == 0; }
     QPoint* data() { return m_data; }
     const QPoint& front() const { return m_data[0]; }
-    const QPoint& back() const { return m_data[m_size - 1]; }
-    const QPoint& operator[](std::size_t i) const { return m_data[i]; }
     operator std::span<const QPoint>() const { return {m_data, m_size}; }
 
 private:

@@ -22,7 +22,7 @@ inline constexpr int kTracePrecisionLarge = 8;
 
 // Shared between the tracer and the window that runs it.
 struct TraceControl {
-    // Set by the window to stop the trace after the angle being tried.
+    // Set by the window to stop the trace within the search under way.
     std::atomic<bool> cancel{false};
     // Long-run ticks of the window's timer; the tracer sets it to 0 when a
     // figure starts and ends the trace with what it has after 11 ticks.
