@@ -689,7 +689,10 @@ void CutoutUndoStack::push(const QImage& picture, const QByteArray& keepMask) {
         const bool packedAgainstIt =
             m_frontPacked && !level->raw.isNull() && m_undone.cacheKey() == level->raw.cacheKey();
         if (!packedAgainstIt) {
-            if (m_frontPacked) m_levels.front()->unpack(m_undone, takeCopyOf(m_undone));
+            if (m_frontPacked) {
+                m_levels.front()->unpack(m_undone, takeCopyOf(m_undone));
+                reclaimUsedPatch(*m_levels.front());
+            }
             // The former newest level keeps only what this step changes.
             packFront(level->raw);
         }
@@ -731,6 +734,26 @@ void CutoutUndoStack::preparePatchMemory(QSize size) {
         memory->done = true;
         memory->doneSignal.notify_all();
     });
+}
+
+// The memory of a patch a level wrote back goes to the next change in place
+// when it is more than the memory made ready; it never stays with the level,
+// which holds its picture again.
+void CutoutUndoStack::reclaimUsedPatch(Level& level) {
+    CutoutPatch used;
+    {
+        std::lock_guard lock(level.mutex);
+        used = std::move(level.used);
+        level.used = CutoutPatch();
+    }
+    if (used.pixels.capacity() == 0) return;
+    if (!m_patchMemory) {
+        m_patchMemory = std::make_shared<PatchMemory>();
+        m_patchMemory->done = true;
+    }
+    std::lock_guard lock(m_patchMemory->mutex);
+    if (m_patchMemory->done && m_patchMemory->patch.pixels.capacity() < used.pixels.capacity())
+        m_patchMemory->patch = std::move(used);
 }
 
 void CutoutUndoStack::givePatchMemory(CutoutPatch memory) {
@@ -782,6 +805,7 @@ void CutoutUndoStack::packAgainst(const QImage& next) {
     if (m_frontPacked) {
         if (m_undone.cacheKey() == next.cacheKey()) return;
         m_levels.front()->unpack(m_undone, takeCopyOf(m_undone));
+        reclaimUsedPatch(*m_levels.front());
     }
     packFront(next);
     m_undone = next;
@@ -812,16 +836,7 @@ QImage CutoutUndoStack::pop(QByteArray* keepMask) {
         picture = std::move(newest->raw);
     }
     if (keepMask) *keepMask = newest->keepMask;
-    // The memory of the patch written back goes to the next change in place.
-    if (newest->used.pixels.capacity() > 0) {
-        if (!m_patchMemory) {
-            m_patchMemory = std::make_shared<PatchMemory>();
-            m_patchMemory->done = true;
-        }
-        std::lock_guard lock(m_patchMemory->mutex);
-        if (m_patchMemory->done && m_patchMemory->patch.pixels.capacity() < newest->used.pixels.capacity())
-            m_patchMemory->patch = std::move(newest->used);
-    }
+    reclaimUsedPatch(*newest);
     m_frontPacked = !m_levels.empty();
     m_undone = m_frontPacked ? picture : QImage();
     return picture;

@@ -129,6 +129,7 @@ private:
     // Packs the newest level against newer in the background.
     void packFront(const QImage& newer);
     void forgetFinishedCopies();
+    void reclaimUsedPatch(Level& level);
     // takeCopyOf, waiting for a copy on its way when asked to.
     QImage takeCopy(const QImage& picture, bool wait);
 
