@@ -387,6 +387,19 @@ public:
             const int reach = static_cast<int>(kPenRadius) + 1;
             for (std::size_t i = 0; i + 1 < figure.size(); ++i) {
                 const QPoint a = figure[i], b = figure[i + 1];
+                // A short side's band, whole inside the box, is its stamp
+                // cleared row by row: cheaper than looking first.
+                if (const BandStamp* stamp = stampOf(a, b)) {
+                    const int at = a.x() + stamp->left - boxLeft;
+                    if (at >= 0 && a.x() + stamp->left + stamp->width - 1 <= boxRight) {
+                        const int first = a.y() + stamp->top;
+                        const int rowTo = std::min(boxBottom, first + stamp->rows - 1);
+                        for (int y = std::max(boxTop, first); y <= rowTo; ++y)
+                            m_box[static_cast<std::size_t>(y - boxTop)] &=
+                                ~(stamp->bits[static_cast<std::size_t>(y - first)] << at);
+                        continue;
+                    }
+                }
                 if (!boxHasBitsNear(a, b)) continue;
                 const Capsule band(a, b);
                 const int from = std::max(boxLeft, std::min(a.x(), b.x()) - reach);
@@ -846,6 +859,49 @@ private:
         double m_dx, m_dy, m_length;
     };
 
+    // The band of a short segment has the same pixels wherever the segment
+    // lies: each row's span is the column of the segment's first end plus
+    // offsets that depend only on the segment's steps and on the row's
+    // distance to that end. The last addition rounds far inside the
+    // epsilon, as a test over every column a picture can have shows. So
+    // such a band is worked out once a trace, as rows of bits from the
+    // column of its bit 0, and cleared a word a row.
+    static constexpr int kStampSteps = 8; // the longest steps either way
+    static constexpr int kStampRows = kStampSteps + 2 * static_cast<int>(kPenRadius) + 1;
+    struct BandStamp {
+        int top = 0, left = 0;     // row and column of the first bits, from the first end
+        int rows = 0, width = 0;   // 0 rows: not yet made
+        std::array<std::uint64_t, kStampRows> bits{};
+    };
+    static BandStamp makeStamp(int dx, int dy) {
+        const Capsule band(QPoint(0, 0), QPoint(dx, dy));
+        BandStamp stamp;
+        stamp.top = band.top();
+        stamp.rows = band.bottom() - band.top() + 1;
+        stamp.left = std::min(0, dx) - static_cast<int>(kPenRadius);
+        stamp.width = std::abs(dx) + 2 * static_cast<int>(kPenRadius) + 1;
+        for (int k = 0; k < stamp.rows; ++k) {
+            double lo, hi;
+            if (!band.span(stamp.top + k, lo, hi)) continue;
+            const int from = ceilToInt(lo - kEpsilon) - stamp.left, to = floorToInt(hi + kEpsilon) - stamp.left;
+            if (from <= to)
+                stamp.bits[static_cast<std::size_t>(k)] =
+                    ((std::uint64_t(2) << to) - 1) & ~((std::uint64_t(1) << from) - 1);
+        }
+        return stamp;
+    }
+    // The stamp of the band along a-b, or null when its steps are longer.
+    const BandStamp* stampOf(QPoint a, QPoint b) {
+        const int dx = b.x() - a.x(), dy = b.y() - a.y();
+        if (std::abs(dx) > kStampSteps || std::abs(dy) > kStampSteps) return nullptr;
+        constexpr int side = 2 * kStampSteps + 1;
+        if (m_stamps.empty()) m_stamps.resize(side * side);
+        BandStamp& stamp = m_stamps[static_cast<std::size_t>((dy + kStampSteps) * side + dx + kStampSteps)];
+        if (stamp.rows == 0) stamp = makeStamp(dx, dy);
+        return &stamp;
+    }
+    std::vector<BandStamp> m_stamps;
+
     // Every pixel within the pen's radius of the segment a-b (a disc when a
     // and b are the same point), in the rows from firstRow down. Each row of
     // that capsule is one span: the union of what the end discs and the
@@ -881,6 +937,15 @@ private:
         // Still wide, each row gets its own.
         const bool wide = reachTo - reachFrom > 128;
         if (reachFrom > reachTo || (!wide && !m_bits.anyInBox(rowFrom, rowTo, reachFrom, reachTo))) return;
+        if (const BandStamp* stamp = stampOf(a, b)) {
+            const int left = a.x() + stamp->left;
+            if (left >= 0 && left + stamp->width <= m_w) {
+                const int first = a.y() + stamp->top;
+                for (int y = rowFrom; y <= rowTo; ++y)
+                    m_bits.clearFrom(left, y, stamp->bits[static_cast<std::size_t>(y - first)]);
+                return;
+            }
+        }
         const Capsule band(a, b);
         // A reach of one word is tested with one read.
         const bool oneWord = reachTo - reachFrom < BitPlane::kWordFromBits;
