@@ -695,7 +695,6 @@ private:
     // whole coordinates, row by row over the edges that cross the row.
     void fillEvenOdd(std::span<const QPoint> loop) {
         const std::size_t n = loop.size();
-        const auto edgeOf = [loop](std::size_t i) { return WorkMask::edgeOf(loop, i); };
         // The sides are taken in the order of their top rows, a large loop's
         // counted row by row over the loop's own rows: a figure costs its
         // outline and height, not the picture's.
@@ -706,6 +705,53 @@ private:
             fillSmallLoop(loop, [this](int y, double x0, double x1) { paintSpan(y, x0, x1); });
             return;
         }
+        // An upright side that goes on the way the one before went is one
+        // edge with it: every row between crosses the same column, the same
+        // number of times, so the spans do not change. The long straight
+        // sides a trace leaves in steps then cost one edge each.
+        const auto after = [n](std::size_t i) { return i + 1 < n ? i + 1 : 0; };
+        const auto goesOn = [loop, n, after](std::size_t i) {
+            const QPoint a = loop[i], b = loop[after(i)], before = loop[i ? i - 1 : n - 1];
+            return a.x() == b.x() && before.x() == a.x() &&
+                   (a.y() < b.y() ? before.y() < a.y() : before.y() > a.y());
+        };
+        // The rows of the edge from side i on, with the upright sides that
+        // go on from it, and the side after them (n past the last). A side
+        // of no length ends the run: the side after it starts an edge.
+        const auto rowsFrom = [loop, n, after](std::size_t i, int& top, int& bottom, std::size_t& following) {
+            const QPoint a = loop[i];
+            QPoint b = loop[after(i)];
+            top = std::min(a.y(), b.y());
+            bottom = std::max(a.y(), b.y());
+            following = i + 1;
+            if (a.x() != b.x()) return;
+            const bool down = a.y() < b.y();
+            for (std::size_t k = after(i); k != i; k = after(k)) {
+                const QPoint c = loop[after(k)];
+                if (c.x() != a.x() || (down ? c.y() <= b.y() : c.y() >= b.y())) break;
+                b = c;
+                following = k > i ? k + 1 : n;
+            }
+            top = std::min(top, b.y());
+            bottom = std::max(bottom, b.y());
+        };
+        const auto edgeFrom = [loop, &rowsFrom](std::size_t i) {
+            Edge e = WorkMask::edgeOf(loop, i);
+            std::size_t following;
+            if (e.slope == 0) rowsFrom(i, e.top, e.bottom, following);
+            return e;
+        };
+        // Each edge's first side and top row to visit(side, row), the sides
+        // that go on from it passed over.
+        const auto forEachEdge = [loop, n, after, &goesOn, &rowsFrom](auto visit) {
+            for (std::size_t i = 0, following; i < n; i = following) {
+                following = i + 1;
+                if (loop[i].y() == loop[after(i)].y() || goesOn(i)) continue;
+                int edgeTop, edgeBottom;
+                rowsFrom(i, edgeTop, edgeBottom, following);
+                visit(i, edgeTop);
+            }
+        };
         // Counted row by row, in the room the trace gives while the loop
         // fits: after this, ends[k] is where the sides of row top + k end.
         const std::size_t rows = static_cast<std::size_t>(maxY->y() - top + 1);
@@ -715,12 +761,9 @@ private:
             ends = m_rowSpill.data();
         }
         std::fill_n(ends, rows + 1, 0);
-        for (std::size_t i = 0; i < n; ++i) {
-            const int a = loop[i].y(), b = loop[(i + 1) % n].y();
-            if (a != b) ++ends[static_cast<std::size_t>(std::min(a, b) - top + 1)];
-        }
-        for (std::size_t row = 1; row <= rows; ++row)
-            ends[row] += ends[row - 1];
+        forEachEdge([&](std::size_t, int row) { ++ends[static_cast<std::size_t>(row - top + 1)]; });
+        for (std::size_t k = 1; k <= rows; ++k)
+            ends[k] += ends[k - 1];
         const std::size_t count = ends[rows];
         if (count == 0) return;
         std::uint32_t* order = m_sideRoom.data();
@@ -728,17 +771,32 @@ private:
             m_sideSpill.resize(count);
             order = m_sideSpill.data();
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            const int a = loop[i].y(), b = loop[(i + 1) % n].y();
-            if (a != b)
-                order[ends[static_cast<std::size_t>(std::min(a, b) - top)]++] = static_cast<std::uint32_t>(i);
-        }
+        forEachEdge([&](std::size_t i, int row) {
+            order[ends[static_cast<std::size_t>(row - top)]++] = static_cast<std::uint32_t>(i);
+        });
         std::vector<Edge>& active = m_active;
         std::vector<double>& crossings = m_crossings;
         std::vector<Edge>& fresh = m_fresh;
         active.clear();
         std::size_t next = 0;
+        // While no edge starts or ends and every one is upright, a row's
+        // crossings are the row before's: its spans, kept a word at a time,
+        // are cleared again as they are.
+        bool upright = false;
+        int firstEnd = std::numeric_limits<int>::max();
+        FillRow kept;
         for (int y = std::max(0, top); y < m_h && y <= maxY->y(); ++y) {
+            const std::size_t end = ends[static_cast<std::size_t>(y - top)];
+            if (upright && next == end && y < firstEnd) {
+                if (active.empty()) {
+                    if (next == count) break;
+                    continue;
+                }
+                if (!kept.made) keepFillRow(crossings, kept);
+                clearFillRow(y, kept);
+                continue;
+            }
+            kept.made = false;
             // The edges still going on stay in the order of their last
             // crossings, so that each row's are nearly in order already: an
             // insertion sort of edges and crossings together, dropping the
@@ -746,10 +804,14 @@ private:
             // starting on the row, sorted apart, are merged in.
             crossings.resize(active.size());
             std::size_t going = 0;
+            upright = true;
+            firstEnd = std::numeric_limits<int>::max();
             for (std::size_t i = 0; i < active.size(); ++i) {
                 const Edge e = active[i];
                 if (e.bottom <= y) continue;
                 const double x = e.x + (y - e.top) * e.slope;
+                upright = upright && e.slope == 0;
+                firstEnd = std::min(firstEnd, e.bottom);
                 std::size_t j = going++;
                 for (; j > 0 && crossings[j - 1] > x; --j) {
                     active[j] = active[j - 1];
@@ -760,7 +822,6 @@ private:
             }
             active.resize(going);
             crossings.resize(going);
-            const std::size_t end = ends[static_cast<std::size_t>(y - top)];
             if (going == 0 && next == end) {
                 if (next == count) break;
                 continue;
@@ -769,7 +830,9 @@ private:
                 fresh.clear();
                 for (; next < end; ++next) {
                     // Along the loop the sides of a row mostly come in order.
-                    const Edge e = edgeOf(order[next]);
+                    const Edge e = edgeFrom(order[next]);
+                    upright = upright && e.slope == 0;
+                    firstEnd = std::min(firstEnd, e.bottom);
                     std::size_t j = fresh.size();
                     fresh.push_back(e);
                     for (; j > 0 && fresh[j - 1].x > e.x; --j)
@@ -797,6 +860,32 @@ private:
             for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
                 paintSpan(y, crossings[i], crossings[i + 1]);
         }
+    }
+
+    // A row's fill spans as bits, words first to last of a row.
+    struct FillRow {
+        bool made = false;
+        int first = 0, last = -1;
+    };
+    void keepFillRow(const std::vector<double>& crossings, FillRow& kept) {
+        const std::size_t words = static_cast<std::size_t>(m_bits.words());
+        if (m_fillRow.size() < words) m_fillRow.assign(words, 0);
+        std::fill(m_fillRow.begin(), m_fillRow.begin() + static_cast<std::ptrdiff_t>(words), 0);
+        BitPlane row(m_w + 1, 1, m_bits.shift(), m_fillRow.data());
+        kept = FillRow{true, static_cast<int>(words), -1};
+        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const int from = std::max(0, ceilToInt(crossings[i] - kEpsilon));
+            const int to = std::min(m_w - 1, floorToInt(crossings[i + 1] + kEpsilon));
+            if (from > to) continue;
+            row.set(0, from, to);
+            kept.first = std::min(kept.first, (from + m_bits.shift()) / 64);
+            kept.last = std::max(kept.last, (to + m_bits.shift()) / 64);
+        }
+    }
+    void clearFillRow(int y, const FillRow& kept) {
+        std::uint64_t* words = m_bits.row(y);
+        for (int w = kept.first; w <= kept.last; ++w)
+            words[w] &= ~m_fillRow[static_cast<std::size_t>(w)];
     }
 
     // Every pixel within the pen's radius of the segment a-b: on each row,
@@ -869,8 +958,8 @@ private:
     static constexpr int kStampSteps = 8; // the longest steps either way
     static constexpr int kStampRows = kStampSteps + 2 * static_cast<int>(kPenRadius) + 1;
     struct BandStamp {
-        int top = 0, left = 0;     // row and column of the first bits, from the first end
-        int rows = 0, width = 0;   // 0 rows: not yet made
+        int top = 0, left = 0;   // row and column of the first bits, from the first end
+        int rows = 0, width = 0; // 0 rows: not yet made
         std::array<std::uint64_t, kStampRows> bits{};
     };
     static BandStamp makeStamp(int dx, int dy) {
@@ -883,7 +972,8 @@ private:
         for (int k = 0; k < stamp.rows; ++k) {
             double lo, hi;
             if (!band.span(stamp.top + k, lo, hi)) continue;
-            const int from = ceilToInt(lo - kEpsilon) - stamp.left, to = floorToInt(hi + kEpsilon) - stamp.left;
+            const int from = ceilToInt(lo - kEpsilon) - stamp.left,
+                      to = floorToInt(hi + kEpsilon) - stamp.left;
             if (from <= to)
                 stamp.bits[static_cast<std::size_t>(k)] =
                     ((std::uint64_t(2) << to) - 1) & ~((std::uint64_t(1) << from) - 1);
@@ -1026,6 +1116,7 @@ private:
     std::vector<std::uint32_t> m_sideSpill, m_rowSpill;
     std::vector<Edge> m_active, m_fresh;
     std::vector<double> m_crossings;
+    std::vector<std::uint64_t> m_fillRow;
 
     int m_w, m_h;
     BitPlane m_bits;
