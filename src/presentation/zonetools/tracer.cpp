@@ -322,10 +322,23 @@ public:
         } else {
             eraseFigure(figure, boxTop, boxBottom, boxLeft, boxRight);
         }
+        // Those rows are s's and the pen's radius below (the first point
+        // was found before s, so it lies no lower): there the bands reach
+        // no further than the pen's radius from the part of the way within
+        // that radius above s, and most often find nothing left to paint.
+        const int rows = static_cast<int>(kPenRadius), wayX = first.x() - s.x(), wayY = s.y() - first.y();
+        const int along =
+            wayY == 0 ? std::abs(wayX) : (std::abs(wayX) * std::min(rows, wayY) + wayY - 1) / wayY;
+        if (wayY >= 0 && along <= kWayLook) {
+            const int from = std::max(0, s.x() - along - reach),
+                      to = std::min(m_w - 1, s.x() + along + reach);
+            if (!m_bits.anyInBox(s.y(), std::min(m_h - 1, s.y() + rows), from, to)) return;
+        }
         paintBand(first, s, s.y());
         paintBand(s, first, s.y());
         paintBand(first, first, s.y());
     }
+    static constexpr int kWayLook = 512;
 
     // The figure's fill and bands, its box given.
     void eraseFigure(std::span<const QPoint> figure, int boxTop, int boxBottom, int boxLeft, int boxRight) {
@@ -652,7 +665,7 @@ private:
         if (from <= to) m_bits.clear(y, from, to);
     }
     static Edge edgeOf(std::span<const QPoint> loop, std::size_t i) {
-        QPoint a = loop[i], b = loop[(i + 1) % loop.size()];
+        QPoint a = loop[i], b = loop[i + 1 < loop.size() ? i + 1 : 0];
         if (a.y() > b.y()) std::swap(a, b);
         const double slope = double(b.x() - a.x()) / (b.y() - a.y());
         return Edge{a.y(), b.y(), double(a.x()), slope};
@@ -668,7 +681,7 @@ private:
         std::array<Edge, kSmallLoop> edges;
         std::size_t sides = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            if (loop[i].y() == loop[(i + 1) % n].y()) continue;
+            if (loop[i].y() == loop[i + 1 < n ? i + 1 : 0].y()) continue;
             const Edge e = edgeOf(loop, i);
             std::size_t j = sides++;
             for (; j > 0 && edges[j - 1].top > e.top; --j)
