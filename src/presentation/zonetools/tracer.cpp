@@ -393,23 +393,40 @@ public:
                 ~(((std::uint64_t(2) << (to - boxLeft)) - 1) & ~((std::uint64_t(1) << (from - boxLeft)) - 1));
         };
         fillSmallLoop(figure, clearInBox);
-        std::uint64_t left = 0;
-        for (const std::uint64_t row : m_box)
-            left |= row;
-        if (left) {
+        // The fill mostly leaves a few pixels in a few rows: a short side's
+        // band, whole inside the box, is its stamp cleared on those rows
+        // only (on all its rows when they are many), cheaper than any look.
+        std::array<std::size_t, kFewRows> rowsLeft;
+        std::size_t few = 0;
+        bool many = false;
+        for (std::size_t k = 0; k < m_box.size(); ++k) {
+            if (!m_box[k]) continue;
+            if (few == kFewRows) {
+                many = true;
+                break;
+            }
+            rowsLeft[few++] = k;
+        }
+        if (few) {
             const int reach = static_cast<int>(kPenRadius) + 1;
             for (std::size_t i = 0; i + 1 < figure.size(); ++i) {
                 const QPoint a = figure[i], b = figure[i + 1];
-                // A short side's band, whole inside the box, is its stamp
-                // cleared row by row: cheaper than looking first.
                 if (const BandStamp* stamp = stampOf(a, b)) {
                     const int at = a.x() + stamp->left - boxLeft;
                     if (at >= 0 && a.x() + stamp->left + stamp->width - 1 <= boxRight) {
-                        const int first = a.y() + stamp->top;
-                        const int rowTo = std::min(boxBottom, first + stamp->rows - 1);
-                        for (int y = std::max(boxTop, first); y <= rowTo; ++y)
-                            m_box[static_cast<std::size_t>(y - boxTop)] &=
-                                ~(stamp->bits[static_cast<std::size_t>(y - first)] << at);
+                        const int first = a.y() + stamp->top - boxTop;
+                        if (!many) {
+                            for (std::size_t j = 0; j < few; ++j) {
+                                const int k = static_cast<int>(rowsLeft[j]) - first;
+                                if (k >= 0 && k < stamp->rows)
+                                    m_box[rowsLeft[j]] &= ~(stamp->bits[static_cast<std::size_t>(k)] << at);
+                            }
+                            continue;
+                        }
+                        const int rowTo = std::min(boxBottom - boxTop, first + stamp->rows - 1);
+                        for (int k = std::max(0, first); k <= rowTo; ++k)
+                            m_box[static_cast<std::size_t>(k)] &=
+                                ~(stamp->bits[static_cast<std::size_t>(k - first)] << at);
                         continue;
                     }
                 }
@@ -1121,6 +1138,7 @@ private:
     int m_boxTop = 0, m_boxLeft = 0;
 
     static constexpr std::size_t kSmallLoop = 32;
+    static constexpr std::size_t kFewRows = 8;
 
     // The fill's lists, kept from one figure to the next.
     // A large loop's sides by top row, and where each row's end, in the
