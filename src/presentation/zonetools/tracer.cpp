@@ -1021,6 +1021,7 @@ private:
         return &stamp;
     }
     std::vector<BandStamp> m_stamps;
+    friend std::vector<PenSpan> zonetools::TracePenBand(QPoint a, QPoint b, bool stamped);
 
     // Every pixel within the pen's radius of the segment a-b (a disc when a
     // and b are the same point), in the rows from firstRow down. Each row of
@@ -1628,6 +1629,33 @@ TraceResult traceContour(const QImage& picture, int r, TraceControl& control) {
 
 void TraceWithNarrowReadsOnly(bool narrow) {
     g_narrowReadsOnly.store(narrow, std::memory_order_relaxed);
+}
+
+std::vector<PenSpan> TracePenBand(QPoint a, QPoint b, bool stamped) {
+    std::vector<PenSpan> spans;
+    const WorkMask::Capsule band(a, b);
+    if (!stamped) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            double lo, hi;
+            if (!band.span(y, lo, hi)) continue;
+            const int from = ceilToInt(lo - WorkMask::kEpsilon), to = floorToInt(hi + WorkMask::kEpsilon);
+            if (from <= to) spans.push_back({y, from, to});
+        }
+        return spans;
+    }
+    const int dx = b.x() - a.x(), dy = b.y() - a.y();
+    if (std::abs(dx) > WorkMask::kStampSteps || std::abs(dy) > WorkMask::kStampSteps) return spans;
+    const WorkMask::BandStamp stamp = WorkMask::makeStamp(dx, dy);
+    for (int k = 0; k < stamp.rows; ++k) {
+        const std::uint64_t bits = stamp.bits[static_cast<std::size_t>(k)];
+        if (!bits) continue;
+        const int from = std::countr_zero(bits), to = 63 - std::countl_zero(bits);
+        // A row of the band is one span: a gap shows as an empty one.
+        const bool whole = std::popcount(bits) == to - from + 1;
+        spans.push_back(
+            {a.y() + stamp.top + k, a.x() + stamp.left + from, whole ? a.x() + stamp.left + to : -1});
+    }
+    return spans;
 }
 
 } // namespace vellumo::presentation::zonetools

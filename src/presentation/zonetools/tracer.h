@@ -55,6 +55,16 @@ TraceResult traceContour(const QImage& picture, int r, TraceControl& control);
 // have, which the tracer otherwise uses where it finds them.
 void TraceWithNarrowReadsOnly(bool narrow);
 
+// Tests: the pixels the tracer's pen (3 pixels either way) blackens along
+// the segment a-b, one span a row, top row first: from the shape it keeps
+// for short segments when stamped (none for a longer one), else worked out
+// row by row.
+struct PenSpan {
+    int y, from, to;
+    bool operator==(const PenSpan&) const = default;
+};
+std::vector<PenSpan> TracePenBand(QPoint a, QPoint b, bool stamped);
+
 // The vertices a zone keeps of a trace: its points without the closing
 // repeat of the first one, since a stored outline closes itself.
 std::vector<QPoint> tracedOutlineVertices(std::vector<QPoint> points);
