@@ -689,7 +689,7 @@ private:
     }
     // The even-odd inside of a loop of at most kSmallLoop sides, each row's
     // spans to paint(y, x0, x1): the sides sorted by insertion, each row's
-    // crossings straight from all of them.
+    // crossings straight from the sides crossing it.
     template <typename Paint> void fillSmallLoop(std::span<const QPoint> loop, Paint paint) const {
         const std::size_t n = loop.size();
         const auto [minY, maxY] =
@@ -705,18 +705,26 @@ private:
                 edges[j] = edges[j - 1];
             edges[j] = e;
         }
+        // The sides crossing the row: those that start on it are added and
+        // those that have ended dropped, so a row looks at its few only.
+        std::array<std::uint8_t, kSmallLoop> live;
+        std::size_t lives = 0, next = 0;
         std::array<double, kSmallLoop> xs;
         for (int y = std::max(0, top); y < m_h && y <= maxY->y(); ++y) {
-            std::size_t count = 0;
-            for (std::size_t k = 0; k < sides && edges[k].top <= y; ++k) {
-                const Edge& e = edges[k];
+            for (; next < sides && edges[next].top <= y; ++next)
+                live[lives++] = static_cast<std::uint8_t>(next);
+            std::size_t count = 0, kept = 0;
+            for (std::size_t k = 0; k < lives; ++k) {
+                const Edge& e = edges[live[k]];
                 if (e.bottom <= y) continue;
+                live[kept++] = live[k];
                 const double x = e.x + (y - e.top) * e.slope;
                 std::size_t j = count++;
                 for (; j > 0 && xs[j - 1] > x; --j)
                     xs[j] = xs[j - 1];
                 xs[j] = x;
             }
+            lives = kept;
             for (std::size_t i = 0; i + 1 < count; i += 2)
                 paint(y, xs[i], xs[i + 1]);
         }
