@@ -189,15 +189,17 @@ cv::Mat openCvMask(const QImage& picture) {
 #endif
 
 // The tracer at r = 6 paired with OpenCV's findContours (outer borders,
-// straight runs dropped) on the same figures, in processor time, five pairs
-// taken in turn: the first, the median and the worst of the ratios beside
-// the goal of 2. The outline editor keeps the memory of large pictures
-// while it is open, so the traces after the first reuse the tracer's
-// scratch block.
+// straight runs dropped) on the same figures, in processor time, taken in
+// turn. The first two calls of each pay for memory the later ones find
+// ready (the outline editor keeps the tracer's scratch block while it is
+// open; OpenCV's buffers come from fresh pages until the allocator keeps
+// them), so the first pair is printed on its own and the second is left
+// out: the median and the worst are over the seven pairs after them,
+// beside the goal of 2.
 void BM_TraceVsFindContours(benchmark::State& state) {
     const QImage picture = pairedPicture(static_cast<int>(state.range(0)));
     const vellumo::shell::KeptPictureMemory kept;
-    constexpr int kPairs = 5;
+    constexpr int kWarmPairs = 2, kPairs = kWarmPairs + 7;
     std::vector<double> ours, ratios;
     std::size_t points = 0;
     bool complete = true;
@@ -229,14 +231,21 @@ void BM_TraceVsFindContours(benchmark::State& state) {
         std::sort(values.begin(), values.end());
         return values.empty() ? 0.0 : values[values.size() / 2];
     };
+    const auto settled = [](const std::vector<double>& values) {
+        return std::vector<double>(values.begin() + std::min<std::size_t>(kWarmPairs, values.size()),
+                                   values.end());
+    };
     state.counters["points"] = static_cast<double>(points);
-    state.counters["trace_cpu_ms"] = median(ours);
+    state.counters["first_trace_cpu_ms"] = ours.front();
+    state.counters["trace_cpu_ms"] = median(settled(ours));
 #ifdef VELLUMO_WITH_OPENCV
+    const std::vector<double> pairs = settled(ratios);
     state.counters["opencv_contours"] = static_cast<double>(contours);
-    state.counters["opencv_cpu_ms"] = median(theirs);
+    state.counters["first_opencv_cpu_ms"] = theirs.front();
+    state.counters["opencv_cpu_ms"] = median(settled(theirs));
     state.counters["first_vs_opencv"] = ratios.front();
-    state.counters["median_vs_opencv"] = median(ratios);
-    state.counters["worst_vs_opencv"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["median_vs_opencv"] = median(pairs);
+    state.counters["worst_vs_opencv"] = *std::max_element(pairs.begin(), pairs.end());
     state.counters["goal_vs_opencv"] = 2;
     state.SetLabel(std::string(kPairedNames[state.range(0)]) + ": goal at most 2x OpenCV findContours");
 #else

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <unordered_map>
 
@@ -1298,22 +1300,9 @@ public:
     const Run& from(float start) {
         std::uint32_t key;
         std::memcpy(&key, &start, sizeof key);
-        auto [at, added] = m_runs.try_emplace(key);
-        if (added) {
-            Run& run = at->second;
-            run.every.reserve(kRunCapacity);
-            run.steps.reserve(kRunCapacity);
-            int tried = 0;
-            for (float a = start; a < kLastAngle; a = static_cast<float>(a + kAngleStep)) {
-                const Direction d =
-                    direction(std::cos(static_cast<double>(a)), std::sin(static_cast<double>(a)), ++tried);
-                const Direction* before = run.every.empty() ? nullptr : &run.every.back();
-                if (!(before && before->exact && d.exact && before->dx == d.dx && before->dy == d.dy))
-                    run.steps.push_back(d);
-                run.every.push_back(d);
-            }
-        }
-        return at->second;
+        auto [at, added] = m_runs.try_emplace(key, nullptr);
+        if (added) at->second = &shared(start, key);
+        return *at->second;
     }
 
     // The run a search starts after a step (dx, dy). Steps stay within the
@@ -1322,6 +1311,50 @@ public:
     const Run& afterStep(int dx, int dy);
 
 private:
+    Run make(float start) const {
+        Run run;
+        run.every.reserve(kRunCapacity);
+        run.steps.reserve(kRunCapacity);
+        int tried = 0;
+        for (float a = start; a < kLastAngle; a = static_cast<float>(a + kAngleStep)) {
+            const Direction d =
+                direction(std::cos(static_cast<double>(a)), std::sin(static_cast<double>(a)), ++tried);
+            const Direction* before = run.every.empty() ? nullptr : &run.every.back();
+            if (!(before && before->exact && d.exact && before->dx == d.dx && before->dy == d.dy))
+                run.steps.push_back(d);
+            run.every.push_back(d);
+        }
+        return run;
+    }
+
+    // The runs made so far, kept for the whole process: a run depends only
+    // on the radius and its start angle and never changes once made, so a
+    // trace after the first finds the runs of its steps made already, where
+    // each costs some four hundred sines and cosines. Up to kSharedRuns are
+    // kept (20 kB each); a trace makes any further ones for itself. Never
+    // freed, so that a trace still running as the program ends reads none
+    // gone.
+    const Run& shared(float start, std::uint32_t key) {
+        struct Store {
+            std::mutex lock;
+            std::unordered_map<std::uint64_t, std::unique_ptr<const Run>> runs;
+        };
+        static Store* const store = new Store;
+        const std::uint64_t whole = std::uint64_t(static_cast<std::uint32_t>(m_r)) << 32 | key;
+        {
+            const std::lock_guard hold(store->lock);
+            if (const auto at = store->runs.find(whole); at != store->runs.end()) return *at->second;
+        }
+        auto run = std::make_unique<const Run>(make(start));
+        const std::lock_guard hold(store->lock);
+        if (store->runs.size() >= kSharedRuns) {
+            m_own.push_back(std::move(run));
+            return *m_own.back();
+        }
+        // Made meanwhile by another trace: the same run, kept once.
+        return *store->runs.try_emplace(whole, std::move(run)).first->second;
+    }
+
     Direction direction(double cos, double sin, int tried) const {
         const double x = cos * m_r, y = sin * m_r;
         const double fx = std::floor(x), fy = std::floor(y);
@@ -1346,9 +1379,12 @@ private:
     // angles.
     static constexpr std::size_t kRunCapacity = 208;
 
+    static constexpr std::size_t kSharedRuns = 256;
+
     int m_r;
-    std::unordered_map<std::uint32_t, Run> m_runs;
-    std::vector<const Run*> m_afterStep; // by (dy + r) * (2r + 1) + dx + r
+    std::unordered_map<std::uint32_t, const Run*> m_runs;
+    std::vector<std::unique_ptr<const Run>> m_own; // beyond the shared ones
+    std::vector<const Run*> m_afterStep;           // by (dy + r) * (2r + 1) + dx + r
 };
 
 const AngleRuns::Run& AngleRuns::afterStep(int dx, int dy) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 using namespace vellumo::presentation::zonetools;
 
@@ -125,6 +127,30 @@ TEST(Tracer, CollinearPointsAreRemovedButNotTheEnds) {
     std::vector<QPoint> points{{0, 0}, {0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}, {0, 0}};
     removeCollinearPoints(points);
     EXPECT_EQ(points, (std::vector<QPoint>{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+}
+
+TEST(Tracer, TracesOnSeveralThreadsAtOnceGiveTheOutlineOfOneAlone) {
+    // The traces of a radius share the directions their searches try: a
+    // trace on one thread must not see another's half made.
+    QImage picture = blackPicture(400, 300);
+    QPainter painter(&picture);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPoint(200, 150), 170, 120);
+    painter.drawPie(QRect(40, 40, 120, 120), 30 * 16, 250 * 16);
+    painter.end();
+    for (const int r : {5, 9}) {
+        std::vector<TraceResult> results(6);
+        std::vector<std::thread> threads;
+        for (TraceResult& result : results)
+            threads.emplace_back([&picture, &result, r] { result = trace(picture, r); });
+        for (std::thread& thread : threads)
+            thread.join();
+        const TraceResult alone = trace(picture, r);
+        ASSERT_EQ(alone.end, TraceEnd::Traced);
+        for (const TraceResult& result : results)
+            EXPECT_EQ(result.points, alone.points) << "r = " << r;
+    }
 }
 
 TEST(Tracer, PenBandIsEveryPixelWithinThreePixelsOfTheSegment) {
