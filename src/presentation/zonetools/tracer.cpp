@@ -679,9 +679,15 @@ private:
     // work picture.
     void paintSpan(int y, double x0, double x1) {
         if (y < 0 || y >= m_h) return;
-        const int from = std::max(0, ceilToInt(x0 - kEpsilon));
-        const int to = std::min(m_w - 1, floorToInt(x1 + kEpsilon));
-        if (from <= to) m_bits.clear(y, from, to);
+        int from, to;
+        if (spanColumns(x0, x1, from, to)) m_bits.clear(y, from, to);
+    }
+    // The columns from x0 to x1 as a row's span covers them, kept inside
+    // the work picture; false when there are none.
+    bool spanColumns(double x0, double x1, int& from, int& to) const {
+        from = std::max(0, ceilToInt(x0 - kEpsilon));
+        to = std::min(m_w - 1, floorToInt(x1 + kEpsilon));
+        return from <= to;
     }
     static Edge edgeOf(std::span<const QPoint> loop, std::size_t i) {
         QPoint a = loop[i], b = loop[i + 1 < loop.size() ? i + 1 : 0];
@@ -824,7 +830,8 @@ private:
         // are cleared again as they are.
         bool upright = false;
         int firstEnd = std::numeric_limits<int>::max();
-        FillRow kept;
+        FillRow& kept = m_kept;
+        kept.made = false;
         for (int y = std::max(0, top); y < m_h && y <= maxY->y(); ++y) {
             const std::size_t end = ends[static_cast<std::size_t>(y - top)];
             if (upright && next == end && y < firstEnd) {
@@ -902,27 +909,40 @@ private:
         }
     }
 
-    // A row's fill spans as bits, words first to last of a row.
+    // A row's fill spans kept for the rows that repeat them: their columns,
+    // and when they lie close together, as bits (words first to last of a
+    // row, the only ones m_fillRow has set) to clear a word at a time.
     struct FillRow {
-        bool made = false;
+        bool made = false, asBits = false;
         int first = 0, last = -1;
     };
     void keepFillRow(const std::vector<double>& crossings, FillRow& kept) {
+        m_fillSpans.clear();
+        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            int from, to;
+            if (spanColumns(crossings[i], crossings[i + 1], from, to)) m_fillSpans.push_back({from, to});
+        }
         const std::size_t words = static_cast<std::size_t>(m_bits.words());
         if (m_fillRow.size() < words) m_fillRow.assign(words, 0);
-        std::fill(m_fillRow.begin(), m_fillRow.begin() + static_cast<std::ptrdiff_t>(words), 0);
+        std::fill(m_fillRow.begin() + kept.first, m_fillRow.begin() + std::max(kept.first, kept.last + 1), 0);
+        kept = FillRow{true, false, 0, -1};
+        if (m_fillSpans.empty()) return;
+        const int first = (m_fillSpans.front().from + m_bits.shift()) / 64;
+        const int last = (m_fillSpans.back().to + m_bits.shift()) / 64;
+        // Far apart, the spans are cleared one by one rather than every
+        // word between them.
+        if (static_cast<std::size_t>(last - first + 1) > 2 * m_fillSpans.size() + 2) return;
         BitPlane row(m_w + 1, 1, m_bits.shift(), m_fillRow.data());
-        kept = FillRow{true, static_cast<int>(words), -1};
-        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-            const int from = std::max(0, ceilToInt(crossings[i] - kEpsilon));
-            const int to = std::min(m_w - 1, floorToInt(crossings[i + 1] + kEpsilon));
-            if (from > to) continue;
-            row.set(0, from, to);
-            kept.first = std::min(kept.first, (from + m_bits.shift()) / 64);
-            kept.last = std::max(kept.last, (to + m_bits.shift()) / 64);
-        }
+        for (const Span& span : m_fillSpans)
+            row.set(0, span.from, span.to);
+        kept = FillRow{true, true, first, last};
     }
     void clearFillRow(int y, const FillRow& kept) {
+        if (!kept.asBits) {
+            for (const Span& span : m_fillSpans)
+                m_bits.clear(y, span.from, span.to);
+            return;
+        }
         std::uint64_t* words = m_bits.row(y);
         for (int w = kept.first; w <= kept.last; ++w)
             words[w] &= ~m_fillRow[static_cast<std::size_t>(w)];
@@ -1158,7 +1178,12 @@ private:
     std::vector<std::uint32_t> m_sideSpill, m_rowSpill;
     std::vector<Edge> m_active, m_fresh;
     std::vector<double> m_crossings;
+    struct Span {
+        int from, to;
+    };
+    std::vector<Span> m_fillSpans;
     std::vector<std::uint64_t> m_fillRow;
+    FillRow m_kept;
 
     int m_w, m_h;
     BitPlane m_bits;
