@@ -1094,8 +1094,16 @@ public:
     // every: each angle, for the widened searches. steps: the angles of a
     // search of radius r, without those that land on the same pixel as the
     // angle before them (the search would turn that pixel down again).
+    // spots: when every step is exact and the radius has search windows,
+    // where each step lands in the window, two bytes each beside the
+    // steps' forty-odd: a search reads a score of them, and a trace's
+    // runs then stay in the nearest cache beside the planes.
+    struct Spot {
+        std::uint8_t row, bit;
+    };
     struct Run {
         std::vector<Direction> every, steps;
+        std::vector<Spot> spots;
     };
 
     explicit AngleRuns(int r)
@@ -1127,6 +1135,12 @@ private:
             if (!(before && before->exact && d.exact && before->dx == d.dx && before->dy == d.dy))
                 run.steps.push_back(d);
             run.every.push_back(d);
+        }
+        if (m_r <= WorkMask::kMaxWindowRadius &&
+            std::all_of(run.steps.begin(), run.steps.end(), [](const Direction& d) { return d.exact; })) {
+            for (const Direction& d : run.steps)
+                run.spots.push_back(
+                    {static_cast<std::uint8_t>(d.windowRow), static_cast<std::uint8_t>(d.windowBit)});
         }
         return run;
     }
@@ -1309,52 +1323,72 @@ public:
             }
             // A cancel takes effect within one search.
             if (m_control.cancel.load(std::memory_order_relaxed)) return;
-            // Neighbouring angles mostly land on the same pixel: one that was
-            // turned down is turned down again, nothing changes in between.
-            // The window's test is cheaper than that check.
-            QPoint refused(-1, -1);
-            for (const AngleRuns::Direction& d : m_factor == 1 ? run->steps : run->every) {
-                QPoint c;
-                if (windowed && d.exact) {
-                    if (!((m_window[d.windowRow] >> d.windowBit) & 1u)) continue;
-                    c = QPoint(p.x() + d.dx, p.y() + d.dy);
-                } else {
-                    c = QPoint(static_cast<int>(std::floor(d.cos * radius + p.x())),
-                               static_cast<int>(std::floor(d.sin * radius + p.y())));
-                    if (m_factor == 1 && d.exact) c = QPoint(p.x() + d.dx, p.y() + d.dy);
-                    if (windowed) {
-                        const QPoint at = c - p + QPoint(m_r + 1, m_r + 1);
-                        if (!((m_window[static_cast<std::size_t>(at.y())] >> at.x()) & 1u)) continue;
-                    } else {
-                        if (c.x() < 1) c.rx() = 1;
-                        if (c.y() < 1) c.ry() = 1;
-                        if (c.x() > m_mask.width()) c.rx() = m_mask.width() - m_r;
-                        if (c.y() > m_mask.height()) c.ry() = m_mask.height() - m_r;
-                        if (c == refused) continue;
-                        refused = c;
-                        if (!m_mask.isEdgePixel(c.x(), c.y())) continue;
-                    }
-                }
-                if (m_points.size() > 2 && squaredDistance(c, s) < m_close) {
-                    closed = true;
+            if (windowed && !run->spots.empty()) {
+                // Exact steps only: each is a bit of the window, read from
+                // the run's spots.
+                const AngleRuns::Spot* spots = run->spots.data();
+                for (std::size_t k = 0, n = run->spots.size(); k < n; ++k) {
+                    const AngleRuns::Spot at = spots[k];
+                    if (!((m_window[at.row] >> at.bit) & 1u)) continue;
+                    const QPoint c(p.x() + at.bit - m_r - 1, p.y() + at.row - m_r - 1);
+                    if (m_points.size() > 2 && squaredDistance(c, s) < m_close) return;
+                    if (m_taken.taken(c)) continue;
+                    stepTo(p, c, run->steps[k], run);
+                    found = true;
                     break;
                 }
-                if (m_taken.taken(c)) continue;
-                append(c);
-                run = &m_angles.afterStep(c.x() - p.x(), c.y() - p.y());
-                p = c;
-                m_control.points.store(static_cast<int>(m_points.size()), std::memory_order_relaxed);
-                m_control.angles.store(d.tried, std::memory_order_relaxed);
-                found = true;
-                break;
+            } else {
+                // Neighbouring angles mostly land on the same pixel: one
+                // that was turned down is turned down again, nothing changes
+                // in between. The window's test is cheaper than that check.
+                QPoint refused(-1, -1);
+                for (const AngleRuns::Direction& d : m_factor == 1 ? run->steps : run->every) {
+                    QPoint c;
+                    if (windowed && d.exact) {
+                        if (!((m_window[d.windowRow] >> d.windowBit) & 1u)) continue;
+                        c = QPoint(p.x() + d.dx, p.y() + d.dy);
+                    } else {
+                        c = QPoint(static_cast<int>(std::floor(d.cos * radius + p.x())),
+                                   static_cast<int>(std::floor(d.sin * radius + p.y())));
+                        if (m_factor == 1 && d.exact) c = QPoint(p.x() + d.dx, p.y() + d.dy);
+                        if (windowed) {
+                            const QPoint at = c - p + QPoint(m_r + 1, m_r + 1);
+                            if (!((m_window[static_cast<std::size_t>(at.y())] >> at.x()) & 1u)) continue;
+                        } else {
+                            if (c.x() < 1) c.rx() = 1;
+                            if (c.y() < 1) c.ry() = 1;
+                            if (c.x() > m_mask.width()) c.rx() = m_mask.width() - m_r;
+                            if (c.y() > m_mask.height()) c.ry() = m_mask.height() - m_r;
+                            if (c == refused) continue;
+                            refused = c;
+                            if (!m_mask.isEdgePixel(c.x(), c.y())) continue;
+                        }
+                    }
+                    if (m_points.size() > 2 && squaredDistance(c, s) < m_close) {
+                        closed = true;
+                        break;
+                    }
+                    if (m_taken.taken(c)) continue;
+                    stepTo(p, c, d, run);
+                    found = true;
+                    break;
+                }
+                if (closed) return;
             }
-            if (closed) return;
             if (std::abs(p.x() - s.x()) < nearStart && std::abs(p.y() - s.y()) < nearStart) return;
             if (stopped()) return;
         }
     }
 
 private:
+    void stepTo(QPoint& p, QPoint c, const AngleRuns::Direction& d, const AngleRuns::Run*& run) {
+        append(c);
+        run = &m_angles.afterStep(c.x() - p.x(), c.y() - p.y());
+        p = c;
+        m_control.points.store(static_cast<int>(m_points.size()), std::memory_order_relaxed);
+        m_control.angles.store(d.tried, std::memory_order_relaxed);
+    }
+
     WorkMask& m_mask;
     int m_r;
     double m_spacing;
