@@ -988,13 +988,20 @@ long long squaredDistance(QPoint a, QPoint b) {
 // Where a search may no longer stop: every pixel closer than the spacing
 // distance to a listed point, marked as each point is listed, so that the
 // test is one bit. The disc of a point holds the whole offsets whose
-// distance, worked out as the search does, is under the spacing.
+// distance, worked out as the search does, is under the spacing. Small
+// discs go in tiles of 8x8 pixels, a word each: a disc covers at most 3x3
+// of them, whose patterns only depend on where it starts in its tile, where
+// a plane of rows takes a write in each of the disc's rows. Larger discs go
+// in rows, many tiles wide.
 class TakenPlane {
 public:
-    static std::size_t words(int w, int h) { return BitPlane::words(w, h, 0); }
+    static std::size_t words(int w, int h) {
+        return std::max(static_cast<std::size_t>(tiles(w)) * static_cast<std::size_t>(tiles(h)),
+                        BitPlane::words(w, h, 0));
+    }
 
-    TakenPlane(int w, int h, double spacing, std::uint64_t* bits) : m_w(w), m_h(h), m_bits(w, h, 0, bits) {
-        m_bits.clearAll();
+    TakenPlane(int w, int h, double spacing, std::uint64_t* bits)
+        : m_w(w), m_h(h), m_across(tiles(w)), m_down(tiles(h)), m_tiles(bits), m_rows(w, h, 0, bits) {
         const int limit = static_cast<int>(closeSquaredDistance(spacing));
         for (int dy = 0; dy * dy < limit; ++dy) {
             int half = 0;
@@ -1003,6 +1010,25 @@ public:
             m_halfWidths.push_back(half);
         }
         const int reach = static_cast<int>(m_halfWidths.size()) - 1;
+        m_span = (2 * reach + 15) / 8;
+        if (m_span <= 3) {
+            std::memset(m_tiles, 0,
+                        static_cast<std::size_t>(m_across) * static_cast<std::size_t>(m_down) *
+                            sizeof(std::uint64_t));
+            // The disc's words by where its box starts in a tile (y * 8 + x).
+            const std::size_t span = static_cast<std::size_t>(m_span);
+            m_discs.assign(64 * span * span, 0);
+            for (int start = 0; start < 64; ++start) {
+                std::uint64_t* disc = m_discs.data() + static_cast<std::size_t>(start) * span * span;
+                const int x = start % 8 + reach;
+                for (int v = 0; v <= 2 * reach; ++v) {
+                    const int half = m_halfWidths[static_cast<std::size_t>(std::abs(v - reach))];
+                    setInTiles(disc, m_span, start / 8 + v, x - half, x + half);
+                }
+            }
+            return;
+        }
+        m_rows.clearAll();
         if (2 * reach + 1 <= BitPlane::kWordFromBits) {
             for (int dy = -reach; dy <= reach; ++dy) {
                 const int half = m_halfWidths[static_cast<std::size_t>(std::abs(dy))];
@@ -1012,14 +1038,64 @@ public:
     }
 
     void add(QPoint p) {
+        if (!m_discs.empty())
+            addToTiles(p);
+        else
+            addToRows(p);
+    }
+
+    // c inside the plane.
+    bool taken(QPoint c) const {
+        if (m_discs.empty()) return m_rows.test(c.x(), c.y());
+        return (*tile(c.x(), c.y()) >> (c.y() % 8 * 8 + c.x() % 8)) & 1u;
+    }
+
+private:
+    static int tiles(int pixels) { return (pixels + 7) / 8 + 1; }
+    std::uint64_t* tile(int x, int y) const {
+        return m_tiles + static_cast<std::ptrdiff_t>(y / 8) * m_across + x / 8;
+    }
+
+    void addToTiles(QPoint p) {
+        const int reach = static_cast<int>(m_halfWidths.size()) - 1;
+        const int left = p.x() - reach, top = p.y() - reach;
+        if (left >= 0 && top >= 0 && left / 8 + m_span <= m_across && top / 8 + m_span <= m_down) {
+            const std::size_t span = static_cast<std::size_t>(m_span);
+            const std::uint64_t* disc =
+                m_discs.data() + static_cast<std::size_t>(top % 8 * 8 + left % 8) * span * span;
+            std::uint64_t* row = tile(left, top);
+            for (std::size_t i = 0; i < span; ++i, row += m_across)
+                for (std::size_t j = 0; j < span; ++j)
+                    row[j] |= *disc++;
+            return;
+        }
+        for (int dy = -reach; dy <= reach; ++dy) {
+            const int y = p.y() + dy;
+            if (y < 0 || y >= m_h) continue;
+            const int half = m_halfWidths[static_cast<std::size_t>(std::abs(dy))];
+            setInTiles(m_tiles, m_across, y, std::max(0, p.x() - half), std::min(m_w - 1, p.x() + half));
+        }
+    }
+
+    // Sets columns from to to of row y in tiles laid across words a row of
+    // tiles.
+    static void setInTiles(std::uint64_t* tiles, int across, int y, int from, int to) {
+        std::uint64_t* row = tiles + static_cast<std::ptrdiff_t>(y / 8) * across;
+        for (int x = from; x <= to; x = (x / 8 + 1) * 8) {
+            const int last = std::min(to, x / 8 * 8 + 7);
+            row[x / 8] |= ((std::uint64_t(2) << (last % 8)) - (std::uint64_t(1) << (x % 8))) << (y % 8 * 8);
+        }
+    }
+
+    void addToRows(QPoint p) {
         const int reach = static_cast<int>(m_halfWidths.size()) - 1;
         if (BitPlane::kBytesInWordOrder && !m_patterns.empty() && p.x() >= reach && p.x() + reach < m_w &&
             p.y() >= reach && p.y() + reach < m_h) {
             // The disc's widest row fits one word: each row is one write of
             // its pattern, all from the same column.
-            const BitPlane::ColumnSpot at = m_bits.spot(p.x() - reach);
-            const std::size_t stride = m_bits.rowBytes();
-            unsigned char* row = m_bits.bytes() + static_cast<std::size_t>(p.y() - reach) * stride + at.byte;
+            const BitPlane::ColumnSpot at = m_rows.spot(p.x() - reach);
+            const std::size_t stride = m_rows.rowBytes();
+            unsigned char* row = m_rows.bytes() + static_cast<std::size_t>(p.y() - reach) * stride + at.byte;
             for (const std::uint64_t pattern : m_patterns) {
                 std::uint64_t v;
                 std::memcpy(&v, row, sizeof v);
@@ -1032,7 +1108,7 @@ public:
         if (2 * reach + 1 <= BitPlane::kWordFromBits && p.x() >= reach && p.x() + reach < m_w) {
             for (int dy = std::max(-reach, -p.y()); dy <= reach && p.y() + dy < m_h; ++dy) {
                 const int half = m_halfWidths[static_cast<std::size_t>(std::abs(dy))];
-                m_bits.setFrom(p.x() - half, p.y() + dy, (std::uint64_t(1) << (2 * half + 1)) - 1);
+                m_rows.setFrom(p.x() - half, p.y() + dy, (std::uint64_t(1) << (2 * half + 1)) - 1);
             }
             return;
         }
@@ -1041,19 +1117,19 @@ public:
             if (y < 0 || y >= m_h) continue;
             const int half = m_halfWidths[static_cast<std::size_t>(std::abs(dy))];
             const int from = std::max(0, p.x() - half), to = std::min(m_w - 1, p.x() + half);
-            if (from <= to) m_bits.set(y, from, to);
+            if (from <= to) m_rows.set(y, from, to);
         }
     }
 
-    // c inside the plane.
-    bool taken(QPoint c) const { return m_bits.test(c.x(), c.y()); }
-
-private:
-    int m_w, m_h;
-    BitPlane m_bits;
+    int m_w, m_h, m_across, m_down;
+    std::uint64_t* m_tiles;
+    BitPlane m_rows;
     std::vector<int> m_halfWidths; // by |dy|
-    // The disc's rows from its top as bits from column p.x - reach, when
-    // its widest row fits one word.
+    // In tiles: m_span x m_span words a disc, for each start in a tile.
+    int m_span = 0;
+    std::vector<std::uint64_t> m_discs;
+    // In rows: the disc's rows from its top as bits from column p.x -
+    // reach, when its widest row fits one word.
     std::vector<std::uint64_t> m_patterns;
 };
 
