@@ -414,14 +414,33 @@ public:
     // least r + 1 from the top and left sides; the extra column and rows
     // are black on the others, so pixels there come out as no edge.
     static constexpr int kMaxWindowRadius = (BitPlane::kWordFromBits - 3) / 2;
-    void edgeWindow(QPoint p, int r, std::uint64_t* rows) const {
+    void edgeWindow(QPoint p, int r, std::uint64_t* rows) const { edgeWindowRows(p, r, 1, 2 * r + 1, rows); }
+
+    // The window of p made from that of p - (0, dy) in rows, its rows that
+    // both share moved and only the others read: a straight side followed
+    // down or up moves the window a few rows at a time. dy at most 2r
+    // either way.
+    void slideEdgeWindow(QPoint p, int r, int dy, std::uint64_t* rows) const {
+        const int last = 2 * r + 1;
+        if (dy > 0) {
+            std::memmove(rows + 1, rows + 1 + dy, static_cast<std::size_t>(last - dy) * sizeof *rows);
+            edgeWindowRows(p, r, last - dy + 1, last, rows);
+        } else if (dy < 0) {
+            std::memmove(rows + 1 - dy, rows + 1, static_cast<std::size_t>(last + dy) * sizeof *rows);
+            edgeWindowRows(p, r, 1, -dy, rows);
+        }
+    }
+
+    // Rows first to last of p's window.
+    void edgeWindowRows(QPoint p, int r, int first, int last, std::uint64_t* rows) const {
         const int span = 2 * r + 3;
         const std::uint64_t keep = (std::uint64_t(1) << span) - 1;
+        const int top = p.y() - r - 1;
         if constexpr (BitPlane::kBytesInWordOrder) {
             const BitPlane::ColumnSpot at = m_bits.spot(p.x() - r - 1);
             const std::size_t stride = m_bits.rowBytes();
             const unsigned char* from =
-                m_bits.bytes() + static_cast<std::size_t>(p.y() - r - 1) * stride + at.byte;
+                m_bits.bytes() + static_cast<std::size_t>(top + first - 1) * stride + at.byte;
             const auto read = [&](const unsigned char* row) {
                 std::uint64_t v;
                 std::memcpy(&v, row, sizeof v);
@@ -429,7 +448,7 @@ public:
             };
             std::uint64_t above = read(from), here = read(from + stride);
             from += 2 * stride;
-            for (int j = 1; j <= 2 * r + 1; ++j, from += stride) {
+            for (int j = first; j <= last; ++j, from += stride) {
                 const std::uint64_t below = read(from);
                 const std::uint64_t near = above | here | below;
                 rows[j] = ~here & (near | near << 1 | near >> 1);
@@ -438,10 +457,10 @@ public:
             }
             return;
         }
-        std::uint64_t above = m_bits.wordFrom(p.x() - r - 1, p.y() - r - 1) & keep;
-        std::uint64_t here = m_bits.wordFrom(p.x() - r - 1, p.y() - r) & keep;
-        for (int j = 1; j <= 2 * r + 1; ++j) {
-            const std::uint64_t below = m_bits.wordFrom(p.x() - r - 1, p.y() - r - 1 + j + 1) & keep;
+        std::uint64_t above = m_bits.wordFrom(p.x() - r - 1, top + first - 1) & keep;
+        std::uint64_t here = m_bits.wordFrom(p.x() - r - 1, top + first) & keep;
+        for (int j = first; j <= last; ++j) {
+            const std::uint64_t below = m_bits.wordFrom(p.x() - r - 1, top + j + 1) & keep;
             const std::uint64_t near = above | here | below;
             rows[j] = ~here & (near | near << 1 | near >> 1);
             above = here;
@@ -1355,6 +1374,9 @@ public:
         m_stripTop = s.y() - m_r - 1;
         m_stripRows = 0;
         bool strip = m_r <= WorkMask::kMaxWindowRadius && m_stripLeft >= 1 && m_stripTop >= 1;
+        // Where the window was last made by WorkMask::edgeWindow, none yet:
+        // the mask may have changed since the last figure.
+        m_windowAt = QPoint(-1, -1);
         bool found = true;
         const double nearStart = m_r / 2.0 + 1;
         for (;;) {
@@ -1390,11 +1412,19 @@ public:
                     for (int j = 1; j <= 2 * m_r + 1; ++j)
                         m_window[static_cast<std::size_t>(j)] =
                             m_strip[static_cast<std::size_t>(rowBase + j)] >> shift;
+                    // Not one to slide: its bits past the window's width
+                    // are the strip's.
+                    m_windowAt = QPoint(-1, -1);
                 } else {
                     // A large figure seldom comes back to its start's
                     // strip before it closes.
                     strip = false;
-                    m_mask.edgeWindow(p, m_r, m_window.data());
+                    const int dy = p.y() - m_windowAt.y();
+                    if (p.x() == m_windowAt.x() && std::abs(dy) <= 2 * m_r)
+                        m_mask.slideEdgeWindow(p, m_r, dy, m_window.data());
+                    else
+                        m_mask.edgeWindow(p, m_r, m_window.data());
+                    m_windowAt = p;
                 }
             }
             // A cancel takes effect within one search.
@@ -1476,6 +1506,7 @@ private:
     TraceControl& m_control;
     PointList m_points;
     std::array<std::uint64_t, 2 * WorkMask::kMaxWindowRadius + 3> m_window;
+    QPoint m_windowAt;
     static constexpr int kStripRows = 64;
     std::array<std::uint64_t, kStripRows> m_strip;
     int m_stripLeft = 0, m_stripTop = 0, m_stripRows = 0; // rows made so far
