@@ -1030,21 +1030,11 @@ public:
         }
         const int reach = static_cast<int>(m_halfWidths.size()) - 1;
         m_span = (2 * reach + 15) / 8;
-        if (m_span <= 3) {
+        if (m_span <= 3 && limit < kTiledLimits) {
             std::memset(m_tiles, 0,
                         static_cast<std::size_t>(m_across) * static_cast<std::size_t>(m_down) *
                             sizeof(std::uint64_t));
-            // The disc's words by where its box starts in a tile (y * 8 + x).
-            const std::size_t span = static_cast<std::size_t>(m_span);
-            m_discs.assign(64 * span * span, 0);
-            for (int start = 0; start < 64; ++start) {
-                std::uint64_t* disc = m_discs.data() + static_cast<std::size_t>(start) * span * span;
-                const int x = start % 8 + reach;
-                for (int v = 0; v <= 2 * reach; ++v) {
-                    const int half = m_halfWidths[static_cast<std::size_t>(std::abs(v - reach))];
-                    setInTiles(disc, m_span, start / 8 + v, x - half, x + half);
-                }
-            }
+            m_discs = sharedDiscs(limit);
             return;
         }
         m_rows.clearAll();
@@ -1057,7 +1047,7 @@ public:
     }
 
     void add(QPoint p) {
-        if (!m_discs.empty())
+        if (m_discs)
             addToTiles(p);
         else
             addToRows(p);
@@ -1065,12 +1055,44 @@ public:
 
     // c inside the plane.
     bool taken(QPoint c) const {
-        if (m_discs.empty()) return m_rows.test(c.x(), c.y());
+        if (!m_discs) return m_rows.test(c.x(), c.y());
         return (*tile(c.x(), c.y()) >> (c.y() % 8 * 8 + c.x() % 8)) & 1u;
     }
 
 private:
+    // The limits of the discs up to 3 tiles a side: at most 8 pixels from
+    // the centre.
+    static constexpr int kTiledLimits = 82;
+
     static int tiles(int pixels) { return (pixels + 7) / 8 + 1; }
+
+    // The disc's words by where its box starts in a tile (y * 8 + x), made
+    // once for the process for each limit: a trace of a small picture
+    // would spend more on them than on its outline. Never freed, as the
+    // angle runs.
+    const std::uint64_t* sharedDiscs(int limit) const {
+        struct Store {
+            std::array<std::once_flag, kTiledLimits> made;
+            std::array<std::vector<std::uint64_t>, kTiledLimits> discs;
+        };
+        static Store* const store = new Store;
+        const std::size_t at = static_cast<std::size_t>(limit);
+        std::call_once(store->made[at], [&] {
+            const int reach = static_cast<int>(m_halfWidths.size()) - 1;
+            const std::size_t span = static_cast<std::size_t>(m_span);
+            std::vector<std::uint64_t>& discs = store->discs[at];
+            discs.assign(64 * span * span, 0);
+            for (int start = 0; start < 64; ++start) {
+                std::uint64_t* disc = discs.data() + static_cast<std::size_t>(start) * span * span;
+                const int x = start % 8 + reach;
+                for (int v = 0; v <= 2 * reach; ++v) {
+                    const int half = m_halfWidths[static_cast<std::size_t>(std::abs(v - reach))];
+                    setInTiles(disc, m_span, start / 8 + v, x - half, x + half);
+                }
+            }
+        });
+        return store->discs[at].data();
+    }
     std::uint64_t* tile(int x, int y) const {
         return m_tiles + static_cast<std::ptrdiff_t>(y / 8) * m_across + x / 8;
     }
@@ -1081,7 +1103,7 @@ private:
         if (left >= 0 && top >= 0 && left / 8 + m_span <= m_across && top / 8 + m_span <= m_down) {
             const std::size_t span = static_cast<std::size_t>(m_span);
             const std::uint64_t* disc =
-                m_discs.data() + static_cast<std::size_t>(top % 8 * 8 + left % 8) * span * span;
+                m_discs + static_cast<std::size_t>(top % 8 * 8 + left % 8) * span * span;
             std::uint64_t* row = tile(left, top);
             for (std::size_t i = 0; i < span; ++i, row += m_across)
                 for (std::size_t j = 0; j < span; ++j)
@@ -1146,7 +1168,7 @@ private:
     std::vector<int> m_halfWidths; // by |dy|
     // In tiles: m_span x m_span words a disc, for each start in a tile.
     int m_span = 0;
-    std::vector<std::uint64_t> m_discs;
+    const std::uint64_t* m_discs = nullptr;
     // In rows: the disc's rows from its top as bits from column p.x -
     // reach, when its widest row fits one word.
     std::vector<std::uint64_t> m_patterns;
