@@ -457,14 +457,33 @@ public:
     // least r + 1 from the top and left sides; the extra column and rows
     // are black on the others, so pixels there come out as no edge.
     static constexpr int kMaxWindowRadius = (BitPlane::kWordFromBits - 3) / 2;
-    void edgeWindow(QPoint p, int r, std::uint64_t* rows) const {
+    void edgeWindow(QPoint p, int r, std::uint64_t* rows) const { edgeWindowRows(p, r, 1, 2 * r + 1, rows); }
+
+    // The window of p made from that of p - (0, dy) in rows, its rows that
+    // both share moved and only the others read: a straight side followed
+    // down or up moves the window a few rows at a time. dy at most 2r
+    // either way.
+    void slideEdgeWindow(QPoint p, int r, int dy, std::uint64_t* rows) const {
+        const int last = 2 * r + 1;
+        if (dy > 0) {
+            std::memmove(rows + 1, rows + 1 + dy, static_cast<std::size_t>(last - dy) * sizeof *rows);
+            edgeWindowRows(p, r, last - dy + 1, last, rows);
+        } else if (dy < 0) {
+            std::memmove(rows + 1 - dy, rows + 1, static_cast<std::size_t>(last + dy) * sizeof *rows);
+            edgeWindowRows(p, r, 1, -dy, rows);
+        }
+    }
+
+    // Rows first to last of p's window.
+    void edgeWindowRows(QPoint p, int r, int first, int last, std::uint64_t* rows) const {
         const int span = 2 * r + 3;
         const std::uint64_t keep = (std::uint64_t(1) << span) - 1;
+        const int top = p.y() - r - 1;
         if constexpr (BitPlane::kBytesInWordOrder) {
             const BitPlane::ColumnSpot at = m_bits.spot(p.x() - r - 1);
             const std::size_t stride = m_bits.rowBytes();
             const unsigned char* from =
-                m_bits.bytes() + static_cast<std::size_t>(p.y() - r - 1) * stride + at.byte;
+                m_bits.bytes() + static_cast<std::size_t>(top + first - 1) * stride + at.byte;
             const auto read = [&](const unsigned char* row) {
                 std::uint64_t v;
                 std::memcpy(&v, row, sizeof v);
@@ -472,7 +491,7 @@ public:
             };
             std::uint64_t above = read(from), here = read(from + stride);
             from += 2 * stride;
-            for (int j = 1; j <= 2 * r + 1; ++j, from += stride) {
+            for (int j = first; j <= last; ++j, from += stride) {
                 const std::uint64_t below = read(from);
                 const std::uint64_t near = above | here | below;
                 rows[j] = ~here & (near | near << 1 | near >> 1);
@@ -481,10 +500,10 @@ public:
             }
             return;
         }
-        std::uint64_t above = m_bits.wordFrom(p.x() - r - 1, p.y() - r - 1) & keep;
-        std::uint64_t here = m_bits.wordFrom(p.x() - r - 1, p.y() - r) & keep;
-        for (int j = 1; j <= 2 * r + 1; ++j) {
-            const std::uint64_t below = m_bits.wordFrom(p.x() - r - 1, p.y() - r - 1 + j + 1) & keep;
+        std::uint64_t above = m_bits.wordFrom(p.x() - r - 1, top + first - 1) & keep;
+        std::uint64_t here = m_bits.wordFrom(p.x() - r - 1, top + first) & keep;
+        for (int j = first; j <= last; ++j) {
+            const std::uint64_t below = m_bits.wordFrom(p.x() - r - 1, top + j + 1) & keep;
             const std::uint64_t near = above | here | below;
             rows[j] = ~here & (near | near << 1 | near >> 1);
             above = here;
@@ -1209,13 +1228,20 @@ long long squaredDistance(QPoint a, QPoint b) {
 // Where a search may no longer stop: every pixel closer than the spacing
 // distance to a listed point, marked as each point is listed, so that the
 // test is one bit. The disc of a point holds the whole offsets whose
-// distance, worked out as the search does, is under the spacing.
+// distance, worked out as the search does, is under the spacing. Small
+// discs go in tiles of 8x8 pixels, a word each: a disc covers at most 3x3
+// of them, whose patterns only depend on where it starts in its tile, where
+// a plane of rows takes a write in each of the disc's rows. Larger discs go
+// in rows, many tiles wide.
 class TakenPlane {
 public:
-    static std::size_t words(int w, int h) { return BitPlane::words(w, h, 0); }
+    static std::size_t words(int w, int h) {
+        return std::max(static_cast<std::size_t>(tiles(w)) * static_cast<std::size_t>(tiles(h)),
+                        BitPlane::words(w, h, 0));
+    }
 
-    TakenPlane(int w, int h, double spacing, std::uint64_t* bits) : m_w(w), m_h(h), m_bits(w, h, 0, bits) {
-        m_bits.clearAll();
+    TakenPlane(int w, int h, double spacing, std::uint64_t* bits)
+        : m_w(w), m_h(h), m_across(tiles(w)), m_down(tiles(h)), m_tiles(bits), m_rows(w, h, 0, bits) {
         const int limit = static_cast<int>(closeSquaredDistance(spacing));
         for (int dy = 0; dy * dy < limit; ++dy) {
             int half = 0;
@@ -1224,6 +1250,15 @@ public:
             m_halfWidths.push_back(half);
         }
         const int reach = static_cast<int>(m_halfWidths.size()) - 1;
+        m_span = (2 * reach + 15) / 8;
+        if (m_span <= 3 && limit < kTiledLimits) {
+            std::memset(m_tiles, 0,
+                        static_cast<std::size_t>(m_across) * static_cast<std::size_t>(m_down) *
+                            sizeof(std::uint64_t));
+            m_discs = sharedDiscs(limit);
+            return;
+        }
+        m_rows.clearAll();
         if (2 * reach + 1 <= BitPlane::kWordFromBits) {
             for (int dy = -reach; dy <= reach; ++dy) {
                 const int half = m_halfWidths[static_cast<std::size_t>(std::abs(dy))];
@@ -1233,14 +1268,96 @@ public:
     }
 
     void add(QPoint p) {
+        if (m_discs)
+            addToTiles(p);
+        else
+            addToRows(p);
+    }
+
+    // c inside the plane.
+    bool taken(QPoint c) const {
+        if (!m_discs) return m_rows.test(c.x(), c.y());
+        return (*tile(c.x(), c.y()) >> (c.y() % 8 * 8 + c.x() % 8)) & 1u;
+    }
+
+private:
+    // The limits of the discs up to 3 tiles a side: at most 8 pixels from
+    // the centre.
+    static constexpr int kTiledLimits = 82;
+
+    static int tiles(int pixels) { return (pixels + 7) / 8 + 1; }
+
+    // The disc's words by where its box starts in a tile (y * 8 + x), made
+    // once for the process for each limit: a trace of a small picture
+    // would spend more on them than on its outline. Never freed, as the
+    // angle runs.
+    const std::uint64_t* sharedDiscs(int limit) const {
+        struct Store {
+            std::array<std::once_flag, kTiledLimits> made;
+            std::array<std::vector<std::uint64_t>, kTiledLimits> discs;
+        };
+        static Store* const store = new Store;
+        const std::size_t at = static_cast<std::size_t>(limit);
+        std::call_once(store->made[at], [&] {
+            const int reach = static_cast<int>(m_halfWidths.size()) - 1;
+            const std::size_t span = static_cast<std::size_t>(m_span);
+            std::vector<std::uint64_t>& discs = store->discs[at];
+            discs.assign(64 * span * span, 0);
+            for (int start = 0; start < 64; ++start) {
+                std::uint64_t* disc = discs.data() + static_cast<std::size_t>(start) * span * span;
+                const int x = start % 8 + reach;
+                for (int v = 0; v <= 2 * reach; ++v) {
+                    const int half = m_halfWidths[static_cast<std::size_t>(std::abs(v - reach))];
+                    setInTiles(disc, m_span, start / 8 + v, x - half, x + half);
+                }
+            }
+        });
+        return store->discs[at].data();
+    }
+    std::uint64_t* tile(int x, int y) const {
+        return m_tiles + static_cast<std::ptrdiff_t>(y / 8) * m_across + x / 8;
+    }
+
+    void addToTiles(QPoint p) {
+        const int reach = static_cast<int>(m_halfWidths.size()) - 1;
+        const int left = p.x() - reach, top = p.y() - reach;
+        if (left >= 0 && top >= 0 && left / 8 + m_span <= m_across && top / 8 + m_span <= m_down) {
+            const std::size_t span = static_cast<std::size_t>(m_span);
+            const std::uint64_t* disc =
+                m_discs + static_cast<std::size_t>(top % 8 * 8 + left % 8) * span * span;
+            std::uint64_t* row = tile(left, top);
+            for (std::size_t i = 0; i < span; ++i, row += m_across)
+                for (std::size_t j = 0; j < span; ++j)
+                    row[j] |= *disc++;
+            return;
+        }
+        for (int dy = -reach; dy <= reach; ++dy) {
+            const int y = p.y() + dy;
+            if (y < 0 || y >= m_h) continue;
+            const int half = m_halfWidths[static_cast<std::size_t>(std::abs(dy))];
+            setInTiles(m_tiles, m_across, y, std::max(0, p.x() - half), std::min(m_w - 1, p.x() + half));
+        }
+    }
+
+    // Sets columns from to to of row y in tiles laid across words a row of
+    // tiles.
+    static void setInTiles(std::uint64_t* tiles, int across, int y, int from, int to) {
+        std::uint64_t* row = tiles + static_cast<std::ptrdiff_t>(y / 8) * across;
+        for (int x = from; x <= to; x = (x / 8 + 1) * 8) {
+            const int last = std::min(to, x / 8 * 8 + 7);
+            row[x / 8] |= ((std::uint64_t(2) << (last % 8)) - (std::uint64_t(1) << (x % 8))) << (y % 8 * 8);
+        }
+    }
+
+    void addToRows(QPoint p) {
         const int reach = static_cast<int>(m_halfWidths.size()) - 1;
         if (BitPlane::kBytesInWordOrder && !m_patterns.empty() && p.x() >= reach && p.x() + reach < m_w &&
             p.y() >= reach && p.y() + reach < m_h) {
             // The disc's widest row fits one word: each row is one write of
             // its pattern, all from the same column.
-            const BitPlane::ColumnSpot at = m_bits.spot(p.x() - reach);
-            const std::size_t stride = m_bits.rowBytes();
-            unsigned char* row = m_bits.bytes() + static_cast<std::size_t>(p.y() - reach) * stride + at.byte;
+            const BitPlane::ColumnSpot at = m_rows.spot(p.x() - reach);
+            const std::size_t stride = m_rows.rowBytes();
+            unsigned char* row = m_rows.bytes() + static_cast<std::size_t>(p.y() - reach) * stride + at.byte;
             for (const std::uint64_t pattern : m_patterns) {
                 std::uint64_t v;
                 std::memcpy(&v, row, sizeof v);
@@ -1253,7 +1370,7 @@ public:
         if (2 * reach + 1 <= BitPlane::kWordFromBits && p.x() >= reach && p.x() + reach < m_w) {
             for (int dy = std::max(-reach, -p.y()); dy <= reach && p.y() + dy < m_h; ++dy) {
                 const int half = m_halfWidths[static_cast<std::size_t>(std::abs(dy))];
-                m_bits.setFrom(p.x() - half, p.y() + dy, (std::uint64_t(1) << (2 * half + 1)) - 1);
+                m_rows.setFrom(p.x() - half, p.y() + dy, (std::uint64_t(1) << (2 * half + 1)) - 1);
             }
             return;
         }
@@ -1262,19 +1379,19 @@ public:
             if (y < 0 || y >= m_h) continue;
             const int half = m_halfWidths[static_cast<std::size_t>(std::abs(dy))];
             const int from = std::max(0, p.x() - half), to = std::min(m_w - 1, p.x() + half);
-            if (from <= to) m_bits.set(y, from, to);
+            if (from <= to) m_rows.set(y, from, to);
         }
     }
 
-    // c inside the plane.
-    bool taken(QPoint c) const { return m_bits.test(c.x(), c.y()); }
-
-private:
-    int m_w, m_h;
-    BitPlane m_bits;
+    int m_w, m_h, m_across, m_down;
+    std::uint64_t* m_tiles;
+    BitPlane m_rows;
     std::vector<int> m_halfWidths; // by |dy|
-    // The disc's rows from its top as bits from column p.x - reach, when
-    // its widest row fits one word.
+    // In tiles: m_span x m_span words a disc, for each start in a tile.
+    int m_span = 0;
+    const std::uint64_t* m_discs = nullptr;
+    // In rows: the disc's rows from its top as bits from column p.x -
+    // reach, when its widest row fits one word.
     std::vector<std::uint64_t> m_patterns;
 };
 
@@ -1315,8 +1432,16 @@ public:
     // every: each angle, for the widened searches. steps: the angles of a
     // search of radius r, without those that land on the same pixel as the
     // angle before them (the search would turn that pixel down again).
+    // spots: when every step is exact and the radius has search windows,
+    // where each step lands in the window, two bytes each beside the
+    // steps' forty-odd: a search reads a score of them, and a trace's
+    // runs then stay in the nearest cache beside the planes.
+    struct Spot {
+        std::uint8_t row, bit;
+    };
     struct Run {
         std::vector<Direction> every, steps;
+        std::vector<Spot> spots;
     };
 
     explicit AngleRuns(int r)
@@ -1348,6 +1473,12 @@ private:
             if (!(before && before->exact && d.exact && before->dx == d.dx && before->dy == d.dy))
                 run.steps.push_back(d);
             run.every.push_back(d);
+        }
+        if (m_r <= WorkMask::kMaxWindowRadius &&
+            std::all_of(run.steps.begin(), run.steps.end(), [](const Direction& d) { return d.exact; })) {
+            for (const Direction& d : run.steps)
+                run.spots.push_back(
+                    {static_cast<std::uint8_t>(d.windowRow), static_cast<std::uint8_t>(d.windowBit)});
         }
         return run;
     }
@@ -1486,6 +1617,9 @@ public:
         m_stripTop = s.y() - m_r - 1;
         m_stripRows = 0;
         bool strip = m_r <= WorkMask::kMaxWindowRadius && m_stripLeft >= 1 && m_stripTop >= 1;
+        // Where the window was last made by WorkMask::edgeWindow, none yet:
+        // the mask may have changed since the last figure.
+        m_windowAt = QPoint(-1, -1);
         bool found = true;
         const double nearStart = m_r / 2.0 + 1;
         for (;;) {
@@ -1521,61 +1655,89 @@ public:
                     for (int j = 1; j <= 2 * m_r + 1; ++j)
                         m_window[static_cast<std::size_t>(j)] =
                             m_strip[static_cast<std::size_t>(rowBase + j)] >> shift;
+                    // Not one to slide: its bits past the window's width
+                    // are the strip's.
+                    m_windowAt = QPoint(-1, -1);
                 } else {
                     // A large figure seldom comes back to its start's
                     // strip before it closes.
                     strip = false;
-                    m_mask.edgeWindow(p, m_r, m_window.data());
+                    const int dy = p.y() - m_windowAt.y();
+                    if (p.x() == m_windowAt.x() && std::abs(dy) <= 2 * m_r)
+                        m_mask.slideEdgeWindow(p, m_r, dy, m_window.data());
+                    else
+                        m_mask.edgeWindow(p, m_r, m_window.data());
+                    m_windowAt = p;
                 }
             }
             // A cancel takes effect within one search.
             if (m_control.cancel.load(std::memory_order_relaxed)) return;
-            // Neighbouring angles mostly land on the same pixel: one that was
-            // turned down is turned down again, nothing changes in between.
-            // The window's test is cheaper than that check.
-            QPoint refused(-1, -1);
-            for (const AngleRuns::Direction& d : m_factor == 1 ? run->steps : run->every) {
-                QPoint c;
-                if (windowed && d.exact) {
-                    if (!((m_window[d.windowRow] >> d.windowBit) & 1u)) continue;
-                    c = QPoint(p.x() + d.dx, p.y() + d.dy);
-                } else {
-                    c = QPoint(static_cast<int>(std::floor(d.cos * radius + p.x())),
-                               static_cast<int>(std::floor(d.sin * radius + p.y())));
-                    if (m_factor == 1 && d.exact) c = QPoint(p.x() + d.dx, p.y() + d.dy);
-                    if (windowed) {
-                        const QPoint at = c - p + QPoint(m_r + 1, m_r + 1);
-                        if (!((m_window[static_cast<std::size_t>(at.y())] >> at.x()) & 1u)) continue;
-                    } else {
-                        if (c.x() < 1) c.rx() = 1;
-                        if (c.y() < 1) c.ry() = 1;
-                        if (c.x() > m_mask.width()) c.rx() = m_mask.width() - m_r;
-                        if (c.y() > m_mask.height()) c.ry() = m_mask.height() - m_r;
-                        if (c == refused) continue;
-                        refused = c;
-                        if (!m_mask.isEdgePixel(c.x(), c.y())) continue;
-                    }
-                }
-                if (m_points.size() > 2 && squaredDistance(c, s) < m_close) {
-                    closed = true;
+            if (windowed && !run->spots.empty()) {
+                // Exact steps only: each is a bit of the window, read from
+                // the run's spots.
+                const AngleRuns::Spot* spots = run->spots.data();
+                for (std::size_t k = 0, n = run->spots.size(); k < n; ++k) {
+                    const AngleRuns::Spot at = spots[k];
+                    if (!((m_window[at.row] >> at.bit) & 1u)) continue;
+                    const QPoint c(p.x() + at.bit - m_r - 1, p.y() + at.row - m_r - 1);
+                    if (m_points.size() > 2 && squaredDistance(c, s) < m_close) return;
+                    if (m_taken.taken(c)) continue;
+                    stepTo(p, c, run->steps[k], run);
+                    found = true;
                     break;
                 }
-                if (m_taken.taken(c)) continue;
-                append(c);
-                run = &m_angles.afterStep(c.x() - p.x(), c.y() - p.y());
-                p = c;
-                m_control.points.store(static_cast<int>(m_points.size()), std::memory_order_relaxed);
-                m_control.angles.store(d.tried, std::memory_order_relaxed);
-                found = true;
-                break;
+            } else {
+                // Neighbouring angles mostly land on the same pixel: one
+                // that was turned down is turned down again, nothing changes
+                // in between. The window's test is cheaper than that check.
+                QPoint refused(-1, -1);
+                for (const AngleRuns::Direction& d : m_factor == 1 ? run->steps : run->every) {
+                    QPoint c;
+                    if (windowed && d.exact) {
+                        if (!((m_window[d.windowRow] >> d.windowBit) & 1u)) continue;
+                        c = QPoint(p.x() + d.dx, p.y() + d.dy);
+                    } else {
+                        c = QPoint(static_cast<int>(std::floor(d.cos * radius + p.x())),
+                                   static_cast<int>(std::floor(d.sin * radius + p.y())));
+                        if (m_factor == 1 && d.exact) c = QPoint(p.x() + d.dx, p.y() + d.dy);
+                        if (windowed) {
+                            const QPoint at = c - p + QPoint(m_r + 1, m_r + 1);
+                            if (!((m_window[static_cast<std::size_t>(at.y())] >> at.x()) & 1u)) continue;
+                        } else {
+                            if (c.x() < 1) c.rx() = 1;
+                            if (c.y() < 1) c.ry() = 1;
+                            if (c.x() > m_mask.width()) c.rx() = m_mask.width() - m_r;
+                            if (c.y() > m_mask.height()) c.ry() = m_mask.height() - m_r;
+                            if (c == refused) continue;
+                            refused = c;
+                            if (!m_mask.isEdgePixel(c.x(), c.y())) continue;
+                        }
+                    }
+                    if (m_points.size() > 2 && squaredDistance(c, s) < m_close) {
+                        closed = true;
+                        break;
+                    }
+                    if (m_taken.taken(c)) continue;
+                    stepTo(p, c, d, run);
+                    found = true;
+                    break;
+                }
+                if (closed) return;
             }
-            if (closed) return;
             if (std::abs(p.x() - s.x()) < nearStart && std::abs(p.y() - s.y()) < nearStart) return;
             if (stopped()) return;
         }
     }
 
 private:
+    void stepTo(QPoint& p, QPoint c, const AngleRuns::Direction& d, const AngleRuns::Run*& run) {
+        append(c);
+        run = &m_angles.afterStep(c.x() - p.x(), c.y() - p.y());
+        p = c;
+        m_control.points.store(static_cast<int>(m_points.size()), std::memory_order_relaxed);
+        m_control.angles.store(d.tried, std::memory_order_relaxed);
+    }
+
     WorkMask& m_mask;
     int m_r;
     double m_spacing;
@@ -1587,6 +1749,7 @@ private:
     TraceControl& m_control;
     PointList m_points;
     std::array<std::uint64_t, 2 * WorkMask::kMaxWindowRadius + 3> m_window;
+    QPoint m_windowAt;
     static constexpr int kStripRows = 64;
     std::array<std::uint64_t, kStripRows> m_strip;
     int m_stripLeft = 0, m_stripTop = 0, m_stripRows = 0; // rows made so far
