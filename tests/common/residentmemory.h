@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstring>
+#include <malloc.h>
 
 namespace vellumo::testing {
 
@@ -26,6 +27,13 @@ inline qint64 ResidentBytes(const char* field) {
 inline bool RestartResidentPeak() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// Gives the memory the allocator keeps free (of work done before) back to
+// the system, so that a peak measured next is not lowered by work that
+// reuses it instead of taking its own.
+inline void ReleaseFreeMemory() {
+    malloc_trim(0);
 }
 
 } // namespace vellumo::testing

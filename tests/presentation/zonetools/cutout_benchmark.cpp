@@ -667,7 +667,14 @@ double LoadAverage() {
 // the slowest undo on the clock and in processor time beside their goals,
 // how many undos did not give back the picture before their step bit for
 // bit (goal 0), and the session's memory peak above what it held before
-// beside the stack at its largest plus two pictures.
+// beside the stack at its largest plus two pictures. The session is run
+// once before the one whose peak is measured: a first session also pays for
+// what the process keeps once it has run any (code read in, the pool's
+// threads, their stacks and allocator arenas), about 2.5 MB that are not
+// the session's memory. And the memory the allocator keeps free from work
+// done before is given back before each session: reused, it would hide
+// memory the session takes, and the figure would depend on what the
+// process ran before.
 void BM_Undo_AtOnceAfterAStep(benchmark::State& state) {
     const QImage& source = state.range(0) ? photoLike() : noisyPhoto();
     const bool strokes = state.range(1) != 0;
@@ -680,7 +687,8 @@ void BM_Undo_AtOnceAfterAStep(benchmark::State& state) {
     double slowest = 0, slowestCpu = 0;
     int wrong = 0;
     qint64 stackPeak = 0, peak = 0;
-    for (auto _ : state) {
+    const auto session = [&] {
+        vellumo::testing::ReleaseFreeMemory();
         const bool peakKnown = vellumo::testing::RestartResidentPeak();
         const qint64 before = vellumo::testing::ResidentBytes("VmRSS:");
         {
@@ -728,7 +736,10 @@ void BM_Undo_AtOnceAfterAStep(benchmark::State& state) {
             stackPeak = std::max(stackPeak, stack.memoryBytes());
         }
         peak = peakKnown ? vellumo::testing::ResidentBytes("VmHWM:") - before : -1;
-    }
+    };
+    session(); // its undos count, its memory peak does not
+    for (auto _ : state)
+        session();
     state.counters["undo_slowest_ms"] = slowest;
     state.counters["undo_goal_ms"] = 100;
     state.counters["undo_slowest_cpu_ms"] = slowestCpu;
