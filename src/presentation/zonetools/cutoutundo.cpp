@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 #include <zlib.h>
 
@@ -72,7 +73,22 @@ void CopyRect(QImage& into, const QImage& from, QRect rect) {
 // a copy of its kinds or colours at full size.
 class RowDeflater {
 public:
-    RowDeflater() { m_ok = deflateInit(&m_stream, 1) == Z_OK; }
+    // atMost: how many bytes the stream may be given. Its output is given
+    // room for their packing at worst, which costs address space only: the
+    // pages it does not fill are never touched, and finish gives them back.
+    // Grown instead, the output would leave the blocks it outgrew behind
+    // as holes under the levels packed later, which the allocator keeps
+    // resident and the stack's memory would then grow by, level after
+    // level.
+    explicit RowDeflater(qint64 atMost) {
+        m_ok = deflateInit(&m_stream, 1) == Z_OK;
+        if (!m_ok || atMost <= 0) return;
+        try {
+            m_out.reserve(qsizetype(deflateBound(&m_stream, uLong(atMost))));
+        } catch (const std::bad_alloc&) {
+            // Then it grows as it goes.
+        }
+    }
     ~RowDeflater() { deflateEnd(&m_stream); }
     RowDeflater(const RowDeflater&) = delete;
     RowDeflater& operator=(const RowDeflater&) = delete;
@@ -301,7 +317,9 @@ struct CutoutUndoStack::Level {
         const bool makeCopy = copy && sameSize && image.isDetached() &&
                               newer.format() == QImage::Format_RGB32 &&
                               image.format() == QImage::Format_RGB32;
-        RowDeflater packedKinds, packedOwn;
+        // A run takes a byte at least, a pixel of its own colour four.
+        const qint64 pixels = qint64(std::max(changed.width(), 0)) * std::max(changed.height(), 0);
+        RowDeflater packedKinds(pixels), packedOwn(pixels * qint64(sizeof(QRgb)));
         // Once both streams have started, packing cannot fail, so the rows
         // read may go.
         const bool release =
