@@ -317,7 +317,8 @@ struct CutoutUndoStack::Level {
         const bool makeCopy = copy && sameSize && image.isDetached() &&
                               newer.format() == QImage::Format_RGB32 &&
                               image.format() == QImage::Format_RGB32;
-        // A run takes a byte at least, a pixel of its own colour four.
+        // At most a byte of runs per pixel (a run of one pixel takes one),
+        // and four of colours.
         const qint64 pixels = qint64(std::max(changed.width(), 0)) * std::max(changed.height(), 0);
         RowDeflater packedKinds(pixels), packedOwn(pixels * qint64(sizeof(QRgb)));
         // Once both streams have started, packing cannot fail, so the rows
