@@ -15,6 +15,8 @@
 #include <vector>
 #include <zlib.h>
 
+#include <sys/mman.h>
+
 namespace vellumo::presentation::zonetools {
 
 namespace {
@@ -69,6 +71,23 @@ void CopyRect(QImage& into, const QImage& from, QRect rect) {
                     size_t(rect.width()) * sizeof(QRgb));
 }
 
+// The working memory of a packing's zlib streams (about a quarter of a
+// megabyte each), mapped for the stream and given back to the system when
+// it ends. Taken from the allocator, it would stay with the pool thread's
+// arena once freed, resident beside the stack between packings.
+voidpf MapStreamMemory(voidpf, uInt items, uInt size) {
+    const size_t bytes = size_t(items) * size + 16; // the length first, keeping zlib's alignment
+    void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) return Z_NULL;
+    *static_cast<size_t*>(mapping) = bytes;
+    return static_cast<char*>(mapping) + 16;
+}
+
+void UnmapStreamMemory(voidpf, voidpf address) {
+    char* mapping = static_cast<char*>(address) - 16;
+    munmap(mapping, *reinterpret_cast<size_t*>(mapping));
+}
+
 // A zlib stream written a row at a time, so that a level is packed without
 // a copy of its kinds or colours at full size.
 class RowDeflater {
@@ -81,6 +100,8 @@ public:
     // resident and the stack's memory would then grow by, level after
     // level.
     explicit RowDeflater(qint64 atMost) {
+        m_stream.zalloc = MapStreamMemory;
+        m_stream.zfree = UnmapStreamMemory;
         m_ok = deflateInit(&m_stream, 1) == Z_OK;
         if (!m_ok || atMost <= 0) return;
         try {
