@@ -417,18 +417,21 @@ public:
                     const int at = a.x() + stamp->left - boxLeft;
                     if (at >= 0 && a.x() + stamp->left + stamp->width - 1 <= boxRight) {
                         const int first = a.y() + stamp->top - boxTop;
-                        if (!many) {
-                            for (std::size_t j = 0; j < few; ++j) {
-                                const int k = static_cast<int>(rowsLeft[j]) - first;
-                                if (k >= 0 && k < stamp->rows)
-                                    m_box[rowsLeft[j]] &= ~(stamp->bits[static_cast<std::size_t>(k)] << at);
-                            }
-                            continue;
+                        // Box row k, when the band has a row there.
+                        const auto clear = [&](std::size_t k) {
+                            const std::size_t row = k - static_cast<std::size_t>(first);
+                            if (static_cast<int>(k) >= first && row < static_cast<std::size_t>(stamp->rows))
+                                m_box[k] &= ~(stamp->bits[row] << at);
+                        };
+                        if (many) {
+                            const int last =
+                                std::min(static_cast<int>(m_box.size()) - 1, first + stamp->rows - 1);
+                            for (int k = std::max(0, first); k <= last; ++k)
+                                clear(static_cast<std::size_t>(k));
+                        } else {
+                            for (std::size_t j = 0; j < few; ++j)
+                                clear(rowsLeft[j]);
                         }
-                        const int rowTo = std::min(boxBottom - boxTop, first + stamp->rows - 1);
-                        for (int k = std::max(0, first); k <= rowTo; ++k)
-                            m_box[static_cast<std::size_t>(k)] &=
-                                ~(stamp->bits[static_cast<std::size_t>(k - first)] << at);
                         continue;
                     }
                 }
