@@ -71,10 +71,10 @@ void CopyRect(QImage& into, const QImage& from, QRect rect) {
                     size_t(rect.width()) * sizeof(QRgb));
 }
 
-// The working memory of a packing's zlib streams (about a quarter of a
-// megabyte each), mapped for the stream and given back to the system when
-// it ends. Taken from the allocator, it would stay with the pool thread's
-// arena once freed, resident beside the stack between packings.
+// The working memory of a packing's zlib streams, mapped for the stream and
+// given back to the system when it ends. Taken from the allocator, it would
+// stay with the pool thread's arena once freed, resident beside the stack
+// between packings.
 voidpf MapStreamMemory(voidpf, uInt items, uInt size) {
     const size_t bytes = size_t(items) * size + 16; // the length first, keeping zlib's alignment
     void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -88,8 +88,26 @@ void UnmapStreamMemory(voidpf, voidpf address) {
     munmap(mapping, *reinterpret_cast<size_t*>(mapping));
 }
 
+// How a stream is compressed. zlib's working memory is 4 << windowBits plus
+// 512 << memLevel bytes, held while the level is packed, when the three
+// pictures of a step are held too.
+struct DeflateSettings {
+    int level;
+    int windowBits;
+    int memLevel;
+};
+// The runs of kinds repeat from one row to the next, a few bytes to a few
+// thousand apart: an 8 KB window and a smaller hash, searched a little
+// further than zlib's fastest level, pack them no larger than the default
+// state does, in 64 KB of working memory instead of 256.
+constexpr DeflateSettings kRunSettings{2, 13, 6};
+// Colours repeat a row apart, four bytes a pixel: the default state.
+constexpr DeflateSettings kColourSettings{1, 15, 8};
+
 // A zlib stream written a row at a time, so that a level is packed without
-// a copy of its kinds or colours at full size.
+// a copy of its kinds or colours at full size. It starts with its first
+// bytes: a level without colours of its own never takes the colours'
+// working memory.
 class RowDeflater {
 public:
     // atMost: how many bytes the stream may be given. Its output is given
@@ -99,26 +117,37 @@ public:
     // as holes under the levels packed later, which the allocator keeps
     // resident and the stack's memory would then grow by, level after
     // level.
-    explicit RowDeflater(qint64 atMost) {
-        m_stream.zalloc = MapStreamMemory;
-        m_stream.zfree = UnmapStreamMemory;
-        m_ok = deflateInit(&m_stream, 1) == Z_OK;
-        if (!m_ok || atMost <= 0) return;
-        try {
-            m_out.reserve(qsizetype(deflateBound(&m_stream, uLong(atMost))));
-        } catch (const std::bad_alloc&) {
-            // Then it grows as it goes.
-        }
+    RowDeflater(qint64 atMost, DeflateSettings settings) : m_atMost(atMost), m_settings(settings) {}
+    ~RowDeflater() {
+        if (m_started) deflateEnd(&m_stream);
     }
-    ~RowDeflater() { deflateEnd(&m_stream); }
     RowDeflater(const RowDeflater&) = delete;
     RowDeflater& operator=(const RowDeflater&) = delete;
 
-    void add(const void* data, size_t bytes) { run(data, bytes, Z_NO_FLUSH); }
+    // Starts the stream now (once started, it cannot fail); false when zlib
+    // refused.
+    bool start() {
+        if (m_started || !m_ok) return m_ok;
+        m_stream.zalloc = MapStreamMemory;
+        m_stream.zfree = UnmapStreamMemory;
+        m_started = m_ok = deflateInit2(&m_stream, m_settings.level, Z_DEFLATED, m_settings.windowBits,
+                                        m_settings.memLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+        if (!m_ok || m_atMost <= 0) return m_ok;
+        try {
+            m_out.reserve(qsizetype(deflateBound(&m_stream, uLong(m_atMost))));
+        } catch (const std::bad_alloc&) {
+            // Then it grows as it goes.
+        }
+        return true;
+    }
+    void add(const void* data, size_t bytes) {
+        if (start()) run(data, bytes, Z_NO_FLUSH);
+    }
     // The whole stream; empty when zlib failed, which unpacks as "same as
-    // the newer level" everywhere.
+    // the newer level" everywhere, and when it was given nothing.
     bool ok() const { return m_ok; }
     QByteArray finish() {
+        if (!m_started) return {};
         run(nullptr, 0, Z_FINISH);
         if (!m_ok) return {};
         m_out.squeeze();
@@ -143,9 +172,12 @@ private:
         } while (m_stream.avail_out == 0);
     }
 
+    qint64 m_atMost;
+    DeflateSettings m_settings;
+    bool m_started = false;
+    bool m_ok = true;
     z_stream m_stream{};
     QByteArray m_out;
-    bool m_ok = false;
 };
 
 // The reading side, either in blocks (the colours: each read fills its
@@ -154,6 +186,9 @@ private:
 class Inflater {
 public:
     explicit Inflater(const QByteArray& packed) {
+        // As the packing's: the window thread's heap would keep it, once freed.
+        m_stream.zalloc = MapStreamMemory;
+        m_stream.zfree = UnmapStreamMemory;
         m_ok = !packed.isEmpty() && inflateInit(&m_stream) == Z_OK;
         m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
         m_stream.avail_in = uInt(packed.size());
@@ -341,11 +376,12 @@ struct CutoutUndoStack::Level {
         // At most a byte of runs per pixel (a run of one pixel takes one),
         // and four of colours.
         const qint64 pixels = qint64(std::max(changed.width(), 0)) * std::max(changed.height(), 0);
-        RowDeflater packedKinds(pixels), packedOwn(pixels * qint64(sizeof(QRgb)));
+        RowDeflater packedKinds(pixels, kRunSettings),
+            packedOwn(pixels * qint64(sizeof(QRgb)), kColourSettings);
         // Once both streams have started, packing cannot fail, so the rows
-        // read may go.
+        // read may go: both start first.
         const bool release =
-            !stopped && packedKinds.ok() && packedOwn.ok() && image.isDetached() && !makeCopy;
+            !stopped && image.isDetached() && !makeCopy && packedKinds.start() && packedOwn.start();
         constexpr int kReleaseBytes = 2 << 20;
         const int releaseRows = std::max(1, kReleaseBytes / std::max(1, int(image.bytesPerLine())));
         int released = changed.top();
