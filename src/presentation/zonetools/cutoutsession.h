@@ -222,8 +222,9 @@ private:
     QImage m_display;
     QImage m_shape;
     QByteArray m_keepMask; // regions kept by keep-mode fills since the working picture last changed
-    QByteArray
-        m_spareMask; // the memory of a mask that went, for the next one an undo unpacks or a fill marks
+    // The memory of a mask that went, for the next one an undo unpacks or a
+    // fill marks.
+    QByteArray m_spareMask;
     CutoutUndoStack m_undo;
     // The fills' working memory, made ready at opening on the tools' thread.
     std::shared_ptr<FillMemory> m_fillMemory = std::make_shared<FillMemory>();

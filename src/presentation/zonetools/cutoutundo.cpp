@@ -765,10 +765,7 @@ void CutoutUndoStack::push(const QImage& picture, const QByteArray& keepMask) {
         const bool packedAgainstIt =
             m_frontPacked && !level->raw.isNull() && m_undone.cacheKey() == level->raw.cacheKey();
         if (!packedAgainstIt) {
-            if (m_frontPacked) {
-                m_levels.front()->unpack(m_undone, takeCopyOf(m_undone));
-                reclaimUsedPatch(*m_levels.front());
-            }
+            if (m_frontPacked) unpackFront();
             // The former newest level keeps only what this step changes.
             packFront(level->raw);
         }
@@ -823,28 +820,37 @@ void CutoutUndoStack::reclaimUsedPatch(Level& level) {
         level.used = CutoutPatch();
     }
     if (used.pixels.capacity() == 0) return;
-    if (!m_patchMemory) {
-        m_patchMemory = std::make_shared<PatchMemory>();
-        m_patchMemory->done = true;
-    }
-    std::lock_guard lock(m_patchMemory->mutex);
-    if (m_patchMemory->done && m_patchMemory->patch.pixels.capacity() < used.pixels.capacity())
-        m_patchMemory->patch = std::move(used);
+    PatchMemory& memory = patchMemory();
+    std::lock_guard lock(memory.mutex);
+    if (memory.done && memory.patch.pixels.capacity() < used.pixels.capacity())
+        memory.patch = std::move(used);
 }
 
 void CutoutUndoStack::givePatchMemory(CutoutPatch memory) {
     memory.runs.clear();
     memory.pixels.clear();
-    if (m_patchMemory) {
-        std::lock_guard lock(m_patchMemory->mutex);
-        // Memory on its way, or ready, stays.
-        if (!m_patchMemory->done || m_patchMemory->patch.bytes() > 0) return;
-        m_patchMemory->patch = std::move(memory);
-        return;
+    PatchMemory& ready = patchMemory();
+    std::lock_guard lock(ready.mutex);
+    // Memory on its way, or ready, stays.
+    if (!ready.done || ready.patch.bytes() > 0) return;
+    ready.patch = std::move(memory);
+}
+
+// The patch memory made ready or given back, an empty one when there is none
+// yet.
+CutoutUndoStack::PatchMemory& CutoutUndoStack::patchMemory() {
+    if (!m_patchMemory) {
+        m_patchMemory = std::make_shared<PatchMemory>();
+        m_patchMemory->done = true;
     }
-    m_patchMemory = std::make_shared<PatchMemory>();
-    m_patchMemory->done = true;
-    m_patchMemory->patch = std::move(memory);
+    return *m_patchMemory;
+}
+
+// The newest level, packed against m_undone, is rebuilt from it (in the copy
+// of it, when one is ready): another picture follows it.
+void CutoutUndoStack::unpackFront() {
+    m_levels.front()->unpack(m_undone, takeCopyOf(m_undone));
+    reclaimUsedPatch(*m_levels.front());
 }
 
 bool CutoutUndoStack::awaitsChange() const {
@@ -880,8 +886,7 @@ void CutoutUndoStack::packAgainst(const QImage& next) {
     if (m_levels.empty() || next.format() != QImage::Format_RGB32) return;
     if (m_frontPacked) {
         if (m_undone.cacheKey() == next.cacheKey()) return;
-        m_levels.front()->unpack(m_undone, takeCopyOf(m_undone));
-        reclaimUsedPatch(*m_levels.front());
+        unpackFront();
     }
     packFront(next);
     m_undone = next;

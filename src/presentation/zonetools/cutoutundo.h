@@ -130,6 +130,7 @@ private:
     void packFront(const QImage& newer);
     void forgetFinishedCopies();
     void reclaimUsedPatch(Level& level);
+    void unpackFront();
     // takeCopyOf, waiting for a copy on its way when asked to.
     QImage takeCopy(const QImage& picture, bool wait);
 
@@ -144,6 +145,7 @@ private:
     std::shared_ptr<Copy> m_copy;
     struct PatchMemory;
     std::shared_ptr<PatchMemory> m_patchMemory;
+    PatchMemory& patchMemory();
     // Copies whose task may still read their picture, dropped or not.
     std::vector<std::shared_ptr<Copy>> m_copying;
 };

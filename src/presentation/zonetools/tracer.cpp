@@ -388,9 +388,8 @@ public:
         m_boxTop = boxTop;
         m_boxLeft = boxLeft;
         const auto clearInBox = [&](int y, double x0, double x1) {
-            const int from = std::max(boxLeft, ceilToInt(x0 - kEpsilon));
-            const int to = std::min(boxRight, floorToInt(x1 + kEpsilon));
-            if (from > to) return;
+            int from, to;
+            if (!spanColumns(x0, x1, boxLeft, boxRight, from, to)) return;
             m_box[static_cast<std::size_t>(y - boxTop)] &=
                 ~(((std::uint64_t(2) << (to - boxLeft)) - 1) & ~((std::uint64_t(1) << (from - boxLeft)) - 1));
         };
@@ -702,15 +701,16 @@ private:
     void paintSpan(int y, double x0, double x1) {
         if (y < 0 || y >= m_h) return;
         int from, to;
-        if (spanColumns(x0, x1, from, to)) m_bits.clear(y, from, to);
+        if (spanColumns(x0, x1, 0, m_w - 1, from, to)) m_bits.clear(y, from, to);
     }
-    // The columns from x0 to x1 as a row's span covers them, kept inside
-    // the work picture; false when there are none.
-    bool spanColumns(double x0, double x1, int& from, int& to) const {
-        from = std::max(0, ceilToInt(x0 - kEpsilon));
-        to = std::min(m_w - 1, floorToInt(x1 + kEpsilon));
+    // The columns from x0 to x1 as a row's span covers them, kept within
+    // low and high; false when there are none.
+    static bool spanColumns(double x0, double x1, int low, int high, int& from, int& to) {
+        from = std::max(low, ceilToInt(x0 - kEpsilon));
+        to = std::min(high, floorToInt(x1 + kEpsilon));
         return from <= to;
     }
+    static constexpr int kNoLimit = std::numeric_limits<int>::max();
     static Edge edgeOf(std::span<const QPoint> loop, std::size_t i) {
         QPoint a = loop[i], b = loop[i + 1 < loop.size() ? i + 1 : 0];
         if (a.y() > b.y()) std::swap(a, b);
@@ -942,7 +942,8 @@ private:
         m_fillSpans.clear();
         for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
             int from, to;
-            if (spanColumns(crossings[i], crossings[i + 1], from, to)) m_fillSpans.push_back({from, to});
+            if (spanColumns(crossings[i], crossings[i + 1], 0, m_w - 1, from, to))
+                m_fillSpans.push_back({from, to});
         }
         const std::size_t words = static_cast<std::size_t>(m_bits.words());
         if (m_fillRow.size() < words) m_fillRow.assign(words, 0);
@@ -1053,12 +1054,10 @@ private:
         stamp.width = std::abs(dx) + 2 * static_cast<int>(kPenRadius) + 1;
         for (int k = 0; k < stamp.rows; ++k) {
             double lo, hi;
-            if (!band.span(stamp.top + k, lo, hi)) continue;
-            const int from = ceilToInt(lo - kEpsilon) - stamp.left,
-                      to = floorToInt(hi + kEpsilon) - stamp.left;
-            if (from <= to)
-                stamp.bits[static_cast<std::size_t>(k)] =
-                    ((std::uint64_t(2) << to) - 1) & ~((std::uint64_t(1) << from) - 1);
+            int from, to;
+            if (band.span(stamp.top + k, lo, hi) && spanColumns(lo, hi, -kNoLimit, kNoLimit, from, to))
+                stamp.bits[static_cast<std::size_t>(k)] = ((std::uint64_t(2) << (to - stamp.left)) - 1) &
+                                                          ~((std::uint64_t(1) << (from - stamp.left)) - 1);
         }
         return stamp;
     }
@@ -1872,9 +1871,10 @@ std::vector<PenSpan> TracePenBand(QPoint a, QPoint b, bool stamped) {
     if (!stamped) {
         for (int y = band.top(); y <= band.bottom(); ++y) {
             double lo, hi;
-            if (!band.span(y, lo, hi)) continue;
-            const int from = ceilToInt(lo - WorkMask::kEpsilon), to = floorToInt(hi + WorkMask::kEpsilon);
-            if (from <= to) spans.push_back({y, from, to});
+            int from, to;
+            if (band.span(y, lo, hi) &&
+                WorkMask::spanColumns(lo, hi, -WorkMask::kNoLimit, WorkMask::kNoLimit, from, to))
+                spans.push_back({y, from, to});
         }
         return spans;
     }
