@@ -19,6 +19,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -238,9 +239,16 @@ void Unmap(void* info) {
     {
         SparePictures& s = sparePictures();
         std::lock_guard lock(s.mutex);
-        if (s.keepers > 0 && s.spares.size() < kMaxSpares) {
+        // Memory given back (ReleasePictureRows, from the first row on) is
+        // not worth keeping: its first page is no longer resident.
+        unsigned char firstPage = 1;
+        if (s.keepers > 0 && (mincore(mapping->address, 1, &firstPage) != 0 || (firstPage & 1))) {
+            // The newest spares are kept: the oldest is the likeliest to
+            // have been given back in part meanwhile.
             s.spares.push_back(mapping);
-            return;
+            if (s.spares.size() <= kMaxSpares) return;
+            mapping = s.spares.front();
+            s.spares.erase(s.spares.begin());
         }
     }
     munmap(mapping->address, mapping->length);
@@ -250,10 +258,11 @@ void Unmap(void* info) {
 Mapping* TakeSpare(size_t length) {
     SparePictures& s = sparePictures();
     std::lock_guard lock(s.mutex);
-    for (auto it = s.spares.begin(); it != s.spares.end(); ++it)
+    // The one dropped last first: its memory is the likeliest to be whole.
+    for (auto it = s.spares.rbegin(); it != s.spares.rend(); ++it)
         if ((*it)->length == length) {
             Mapping* mapping = *it;
-            s.spares.erase(it);
+            s.spares.erase(std::next(it).base());
             return mapping;
         }
     return nullptr;
@@ -355,11 +364,11 @@ ScratchMemory::~ScratchMemory() {
     delete[] m_data;
 }
 
-void ReleasePictureRows(const QImage& picture, int firstRow, int endRow) {
+void ReleasePictureRows(const QImage& picture, int firstRow, int endRow, bool evenWhileKept) {
 #ifdef __linux__
     if (picture.isNull() || !picture.isDetached()) return;
     // While picture memory is kept for reuse it stays touched.
-    {
+    if (!evenWhileKept) {
         SparePictures& s = sparePictures();
         std::lock_guard lock(s.mutex);
         if (s.keepers > 0) return;

@@ -43,8 +43,8 @@ QString PictureProblemText(const QString& path);
 // would otherwise spend more on its first touch than on its work.
 QImage NewLargeImage(QSize size, QImage::Format format);
 // While one of these lives, the memory of large pictures (NewLargeImage)
-// that are dropped is kept, two pictures' worth at most, and the next large
-// pictures of the same length take it: an editor whose every step makes a
+// that are dropped is kept, the last two dropped, and the next large
+// pictures of the same length take it, the last dropped first: an editor whose every step makes a
 // new picture of millions of pixels then works in memory already touched,
 // which the kernel neither clears again nor has to find large pages for.
 // ReleasePictureRows keeps the rows too meanwhile. The last one to go gives
@@ -79,8 +79,10 @@ private:
 // rows before endRow; those pages read as zeros afterwards. For a picture
 // read for the last time, front to back, by a holder who shares it with
 // nobody (picture.isDetached()) and drops it when done: its memory then
-// shrinks as the reading goes on.
-void ReleasePictureRows(const QImage& picture, int firstRow, int endRow);
+// shrinks as the reading goes on. While a KeptPictureMemory lives the rows
+// stay, for the next picture to reuse, unless evenWhileKept: the reader then
+// knows that no picture will be made in this memory before others are.
+void ReleasePictureRows(const QImage& picture, int firstRow, int endRow, bool evenWhileKept = false);
 
 // A two-colour gradient of the given size: one line per pixel across the
 // whole picture, each line one step further from start; the last line has

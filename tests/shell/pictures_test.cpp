@@ -210,4 +210,46 @@ TEST(Pictures, ALargePictureHoldsNoMemoryPastItsRows) {
     for (size_t i = 0; i < resident.size(); ++i)
         ASSERT_EQ(resident[i] & 1, 0) << "page " << i << " past the picture is resident";
 }
+namespace {
+
+// The share of a picture's pages now resident.
+double ResidentShare(const QImage& picture) {
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(picture.constBits()) / page * page;
+    const auto end = reinterpret_cast<uintptr_t>(picture.constBits()) + uintptr_t(picture.sizeInBytes());
+    std::vector<unsigned char> resident((end - start + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(start), end - start, resident.data()) != 0) return -1;
+    size_t held = 0;
+    for (unsigned char r : resident)
+        held += r & 1;
+    return double(held) / double(resident.size());
+}
+
+} // namespace
+
+// While an editor keeps its pictures' memory, a dropped picture's memory
+// goes to the next picture of its size, the one dropped last first; rows
+// given back stay only when the reader says no picture will be made in
+// them first, and memory given back is not kept.
+TEST(Pictures, KeptMemoryGoesToTheNextPictureLastDroppedFirst) {
+    KeptPictureMemory kept;
+    const QSize size(2000, 1500); // 12 MB
+    QImage a = NewLargeImage(size, QImage::Format_RGB32), b = NewLargeImage(size, QImage::Format_RGB32),
+           c = NewLargeImage(size, QImage::Format_RGB32);
+    for (QImage* picture : {&a, &b, &c})
+        picture->fill(Qt::white);
+    const uchar* aBits = a.constBits();
+    const uchar* bBits = b.constBits();
+    a = QImage();
+    b = QImage();
+    ReleasePictureRows(c, 0, c.height());
+    EXPECT_EQ(ResidentShare(c), 1.0); // kept for reuse
+    ReleasePictureRows(c, 0, c.height(), true);
+    EXPECT_LT(ResidentShare(c), 0.25);
+    c = QImage(); // given back: not worth keeping, and b stays the newest spare
+    const QImage d = NewLargeImage(size, QImage::Format_RGB32);
+    const QImage e = NewLargeImage(size, QImage::Format_RGB32);
+    EXPECT_EQ(d.constBits(), bBits);
+    EXPECT_EQ(e.constBits(), aBits);
+}
 #endif

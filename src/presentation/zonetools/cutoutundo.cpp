@@ -291,7 +291,9 @@ struct CutoutUndoStack::Copy {
     qint64 key = 0;
     bool done = false;
     bool dropped = false; // no longer wanted: its memory goes back at once
-    QImage picture;       // null when none could be made
+    // Dropped, read without the lock by the packing that makes the copy.
+    std::atomic<bool> unwanted{false};
+    QImage picture; // null when none could be made
     // A blank instead of a copy: a black picture and a cleared keep mask.
     bool blank = false;
     QSize size;
@@ -314,6 +316,7 @@ struct CutoutUndoStack::Copy {
         QByteArray goneMask;
         std::lock_guard lock(mutex);
         dropped = true;
+        unwanted = true;
         gone = std::move(picture);
         goneMask = std::move(mask);
     }
@@ -336,6 +339,9 @@ struct CutoutUndoStack::Level {
     bool patched = false;
     CutoutPatch used; // the patch's memory once written back, for the next change
     bool packed = false;
+    // Packed in part: raw holds the level's rows from this one on, the rows
+    // before it being packed in rect and given back to the system.
+    int ownRowsFrom = -1;
     bool done = true; // false while a pool thread packs it
     // The memory it holds (its mutex held); a picture it shares with
     // others (the working picture, the reference) only when asked.
@@ -355,7 +361,16 @@ struct CutoutUndoStack::Level {
     // that follows fills its new one.
     // When copy is given and the level holds its picture alone, the picture
     // then becomes a copy of newer, written only where they differ, and
-    // goes to copy instead of its rows going back to the system.
+    // goes to copy instead of its rows going back to the system; unless the
+    // copy is dropped meanwhile (the next step makes a picture of its own):
+    // the rows read then go back at once, and the rest as they are read,
+    // even while picture memory is kept for reuse, since the next step's
+    // picture is made before this one's memory is free. Otherwise the
+    // editor would hold three whole pictures at once: this one, the one the
+    // step reads and the one it writes.
+    // An undo that takes the level while it is packed stops the packing:
+    // the level keeps its picture as it was when no row has gone back yet,
+    // else the rows packed so far and its own from there on (ownRowsFrom).
     // newer is let go of before the level or the copy says it is done: the
     // window thread, woken by either, may at once reuse newer's memory when
     // it holds it alone (an undo right after the step).
@@ -370,9 +385,8 @@ struct CutoutUndoStack::Level {
         bool stopped = false;
         const QRect changed = sameSize ? DifferenceRect(image, newer, &cancelled, &stopped) : image.rect();
         const bool useBase = basePicture.size() == size;
-        const bool makeCopy = copy && sameSize && image.isDetached() &&
-                              newer.format() == QImage::Format_RGB32 &&
-                              image.format() == QImage::Format_RGB32;
+        bool makeCopy = copy && sameSize && image.isDetached() && newer.format() == QImage::Format_RGB32 &&
+                        image.format() == QImage::Format_RGB32;
         // At most a byte of runs per pixel (a run of one pixel takes one),
         // and four of colours.
         const qint64 pixels = qint64(std::max(changed.width(), 0)) * std::max(changed.height(), 0);
@@ -380,8 +394,11 @@ struct CutoutUndoStack::Level {
             packedOwn(pixels * qint64(sizeof(QRgb)), kColourSettings);
         // Once both streams have started, packing cannot fail, so the rows
         // read may go: both start first.
-        const bool release =
-            !stopped && image.isDetached() && !makeCopy && packedKinds.start() && packedOwn.start();
+        const auto canRelease = [&] {
+            return image.isDetached() && packedKinds.start() && packedOwn.start();
+        };
+        bool release = !stopped && !makeCopy && canRelease();
+        bool evenWhileKept = false;
         constexpr int kReleaseBytes = 2 << 20;
         const int releaseRows = std::max(1, kReleaseBytes / std::max(1, int(image.bytesPerLine())));
         int released = changed.top();
@@ -394,14 +411,27 @@ struct CutoutUndoStack::Level {
         std::vector<char> kindRow(size_t(std::max(changed.width(), 0)));
         std::vector<QRgb> ownRow(kindRow.size());
         std::vector<uint8_t> runs;
+        int packedEnd = changed.bottom() + 1; // the rows packed end before it
         for (int y = changed.top(); !stopped && y <= changed.bottom(); ++y) {
-            // Rows given back cannot be taken back: an undo then waits.
-            if (!release && cancelled.load(std::memory_order_relaxed)) {
-                stopped = true;
+            if (cancelled.load(std::memory_order_relaxed)) {
+                if (release)
+                    packedEnd = y;
+                else
+                    stopped = true;
                 break;
             }
+            // An undo drops the copy only after it has raised cancelled:
+            // seen dropped, a level taken by an undo is seen taken too.
+            if (makeCopy && copy->unwanted.load() && !cancelled.load()) {
+                makeCopy = false;
+                if (canRelease()) {
+                    release = evenWhileKept = true;
+                    shell::ReleasePictureRows(image, 0, y, true);
+                    released = y;
+                }
+            }
             if (release && y - released >= releaseRows) {
-                shell::ReleasePictureRows(image, released, y);
+                shell::ReleasePictureRows(image, released, y, evenWhileKept);
                 released = y;
             }
             const QRgb* p = Line(image, y) + changed.left();
@@ -412,7 +442,8 @@ struct CutoutUndoStack::Level {
             packedKinds.add(runs.data(), runs.size());
             if (own > 0) packedOwn.add(ownRow.data(), own * sizeof(QRgb));
         }
-        if (release) shell::ReleasePictureRows(image, released, image.height());
+        const bool inPart = packedEnd <= changed.bottom();
+        if (release && !inPart) shell::ReleasePictureRows(image, released, image.height(), evenWhileKept);
         QByteArray packedKindBytes = packedKinds.finish();
         QByteArray packedOwnBytes = packedOwn.finish();
         const bool ok = !stopped && packedKinds.ok() && packedOwn.ok();
@@ -445,11 +476,15 @@ struct CutoutUndoStack::Level {
             return;
         }
         if (!wholeMask.isEmpty() && keepMask.isSharedWith(wholeMask)) keepMask = packedMask;
-        rect = changed;
+        rect = inPart ? QRect(changed.left(), changed.top(), changed.width(), packedEnd - changed.top())
+                      : changed;
         base = useBase ? basePicture : QImage();
         kinds = std::move(packedKindBytes);
         literals = std::move(packedOwnBytes);
-        raw = QImage();
+        if (inPart)
+            ownRowsFrom = packedEnd;
+        else
+            raw = QImage();
         packed = true;
         packedSignal.notify_all();
     }
@@ -457,8 +492,9 @@ struct CutoutUndoStack::Level {
     // The picture, written row by row from the newer one where they are
     // equal and from the packed kinds and colours in the rectangle. In
     // place, when given a copy of newer that nobody else holds: only the
-    // rectangle is written.
-    QImage rebuild(const QImage& newer, QImage copyOfNewer) const {
+    // rectangle is written. A level packed in part is given its own rows
+    // (the picture it kept), and only the rows before them are written.
+    QImage rebuild(const QImage& newer, QImage copyOfNewer, QImage ownRows = {}) const {
         const int w = size.width();
         const bool fromNewer = newer.size() == size;
         const QImage source = !fromNewer || newer.format() == QImage::Format_RGB32
@@ -469,13 +505,15 @@ struct CutoutUndoStack::Level {
         // never point there).
         const std::vector<QRgb> blackRow(size_t(w), kBlack);
         Inflater runStream(kinds), ownStream(literals);
-        const bool inPlace = fromNewer && copyOfNewer.size() == size &&
+        const bool inPart = !ownRows.isNull();
+        const bool inPlace = !inPart && fromNewer && copyOfNewer.size() == size &&
                              copyOfNewer.format() == QImage::Format_RGB32 && copyOfNewer.isDetached();
-        QImage image = inPlace ? std::move(copyOfNewer) : NewPicture(size);
+        QImage image = inPart ? std::move(ownRows) : inPlace ? std::move(copyOfNewer) : NewPicture(size);
         uchar* bits = image.bits(); // held alone: no copy
         const qsizetype bpl = image.bytesPerLine();
         const int width = rect.width();
-        for (int y = inPlace ? std::max(rect.top(), 0) : 0; y < size.height(); ++y) {
+        const int end = inPart ? ownRowsFrom : size.height();
+        for (int y = inPlace ? std::max(rect.top(), 0) : 0; y < end; ++y) {
             auto* p = reinterpret_cast<QRgb*>(bits + y * bpl);
             const QRgb* n = inPlace ? p : fromNewer ? Line(source, y) : blackRow.data();
             if (y < rect.top() || y > rect.bottom()) {
@@ -524,7 +562,7 @@ struct CutoutUndoStack::Level {
         std::unique_lock lock(mutex);
         packedSignal.wait(lock, [&] { return done; });
         if (!packed) return;
-        raw = QImage();
+        QImage ownRows = std::move(raw);
         if (patched) {
             const bool inPlace = copyOfNewer.size() == newer.size() &&
                                  copyOfNewer.format() == QImage::Format_RGB32 && copyOfNewer.isDetached();
@@ -540,10 +578,13 @@ struct CutoutUndoStack::Level {
         }
         // A level equal to the newer picture (before a keep-mode fill, which
         // changes only what the author sees) shares it: nothing to rebuild.
-        if (rect.isEmpty() && newer.size() == size && newer.format() == QImage::Format_RGB32)
+        if (ownRowsFrom >= 0)
+            raw = rebuild(newer, {}, std::move(ownRows));
+        else if (rect.isEmpty() && newer.size() == size && newer.format() == QImage::Format_RGB32)
             raw = newer;
         else if (!size.isEmpty())
             raw = rebuild(newer, std::move(copyOfNewer));
+        ownRowsFrom = -1;
         kinds.clear();
         literals.clear();
         base = QImage();
@@ -903,7 +944,8 @@ QImage CutoutUndoStack::pop(QByteArray* keepMask) {
     // with the caller instead of copying it.
     // A level still being packed (an undo pressed right after its step)
     // stops there and keeps its picture whole: nothing to rebuild, and no
-    // wait for the packing nor for the copy it makes.
+    // wait for the packing nor for the copy it makes. One whose rows were
+    // going back rebuilds only those.
     newest->cancelled = true;
     // The copy on its way is waited for: memory of its own could cost the
     // undo far more, when the system must first clear it.

@@ -11,8 +11,9 @@
 // back the newest level and rebuilds the next one from it bit for bit when
 // that one is taken in turn, or when a different picture is pushed over it;
 // a level taken while it is still being packed stops its packing and is
-// given back as it is. The newest level may also be packed ahead, against
-// the picture expected next. A step that changes a picture in place (a
+// given back as it is, but for the rows it had already given back to the
+// system, which are rebuilt. The newest level may also be packed ahead,
+// against the picture expected next. A step that changes a picture in place (a
 // fill) leaves in its level only the old pixels it overwrote.
 
 #include "presentation/zonetools/cutouttools.h"
@@ -77,7 +78,8 @@ public:
     // differs; else the copy takes new memory.
     void prepareCopyOf(const QImage& picture, QImage memory = {});
     // The next step makes a whole picture of its own: the copy's memory goes
-    // to it.
+    // to it, and a level whose packing was to make the copy gives its rows
+    // back instead, as they are packed.
     void dropCopy();
     // Instead of a copy, a blank made ready in the background: a black
     // picture of the size and a cleared keep mask of as many pixels, which

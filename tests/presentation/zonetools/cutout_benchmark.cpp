@@ -667,7 +667,9 @@ double LoadAverage() {
 // the slowest undo on the clock and in processor time beside their goals,
 // how many undos did not give back the picture before their step bit for
 // bit (goal 0), and the session's memory peak above what it held before
-// beside the stack at its largest plus two pictures. The session is run
+// beside the stack at its largest plus two pictures; and, with no goal, the
+// steps' mean and slowest time on the clock (half of them start before the
+// last one's level is packed). The session is run
 // once before the one whose peak is measured: a first session also pays for
 // what the process keeps once it has run any (code read in, the pool's
 // threads, their stacks and allocator arenas), about 2.5 MB that are not
@@ -687,6 +689,8 @@ void BM_Undo_AtOnceAfterAStep(benchmark::State& state) {
     double slowest = 0, slowestCpu = 0;
     int wrong = 0;
     qint64 stackPeak = 0, peak = 0;
+    double stepTotal = 0, stepSlowest = 0;
+    int steps = 0;
     const auto session = [&] {
         vellumo::testing::ReleaseFreeMemory();
         const bool peakKnown = vellumo::testing::RestartResidentPeak();
@@ -704,15 +708,26 @@ void BM_Undo_AtOnceAfterAStep(benchmark::State& state) {
                                                    i % 4 == 0);
                 }
                 QImage copy = stack.takeCopyOf(from);
+                if (copy.isNull()) stack.dropCopy(); // as the editor does when it makes its own
                 QImage next = copy.isNull() ? CopyPicture(from) : std::move(copy);
                 for (int k = 0; k < 200; ++k)
                     StampEraser(next, QPoint(k * 20, (k * 15 + i * 250) % kSize.height()), 20, EraserCircle);
                 return next;
             };
+            const auto timedStep = [&](const QImage& from, int i) {
+                QElapsedTimer timer;
+                timer.start();
+                QImage made = step(from, i);
+                const double ms = double(timer.nsecsElapsed()) / 1e6;
+                stepTotal += ms;
+                stepSlowest = std::max(stepSlowest, ms);
+                ++steps;
+                return made;
+            };
             for (int i = 0; i < 10; ++i) {
                 const size_t expected = qHashBits(working.constBits(), size_t(working.sizeInBytes()));
                 stack.push(working);
-                QImage next = step(working, i);
+                QImage next = timedStep(working, i);
                 stack.packAgainst(next); // as the editor does with a tool's result
                 QElapsedTimer timer;
                 timer.start();
@@ -729,7 +744,7 @@ void BM_Undo_AtOnceAfterAStep(benchmark::State& state) {
                 stack.waitPacked();
                 stackPeak = std::max(stackPeak, stack.memoryBytes());
                 stack.push(working);
-                working = step(working, i);
+                working = timedStep(working, i);
                 stack.packAgainst(working);
             }
             stack.waitPacked();
@@ -748,6 +763,8 @@ void BM_Undo_AtOnceAfterAStep(benchmark::State& state) {
     state.counters["peak_MB"] = double(peak) / (1024 * 1024);
     state.counters["peak_goal_MB"] = double(stackPeak + 2 * pictureBytes) / (1024 * 1024);
     state.counters["load"] = LoadAverage();
+    state.counters["step_mean_ms"] = stepTotal / std::max(steps, 1);
+    state.counters["step_slowest_ms"] = stepSlowest;
     state.SetLabel(std::string(state.range(0) ? "photo-like, " : "synthetic, ") +
                    (strokes ? "strokes" : "cut-outs") +
                    "; goals: each undo under 100 ms and 50 ms of processor time, bit for bit");

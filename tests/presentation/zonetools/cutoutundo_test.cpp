@@ -10,6 +10,9 @@
 #include "residentmemory.h"
 #include "shell/pictures.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -174,6 +177,7 @@ TEST(CutoutUndoMemory, AnUndoAtOnceAfterAStepGivesBackThePictureBeforeIt) {
                 QImage next;
                 if (kind == Stroke) {
                     QImage copy = stack.takeCopyOf(working);
+                    if (copy.isNull()) stack.dropCopy(); // as the editor does when it makes its own
                     next = copy.isNull() ? CopyPicture(working) : std::move(copy);
                     StampEraser(next, QPoint((i * 37 + step * 90) % size.width(), (i * 23) % size.height()),
                                 25, EraserCircle);
@@ -198,6 +202,41 @@ TEST(CutoutUndoMemory, AnUndoAtOnceAfterAStepGivesBackThePictureBeforeIt) {
             working = *PolygonCutout(photo, outline.translated(i % 7, 0));
             stack.packAgainst(working);
         }
+    }
+}
+
+// A step that starts before the last one's level is packed makes a picture
+// of its own: the level's rows then go back to the system as they are
+// packed, even while the editor keeps picture memory for reuse (three whole
+// pictures would be held at once otherwise). An undo that takes the level
+// meanwhile stops its packing; taken after, the level is rebuilt whole.
+TEST(CutoutUndoMemory, ALevelPackedWhileTheNextStepMakesItsOwnPictureGoesBack) {
+    vellumo::shell::KeptPictureMemory kept;
+    const QSize size(4000, 3000);
+    const QImage photo = vellumo::testing::photoLikePicture(size, 5);
+    constexpr qint64 kMB = 1 << 20;
+    for (const bool wholly : {false, true}) {
+        SCOPED_TRACE(wholly ? "taken once packed" : "taken while packed");
+        CutoutUndoStack stack;
+        stack.setBase(photo);
+        QImage level = *PolygonCutout(photo, QPolygon(QRect(300, 200, 3400, 2600)));
+        const QImage expected = level.copy();
+        const QImage next = *PolygonCutout(photo, QPolygon(QRect(500, 400, 3000, 2200)));
+        stack.push(level);
+        level = QImage(); // the stack holds it alone
+        stack.packAgainst(next);
+        const qint64 held = vellumo::testing::ResidentBytes("RssAnon:");
+        stack.dropCopy(); // as the editor does before a step that makes a picture of its own
+        if (wholly) {
+            stack.waitPacked();
+            EXPECT_LT(vellumo::testing::ResidentBytes("RssAnon:"), held - 40 * kMB);
+        } else {
+            QDeadlineTimer deadline(60000);
+            while (vellumo::testing::ResidentBytes("RssAnon:") > held - 8 * kMB && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+            EXPECT_LE(vellumo::testing::ResidentBytes("RssAnon:"), held - 8 * kMB);
+        }
+        EXPECT_TRUE(stack.pop() == expected);
     }
 }
 
