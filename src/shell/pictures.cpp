@@ -233,18 +233,26 @@ SparePictures& sparePictures() {
 }
 
 constexpr size_t kMaxSpares = 2;
+constexpr size_t kLargePage = size_t(2) << 20;
+
+// Memory given back to the system from the first row on (ReleasePictureRows
+// gives back whole large pages only, the first at the first large-page
+// boundary inside the picture) is not worth keeping.
+bool GivenBack(const Mapping& mapping) {
+    const auto start = reinterpret_cast<uintptr_t>(mapping.address);
+    const uintptr_t boundary = (start + kLargePage - 1) / kLargePage * kLargePage;
+    if (boundary >= start + mapping.length) return false;
+    unsigned char resident = 1;
+    return mincore(reinterpret_cast<void*>(boundary), 1, &resident) == 0 && !(resident & 1);
+}
 
 void Unmap(void* info) {
     auto* mapping = static_cast<Mapping*>(info);
     {
         SparePictures& s = sparePictures();
         std::lock_guard lock(s.mutex);
-        // Memory given back (ReleasePictureRows, from the first row on) is
-        // not worth keeping: its first page is no longer resident.
-        unsigned char firstPage = 1;
-        if (s.keepers > 0 && (mincore(mapping->address, 1, &firstPage) != 0 || (firstPage & 1))) {
-            // The newest spares are kept: the oldest is the likeliest to
-            // have been given back in part meanwhile.
+        if (s.keepers > 0 && !GivenBack(*mapping)) {
+            // The newest spares are kept: the last touched.
             s.spares.push_back(mapping);
             if (s.spares.size() <= kMaxSpares) return;
             mapping = s.spares.front();
@@ -273,8 +281,6 @@ Mapping* TakeSpare(size_t length) {
 
 #ifdef __linux__
 namespace {
-
-constexpr size_t kLargePage = size_t(2) << 20;
 
 // Whole large pages, memory already touched first: the kernel has neither
 // to clear it nor to find large pages for it. Null when none is left. The
@@ -375,7 +381,6 @@ void ReleasePictureRows(const QImage& picture, int firstRow, int endRow, bool ev
     }
     // In whole large pages: a large page given back in part would first be
     // split into small ones, which costs more than the reading.
-    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
     const auto start = reinterpret_cast<uintptr_t>(picture.constBits());
     const auto rowBytes = uintptr_t(picture.bytesPerLine());
     const auto offset = [&](int row) {

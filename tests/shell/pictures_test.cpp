@@ -192,6 +192,28 @@ TEST(Pictures, JpegDecodesAsQtReads) {
 }
 
 #ifdef __linux__
+namespace {
+
+// The share of the pages from one address to another that are resident.
+double ResidentShare(uintptr_t from, uintptr_t to) {
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    from = from / page * page;
+    std::vector<unsigned char> resident((to - from + page - 1) / page);
+    if (resident.empty() || mincore(reinterpret_cast<void*>(from), to - from, resident.data()) != 0)
+        return -1;
+    size_t held = 0;
+    for (unsigned char r : resident)
+        held += r & 1;
+    return double(held) / double(resident.size());
+}
+
+double ResidentShare(const QImage& picture) {
+    const auto start = reinterpret_cast<uintptr_t>(picture.constBits());
+    return ResidentShare(start, start + uintptr_t(picture.sizeInBytes()));
+}
+
+} // namespace
+
 // A large picture written whole holds its rows and no more: the memory
 // past its end, up to the next large page, is never made resident (a large
 // page there would hold a fifth of a page of nothing for every picture).
@@ -200,56 +222,41 @@ TEST(Pictures, ALargePictureHoldsNoMemoryPastItsRows) {
     QImage picture = NewLargeImage(QSize(4000, 3000), QImage::Format_RGB32);
     ASSERT_FALSE(picture.isNull());
     picture.fill(Qt::white);
-    const long page = sysconf(_SC_PAGESIZE);
     const auto end = reinterpret_cast<uintptr_t>(picture.constBits()) + uintptr_t(picture.sizeInBytes());
-    const uintptr_t from = (end + uintptr_t(page) - 1) / uintptr_t(page) * uintptr_t(page);
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (end + page - 1) / page * page;
     const uintptr_t to = (end + (uintptr_t(2) << 20) - 1) / (uintptr_t(2) << 20) * (uintptr_t(2) << 20);
     ASSERT_GT(to, from);
-    std::vector<unsigned char> resident((to - from) / uintptr_t(page));
-    ASSERT_EQ(mincore(reinterpret_cast<void*>(from), to - from, resident.data()), 0);
-    for (size_t i = 0; i < resident.size(); ++i)
-        ASSERT_EQ(resident[i] & 1, 0) << "page " << i << " past the picture is resident";
+    EXPECT_EQ(ResidentShare(from, to), 0.0);
 }
-namespace {
-
-// The share of a picture's pages now resident.
-double ResidentShare(const QImage& picture) {
-    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<uintptr_t>(picture.constBits()) / page * page;
-    const auto end = reinterpret_cast<uintptr_t>(picture.constBits()) + uintptr_t(picture.sizeInBytes());
-    std::vector<unsigned char> resident((end - start + page - 1) / page);
-    if (mincore(reinterpret_cast<void*>(start), end - start, resident.data()) != 0) return -1;
-    size_t held = 0;
-    for (unsigned char r : resident)
-        held += r & 1;
-    return double(held) / double(resident.size());
-}
-
-} // namespace
 
 // While an editor keeps its pictures' memory, a dropped picture's memory
-// goes to the next picture of its size, the one dropped last first; rows
-// given back stay only when the reader says no picture will be made in
-// them first, and memory given back is not kept.
+// goes to the next picture of its size, the last two dropped and the last
+// one first; rows given back stay only when the reader says no picture
+// will be made in them first, and memory given back is not kept.
 TEST(Pictures, KeptMemoryGoesToTheNextPictureLastDroppedFirst) {
     KeptPictureMemory kept;
-    const QSize size(2000, 1500); // 12 MB
-    QImage a = NewLargeImage(size, QImage::Format_RGB32), b = NewLargeImage(size, QImage::Format_RGB32),
-           c = NewLargeImage(size, QImage::Format_RGB32);
-    for (QImage* picture : {&a, &b, &c})
-        picture->fill(Qt::white);
-    const uchar* aBits = a.constBits();
-    const uchar* bBits = b.constBits();
-    a = QImage();
-    b = QImage();
-    ReleasePictureRows(c, 0, c.height());
-    EXPECT_EQ(ResidentShare(c), 1.0); // kept for reuse
-    ReleasePictureRows(c, 0, c.height(), true);
-    EXPECT_LT(ResidentShare(c), 0.25);
-    c = QImage(); // given back: not worth keeping, and b stays the newest spare
-    const QImage d = NewLargeImage(size, QImage::Format_RGB32);
-    const QImage e = NewLargeImage(size, QImage::Format_RGB32);
-    EXPECT_EQ(d.constBits(), bBits);
-    EXPECT_EQ(e.constBits(), aBits);
+    const QSize size(3000, 2000); // 24 MB
+    std::vector<QImage> pictures;
+    for (int i = 0; i < 4; ++i) {
+        pictures.push_back(NewLargeImage(size, QImage::Format_RGB32));
+        pictures.back().fill(Qt::white);
+    }
+    QImage& givenBack = pictures[2];
+    std::vector<const uchar*> bits;
+    for (const QImage& picture : pictures)
+        bits.push_back(picture.constBits());
+    pictures[0] = QImage();
+    pictures[1] = QImage();
+    ReleasePictureRows(givenBack, 0, size.height());
+    EXPECT_EQ(ResidentShare(givenBack), 1.0); // kept for reuse
+    ReleasePictureRows(givenBack, 0, size.height(), true);
+    EXPECT_LT(ResidentShare(givenBack), 0.25);
+    givenBack = QImage();   // not worth keeping
+    pictures[3] = QImage(); // the oldest of three goes
+    const QImage next = NewLargeImage(size, QImage::Format_RGB32);
+    const QImage after = NewLargeImage(size, QImage::Format_RGB32);
+    EXPECT_EQ(next.constBits(), bits[3]);
+    EXPECT_EQ(after.constBits(), bits[1]);
 }
 #endif

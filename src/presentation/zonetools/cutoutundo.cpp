@@ -362,8 +362,9 @@ struct CutoutUndoStack::Level {
     // When copy is given and the level holds its picture alone, the picture
     // then becomes a copy of newer, written only where they differ, and
     // goes to copy instead of its rows going back to the system; unless the
-    // copy is dropped meanwhile (the next step makes a picture of its own):
-    // the rows read then go back at once, and the rest as they are read,
+    // copy is dropped meanwhile (nobody will take it: the next step makes a
+    // picture of its own, or a copy of another picture is wanted): the rows
+    // read then go back at once, and the rest as they are read,
     // even while picture memory is kept for reuse, since the next step's
     // picture is made before this one's memory is free. Otherwise the
     // editor would hold three whole pictures at once: this one, the one the

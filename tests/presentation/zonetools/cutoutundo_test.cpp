@@ -12,10 +12,14 @@
 
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 using namespace vellumo::presentation::zonetools;
 
@@ -30,6 +34,33 @@ QImage pattern(QSize size, int seed) {
     }
     return picture;
 }
+
+// Holds every thread of the pool until opened: a task started meanwhile
+// waits for its turn.
+class PoolHold {
+public:
+    PoolHold() : m_state(std::make_shared<State>()) {
+        for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount(); ++i)
+            QThreadPool::globalInstance()->start([state = m_state] {
+                std::unique_lock lock(state->mutex);
+                state->opened.wait(lock, [&] { return state->open; });
+            });
+    }
+    ~PoolHold() { open(); }
+    void open() {
+        std::lock_guard lock(m_state->mutex);
+        m_state->open = true;
+        m_state->opened.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace
 
@@ -224,9 +255,14 @@ TEST(CutoutUndoMemory, ALevelPackedWhileTheNextStepMakesItsOwnPictureGoesBack) {
         const QImage next = *PolygonCutout(photo, QPolygon(QRect(500, 400, 3000, 2200)));
         stack.push(level);
         level = QImage(); // the stack holds it alone
-        stack.packAgainst(next);
         const qint64 held = vellumo::testing::ResidentBytes("RssAnon:");
-        stack.dropCopy(); // as the editor does before a step that makes a picture of its own
+        {
+            // The copy is dropped before the packing has begun: a busy
+            // machine could otherwise let it finish first.
+            PoolHold hold;
+            stack.packAgainst(next);
+            stack.dropCopy(); // as the editor does before a step that makes a picture of its own
+        }
         if (wholly) {
             stack.waitPacked();
             EXPECT_LT(vellumo::testing::ResidentBytes("RssAnon:"), held - 40 * kMB);
