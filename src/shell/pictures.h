@@ -44,9 +44,10 @@ QString PictureProblemText(const QString& path);
 QImage NewLargeImage(QSize size, QImage::Format format);
 // While one of these lives, the memory of large pictures (NewLargeImage)
 // that are dropped is kept, the last two dropped, and the next large
-// pictures of the same length take it, the last dropped first: an editor whose every step makes a
-// new picture of millions of pixels then works in memory already touched,
-// which the kernel neither clears again nor has to find large pages for.
+// pictures of the same length take it, the last dropped first: an editor
+// whose every step makes a new picture of millions of pixels then works in
+// memory already touched, which the kernel neither clears again nor has to
+// find large pages for.
 // ReleasePictureRows keeps the rows too meanwhile. The last one to go gives
 // the kept memory back.
 class KeptPictureMemory {

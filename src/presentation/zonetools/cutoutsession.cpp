@@ -373,11 +373,8 @@ void CutoutSession::press(Qt::MouseButton button, QPointF pos) {
     if (m_eraser) {
         pushUndo();
         // The stroke draws on its own copy; the working picture and the undo
-        // level keep theirs. A copy not ready yet is not waited for: the
-        // stroke makes its own.
-        QImage copy = m_undo.takeCopyOf(m_display);
-        if (copy.isNull()) m_undo.dropCopy();
-        m_display = copy.isNull() ? CopyPicture(m_display) : std::move(copy);
+        // level keep theirs. A copy not ready yet is not waited for.
+        m_display = m_undo.takeOrMakeCopy(m_display);
         m_eraserCursorVisible = true;
         if (button == Qt::LeftButton || button == Qt::RightButton) stamp(pos);
     }

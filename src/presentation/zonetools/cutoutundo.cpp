@@ -291,7 +291,11 @@ struct CutoutUndoStack::Copy {
     qint64 key = 0;
     bool done = false;
     bool dropped = false; // no longer wanted: its memory goes back at once
-    // Dropped, read without the lock by the packing that makes the copy.
+    // Dropped by dropCopy: nobody will take it, and the packing that makes
+    // it (which reads this without the lock) gives the level's rows back
+    // instead. A copy dropped because its picture is about to change
+    // (releaseForChange) is only thrown away once made: its memory then
+    // stays for the next picture.
     std::atomic<bool> unwanted{false};
     QImage picture; // null when none could be made
     // A blank instead of a copy: a black picture and a cleared keep mask.
@@ -362,13 +366,13 @@ struct CutoutUndoStack::Level {
     // When copy is given and the level holds its picture alone, the picture
     // then becomes a copy of newer, written only where they differ, and
     // goes to copy instead of its rows going back to the system; unless the
-    // copy is dropped meanwhile (nobody will take it: the next step makes a
-    // picture of its own, or a copy of another picture is wanted): the rows
-    // read then go back at once, and the rest as they are read,
-    // even while picture memory is kept for reuse, since the next step's
-    // picture is made before this one's memory is free. Otherwise the
-    // editor would hold three whole pictures at once: this one, the one the
-    // step reads and the one it writes.
+    // copy becomes unwanted meanwhile (the next step makes a picture of its
+    // own, or a copy of another picture is wanted): the rows read then go
+    // back at once and the rest as they are read, even while picture memory
+    // is kept for reuse, since the next step's picture is made before this
+    // one's memory is free. Otherwise the editor would hold three whole
+    // pictures at once: this one, the one the step reads and the one it
+    // writes.
     // An undo that takes the level while it is packed stops the packing:
     // the level keeps its picture as it was when no row has gone back yet,
     // else the rows packed so far and its own from there on (ownRowsFrom).
@@ -625,6 +629,13 @@ void CutoutUndoStack::dropCopy() {
 
 QImage CutoutUndoStack::takeCopyOf(const QImage& picture) {
     return takeCopy(picture, false);
+}
+
+QImage CutoutUndoStack::takeOrMakeCopy(const QImage& picture) {
+    QImage copy = takeCopyOf(picture);
+    if (!copy.isNull()) return copy;
+    dropCopy();
+    return CopyPicture(picture);
 }
 
 QImage CutoutUndoStack::takeCopy(const QImage& picture, bool wait) {

@@ -13,8 +13,8 @@
 // a level taken while it is still being packed stops its packing and is
 // given back as it is, but for the rows it had already given back to the
 // system, which are rebuilt. The newest level may also be packed ahead,
-// against the picture expected next. A step that changes a picture in place (a
-// fill) leaves in its level only the old pixels it overwrote.
+// against the picture expected next. A step that changes a picture in place
+// (a fill) leaves in its level only the old pixels it overwrote.
 
 #include "presentation/zonetools/cutouttools.h"
 
@@ -73,6 +73,10 @@ public:
     // making a whole picture anew; an undo rebuilds its level in the copy of
     // the picture it starts from, writing only the level's rectangle.
     QImage takeCopyOf(const QImage& picture);
+    // The copy ready now, or a new copy when none is: the one on its way is
+    // then no longer wanted (dropCopy), so that a level whose packing was to
+    // make it gives its memory back while the new one is written.
+    QImage takeOrMakeCopy(const QImage& picture);
     // memory, when given: a picture of the same size nobody else holds (the
     // one an undo replaced), which becomes the copy, written only where it
     // differs; else the copy takes new memory.

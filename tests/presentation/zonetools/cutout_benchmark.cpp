@@ -593,8 +593,7 @@ void BM_Undo_TenPushesTenUndos(benchmark::State& state) {
             for (int i = 0; i < 10; ++i) {
                 stack.push(working);
                 if (strokes) {
-                    QImage copy = stack.takeCopyOf(working);
-                    working = copy.isNull() ? CopyPicture(working) : std::move(copy);
+                    working = stack.takeOrMakeCopy(working); // as the eraser does
                     for (int k = 0; k < 200; ++k)
                         StampEraser(working, QPoint(k * 20, (k * 15 + i * 250) % kSize.height()), 20,
                                     EraserCircle);
@@ -707,9 +706,7 @@ void BM_Undo_AtOnceAfterAStep(benchmark::State& state) {
                                    : *ColourCutout(from, source.pixel(2000, 2400 - i * 100), 20 + 5 * i,
                                                    i % 4 == 0);
                 }
-                QImage copy = stack.takeCopyOf(from);
-                if (copy.isNull()) stack.dropCopy(); // as the editor does when it makes its own
-                QImage next = copy.isNull() ? CopyPicture(from) : std::move(copy);
+                QImage next = stack.takeOrMakeCopy(from); // as the eraser does
                 for (int k = 0; k < 200; ++k)
                     StampEraser(next, QPoint(k * 20, (k * 15 + i * 250) % kSize.height()), 20, EraserCircle);
                 return next;

@@ -164,8 +164,7 @@ TEST(CutoutUndoMemory, AnUndoStraightAfterAStepReusesTheStepsMemory) {
         const QImage start = working.copy();
         for (int step = 0; step < 2; ++step) {
             stack.push(working);
-            QImage copy = stack.takeCopyOf(working);
-            QImage next = copy.isNull() ? CopyPicture(working) : std::move(copy);
+            QImage next = stack.takeOrMakeCopy(working);
             StampEraser(next, QPoint((i * 7 + step * 50) % size.width(), (i * 3) % size.height()), 6,
                         EraserSquare);
             stack.packAgainst(next);
@@ -207,9 +206,7 @@ TEST(CutoutUndoMemory, AnUndoAtOnceAfterAStepGivesBackThePictureBeforeIt) {
                 stack.push(working);
                 QImage next;
                 if (kind == Stroke) {
-                    QImage copy = stack.takeCopyOf(working);
-                    if (copy.isNull()) stack.dropCopy(); // as the editor does when it makes its own
-                    next = copy.isNull() ? CopyPicture(working) : std::move(copy);
+                    next = stack.takeOrMakeCopy(working); // as the eraser does
                     StampEraser(next, QPoint((i * 37 + step * 90) % size.width(), (i * 23) % size.height()),
                                 25, EraserCircle);
                 } else {
