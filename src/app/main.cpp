@@ -6,6 +6,7 @@
 #include "shell/startup.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/messageboxes.h"
+#include "shell/ui/plaintext.h"
 #include "shell/ui/startupwidgets.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(shell::ProgramIcon());
     shell::InstallFrenchLanguage();
     shell::InstallMessageBoxes();
+    shell::InstallPlainText();
     // Only the launcher ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

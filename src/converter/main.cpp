@@ -2,6 +2,7 @@
 #include "media/ui/frmConvert.h"
 #include "shell/frenchlanguage.h"
 #include "shell/ui/messageboxes.h"
+#include "shell/ui/plaintext.h"
 #include "shell/ui/startupwidgets.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(vellumo::shell::ProgramIcon());
     vellumo::shell::InstallFrenchLanguage();
     vellumo::shell::InstallMessageBoxes();
+    vellumo::shell::InstallPlainText();
     vellumo::media::frmConvert window;
     if (!window.Start()) return 0;
     return app.exec();

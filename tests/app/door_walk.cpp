@@ -19,6 +19,7 @@
 #include "shell/startup.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/modulewindows.h"
+#include "shell/ui/plaintext.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
     }
 
     shell::InstallFrenchLanguage();
+    shell::InstallPlainText();
     Answers answers(author);
     shell::ScopedMessageService service(&answers);
     QApplication::setQuitOnLastWindowClosed(false);

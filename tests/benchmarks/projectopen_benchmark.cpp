@@ -14,6 +14,7 @@
 #include "shell/startup.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/modulewindows.h"
+#include "shell/ui/plaintext.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     const testing::PrivateFolders folders;
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    shell::InstallPlainText();
     const QString bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
     shell::InitializeEncoderLibrary(bin);
     shell::SetModuleWindowFactory(shell::PresentationModule, [] { return new presentation::CT_Main(); });

@@ -4,6 +4,7 @@
 // VELLUMO_TEST_WINDOW_MANAGER, the tests run instead on an X display of
 // their own with a window manager, to look at windows as a user sees them.
 #include "privatefolders.h"
+#include "shell/ui/plaintext.h"
 
 #include <QApplication>
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     }
 #endif
     QApplication app(argc, argv);
+    // Texts are plain as in the programs.
+    vellumo::shell::InstallPlainText();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

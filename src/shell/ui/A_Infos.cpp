@@ -7,6 +7,7 @@
 #include "shell/programinfo.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/modulewindows.h"
+#include "shell/ui/plaintext.h"
 #include "shell/ui/startupwidgets.h"
 
 #include <QCursor>
@@ -97,6 +98,7 @@ A_Infos::A_Infos(const QRect& ownerFrame)
     connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
 
     RichTextBox1 = new platform::RichTextBox(this);
+    MarkOwnFormattedText(RichTextBox1);
     RichTextBox1->setReadOnly(true);
     RichTextBox1->setGeometry(8, kTextTop, kWidth - 16, 0);
     RichTextBox1->hide();
@@ -108,7 +110,7 @@ A_Infos::A_Infos(const QRect& ownerFrame)
     auto* Label6 = new QLabel(this);
     Label6->setFont(SmallFont());
     Label6->setWordWrap(true);
-    Label6->setTextFormat(Qt::RichText);
+    MarkOwnFormattedText(Label6);
     const QString email = kContactEmail.toHtmlEscaped();
     const QString title = kProgramTitle.toHtmlEscaped();
     QString second = FooterNoteSecondLine().toHtmlEscaped();

@@ -72,7 +72,6 @@ Qt::WindowFlags BoxWindowFlags() {
 QLabel* AddPromptLabel(QWidget* box, const QString& prompt) {
     auto* label = new QLabel(box);
     label->setObjectName(QStringLiteral("lblPrompt"));
-    label->setTextFormat(Qt::PlainText);
     // Texts break lines with CR LF or a lone CR; the label only knows LF.
     label->setText(QString(prompt)
                        .replace(QLatin1String("\r\n"), QLatin1String("\n"))

@@ -12,7 +12,6 @@
 #include "shell/ui/balloontips.h"
 #include "shell/ui/keyboardreturn.h"
 #include "shell/ui/modulewindows.h"
-#include "shell/ui/plaintext.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -215,8 +214,6 @@ DD_Main::DD_Main() : m_project(currentExercise()) {
     shell::SetBubbleMaxWidth(500);
     buildCommands();
     buildWindow();
-    // Titles, names and paths of a project are shown as they are written.
-    shell::MakeLabelsPlainText(this);
     installHandlers();
     m_settingsServices = programSettingsServices();
     connectSettings();

@@ -4,7 +4,6 @@
 #include "shell/colors.h"
 #include "shell/programinfo.h"
 #include "shell/ui/dialogs.h"
-#include "shell/ui/plaintext.h"
 #include "shell/ui/startupwidgets.h"
 
 #include <QGridLayout>
@@ -69,8 +68,6 @@ CT_ObjText::CT_ObjText(ExerciseProject& project, QWidget* parent)
     connect(valid, &QPushButton::clicked, this, &CT_ObjText::validate);
     connect(del, &QPushButton::clicked, this, &CT_ObjText::remove);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    // Titles, names and paths of a project are shown as they are written.
-    shell::MakeLabelsPlainText(this);
 }
 
 void CT_ObjText::showExampleColours() {

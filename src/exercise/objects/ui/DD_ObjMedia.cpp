@@ -5,7 +5,6 @@
 #include "exercise/objects/ui/dialogstyle.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
-#include "shell/ui/plaintext.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -74,8 +73,6 @@ DD_ObjMedia::DD_ObjMedia(ExerciseProject& project, QWidget* parent)
     connect(m_preview, &QPushButton::clicked, this, [this] {
         if (onPreview) onPreview();
     });
-    // Titles, names and paths of a project are shown as they are written.
-    shell::MakeLabelsPlainText(this);
 }
 
 void DD_ObjMedia::modify() {

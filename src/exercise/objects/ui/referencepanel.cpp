@@ -4,7 +4,6 @@
 #include "shell/colors.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/dialogs.h"
-#include "shell/ui/plaintext.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -95,8 +94,6 @@ ReferencePanel::ReferencePanel(ExerciseProject& project, QWidget* parent)
     connect(m_style, &QComboBox::currentIndexChanged, this, &ReferencePanel::redrawSample);
     showSwatches();
     redrawSample();
-    // Titles, names and paths of a project are shown as they are written.
-    shell::MakeLabelsPlainText(this);
 }
 
 MakerSettings ReferencePanel::settings() const {

@@ -16,7 +16,6 @@
 #include "shell/programinfo.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/dialogs.h"
-#include "shell/ui/plaintext.h"
 #include "shell/ui/startupwidgets.h"
 
 #include <QCheckBox>
@@ -125,9 +124,6 @@ DD_ConfigPage::DD_ConfigPage(ExerciseProject& project, QWidget* parent)
         m_canvas->repaint();
     };
     buildWidgets();
-    // Titles, names and paths of a project are shown as they are written,
-    // from the first.
-    shell::MakeLabelsPlainText(this);
     m_canvas->setObjectPictures(pictures);
     buildCommands();
     for (QWidget* w : findChildren<QWidget*>())

@@ -33,7 +33,6 @@
 #include "shell/ui/editorlayout.h"
 #include "shell/ui/keyboardreturn.h"
 #include "shell/ui/modulewindows.h"
-#include "shell/ui/plaintext.h"
 #include "shell/ui/startupwidgets.h"
 
 #include <QAction>
@@ -78,8 +77,6 @@ CT_Main::CT_Main(PresentationProject& project) {
     m_editor = new PresentationEditor(project, this);
     m_blinker = new ConditionBlinker(this);
     buildWidgets();
-    // Titles, names and paths of a project are shown as they are written.
-    shell::MakeLabelsPlainText(this);
     buildCommands();
     wireEditor();
     installWindowCommands();

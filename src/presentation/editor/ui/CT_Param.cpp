@@ -13,7 +13,6 @@
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/dialogs.h"
-#include "shell/ui/plaintext.h"
 #include "shell/ui/startupwidgets.h"
 
 #include <QApplication>
@@ -51,8 +50,6 @@ public:
     explicit PathLabel(QWidget* parent = nullptr) : QLabel(parent) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setMinimumWidth(120);
-        // A path from a project: never read as markup.
-        setTextFormat(Qt::PlainText);
     }
     void setPath(const QString& text) {
         setText(text);
@@ -235,10 +232,6 @@ CT_Param::CT_Param(CT_Main& main) : QDialog(&main), m_main(main), m_project(main
     connect(&m_main.editor(), &PresentationEditor::pageParametersRefreshed, this,
             [this] { refreshControls(); });
 
-    // Titles, names and paths of a project are shown as they are written:
-    // plain before the first is set, as a label laid out as rich text
-    // loads the pictures its text names.
-    shell::MakeLabelsPlainText(this);
     refreshControls();
     m_tabs->setCurrentIndex(0);
     // The size fits the tabs as they open, and the title; long paths are

@@ -9,6 +9,7 @@
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/dialogs.h"
+#include "shell/ui/plaintext.h"
 #include "shell/ui/toolbargradient.h"
 
 #include <QComboBox>
@@ -233,6 +234,8 @@ void CT_ImgComment::buildWindow() {
     Label3->setStyleSheet(QStringLiteral("color: blue"));
     frameLayout->addWidget(Label3);
     RichTextBox1 = new platform::RichTextBox(Frame2);
+    // The author formats the zone text here; its pictures are never read.
+    shell::MarkOwnFormattedText(RichTextBox1);
     // The editor keeps its own history of whole texts.
     RichTextBox1->setUndoRedoEnabled(false);
     RichTextBox1->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -12,7 +12,6 @@
 #include "shell/ui/balloontips.h"
 #include "shell/ui/dialogs.h"
 #include "shell/ui/editorlayout.h"
-#include "shell/ui/plaintext.h"
 #include "shell/ui/startupwidgets.h"
 #include "shell/ui/toolbargradient.h"
 
@@ -175,9 +174,6 @@ CT_Detourage::CT_Detourage(const CutoutOpening& opening, QWidget* parent) : QDia
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
     installEventFilter(this);
-    // Titles, names and paths of a project are shown as they are written,
-    // from the first.
-    shell::MakeLabelsPlainText(this);
     sizeToPicture(parent);
     refresh();
     Picture5->setFocus();
