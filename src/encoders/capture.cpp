@@ -35,7 +35,7 @@ struct CaptureLayout {
 Status Describe(const Picture& picture, const ISavePicture& encoder, CaptureLayout& layout,
                 ColorTableBuffer& captured) {
     if (picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0)
-        return MakeStatus(StatusCode::EmptyPicture, "L'image est vide : rien n'a été enregistré.");
+        return MakeStatus(StatusCode::EmptyPicture, "L'image est vide\u00A0: rien n'a été enregistré.");
     if (picture.stride < static_cast<int64_t>(picture.width) * 4)
         return MakeStatus(StatusCode::InvalidArgument,
                           "La description de l'image est incorrecte (largeur de ligne).");

@@ -71,7 +71,7 @@ public:
             if (!m_initialized)
                 return MakeStatus(
                     StatusCode::NotInitialized,
-                    "La bibliothèque Pixquill n'est pas initialisée : « %s » n'a pas été enregistré.",
+                    "La bibliothèque Pixquill n'est pas initialisée\u00A0: « %s » n'a pas été enregistré.",
                     name.c_str());
             ISavePicture* encoder = FindEncoder(m_encoderList, name);
             if (encoder == nullptr) return NoEncoderStatus(name);

@@ -59,7 +59,7 @@ void WriteChunk(OutputFile& file, const StreamWriter& stream) {
 }
 
 Status ZlibStatus(int code, const z_stream& zs) {
-    return MakeStatus(StatusCode::EncoderError, "La compression PNG a échoué (zlib %d : %s).", code,
+    return MakeStatus(StatusCode::EncoderError, "La compression PNG a échoué (zlib %d\u00A0: %s).", code,
                       zs.msg != nullptr ? zs.msg : "erreur");
 }
 

@@ -43,7 +43,7 @@ static const char* ErrorReason(int error) {
 }
 
 Status FileStatus(const std::string& filename, int error) {
-    return MakeStatus(StatusCode::FileError, "Le fichier « %s » ne peut pas être enregistré : %s.",
+    return MakeStatus(StatusCode::FileError, "Le fichier « %s » ne peut pas être enregistré\u00A0: %s.",
                       filename.c_str(), ErrorReason(error));
 }
 

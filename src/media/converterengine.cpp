@@ -169,12 +169,12 @@ bool ConverterEngine::setUp(bool startsAtOnce) {
     PrepareTargets(parts);
     if (parts) {
         for (const QString& word : parts->unconvertible)
-            appendLog(QStringLiteral("\n") + word + QStringLiteral(" : non convertible"));
+            appendLog(QStringLiteral("\n") + word + QStringLiteral("\u00A0: non convertible"));
     }
     m_valid = parts && std::any_of(m_rows.begin(), m_rows.end(),
                                    [](const Row& r) { return r.state == RowState::Pending; });
     if (!m_valid) {
-        appendLog(QStringLiteral("\nAucun format à convertir : demande ignorée"));
+        appendLog(QStringLiteral("\nAucun format à convertir\u00A0: demande ignorée"));
         m_buttons.start = m_buttons.cancel = false;
         emit changed();
         return false;
@@ -201,7 +201,7 @@ void ConverterEngine::PrepareTargets(const std::optional<ConversionRequestParts>
             // Converting a file into its own format would write over it.
             if (shell::SiblingName(m_source, ConversionTargets()[i].extension) == m_source)
                 appendLog(QStringLiteral("\n") + ConversionTargets()[i].extension +
-                          QStringLiteral(" : format du fichier à convertir, ignoré"));
+                          QStringLiteral("\u00A0: format du fichier à convertir, ignoré"));
             else
                 row.state = RowState::Pending;
         }
@@ -296,7 +296,7 @@ bool ConverterEngine::startSilence(int i, const InputDescription& input) {
     if (!readBack(i) || m_silence[i] || !input.opened || input.hasSound || length <= 0) return false;
     m_silence[i] = true;
     appendLog(QStringLiteral("\n") + ConversionTargets()[i].extension +
-              QStringLiteral(" : le fichier à convertir n'a pas de son, le fichier obtenu sera silencieux"));
+              QStringLiteral("\u00A0: le fichier à convertir n'a pas de son, le fichier obtenu sera silencieux"));
     startRow(i, {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                  QStringLiteral("anullsrc=r=44100:cl=mono:d=") + input.report.duration});
     return true;
@@ -328,15 +328,15 @@ void ConverterEngine::sourceUnreadable(const QStringList& why) {
     QString kept;
     const bool left = leaveQueue(&kept);
     QString note = queued && left
-                       ? QStringLiteral("\nLe fichier à convertir ne peut pas être lu : il est retiré de la "
+                       ? QStringLiteral("\nLe fichier à convertir ne peut pas être lu\u00A0: il est retiré de la "
                                         "file d'attente.")
                        : QStringLiteral("\nLe fichier à convertir ne peut pas être lu.");
     for (const QString& line : why)
         note += QStringLiteral("\n  ") + line;
     if (!left) note += QStringLiteral("\n") + kept;
     finishFile(false, note,
-               queued && left ? QStringLiteral(" : fichier illisible, retiré de la file d'attente")
-                              : QStringLiteral(" : fichier illisible"),
+               queued && left ? QStringLiteral("\u00A0: fichier illisible, retiré de la file d'attente")
+                              : QStringLiteral("\u00A0: fichier illisible"),
                true);
 }
 
@@ -540,7 +540,7 @@ void ConverterEngine::endFile() {
                 QFile::remove(shell::SiblingName(m_source, ConversionTargets()[i].extension));
                 m_rows[i].state = RowState::Failed;
                 appendLog(QStringLiteral("\n") + ConversionTargets()[i].extension +
-                          QStringLiteral(" : le fichier à convertir a été remplacé pendant la conversion, le "
+                          QStringLiteral("\u00A0: le fichier à convertir a été remplacé pendant la conversion, le "
                                          "fichier obtenu est retiré"));
             }
     const bool ok =
@@ -557,10 +557,10 @@ void ConverterEngine::endFile() {
         finishFile(false,
                    QStringLiteral("\nLa conversion de fichier a échoué !") + full +
                        QStringLiteral(" La demande reste dans la file d'attente."),
-                   QStringLiteral(" : gardé dans la file d'attente") + fullNote, false);
+                   QStringLiteral("\u00A0: gardé dans la file d'attente") + fullNote, false);
     else
         finishFile(false, QStringLiteral("\nLa conversion de fichier a échoué !") + full,
-                   QStringLiteral(" : conversion impossible") + fullNote, false);
+                   QStringLiteral("\u00A0: conversion impossible") + fullNote, false);
 }
 
 bool ConverterEngine::isQueued() {
@@ -610,7 +610,7 @@ void ConverterEngine::finishFile(bool ok, const QString& failure, const QString&
     const bool left = (ok || sourceGone) && !leaves ? leaveQueue(&kept) : true;
     if (ok && sourceGone)
         // The outputs are whole: the source went after ffmpeg had read it.
-        appendLog(QStringLiteral("\nConversion terminée ; le fichier à convertir a été supprimé pendant la "
+        appendLog(QStringLiteral("\nConversion terminée\u00A0; le fichier à convertir a été supprimé pendant la "
                                  "conversion"));
     else if (ok)
         appendLog(QStringLiteral("\nConversion terminée"));

@@ -250,7 +250,7 @@ void RemoveUnfinishedWrites(const QString& folder) {
 QString WriteFailureText(const QString& path, int error) {
     const QString name = QDir::toNativeSeparators(path);
     if (error == ENOSPC || error == EDQUOT)
-        return kDiskFullText + QStringLiteral(" : le fichier « %1 » n'a pas pu être écrit. "
+        return kDiskFullText + QStringLiteral("\u00A0: le fichier « %1 » n'a pas pu être écrit. "
                                               "Le fichier précédent est conservé.")
                                    .arg(name);
     QString reason;

@@ -245,7 +245,7 @@ ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QStr
         return fail(QStringLiteral("Le dossier ") + bakFolder + QStringLiteral(" n'a pas pu être créé."));
     const QString kept = bakFolder + u'/' + archiveName;
     QString error;
-    if (!copyWhole(packed, kept, error)) return fail(kept + QStringLiteral(" : ") + error);
+    if (!copyWhole(packed, kept, error)) return fail(kept + QStringLiteral("\u00A0: ") + error);
     result.ok = true;
     result.path = kept;
     return result;
@@ -307,7 +307,7 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
         sizes[static_cast<std::size_t>(i)] = stat.size;
         // Announced sizes near the top of the range would wrap the sum.
         if (stat.size > std::numeric_limits<quint64>::max() / 4 - total)
-            return fail(platform::kDiskFullText + QStringLiteral(" : la restauration demande ") +
+            return fail(platform::kDiskFullText + QStringLiteral("\u00A0: la restauration demande ") +
                         megabytes(stat.size) + QStringLiteral(" d'espace libre."));
         total += stat.size;
     }
@@ -321,7 +321,7 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
     const bool hereFull = tooFull(here, needHere);
     if (hereFull || (here.device() != work.device() && tooFull(work, total))) {
         const auto [need, room] = needAndRoom(hereFull ? needHere : total, freeSpace(hereFull ? here : work));
-        return fail(platform::kDiskFullText + QStringLiteral(" : la restauration demande ") + need +
+        return fail(platform::kDiskFullText + QStringLiteral("\u00A0: la restauration demande ") + need +
                     QStringLiteral(" d'espace libre, le disque n'en a que ") + room + u'.');
     }
 

@@ -221,7 +221,7 @@ QString PictureCheckText(const QString& path, const PictureCheck& check) {
                QStringLiteral(" introuvable !");
     case PictureVerdict::TooLarge:
         return QStringLiteral("Fichier image") + crlf + path + crlf +
-               QStringLiteral(" trop grand (%1 x %2 pixels ; au plus %3 millions de pixels)\u00A0!")
+               QStringLiteral(" trop grand (%1 x %2 pixels\u00A0; au plus %3 millions de pixels)\u00A0!")
                    .arg(check.size.width())
                    .arg(check.size.height())
                    .arg(kMaxPicturePixels / 1'000'000);

@@ -125,7 +125,7 @@ QString ForeignWorkFolderWriteText(const QString& workFolder, WorkFolderWrite wh
 QString NotCarriedOverText(const QString& oldFolder, const QStringList& names, bool foreign) {
     const QString crlf = QStringLiteral("\r\n");
     return (foreign ? ForeignWorkFolderText(oldFolder) + crlf : QString()) +
-           QStringLiteral("Ces fichiers de l'ancien dossier de travail n'ont pas été lus ni copiés dans le "
+           QStringLiteral("Ces fichiers de l'ancien dossier de travail n'ont été ni lus ni copiés dans le "
                           "nouveau\u00A0:") +
            crlf + names.join(crlf);
 }
@@ -479,12 +479,12 @@ QString OutsideSourcesQuestion(const QStringList& outside, const QString& foreig
     QString text;
     if (!outside.isEmpty())
         text +=
-            QStringLiteral("Ce projet nomme des fichiers qui se trouvent hors de son dossier de travail et "
+            QStringLiteral("Ce projet utilise des fichiers qui se trouvent hors de son dossier de travail et "
                            "du dossier du fichier projet\u00A0:") +
             crlf + outside.join(crlf) + crlf;
     if (!inForeignWorkFolder.isEmpty())
-        text += (outside.isEmpty() ? QStringLiteral("Ce projet nomme des fichiers")
-                                   : QStringLiteral("Il nomme aussi des fichiers")) +
+        text += (outside.isEmpty() ? QStringLiteral("Ce projet utilise des fichiers")
+                                   : QStringLiteral("Il utilise aussi des fichiers")) +
                 QStringLiteral(" qui se trouvent dans son dossier de travail\u00A0:") + crlf +
                 QDir::toNativeSeparators(foreignWorkFolder) + crlf + QStringLiteral("Ce dossier n'est") +
                 NotOwnFolderReason() + QStringLiteral(" Ces fichiers sont\u00A0:") + crlf +
@@ -516,13 +516,13 @@ QString OutsideSourcesRefusedText(const QStringList& names, const QStringList& u
 }
 
 QString MissingFromPageText(const QStringList& names) {
-    return QStringLiteral("Ces fichiers manquent dans le dossier de travail ; la page Web a été créée sans "
+    return QStringLiteral("Ces fichiers manquent dans le dossier de travail\u00A0; la page Web a été créée sans "
                           "eux\u00A0:\r\n") +
            names.join(QStringLiteral("\r\n"));
 }
 
 QString LinkedFromPageText(const QStringList& names) {
-    return QStringLiteral("Ces fichiers du dossier de travail sont des liens vers d'autres fichiers ; ils "
+    return QStringLiteral("Ces fichiers du dossier de travail sont des liens vers d'autres fichiers\u00A0; ils "
                           "n'ont pas été lus et la page Web a été créée sans eux\u00A0:\r\n") +
            names.join(QStringLiteral("\r\n"));
 }
@@ -530,7 +530,7 @@ QString LinkedFromPageText(const QStringList& names) {
 QString NoReferencePictureText(const QString& name, bool linked) {
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("La page Web n'a pas été créée\u00A0: l'image de référence") + crlf + name + crlf +
-           (linked ? QStringLiteral("est un lien vers un autre fichier ; elle n'a pas été lue.")
+           (linked ? QStringLiteral("est un lien vers un autre fichier\u00A0; elle n'a pas été lue.")
                    : QStringLiteral("manque dans le dossier de travail.")) +
            crlf + QStringLiteral("Choisissez de nouveau l'image de référence, puis créez la page Web.");
 }
@@ -546,7 +546,7 @@ QString ForeignWorkFolderPageText(const QString& workFolder, const QString& wher
 QString UseWorkFolderQuestion(const QString& workFolder, const QString& projectFile) {
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("Le dossier de travail de ce projet\u00A0:") + crlf + ShownWorkFolder(workFolder) +
-           crlf + QStringLiteral("se trouve ailleurs que son fichier projet\u00A0:") + crlf +
+           crlf + QStringLiteral("n'est pas le dossier de son fichier projet\u00A0:") + crlf +
            QDir::toNativeSeparators(projectFile) + crlf +
            QStringLiteral("et vous ne l'avez pas encore choisi pour ce fichier projet dans ") +
            kProgramTitle + u'.' + crlf +

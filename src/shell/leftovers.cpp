@@ -154,7 +154,7 @@ QStringList RemoveLeftovers() {
                 mark->landing && LandRestoredTree(mark->stage + u'/' + kArchiveTreeName, mark->work);
             if (landed)
                 told << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n"
-                                       "a été interrompue par l'arrêt du programme ; elle vient d'être "
+                                       "a été interrompue par l'arrêt du programme\u00A0; elle vient d'être "
                                        "terminée.")
                             .arg(mark->archive, work);
             else if (mark->landing)

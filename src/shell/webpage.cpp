@@ -170,7 +170,7 @@ void ReportRefusedFiles(const QStringList& refused, const QRect& frame) {
     if (refused.isEmpty()) return;
     const QString crlf = QStringLiteral("\r\n");
     ShowMessage(
-        QStringLiteral("Ces fichiers ne sont pas des images ou des médias valides ou sont trop grands ; "
+        QStringLiteral("Ces fichiers ne sont pas des images ou des médias valides ou sont trop grands\u00A0; "
                        "ils n'ont pas été copiés dans la page Web\u00A0:") +
             crlf + QDir::toNativeSeparators(refused.join(crlf)),
         ButtonsOk, IconExclamation, kProgramTitle, frame);
@@ -184,7 +184,7 @@ bool EncodePagePicture(const QImage& picture, const QString& path) {
 QString ReportUnwrittenPage(const QStringList& unwritten, bool diskFull, const QRect& frame) {
     const QString crlf = QStringLiteral("\r\n");
     const QString message = QStringLiteral("La page Web n'a pas pu être créée entièrement") +
-                            (diskFull ? QStringLiteral(" : le disque est plein") : QString()) +
+                            (diskFull ? QStringLiteral("\u00A0: le disque est plein") : QString()) +
                             QStringLiteral(". Ces fichiers n'ont pas pu être écrits\u00A0:") + crlf +
                             QDir::toNativeSeparators(unwritten.join(crlf));
     ShowMessage(message, ButtonsOk, IconCritical, kProgramTitle, frame);

@@ -122,7 +122,7 @@ TEST_F(Engine, OneFileAtATimeWalksTheQueue) {
     EXPECT_EQ(reread.rows(), QStringList{r2});
     EXPECT_EQ(engine->conversionRequest(), r2);
     EXPECT_EQ(engine->row(1).state, RowState::Pending);
-    EXPECT_TRUE(engine->log().contains("wav : non convertible"));
+    EXPECT_TRUE(engine->log().contains("wav\u00A0: non convertible"));
     QTest::qWait(50);
     EXPECT_EQ(runner->ffmpeg.size(), 2u);
     EXPECT_TRUE(engine->buttons().start && engine->buttons().cancel && engine->buttons().terminate);
@@ -191,7 +191,7 @@ TEST_F(Engine, FailureKeepsTheRequestAndLeavesNoOutput) {
         const QString full = c.diskFull ? QStringLiteral(" Le disque est plein.") : QString();
         EXPECT_EQ(messages.messages[0].prompt,
                   QStringLiteral("La conversion de fichier a échoué !") + full +
-                      QStringLiteral("\r\n\r\nbad.mp4 : gardé dans la file d'attente") +
+                      QStringLiteral("\r\n\r\nbad.mp4\u00A0: gardé dans la file d'attente") +
                       (c.diskFull ? QStringLiteral(" (le disque est plein)") : QString()) +
                       QStringLiteral("\r\n\r\nLe détail figure dans les informations de conversion."));
         EXPECT_EQ(messages.messages[0].title, QStringLiteral("Conversion de fichier"));
@@ -276,9 +276,9 @@ TEST_F(Engine, ASingleFileThatFailsIsNotSaidQueued) {
         const char* summary;
         const char* note;
     };
-    for (const Case& c : {Case{"ffmpeg fails", false, "bad.mp4 : conversion impossible",
+    for (const Case& c : {Case{"ffmpeg fails", false, "bad.mp4\u00A0: conversion impossible",
                                "\nLa conversion de fichier a échoué !"},
-                          Case{"unreadable source", true, "bad.mp4 : fichier illisible",
+                          Case{"unreadable source", true, "bad.mp4\u00A0: fichier illisible",
                                "\nLe fichier à convertir ne peut pas être lu."}}) {
         SCOPED_TRACE(c.name);
         SetUp();
@@ -359,7 +359,7 @@ TEST_F(Engine, RequestsThatNameNoTargetAreSkipped) {
     engine->NextQueueItem();
     EXPECT_EQ(engine->conversionRequest(), good);
     EXPECT_EQ(list->rows(), QStringList{good});
-    EXPECT_EQ(engine->log().count("Aucun format à convertir : demande ignorée"), 2);
+    EXPECT_EQ(engine->log().count("Aucun format à convertir\u00A0: demande ignorée"), 2);
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(runner->ffmpeg.empty());
 }
@@ -385,7 +385,7 @@ TEST_F(Engine, FailuresAreToldOnceWhenTheRunStops) {
     EXPECT_EQ(engine->conversionRequest(), good);
     EXPECT_TRUE(engine->log().contains("Fichier à convertir : " + dir.filePath("b.mp3") +
                                        "\nFormats de sortie : ogg\nConversion en cours\nLe fichier à "
-                                       "convertir ne peut pas être lu : il est retiré de la file d'attente."))
+                                       "convertir ne peut pas être lu\u00A0: il est retiré de la file d'attente."))
         << qPrintable(engine->log());
     EXPECT_EQ(messages.messages.size(), 1u);
     runner->running()[0]->end(0);
@@ -395,9 +395,9 @@ TEST_F(Engine, FailuresAreToldOnceWhenTheRunStops) {
     EXPECT_TRUE(partials().isEmpty());
     ASSERT_EQ(messages.messages.size(), 2u);
     EXPECT_EQ(messages.messages[1].prompt,
-              "La conversion de fichier a échoué ! Le disque est plein.\r\n\r\na.mp4 : gardé dans la file "
+              "La conversion de fichier a échoué ! Le disque est plein.\r\n\r\na.mp4\u00A0: gardé dans la file "
               "d'attente (le disque est plein)\r\n"
-              "b.mp3 : fichier illisible, retiré de la file d'attente\r\n\r\n"
+              "b.mp3\u00A0: fichier illisible, retiré de la file d'attente\r\n\r\n"
               "Le détail figure dans les informations de conversion.");
     ConversionWaitList reread(list->settingsPath());
     reread.load();
@@ -416,7 +416,7 @@ TEST_F(Engine, OneFileAtATimeTellsADamagedFileWhenItWaits) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.messages.empty(); }, 5000));
     EXPECT_EQ(engine->conversionRequest(), good);
     EXPECT_FALSE(engine->isProbing());
-    EXPECT_TRUE(messages.messages[0].prompt.contains("b.mp3 : fichier illisible"));
+    EXPECT_TRUE(messages.messages[0].prompt.contains("b.mp3\u00A0: fichier illisible"));
     EXPECT_EQ(list->rows(), QStringList{good});
     EXPECT_TRUE(runner->ffmpeg.empty());
 }
@@ -446,7 +446,7 @@ TEST_F(Engine, AFileThatStartsAtOnceIsDescribedByFfmpegAlone) {
     EXPECT_EQ(runner->probes, 0);
     EXPECT_TRUE(engine->log().contains("Fichier à convertir : " + damaged +
                                        "\nFormats de sortie : webm\nConversion en cours\nLe fichier à "
-                                       "convertir ne peut pas être lu : il est retiré de la file d'attente.\n"
+                                       "convertir ne peut pas être lu\u00A0: il est retiré de la file d'attente.\n"
                                        "  abîmé.mp4: Invalid data found when processing input\n"))
         << qPrintable(engine->log());
     FakeProcess* ogv = runner->running()[0];
@@ -468,7 +468,7 @@ TEST_F(Engine, AFileThatStartsAtOnceIsDescribedByFfmpegAlone) {
     EXPECT_EQ(list->count(), 0);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(
-        messages.messages[0].prompt.contains("abîmé.mp4 : fichier illisible, retiré de la file d'attente"))
+        messages.messages[0].prompt.contains("abîmé.mp4\u00A0: fichier illisible, retiré de la file d'attente"))
         << qPrintable(messages.messages[0].prompt);
 }
 
@@ -486,7 +486,7 @@ TEST_F(Engine, WhatTheLogAndTheDurationSayOfOddFiles) {
     // ffmpeg had the source open: deleted meanwhile, it still converts whole.
     QFile::remove(gone);
     runner->running()[0]->end(0);
-    EXPECT_TRUE(engine->log().contains("Conversion en ogg terminée\nConversion terminée ; le fichier à "
+    EXPECT_TRUE(engine->log().contains("Conversion en ogg terminée\nConversion terminée\u00A0; le fichier à "
                                        "convertir a été supprimé pendant la conversion\n"))
         << qPrintable(engine->log());
     EXPECT_FALSE(engine->log().contains("n'a pas été trouvé"));

@@ -83,7 +83,7 @@ TEST(RealConversion, QueueOfOddNamesAndABrokenFile) {
     EXPECT_TRUE(
         messages.messages[0].prompt.startsWith(QStringLiteral("La conversion de fichier a échoué !")));
     EXPECT_TRUE(messages.messages[0].prompt.contains(
-        QStringLiteral("bad.mp4 : fichier illisible, retiré de la file d'attente")));
+        QStringLiteral("bad.mp4\u00A0: fichier illisible, retiré de la file d'attente")));
     ConversionWaitList reread(list.settingsPath());
     reread.load();
     EXPECT_EQ(reread.rows(), QStringList());
@@ -231,11 +231,11 @@ TEST(RealConversion, AnOutputShorterThanWhatFfmpegWroteIsNoConversion) {
         EXPECT_EQ(list.rows(), QStringList{request});
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_TRUE(messages.messages[0].prompt.contains(c.source +
-                                                         QStringLiteral(" : gardé dans la file d'attente")));
+                                                         QStringLiteral("\u00A0: gardé dans la file d'attente")));
         // A full disk is named; a cut output on a disk with room is not.
         EXPECT_EQ(messages.messages[0].prompt.startsWith(
                       QString::fromUtf8("La conversion de fichier a échoué ! Le disque est plein.\r\n\r\n") +
-                      c.source + QStringLiteral(" : gardé dans la file d'attente (le disque est plein)")),
+                      c.source + QStringLiteral("\u00A0: gardé dans la file d'attente (le disque est plein)")),
                   c.fullDisk)
             << qPrintable(messages.messages[0].prompt);
     }

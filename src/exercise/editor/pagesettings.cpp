@@ -135,7 +135,7 @@ void ChooseListNumber(ExerciseProject& project, NumberBox box, const QString& te
                                                             : QStringLiteral("une hauteur d'image");
         const QString message = u'"' + text.trimmed() + QStringLiteral("\" n'est pas ") + what +
                                 QStringLiteral(" de la liste.\r\nChoisissez une valeur de %1 à %2 pixels "
-                                               "dans la liste ; la valeur enregistrée est conservée.")
+                                               "dans la liste\u00A0; la valeur enregistrée est conservée.")
                                     .arg(list.first)
                                     .arg(list.last);
         if (ask) ask(message, shell::ButtonsOk, shell::IconExclamation);

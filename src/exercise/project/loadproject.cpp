@@ -330,9 +330,8 @@ QString ReferenceWithheldNote(const ExerciseProject& p, const QString& path) {
 QString WithheldReferenceText(const QString& name, bool linked) {
     // A no-break space keeps the colon with its words when the preview wraps.
     return QStringLiteral("L'image de travail ") + name + QStringLiteral(" n'est pas affichée") +
-           QChar(0x00A0) +
-           (linked ? QStringLiteral(": ce fichier est un lien vers un autre fichier.")
-                   : QStringLiteral(": elle ne se trouve pas dans un dossier de ce projet."));
+           (linked ? QStringLiteral("\u00A0: ce fichier est un lien vers un autre fichier.")
+                   : QStringLiteral("\u00A0: elle ne se trouve pas dans un dossier de ce projet."));
 }
 
 void RestoreReferencePicture(ExerciseProject& p) {

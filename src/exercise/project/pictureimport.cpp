@@ -109,9 +109,9 @@ ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, cons
 
         QString error;
         if (p.strFolderName.isEmpty())
-            failure = result.path + QStringLiteral(" : aucun dossier de travail");
+            failure = result.path + QStringLiteral("\u00A0: aucun dossier de travail");
         else if (!reused && !shell::EncodePicture(reduced, result.path, &error))
-            failure = result.path + QStringLiteral(" : ") + error;
+            failure = result.path + QStringLiteral("\u00A0: ") + error;
     });
     result.written = failure.isEmpty();
 

@@ -409,7 +409,7 @@ TEST_F(CreateExercisePage, FullDiskSaysSo) {
         platform::testing::InjectWriteFailure(0);
         EXPECT_EQ(full.outcome, ExerciseWebPageResult::Outcome::WriteFailed);
         EXPECT_TRUE(full.message.startsWith(
-            QString::fromUtf8("La page Web n'a pas pu être créée entièrement : le disque est plein.")))
+            QString::fromUtf8("La page Web n'a pas pu être créée entièrement\u00A0: le disque est plein.")))
             << qPrintable(full.message);
         EXPECT_EQ(vellumo::testing::fileBytes(first.pagePath), before);
         EXPECT_EQ(vellumo::testing::fileBytes(first.scriptPath), script);

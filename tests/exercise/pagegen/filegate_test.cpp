@@ -367,7 +367,7 @@ TEST_F(ExerciseFileGate, NoRestoreNorBackupInAWorkingFolderNotItsOwn) {
 // folders, or in a working folder that is not the project's own, where
 // nothing is copied; the note after "Non" says the same.
 TEST_F(ExerciseFileGate, TheQuestionAndTheNoteTellWhereEachFileLies) {
-    const QString outsideSentence = "Ce projet nomme des fichiers qui se trouvent hors de son dossier de "
+    const QString outsideSentence = "Ce projet utilise des fichiers qui se trouvent hors de son dossier de "
                                     "travail et du dossier du fichier projet\u00A0:\r\n";
     const QString copyQuestion =
         "\r\nVoulez-vous copier ces fichiers dans le dossier de travail " + received() + "\u00A0?";
@@ -409,7 +409,7 @@ TEST_F(ExerciseFileGate, TheQuestionAndTheNoteTellWhereEachFileLies) {
              ExerciseProject p;
              open(p, writeProject(made), {shell::AnswerNo, shell::AnswerNo});
          },
-         {"Ce projet nomme des fichiers qui se trouvent dans son dossier de travail\u00A0:\r\n" + ailleurs +
+         {"Ce projet utilise des fichiers qui se trouvent dans son dossier de travail\u00A0:\r\n" + ailleurs +
               "\r\nCe dossier n'est ni le dossier du fichier projet ni un dossier de travail que vous avez "
               "choisi dans Vellumo. Ces fichiers sont\u00A0:\r\n",
           ailleurs + "/img/Arbre.png\r\n",
@@ -430,7 +430,7 @@ TEST_F(ExerciseFileGate, TheQuestionAndTheNoteTellWhereEachFileLies) {
              gate.ask({{home() + "/notes.txt", "aide.txt"}, {ailleurs + "/img/Arbre.png", "Arbre.png"}}, {});
          },
          {outsideSentence + home() +
-              "/notes.txt\r\nIl nomme aussi des fichiers qui se trouvent dans son "
+              "/notes.txt\r\nIl utilise aussi des fichiers qui se trouvent dans son "
               "dossier de travail\u00A0:\r\n" +
               ailleurs + "\r\n",
           ailleurs + "/img/Arbre.png\r\nIls seront affichés, mais aucune page Web ne pourra être créée"},

@@ -449,7 +449,7 @@ TEST_F(ConverterWindows, MutafluxConvertsAroundADamagedFile) {
         << qPrintable(mutaflux.logText());
     EXPECT_TRUE(messages.messages[0].prompt.startsWith("Vous avez 3 fichiers en attente de conversion."));
     EXPECT_EQ(messages.messages[1].prompt,
-              QStringLiteral("La conversion de fichier a échoué !\r\n\r\nabîmé.mp3 : fichier illisible, "
+              QStringLiteral("La conversion de fichier a échoué !\r\n\r\nabîmé.mp3\u00A0: fichier illisible, "
                              "retiré de la file d'attente\r\n\r\nLe détail figure dans les informations de "
                              "conversion."));
     EXPECT_EQ(messages.messages[1].title, QStringLiteral("Conversion de fichier"));

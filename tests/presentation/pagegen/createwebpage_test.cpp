@@ -450,7 +450,7 @@ TEST_F(CreateWebPageTest, FullDiskKeepsTheOldPageAndSaysSo) {
     platform::testing::InjectWriteFailure(0);
     EXPECT_EQ(full.outcome, WebPageResult::Outcome::WriteFailed);
     EXPECT_TRUE(full.message.startsWith(
-        QString::fromUtf8("La page Web n'a pas pu être créée entièrement : le disque est plein.")))
+        QString::fromUtf8("La page Web n'a pas pu être créée entièrement\u00A0: le disque est plein.")))
         << qPrintable(full.message);
     // The pictures copied into the page failed too, and are named.
     EXPECT_TRUE(full.message.contains("/html/img/zone_tour.png")) << qPrintable(full.message);
@@ -463,7 +463,7 @@ TEST_F(CreateWebPageTest, FullDiskKeepsTheOldPageAndSaysSo) {
     platform::testing::InjectWriteFailure(0);
     EXPECT_EQ(half.outcome, WebPageResult::Outcome::WriteFailed);
     EXPECT_TRUE(half.message.startsWith(
-        QString::fromUtf8("La page Web n'a pas pu être créée entièrement : le disque est plein.")))
+        QString::fromUtf8("La page Web n'a pas pu être créée entièrement\u00A0: le disque est plein.")))
         << qPrintable(half.message);
     EXPECT_EQ(fileBytes(first.pagePath), page);
     EXPECT_EQ(fileBytes(first.scriptPath), script);

@@ -322,7 +322,7 @@ TEST_F(OutlineEditor, ATraceCutShortIsToldBeforeTheQuestionAndTheTraceIsBroughtI
     waitForTrace(editor);
     ASSERT_EQ(messages.messages.size(), 2u);
     EXPECT_EQ(messages.messages[0].prompt, "Tracé incomplet\u00A0: figure trop complexe.\r\n"
-                                           "Seule la partie déjà tracée vous est proposée ; essayez "
+                                           "Seule la partie déjà tracée vous est proposée\u00A0; essayez "
                                            "ensuite un réglage différent.");
     EXPECT_EQ(messages.messages[0].title, "Traçage de la zone");
     EXPECT_EQ(messages.messages[0].icon, vellumo::shell::IconExclamation);

@@ -277,7 +277,7 @@ TEST(BackupArchive, AnArchiveTheDisksCannotHoldIsRefusedBeforeAnythingIsWritten)
     EXPECT_FALSE(restoreTheOnlyArchive(demo, presentation::RestoreModuleOf(demo.project, {})));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(messages.messages[0].prompt.contains(
-        QStringLiteral("Le disque est plein : la restauration demande 2048 Mo d'espace libre, le disque "
+        QStringLiteral("Le disque est plein\u00A0: la restauration demande 2048 Mo d'espace libre, le disque "
                        "n'en a que 1025 Mo.")))
         << qPrintable(messages.messages[0].prompt);
     EXPECT_EQ(folderContent(demo.root.path()), before);

@@ -539,7 +539,7 @@ void CT_Param::buildTabs() {
     m_previewPicture->setFixedSize(shell::TwipsToPixels(kPreviewPictureWidth),
                                    shell::TwipsToPixels(kPreviewPictureHeight));
     m_previewText = new QLabel(
-        QStringLiteral("Texte explicatif de la zone : lorem ipsum dolor sit amet, consectetur adipiscing "
+        QStringLiteral("Texte explicatif de la zone\u00A0: lorem ipsum dolor sit amet, consectetur adipiscing "
                        "elit, sed do eiusmod tempor incididunt ut labore et dolore magna aliqua. Ut enim "
                        "ad minim veniam, quis nostrud exercitation ullamco laboris."),
         m_previewArea);

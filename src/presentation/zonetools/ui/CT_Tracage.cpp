@@ -607,7 +607,7 @@ void CT_Tracage::onTraceDone() {
         if (m_canvas) m_canvas->bringIntoView(outlineArea(m_preview));
         if (result.end == TraceEnd::TooLong)
             ShowMessage(QStringLiteral("Tracé incomplet\u00A0: figure trop complexe.\r\n"
-                                       "Seule la partie déjà tracée vous est proposée ; essayez ensuite "
+                                       "Seule la partie déjà tracée vous est proposée\u00A0; essayez ensuite "
                                        "un réglage différent."),
                         shell::ButtonsOk, shell::IconExclamation, kTraceCaption, frameForMessages());
         const QString question =
