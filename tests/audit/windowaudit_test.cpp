@@ -272,6 +272,12 @@ TEST_F(WindowAudit, MediaWindows) {
     EXPECT_TRUE(about.isEmpty()) << qPrintable(about.join(u'\n'));
     picker.grab().save(vellumo::testing::outputDir(QStringLiteral("audit")) +
                        QStringLiteral("/media-picker-about.png"));
+    // The file menu panel, as "Fichier" opens it: every entry shows its caption whole.
+    picker.showFileMenu();
+    const QStringList menu = vellumo::testing::WindowFaults(&picker);
+    EXPECT_TRUE(menu.isEmpty()) << qPrintable(menu.join(u'\n'));
+    picker.grab().save(vellumo::testing::outputDir(QStringLiteral("audit")) +
+                       QStringLiteral("/media-picker-menu.png"));
     media::Pr_MediaInfo check(QStringLiteral("chant.mp3"), dir.filePath(QStringLiteral("cours")),
                               {QStringLiteral("mp3")});
     expectNoFaults(&check, QStringLiteral("format-check"));

@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace vellumo::media {
 
 namespace {
@@ -144,20 +146,27 @@ Pr_MediaFile::Pr_MediaFile(AttachRequest target, std::unique_ptr<MediaPlayerView
     m_menuPanel->setFrameShape(QFrame::Box);
     m_menuPanel->setAutoFillBackground(true);
     m_menuPanel->setFocusPolicy(Qt::StrongFocus);
-    m_menuPanel->setGeometry(24, 24, 136, 37);
     m_menuPanel->installEventFilter(this);
     const QString captions[] = {QStringLiteral("Parcourir"), QStringLiteral("Supprimer"),
                                 QStringLiteral("Annuler"), QStringLiteral("Valider")};
+    // Two columns of two entries, each at least its design size (62 by 14)
+    // and as large as the widest caption needs, so none is cut.
+    QSize cell(62, 14);
     for (int i = 0; i < 4; ++i) {
         auto* entry = new QToolButton(m_menuPanel);
         entry->setText(captions[i]);
         entry->setAutoRaise(true);
         entry->setFocusPolicy(Qt::NoFocus);
-        entry->setGeometry(i < 2 ? 3 : 67, i % 2 == 0 ? 1 : 17, 62, 14);
         entry->installEventFilter(this);
         connect(entry, &QToolButton::clicked, this, [this, i] { runEntry(i); });
         m_entries[i] = entry;
+        cell = cell.expandedTo(entry->sizeHint());
     }
+    const QPoint second(3 + cell.width() + 2, 1 + cell.height() + 2);
+    for (int i = 0; i < 4; ++i)
+        m_entries[i]->setGeometry(QRect(QPoint(i < 2 ? 3 : second.x(), i % 2 == 0 ? 1 : second.y()), cell));
+    m_menuPanel->setGeometry(24, 24, std::max(136, second.x() + cell.width() + 7),
+                             std::max(37, second.y() + cell.height() + 6));
     m_menuPanel->hide();
     m_aboutPanel = new QFrame(this);
     m_aboutPanel->setFrameShape(QFrame::Box);
