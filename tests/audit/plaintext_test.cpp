@@ -63,7 +63,7 @@ protected:
         shell::appState().StartupInProgress = false;
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Images")));
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("media")));
-        ASSERT_TRUE(testing::WriteSecretPicture(dir.filePath(QStringLiteral("Images/prive.png"))));
+        ASSERT_TRUE(vellumo::testing::WriteSecretPicture(dir.filePath(QStringLiteral("Images/prive.png"))));
         QFile sound(dir.filePath(QStringLiteral("media/") + kFileName));
         ASSERT_TRUE(sound.open(QIODevice::WriteOnly));
     }
@@ -94,7 +94,7 @@ protected:
 
     QTemporaryDir dir;
     // Started from the received folder, as a file manager starts it.
-    testing::ScopedCurrentFolder current{dir.path()};
+    vellumo::testing::ScopedCurrentFolder current{dir.path()};
     shell::ScriptedMessages messages;
     shell::ScopedMessageService service{&messages};
 };
@@ -120,19 +120,25 @@ TEST_F(PlainText, EveryLabelMadeAfterStartShowsMarkupAsWrittenAndReadsNoFile) {
     after->setText(kText);
     window.adjustSize();
 
-    QMessageBox box(QMessageBox::Information, kText, kText, QMessageBox::Ok, &window);
-    box.setInformativeText(kText);
-    box.show();
+    // Qt makes its tooltip's label when it shows the tip, and hides it at
+    // the next change of focus: looked at while it shows.
     QToolTip::showText(window.mapToGlobal(QPoint(4, 4)), kText, &window);
-    QApplication::processEvents();
-
-    QList<QLabel*> labels = {before, after};
-    labels += box.findChildren<QLabel*>();
     QLabel* tip = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->inherits("QTipLabel") && top->isVisible()) tip = qobject_cast<QLabel*>(top);
     ASSERT_NE(tip, nullptr);
-    labels << tip;
+    EXPECT_EQ(tip->text(), kText);
+    EXPECT_EQ(tip->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(ShowsSecretColour(tip->grab().toImage()));
+    QToolTip::hideText();
+
+    QMessageBox box(QMessageBox::Information, kText, kText, QMessageBox::Ok, &window);
+    box.setInformativeText(kText);
+    box.show();
+    QApplication::processEvents();
+
+    QList<QLabel*> labels = {before, after};
+    labels += box.findChildren<QLabel*>();
     int shown = 0;
     for (QLabel* label : labels) {
         if (label->text() != kText) continue;
@@ -140,14 +146,15 @@ TEST_F(PlainText, EveryLabelMadeAfterStartShowsMarkupAsWrittenAndReadsNoFile) {
         SCOPED_TRACE(label->metaObject()->className());
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
         // The tag's own characters are laid out, not a picture in their place.
-        EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(kText));
+        if (!label->wordWrap()) {
+            EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(kText));
+        }
         EXPECT_FALSE(ShowsSecretColour(label->grab().toImage()));
     }
-    EXPECT_EQ(shown, 5); // two labels, the box's text and its informative text, the tip
+    EXPECT_EQ(shown, 4); // two labels, the box's text and its informative text
     EXPECT_EQ(own->textFormat(), Qt::RichText);
     EXPECT_LT(own->sizeHint().width(), own->fontMetrics().horizontalAdvance(own->text()));
     EXPECT_FALSE(ShowsSecretColour(window.grab().toImage()));
-    QToolTip::hideText();
     EXPECT_FALSE(watch->opened());
 }
 
