@@ -296,11 +296,17 @@ double PacketListSeconds(const QByteArray& list) {
             if (eq < 0) continue;
             const QByteArray key = field.left(eq);
             bool ok = false;
+            if (key == "stream_index") {
+                // A count written in figures: a fraction, an exponent or a
+                // number beyond an int names no stream of a real file.
+                const int index = field.mid(eq + 1).toInt(&ok);
+                stream = ok ? index : -1;
+                continue;
+            }
             const double value = field.mid(eq + 1).toDouble(&ok);
-            if (!ok || !std::isfinite(value)) continue; // "N/A"
-            if (key == "stream_index")
-                stream = int(value);
-            else if (key == "pts_time" || (key == "dts_time" && !hasAt)) {
+            // "N/A", and times no file lasts: sums of such would overflow.
+            if (!ok || !(std::abs(value) <= kLongestSeconds)) continue;
+            if (key == "pts_time" || (key == "dts_time" && !hasAt)) {
                 at = value;
                 hasAt = true;
             } else if (key == "duration_time")
@@ -318,7 +324,7 @@ double PacketListSeconds(const QByteArray& list) {
     double seconds = -1;
     for (const Span& span : streams)
         seconds = std::max(seconds, span.last - span.first);
-    return seconds;
+    return std::min(seconds, kLongestSeconds);
 }
 
 } // namespace vellumo::media

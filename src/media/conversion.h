@@ -108,8 +108,10 @@ double WholeSeconds(const QString& duration);
 QString FormatDuration(double totalSeconds);
 // How long a file lasts from ffprobe's list of its packets, one per line
 // ("stream_index=0|pts_time=1.2|dts_time=1.2|duration_time=0.02|"): the
-// longest stream, from its first packet's start to its last one's end; -1
-// when no packet has a time.
+// longest stream, from its first packet's start to its last one's end, at
+// most kLongestSeconds; -1 when no packet has a time. A field whose value
+// no real file gives (a stream number that is no int, a time beyond
+// kLongestSeconds) is read as absent.
 double PacketListSeconds(const QByteArray& list);
 
 } // namespace vellumo::media

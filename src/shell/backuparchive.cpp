@@ -28,6 +28,8 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 // Two members of one name: one would silently replace the other.
 const QString kDuplicateText = QStringLiteral("Cette archive est endommagée\u00A0: elle contient deux fois ");
+const QString kNothingToRestoreText =
+    QStringLiteral("Elle ne contient aucun fichier\u00A0: il n'y a rien à restaurer.");
 
 std::optional<quint64> g_freeSpaceSeen;
 
@@ -278,6 +280,7 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
     std::vector<QString> relatives(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
     std::vector<quint64> sizes(relatives.size());
     quint64 total = 0;
+    zip_int64_t files = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         if (!raw) return fail(zipErrorText(archive.get(), archivePath));
@@ -299,6 +302,7 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
         const QString key = relative.toCaseFolded() + (folderEntry ? QStringLiteral("/") : QString());
         if (seen.contains(key)) return fail(kDuplicateText + QStringLiteral("le fichier ") + stored + u'.');
         seen.insert(key);
+        if (!folderEntry) ++files;
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
@@ -311,6 +315,9 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
                         megabytes(stat.size) + QStringLiteral(" d'espace libre."));
         total += stat.size;
     }
+    // Folders alone would land nothing: the restore would say it put back a
+    // version while the project stays as it was.
+    if (files == 0) return fail(kNothingToRestoreText);
     // The files are written twice (here, then into the working folder): the
     // room for both is checked before the first byte.
     const QStorageInfo here(destination), work(workFolder.isEmpty() ? destination : workFolder);

@@ -64,9 +64,10 @@ struct ArchiveRules {
 // size. One member that breaks this refuses the whole archive before
 // anything is written, and a member that yields more bytes than it
 // announced is refused as soon as it does. An archive with more members
-// than rules allow, a file at the top that rules do not name, or two
-// members of one name (as the most forgiving disk compares them) is refused
-// the same way. Nothing is ever written outside destination.
+// than rules allow, a file at the top that rules do not name, two members
+// of one name (as the most forgiving disk compares them), or no file at all
+// (empty, or folders only: nothing to restore) is refused the same way.
+// Nothing is ever written outside destination.
 ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& destination,
                                    const QString& workFolder = {}, const ArchiveRules& rules = {});
 

@@ -138,6 +138,7 @@ bool restoreArchive(const RestoreModule& module, const BackupVersion& version, c
     }
     ReachStep(QStringLiteral("restore-landed"));
     ClearRestoreMark(scratch.path());
+    ReachStep(QStringLiteral("restore-mark-cleared"));
     ForgetStoppedRestores(module.workFolder);
     return true;
 }

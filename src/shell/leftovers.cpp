@@ -102,16 +102,21 @@ QStringList deadRunFolders(const QString& kind = {}) {
     return folders;
 }
 
+// The process id in the name of a run's private folder.
+QString runPid(const QString& runFolder) {
+    static const QRegularExpression runId(QStringLiteral(R"(^(?:archive|restore)-(\d+)-)"));
+    return runId.match(QFileInfo(runFolder).fileName()).captured(1);
+}
+
 // The stages of the restore run of this private folder, removed only when
 // they are ours: folders named by the restore's own pattern, with the run's
 // process id, inside the working folder's bak. The one its mark names, and
 // any the run made before its mark could name it.
 void removeStages(const RestoreMark& mark, const QString& runFolder) {
-    static const QRegularExpression runId(QStringLiteral(R"(^restore-(\d+)-)"));
     const QString bak = mark.work + QStringLiteral("/bak");
     const QString realBak = QFileInfo(bak).canonicalFilePath();
     if (mark.work.isEmpty() || realBak.isEmpty()) return;
-    const QString pid = runId.match(QFileInfo(runFolder).fileName()).captured(1);
+    const QString pid = runPid(runFolder);
     QStringList stages;
     if (!mark.stage.isEmpty()) stages << mark.stage;
     if (!pid.isEmpty())
@@ -186,7 +191,40 @@ QStringList UnfinishedWriteFolders() {
     return {SettingsFolder(), GetTempFolder()};
 }
 
+namespace {
+
+// The stages in workFolder's bak of restores whose process is gone and that
+// no mark of a stopped restore names any more: its mark was cleared (the
+// restore was whole) or went with its private folder, so nothing will ever
+// land from them. A run's stage that a mark still names waits for the next
+// start, which lands or removes it.
+void removeOrphanStages(const QString& workFolder) {
+    static const QRegularExpression stageName(QStringLiteral(R"(^\.restore-(\d+)-[^/]{6}$)"));
+    const QString bak = workFolder + QStringLiteral("/bak");
+    const QString realBak = QFileInfo(bak).canonicalFilePath();
+    if (realBak.isEmpty()) return;
+    QStringList marked;
+    for (const QString& folder : deadRunFolders(QStringLiteral("restore")))
+        if (readMark(folder)) marked << runPid(folder);
+    for (const QString& name : QDir(bak).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match = stageName.match(name);
+        if (!match.hasMatch() || marked.contains(match.captured(1)) ||
+            platform::ProcessRuns(match.captured(1).toLongLong()))
+            continue;
+        const QFileInfo stage(bak + u'/' + name);
+        if (stage.isSymLink() || !stage.isDir() || QFileInfo(stage.path()).canonicalFilePath() != realBak)
+            continue;
+        DeleteFolder(stage.filePath());
+    }
+}
+
+} // namespace
+
 void RemoveUnfinishedProjectWrites(const ProjectFileGate& gate, const QString& workFolder) {
+    // Only in a working folder that is the project's own: another folder's
+    // hidden folders are not this program's to remove.
+    if (!workFolder.isEmpty() && gate.ownWorkFolder() && gate.mayList(workFolder + QStringLiteral("/bak")))
+        removeOrphanStages(workFolder);
     QStringList folders{gate.projectFolder()};
     if (!workFolder.isEmpty()) {
         folders << workFolder;

@@ -55,7 +55,9 @@ class ProjectFileGate;
 // The same in the folders of a project just opened, once its gate has
 // judged them: the folder of its file and, when the gate finds it the
 // project's own, its working folder with its sub-folders. A folder the
-// project merely names is never listed.
+// project merely names is never listed. In a working folder of its own,
+// the stages in bak of restores stopped once whole (no mark names them) go
+// too.
 void RemoveUnfinishedProjectWrites(const ProjectFileGate& gate, const QString& workFolder);
 
 // The start-up house-keeping: lets large pictures load, removes the former

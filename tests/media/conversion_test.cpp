@@ -156,3 +156,42 @@ TEST(Request, ParseTable) {
 }
 
 } // namespace
+
+// ffprobe's packet list as a damaged or crafted file makes it: a value no
+// real file gives is read as absent, and the length is always a number of
+// seconds the program can show (-1 when no packet has a time).
+TEST(PacketList, HostileValuesAreReadAsAbsent) {
+    const struct Case {
+        const char* name;
+        const char* list;
+        double seconds;
+    } cases[] = {
+        {"plain",
+         "stream_index=0|pts_time=1.0|duration_time=0.5\nstream_index=0|pts_time=3.0|duration_time=0.5", 2.5},
+        {"longest stream",
+         "stream_index=0|pts_time=0|duration_time=1\nstream_index=1|pts_time=0|duration_time=4", 4},
+        {"no time", "stream_index=0|pts_time=N/A|dts_time=N/A|duration_time=0.02", -1},
+        {"stream beyond any number", "stream_index=1e25|pts_time=1|duration_time=2", -1},
+        {"stream beyond an int", "stream_index=2147483648|pts_time=1|duration_time=2", -1},
+        {"stream far below", "stream_index=-1e25|pts_time=1|duration_time=2", -1},
+        {"stream not a count", "stream_index=1.5|pts_time=1|duration_time=2", -1},
+        {"stream in hexadecimal", "stream_index=0x1|pts_time=1|duration_time=2", -1},
+        {"stream not a number", "stream_index=nan|pts_time=1|duration_time=2", -1},
+        {"time beyond any file",
+         "stream_index=0|pts_time=1|duration_time=2\nstream_index=0|pts_time=1e308|duration_time=1e308", 2},
+        {"times at both ends",
+         "stream_index=0|pts_time=-1e308|duration_time=1\nstream_index=0|pts_time=1e308|duration_time=1", -1},
+        {"infinite times", "stream_index=0|pts_time=inf|duration_time=inf\nstream_index=0|dts_time=-inf", -1},
+        {"infinite duration", "stream_index=0|pts_time=5|duration_time=inf", 0},
+        {"span longer than any file",
+         "stream_index=0|pts_time=-3000000|duration_time=0\nstream_index=0|pts_time=3000000|duration_time=0",
+         kLongestSeconds},
+        {"empty fields", "stream_index=|pts_time=|duration_time=\n|||==|", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double seconds = PacketListSeconds(QByteArray(c.list));
+        EXPECT_TRUE(seconds == -1 || (seconds >= 0 && seconds <= kLongestSeconds)) << seconds;
+        EXPECT_DOUBLE_EQ(seconds, c.seconds);
+    }
+}

@@ -4,7 +4,10 @@
 // at a known step and killed there.
 #include "backupfixture.h"
 
+#include "presentation/project/projectio.h"
+#include "shell/appstate.h"
 #include "shell/leftovers.h"
+#include "shell/messages.h"
 #include "shell/paths.h"
 #include "testutil.h"
 
@@ -167,4 +170,57 @@ TEST(KilledRuns, AWholeRestoreClearsTheMarksOfEarlierStoppedOnes) {
     EXPECT_TRUE(privateFolders().isEmpty());
     EXPECT_TRUE(run({QStringLiteral("leftovers")}).isEmpty());
     EXPECT_TRUE(QDir(demo.bak()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+namespace {
+
+QStringList bakFolders(const DemoProject& demo) {
+    return QDir(demo.bak()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// The presentation module's opening of the demo project, as the command
+// line gives it.
+void openProject(const DemoProject& demo) {
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scoped(&messages);
+    shell::appState().StartupProjectPath = demo.projectFile();
+    presentation::PresentationProject project;
+    ASSERT_TRUE(presentation::OpenProject(project, {}));
+}
+
+} // namespace
+
+// A restore killed once whole, right after its mark is cleared: no mark
+// names its stage any more, so no start touches it; the next opening of the
+// project removes it, and only what is a stopped restore's.
+TEST(KilledRuns, AStageNoMarkNamesGoesAtTheNextOpeningOfItsProject) {
+    DemoProject demo;
+    int code = -1;
+    const QString archive = run({QStringLiteral("archive"), demo.projectFile()}, &code).trimmed();
+    ASSERT_EQ(code, 0) << qPrintable(archive);
+    const auto archived = projectContent(demo.work);
+    ASSERT_TRUE(writeFile(demo.work + QStringLiteral("/img/lac.png"), "lac repeint"));
+
+    QProcess restoring;
+    ASSERT_TRUE(startStoppedAt(restoring,
+                               {QStringLiteral("restore"), demo.projectFile(), QStringLiteral("1")},
+                               QStringLiteral("restore-mark-cleared")));
+    killNow(restoring);
+    ASSERT_EQ(bakFolders(demo).size(), 1);
+    EXPECT_TRUE(bakFolders(demo)[0].startsWith(QLatin1String(".restore-")));
+    // The start has nothing to tell: the restore was whole.
+    EXPECT_TRUE(run({QStringLiteral("leftovers")}, &code).isEmpty());
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(projectContent(demo.work), archived);
+
+    // Not a stopped restore's: a folder of a process that runs (this one),
+    // and one of another name.
+    const QString running =
+        demo.bak() + QStringLiteral("/.restore-%1-abcdef").arg(QCoreApplication::applicationPid());
+    const QString other = demo.bak() + QStringLiteral("/.restore-notes");
+    ASSERT_TRUE(QDir().mkpath(running));
+    ASSERT_TRUE(QDir().mkpath(other));
+    openProject(demo);
+    EXPECT_EQ(bakFolders(demo).join(QStringLiteral(", ")),
+              QFileInfo(running).fileName() + QStringLiteral(", ") + QFileInfo(other).fileName());
 }

@@ -131,3 +131,71 @@ TEST(RestoreWindow, NothingForAnUnsavedProjectAndAMessageWhenNoVersionExists) {
     EXPECT_EQ(messages.messages[0].icon, shell::IconInformation);
     EXPECT_EQ(shell::appState().ActiveModule, 1);
 }
+
+namespace {
+
+// An archive of no member at all: the end record alone, as zip tools write
+// it (libzip writes no file for an archive left empty).
+void writeEmptyArchive(const QString& path) {
+    ASSERT_TRUE(writeFile(path, QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')));
+}
+
+void writeFoldersOnly(const QString& path) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const char* folder : {"~Vellumo_tmp", "~Vellumo_tmp/img", "~Vellumo_tmp/media"})
+        ASSERT_GE(zip_dir_add(archive, folder, ZIP_FL_ENC_UTF_8), 0) << folder;
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+} // namespace
+
+// An archive that holds no file (none at all, or folders only) would put
+// back nothing: through the restore window and through the driver it is
+// refused as such, and the project stays byte for byte, its bak included.
+TEST(RestoreWindow, AnArchiveOfNoFileIsRefusedAsNothingToRestore) {
+    const QString told = QStringLiteral("L'archive Demo_24_03_15_14_05_09.vzb n'a pas pu être restaurée.\r\n"
+                                        "Elle ne contient aucun fichier\u00A0: il n'y a rien à restaurer.\r\n"
+                                        "Le projet n'a pas été restauré.");
+    const struct Case {
+        const char* name;
+        void (*write)(const QString&);
+    } cases[] = {{"empty", writeEmptyArchive}, {"folders only", writeFoldersOnly}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoProject demo;
+        const QString archive = demo.bak() + QStringLiteral("/Demo_24_03_15_14_05_09.vzb");
+        c.write(archive);
+        ASSERT_TRUE(QFileInfo(archive).isFile());
+        const auto before = folderContent(demo.root.path());
+
+        shell::ScriptedMessages messages;
+        shell::ScopedMessageService scoped(&messages);
+        int reopened = 0;
+        shell::Pr_Recuperation window(presentation::RestoreModuleOf(demo.project, [&] { ++reopened; }),
+                                      shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb")));
+        window.show();
+        auto* list = window.findChild<QListWidget*>(QStringLiteral("lstFiles"));
+        ASSERT_EQ(list->count(), 1);
+        clickRow(list, 0);
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdOpen")), Qt::LeftButton);
+        EXPECT_FALSE(window.restored());
+        EXPECT_EQ(reopened, 0);
+        EXPECT_TRUE(shell::appState().RestoreChoice.isEmpty());
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].prompt, told);
+        EXPECT_EQ(messages.messages[0].icon, shell::IconExclamation);
+        EXPECT_EQ(folderContent(demo.root.path()), before);
+
+        QProcess driver;
+        driver.start(binPath(QStringLiteral("vellumo_backup")),
+                     {QStringLiteral("restore"), demo.projectFile(), QStringLiteral("1")});
+        ASSERT_TRUE(driver.waitForFinished(30000));
+        EXPECT_NE(driver.exitCode(), 0);
+        EXPECT_TRUE(driver.readAllStandardOutput().isEmpty());
+        EXPECT_EQ(QString::fromUtf8(driver.readAllStandardError()),
+                  QString(told).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + u'\n');
+        EXPECT_EQ(folderContent(demo.root.path()), before);
+    }
+}

@@ -453,22 +453,24 @@ bool CT_Detourage::eventFilter(QObject* watched, QEvent* event) {
         switch (key->key()) {
         case Qt::Key_Up:
             m_session->moveVirtualCursor(0, -1);
-            return true;
+            break;
         case Qt::Key_Down:
             m_session->moveVirtualCursor(0, 1);
-            return true;
+            break;
         case Qt::Key_Left:
             m_session->moveVirtualCursor(-1, 0);
-            return true;
+            break;
         case Qt::Key_Right:
             m_session->moveVirtualCursor(1, 0);
-            return true;
+            break;
         case Qt::Key_F6:
             m_session->clickAtVirtualCursor();
-            return true;
-        default:
             break;
+        default:
+            return QDialog::eventFilter(watched, event);
         }
+        Picture5->showKeyboardPointer();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

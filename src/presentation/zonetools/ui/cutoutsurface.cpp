@@ -79,8 +79,9 @@ void CutoutSurface::paintEvent(QPaintEvent* event) {
         else
             p.drawEllipse(outline.adjusted(0, 0, -1, -1));
     }
-    // The keyboard's pointer: a small red cross on the pixel it stands on.
-    if (hasFocus() && !m_pointerInside) {
+    // The keyboard's pointer: a small red cross on the pixel it stands on,
+    // never where the mouse last clicked.
+    if (m_keyboardPointer && hasFocus() && !m_pointerInside) {
         const QPoint c = m_session->virtualCursor();
         p.setPen(Qt::red);
         p.drawLine(c.x() - 5, c.y(), c.x() + 5, c.y());
@@ -88,13 +89,22 @@ void CutoutSurface::paintEvent(QPaintEvent* event) {
     }
 }
 
+void CutoutSurface::showKeyboardPointer() {
+    m_keyboardPointer = true;
+    update(QRect(m_lastCursor - QPoint(6, 6), QSize(13, 13)));
+    if (m_session) m_lastCursor = m_session->virtualCursor();
+    update(QRect(m_lastCursor - QPoint(6, 6), QSize(13, 13)));
+}
+
 void CutoutSurface::mousePressEvent(QMouseEvent* event) {
     m_pointerInside = true;
+    m_keyboardPointer = false;
     if (m_session) m_session->press(event->button(), event->position());
 }
 
 void CutoutSurface::mouseMoveEvent(QMouseEvent* event) {
     m_pointerInside = true;
+    m_keyboardPointer = false;
     if (m_session) m_session->move(event->position(), event->buttons());
 }
 

@@ -21,6 +21,10 @@ public:
     // The picture as painted (for the magnifier and screenshots).
     const QImage& composed() const { return m_composed; }
     void refreshCursor();
+    // The keys moved the virtual pointer or clicked there: its cross shows
+    // where they left it, while the mouse is away, until the mouse leads
+    // again.
+    void showKeyboardPointer();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,6 +43,7 @@ private:
     QRect m_lastOutline;
     QPoint m_lastCursor;
     bool m_pointerInside = false;
+    bool m_keyboardPointer = false;
 };
 
 } // namespace vellumo::presentation::zonetools

@@ -335,3 +335,57 @@ TEST_F(CutoutWindowTest, OpensOnTheZoneOfALargePhoto) {
     script.answers = {shell::AnswerYes};
     editor.close();
 }
+
+namespace {
+
+// The surface as painted, less the picture it paints: the pixels where
+// something is drawn over the picture.
+int pixelsOverThePicture(CutoutSurface* surface) {
+    QApplication::processEvents();
+    const QImage shot = surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage picture = surface->composed().convertToFormat(QImage::Format_RGB32);
+    int drawn = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            drawn += shot.pixel(x, y) != picture.pixel(x, y);
+    return drawn;
+}
+
+} // namespace
+
+// A fill clicked with the mouse, the pointer gone to the menus, then Ctrl+Z:
+// the picture comes back bare, with no cross where the click was. The
+// keyboard's pointer shows once the keys move it, and only then.
+TEST_F(CutoutWindowTest, NoCrossIsLeftWhereTheLastFillWasClicked) {
+    CT_Detourage editor(opening);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    CutoutSession& s = editor.session();
+    CutoutSurface* surface = editor.surface();
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(320, 70));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.running(); }, 10000));
+    ASSERT_EQ(s.undoLevels(), 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(surface, &leave);
+    EXPECT_EQ(pixelsOverThePicture(surface), 0);
+
+    QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(s.undoLevels(), 0);
+    ASSERT_TRUE(surface->hasFocus());
+    EXPECT_EQ(pixelsOverThePicture(surface), 0);
+
+    // The arrows move the keyboard's pointer: its cross shows beside the
+    // click, one pixel to the right.
+    QTest::keyClick(&editor, Qt::Key_Right);
+    EXPECT_EQ(s.virtualCursor(), QPoint(321, 70));
+    EXPECT_GT(pixelsOverThePicture(surface), 0);
+    const QImage shot = surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shot.pixel(321 + 3, 70), qRgb(255, 0, 0));
+    // The mouse back on the picture takes the lead again.
+    QTest::mouseMove(surface, QPoint(100, 100));
+    EXPECT_EQ(pixelsOverThePicture(surface), 0);
+
+    script.answers = {shell::AnswerYes};
+    editor.close();
+}
