@@ -2,6 +2,7 @@
 
 #include "media/audioduration.h"
 #include "media/conversion.h"
+#include "shell/offthread.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -127,7 +128,10 @@ class AudioDurationRead : public MediaProcess {
 public:
     AudioDurationRead(ProcessRunner& runner, const QString& path) : m_runner(runner), m_path(path) {
         connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] { read(m_watcher.result()); });
-        m_watcher.setFuture(QtConcurrent::run(&ReadPool(), [path] { return AudioFileSeconds(path); }));
+        m_watcher.setFuture(QtConcurrent::run(&ReadPool(), [path] {
+            shell::LowerThreadPriority();
+            return AudioFileSeconds(path);
+        }));
     }
 
     bool isRunning() const override { return m_running; }

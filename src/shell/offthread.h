@@ -2,7 +2,9 @@
 // Long work, such as decoding a large picture, run on a thread of its own
 // while the calling thread's event loop goes on: the windows stay drawn and
 // their timers run (input from the user waits until the work has ended),
-// and the progress the work reports reaches the calling thread.
+// and the progress the work reports reaches the calling thread. Work off
+// the window's thread runs below it: on a busy machine the work waits, not
+// the window.
 
 #include <QString>
 
@@ -19,6 +21,14 @@ using WorkProgress = std::function<void(int percent)>;
 // application's, the work runs on the calling thread.
 void RunOffThread(const std::function<void(const WorkProgress& progress)>& work,
                   const WorkProgress& shown = {});
+
+// Puts the calling thread below the window's thread: the system then gives a
+// processor to the window first, and background work takes what is left.
+// Every thread the program starts for such work calls it first (the threads
+// of RunOffThread do); threads it starts in turn start below too, and so do
+// the picture library's pooled helpers, which take the parts of a large
+// conversion for any thread. Calling it again changes nothing.
+void LowerThreadPriority();
 
 // Deletes a file off the calling thread: a former work bitmap is hundreds
 // of megabytes, whose blocks the file system frees while the window waits.

@@ -1,9 +1,10 @@
 // Makes the page of a full exercise: a 2000x1500 reference picture with the
 // places drawn on it, 24 movable objects with places (pictures, text objects
 // and sounds) and 24 fixed objects. The floor is what no page generation can
-// avoid: encoding the picture as PNG and copying the same files. Then the
-// object list of 400 text objects, whose floor is naming their frame files
-// once.
+// avoid: encoding the picture as PNG and copying the same files; each page
+// is made in turn with its floor, and the ratio printed beside the goal of
+// 1.3. Then the object list of 400 text objects, whose floor is naming
+// their frame files once.
 
 #include "exercise/pagegen/createexercisepage.h"
 #include "exercise/pagegen/exercisepage.h"
@@ -117,7 +118,8 @@ Exercise& exercise() {
     return instance;
 }
 
-void BM_CreateExerciseWebPage(benchmark::State& state) {
+// Each page in turn with its floor, beside the goal.
+void BM_CreateExerciseWebPageAgainstFloor(benchmark::State& state) {
     Exercise& e = exercise();
     shell::ScriptedMessages script;
     shell::ScopedMessageService use(&script);
@@ -125,21 +127,24 @@ void BM_CreateExerciseWebPage(benchmark::State& state) {
     options.elementsFolder = kElements;
     options.openPage = [](const QString&) {};
     const QString instruction = e.project.strConsigne;
+    testing::FloorPairs pairs;
     for (auto _ : state) {
         // The run writes the instruction back with "<br>" line breaks.
-        state.PauseTiming();
         e.project.strConsigne = instruction;
         script.answers = {shell::AnswerNo};
-        state.ResumeTiming();
-        const ExerciseWebPageResult result = CreateExerciseWebPage(e.project, options);
-        if (result.outcome != ExerciseWebPageResult::Outcome::Written || !result.contoursDrawn)
-            state.SkipWithError("no page written");
+        pairs.take(
+            [&] {
+                const ExerciseWebPageResult result = CreateExerciseWebPage(e.project, options);
+                if (result.outcome != ExerciseWebPageResult::Outcome::Written || !result.contoursDrawn)
+                    state.SkipWithError("no page written");
+            },
+            [&] {
+                if (!testing::EncodeAndCopyFloor(e.work, e.picture, QStringLiteral("paysage.png"), e.copies))
+                    state.SkipWithError("no PNG");
+            });
     }
-}
-
-void BM_EncodeAndCopyFloor(benchmark::State& state) {
-    Exercise& e = exercise();
-    testing::MeasureEncodeAndCopyFloor(state, e.work, e.picture, QStringLiteral("paysage.png"), e.copies);
+    pairs.publish(state, testing::kGoalTimesFloor);
+    state.SetLabel("goal: the page at most 1.3x its floor (the PNG encode and the copies)");
 }
 
 // The object list of an exercise of many text objects against its floor:
@@ -163,23 +168,21 @@ const ExerciseProject& manyTexts() {
     return instance.project;
 }
 
-void BM_ObjectListOfManyTexts(benchmark::State& state) {
+// The list in turn with its floor; it has no goal of its own, being part
+// of the page's.
+void BM_ObjectListOfManyTextsAgainstFloor(benchmark::State& state) {
     ExercisePageInputs inputs;
     inputs.pageBase = ExercisePageBase(manyTexts());
+    testing::FloorPairs pairs;
     for (auto _ : state)
-        benchmark::DoNotOptimize(BuildParamObjList(manyTexts(), inputs));
+        pairs.take([&] { benchmark::DoNotOptimize(BuildParamObjList(manyTexts(), inputs)); },
+                   [&] { benchmark::DoNotOptimize(TextObjectPageNames(manyTexts(), inputs.pageBase)); });
+    pairs.publish(state, 0);
+    state.SetLabel("400 text objects against naming their frame files once; no goal of its own");
 }
 
-void BM_TextPageNamesFloor(benchmark::State& state) {
-    const QString pageBase = ExercisePageBase(manyTexts());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TextObjectPageNames(manyTexts(), pageBase));
-}
-
-BENCHMARK(BM_CreateExerciseWebPage)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EncodeAndCopyFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ObjectListOfManyTexts)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TextPageNamesFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CreateExerciseWebPageAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ObjectListOfManyTextsAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -1,7 +1,8 @@
 // Makes the page of a full presentation: a 2000x1500 work picture, 51 zones
 // with pictures, texts and sounds, 101 points with texts drawn into the
 // picture. The floor is what no page generation can avoid: encoding the
-// picture as PNG and copying the same files.
+// picture as PNG and copying the same files; each page is made in turn with
+// its floor, and the ratio printed beside the goal of 1.3.
 
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
@@ -87,26 +88,31 @@ Presentation& presentation() {
     return instance;
 }
 
-void BM_CreateWebPage(benchmark::State& state) {
+// Each page in turn with its floor, beside the goal.
+void BM_CreateWebPageAgainstFloor(benchmark::State& state) {
     Presentation& p = presentation();
     shell::ScriptedMessages script;
     shell::ScopedMessageService use(&script);
     WebPageOptions options;
     options.elementsFolder = kElements;
+    testing::FloorPairs pairs;
     for (auto _ : state) {
         script.answers = {shell::AnswerYes, shell::AnswerNo};
-        const WebPageResult result = CreateWebPage(p.project, p.picture, options);
-        if (result.outcome != WebPageResult::Outcome::Written) state.SkipWithError("no page written");
+        pairs.take(
+            [&] {
+                const WebPageResult result = CreateWebPage(p.project, p.picture, options);
+                if (result.outcome != WebPageResult::Outcome::Written) state.SkipWithError("no page written");
+            },
+            [&] {
+                if (!testing::EncodeAndCopyFloor(p.work, p.picture, QStringLiteral("plan.png"), p.copies))
+                    state.SkipWithError("no PNG");
+            });
     }
+    pairs.publish(state, testing::kGoalTimesFloor);
+    state.SetLabel("goal: the page at most 1.3x its floor (the PNG encode and the copies)");
 }
 
-void BM_EncodeAndCopyFloor(benchmark::State& state) {
-    Presentation& p = presentation();
-    testing::MeasureEncodeAndCopyFloor(state, p.work, p.picture, QStringLiteral("plan.png"), p.copies);
-}
-
-BENCHMARK(BM_CreateWebPage)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EncodeAndCopyFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CreateWebPageAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

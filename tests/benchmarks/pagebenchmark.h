@@ -1,13 +1,14 @@
 #pragma once
 // What the page generation benchmarks share: a large photograph-like picture,
-// filler files, the floor's copies and the main that starts the offscreen
-// application and the encoder library.
+// filler files, the floor, the pairing of a run with its floor and the main
+// that starts the offscreen application and the encoder library.
 
 #include "privatefolders.h"
 #include "shell/encoderlibrary.h"
 #include "shell/paths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +16,9 @@
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace vellumo::testing {
 
@@ -40,19 +44,58 @@ inline void WriteFillerFile(const QString& path, int size) {
     if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(size, 'm'));
 }
 
+// A page generation's goal: at most this many times its floor.
+inline constexpr double kGoalTimesFloor = 1.3;
+
 // The floor of a page run in the working folder work: what no page
 // generation can avoid, encoding the picture as html/img/pngName and making
-// the copies (source and target of each, in pairs).
-inline void MeasureEncodeAndCopyFloor(benchmark::State& state, const QString& work, const QImage& picture,
-                                      const QString& pngName, const QStringList& copies) {
+// the copies (source and target of each, in pairs). False when the PNG
+// could not be written.
+inline bool EncodeAndCopyFloor(const QString& work, const QImage& picture, const QString& pngName,
+                               const QStringList& copies) {
     QDir().mkpath(work + "/html/img");
     QDir().mkpath(work + "/html/media");
-    for (auto _ : state) {
-        if (!shell::EncodePicture(picture, work + "/html/img/" + pngName)) state.SkipWithError("no PNG");
-        for (qsizetype i = 0; i + 1 < copies.size(); i += 2)
-            shell::CopyFileOver(copies[i], copies[i + 1]);
-    }
+    if (!shell::EncodePicture(picture, work + "/html/img/" + pngName)) return false;
+    for (qsizetype i = 0; i + 1 < copies.size(); i += 2)
+        shell::CopyFileOver(copies[i], copies[i + 1]);
+    return true;
 }
+
+// A run and its floor taken one after the other, on the clock, so that both
+// see the same load: what each took, and the ratio of each pair.
+class FloorPairs {
+public:
+    template <typename Run, typename Floor> void take(Run run, Floor floor) {
+        QElapsedTimer clock;
+        clock.start();
+        run();
+        const double runMs = clock.nsecsElapsed() / 1e6;
+        clock.restart();
+        floor();
+        const double floorMs = clock.nsecsElapsed() / 1e6;
+        m_run.push_back(runMs);
+        m_floor.push_back(floorMs);
+        m_ratios.push_back(runMs / floorMs);
+    }
+
+    // The medians, and the median and worst ratio beside the goal (none
+    // when goal is 0).
+    void publish(benchmark::State& state, double goal) const {
+        state.counters["run_ms"] = median(m_run);
+        state.counters["floor_ms"] = median(m_floor);
+        state.counters["median_vs_floor"] = median(m_ratios);
+        state.counters["worst_vs_floor"] =
+            m_ratios.empty() ? 0 : *std::max_element(m_ratios.begin(), m_ratios.end());
+        if (goal > 0) state.counters["goal_vs_floor"] = goal;
+    }
+
+private:
+    static double median(std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    }
+    std::vector<double> m_run, m_floor, m_ratios;
+};
 
 // The benchmarks' main: settings and caches of their own, the pictures need
 // a GUI application, the PNG encode the encoder library of binFolder.

@@ -11,7 +11,6 @@
 #include "noisepicture.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/tracer.h"
-#include "shell/pictures.h"
 #include "threadtime.h"
 
 #include <QPainter>
@@ -190,15 +189,13 @@ cv::Mat openCvMask(const QImage& picture) {
 
 // The tracer at r = 6 paired with OpenCV's findContours (outer borders,
 // straight runs dropped) on the same figures, in processor time, taken in
-// turn. The first two calls of each pay for memory the later ones find
-// ready (the outline editor keeps the tracer's scratch block while it is
-// open; OpenCV's buffers come from fresh pages until the allocator keeps
-// them), so the first pair is printed on its own and the second is left
-// out: the median and the worst are over the seven pairs after them,
+// turn. The first two calls of each pay for memory the later ones may find
+// ready (both take theirs from the allocator, which keeps some of what was
+// given back), so the first pair is printed on its own and the second is
+// left out: the median and the worst are over the seven pairs after them,
 // beside the goal of 2.
 void BM_TraceVsFindContours(benchmark::State& state) {
     const QImage picture = pairedPicture(static_cast<int>(state.range(0)));
-    const vellumo::shell::KeptPictureMemory kept;
     constexpr int kWarmPairs = 2, kPairs = kWarmPairs + 7;
     std::vector<double> ours, ratios;
     std::size_t points = 0;

@@ -5,7 +5,8 @@
 // around the current point, and joins them into one polygon that returns to
 // its first point after each figure. A pure function over a copy of the
 // picture, meant to run on a worker: the control block carries the cancel
-// request, the long-run ticks and the progress for the window.
+// request, the long-run ticks and the progress for the window. Its parts
+// (reading, tracing, writing, simplifying) are told in tracermask.h.
 
 #include <QImage>
 #include <QPoint>
@@ -50,20 +51,6 @@ struct TraceResult {
 };
 
 TraceResult traceContour(const QImage& picture, int r, TraceControl& control);
-
-// Tests: the picture is read as on a processor without the wider reads some
-// have, which the tracer otherwise uses where it finds them.
-void TraceWithNarrowReadsOnly(bool narrow);
-
-// Tests: the pixels the tracer's pen (3 pixels either way) blackens along
-// the segment a-b, one span a row, top row first: from the shape it keeps
-// for short segments when stamped (none for a longer one), else worked out
-// row by row.
-struct PenSpan {
-    int y, from, to;
-    bool operator==(const PenSpan&) const = default;
-};
-std::vector<PenSpan> TracePenBand(QPoint a, QPoint b, bool stamped);
 
 // The vertices a zone keeps of a trace: its points without the closing
 // repeat of the first one, since a stored outline closes itself.

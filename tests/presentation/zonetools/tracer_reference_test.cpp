@@ -3,7 +3,9 @@
 // mask were made faster: the outline text is stored in zone files, so the
 // points, their order and the returns to the first point between figures
 // must stay the same to the last one. Each reference is the number of points
-// and the SHA-1 of their text.
+// and the SHA-1 of their text. The tests run once more with the processor's
+// wider reads left aside (tests/presentation/zonetools/CMakeLists.txt), so
+// that the reading every processor has gives the same outlines.
 
 #include "presentation/zonetools/tracer.h"
 #include "tracepictures.h"
@@ -101,17 +103,9 @@ QByteArray outlineDigest(const std::vector<QPoint>& points) {
     return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex();
 }
 
-// The trace, the same whether the picture is read with the wider reads this
-// processor may have or with the narrower ones every processor has.
-TraceResult TracedBothWays(const QImage& picture, int r) {
-    TraceControl wide, narrow;
-    TraceResult result = traceContour(picture, r, wide);
-    TraceWithNarrowReadsOnly(true);
-    const TraceResult other = traceContour(picture, r, narrow);
-    TraceWithNarrowReadsOnly(false);
-    EXPECT_EQ(other.end, result.end);
-    EXPECT_TRUE(other.points == result.points) << "the narrow reads trace otherwise";
-    return result;
+TraceResult traced(const QImage& picture, int r) {
+    TraceControl control;
+    return traceContour(picture, r, control);
 }
 
 } // namespace
@@ -154,7 +148,7 @@ TEST(TracerReference, ManyFiguresGiveTheOutlinesTracedBefore) {
     };
     for (const Case& c : table) {
         SCOPED_TRACE(std::string(c.name) + " at r = " + std::to_string(c.r));
-        const TraceResult result = TracedBothWays(c.picture, c.r);
+        const TraceResult result = traced(c.picture, c.r);
         EXPECT_EQ(result.end, c.end);
         EXPECT_EQ(result.points.size(), c.points);
         EXPECT_EQ(outlineDigest(result.points), QByteArray(c.sha1));
@@ -222,7 +216,7 @@ TEST(TracerReference, RandomShapesGiveTheOutlinesTracedBefore) {
                      ", format " + std::to_string(int(c.format)) + ", r = " + std::to_string(c.r));
         QImage picture = randomShapes(c.w, c.h, c.seed, c.count);
         if (c.format != picture.format()) picture = picture.convertToFormat(c.format);
-        const TraceResult result = TracedBothWays(picture, c.r);
+        const TraceResult result = traced(picture, c.r);
         EXPECT_EQ(result.end, c.end);
         EXPECT_EQ(result.points.size(), c.points);
         EXPECT_EQ(outlineDigest(result.points), QByteArray(c.sha1));

@@ -25,16 +25,6 @@ TraceResult trace(const QImage& picture, int r) {
     return traceContour(picture, r, control);
 }
 
-// Whether p lies within 3 pixels of the segment a-b, in whole numbers.
-bool withinPen(QPoint a, QPoint b, QPoint p) {
-    const long long dx = b.x() - a.x(), dy = b.y() - a.y(), vx = p.x() - a.x(), vy = p.y() - a.y();
-    const long long along = vx * dx + vy * dy, length = dx * dx + dy * dy;
-    if (along <= 0) return vx * vx + vy * vy <= 9;
-    if (along >= length) return (p.x() - b.x()) * (p.x() - b.x()) + (p.y() - b.y()) * (p.y() - b.y()) <= 9;
-    const long long across = vx * dy - vy * dx;
-    return across * across <= 9 * length;
-}
-
 // Distance from a point to a rectangle's pixels (0 inside).
 double distanceTo(const QRect& rect, QPoint p) {
     const int dx = std::max({rect.left() - p.x(), 0, p.x() - rect.right()});
@@ -153,38 +143,34 @@ TEST(Tracer, TracesOnSeveralThreadsAtOnceGiveTheOutlineOfOneAlone) {
     }
 }
 
-TEST(Tracer, PenBandIsEveryPixelWithinThreePixelsOfTheSegment) {
-    // Short segments are painted from a shape kept once, which must match
-    // the band worked out row by row wherever the segment lies, word
-    // boundaries and the widest picture's last columns included.
-    const QPoint steps[] = {{0, 0},  {1, 0}, {0, -1},  {3, -5}, {-5, 3}, {6, 6},  {-8, 8},
-                            {8, -8}, {7, 2}, {-2, -7}, {8, 0},  {0, 8},  {20, 9}, {-3, 40}};
-    const QPoint places[] = {{0, 0},   {3, 5},      {60, 61},   {63, 2999},
-                             {64, 17}, {1021, 333}, {32759, 8}, {32767, 40}};
-    for (const QPoint step : steps) {
-        for (const QPoint a : places) {
-            const QPoint b = a + step;
-            std::vector<PenSpan> expected;
-            for (int y = std::min(a.y(), b.y()) - 3; y <= std::max(a.y(), b.y()) + 3; ++y) {
-                int from = 0, to = -1;
-                for (int x = std::min(a.x(), b.x()) - 4; x <= std::max(a.x(), b.x()) + 4; ++x) {
-                    if (!withinPen(a, b, QPoint(x, y))) continue;
-                    if (to < from) from = x;
-                    to = x;
-                }
-                if (from <= to) expected.push_back({y, from, to});
-            }
-            const auto text = [&] {
-                return QString("(%1,%2)+(%3,%4)")
-                    .arg(a.x())
-                    .arg(a.y())
-                    .arg(step.x())
-                    .arg(step.y())
-                    .toStdString();
-            };
-            EXPECT_EQ(TracePenBand(a, b, false), expected) << text();
-            const bool kept = std::abs(step.x()) <= 8 && std::abs(step.y()) <= 8;
-            EXPECT_EQ(TracePenBand(a, b, true), kept ? expected : std::vector<PenSpan>{}) << text();
+TEST(Tracer, FiguresFarAlongAWidePictureGiveTheOutlineTheyHaveAtItsStart) {
+    // The figures are painted out with a pen whose short strokes are
+    // shapes worked out once: wherever the figures lie along a row, across
+    // the words of the work mask and up to the widest picture's last
+    // columns, the outline is the same one, shifted.
+    const auto picture = [](int width, int left) {
+        QImage picture = blackPicture(width, 90);
+        QPainter painter(&picture);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        // Close together, so that each figure's band reaches the next.
+        painter.drawEllipse(QRect(left, 10, 23, 17));
+        painter.drawPie(QRect(left + 27, 8, 30, 30), 20 * 16, 280 * 16);
+        painter.drawRect(QRect(left + 12, 31, 5, 40));
+        painter.drawPolygon(QPolygon({QPoint(left + 20, 45), QPoint(left + 52, 50), QPoint(left + 30, 80)}));
+        painter.drawEllipse(QRect(left + 58, 60, 3, 3));
+        return picture;
+    };
+    for (const int r : {4, 6, 8}) {
+        const TraceResult atStart = trace(picture(80, 5), r);
+        ASSERT_EQ(atStart.end, TraceEnd::Traced);
+        for (const int left : {37, 60, 1000, 32767 - 66}) {
+            const TraceResult along = trace(picture(left + 75, left), r);
+            std::vector<QPoint> shifted;
+            for (const QPoint& p : along.points)
+                shifted.push_back(p - QPoint(left - 5, 0));
+            EXPECT_EQ(along.end, TraceEnd::Traced) << "r = " << r << ", from column " << left;
+            EXPECT_EQ(shifted, atStart.points) << "r = " << r << ", from column " << left;
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "presentation/zonetools/ui/CT_Tracage_command.h"
 #include "shell/appstate.h"
 #include "shell/boxlayout.h"
+#include "shell/offthread.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
 #include "shell/quitguard.h"
@@ -456,6 +457,7 @@ bool CT_Main::runWorkImage(const QString& source, const QString& target) {
     WorkImageResult result;
     QPointer<CT_Main> self(this);
     QThread* worker = QThread::create([&result, source, target, self] {
+        shell::LowerThreadPriority();
         result = MakeWorkImage(source, target, [self](int percent) {
             QMetaObject::invokeMethod(
                 qApp,

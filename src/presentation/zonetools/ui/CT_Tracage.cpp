@@ -4,6 +4,7 @@
 #include "shell/appstate.h"
 #include "shell/colors.h"
 #include "shell/messages.h"
+#include "shell/offthread.h"
 #include "shell/pictures.h"
 #include "shell/programinfo.h"
 #include "shell/twips.h"
@@ -539,8 +540,10 @@ void CT_Tracage::startAutoTrace() {
     m_traceControl = std::make_unique<TraceControl>();
     m_traceResult = {};
     TraceControl* control = m_traceControl.get();
-    m_traceThread = QThread::create(
-        [this, image = *picture, r, control] { m_traceResult = traceContour(image, r, *control); });
+    m_traceThread = QThread::create([this, image = *picture, r, control] {
+        shell::LowerThreadPriority();
+        m_traceResult = traceContour(image, r, *control);
+    });
     connect(m_traceThread, &QThread::finished, this, &CT_Tracage::onTraceDone);
     m_traceThread->start();
     m_longTraceTimer->start();
