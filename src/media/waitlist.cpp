@@ -3,6 +3,7 @@
 #include "media/conversion.h"
 
 #include "platform/ansi.h"
+#include "platform/filewrite.h"
 #include "platform/inifile.h"
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
@@ -67,6 +68,18 @@ QStringList ConversionWaitList::readRows(const IniDocument& doc) {
     return rows;
 }
 
+namespace {
+
+// Why the wait list could not be saved, from the reason of the failed write:
+// a full disk is named as such.
+QString whyNotSaved(const QString& error, const QString& settings) {
+    if (error.startsWith(platform::kDiskFullText)) return platform::kDiskFullSentence;
+    return QStringLiteral("le fichier de réglages ne peut pas être enregistré\r\n(") + settings +
+           QStringLiteral(").");
+}
+
+} // namespace
+
 bool ConversionWaitList::storable(const QString& request) {
     for (const QChar c : request)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
@@ -92,17 +105,20 @@ bool ConversionWaitList::add(const QString& request, QString* why) {
         return false;
     }
     QStringList rows;
-    const bool written = IniFile(settingsPath()).update([&](IniDocument& doc) {
-        rows = readRows(doc);
-        rows << request;
-        writeRows(doc, rows, false);
-    });
+    QString error;
+    const bool written = IniFile(settingsPath())
+                             .update(
+                                 [&](IniDocument& doc) {
+                                     rows = readRows(doc);
+                                     rows << request;
+                                     writeRows(doc, rows, false);
+                                 },
+                                 &error);
     if (!written) {
         if (why)
             *why = QStringLiteral("Le fichier\r\n") + name +
-                   QStringLiteral("\r\nn'a pas été ajouté à la file d'attente\u00A0:\r\n"
-                                  "le fichier de réglages ne peut pas être enregistré\r\n(") +
-                   settingsPath() + QStringLiteral(").");
+                   QStringLiteral("\r\nn'a pas été ajouté à la file d'attente\u00A0:\r\n") +
+                   whyNotSaved(error, settingsPath());
         return false;
     }
     m_rows = rows;
@@ -112,11 +128,15 @@ bool ConversionWaitList::add(const QString& request, QString* why) {
 bool ConversionWaitList::remove(QString& request, QString* why) {
     const QString gone = std::exchange(request, QString());
     QStringList rows;
-    const bool written = IniFile(settingsPath()).update([&](IniDocument& doc) {
-        rows = readRows(doc);
-        rows.removeAll(gone);
-        writeRows(doc, rows, true);
-    });
+    QString error;
+    const bool written = IniFile(settingsPath())
+                             .update(
+                                 [&](IniDocument& doc) {
+                                     rows = readRows(doc);
+                                     rows.removeAll(gone);
+                                     writeRows(doc, rows, true);
+                                 },
+                                 &error);
     if (written) {
         m_rows = rows;
         return true;
@@ -128,9 +148,8 @@ bool ConversionWaitList::remove(QString& request, QString* why) {
         const auto parts = ParseConversionRequest(gone);
         *why = QStringLiteral("La demande de conversion du fichier\r\n") +
                shell::GetFileName(parts ? parts->source : gone.section(u'|', 0, 0)) +
-               QStringLiteral("\r\nn'a pas pu être retirée de la file d'attente\u00A0:\r\n"
-                              "le fichier de réglages ne peut pas être enregistré\r\n(") +
-               settingsPath() + QStringLiteral(").");
+               QStringLiteral("\r\nn'a pas pu être retirée de la file d'attente\u00A0:\r\n") +
+               whyNotSaved(error, settingsPath());
     }
     return false;
 }

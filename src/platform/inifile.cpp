@@ -206,7 +206,7 @@ IniDocument IniFile::read() const {
     return IniDocument::fromBytes(f.readAll());
 }
 
-bool IniFile::update(const std::function<void(IniDocument&)>& edit) const {
+bool IniFile::update(const std::function<void(IniDocument&)>& edit, QString* errorText) const {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     WriterLock lock(m_path + QStringLiteral(".lock"));
     if (!lock.held()) return false;
@@ -223,7 +223,7 @@ bool IniFile::update(const std::function<void(IniDocument&)>& edit) const {
     // for the disk, and after a large picture was written that wait is long.
     const QByteArray after = doc.toBytes();
     if (existed && after == before) return true;
-    return WriteFileWhole(m_path, after);
+    return WriteFileWhole(m_path, after, errorText);
 }
 
 } // namespace vellumo::platform

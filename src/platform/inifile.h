@@ -56,7 +56,9 @@ public:
     const QString& path() const { return m_path; }
     IniDocument read() const;
     // Runs edit on the current document under the lock and writes the result.
-    bool update(const std::function<void(IniDocument&)>& edit) const;
+    // On a failed write, errorText (when given) gets the French reason
+    // (WriteFailureText: a full disk is named as such).
+    bool update(const std::function<void(IniDocument&)>& edit, QString* errorText = nullptr) const;
 
 private:
     QString m_path;

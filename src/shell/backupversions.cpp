@@ -8,6 +8,7 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/projectsave.h"
+#include "shell/trustrecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -264,6 +265,8 @@ bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, c
     const bool restored =
         version.archive ? restoreArchive(module, version, now) : restorePlainVersion(module, version, now);
     if (!restored) return false;
+    if (const QString key = ProjectFileKey(module.projectFile()); !key.isEmpty())
+        TrustRecords::own(key, IdentifyFile(key), module.recordsFollow);
     state.RestoreChoice = version.fileName;
     state.RestoreVersionText = version.text;
     if (module.reopen) module.reopen();

@@ -89,6 +89,10 @@ struct RestoreModule {
     // The working folder is not the project's own (its gate says so): the
     // restore writes nothing there, not even the dated copy of the file.
     bool foreignWorkFolder = false;
+    // What the author decided is recorded for the project file as it is now
+    // (its gate inherited it): it follows the version put back, a file this
+    // program wrote; otherwise it is forgotten.
+    bool recordsFollow = false;
 
     // The restore window is offered only for a project with both.
     bool canRestore() const { return !workFolder.isEmpty() && !projectName.isEmpty(); }

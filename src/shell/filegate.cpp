@@ -164,10 +164,14 @@ void ProjectFileGate::begin(const QString& workFolder, const QString& projectFil
     m_refused.clear();
     m_chosen.clear();
     m_toldMissing.clear();
+    // What was decided for the project file holds only for the very file it
+    // was decided for: one copied or unzipped over it inherits nothing.
+    m_identity = IdentifyFile(m_key);
+    m_inherits = TrustRecords::madeFor(m_key, m_identity);
     // Read once per opening: every reader of the opening asks about them.
-    const QStringList chosen = TrustRecords::chosenFiles(m_key);
+    const QStringList chosen = m_inherits ? TrustRecords::chosenFiles(m_key) : QStringList();
     m_rememberedChosen = QSet<QString>(chosen.begin(), chosen.end());
-    TrustRecords::touch(m_key);
+    if (m_inherits) TrustRecords::touch(m_key);
     // The working folder a project names is its own only when it lies in
     // the folder of the project file or the author chose it here for this
     // very file: a received project naming the home folder, or a folder of
@@ -176,17 +180,16 @@ void ProjectFileGate::begin(const QString& workFolder, const QString& projectFil
     // is made there, never where a project elsewhere points.
     // A name of another system ("C:\...") is no place here at all.
     m_workPlace = QDir::isAbsolutePath(workFolder) ? RealPlace(workFolder) : QString();
-    const bool recordedWork = !m_workPlace.isEmpty() && TrustRecords::hasWorkFolder(m_key, m_workPlace);
+    const bool recordedWork =
+        m_inherits && !m_workPlace.isEmpty() && TrustRecords::hasWorkFolder(m_key, m_workPlace);
     m_workOwn = m_project.isEmpty() || placeUnder(m_workPlace, m_project) || recordedWork;
-    // The store drops the records of files gone once a run, at the first
-    // opening of a project the author decided something for: what other
-    // project files recorded is looked at for the author, never while a
-    // project of a stranger is all that was opened.
-    static bool tidied = false;
-    if (!tidied && (recordedWork || !chosen.isEmpty())) {
-        tidied = true;
-        TrustRecords::prune();
-    }
+    TrustRecords::pruneInBackground();
+}
+
+bool ProjectFileGate::own() const {
+    if (m_key.isEmpty()) return false;
+    if (!m_inherits) m_inherits = TrustRecords::own(m_key, m_identity, false);
+    return m_inherits;
 }
 
 void ProjectFileGate::confirmWorkFolder(const QString& folder) {
@@ -195,7 +198,7 @@ void ProjectFileGate::confirmWorkFolder(const QString& folder) {
     // A folder inside the project file's folder needs no record; before the
     // first save the record waits for the file (saved).
     m_workPlace = RealPlace(folder);
-    if (!m_key.isEmpty() && !m_workPlace.isEmpty() && !placeUnder(m_workPlace, m_project))
+    if (!m_key.isEmpty() && !m_workPlace.isEmpty() && !placeUnder(m_workPlace, m_project) && own())
         TrustRecords::addWorkFolder(m_key, m_workPlace);
 }
 
@@ -206,14 +209,24 @@ void ProjectFileGate::choose(const QString& path) {
     if (!m_chosen.contains(canonical)) m_chosen << canonical;
     // Still the author's choice when the project file is opened again: its
     // copies are refreshed from it.
-    if (!m_key.isEmpty()) TrustRecords::addChosenFiles(m_key, {canonical});
+    if (own()) TrustRecords::addChosenFiles(m_key, {canonical});
 }
 
 void ProjectFileGate::saved(const QString& projectFile) {
     const QString key = ProjectFileKey(projectFile);
-    if (key.isEmpty() || key == m_key) return;
-    // What the author decided for the former file is theirs for this one.
-    if (!m_key.isEmpty()) TrustRecords::copyAll(m_key, key);
+    if (key.isEmpty()) return;
+    // The file as this program wrote it is the one the records are for.
+    const FileIdentity written = IdentifyFile(key);
+    if (key == m_key) {
+        m_inherits = TrustRecords::own(key, written, m_inherits);
+        m_identity = written;
+        return;
+    }
+    // A file replaced under a new name gets nothing of the former one's
+    // records; what the author decided for the file saved is theirs for
+    // this one.
+    TrustRecords::own(key, written, false);
+    if (m_inherits) TrustRecords::copyAll(m_key, key);
     const QString place = ownWorkFolder() ? RealPlace(m_work) : QString();
     if (!place.isEmpty() && !placeUnder(place, QFileInfo(key).absolutePath()))
         TrustRecords::addWorkFolder(key, place);
@@ -221,6 +234,8 @@ void ProjectFileGate::saved(const QString& projectFile) {
     // The session goes on with what it was allowed: the next opening of the
     // file judges from its own folder.
     m_key = key;
+    m_identity = written;
+    m_inherits = true;
 }
 
 void ProjectFileGate::recordCopy(const QString& source, const QString& copy) const {
@@ -233,19 +248,21 @@ void ProjectFileGate::recordCopy(const QString& source, const QString& copy) con
     if (info.size() != from.size()) return;
     const qint64 modified = info.lastModified().toMSecsSinceEpoch();
     // Nothing to read again when the copy is as it was recorded.
-    const std::optional<RecordedCopy> known = TrustRecords::copy(m_key, canonicalCopy);
+    const std::optional<RecordedCopy> known =
+        m_inherits ? TrustRecords::copy(m_key, canonicalCopy) : std::nullopt;
     if (known && known->source == canonicalSource && known->size == info.size() &&
         known->modified == modified)
         return;
     const std::optional<QByteArray> digest = fileDigest(canonicalCopy);
-    if (!digest || digest != fileDigest(canonicalSource)) return;
+    if (!digest || digest != fileDigest(canonicalSource) || !own()) return;
     TrustRecords::addCopy(m_key, canonicalCopy, {canonicalSource, info.size(), modified, *digest});
 }
 
 bool ProjectFileGate::recordedCopy(const QString& source, const QString& copy) const {
     const QString canonicalCopy = plainCopy(copy);
     if (canonicalCopy.isEmpty() || m_key.isEmpty()) return false;
-    const std::optional<RecordedCopy> known = TrustRecords::copy(m_key, canonicalCopy);
+    const std::optional<RecordedCopy> known =
+        m_inherits ? TrustRecords::copy(m_key, canonicalCopy) : std::nullopt;
     if (!known || known->source != QFileInfo(source).canonicalFilePath()) return false;
     // Replaced since (by the author, by another program): no longer the
     // copy. Its size and time as recorded spare reading it whole.

@@ -8,6 +8,8 @@
 // working-folder move, page generation of both modules) asks the one
 // ProjectFileGate of its project.
 
+#include "shell/trustrecords.h"
+
 #include <QRect>
 #include <QSet>
 #include <QString>
@@ -63,10 +65,11 @@ class ProjectFileGate {
 public:
     // A new opening of the project whose working folder is workFolder and
     // whose file is projectFile: earlier answers are forgotten, and what the
-    // author decided for that very file (its real path) is trusted. With no
-    // project file (a project made here) nothing is distrusted. The first
-    // opening in a run of a project the author decided something for prunes
-    // the record store (TrustRecords::prune).
+    // author decided for that very file (its real path, and the file as this
+    // program last saved or accepted it) is trusted; a file that is not that
+    // one inherits nothing. With no project file (a project made here)
+    // nothing is distrusted. Starts the pruning of the record store once a
+    // session, in the background.
     void begin(const QString& workFolder, const QString& projectFile);
     // The author confirmed folder as the working folder (a move, a dialog):
     // recorded for the project file, or at its first save.
@@ -74,14 +77,18 @@ public:
     // The author chose path with a dialog of this program: it is the
     // project's own from now on, and at every later opening of its file.
     void choose(const QString& path);
-    // The project was saved to projectFile: a project made here, or saved
-    // under a new name, has what the author decided for it recorded under
-    // that file (its working folder when its own, the chosen files, and
-    // what was recorded for its former file).
+    // The project was saved to projectFile: the records are for the file as
+    // written; a project made here, or saved under a new name, has what the
+    // author decided for it recorded under that file (its working folder
+    // when its own, the chosen files, and what was recorded for its former
+    // file when that file was the one they were made for).
     void saved(const QString& projectFile);
     // The real path the project's decisions are recorded under ("" before
     // its first save).
     QString projectFileKey() const { return m_key; }
+    // Whether what is recorded under that path was decided for the file as
+    // opened or last saved (never for another file at that path).
+    bool inheritsRecords() const { return m_inherits; }
 
     // Records copy as this program's copy of source for the project file,
     // when it is a file (no link) holding the source's bytes now; does
@@ -174,10 +181,16 @@ public:
 
 private:
     bool ownFile(const QString& path) const;
+    // Makes the records of the project file this session's before a
+    // decision is recorded: those made for another file at its path are
+    // forgotten. False before the project has a file.
+    bool own() const;
     void tellOnce(const QStringList& names, QString (*text)(const QStringList&), const QRect& caller);
     QString m_work, m_project;
-    QString m_workPlace; // the working folder's real place ("" for a name of another system)
-    QString m_key;       // the project file's real path
+    QString m_workPlace;             // the working folder's real place ("" for a name of another system)
+    QString m_key;                   // the project file's real path
+    FileIdentity m_identity;         // the project file as opened or last saved
+    mutable bool m_inherits = false; // the records under m_key are for that file
     bool m_workOwn = true;
     QStringList m_accepted, m_refused, m_chosen;
     QSet<QString> m_rememberedChosen; // chosen at an earlier opening

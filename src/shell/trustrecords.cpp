@@ -1,5 +1,6 @@
 #include "shell/trustrecords.h"
 
+#include "platform/filewrite.h"
 #include "platform/inifile.h"
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
@@ -7,11 +8,14 @@
 #include "shell/settingsfile.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,6 +25,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -31,20 +36,40 @@ namespace {
 
 enum Kind { WorkFolderKind = 1, ChosenFileKind = 2, CopyKind = 3 };
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
-// One table of project files (their last use, and when their records were
-// last looked at by the pruning) and one of records, keyed by project,
-// kind and path: every lookup is a walk down its primary key.
-const char* const kSchema[] = {
+// How long one step of the pruning holds the store: a write of the window
+// waits at most that long.
+constexpr qint64 kPruneStepMs = 3;
+
+// One table of project files (their last use, and what identifies the file
+// the records were made for) and one of records, keyed by project, kind and
+// path: every lookup is a walk down its primary key.
+const char* const kProjectsTable =
     "CREATE TABLE IF NOT EXISTS projects(id INTEGER PRIMARY KEY, file TEXT NOT NULL UNIQUE, "
-    "used INTEGER NOT NULL DEFAULT 0, checked INTEGER NOT NULL DEFAULT 0)",
+    "used INTEGER NOT NULL DEFAULT 0, size INTEGER NOT NULL DEFAULT -1, digest TEXT NOT NULL DEFAULT '')";
+const char* const kSchema[] = {
+    kProjectsTable,
     "CREATE INDEX IF NOT EXISTS projects_used ON projects(used)",
-    "CREATE INDEX IF NOT EXISTS projects_checked ON projects(checked)",
     "CREATE TABLE IF NOT EXISTS records(project INTEGER NOT NULL, kind INTEGER NOT NULL, path TEXT NOT NULL, "
     "source TEXT NOT NULL DEFAULT '', size INTEGER NOT NULL DEFAULT -1, modified INTEGER NOT NULL DEFAULT "
-    "-1, "
-    "digest TEXT NOT NULL DEFAULT '', PRIMARY KEY(project, kind, path)) WITHOUT ROWID",
+    "-1, digest TEXT NOT NULL DEFAULT '', PRIMARY KEY(project, kind, path)) WITHOUT ROWID",
+};
+// The columns each table has in this form, and in the first one.
+const QStringList kProjectsColumns{"id", "file", "used", "size", "digest"};
+const QStringList kFirstProjectsColumns{"id", "file", "used", "checked"};
+const QStringList kRecordsColumns{"project", "kind", "path", "source", "size", "modified", "digest"};
+
+// The first form knew nothing of which file its records were made for: its
+// projects are kept with no identity, so that no file inherits them until
+// the author accepts it again (their working folder is asked once).
+const char* const kFromFirstForm[] = {
+    "DROP INDEX IF EXISTS projects_checked",
+    "ALTER TABLE projects RENAME TO projects_first",
+    kProjectsTable,
+    "INSERT INTO projects(id, file, used) SELECT id, file, used FROM projects_first",
+    "DROP TABLE projects_first",
+    "CREATE INDEX IF NOT EXISTS projects_used ON projects(used)",
 };
 
 qint64 now() {
@@ -55,9 +80,23 @@ QString connectionName() {
     return QStringLiteral("vellumo-records-%1").arg(reinterpret_cast<quintptr>(QThread::currentThread()));
 }
 
+bool onWindowThread() {
+    return !QCoreApplication::instance() ||
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// The error of this thread's last statement that failed: what a refused
+// write is told by.
+thread_local QSqlError lastFailure;
+
+bool failed(const QSqlQuery& query) {
+    lastFailure = query.lastError();
+    return false;
+}
+
 bool run(QSqlDatabase& db, const char* statement) {
     QSqlQuery query(db);
-    return query.exec(QString::fromLatin1(statement));
+    return query.exec(QString::fromLatin1(statement)) || failed(query);
 }
 
 // Runs statement with values bound in order: the query holds its rows, and
@@ -67,28 +106,78 @@ QSqlQuery execute(const QSqlDatabase& db, const char* statement, const QVariantL
     if (query.prepare(QString::fromLatin1(statement))) {
         for (const QVariant& value : values)
             query.addBindValue(value);
-        query.exec();
+        if (!query.exec()) failed(query);
+    } else {
+        failed(query);
     }
     return query;
 }
 
-bool makeSchema(QSqlDatabase& db) {
+// What went wrong with the store, as the author is told it.
+enum class Fault {
+    None,
+    Damaged,    // not an SQLite file, or a damaged one
+    OtherForm,  // an SQLite file whose tables are not this program's
+    Newer,      // written by a newer version of this program
+    Busy,       // held by another program past the wait
+    Full,       // the disk is full
+    Unwritable, // anything else that refuses a write
+};
+
+Fault faultOf(const QSqlError& error) {
+    switch (error.nativeErrorCode().toInt() & 0xFF) {
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return Fault::Damaged;
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return Fault::Busy;
+    case 13: // SQLITE_FULL
+        return Fault::Full;
+    default:
+        return Fault::Unwritable;
+    }
+}
+
+QStringList columnsOf(QSqlDatabase& db, const char* table) {
+    QStringList columns;
+    for (QSqlQuery info = execute(db, table); info.next();)
+        columns << info.value(1).toString();
+    return columns;
+}
+
+// Makes the tables of this form, or brings a store of the first form to
+// it. A store of a newer version, or whose tables are not this program's,
+// is left as it is.
+Fault makeSchema(QSqlDatabase& db) {
     QSqlQuery version(db);
-    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) return false;
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
+        return faultOf(version.lastError());
     const int found = version.value(0).toInt();
     version.finish();
-    if (found == kSchemaVersion) return true;
-    if (!db.transaction()) return false;
-    for (const char* statement : kSchema)
-        if (!run(db, statement)) {
-            db.rollback();
-            return false;
-        }
-    if (!run(db, "PRAGMA user_version = 1")) {
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+    if (found > kSchemaVersion) return Fault::Newer;
+    const QStringList projects = columnsOf(db, "PRAGMA table_info(projects)");
+    const QStringList records = columnsOf(db, "PRAGMA table_info(records)");
+    const bool first = found == 1 && projects == kFirstProjectsColumns;
+    if (found == kSchemaVersion || (found == 1 && !first) || (found == 0 && !projects.isEmpty()) ||
+        (found == 0 && !records.isEmpty()))
+        return projects == kProjectsColumns && records == kRecordsColumns ? Fault::None : Fault::OtherForm;
+    if (first && records != kRecordsColumns) return Fault::OtherForm;
+    if (!run(db, "BEGIN IMMEDIATE")) return faultOf(lastFailure);
+    QSqlQuery statement(db);
+    bool ok = true;
+    const auto take = [&](const char* text) { ok = ok && statement.exec(QString::fromLatin1(text)); };
+    if (first)
+        for (const char* text : kFromFirstForm)
+            take(text);
+    for (const char* text : kSchema)
+        take(text);
+    take("PRAGMA user_version = 2");
+    take("COMMIT");
+    if (ok) return Fault::None;
+    const Fault fault = faultOf(statement.lastError());
+    run(db, "ROLLBACK");
+    return fault;
 }
 
 // What became of the store at its path: opened there, or, when it cannot
@@ -99,6 +188,7 @@ struct StoreState {
     QString memory;
     QString untold;
     bool told = false;
+    bool pruneTold = false;
 };
 
 QMutex& stateMutex() {
@@ -128,78 +218,97 @@ QString sessionOnly(bool inMemory) {
                : QStringLiteral("Ils vous seront demandés de nouveau à chaque ouverture de vos projets.");
 }
 
-QString unwritableText(const QString& path, bool inMemory) {
+// Why the store's file cannot be written, after its name.
+QString whyNotWritten(Fault fault) {
+    switch (fault) {
+    case Fault::Full:
+        return QStringLiteral("ne peut pas être écrit.\r\n") + platform::kDiskFullSentence;
+    case Fault::Busy:
+        return QStringLiteral("est tenu par un autre programme.");
+    case Fault::Newer:
+        return QStringLiteral("a été écrit par une version plus récente de ") + kProgramTitle +
+               QStringLiteral("\u00A0: il est laissé tel quel.");
+    default:
+        return QStringLiteral("ne peut pas être écrit.");
+    }
+}
+
+QString unwritableText(const QString& path, Fault fault, bool inMemory) {
     return kProgramTitle + QStringLiteral(" ne peut pas retenir ") + whatItKeeps() +
-           QStringLiteral(", car le fichier\u00A0:\r\n") + shown(path) +
-           QStringLiteral("\r\nne peut pas être écrit.\r\n") + sessionOnly(inMemory);
+           QStringLiteral(", car le fichier\u00A0:\r\n") + shown(path) + QStringLiteral("\r\n") +
+           whyNotWritten(fault) + QStringLiteral("\r\n") + sessionOnly(inMemory);
 }
 
-QString damagedText(const QString& path) {
+QString damagedText(const QString& path, Fault fault) {
     return QStringLiteral("Le fichier où ") + kProgramTitle + QStringLiteral(" retient ") + whatItKeeps() +
-           QStringLiteral("\u00A0:\r\n") + shown(path) + QStringLiteral("\r\nest endommagé.\r\n");
+           QStringLiteral("\u00A0:\r\n") + shown(path) +
+           (fault == Fault::OtherForm ? QStringLiteral("\r\nn'a pas la forme de ce fichier.\r\n")
+                                      : QStringLiteral("\r\nest endommagé.\r\n"));
 }
 
-QString movedAsideText(const QString& path, const QString& aside) {
-    return damagedText(path) + QStringLiteral("Il a été mis de côté sous le nom\u00A0:\r\n") + shown(aside) +
+QString movedAsideText(const QString& path, const QString& aside, Fault fault) {
+    return damagedText(path, fault) + QStringLiteral("Il a été mis de côté sous le nom\u00A0:\r\n") +
+           shown(aside) +
            QStringLiteral("\r\net un nouveau fichier le remplace. Les choix faits jusqu'ici vous seront "
                           "demandés de nouveau.");
 }
 
-QString leftAsItIsText(const QString& path, bool inMemory) {
-    return damagedText(path) +
+QString leftAsItIsText(const QString& path, Fault fault, bool inMemory) {
+    return damagedText(path, fault) +
            QStringLiteral("Il ne peut pas être mis de côté\u00A0: il est laissé tel quel, et ") +
            kProgramTitle + QStringLiteral(" ne peut pas retenir vos nouveaux choix.\r\n") +
            sessionOnly(inMemory);
 }
 
-enum class Opened { Ok, Damaged, Failed };
+QString pruneFailedText(const QString& path, Fault fault) {
+    return kProgramTitle +
+           QStringLiteral(" n'a pas pu oublier les choix faits pour les projets que vous "
+                          "n'ouvrez plus, car le fichier\u00A0:\r\n") +
+           shown(path) + QStringLiteral("\r\n") + whyNotWritten(fault) + QStringLiteral("\r\n") +
+           QStringLiteral("Il sera essayé de nouveau au prochain démarrage de ") + kProgramTitle + u'.';
+}
 
-// Whether an error of the SQLite library says the file is no store (or a
-// damaged one), rather than one that cannot be reached.
-bool damagedError(const QSqlError& error) {
-    const int code = error.nativeErrorCode().toInt() & 0xFF;
-    return code == 11 /* SQLITE_CORRUPT */ || code == 26 /* SQLITE_NOTADB */;
+// How long a write waits for another program holding the store: on the
+// window's thread only a moment, so that no start waits on it; elsewhere
+// long enough for a converter's write to end.
+int busyWait() {
+    return onWindowThread() ? 500 : 5000;
 }
 
 // Opens the store at name as connection, and makes it ready: the schema
 // there, the tables readable, and (for a file) a write possible, so that a
 // store found unusable is found so now rather than at a decision.
-Opened openStore(const QString& connection, const QString& name, bool uri) {
+Fault openStore(const QString& connection, const QString& name, bool uri) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(name);
     // Another instance (the converter) may hold the store a moment.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000") +
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyWait()) +
                          (uri ? QStringLiteral(";QSQLITE_OPEN_URI") : QString()));
-    if (!db.open()) return damagedError(db.lastError()) ? Opened::Damaged : Opened::Failed;
-    // Write-ahead log: a crash or a cut power never leaves the store half
-    // written, and a commit costs no whole-file sync.
-    if (!uri) {
+    if (!db.open()) return faultOf(db.lastError());
+    QSqlQuery check(db);
+    Fault fault = Fault::None;
+    // A file that is no store at all fails at its first read.
+    if (!check.exec(QStringLiteral("PRAGMA schema_version"))) fault = faultOf(check.lastError());
+    check.finish();
+    // Only a store of this form is changed in any way. Write-ahead log: a
+    // crash or a cut power never leaves the store half written, and a commit
+    // costs no whole-file sync.
+    if (fault == Fault::None) fault = makeSchema(db);
+    if (fault == Fault::None && !uri) {
         run(db, "PRAGMA journal_mode = WAL");
         run(db, "PRAGMA synchronous = NORMAL");
     }
-    QSqlQuery check(db);
-    bool ok = makeSchema(db);
-    QSqlError error = db.lastError();
     // A write that is taken back: a file the system lets read but not
     // write fails here.
     for (const char* statement : {"SELECT 1 FROM projects LIMIT 1", "SELECT 1 FROM records LIMIT 1",
-                                  "BEGIN IMMEDIATE", "PRAGMA user_version = 1"}) {
-        if (!ok) break;
-        ok = check.exec(QString::fromLatin1(statement));
-        error = check.lastError();
+                                  "BEGIN IMMEDIATE", "PRAGMA user_version = 2"}) {
+        if (fault != Fault::None) break;
+        if (!check.exec(QString::fromLatin1(statement))) fault = faultOf(check.lastError());
         check.finish();
     }
     run(db, "ROLLBACK");
-    if (!ok && !damagedError(error)) {
-        // The first failing statement may be a plain one on a file that is
-        // no store at all.
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("PRAGMA schema_version")) && damagedError(probe.lastError()))
-            error = probe.lastError();
-    }
-    if (ok) return Opened::Ok;
-    db.close();
-    return damagedError(error) ? Opened::Damaged : Opened::Failed;
+    if (fault != Fault::None) db.close();
+    return fault;
 }
 
 // Moves a damaged store and its log aside, under a dated name beside it;
@@ -217,17 +326,22 @@ QString moveAside(const QString& path) {
 }
 
 // Copies what the store at path still holds into the session's stand-in,
-// when it can be read at all.
+// when it can be read at all and is of this form.
 void takeOver(QSqlDatabase& db, const QString& path) {
     for (const char* mode : {"?mode=ro", "?immutable=1"}) {
         const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QLatin1String(mode);
         if (!execute(db, "ATTACH DATABASE ? AS former", {uri}).isActive()) continue;
-        const bool taken =
-            db.transaction() && run(db, "INSERT OR IGNORE INTO projects SELECT * FROM former.projects") &&
-            run(db, "INSERT OR IGNORE INTO records SELECT * FROM former.records") && db.commit();
-        if (!taken) db.rollback();
+        QSqlQuery version(db);
+        const bool ours = version.exec(QStringLiteral("PRAGMA former.user_version")) && version.next() &&
+                          version.value(0).toInt() == kSchemaVersion;
+        version.finish();
+        const bool taken = ours && db.transaction() &&
+                           run(db, "INSERT OR IGNORE INTO projects SELECT * FROM former.projects") &&
+                           run(db, "INSERT OR IGNORE INTO records SELECT * FROM former.records") &&
+                           db.commit();
+        if (ours && !taken) db.rollback();
         run(db, "DETACH DATABASE former");
-        if (taken) return;
+        if (taken || !ours) return;
     }
 }
 
@@ -237,14 +351,18 @@ int& memoryCount() {
 }
 
 // Tells the author what became of the store, once, from the window's
-// thread (another thread leaves it to the next use there). The box is shown
-// with no lock held: its event loop may reach the store again.
+// thread: another thread hands it over there. The box is shown with no
+// lock held: its event loop may reach the store again.
 void tellOnce() {
-    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
-        return;
     QString text;
     {
         const QMutexLocker lock(&stateMutex());
+        if (state().untold.isEmpty()) return;
+        if (!onWindowThread()) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { tellOnce(); }, Qt::QueuedConnection);
+            return;
+        }
         text = std::exchange(state().untold, QString());
     }
     if (!text.isEmpty()) ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle);
@@ -274,7 +392,7 @@ QSqlDatabase database() {
         const QMutexLocker lock(&stateMutex());
         StoreState& s = state();
         const QString path = TrustRecordsPath();
-        if (s.path != path) s = StoreState{path, {}, {}, false};
+        if (s.path != path) s = StoreState{path};
         const QString target = s.memory.isEmpty() ? path : s.memory;
         if (QSqlDatabase::contains(name)) {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -283,42 +401,44 @@ QSqlDatabase database() {
             QSqlDatabase::removeDatabase(name);
         }
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) return {};
-        Opened result = Opened::Failed;
+        Fault result = Fault::Unwritable;
         if (s.memory.isEmpty()) {
             QDir().mkpath(QFileInfo(path).absolutePath());
             result = openStore(name, path, false);
-            if (result == Opened::Damaged) {
+            const Fault found = result;
+            if (found == Fault::Damaged || found == Fault::OtherForm) {
                 QSqlDatabase::removeDatabase(name);
                 // Never dropped: kept aside for whoever wants it back.
                 const QString aside = moveAside(path);
                 if (!aside.isEmpty()) {
                     result = openStore(name, path, false);
-                    if (result == Opened::Ok && !s.told) {
-                        s.untold = movedAsideText(path, aside);
+                    if (result == Fault::None && !s.told) {
+                        s.untold = movedAsideText(path, aside, found);
                         s.told = true;
                     }
                 }
-                if (aside.isEmpty() || result != Opened::Ok)
+                if (aside.isEmpty() || result != Fault::None)
                     useMemory([&](bool inMemory) {
-                        return aside.isEmpty() ? leftAsItIsText(path, inMemory)
-                                               : unwritableText(path, inMemory);
+                        return aside.isEmpty() ? leftAsItIsText(path, found, inMemory)
+                                               : unwritableText(path, result, inMemory);
                     });
-            } else if (result == Opened::Failed) {
-                useMemory([&](bool inMemory) { return unwritableText(path, inMemory); });
+            } else if (found != Fault::None) {
+                useMemory([&](bool inMemory) { return unwritableText(path, found, inMemory); });
             }
         }
         if (!s.memory.isEmpty()) {
+            const Fault fileFault = result;
             QSqlDatabase::removeDatabase(name);
             result = openStore(name, s.memory, true);
-            if (result == Opened::Ok) {
+            if (result == Fault::None) {
                 QSqlDatabase db = QSqlDatabase::database(name, false);
                 takeOver(db, path);
             } else if (!s.untold.isEmpty()) {
                 // Not even in memory: nothing is kept, not even this session.
-                s.untold = unwritableText(path, false);
+                s.untold = unwritableText(path, fileFault, false);
             }
         }
-        if (result == Opened::Ok) {
+        if (result == Fault::None) {
             opened = QSqlDatabase::database(name, false);
             if (QThread* thread = QThread::currentThread();
                 thread && QCoreApplication::instance() && thread != QCoreApplication::instance()->thread())
@@ -348,27 +468,35 @@ qint64 projectId(QSqlDatabase& db, const QString& key, bool make) {
 // input/output error): the session goes on in memory, taking over what the
 // file holds, and the author is told once. Returns whether the write is to
 // be made again there; not when it was the store in memory that failed.
-bool leaveFile(const QSqlDatabase& db) {
+bool leaveFile(const QSqlDatabase& db, Fault fault) {
     const QMutexLocker lock(&stateMutex());
     StoreState& s = state();
     if (s.path.isEmpty() || db.databaseName() != s.path) return false;
-    useMemory([&](bool inMemory) { return unwritableText(s.path, inMemory); });
+    useMemory([&](bool inMemory) { return unwritableText(s.path, fault, inMemory); });
     return true;
 }
+
+// How many writes of other threads (the window's) wait for the store: the
+// pruning takes its next step only once they are done.
+std::atomic<int> waitingWriters = 0;
 
 // Runs statements as one write. Begun at once as a writer, so that another
 // instance holding the store is waited for (the busy timeout) rather than
 // found busy half-way; a write the file refuses is made in the session's
 // store in memory instead, so that no decision is lost.
 bool write(const std::function<bool(QSqlDatabase&)>& statements) {
+    ++waitingWriters;
+    const auto done = qScopeGuard([] { --waitingWriters; });
     for (int attempt = 0; attempt < 2; ++attempt) {
         QSqlDatabase db = database();
         if (!db.isValid()) return false;
         if (run(db, "BEGIN IMMEDIATE")) {
             if (statements(db) && run(db, "COMMIT")) return true;
+            const QSqlError error = lastFailure;
             run(db, "ROLLBACK");
+            lastFailure = error;
         }
-        if (!leaveFile(db)) return false;
+        if (!leaveFile(db, faultOf(lastFailure))) return false;
     }
     return false;
 }
@@ -406,11 +534,52 @@ QSqlQuery findRecords(const QSqlDatabase& db, const QString& key, int kind, cons
                    {key, kind, path});
 }
 
-// Drops project id and its records; returns how many records went.
-int dropProject(const QSqlDatabase& db, qint64 id) {
-    const int records = execute(db, "DELETE FROM records WHERE project = ?", {id}).numRowsAffected();
-    execute(db, "DELETE FROM projects WHERE id = ?", {id});
-    return std::max(records, 0);
+// Drops project id and its records; false when the store refused.
+bool dropProject(const QSqlDatabase& db, qint64 id) {
+    return execute(db, "DELETE FROM records WHERE project = ?", {id}).isActive() &&
+           execute(db, "DELETE FROM projects WHERE id = ?", {id}).isActive();
+}
+
+// A failed pruning is told once a session, with its cause.
+void tellPruneFailed(Fault fault) {
+    {
+        const QMutexLocker lock(&stateMutex());
+        StoreState& s = state();
+        if (s.pruneTold) return;
+        s.pruneTold = true;
+        s.untold = pruneFailedText(s.path, fault);
+    }
+    tellOnce();
+}
+
+// The pruning running in the background, and the stores it ran on in
+// this session.
+struct Pruning {
+    QMutex mutex;
+    QThread* thread = nullptr;
+    QStringList done;
+    std::atomic<bool> stop = false;
+};
+
+Pruning& pruning() {
+    static Pruning p;
+    return p;
+}
+
+// Stops the pruning at its next step and waits for it: it may not outlive
+// the application it reports to.
+void stopPruning() {
+    Pruning& p = pruning();
+    QThread* thread = nullptr;
+    {
+        const QMutexLocker lock(&p.mutex);
+        thread = std::exchange(p.thread, nullptr);
+    }
+    if (!thread) return;
+    p.stop = true;
+    thread->wait();
+    delete thread;
+    p.stop = false;
 }
 
 } // namespace
@@ -431,7 +600,35 @@ QString ProjectFileKey(const QString& projectFile) {
     return folder.isEmpty() || info.fileName().isEmpty() ? QString() : folder + u'/' + info.fileName();
 }
 
+FileIdentity IdentifyFile(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return {};
+    return {file.size(), hash.result().toHex()};
+}
+
 namespace TrustRecords {
+
+bool madeFor(const QString& key, const FileIdentity& file) {
+    QSqlDatabase db = database();
+    if (!db.isValid() || key.isEmpty() || !file.isValid()) return false;
+    QSqlQuery find = execute(db, "SELECT size, digest FROM projects WHERE file = ?", {key});
+    return find.next() && find.value(0).toLongLong() == file.size &&
+           find.value(1).toString().toLatin1() == file.digest;
+}
+
+bool own(const QString& key, const FileIdentity& file, bool keep) {
+    if (key.isEmpty()) return false;
+    return write([&](QSqlDatabase& db) {
+        const qint64 project = projectId(db, key, true);
+        if (project == 0) return false;
+        if (!keep && !execute(db, "DELETE FROM records WHERE project = ?", {project}).isActive())
+            return false;
+        return execute(db, "UPDATE projects SET size = ?, digest = ?, used = ? WHERE id = ?",
+                       {file.size, QString::fromLatin1(file.digest), now(), project})
+            .isActive();
+    });
+}
 
 bool addWorkFolder(const QString& key, const QString& folder) {
     return addRecords(key, WorkFolderKind, {folder});
@@ -491,49 +688,91 @@ void touch(const QString& key) {
         });
 }
 
-int prune(int budget, int maxProjects) {
+int prune(int maxProjects, qint64 unusedFor) {
     QSqlDatabase db = database();
     if (!db.isValid()) return 0;
-    std::vector<std::pair<qint64, QString>> projects;
-    for (QSqlQuery oldest = execute(db, "SELECT id, file FROM projects ORDER BY checked LIMIT 64");
-         oldest.next();)
-        projects.emplace_back(oldest.value(0).toLongLong(), oldest.value(1).toString());
-    int looked = 0, dropped = 0;
-    const auto gone = [&](const QString& path) {
-        ++looked;
-        return !QFileInfo::exists(path);
+    const qint64 before = now() - unusedFor;
+    QSqlQuery counted = execute(db, "SELECT COUNT(*) FROM projects");
+    qint64 left = counted.next() ? counted.value(0).toLongLong() : 0;
+    counted.finish();
+    int forgotten = 0;
+    const auto fail = [&] {
+        const QSqlError error = lastFailure;
+        run(db, "ROLLBACK");
+        tellPruneFailed(faultOf(error));
+        return -1;
     };
-    if (!db.transaction()) return 0;
-    for (const auto& [id, file] : projects) {
-        if (looked >= budget) break;
-        if (gone(file)) {
-            dropped += dropProject(db, id);
-            continue;
+    while (!pruning().stop) {
+        // A write of the window waits at most one step.
+        while (waitingWriters > 0 && !pruning().stop)
+            QThread::msleep(1);
+        QElapsedTimer step;
+        step.start();
+        if (!run(db, "BEGIN IMMEDIATE")) return fail();
+        std::vector<qint64> ids;
+        QSqlQuery oldest = execute(db, "SELECT id, used FROM projects ORDER BY used LIMIT 64");
+        if (!oldest.isActive()) return fail();
+        while (oldest.next()) {
+            if (oldest.value(1).toLongLong() >= before && left - qint64(ids.size()) <= maxProjects) break;
+            ids.push_back(oldest.value(0).toLongLong());
         }
-        std::vector<std::pair<int, QString>> stale;
-        for (QSqlQuery records =
-                 execute(db, "SELECT kind, path, source FROM records WHERE project = ?", {id});
-             records.next();) {
-            const QString source = records.value(2).toString();
-            if (gone(records.value(1).toString()) || (!source.isEmpty() && gone(source)))
-                stale.emplace_back(records.value(0).toInt(), records.value(1).toString());
+        oldest.finish();
+        if (ids.empty()) {
+            run(db, "ROLLBACK");
+            break;
         }
-        for (const auto& [kind, path] : stale)
-            dropped += std::max(execute(db, "DELETE FROM records WHERE project = ? AND kind = ? AND path = ?",
-                                        {id, kind, path})
-                                    .numRowsAffected(),
-                                0);
-        execute(db, "UPDATE projects SET checked = ? WHERE id = ?", {now(), id});
+        int dropped = 0;
+        for (const qint64 id : ids) {
+            if (!dropProject(db, id)) return fail();
+            ++dropped;
+            if (step.elapsed() >= kPruneStepMs) break;
+        }
+        if (!run(db, "COMMIT")) return fail();
+        forgotten += dropped;
+        left -= dropped;
     }
-    // Past the most project files kept, those unused longest give way.
-    QList<qint64> unused;
-    for (QSqlQuery surplus =
-             execute(db, "SELECT id FROM projects ORDER BY used DESC LIMIT -1 OFFSET ?", {maxProjects});
-         surplus.next();)
-        unused << surplus.value(0).toLongLong();
-    for (const qint64 id : std::as_const(unused))
-        dropped += dropProject(db, id);
-    return db.commit() ? dropped : 0;
+    return forgotten;
+}
+
+void pruneInBackground() {
+    const QString store = TrustRecordsPath();
+    Pruning& p = pruning();
+    {
+        const QMutexLocker lock(&p.mutex);
+        if (p.done.contains(store)) return;
+        p.done << store;
+    }
+    if (!QCoreApplication::instance()) {
+        prune();
+        return;
+    }
+    stopPruning();
+    QThread* thread = QThread::create([] {
+        prune();
+        close();
+    });
+    thread->setObjectName(QStringLiteral("vellumo-records-pruning"));
+    {
+        const QMutexLocker lock(&p.mutex);
+        p.thread = thread;
+    }
+    static const bool stopAtExit = [] {
+        qAddPostRoutine(stopPruning);
+        return true;
+    }();
+    Q_UNUSED(stopAtExit);
+    // Behind the window's thread on a busy machine.
+    thread->start(QThread::LowestPriority);
+}
+
+void waitForPruning() {
+    Pruning& p = pruning();
+    QThread* thread = nullptr;
+    {
+        const QMutexLocker lock(&p.mutex);
+        thread = p.thread;
+    }
+    if (thread) thread->wait();
 }
 
 void close() {

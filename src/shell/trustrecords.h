@@ -8,15 +8,23 @@
 // it, whatever folders it names. Lookups and additions go through indexes,
 // so they cost the same with a hundred thousand records as with ten.
 //
+// What was decided holds only for the very file it was decided for: the
+// records of a project file carry what identifies the file as this program
+// last saved or accepted it (its size and digest), and a file at that path
+// that is not that one (copied or unzipped over it, changed by another
+// program) inherits nothing.
+//
 // Each thread has its own connection (the SQL module allows no sharing). A
-// damaged store is moved aside under a dated name and a new one made; a
-// store that cannot be opened or written, or that refuses a write later in
-// the session (disk full, another instance holding it past a short wait),
-// gives way to one in memory for the rest of the session, holding what the
-// file still lets read and the decision being written. Either way the
-// author is told once, from the window's thread. A store that is
-// nowhere records nothing and finds nothing: the project is then asked
-// about as a stranger, never trusted more.
+// damaged store, or an SQLite file of another form, is moved aside under a
+// dated name and a new one made; a store that cannot be opened or written,
+// or that refuses a write later in the session (disk full, another program
+// holding it past a short wait), gives way to one in memory for the rest of
+// the session, holding what the file still lets read and the decision being
+// written. A store of a newer version is never written nor read: the
+// session goes on in memory beside it. Either way the author is told once,
+// from the window's thread, with the cause. A store that is nowhere records
+// nothing and finds nothing: the project is then asked about as a stranger,
+// never trusted more.
 
 #include <QByteArray>
 #include <QString>
@@ -34,6 +42,18 @@ QString TrustRecordsPath();
 // path and its name. "" when not even its folder exists, or for a folder.
 QString ProjectFileKey(const QString& projectFile);
 
+// What identifies a project file as this program last saved or accepted
+// it: its size and its SHA-256 (hex). Empty for a file that cannot be read,
+// which no record is ever made for.
+struct FileIdentity {
+    qint64 size = -1;
+    QByteArray digest;
+    bool isValid() const { return size >= 0 && !digest.isEmpty(); }
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+// The identity of the file at path as it is now.
+FileIdentity IdentifyFile(const QString& path);
+
 // A copy this program made, as recorded: its source's real path and the
 // size, modification time (ms) and SHA-256 (hex) the copy had then.
 struct RecordedCopy {
@@ -44,6 +64,14 @@ struct RecordedCopy {
 };
 
 namespace TrustRecords {
+
+// Whether key's records were made for the very file identified so.
+bool madeFor(const QString& key, const FileIdentity& file);
+// The author accepted file, at key, as the project's file (a decision made
+// for it), or this program wrote it there: what is recorded for key from
+// now on is for that file. Unless keep, what was recorded for another file
+// at key is forgotten first.
+bool own(const QString& key, const FileIdentity& file, bool keep);
 
 // Records folder (a real path) as key's working folder.
 bool addWorkFolder(const QString& key, const QString& folder);
@@ -61,12 +89,23 @@ bool copyAll(const QString& from, const QString& key);
 // dropped, those of the projects unused longest go first.
 void touch(const QString& key);
 
-// Drops the records of project files, folders, chosen files, copies and
-// sources that no longer exist, looking at no more than about budget
-// paths (those looked at longest ago first), so that a start-up never waits
-// on a large store; then, past maxProjects project files, the records of
-// those unused longest. Returns how many records were dropped.
-int prune(int budget = 2000, int maxProjects = 20000);
+// What the store keeps at most: the projects opened in the last two years,
+// and of those no more than the most recently used.
+constexpr int kMaxProjects = 20000;
+constexpr qint64 kForgottenAfterMs = 2LL * 365 * 24 * 3600 * 1000;
+
+// Forgets the projects not opened for unusedFor (ms), and past maxProjects
+// those unused longest, never because a file is absent now (a USB stick, a
+// network folder). Runs in short steps, each its own write, and lets a
+// waiting write of another thread go first, so that none waits more than a
+// step. Returns how many projects were forgotten; -1 when the store refused,
+// which the author is told once.
+int prune(int maxProjects = kMaxProjects, qint64 unusedFor = kForgottenAfterMs);
+// Runs prune once a session for the store on a thread of its own, at low
+// priority: an opening never waits for it.
+void pruneInBackground();
+// Waits for the pruning started by pruneInBackground (tests).
+void waitForPruning();
 
 // Closes this thread's connection (a test reopening the store).
 void close();

@@ -186,11 +186,13 @@ TEST(WaitList, ARequestNotStoredIsToldAndNotKept) {
                            "ne peut pas enregistrer.\r\n\r\nRenommez-le avant de l'ajouter."));
         disk.fill();
         EXPECT_FALSE(list.add(QStringLiteral("/m/deux.mp3|ogg"), &why));
-        EXPECT_TRUE(
-            why.startsWith(QStringLiteral("Le fichier\r\ndeux.mp3\r\nn'a pas été ajouté à la file "
-                                          "d'attente\u00A0:\r\nle fichier de réglages ne peut pas être "
-                                          "enregistré")))
-            << qPrintable(why);
+        // The full disk is named, not the settings file.
+        EXPECT_EQ(why, QStringLiteral("Le fichier\r\ndeux.mp3\r\nn'a pas été ajouté à la file "
+                                      "d'attente\u00A0:\r\nLe disque est plein."));
+        QString first = rows[0];
+        EXPECT_FALSE(list.remove(first, &why));
+        EXPECT_EQ(why, QStringLiteral("La demande de conversion du fichier\r\n0.mp3\r\nn'a pas pu être "
+                                      "retirée de la file d'attente\u00A0:\r\nLe disque est plein."));
         EXPECT_EQ(list.rows(), rows);
         vellumo::platform::testing::InjectWriteFailure(0);
         list.load();

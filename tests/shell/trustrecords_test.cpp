@@ -13,8 +13,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -232,51 +234,113 @@ TEST_F(TrustRecordsTest, RecordsSurviveAReopenOfTheStore) {
                                                     QFileInfo(work).canonicalFilePath()));
 }
 
-// Records of project files, chosen files, copies and sources that no longer
-// exist go; the rest stays; past the most project files kept, those unused
-// longest go first.
-TEST_F(TrustRecordsTest, PruningDropsWhatNoLongerExists) {
-    const QString kept = put("p/garde.vpd"), gone = put("p/parti.vpd");
-    const QString keyKept = shell::ProjectFileKey(kept), keyGone = shell::ProjectFileKey(gone);
-    const QString photo = QFileInfo(put("p/photo.png")).canonicalFilePath();
-    const QString copy = QFileInfo(put("p/img/photo.png")).canonicalFilePath();
-    const QString lost = QFileInfo(put("p/perdu.png")).canonicalFilePath();
-    ASSERT_TRUE(shell::TrustRecords::addChosenFiles(keyKept, {photo, lost}));
-    ASSERT_TRUE(shell::TrustRecords::addCopy(keyKept, copy, {photo, 1, 1, "a"}));
-    ASSERT_TRUE(shell::TrustRecords::addCopy(keyKept, lost + ".copie", {photo, 1, 1, "a"}));
-    ASSERT_TRUE(shell::TrustRecords::addChosenFiles(keyGone, {photo}));
-    ASSERT_TRUE(QFile::remove(gone));
-    ASSERT_TRUE(QFile::remove(lost));
+namespace {
 
-    shell::TrustRecords::prune();
-    EXPECT_EQ(shell::TrustRecords::chosenFiles(keyKept), QStringList{photo});
-    EXPECT_TRUE(shell::TrustRecords::copy(keyKept, copy));
-    EXPECT_FALSE(shell::TrustRecords::copy(keyKept, lost + ".copie"));
-    EXPECT_TRUE(shell::TrustRecords::chosenFiles(keyGone).isEmpty());
+// Sets when key's project was last opened, through a connection of the
+// test's own; false when the store has no such project.
+bool setLastUse(const QString& key, qint64 used) {
+    int changed = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("essai"));
+        db.setDatabaseName(shell::TrustRecordsPath());
+        QSqlQuery update(db);
+        if (db.open() && update.prepare(QStringLiteral("UPDATE projects SET used = ? WHERE file = ?"))) {
+            update.addBindValue(used);
+            update.addBindValue(key);
+            if (update.exec()) changed = update.numRowsAffected();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("essai"));
+    return changed == 1;
+}
 
-    // The author's project, opened last, outlives projects unused longer.
+} // namespace
+
+// Records are forgotten by last use and count, never because a file is
+// absent now: a project not opened for two years goes, and past the most
+// kept those unused longest; a project whose file, working folder and chosen
+// files are away (a USB stick taken out) stays whole.
+TEST_F(TrustRecordsTest, PruningForgetsByLastUseAndCountNeverByAbsence) {
+    // A store of this test's own: the counts are of its projects only.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path("donnees")));
+    const auto restore = qScopeGuard([&] {
+        shell::TrustRecords::close();
+        qputenv("XDG_DATA_HOME", dataHome);
+    });
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 day = 24LL * 3600 * 1000;
+    const QString photo = QFileInfo(put("cle/photo.png")).canonicalFilePath();
+    const QString copy = QFileInfo(put("cle/travail/img/photo.png")).canonicalFilePath();
+    const QString away = shell::ProjectFileKey(put("cle/cours.vpd"));
+    const QString old = shell::ProjectFileKey(put("p/ancien.vpd"));
+    ASSERT_TRUE(shell::TrustRecords::addWorkFolder(away, QFileInfo(copy).absolutePath()));
+    ASSERT_TRUE(shell::TrustRecords::addChosenFiles(away, {photo}));
+    ASSERT_TRUE(shell::TrustRecords::addCopy(away, copy, {photo, 1, 1, "a"}));
+    ASSERT_TRUE(shell::TrustRecords::addChosenFiles(old, {photo}));
+    ASSERT_TRUE(setLastUse(old, now - 2 * 366 * day));
+    ASSERT_TRUE(QDir(path("cle")).removeRecursively());
+
+    EXPECT_EQ(shell::TrustRecords::prune(), 1);
+    EXPECT_EQ(shell::TrustRecords::chosenFiles(away), QStringList{photo});
+    EXPECT_TRUE(shell::TrustRecords::copy(away, copy));
+    EXPECT_TRUE(shell::TrustRecords::hasWorkFolder(away, QFileInfo(copy).absolutePath()));
+    EXPECT_TRUE(shell::TrustRecords::chosenFiles(old).isEmpty());
+
+    // Past the most project files kept, those unused longest go first.
     QStringList others;
     for (int i = 0; i < 5; ++i) {
         others << shell::ProjectFileKey(put(QStringLiteral("q/autre%1.vpd").arg(i)));
         ASSERT_TRUE(shell::TrustRecords::addChosenFiles(others.last(), {photo}));
+        ASSERT_TRUE(setLastUse(others.last(), now - (10 - i) * day));
     }
-    // Opened after them: the clock has moved on since they were recorded.
-    QThread::msleep(2);
-    shell::TrustRecords::touch(keyKept);
-    shell::TrustRecords::prune(2000, 3);
-    EXPECT_EQ(shell::TrustRecords::chosenFiles(keyKept), QStringList{photo});
-    int left = 0;
-    for (const QString& other : std::as_const(others))
-        left += !shell::TrustRecords::chosenFiles(other).isEmpty();
-    EXPECT_EQ(left, 2);
+    EXPECT_EQ(shell::TrustRecords::prune(3), 3);
+    EXPECT_EQ(shell::TrustRecords::chosenFiles(away), QStringList{photo});
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(shell::TrustRecords::chosenFiles(others[i]).isEmpty(), i < 3) << i;
 }
 
-// A store that cannot be written, or a damaged one: the author is told
-// once, the file named; a damaged store is kept (aside when it can be
-// moved), never dropped; the session's decisions still hold, and so do
-// those a read-only store holds.
+// The author's project on a USB stick, its working folder and reference
+// picture there too: taken out while other projects are opened (and the
+// store pruned), then brought back, it is its own again and nothing of it
+// is outside.
+TEST_F(TrustRecordsTest, AProjectAwayAMomentIsKnownWhenItComesBack) {
+    const QString stick = path("cle"), out = path("cle-retiree");
+    const QString work = stick + "/Travail/cours";
+    const QString mine = put("cle/Documents/cours.vpd");
+    const QString photo = put("cle/Images/photo.png");
+    ASSERT_TRUE(QDir().mkpath(work));
+    {
+        shell::ProjectFileGate author;
+        author.begin(work, mine);
+        author.confirmWorkFolder(work);
+        author.choose(photo);
+        author.saved(mine);
+    }
+    ASSERT_TRUE(QDir().rename(stick, out));
+    for (int i = 0; i < 3; ++i) {
+        shell::ProjectFileGate other;
+        other.begin(path("autres"), put(QStringLiteral("autres/projet%1.vpd").arg(i)));
+        other.confirmWorkFolder(path("autres"));
+    }
+    shell::TrustRecords::waitForPruning();
+    shell::TrustRecords::prune();
+    ASSERT_TRUE(QDir().rename(out, stick));
+
+    shell::ProjectFileGate reopened;
+    reopened.begin(work, mine);
+    EXPECT_TRUE(reopened.ownWorkFolder());
+    EXPECT_FALSE(reopened.outside(photo));
+}
+
+// A store that cannot be written, a damaged one, an SQLite file of another
+// form, or one of a newer version: the author is told once, the file named
+// and the cause said; a damaged store or one of another form is kept (aside
+// when it can be moved), never dropped; a newer one is neither read nor
+// written; the session's decisions still hold, and so do those a read-only
+// store of this form holds.
 TEST_F(TrustRecordsTest, AStoreThatCannotBeKeptIsToldOnceAndLosesNothing) {
-    enum class Store { None, Kept, Damaged };
+    enum class Store { None, Kept, Damaged, OtherForm, Newer };
     const struct Case {
         const char* name;
         Store store;
@@ -287,8 +351,24 @@ TEST_F(TrustRecordsTest, AStoreThatCannotBeKeptIsToldOnceAndLosesNothing) {
         {"fichier dans un dossier en lecture seule", Store::Kept, true, "ne peut pas être écrit"},
         {"fichier endommagé", Store::Damaged, false, "Il a été mis de côté sous le nom"},
         {"fichier endommagé en lecture seule", Store::Damaged, true, "Il ne peut pas être mis de côté"},
+        {"fichier SQLite d'une autre forme", Store::OtherForm, false, "n'a pas la forme de ce fichier"},
+        {"fichier d'une version plus récente", Store::Newer, false, "une version plus récente"},
     };
     const QByteArray damaged = QByteArray("Ceci n'est pas un fichier de choix.\n").repeated(200);
+    // An SQLite file written by another program than this one.
+    const auto makeSqliteFile = [](const QString& file, const QString& statements) {
+        bool made = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("autre"));
+            db.setDatabaseName(file);
+            made = db.open();
+            for (const QString& statement : statements.split(u';'))
+                made = made && QSqlQuery(db).exec(statement);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("autre"));
+        return made;
+    };
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     const QString mine = put("projets/cours.vpd");
     const QString key = shell::ProjectFileKey(mine);
@@ -310,6 +390,15 @@ TEST_F(TrustRecordsTest, AStoreThatCannotBeKeptIsToldOnceAndLosesNothing) {
             if (c.store == Store::Damaged) {
                 ASSERT_TRUE(writeBytes(store, damaged));
             }
+            if (c.store == Store::OtherForm || c.store == Store::Newer) {
+                const QString form =
+                    c.store == Store::Newer
+                        ? "CREATE TABLE projects(id INTEGER PRIMARY KEY, file TEXT, used INTEGER, "
+                          "size INTEGER, digest TEXT, lieu TEXT); PRAGMA user_version = 3"
+                        : "CREATE TABLE projects(id INTEGER PRIMARY KEY, nom TEXT)";
+                ASSERT_TRUE(makeSqliteFile(store, form));
+            }
+            const QByteArray found = fileBytes(store);
             if (c.readOnly && !sealed.seal()) {
                 std::printf("%s: no read-only folder here, not tried\n", c.name);
                 continue;
@@ -331,21 +420,25 @@ TEST_F(TrustRecordsTest, AStoreThatCannotBeKeptIsToldOnceAndLosesNothing) {
             EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("(dossier de travail, fichiers choisis)")));
 
-            if (c.store == Store::Damaged) {
+            if (c.store == Store::Damaged || c.store == Store::OtherForm) {
                 const QStringList aside =
                     QDir(folder).entryList({QStringLiteral("decisions-endommagé_*.sqlite")}, QDir::Files);
                 if (c.readOnly) {
                     EXPECT_TRUE(aside.isEmpty());
-                    EXPECT_EQ(fileBytes(store), damaged);
+                    EXPECT_EQ(fileBytes(store), found);
                 } else {
                     ASSERT_EQ(aside.size(), 1);
                     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(folder + u'/' + aside[0])));
-                    EXPECT_EQ(fileBytes(folder + u'/' + aside[0]), damaged);
+                    EXPECT_EQ(fileBytes(folder + u'/' + aside[0]), found);
                 }
+            }
+            // A newer version's store is left exactly as it was.
+            if (c.store == Store::Newer) {
+                EXPECT_EQ(fileBytes(store), found);
             }
             shell::TrustRecords::close();
             // The new store keeps what was decided after the damaged one.
-            EXPECT_EQ(shell::TrustRecords::hasWorkFolder(key, work), !c.readOnly);
+            EXPECT_EQ(shell::TrustRecords::hasWorkFolder(key, work), !c.readOnly && c.store != Store::Newer);
             EXPECT_EQ(told.messages.size(), 1u);
             shell::TrustRecords::close();
         }
@@ -394,10 +487,97 @@ TEST_F(TrustRecordsTest, AStoreWhoseWritesFailLaterIsToldOnceAndLosesNothing) {
         ASSERT_EQ(told.messages.size(), 1u);
         const QString text = told.messages[0].prompt;
         EXPECT_TRUE(text.contains(QDir::toNativeSeparators(store))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("ne peut pas être écrit"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("ne peut pas être écrit.\r\nLe disque est plein.")))
+            << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Ils valent jusqu'à la fermeture de")))
             << text.toStdString();
     }
+}
+
+// A pruning the store refuses (the disk filled up) is told once, with its
+// cause, and forgets nothing.
+TEST_F(TrustRecordsTest, AFailedPruningIsTold) {
+    // Room for the store and its log until the disk is filled.
+    vellumo::testing::FullDisk disk(true, "8m");
+    if (!disk.mounted()) {
+        std::printf("no small file system here, not tried\n");
+        return;
+    }
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path()));
+    const auto restore = qScopeGuard([&] {
+        shell::TrustRecords::close();
+        qputenv("XDG_DATA_HOME", dataHome);
+    });
+    const QString photo = QFileInfo(put("p/photo.png")).canonicalFilePath();
+    QStringList old;
+    for (int i = 0; i < 40; ++i) {
+        old << shell::ProjectFileKey(put(QStringLiteral("p/ancien%1.vpd").arg(i)));
+        ASSERT_TRUE(shell::TrustRecords::addChosenFiles(old.last(), {photo}));
+        ASSERT_TRUE(setLastUse(old.last(), QDateTime::currentMSecsSinceEpoch() -
+                                               3 * shell::TrustRecords::kForgottenAfterMs / 2));
+    }
+    disk.fill(0);
+    shell::ScriptedMessages told;
+    const shell::ScopedMessageService service(&told);
+    EXPECT_EQ(shell::TrustRecords::prune(), -1);
+    EXPECT_EQ(shell::TrustRecords::prune(), -1);
+    ASSERT_EQ(told.messages.size(), 1u);
+    const QString text = told.messages[0].prompt;
+    EXPECT_TRUE(text.contains(QStringLiteral("n'a pas pu oublier les choix faits pour les projets")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(shell::TrustRecordsPath()))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Le disque est plein."))) << text.toStdString();
+    for (const QString& key : std::as_const(old))
+        EXPECT_EQ(shell::TrustRecords::chosenFiles(key), QStringList{photo});
+}
+
+// A store another program holds for long (a write it never ends): the
+// window's thread waits only a moment for it, once a session, then goes on
+// with the session's store in memory, saying why.
+TEST_F(TrustRecordsTest, AStoreHeldByAnotherProgramDelaysTheWindowOnlyAMoment) {
+    // A store of this test's own: the session leaves it for one in memory.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path("donnees")));
+    const auto restore = qScopeGuard([&] {
+        shell::TrustRecords::close();
+        qputenv("XDG_DATA_HOME", dataHome);
+    });
+    const QString key = shell::ProjectFileKey(put("a/cours.vpd"));
+    ASSERT_TRUE(shell::TrustRecords::addChosenFiles(key, {"/x/un.png"}));
+    shell::TrustRecords::close();
+    const QString store = shell::TrustRecordsPath();
+    QProcess holder;
+    holder.setProgram(QStringLiteral("sqlite3"));
+    holder.setArguments({store});
+    holder.start();
+    if (!holder.waitForStarted()) {
+        std::printf("no sqlite3 program here, not tried\n");
+        return;
+    }
+    const auto stop = qScopeGuard([&] {
+        holder.kill();
+        holder.waitForFinished();
+    });
+    holder.write(
+        "BEGIN IMMEDIATE;\nINSERT INTO projects(file) VALUES('/autre/cours.vpd');\nSELECT 'tenu';\n");
+    while (!holder.readAllStandardOutput().contains("tenu"))
+        ASSERT_TRUE(holder.waitForReadyRead(30000));
+
+    shell::ScriptedMessages told;
+    const shell::ScopedMessageService service(&told);
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(shell::TrustRecords::addChosenFiles(key, {"/x/deux.png"}));
+    EXPECT_TRUE(shell::TrustRecords::addChosenFiles(key, {"/x/trois.png"}));
+    // Five seconds at every start before: now one short wait.
+    EXPECT_LT(waited.elapsed(), 2500);
+    EXPECT_EQ(shell::TrustRecords::chosenFiles(key).size(), 3);
+    ASSERT_EQ(told.messages.size(), 1u);
+    EXPECT_TRUE(told.messages[0].prompt.contains(QStringLiteral("est tenu par un autre programme")))
+        << told.messages[0].prompt.toStdString();
+    shell::TrustRecords::close();
+    // Out of the session's way, the store is as the other program left it.
 }
 
 // Another instance writing to the store at the same moment is waited for,

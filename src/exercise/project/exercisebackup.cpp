@@ -30,6 +30,7 @@ shell::RestoreModule RestoreModuleOf(const ExerciseProject& p, std::function<voi
     shell::RestoreModule module{
         2, p.strFolderName, p.ProjectPath, p.ProjectName, std::move(reopen), {}, {}, 0, {}};
     module.foreignWorkFolder = !p.FileGate.ownWorkFolder();
+    module.recordsFollow = p.FileGate.inheritsRecords();
     // The help document is the one file besides the project file that a
     // backup keeps at the top of the working folder.
     if (const QString help = shell::BareFileName(p.DocumentOrigBouton); !help.isEmpty())

@@ -54,6 +54,7 @@ shell::RestoreModule RestoreModuleOf(const PresentationProject& project, std::fu
     shell::RestoreModule module{
         1, project.strFolderName, project.ProjectPath, project.ProjectName, std::move(reopen), {}, {}, 0, {}};
     module.foreignWorkFolder = !project.FileGate.ownWorkFolder();
+    module.recordsFollow = project.FileGate.inheritsRecords();
     // The project file, the work picture, the background, each zone's
     // picture and every format of its medium, and the pictures of the texts
     // (an earlier version may have had more of those than now).

@@ -804,6 +804,7 @@ TEST_F(ExerciseFileGate, AFileChosenForOneProjectIsNotGivenToAnother) {
     ASSERT_TRUE(QDir().mkpath(received()));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(photo).absolutePath()));
     ASSERT_TRUE(vellumo::testing::writeBytes(photo, "privé"));
+    ASSERT_TRUE(vellumo::testing::writeBytes(mine + "/arbres.vpd", "projet"));
     shell::ProjectFileGate chooser;
     chooser.begin(mine, mine + "/arbres.vpd");
     chooser.choose(photo);
@@ -814,6 +815,48 @@ TEST_F(ExerciseFileGate, AFileChosenForOneProjectIsNotGivenToAnother) {
     shell::ProjectFileGate stranger;
     stranger.begin(received(), received() + "/recu.vpd");
     EXPECT_TRUE(stranger.outside(photo));
+}
+
+// The author's exercise, whose reference picture she chose with a dialog in
+// her own pictures; a received exercise unzipped over her file (same name,
+// same folder) naming that picture as its own: it inherits nothing of her
+// file. Opened with "Non", the picture is asked about and neither read nor
+// copied; her own file, saved and reopened, asks nothing.
+TEST_F(ExerciseFileGate, AFileCopiedOverTheAuthorsInheritsNothing) {
+    const QString prive = home() + "/Images/prive.png";
+    const QString work = home() + "/Documents/cours";
+    const QString file = work + "/cours.vpd";
+    exercise::ExerciseServices services = exercise::exerciseServices();
+    services.saveDialog = [&](const QString&, const QString&, const QString&, const QString&, const QString&,
+                              const QString&) { return file; };
+    const exercise::ScopedExerciseServices scoped(services);
+    ExerciseProject mine;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(mine, work));
+    ASSERT_TRUE(exercise::TakeReferencePicture(mine, prive));
+    ASSERT_TRUE(exercise::DD_Declarations::INT_SaveProject(mine, 0));
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        messages.messages.clear();
+        ExerciseProject p;
+        open(p, file, {});
+        EXPECT_EQ(messages.messages.size(), 0u) << messages.messages[0].prompt.toStdString();
+        ASSERT_TRUE(exercise::DD_Declarations::INT_SaveProject(p, 1));
+    }
+
+    ExerciseProject sent;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(sent, received()));
+    sent.strFolderName = work;
+    sent.OrigImageFile = prive;
+    sent.ImageFile = "prive.bmp";
+    QDir(work + "/img").removeRecursively();
+    ASSERT_TRUE(
+        shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(sent).join("\r\n")).ok);
+    messages.messages.clear();
+    ExerciseProject p;
+    open(p, file, {shell::AnswerNo, shell::AnswerNo, shell::AnswerNo});
+    EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(work), QStringList());
+    EXPECT_EQ(questions(), 1);
+    EXPECT_GE(toldAbout(QDir::toNativeSeparators(prive)), 1);
 }
 
 // A received exercise naming files of the teacher's folders, their copies

@@ -3,6 +3,7 @@
 
 #include "authorhome.h"
 #include "editorfixture.h"
+#include "fulldisk.h"
 #include "secretfiles.h"
 #include "sounds.h"
 
@@ -25,12 +26,14 @@
 #include "shell/pictures.h"
 #include "shell/scrambler.h"
 #include "shell/settingsfile.h"
+#include "shell/trustrecords.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -1063,6 +1066,93 @@ TEST_F(ProjectIoTest, WorkingFolderElsewhereIsAskedOnceThenRecorded) {
         EXPECT_EQ(p.strFolderName, work);
         EXPECT_TRUE(p.FileGate.ownWorkFolder());
     }
+}
+
+// The author's presentation, whose reference picture she chose with a
+// dialog in her own pictures; a received presentation unzipped over her file
+// (same name, same folder) naming that picture as its own: it inherits
+// nothing of her file. Opened with "Non", the picture is asked about and
+// neither read nor copied; her own file, saved and reopened, asks nothing.
+TEST_F(ProjectIoTest, AFileCopiedOverTheAuthorsInheritsNothing) {
+    const QString home = dir.filePath("maison");
+    const QString prive = home + "/Images/prive.png";
+    ASSERT_TRUE(QDir().mkpath(home + "/Images"));
+    ASSERT_TRUE(vellumo::testing::WriteSecretPicture(prive));
+    const QString work = home + "/Documents/cours";
+    const QString file = work + "/cours.vpb";
+    PresentationProject mine;
+    MakeFixtureProject(mine, work);
+    ASSERT_TRUE(ChooseReferencePicture(mine, prive, io.services()));
+    io.saveAnswers = {file};
+    messages.answers = {shell::AnswerNo};
+    ASSERT_EQ(SaveProject(mine, 0, io.services()).outcome, SaveOutcome::Saved);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        messages.messages.clear();
+        PresentationProject p;
+        ASSERT_TRUE(openInANewWindow(p, file));
+        EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].prompt.toStdString();
+        io.saveAnswers = {file};
+        messages.answers = {shell::AnswerNo};
+        ASSERT_EQ(SaveProject(p, 1, io.services()).outcome, SaveOutcome::Saved);
+    }
+
+    PresentationProject sent;
+    MakeFixtureProject(sent, dir.filePath("envoi"));
+    sent.strFolderName = work;
+    sent.OrigImageFile = prive;
+    QDir(work + "/img").removeRecursively();
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(sent, file).ok);
+    messages.messages.clear();
+    messages.answers = {shell::AnswerNo, shell::AnswerNo, shell::AnswerNo};
+    PresentationProject p;
+    ASSERT_TRUE(openInANewWindow(p, file));
+    EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(work), QStringList());
+    ASSERT_GE(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsYesNoDefaultNo);
+    EXPECT_TRUE(messages.messages[0].prompt.contains(QDir::toNativeSeparators(prive)))
+        << messages.messages[0].prompt.toStdString();
+}
+
+// A save on a full disk, the record store on that disk too: the author
+// learns of the full disk once, from the save, and no box of the store
+// follows it.
+TEST_F(ProjectIoTest, ASaveOnAFullDiskIsToldOnce) {
+    vellumo::testing::FullDisk disk;
+    if (!disk.mounted()) {
+        std::printf("no small file system here, not tried\n");
+        return;
+    }
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path() + "/donnees"));
+    const auto restore = qScopeGuard([&] {
+        shell::TrustRecords::close();
+        qputenv("XDG_DATA_HOME", dataHome);
+    });
+    const QString photo = dir.filePath("Images/photo.png");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Images")));
+    ASSERT_TRUE(vellumo::testing::FixturePicture(64, 48).save(photo));
+    const QString work = dir.filePath("Travail/visite");
+    const QString file = disk.path() + "/Documents/visite.vpb";
+    ASSERT_TRUE(QDir().mkpath(disk.path() + "/Documents"));
+    PresentationProject p;
+    MakeFixtureProject(p, work);
+    p.FileGate.confirmWorkFolder(work);
+    ASSERT_TRUE(ChooseReferencePicture(p, photo, io.services()));
+    io.saveAnswers = {file};
+    messages.answers = {shell::AnswerNo};
+    ASSERT_EQ(SaveProject(p, 0, io.services()).outcome, SaveOutcome::Saved);
+
+    disk.fill(0);
+    messages.messages.clear();
+    io.saveAnswers = {disk.path() + "/Documents/visite2.vpb"};
+    messages.answers = {shell::AnswerNo};
+    EXPECT_EQ(SaveProject(p, 0, io.services()).outcome, SaveOutcome::Failed);
+    QStringList boxes;
+    for (const auto& m : messages.messages)
+        if (m.buttons == shell::ButtonsOk) boxes << m.prompt;
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n----\n").toStdString();
+    EXPECT_TRUE(boxes[0].contains("Le disque est plein")) << boxes[0].toStdString();
 }
 
 namespace {
