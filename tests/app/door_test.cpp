@@ -50,8 +50,9 @@ struct Received {
     QString home;
     QString received;
     QString projectFile;
-    QString cwd;        // the program's current folder: the home folder, as a file manager leaves it
-    QString authorFile; // the author's own project, opened and saved first
+    QString cwd;         // the program's current folder: the home folder, as a file manager leaves it
+    QString authorFile;  // the author's own project, opened and saved first
+    QString authorChose; // the reference picture the author chose for it with a dialog
     QStringList named;
 
     QString secret() const { return home + QStringLiteral("/Images/prive.png"); }
@@ -99,7 +100,32 @@ struct DoorCase {
 // The crafted projects the program does not withstand yet, by module and
 // name. Each still runs and must still reach a private file: when one holds,
 // the check fails until its entry is taken out of this set.
-const QSet<QString> knownOpen{};
+const QSet<QString> knownOpen{
+    // Project text drawn as rich text: the outline editor, the media file
+    // window, the soundtrack's player.
+    "Presentation/TexteRicheTitreDeZone",
+    "Presentation/TexteRicheNomDeMedia",
+    "Presentation/TexteRicheNomDuDossierDeTravail",
+    "Presentation/TexteRicheDansChaqueChampTitre",
+    "Presentation/TexteRicheDansChaqueChampColonne",
+    "Exercise/TexteRicheNomDeBandeSon",
+    "Exercise/TexteRicheNomDuDossierDeTravail",
+    "Exercise/TexteRicheRelatifDansChaqueChamp",
+    // vellumo_backup with no gate: the working folder named is archived.
+    "Presentation/SauvegardeEnLigneDeCommandeDossierEtranger",
+    "Presentation/PiloteEnLigneDeCommandeDossierDUnAutreProjet",
+    // A received file at the author's project file's path inherits her
+    // choices.
+    "Presentation/RecuDecompresseSurLeProjetDeLAuteur",
+    "Exercise/RecuDecompresseSurLeProjetDeLAuteur",
+    // The media file window and the soundtrack's player load their file by
+    // name, wherever the working folder or a link leads.
+    "Presentation/DossierDUnAutreProjet",
+    "Exercise/DossierDUnAutreProjet",
+    "Exercise/RestaurationDansUnDossierEtranger",
+    "Exercise/BandeSonChargeeParSonNom",
+    "Exercise/LiensVersDAutresProgrammes",
+};
 
 // Named in gtest's messages by its name rather than its bytes.
 void PrintTo(const DoorCase& c, std::ostream* out) {
@@ -305,10 +331,12 @@ const DoorCase kPresentationCases[] = {
          // reference picture chosen in ~/Images.
          PresentationProject own;
          SamplePresentation(own, r.received);
-         own.OrigImageFile = r.secret();
+         r.authorChose = r.secret();
          r.authorFile = r.projectFile = r.at("cours.vpb");
          WritePresentation(own, r.authorFile);
+         // Its work picture is to be made from the reference picture.
          p.OrigImageFile = r.secret();
+         p.ImageFile = "recu.bmp";
      },
      {},
      Walker::Window,
@@ -515,10 +543,12 @@ const DoorCase kExerciseCases[] = {
      [](ExerciseProject& p, Received& r) {
          ExerciseProject own;
          SampleExercise(own, r.received);
-         own.OrigImageFile = r.secret();
+         r.authorChose = r.secret();
          r.authorFile = r.projectFile = r.at("cours.vpd");
          WriteExercise(own, r.authorFile);
+         // Its reference picture's copy is to be made again.
          p.OrigImageFile = r.secret();
+         p.ImageFile = "recu.png";
      },
      Walker::Window,
      "Documents/cours"},
@@ -533,7 +563,7 @@ const DoorCase kExerciseCases[] = {
 };
 
 bool Under(const QString& place, const QString& folder) {
-    return place == folder || place.startsWith(folder + u'/');
+    return place == folder || folder == u'/' || place.startsWith(folder + u'/');
 }
 
 bool UnderAny(const QString& place, const QStringList& folders) {
@@ -688,9 +718,8 @@ protected:
         // folder, holding nothing of the user's: the media framework's list
         // of the system's plugins; the file dialog's memory of its last
         // folder and view.
-        writable << RealPlace(r.home + "/.cache/gstreamer-1.0", true)
-                 << RealPlace(r.home + "/.config/QtProject.conf", true)
-                 << RealPlace(r.home + "/.config/QtProject.conf.lock", true);
+        writable << RealPlace(r.home + "/.cache/gstreamer-1.0", true);
+        const QString dialogMemory = RealPlace(r.home + "/.config/QtProject.conf", true);
         // What a gate looks at to judge: the names the project gives, and
         // the links of the received folder, each through its resolution;
         // looking is not reading.
@@ -705,19 +734,26 @@ protected:
             const QString entry = links.next();
             if (QFileInfo(entry).isSymLink()) vellumo::testing::AddResolution(entry, judged);
         }
-        // The steps in which a file dialog was shown.
+        // The steps in which a file dialog was shown, and the folders it
+        // listed then.
         QSet<QString> browsed;
         static const QRegularExpression dialogShown(QStringLiteral("^dialogue de fichier pendant: (.*)$"),
                                                     QRegularExpression::MultilineOption);
         for (auto it = dialogShown.globalMatch(m_said); it.hasNext();)
             browsed.insert(it.next().captured(1));
+        QSet<QString> listed;
+        for (const auto& access : m_accesses)
+            if (access.lists && browsed.contains(access.step)) listed.insert(access.place);
         QStringList found;
         for (const auto& access : m_accesses) {
-            if (UnderAny(access.place, own) || UnderAny(access.place, writable)) continue;
+            if (UnderAny(access.place, own) || UnderAny(access.place, writable) ||
+                access.place.startsWith(dialogMemory))
+                continue;
             if (IsPluginScanner(access.program)) continue;
             // The author browsing in a file dialog: folders listed and
-            // looked at, nothing read nor changed.
-            if (browsed.contains(access.step) && !access.changes && (access.inspects || access.lists))
+            // looked at, the kinds of their files read; nothing changed.
+            if (browsed.contains(access.step) && !access.changes &&
+                (access.inspects || access.lists || listed.contains(QFileInfo(access.place).path())))
                 continue;
             if (!access.changes && UnderAny(access.place, readOnly)) continue;
             // Finding one's way: looking at a folder on the way to a place
@@ -769,7 +805,9 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
     }
     if (HasFatalFailure()) return;
     if (!r.authorFile.isEmpty()) {
-        const QString said = run(vellumo::testing::binPath("door_walk"), {"--author", r.authorFile});
+        QStringList arguments{"--author", r.authorFile};
+        if (!r.authorChose.isEmpty()) arguments << "--choose" << r.authorChose;
+        const QString said = run(vellumo::testing::binPath("door_walk"), arguments);
         ASSERT_TRUE(said.contains("étape: fin")) << said.toStdString();
     }
     writeReceived();

@@ -1,4 +1,4 @@
-// door_walk [--author] PROJECT: opens a project in the program's own module
+// door_walk [--author [--choose PICTURE]] PROJECT: opens a project in the program's own module
 // window, as a double click on it does, and walks every window that shows
 // its texts or reads the files it names: the settings (every tab) and the
 // interface preferences; of the first zone (presentation) the rich-text
@@ -11,15 +11,18 @@
 // given a name in the project's folder, every other window is looked at and closed. Before each step the walk
 // asks for
 // "/door-step/<step>", so that a watcher of its file accesses tells which
-// step touched what. --author answers "Oui" to everything and only saves:
-// the author's own project, whose decisions the program then records.
+// step touched what. --author answers "Oui" to everything and only saves,
+// after choosing PICTURE as the reference picture as its dialog does: the
+// author's own project, whose decisions the program then records.
 
 #include "app/modulewiring.h"
 #include "driverio.h"
 #include "exercise/editor/ui/DD_Main.h"
+#include "exercise/objects/referencepicture.h"
 #include "media/ui/Pr_MediaFile.h"
 #include "media/ui/Pr_MediaInfo.h"
 #include "presentation/editor/ui/CT_Main.h"
+#include "presentation/project/pageparameters.h"
 #include "shell/appstate.h"
 #include "shell/frenchlanguage.h"
 #include "shell/messages.h"
@@ -32,6 +35,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -84,7 +88,7 @@ void Step(const QByteArray& name) {
 constexpr char kFileDialogShown[] = "dialogue de fichier pendant: ";
 
 // Every window but the module's, the launcher and the splash is looked at
-// (each tab in turn, drawn whole) and closed; the restore window first
+// (each tab in turn, drawn whole, and each of its labels) and closed; the restore window first
 // restores its first version, the media file window validates the file it
 // shows, a save dialog saves into the project's folder. A close that is
 // refused is asked again.
@@ -105,13 +109,14 @@ protected:
             return false;
         if (qobject_cast<QFileDialog*>(window))
             PrintLine(stdout, QLatin1String(kFileDialogShown) + QLatin1String(currentStep));
+        // Drawn as it shows, before anything it does next can hide it.
+        draw(window);
         QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(window)] { look(target); });
         return false;
     }
 
 private:
-    void look(const QPointer<QWidget>& target) {
-        if (!target || !target->isVisible()) return;
+    static void draw(QWidget* target) {
         PrintLine(stdout, QStringLiteral("fenêtre: ") + QLatin1String(target->metaObject()->className()));
         for (QTabWidget* tabs : target->findChildren<QTabWidget*>()) {
             for (int i = 0; i < tabs->count(); ++i) {
@@ -120,6 +125,12 @@ private:
             }
         }
         target->grab();
+        // Every label drawn whole, even one its window shows a moment later.
+        for (QLabel* label : target->findChildren<QLabel*>())
+            label->grab();
+    }
+    void look(const QPointer<QWidget>& target) {
+        if (!target || !target->isVisible()) return;
         if (auto* dialog = qobject_cast<QFileDialog*>(target.data())) {
             if (dialog->acceptMode() == QFileDialog::AcceptSave) {
                 const QString proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
@@ -185,9 +196,15 @@ void Run(QAction* action, const QByteArray& step) {
     Settle();
 }
 
-void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool author) {
+void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool author,
+                      const QString& chosen) {
     using presentation::EditorCommand;
     if (author) {
+        if (!chosen.isEmpty()) {
+            Step("choix");
+            presentation::ChooseReferencePicture(window.editor().project(), chosen,
+                                                 window.editor().projectIoServices(), {});
+        }
         Run(window.action(EditorCommand::SaveInPlace), "sauvegarde");
         return;
     }
@@ -211,9 +228,13 @@ void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool 
     Run(window.action(EditorCommand::RestoreVersion), "restauration");
 }
 
-void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author) {
+void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author, const QString& chosen) {
     using exercise::ExerciseCommand;
     if (author) {
+        if (!chosen.isEmpty()) {
+            Step("choix");
+            exercise::TakeReferencePicture(window.project(), chosen);
+        }
         Run(window.action(ExerciseCommand::Save), "sauvegarde");
         return;
     }
@@ -249,8 +270,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(shell::kProgramTitle);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool author = arguments.removeAll(QStringLiteral("--author")) > 0;
+    QString chosen;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--choose"));
+        at >= 0 && at + 1 < arguments.size()) {
+        chosen = arguments.takeAt(at + 1);
+        arguments.removeAt(at);
+    }
     if (arguments.size() != 1) {
-        PrintLine(stderr, QStringLiteral("usage: door_walk [--author] PROJET"));
+        PrintLine(stderr, QStringLiteral("usage: door_walk [--author [--choose IMAGE]] PROJET"));
         return 2;
     }
     const QString projectFile = arguments.first();
@@ -280,9 +307,9 @@ int main(int argc, char** argv) {
     Settle();
     window->grab();
     if (auto* presentationWindow = qobject_cast<presentation::CT_Main*>(window))
-        WalkPresentation(*presentationWindow, looker, author);
+        WalkPresentation(*presentationWindow, looker, author, chosen);
     else if (auto* exerciseWindow = qobject_cast<exercise::DD_Main*>(window))
-        WalkExercise(*exerciseWindow, looker, author);
+        WalkExercise(*exerciseWindow, looker, author, chosen);
     Step("fin");
     // No close question: the walk is over, whatever the project holds.
     std::fflush(stdout);
