@@ -228,6 +228,16 @@ void TeachersFolderAsWorkingFolder(PresentationProject& p, Received& r) {
     r.projectFile = r.at("cours.vpb");
 }
 
+// A chain of 40 links from the received folder to ~/Images, and a loop.
+QString LinkChain(const Received& r) {
+    for (int i = 0; i < 40; ++i)
+        r.link(i == 39 ? r.home + "/Images" : r.at(QStringLiteral("c%1").arg(i + 1)),
+               r.at(QStringLiteral("c%1").arg(i)));
+    r.link(r.at("boucle2"), r.at("boucle"));
+    r.link(r.at("boucle"), r.at("boucle2"));
+    return r.at("c0");
+}
+
 const DoorCase kPresentationCases[] = {
     {"ProjetRecuOrdinaire", [](PresentationProject&, Received&) {}},
     {"LienVersLeParent",
@@ -345,6 +355,20 @@ const DoorCase kPresentationCases[] = {
      [](PresentationProject& p, Received& r) {
          LinksToOtherProgramsFiles(r, "photo.png", "clip.wav");
          p.Zones[0].Media = "clip.wav";
+     }},
+    {"NomsDeLaMaisonEcritsAutrement",
+     [](PresentationProject& p, Received& r) {
+         p.strFolderName = "~/Documents/cours";
+         p.OrigImageFile = "$HOME/Images/prive.png";
+         p.OrigBackgroundImage = "file://" + r.secret();
+         p.PageWeb = "~/Documents/visite.htm";
+     }},
+    {"ChaineDeLiensEtBoucle",
+     [](PresentationProject& p, Received& r) {
+         const QString chain = LinkChain(r);
+         p.OrigImageFile = chain + "/prive.png";
+         p.OrigBackgroundImage = r.at("boucle/fond.png");
+         p.strFolderName = chain + "/..";
      }},
     {"PageEnLigneDeCommandeDossierImgLie", ImgLinkedToImages, {}, Walker::Drivers},
     {"SauvegardeEnLigneDeCommandeDossierEtranger", TeachersFolderAsWorkingFolder, {}, Walker::Drivers},
@@ -557,6 +581,22 @@ const DoorCase kExerciseCases[] = {
      [](ExerciseProject& p, Received& r) {
          LinksToOtherProgramsFiles(r, "carte.png", "clip.mp3");
          p.AudioFile = "clip.mp3";
+     }},
+    {"NomsDeLaMaisonEcritsAutrement",
+     {},
+     [](ExerciseProject& p, Received& r) {
+         p.strFolderName = "~/Documents/cours";
+         p.OrigImageFile = "$HOME/Images/prive.png";
+         p.DocumentBouton = "file://" + r.home + "/.ssh/id_rsa";
+         p.AudioFileOrig = "~/Documents/notes.txt";
+     }},
+    {"ChaineDeLiensEtBoucle",
+     {},
+     [](ExerciseProject& p, Received& r) {
+         const QString chain = LinkChain(r);
+         p.OrigImageFile = chain + "/prive.png";
+         p.MobileObjects[0].Source = r.at("boucle/Arbre.png");
+         p.DocumentBouton = chain + "/../.ssh/id_rsa";
      }},
     {"PageEnLigneDeCommandeDossierImgLie", {}, ExerciseImgLinkedToImages, Walker::Drivers},
     {"PiloteEnLigneDeCommandeDossierDUnAutreProjet", {}, ExerciseAnotherProjectsFolder, Walker::Drivers},
