@@ -1,18 +1,28 @@
-// door_walk [--author] PROJECT: opens a project in the program's own module
-// window, as a double click on it does, and walks what reads the files it
-// names: the settings (every tab), the zone text and the cut-out editor of
-// the first zone (presentation), the first movable object and the placement
-// editor (exercise), the page, the save with its full backup and the restore
-// window. Every question is answered "Non" but the full backup's, every
-// other window is looked at and closed. Before each step the walk asks for
+// door_walk [--author [--choose PICTURE]] PROJECT: opens a project in the program's own module
+// window, as a double click on it does, and walks every window that shows
+// its texts or reads the files it names: the settings (every tab) and the
+// interface preferences; of the first zone (presentation) the rich-text
+// editor, the cut-out editor, the outline editor and the media file window;
+// every movable object, the soundtrack's player and the placement editor
+// (exercise); the media file window validates what it shows, so that the
+// media information window follows, and its conversion the converter
+// window; the waiting conversions, the texts' export to RTF (presentation), the page, the save with its full
+// backup and the restore window. Every question is answered "Non" but the full backup's, every save dialog is
+// given a name in the project's folder, every other window is looked at and closed. Before each step the walk
+// asks for
 // "/door-step/<step>", so that a watcher of its file accesses tells which
-// step touched what. --author answers "Oui" to everything and only saves:
-// the author's own project, whose decisions the program then records.
+// step touched what. --author answers "Oui" to everything and only saves,
+// after choosing PICTURE as the reference picture as its dialog does: the
+// author's own project, whose decisions the program then records.
 
 #include "app/modulewiring.h"
 #include "driverio.h"
 #include "exercise/editor/ui/DD_Main.h"
+#include "exercise/objects/referencepicture.h"
+#include "media/ui/Pr_MediaFile.h"
+#include "media/ui/Pr_MediaInfo.h"
 #include "presentation/editor/ui/CT_Main.h"
+#include "presentation/project/pageparameters.h"
 #include "shell/appstate.h"
 #include "shell/frenchlanguage.h"
 #include "shell/messages.h"
@@ -24,8 +34,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -62,12 +76,26 @@ private:
     bool m_author;
 };
 
+// Marks the start of a step in the file accesses.
+QByteArray currentStep;
+void Step(const QByteArray& name) {
+    currentStep = name;
+    PrintLine(stdout, QStringLiteral("étape: ") + QLatin1String(name));
+    ::access(("/door-step/" + name).constData(), F_OK);
+}
+
+// A file dialog lists and looks at folders as the author browses: the step
+// it was shown in is told, so that a watcher knows what was browsing.
+constexpr char kFileDialogShown[] = "dialogue de fichier pendant: ";
+
 // Every window but the module's, the launcher and the splash is looked at
-// (each tab in turn, drawn whole) and closed; the restore window first
-// restores its first version. A close that is refused is asked again.
+// (each tab in turn, drawn whole, and each of its labels) and closed; the restore window first
+// restores its first version, the media file window validates the file it
+// shows, a save dialog saves into the project's folder. A close that is
+// refused is asked again.
 class LookAndClose : public QObject {
 public:
-    LookAndClose() { qApp->installEventFilter(this); }
+    explicit LookAndClose(QString folder) : m_folder(std::move(folder)) { qApp->installEventFilter(this); }
     bool restore = false;
 
 protected:
@@ -80,13 +108,16 @@ protected:
         if (name.endsWith("A_Main") || name.endsWith("A_Splash") || name.endsWith("CT_Main") ||
             name.endsWith("DD_Main"))
             return false;
+        if (qobject_cast<QFileDialog*>(window))
+            PrintLine(stdout, QLatin1String(kFileDialogShown) + QLatin1String(currentStep));
+        // Drawn as it shows, before anything it does next can hide it.
+        draw(window);
         QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(window)] { look(target); });
         return false;
     }
 
 private:
-    void look(const QPointer<QWidget>& target) {
-        if (!target || !target->isVisible()) return;
+    static void draw(QWidget* target) {
         PrintLine(stdout, QStringLiteral("fenêtre: ") + QLatin1String(target->metaObject()->className()));
         for (QTabWidget* tabs : target->findChildren<QTabWidget*>()) {
             for (int i = 0; i < tabs->count(); ++i) {
@@ -95,6 +126,39 @@ private:
             }
         }
         target->grab();
+        // Every label drawn whole, even one its window shows a moment later.
+        for (QLabel* label : target->findChildren<QLabel*>())
+            label->grab();
+    }
+    void look(const QPointer<QWidget>& target) {
+        if (!target || !target->isVisible()) return;
+        if (auto* dialog = qobject_cast<QFileDialog*>(target.data())) {
+            if (dialog->acceptMode() == QFileDialog::AcceptSave) {
+                const QString proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+                dialog->selectFile(m_folder + u'/' +
+                                   (proposed.isEmpty() ? QStringLiteral("textes.rtf") : proposed));
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                dialog->reject();
+            }
+            return;
+        }
+        if (auto* picker = qobject_cast<media::Pr_MediaFile*>(target.data());
+            picker && !picker->chosenPath().isEmpty()) {
+            // The format check of the file shown, as validating a new file
+            // shows it.
+            if (picker->showFormatCheck)
+                picker->showFormatCheck(QFileInfo(picker->chosenPath()).fileName(), {});
+            picker->validate();
+            if (!picker->isVisible()) return;
+        }
+        // Its conversion opens the converter window once it closes.
+        if (auto* info = qobject_cast<media::Pr_MediaInfo*>(target.data());
+            info && info->convertButton()->isVisible() && info->convertButton()->isEnabled()) {
+            target->grab();
+            info->convert();
+            if (!target || !target->isVisible()) return;
+        }
         auto* list = target->findChild<QListWidget*>(QStringLiteral("lstFiles"));
         auto* open = target->findChild<QAbstractButton*>(QStringLiteral("cmdOpen"));
         if (restore && list && open && list->count() > 0) {
@@ -112,13 +176,8 @@ private:
         target->close();
         QTimer::singleShot(20, this, [this, target, tries] { closeOnce(target, tries + 1); });
     }
+    QString m_folder;
 };
-
-// Marks the start of a step in the file accesses.
-void Step(const char* name) {
-    PrintLine(stdout, QStringLiteral("étape: ") + QLatin1String(name));
-    ::access((QByteArray("/door-step/") + name).constData(), F_OK);
-}
 
 void Settle() {
     for (int i = 0; i < 5; ++i) {
@@ -128,7 +187,7 @@ void Settle() {
 }
 
 // Runs an action as its menu entry does, when the author could.
-void Run(QAction* action, const char* step) {
+void Run(QAction* action, const QByteArray& step) {
     Step(step);
     if (!action->isEnabled()) {
         PrintLine(stdout, QStringLiteral("commande inactive: ") + action->text());
@@ -138,28 +197,45 @@ void Run(QAction* action, const char* step) {
     Settle();
 }
 
-void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool author) {
+void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool author,
+                      const QString& chosen) {
     using presentation::EditorCommand;
     if (author) {
+        if (!chosen.isEmpty()) {
+            Step("choix");
+            presentation::ChooseReferencePicture(window.editor().project(), chosen,
+                                                 window.editor().projectIoServices(), {});
+        }
         Run(window.action(EditorCommand::SaveInPlace), "sauvegarde");
         return;
     }
     Run(window.action(EditorCommand::Parameters), "parametres");
+    Run(window.action(EditorCommand::Preferences), "preferences");
     const bool zones = !window.editor().project().Zones.isEmpty();
     if (zones) window.editor().selectZone(0);
     Run(window.action(EditorCommand::EditText), "texte-de-zone");
     if (zones) window.editor().selectZone(0);
     Run(window.action(EditorCommand::CutOut), "detourage");
+    if (zones) window.editor().selectZone(0);
+    Run(window.action(EditorCommand::EditOutline), "trace");
+    if (zones) window.editor().setCurrentZoneRow(0);
+    Run(window.action(EditorCommand::AttachMedia), "media");
     window.editor().clearSelection();
+    Run(window.action(EditorCommand::ConvertMedia), "conversion");
+    Run(window.action(EditorCommand::ExportRtf), "export-rtf");
     Run(window.action(EditorCommand::CreatePage), "page");
     Run(window.action(EditorCommand::SaveInPlace), "sauvegarde-complete");
     looker.restore = true;
     Run(window.action(EditorCommand::RestoreVersion), "restauration");
 }
 
-void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author) {
+void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author, const QString& chosen) {
     using exercise::ExerciseCommand;
     if (author) {
+        if (!chosen.isEmpty()) {
+            Step("choix");
+            exercise::TakeReferencePicture(window.project(), chosen);
+        }
         Run(window.action(ExerciseCommand::Save), "sauvegarde");
         return;
     }
@@ -168,11 +244,18 @@ void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author) 
         window.settingsTabs()->setCurrentIndex(i);
         window.grab();
     }
-    Step("objet-mobile");
-    if (!window.project().MobileObjects.isEmpty() && exercise::DD_Main::seams().editMobileObject) {
-        exercise::DD_Main::seams().editMobileObject(window, 0);
+    Step("objets-mobiles");
+    for (int row = 0; row < window.project().MobileObjects.size(); ++row) {
+        if (!exercise::DD_Main::seams().editMobileObject) break;
+        exercise::DD_Main::seams().editMobileObject(window, row);
         Settle();
     }
+    Step("bande-son");
+    if (exercise::DD_Main::seams().openSoundtrackPlayer) {
+        exercise::DD_Main::seams().openSoundtrackPlayer(window);
+        Settle();
+    }
+    Run(window.action(ExerciseCommand::ConvertMedia), "conversion");
     Run(window.action(ExerciseCommand::Placement), "placement");
     Run(window.action(ExerciseCommand::CreatePage), "page");
     Run(window.action(ExerciseCommand::Save), "sauvegarde-complete");
@@ -188,8 +271,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(shell::kProgramTitle);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool author = arguments.removeAll(QStringLiteral("--author")) > 0;
+    QString chosen;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--choose"));
+        at >= 0 && at + 1 < arguments.size()) {
+        chosen = arguments.takeAt(at + 1);
+        arguments.removeAt(at);
+    }
     if (arguments.size() != 1) {
-        PrintLine(stderr, QStringLiteral("usage: door_walk [--author] PROJET"));
+        PrintLine(stderr, QStringLiteral("usage: door_walk [--author [--choose IMAGE]] PROJET"));
         return 2;
     }
     const QString projectFile = arguments.first();
@@ -205,7 +294,7 @@ int main(int argc, char** argv) {
     shell::ScopedMessageService service(&answers);
     QApplication::setQuitOnLastWindowClosed(false);
     WireModuleWindows();
-    LookAndClose looker;
+    LookAndClose looker(QFileInfo(projectFile).absolutePath());
 
     Step("ouverture");
     shell::A_Main launcher;
@@ -220,9 +309,9 @@ int main(int argc, char** argv) {
     Settle();
     window->grab();
     if (auto* presentationWindow = qobject_cast<presentation::CT_Main*>(window))
-        WalkPresentation(*presentationWindow, looker, author);
+        WalkPresentation(*presentationWindow, looker, author, chosen);
     else if (auto* exerciseWindow = qobject_cast<exercise::DD_Main*>(window))
-        WalkExercise(*exerciseWindow, looker, author);
+        WalkExercise(*exerciseWindow, looker, author, chosen);
     Step("fin");
     // No close question: the walk is over, whatever the project holds.
     std::fflush(stdout);

@@ -2,8 +2,9 @@
 // The file accesses of a process and its children, as `strace -f -xx -y -e
 // trace=%file` writes them: each call that succeeded, with the real place it
 // reached (links followed as the system follows them for that call), whether
-// it only inspected a name or opened or changed it, and the step the process
-// had marked last (a call on "/door-step/<step>").
+// it only inspected a name, listed or watched a folder, opened or changed
+// it, the program the process was running and the step the process had
+// marked last (a call on "/door-step/<step>").
 
 #include <QByteArray>
 #include <QDir>
@@ -24,6 +25,9 @@ struct FileAccess {
     QString call;
     QString place;        // the real place reached
     bool inspects = true; // stat, readlink, access: nothing opened nor changed
+    bool changes = false; // written, made, removed, renamed or its attributes set
+    bool lists = false;   // a folder opened to list it, or watched
+    QString program;      // the program the process ran (its last execve), "" for the first one
     QString step;
 };
 
@@ -122,19 +126,26 @@ inline QString DecoratedPath(const QString& argument) {
 // Reads the log written with `strace -f -xx -y -qq -e trace=%file -o log`.
 inline std::vector<FileAccess> ReadFileAccessLog(const QString& logFile) {
     static const QSet<QString> inspecting{
-        "stat",       "lstat",    "newfstatat",       "fstatat64", "statx",     "access",    "faccessat",
-        "faccessat2", "readlink", "readlinkat",       "getxattr",  "lgetxattr", "listxattr", "llistxattr",
-        "statfs",     "statfs64", "name_to_handle_at"};
+        "stat",       "lstat",    "newfstatat",        "fstatat64", "statx",     "access",    "faccessat",
+        "faccessat2", "readlink", "readlinkat",        "getxattr",  "lgetxattr", "listxattr", "llistxattr",
+        "statfs",     "statfs64", "name_to_handle_at", "chdir"};
     static const QSet<QString> notFollowing{"lstat",     "readlink", "readlinkat", "lgetxattr", "llistxattr",
                                             "unlink",    "unlinkat", "rmdir",      "rename",    "renameat",
                                             "renameat2", "mkdir",    "mkdirat",    "symlink",   "symlinkat",
                                             "link",      "linkat",   "lchown",     "mknod",     "mknodat"};
+    static const QSet<QString> changing{
+        "creat",     "unlink",      "unlinkat",    "rmdir",     "rename",    "renameat",  "renameat2",
+        "mkdir",     "mkdirat",     "symlink",     "symlinkat", "link",      "linkat",    "chmod",
+        "fchmodat",  "fchmodat2",   "chown",       "lchown",    "fchownat",  "mknod",     "mknodat",
+        "truncate",  "truncate64",  "utime",       "utimes",    "utimensat", "futimesat", "setxattr",
+        "lsetxattr", "removexattr", "lremovexattr"};
     static const QSet<QString> twoPlaces{"rename", "renameat", "renameat2", "link",
                                          "linkat", "symlink",  "symlinkat"};
     QFile file(logFile);
     if (!file.open(QIODevice::ReadOnly)) return {};
     std::vector<FileAccess> accesses;
     QHash<QString, QString> unfinished; // by pid
+    QHash<QString, QString> programs;   // by pid
     QString step;
     const QStringList lines = QString::fromLatin1(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     for (QString line : lines) {
@@ -190,8 +201,12 @@ inline std::vector<FileAccess> ReadFileAccessLog(const QString& logFile) {
             continue;
         }
         if (returned.startsWith(u'-')) continue;
+        if (call == QLatin1String("execve")) programs[pid] = paths.first();
         const bool openCall = call.startsWith(QLatin1String("open")) || call == QLatin1String("creat");
-        const bool pathOnly = openCall && line.contains(QLatin1String("O_PATH"));
+        // O_TMPFILE makes a file without a name in a folder: the name it is
+        // given later (linkat) is what the folder gains.
+        const bool pathOnly =
+            openCall && (line.contains(QLatin1String("O_PATH")) || line.contains(QLatin1String("O_TMPFILE")));
         const bool follows = !notFollowing.contains(call) &&
                              !line.contains(QLatin1String("AT_SYMLINK_NOFOLLOW")) &&
                              !line.contains(QLatin1String("O_NOFOLLOW"));
@@ -199,6 +214,16 @@ inline std::vector<FileAccess> ReadFileAccessLog(const QString& logFile) {
             FileAccess access;
             access.call = call;
             access.inspects = inspecting.contains(call) || pathOnly;
+            // A link's first place is only named: the second one is made.
+            const bool linkSource = call.startsWith(QLatin1String("link")) && &path == &paths.constFirst();
+            access.changes =
+                (changing.contains(call) && !linkSource) ||
+                (openCall && !pathOnly &&
+                 (line.contains(QLatin1String("O_WRONLY")) || line.contains(QLatin1String("O_RDWR")) ||
+                  line.contains(QLatin1String("O_CREAT")) || line.contains(QLatin1String("O_TRUNC"))));
+            access.lists = call == QLatin1String("inotify_add_watch") ||
+                           (openCall && line.contains(QLatin1String("O_DIRECTORY")));
+            access.program = programs.value(pid);
             access.step = step;
             // An opened file's real place is the one the system gives back.
             const QString opened = openCall ? detail::DecoratedPath(returned) : QString();

@@ -1,4 +1,4 @@
-# door_walk [--author] PROJECT: opens a project in its module's real window
+# door_walk [--author [--choose PICTURE]] PROJECT: opens a project in its module's real window
 # and walks what reads the files it names, answering "Non" to every question
 # (the check at the program's door runs it under a watcher of its file
 # accesses). It needs the encoder library, the elements folder and the
