@@ -305,7 +305,7 @@ TEST(BackupArchive, TheTwoFiguresOfARefusedRestoreNeverReadTheSame) {
         const auto extracted = shell::ExtractBackupArchive(path, destination.path(), destination.path());
         EXPECT_FALSE(extracted.ok);
         EXPECT_TRUE(
-            extracted.message.endsWith(QStringLiteral("Le disque est plein : ") + QString::fromUtf8(c.told)))
+            extracted.message.endsWith(QStringLiteral("Le disque est plein\u00A0: ") + QString::fromUtf8(c.told)))
             << qPrintable(extracted.message);
         EXPECT_TRUE(QDir(destination.path()).isEmpty());
     }
