@@ -154,11 +154,11 @@ void expectOnTopAndOnScreen(QWidget* window, const QList<QWidget*>& below, const
 
 } // namespace
 
-// One start of the program that opens one window (named by the variable
-// the test below sets) and looks at it. Run alone, it has nothing to do.
-TEST(PlacedWindowOnce, OpensAndLooks) {
-    const QString which = qEnvironmentVariable(kWindowVariable);
-    if (which.isEmpty() || !vellumo::testing::OnDisplayServer()) GTEST_SKIP() << "run by PlacedWindows";
+namespace {
+
+// One start of the program that opens one window and looks at it.
+void openAndLook(const QString& which) {
+    ASSERT_TRUE(vellumo::testing::OnDisplayServer());
     shell::ScriptedMessages messages;
     shell::ScopedMessageService scoped(&messages);
     shell::appState().StartupInProgress = false;
@@ -268,8 +268,6 @@ TEST(PlacedWindowOnce, OpensAndLooks) {
     delete window;
 }
 
-namespace {
-
 // What one start printed, and how it ended.
 struct StartRun {
     bool finished = false;
@@ -288,8 +286,9 @@ std::vector<StartRun> tenStarts(const QString& which, const QProcessEnvironment&
         QProcess run;
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=PlacedWindowOnce.OpensAndLooks")});
+        run.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=PlacedWindows.EachFirstOneOpensOnTopOfItsParentAndOnTheScreen")});
         StartRun result;
         result.finished = run.waitForFinished(180000);
         if (!result.finished) run.kill(), run.waitForFinished(10000);
@@ -305,6 +304,11 @@ std::vector<StartRun> tenStarts(const QString& which, const QProcessEnvironment&
 // Each window, ten times, each time from a start of the program; the three
 // kinds side by side, each on a display of its own.
 TEST(PlacedWindows, EachFirstOneOpensOnTopOfItsParentAndOnTheScreen) {
+    // A start that this test made: it opens its one window.
+    if (const QString which = qEnvironmentVariable(kWindowVariable); !which.isEmpty()) {
+        openAndLook(which);
+        return;
+    }
     for (const char* tool : {"xdotool", "xwininfo", "xprop"})
         ASSERT_FALSE(QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             << tool << " is missing: run scripts/setup.sh";
