@@ -5,6 +5,8 @@
 // each land in build/test-output/audit.
 #include "windowaudit.h"
 
+#include "exercisefixture.h"
+
 #include "../presentation/editor/editorfixture.h"
 #include "exercise/editor/ui/DD_Main.h"
 #include "exercise/objects/ui/CT_ObjText.h"
@@ -52,6 +54,7 @@
 
 using namespace vellumo;
 using vellumo::testing::AuditWindow;
+using vellumo::testing::FillExercise;
 
 namespace {
 
@@ -175,35 +178,6 @@ TEST_F(WindowAudit, CutoutEditor) {
 }
 
 // ---- Exercise module
-
-namespace {
-
-void FillExercise(exercise::ExerciseProject& p, const QString& folder) {
-    QDir().mkpath(folder + QStringLiteral("/img"));
-    const QString img = folder + QStringLiteral("/img/");
-    QImage reference(800, 600, QImage::Format_RGB32);
-    reference.fill(QColor(180, 210, 240));
-    reference.save(img + QStringLiteral("carte.png"));
-    QImage object(60, 50, QImage::Format_RGB32);
-    object.fill(QColor(40, 160, 40));
-    object.save(img + QStringLiteral("arbre.png"));
-    p.strFolderName = folder;
-    p.ImageFile = QStringLiteral("carte.png");
-    p.OrigImageFile = img + QStringLiteral("carte.png");
-    p.ValLargeur = QStringLiteral("800");
-    p.ValHauteur = QStringLiteral("600");
-    p.PageWidth = 700;
-    p.Verif = QStringLiteral("Faux");
-    p.Placement = QStringLiteral("Faux");
-    p.MobileObjects.append(
-        {img + QStringLiteral("arbre.png"), QStringLiteral("arbre.png"), QStringLiteral("l'arbre")});
-    p.PlacesX = QStringLiteral("100,200");
-    p.PlacesY = QStringLiteral("100,180");
-    p.FixedObjects.append({QStringLiteral("Nord<br />Sud\\\\0000C0\\\\12"), QStringLiteral("20"),
-                           QStringLiteral("20"), QStringLiteral("txt")});
-}
-
-} // namespace
 
 TEST_F(WindowAudit, ExerciseWindow) {
     // The program's own panels, as Vellumo's start installs them.

@@ -15,8 +15,10 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
 #include <QTreeView>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -74,7 +76,25 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &m_dialog && event->type() == QEvent::Show) fitColumns();
+        if (watched == &m_dialog && event->type() == QEvent::Show) {
+            // Not mapped yet: its size is still the one it opens with.
+            m_placing = false;
+            fitColumns();
+            // From here until its first exposure the window manager places
+            // it, and the window knows no position of its own: a resize
+            // then sends the one it has, the screen's corner, where the
+            // dialog would land with its title above the screen (the first
+            // folder read after a start comes just then).
+            m_placing = true;
+            if (QWindow* window = m_dialog.windowHandle(); window && window != m_watchedWindow) {
+                window->installEventFilter(this);
+                m_watchedWindow = window;
+            }
+        } else if (watched == m_watchedWindow && event->type() == QEvent::Expose && m_placing &&
+                   m_watchedWindow->isExposed()) {
+            m_placing = false;
+            fitColumns();
+        }
         return false;
     }
 
@@ -85,7 +105,7 @@ private:
             header->resizeSection(
                 column, std::max({header->sectionSize(column), header->sectionSizeHint(column),
                                   static_cast<QAbstractItemView*>(m_list)->sizeHintForColumn(column)}));
-        if (!m_dialog.isVisible()) return;
+        if (!m_dialog.isVisible() || m_placing) return;
         const int missing = header->length() - m_list->viewport()->width();
         if (missing <= 0) return;
         const QScreen* screen = m_dialog.screen();
@@ -102,6 +122,8 @@ private:
 
     QTreeView* m_list;
     QFileDialog& m_dialog;
+    QPointer<QWindow> m_watchedWindow;
+    bool m_placing = false;
 };
 
 // The dialog of this program on every desktop, so that it speaks the

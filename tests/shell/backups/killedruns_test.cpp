@@ -102,6 +102,21 @@ QMap<QString, QByteArray> projectContent(const QString& work) {
     return files;
 }
 
+// Makes the demo project's full archive with the driver, then works on
+// every kind of file it holds; returns the project as archived (empty when
+// no archive was made).
+QMap<QString, QByteArray> archivedThenChanged(const DemoProject& demo) {
+    int code = -1;
+    const QString archive = run({QStringLiteral("archive"), demo.projectFile()}, &code).trimmed();
+    EXPECT_EQ(code, 0) << qPrintable(archive);
+    if (code != 0) return {};
+    const auto archived = projectContent(demo.work);
+    EXPECT_TRUE(writeFile(demo.work + QStringLiteral("/img/lac.png"), "lac repeint"));
+    EXPECT_TRUE(writeFile(demo.work + QStringLiteral("/media/clip.ogg"), "clip réenregistré"));
+    EXPECT_TRUE(writeFile(demo.work + QStringLiteral("/img/carte.png"), "carte retouchée"));
+    return archived;
+}
+
 } // namespace
 
 // A restore killed at any step, then the next start: the project is the one
@@ -124,13 +139,8 @@ TEST(KilledRuns, ARestoreKilledAtAnyStepLeavesTheOldProjectOrTheRestoredOne) {
         SCOPED_TRACE(c.step);
         DemoProject demo;
         int code = -1;
-        const QString archive = run({QStringLiteral("archive"), demo.projectFile()}, &code).trimmed();
-        ASSERT_EQ(code, 0) << qPrintable(archive);
-        const auto archived = projectContent(demo.work);
-        // Later work on every kind of file the archive holds.
-        ASSERT_TRUE(writeFile(demo.work + QStringLiteral("/img/lac.png"), "lac repeint"));
-        ASSERT_TRUE(writeFile(demo.work + QStringLiteral("/media/clip.ogg"), "clip réenregistré"));
-        ASSERT_TRUE(writeFile(demo.work + QStringLiteral("/img/carte.png"), "carte retouchée"));
+        const auto archived = archivedThenChanged(demo);
+        ASSERT_FALSE(archived.isEmpty());
         const auto before = projectContent(demo.work);
 
         QProcess restoring;
@@ -196,10 +206,8 @@ void openProject(const DemoProject& demo) {
 TEST(KilledRuns, AStageNoMarkNamesGoesAtTheNextOpeningOfItsProject) {
     DemoProject demo;
     int code = -1;
-    const QString archive = run({QStringLiteral("archive"), demo.projectFile()}, &code).trimmed();
-    ASSERT_EQ(code, 0) << qPrintable(archive);
-    const auto archived = projectContent(demo.work);
-    ASSERT_TRUE(writeFile(demo.work + QStringLiteral("/img/lac.png"), "lac repeint"));
+    const auto archived = archivedThenChanged(demo);
+    ASSERT_FALSE(archived.isEmpty());
 
     QProcess restoring;
     ASSERT_TRUE(startStoppedAt(restoring,
