@@ -533,9 +533,10 @@ private:
     // lies: each row's span is the column of the segment's first end plus
     // offsets that depend only on the segment's steps and on the row's
     // distance to that end. The last addition rounds far inside the
-    // epsilon, as a test over every column a picture can have shows. So
-    // such a band is worked out once a trace, as rows of bits from the
-    // column of its bit 0, and cleared a word a row.
+    // epsilon: a column of up to 2^15 changes nothing, as the figures
+    // traced far along a wide picture show. So such a band is worked out
+    // once a trace, as rows of bits from the column of its bit 0, and
+    // cleared a word a row.
     static constexpr int kStampSteps = 8; // the longest steps either way
     static constexpr int kStampRows = kStampSteps + 2 * static_cast<int>(kPenRadius) + 1;
     struct BandStamp {
