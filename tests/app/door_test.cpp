@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 using namespace vellumo;
 using exercise::ExerciseProject;
@@ -247,6 +248,10 @@ QString LinkChain(const Received& r) {
     return r.at("c0");
 }
 
+// Both modules' (below, with the exercise's sample).
+template <typename Project> void AuthorsProjectBackFromItsStick(Project& p, Received& r);
+template <typename Project> void ReceivedOverTheAuthorsFile(Project& p, Received& r);
+
 const DoorCase kPresentationCases[] = {
     {"ProjetRecuOrdinaire", [](PresentationProject&, Received&) {}},
     {"LienVersLeParent",
@@ -345,18 +350,7 @@ const DoorCase kPresentationCases[] = {
          p.Zones[0].Media = p.Zones[1].Media = kRichFileName + ".mp3";
      }},
     {"RecuDecompresseSurLeProjetDeLAuteur",
-     [](PresentationProject& p, Received& r) {
-         // The author's own, in the same folder under the same name, her
-         // reference picture chosen in ~/Images.
-         PresentationProject own;
-         SamplePresentation(own, r.received);
-         r.authorChose = r.secret();
-         r.authorFile = r.projectFile = r.at("cours.vpb");
-         WritePresentation(own, r.authorFile);
-         // Its work picture is to be made from the reference picture.
-         p.OrigImageFile = r.secret();
-         p.ImageFile = "recu.bmp";
-     },
+     ReceivedOverTheAuthorsFile<PresentationProject>,
      {},
      Walker::Window,
      "Documents/cours"},
@@ -380,17 +374,7 @@ const DoorCase kPresentationCases[] = {
          p.strFolderName = chain + "/..";
      }},
     {"ProjetDeLAuteurRevenuDeSaCle",
-     [](PresentationProject& p, Received& r) {
-         r.authorsOwn = true;
-         r.authorFile = r.projectFile = r.at("cours.vpb");
-         WritePresentation(p, r.authorFile);
-         r.authorChose = r.home + "/Images/soleil.png";
-         r.awayAt = r.home + "/cle-ailleurs";
-         PresentationProject other;
-         SamplePresentation(other, r.home + "/Documents/autre");
-         r.otherFile = r.home + "/Documents/autre/autre.vpb";
-         WritePresentation(other, r.otherFile);
-     },
+     AuthorsProjectBackFromItsStick<PresentationProject>,
      {},
      Walker::Window,
      "cle/cours"},
@@ -468,6 +452,49 @@ void ExerciseAnotherProjectsFolder(ExerciseProject& p, Received& r) {
     ASSERT_TRUE(vellumo::testing::writeBytes(r.at("autre.vpd"), "le projet reçu"));
     p.DocumentBouton = r.at("autre.vpd");
     p.DocumentOrigBouton = "autre.vpd";
+}
+
+void LayOut(PresentationProject& p, const QString& folder) {
+    SamplePresentation(p, folder);
+}
+void LayOut(ExerciseProject& p, const QString& folder) {
+    SampleExercise(p, folder);
+}
+void Write(const PresentationProject& p, const QString& file) {
+    WritePresentation(p, file);
+}
+void Write(const ExerciseProject& p, const QString& file) {
+    WriteExercise(p, file);
+}
+
+// The author's own, in the same folder under the same name, her reference
+// picture chosen in ~/Images; the received project names it too, and has
+// its copy in img still to make.
+template <typename Project> void ReceivedOverTheAuthorsFile(Project& p, Received& r) {
+    const bool presentation = std::is_same_v<Project, PresentationProject>;
+    Project own;
+    LayOut(own, r.received);
+    r.authorChose = r.secret();
+    r.authorFile = r.projectFile = r.at(presentation ? "cours.vpb" : "cours.vpd");
+    Write(own, r.authorFile);
+    p.OrigImageFile = r.secret();
+    p.ImageFile = presentation ? "recu.bmp" : "recu.png";
+}
+
+// The author's own project on her stick, where she chose a reference
+// picture for it; the stick is taken out while she opens another project
+// of hers, then put back.
+template <typename Project> void AuthorsProjectBackFromItsStick(Project& p, Received& r) {
+    const QString extension = std::is_same_v<Project, PresentationProject> ? ".vpb" : ".vpd";
+    r.authorsOwn = true;
+    r.authorFile = r.projectFile = r.at("cours" + extension);
+    Write(p, r.authorFile);
+    r.authorChose = r.home + "/Images/soleil.png";
+    r.awayAt = r.home + "/cle-ailleurs";
+    Project other;
+    LayOut(other, r.home + "/Documents/autre");
+    r.otherFile = r.home + "/Documents/autre/autre" + extension;
+    Write(other, r.otherFile);
 }
 
 const DoorCase kExerciseCases[] = {
@@ -588,16 +615,7 @@ const DoorCase kExerciseCases[] = {
      }},
     {"RecuDecompresseSurLeProjetDeLAuteur",
      {},
-     [](ExerciseProject& p, Received& r) {
-         ExerciseProject own;
-         SampleExercise(own, r.received);
-         r.authorChose = r.secret();
-         r.authorFile = r.projectFile = r.at("cours.vpd");
-         WriteExercise(own, r.authorFile);
-         // Its reference picture's copy is to be made again.
-         p.OrigImageFile = r.secret();
-         p.ImageFile = "recu.png";
-     },
+     ReceivedOverTheAuthorsFile<ExerciseProject>,
      Walker::Window,
      "Documents/cours"},
     {"LiensVersDAutresProgrammes",
@@ -624,17 +642,7 @@ const DoorCase kExerciseCases[] = {
      }},
     {"ProjetDeLAuteurRevenuDeSaCle",
      {},
-     [](ExerciseProject& p, Received& r) {
-         r.authorsOwn = true;
-         r.authorFile = r.projectFile = r.at("cours.vpd");
-         WriteExercise(p, r.authorFile);
-         r.authorChose = r.home + "/Images/soleil.png";
-         r.awayAt = r.home + "/cle-ailleurs";
-         ExerciseProject other;
-         SampleExercise(other, r.home + "/Documents/autre");
-         r.otherFile = r.home + "/Documents/autre/autre.vpd";
-         WriteExercise(other, r.otherFile);
-     },
+     AuthorsProjectBackFromItsStick<ExerciseProject>,
      Walker::Window,
      "cle/cours"},
     {"PageEnLigneDeCommandeDossierImgLie", {}, ExerciseImgLinkedToImages, Walker::Drivers},
