@@ -84,8 +84,9 @@ void Step(const QByteArray& name) {
     ::access(("/door-step/" + name).constData(), F_OK);
 }
 
-// A file dialog lists and looks at folders as the author browses: the step
-// it was shown in is told, so that a watcher knows what was browsing.
+// A file dialog lists and looks at the folder it shows as the author
+// browses: the step it was shown in and that folder are told, so that a
+// watcher knows what was browsing.
 constexpr char kFileDialogShown[] = "dialogue de fichier pendant: ";
 
 // Every window but the module's, the launcher and the splash is looked at
@@ -108,8 +109,9 @@ protected:
         if (name.endsWith("A_Main") || name.endsWith("A_Splash") || name.endsWith("CT_Main") ||
             name.endsWith("DD_Main"))
             return false;
-        if (qobject_cast<QFileDialog*>(window))
-            PrintLine(stdout, QLatin1String(kFileDialogShown) + QLatin1String(currentStep));
+        if (auto* dialog = qobject_cast<QFileDialog*>(window))
+            PrintLine(stdout, QLatin1String(kFileDialogShown) + QLatin1String(currentStep) + u'\t' +
+                                  dialog->directory().absolutePath());
         // Drawn as it shows, before anything it does next can hide it.
         draw(window);
         QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(window)] { look(target); });
@@ -132,6 +134,9 @@ private:
     }
     void look(const QPointer<QWidget>& target) {
         if (!target || !target->isVisible()) return;
+        // And drawn again once it has settled.
+        for (QLabel* label : target->findChildren<QLabel*>())
+            label->grab();
         if (auto* dialog = qobject_cast<QFileDialog*>(target.data())) {
             if (dialog->acceptMode() == QFileDialog::AcceptSave) {
                 const QString proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();

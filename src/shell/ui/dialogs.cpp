@@ -4,6 +4,7 @@
 #include "shell/colors.h"
 #include "shell/filedialogs.h"
 #include "shell/messages.h"
+#include "shell/paths.h"
 #include "shell/ui/messageboxes.h"
 
 #include <QColorDialog>
@@ -139,9 +140,15 @@ void makeFrench(QFileDialog& dialog) {
         new EveryColumnShown(list, dialog);
 }
 
-void prepare(QFileDialog& dialog, const QString& initDir, const QString& defaultExt, const QString& filter,
-             const QString& fileName) {
-    if (!initDir.isEmpty()) dialog.setDirectory(initDir);
+// The folder a dialog opens in, and lists first: the one of a proposed name
+// given whole, else the start folder, else the documents folder; never the
+// program's current folder, wherever a file manager left it.
+QString StartFolder(const QString& initDir, const QString& fileName) {
+    if (QDir::isAbsolutePath(fileName)) return QFileInfo(fileName).path();
+    return initDir.isEmpty() ? DocumentsFolder() : initDir;
+}
+
+void prepare(QFileDialog& dialog, const QString& defaultExt, const QString& filter, const QString& fileName) {
     dialog.setDefaultSuffix(defaultExt);
     const QStringList filters = ConvertDialogFilter(filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
@@ -166,11 +173,11 @@ QString ShowOpenDialogOver(QWidget* parent, const QString& initDir, const QStrin
                            const QString& filter, const QString& title, const QString& fileName) {
     // A window manager places a dialog without an owner where it likes (the
     // screen's corner), away from the window it was asked from.
-    QFileDialog dialog(parent, title);
+    QFileDialog dialog(parent, title, StartFolder(initDir, fileName));
     makeFrench(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    prepare(dialog, initDir, defaultExt, filter, fileName);
+    prepare(dialog, defaultExt, filter, fileName);
     const int index = DialogFilterIndex(filter, defaultExt);
     const QStringList filters = dialog.nameFilters();
     if (index > 0 && index <= filters.size()) dialog.selectNameFilter(filters[index - 1]);
@@ -181,13 +188,13 @@ QString ShowOpenDialogOver(QWidget* parent, const QString& initDir, const QStrin
 QString ShowSaveDialog(const QString& initDir, const QString& defaultExt, const QString& filter,
                        const QString& title, const QString& fileName, const QString& callerTag) {
     LogSaveDialog(initDir, defaultExt, filter, title, fileName, callerTag);
-    QFileDialog dialog(BoxParent(), title);
+    QFileDialog dialog(BoxParent(), title, StartFolder(initDir, fileName));
     makeFrench(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // Our own French question below replaces Qt's.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    prepare(dialog, initDir, defaultExt, filter, fileName);
+    prepare(dialog, defaultExt, filter, fileName);
     const bool ask = SaveDialogAsksBeforeReplacing(callerTag);
     for (;;) {
         const QString path = run(dialog);
