@@ -12,6 +12,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace vellumo::presentation::zonetools {
 
@@ -194,7 +195,7 @@ CutoutCursor CutoutSession::cursor() const {
 CutoutCommands CutoutSession::commands() const {
     CutoutCommands c;
     const bool idle = !m_running;
-    c.undo = m_undoEnabled && idle;
+    c.undo = m_undoEnabled || m_running; // a running tool's step may be taken back
     c.stop = m_running;
     c.goButton = !m_contiguous && !m_eraser && idle;
     c.go = idle;
@@ -491,7 +492,13 @@ bool CutoutSession::loadPicture(const QString& path) {
 }
 
 void CutoutSession::undo() {
-    if (m_running || m_stroking || m_undo.levels() == 0) return;
+    // Annuler pressed while a tool runs takes that tool's step back as soon
+    // as it ends, without waiting for it here.
+    if (m_running) {
+        m_undoWhenDone = true;
+        return;
+    }
+    if (m_stroking || m_undo.levels() == 0) return;
     CutoutLevel level = m_undo.pop();
     const QRect area = level.area();
     level.undo(m_pictures);
@@ -634,6 +641,8 @@ void CutoutSession::toolFinished() {
     std::unique_ptr<ToolRun> run = std::move(m_run);
     m_pictures = std::move(run->pictures);
     m_running = false;
+    // A stopped tool is taken back already: an Annuler meanwhile asked for no more.
+    if (!run->done) m_undoWhenDone = false;
     if (!run->done) {
         // A stopped tool is taken back as an undo would: its level holds
         // what it wrote.
@@ -645,6 +654,7 @@ void CutoutSession::toolFinished() {
     const QRect area = run->level.area();
     m_undo.push(std::move(run->level));
     m_undoEnabled = true;
+    if (std::exchange(m_undoWhenDone, false)) return undo();
     pictureChanged(area);
     m_progress = 1000;
     emit stateChanged();

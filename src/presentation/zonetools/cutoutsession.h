@@ -243,6 +243,7 @@ private:
     quint64 m_runId = 0;
     std::shared_future<void> m_hold;
     double m_toolSeconds = 0;
+    bool m_undoWhenDone = false; // Annuler came while the tool ran
     bool m_closing = false;
 };
 

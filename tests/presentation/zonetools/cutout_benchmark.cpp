@@ -1,7 +1,8 @@
 // The cut-out editor driven as its window drives it, on a photo-like
 // 4000x3000 picture and on a real photo (VELLUMO_CUTOUT_PHOTO names a JPEG
 // or PNG, scaled to 4000x3000; without it only the photo-like picture is
-// used). Three sessions, of erase fills at seeds spread over the picture,
+// used; VELLUMO_CUTOUT_STEPS set prints every step and every wrong undo).
+// Three sessions, of erase fills at seeds spread over the picture,
 // of cut-outs (colour cut-outs in both modes and the cut along an outline)
 // and of eraser strokes: each step is followed at once by Ctrl+Z and done
 // again, and after ten steps ten undos in a row. Every figure is printed
@@ -201,8 +202,9 @@ Figures RunSession(const QImage& picture, Kind kind, bool floors) {
                 const int cell = (i * 5) % 12;
                 QPoint seed(500 + (cell % 4) * 1000, 500 + (cell / 4) * 1000);
                 // Not on a part erased before, where a click does nothing.
-                while (seed.x() + 1 < kSize.width() && IsBlackPixel(shown.pixel(seed)))
-                    seed.rx() += 7;
+                for (qint64 at = qint64(seed.y()) * kSize.width() + seed.x();
+                     IsBlackPixel(shown.pixel(seed)) && at < qint64(kSize.width()) * kSize.height(); at += 7)
+                    seed = QPoint(int(at % kSize.width()), int(at / kSize.width()));
                 if (measure && floors) floorMs = FillFloorMs(shown, seed);
                 name = "erase fill at " + std::to_string(seed.x()) + "," + std::to_string(seed.y());
                 act = [&s, seed] {
@@ -241,6 +243,9 @@ Figures RunSession(const QImage& picture, Kind kind, bool floors) {
             });
             if (!measure) return;
             const CallTime both{t.ms, t.cpuMs + toolCpuMs};
+            if (qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
+                std::printf("step %d %s: clock %.1f main cpu %.1f tool cpu %.1f floor %.1f\n", i,
+                            name.c_str(), t.ms, t.cpuMs, toolCpuMs, floorMs);
             const double ratio = t.ms / floorMs;
             if (i == 0) f.firstVsFloor = ratio;
             if (ratio > f.worstVsFloor) {
@@ -255,7 +260,7 @@ Figures RunSession(const QImage& picture, Kind kind, bool floors) {
             f.slowestUndoCpuMs = std::max(f.slowestUndoCpuMs, t.cpuMs);
             ++f.undos;
             f.wrong += StateHash(s) != expected;
-            if (StateHash(s) != expected && qEnvironmentVariableIsSet("UNDO_DEBUG"))
+            if (StateHash(s) != expected && qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
                 std::printf("wrong undo %d levels %d\n", f.undos, s.undoLevels());
         };
         std::vector<size_t> states;

@@ -255,3 +255,27 @@ TEST(CutoutUndo, StepsAndAnnulersChangeTheWorkingPictureInPlace) {
     EXPECT_EQ(s.undoLevels(), 0);
     EXPECT_TRUE(s.display() == opening.reference);
 }
+
+// Ctrl+Z pressed at once after a click, while the fill still runs, takes
+// that fill back as soon as it ends: nothing is lost, nothing is said.
+TEST(CutoutUndo, AnAnnulerWhileAToolRunsTakesItsStepBackWhenItEnds) {
+    cutoutShared() = CutoutSharedState();
+    shell::ScriptedMessages script;
+    shell::ScopedMessageService use(&script);
+    CutoutOpening opening;
+    opening.reference = grainy(QSize(400, 300));
+    CutoutSession s(opening);
+    if (s.keepMode()) s.switchKeepErase();
+    const QImage before = s.display().copy();
+    const auto letGo = s.holdToolThread();
+    s.press(Qt::LeftButton, QPointF(20, 20));
+    s.release(Qt::LeftButton, QPointF(20, 20));
+    ASSERT_TRUE(s.running());
+    EXPECT_TRUE(s.commands().undo);
+    s.undo();
+    letGo();
+    s.waitForTool();
+    EXPECT_TRUE(s.display() == before);
+    EXPECT_EQ(s.undoLevels(), 0);
+    EXPECT_TRUE(script.messages.empty());
+}
