@@ -198,7 +198,6 @@ cv::Mat openCvMask(const QImage& picture) {
 // beside the goal of 2.
 void BM_TraceVsFindContours(benchmark::State& state) {
     const QImage picture = pairedPicture(static_cast<int>(state.range(0)));
-    const vellumo::shell::KeptPictureMemory kept;
     constexpr int kWarmPairs = 2, kPairs = kWarmPairs + 7;
     std::vector<double> ours, ratios;
     std::size_t points = 0;

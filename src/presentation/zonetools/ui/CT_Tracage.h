@@ -101,9 +101,6 @@ private:
     std::vector<QPoint> m_preview;
     QTimer* m_longTraceTimer = nullptr;
     QTimer* m_progressTimer = nullptr;
-    // An author who traces again (at another precision) gets the tracer's
-    // work picture in memory the first trace touched already.
-    shell::KeptPictureMemory m_keptMemory;
     bool m_askingLongTrace = false;
     bool m_traceDonePending = false;
 
