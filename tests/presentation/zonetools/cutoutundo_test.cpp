@@ -3,6 +3,7 @@
 // bit and cost what their steps changed; the session's steps change the
 // working picture in place.
 
+#include "noisepicture.h"
 #include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutoutsession.h"
 #include "presentation/zonetools/cutouttools.h"
@@ -179,23 +180,6 @@ TEST(CutoutUndo, ALevelCostsWhatItsStepChanged) {
     EXPECT_EQ(p.working, combed);
 }
 
-namespace {
-
-// Bands of colours with grain, so that fills end on ragged edges.
-QImage grainy(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    quint32 state = 7;
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int grain = int(state >> 28);
-            image.setPixel(x, y, qRgb((x / 40 * 50 + grain) & 255, (y / 30 * 60 + grain) & 255, 90 + grain));
-        }
-    return image;
-}
-
-} // namespace
-
 // The session's steps and Annulers write in the working picture itself: its
 // memory stays the same from the first step to the last undo, and eleven
 // levels of fills, cut-outs and strokes hold what those steps changed.
@@ -204,7 +188,7 @@ TEST(CutoutUndo, StepsAndAnnulersChangeTheWorkingPictureInPlace) {
     shell::ScriptedMessages script;
     shell::ScopedMessageService use(&script);
     CutoutOpening opening;
-    opening.reference = grainy(QSize(800, 600));
+    opening.reference = vellumo::testing::photoLikePicture(QSize(800, 600), 3);
     opening.outline = QPolygon({QPoint(10, 10), QPoint(790, 40), QPoint(400, 590)});
     CutoutSession s(opening);
     cutoutShared().CutOutTolerance = 20;
@@ -263,7 +247,7 @@ TEST(CutoutUndo, AnAnnulerWhileAToolRunsTakesItsStepBackWhenItEnds) {
     shell::ScriptedMessages script;
     shell::ScopedMessageService use(&script);
     CutoutOpening opening;
-    opening.reference = grainy(QSize(400, 300));
+    opening.reference = vellumo::testing::photoLikePicture(QSize(400, 300), 3);
     CutoutSession s(opening);
     if (s.keepMode()) s.switchKeepErase();
     const QImage before = s.display().copy();
