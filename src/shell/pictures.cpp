@@ -10,10 +10,6 @@
 #include <QImageReader>
 #include <QPainter>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
@@ -137,7 +133,7 @@ std::optional<QImage> ReadPlainJpeg(const QString& path, const std::function<voi
     }
     jpeg_destroy_decompress(&info);
     if (pictureSize.isEmpty()) return std::nullopt;
-    QImage picture = NewLargeImage(pictureSize, QImage::Format_ARGB32);
+    QImage picture(pictureSize, QImage::Format_ARGB32);
     if (picture.isNull() || !DecodeJpegRows(data, size_t(size), picture, rowsDone)) return std::nullopt;
     return picture;
 }
@@ -211,190 +207,10 @@ QString PictureProblemText(const QString& path) {
     return PictureCheckText(path, CheckPictureFile(path));
 }
 
-namespace {
-
-#ifdef __linux__
-struct Mapping {
-    void* address;
-    size_t length;
-};
-
-// The memory of large pictures dropped while a KeptPictureMemory lives,
-// kept for the next pictures of the same length.
-struct SparePictures {
-    std::mutex mutex;
-    int keepers = 0;
-    std::vector<Mapping*> spares;
-};
-
-SparePictures& sparePictures() {
-    static SparePictures spares;
-    return spares;
-}
-
-constexpr size_t kMaxSpares = 2;
-constexpr size_t kLargePage = size_t(2) << 20;
-
-// Memory given back to the system from the first row on (ReleasePictureRows
-// gives back whole large pages only, the first at the first large-page
-// boundary inside the picture) is not worth keeping.
-bool GivenBack(const Mapping& mapping) {
-    const auto start = reinterpret_cast<uintptr_t>(mapping.address);
-    const uintptr_t boundary = (start + kLargePage - 1) / kLargePage * kLargePage;
-    if (boundary >= start + mapping.length) return false;
-    unsigned char resident = 1;
-    return mincore(reinterpret_cast<void*>(boundary), 1, &resident) == 0 && !(resident & 1);
-}
-
-void Unmap(void* info) {
-    auto* mapping = static_cast<Mapping*>(info);
-    {
-        SparePictures& s = sparePictures();
-        std::lock_guard lock(s.mutex);
-        if (s.keepers > 0 && !GivenBack(*mapping)) {
-            // The newest spares are kept: the last touched.
-            s.spares.push_back(mapping);
-            if (s.spares.size() <= kMaxSpares) return;
-            mapping = s.spares.front();
-            s.spares.erase(s.spares.begin());
-        }
-    }
-    munmap(mapping->address, mapping->length);
-    delete mapping;
-}
-
-Mapping* TakeSpare(size_t length) {
-    SparePictures& s = sparePictures();
-    std::lock_guard lock(s.mutex);
-    // The one dropped last first: its memory is the likeliest to be whole.
-    for (auto it = s.spares.rbegin(); it != s.spares.rend(); ++it)
-        if ((*it)->length == length) {
-            Mapping* mapping = *it;
-            s.spares.erase(std::next(it).base());
-            return mapping;
-        }
-    return nullptr;
-}
-#endif
-
-} // namespace
-
-#ifdef __linux__
-namespace {
-
-// Whole large pages, memory already touched first: the kernel has neither
-// to clear it nor to find large pages for it. Null when none is left. The
-// last page, which the block fills only in part, is made of small ones:
-// the part past the block is then never touched, and never held (a large
-// page would hold it whole, a fifth of a page for each picture).
-// A spare of the same length is advised again: its last page may be whole
-// for the block it served before and not for this one.
-Mapping* NewMapping(size_t bytes) {
-    const size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    Mapping* mapping = TakeSpare(length);
-    if (!mapping) {
-        void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (address == MAP_FAILED) return nullptr;
-        mapping = new Mapping{address, length};
-    }
-    const size_t whole = bytes / kLargePage * kLargePage;
-    if (whole > 0) madvise(mapping->address, whole, MADV_HUGEPAGE);
-    if (whole < length)
-        madvise(static_cast<char*>(mapping->address) + whole, length - whole, MADV_NOHUGEPAGE);
-    return mapping;
-}
-
-} // namespace
-#endif
-
-QImage NewLargeImage(QSize size, QImage::Format format) {
-#ifdef __linux__
-    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-    const size_t stride = (size_t(std::max(size.width(), 0)) * size_t(depth) + 31) / 32 * 4;
-    const size_t bytes = stride * size_t(std::max(size.height(), 0));
-    if (bytes >= 2 * kLargePage) {
-        if (Mapping* mapping = NewMapping(bytes)) {
-            QImage image(static_cast<uchar*>(mapping->address), size.width(), size.height(),
-                         qsizetype(stride), format, Unmap, mapping);
-            if (!image.isNull()) return image;
-            Unmap(mapping);
-        }
-    }
-#endif
-    return QImage(size, format);
-}
-
-KeptPictureMemory::KeptPictureMemory() {
-#ifdef __linux__
-    SparePictures& s = sparePictures();
-    std::lock_guard lock(s.mutex);
-    ++s.keepers;
-#endif
-}
-
-KeptPictureMemory::~KeptPictureMemory() {
-#ifdef __linux__
-    std::vector<Mapping*> freed;
-    {
-        SparePictures& s = sparePictures();
-        std::lock_guard lock(s.mutex);
-        if (--s.keepers == 0) freed.swap(s.spares);
-    }
-    for (Mapping* mapping : freed) {
-        munmap(mapping->address, mapping->length);
-        delete mapping;
-    }
-#endif
-}
-
-ScratchMemory::ScratchMemory(std::size_t bytes) {
-#ifdef __linux__
-    if (bytes >= kLargePage) {
-        if (Mapping* mapping = NewMapping(bytes)) {
-            m_mapping = mapping;
-            m_data = static_cast<std::byte*>(mapping->address);
-            return;
-        }
-    }
-#endif
-    m_data = new std::byte[std::max<std::size_t>(bytes, 1)];
-}
+ScratchMemory::ScratchMemory(std::size_t bytes) : m_data(new std::byte[std::max<std::size_t>(bytes, 1)]) {}
 
 ScratchMemory::~ScratchMemory() {
-#ifdef __linux__
-    if (m_mapping) {
-        Unmap(m_mapping);
-        return;
-    }
-#endif
     delete[] m_data;
-}
-
-void ReleasePictureRows(const QImage& picture, int firstRow, int endRow, bool evenWhileKept) {
-#ifdef __linux__
-    if (picture.isNull() || !picture.isDetached()) return;
-    // While picture memory is kept for reuse it stays touched.
-    if (!evenWhileKept) {
-        SparePictures& s = sparePictures();
-        std::lock_guard lock(s.mutex);
-        if (s.keepers > 0) return;
-    }
-    // In whole large pages: a large page given back in part would first be
-    // split into small ones, which costs more than the reading.
-    const auto start = reinterpret_cast<uintptr_t>(picture.constBits());
-    const auto rowBytes = uintptr_t(picture.bytesPerLine());
-    const auto offset = [&](int row) {
-        return start + rowBytes * uintptr_t(std::clamp(row, 0, picture.height()));
-    };
-    const uintptr_t first =
-        std::max((start + kLargePage - 1) / kLargePage, offset(firstRow) / kLargePage) * kLargePage;
-    const uintptr_t end = offset(endRow) / kLargePage * kLargePage;
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
-#else
-    Q_UNUSED(picture);
-    Q_UNUSED(firstRow);
-    Q_UNUSED(endRow);
-#endif
 }
 
 QImage FillGradient(QSize size, QColor start, QColor end, bool leftToRight) {

@@ -37,31 +37,8 @@ QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFi
 // (" introuvable !").
 QString PictureProblemText(const QString& path);
 
-// A new picture (uninitialised) of the given size and format, rows packed
-// (each padded to 4 bytes only). Large ones get memory the kernel may back
-// with large pages: a tool that makes a work picture of millions of pixels
-// would otherwise spend more on its first touch than on its work.
-QImage NewLargeImage(QSize size, QImage::Format format);
-// While one of these lives, the memory of large pictures (NewLargeImage)
-// that are dropped is kept, the last two dropped, and the next large
-// pictures of the same length take it, the last dropped first: an editor
-// whose every step makes a new picture of millions of pixels then works in
-// memory already touched, which the kernel neither clears again nor has to
-// find large pages for.
-// ReleasePictureRows keeps the rows too meanwhile. The last one to go gives
-// the kept memory back.
-class KeptPictureMemory {
-public:
-    KeptPictureMemory();
-    ~KeptPictureMemory();
-    KeptPictureMemory(const KeptPictureMemory&) = delete;
-    KeptPictureMemory& operator=(const KeptPictureMemory&) = delete;
-};
-
 // Uninitialised scratch memory of at least the given size, for work that
-// makes and drops such a block at every run (the tracer's bit planes): a
-// large block comes from the same memory as large pictures and is kept
-// for the next run of the same length while a KeptPictureMemory lives.
+// makes and drops such a block at every run (the tracer's bit planes).
 class ScratchMemory {
 public:
     explicit ScratchMemory(std::size_t bytes);
@@ -72,18 +49,7 @@ public:
 
 private:
     std::byte* m_data = nullptr;
-    void* m_mapping = nullptr; // when the block is a large one
 };
-
-// Gives the memory of a picture's rows back to the system, from the page
-// holding the start of row firstRow up to the last page wholly inside the
-// rows before endRow; those pages read as zeros afterwards. For a picture
-// read for the last time, front to back, by a holder who shares it with
-// nobody (picture.isDetached()) and drops it when done: its memory then
-// shrinks as the reading goes on. While a KeptPictureMemory lives the rows
-// stay, for the next picture to reuse, unless evenWhileKept: the reader then
-// knows that no picture will be made in this memory before others are.
-void ReleasePictureRows(const QImage& picture, int firstRow, int endRow, bool evenWhileKept = false);
 
 // A two-colour gradient of the given size: one line per pixel across the
 // whole picture, each line one step further from start; the last line has

@@ -10,11 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 #include <vector>
 
 using namespace vellumo::shell;
@@ -190,73 +185,3 @@ TEST(Pictures, JpegDecodesAsQtReads) {
         EXPECT_EQ(last, 100);
     }
 }
-
-#ifdef __linux__
-namespace {
-
-// The share of the pages from one address to another that are resident.
-double ResidentShare(uintptr_t from, uintptr_t to) {
-    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    from = from / page * page;
-    std::vector<unsigned char> resident((to - from + page - 1) / page);
-    if (resident.empty() || mincore(reinterpret_cast<void*>(from), to - from, resident.data()) != 0)
-        return -1;
-    size_t held = 0;
-    for (unsigned char r : resident)
-        held += r & 1;
-    return double(held) / double(resident.size());
-}
-
-double ResidentShare(const QImage& picture) {
-    const auto start = reinterpret_cast<uintptr_t>(picture.constBits());
-    return ResidentShare(start, start + uintptr_t(picture.sizeInBytes()));
-}
-
-} // namespace
-
-// A large picture written whole holds its rows and no more: the memory
-// past its end, up to the next large page, is never made resident (a large
-// page there would hold a fifth of a page of nothing for every picture).
-TEST(Pictures, ALargePictureHoldsNoMemoryPastItsRows) {
-    KeptPictureMemory kept; // as an editor holds its pictures' memory
-    QImage picture = NewLargeImage(QSize(4000, 3000), QImage::Format_RGB32);
-    ASSERT_FALSE(picture.isNull());
-    picture.fill(Qt::white);
-    const auto end = reinterpret_cast<uintptr_t>(picture.constBits()) + uintptr_t(picture.sizeInBytes());
-    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (end + page - 1) / page * page;
-    const uintptr_t to = (end + (uintptr_t(2) << 20) - 1) / (uintptr_t(2) << 20) * (uintptr_t(2) << 20);
-    ASSERT_GT(to, from);
-    EXPECT_EQ(ResidentShare(from, to), 0.0);
-}
-
-// While an editor keeps its pictures' memory, a dropped picture's memory
-// goes to the next picture of its size, the last two dropped and the last
-// one first; rows given back stay only when the reader says no picture
-// will be made in them first, and memory given back is not kept.
-TEST(Pictures, KeptMemoryGoesToTheNextPictureLastDroppedFirst) {
-    KeptPictureMemory kept;
-    const QSize size(3000, 2000); // 24 MB
-    std::vector<QImage> pictures;
-    for (int i = 0; i < 4; ++i) {
-        pictures.push_back(NewLargeImage(size, QImage::Format_RGB32));
-        pictures.back().fill(Qt::white);
-    }
-    QImage& givenBack = pictures[2];
-    std::vector<const uchar*> bits;
-    for (const QImage& picture : pictures)
-        bits.push_back(picture.constBits());
-    pictures[0] = QImage();
-    pictures[1] = QImage();
-    ReleasePictureRows(givenBack, 0, size.height());
-    EXPECT_EQ(ResidentShare(givenBack), 1.0); // kept for reuse
-    ReleasePictureRows(givenBack, 0, size.height(), true);
-    EXPECT_LT(ResidentShare(givenBack), 0.25);
-    givenBack = QImage();   // not worth keeping
-    pictures[3] = QImage(); // the oldest of three goes
-    const QImage next = NewLargeImage(size, QImage::Format_RGB32);
-    const QImage after = NewLargeImage(size, QImage::Format_RGB32);
-    EXPECT_EQ(next.constBits(), bits[3]);
-    EXPECT_EQ(after.constBits(), bits[1]);
-}
-#endif

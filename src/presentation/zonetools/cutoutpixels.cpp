@@ -1,12 +1,14 @@
 #include "presentation/zonetools/cutoutpixels.h"
 
-#include "shell/pictures.h"
-
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vellumo::presentation::zonetools {
 
@@ -40,21 +42,6 @@ QImage ToCutoutPicture(const QImage& picture) {
     return out.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage NewPicture(QSize size) {
-    return shell::NewLargeImage(size, QImage::Format_RGB32);
-}
-
-QImage CopyPicture(const QImage& picture) {
-    const QImage src =
-        picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
-    if (src.isNull()) return {};
-    QImage out = NewPicture(src.size());
-    const size_t rowBytes = size_t(src.width()) * 4;
-    for (int y = 0; y < src.height(); ++y)
-        std::memcpy(out.scanLine(y), src.constScanLine(y), rowBytes);
-    return out;
-}
-
 QImage Checkerboard(QSize size) {
     QImage out(size, QImage::Format_RGB32);
     constexpr int kSquare = 8;
@@ -67,7 +54,41 @@ QImage Checkerboard(QSize size) {
     return out;
 }
 
-void ComposeTransparencyPreview(const QImage& picture, const QImage& shape, const QImage& checker,
+void CutoutShape::reshape(const QImage& picture, QRect area) {
+    if (picture.size() != m_size) {
+        m_size = picture.size();
+        m_rowWords = (m_size.width() + 63) / 64;
+        m_bits.assign(size_t(m_rowWords) * size_t(std::max(m_size.height(), 0)), 0);
+        area = QRect();
+    }
+    area = area.isEmpty() ? picture.rect() : area & picture.rect();
+    // Whole words of 64 pixels, from the word holding the area's left edge
+    // to the one holding its right edge: the pixels around the area read
+    // as they are, which is what the shape holds there anyway once taken.
+    const int w = picture.width();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb* line = Line(picture, y);
+        quint64* row = m_bits.data() + size_t(y) * size_t(m_rowWords);
+        for (int k = area.left() >> 6; k <= area.right() >> 6; ++k) {
+            const int x0 = k * 64, n = std::min(64, w - x0);
+            quint64 bits = 0;
+            int i = 0;
+#if defined(__SSE2__)
+            const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
+            for (; i + 4 <= n; i += 4) {
+                const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x0 + i));
+                const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(q, rgb), zero);
+                bits |= quint64(unsigned(_mm_movemask_ps(_mm_castsi128_ps(black)))) << i;
+            }
+#endif
+            for (; i < n; ++i)
+                bits |= quint64(IsBlackPixel(line[x0 + i])) << i;
+            row[k] = bits;
+        }
+    }
+}
+
+void ComposeTransparencyPreview(const QImage& picture, const CutoutShape& shape, const QImage& checker,
                                 QImage& out, QRect area) {
     if (picture.isNull()) {
         out = QImage();
@@ -80,16 +101,14 @@ void ComposeTransparencyPreview(const QImage& picture, const QImage& shape, cons
         area = QRect();
     }
     area = area.isEmpty() ? src.rect() : area & src.rect();
-    const bool ownShape = shape.size() == src.size() && shape.format() == QImage::Format_RGB32;
-    const QImage& cut = ownShape ? shape : src;
+    const bool ownShape = shape.size() == src.size();
     const int x0 = area.left(), x1 = area.right() + 1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        const auto* k = reinterpret_cast<const QRgb*>(cut.constScanLine(y));
-        const auto* c = reinterpret_cast<const QRgb*>(checker.constScanLine(y));
-        auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const QRgb* s = Line(src, y);
+        const QRgb* c = Line(checker, y);
+        QRgb* o = Line(out, y);
         for (int x = x0; x < x1; ++x)
-            o[x] = IsBlackPixel(k[x]) ? c[x] : s[x];
+            o[x] = (ownShape ? shape.black(x, y) : IsBlackPixel(s[x])) ? c[x] : s[x];
     }
 }
 

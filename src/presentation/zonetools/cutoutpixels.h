@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <cstdlib>
+#include <vector>
 
 namespace vellumo::presentation::zonetools {
 
@@ -48,21 +49,32 @@ int ToleranceFromText(const QString& text);
 // pixels blended with black and fully transparent ones pure black.
 QImage ToCutoutPicture(const QImage& picture);
 
-// A new RGB32 picture (uninitialised). Large ones get memory the kernel may
-// back with large pages: every tool run makes a picture of millions of
-// pixels, and with small pages its first touch costs more than the tool.
-QImage NewPicture(QSize size);
-// A copy of an RGB32 picture in such memory.
-QImage CopyPicture(const QImage& picture);
-
 // The light grey and white checkerboard shown through black pixels.
 QImage Checkerboard(QSize size);
 
+// The shape of the transparency preview: which pixels of the picture were
+// black when the preview was last cut, a bit each.
+class CutoutShape {
+public:
+    // Takes the shape of the picture in area (everything when area is empty
+    // or the picture's size is new).
+    void reshape(const QImage& picture, QRect area = {});
+    QSize size() const { return m_size; }
+    bool black(int x, int y) const {
+        return (m_bits[size_t(y) * size_t(m_rowWords) + size_t(x >> 6)] >> (x & 63)) & 1;
+    }
+
+private:
+    QSize m_size;
+    int m_rowWords = 0;
+    std::vector<quint64> m_bits;
+};
+
 // The transparency preview: the picture with the checkerboard's pixel
-// wherever shape (the picture as it was when the preview was last cut) is
-// black. shape and checker have the picture's size; out is reused when it
+// wherever shape is black (the picture's own black when the shape has
+// another size). checker has the picture's size; out is reused when it
 // already has it. area limits the work to a part (empty: everything).
-void ComposeTransparencyPreview(const QImage& picture, const QImage& shape, const QImage& checker,
+void ComposeTransparencyPreview(const QImage& picture, const CutoutShape& shape, const QImage& checker,
                                 QImage& out, QRect area = {});
 
 } // namespace vellumo::presentation::zonetools

@@ -7,9 +7,10 @@
 // holds; tests drive it with the message seam scripted.
 
 #include "presentation/zonetools/cutoutfiles.h"
+#include "presentation/zonetools/cutoutpixels.h"
+#include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/cutoutundo.h"
 #include "shell/filegate.h"
-#include "shell/pictures.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -20,8 +21,10 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace vellumo::presentation::zonetools {
 
@@ -88,16 +91,16 @@ public:
     // Stops a running tool and waits for it.
     ~CutoutSession() override;
 
-    // Pictures.
-    const QImage& display() const { return m_display; }
-    const QImage& working() const { return m_working; }
-    // The shape of the transparency preview: the display as it was at the
-    // last reshaping; its black pixels show the checkerboard.
-    const QImage& previewShape() const { return m_shape; }
+    // Pictures (null while a tool runs: its worker holds them).
+    const QImage& display() const { return m_pictures.shown(); }
+    const QImage& working() const { return m_pictures.working; }
+    // The shape of the transparency preview: which pixels were black at
+    // the last reshaping; they show the checkerboard.
+    const CutoutShape& previewShape() const { return m_shape; }
     // The preview shows the checkerboard at this pixel (or it lies outside
     // the picture): a click there neither picks a colour nor fills.
     bool showsCheckerboard(QPoint pixel) const;
-    QSize pictureSize() const { return m_display.size(); }
+    QSize pictureSize() const { return m_size; }
     const ZonePicturePaths* paths() const { return m_paths ? &*m_paths : nullptr; }
 
     // Modes and tolerance.
@@ -154,22 +157,20 @@ public:
     void waitForTool();                         // tests and closing
     // Processor time the last tool took on its worker (measurements).
     double toolSeconds() const { return m_toolSeconds; }
-    // Keeps the tool thread busy until the function returned is called: a
-    // tool started meanwhile waits, so that a test can stop it before it
-    // has done anything, on a machine however fast or busy. Called before
-    // the session goes (its end waits for the thread); once is enough.
+    // The next tool waits, once started, until the function returned is
+    // called: a test can then stop it before it has done anything, on a
+    // machine however fast or busy. Called before the session goes (its
+    // end waits for the tool); once is enough.
     std::function<void()> holdToolThread();
 
     CutoutCommands commands() const;
     int undoLevels() const { return m_undo.levels(); }
-    // Bytes the newest undo level holds (tests, measurements).
-    qint64 newestUndoLevelBytes() const { return m_undo.newestLevelBytes(); }
-    // Waits until the undo levels are packed and the copy the next step
-    // works in is made (tests, measurements).
-    void waitForUndoLevels() const { m_undo.waitPacked(); }
+    // Bytes the undo levels hold, all of them and the newest (tests, measurements).
+    qint64 undoBytes() const { return m_undo.bytes(); }
+    qint64 newestUndoLevelBytes() const;
     // Regions kept by keep-mode fills since the working picture last
     // changed, one byte per pixel; empty when none.
-    const QByteArray& keepMask() const { return m_keepMask; }
+    const QByteArray& keepMask() const { return m_pictures.keepMask; }
     bool saved() const { return m_saved; }
     bool creationCancelled() const { return m_creationCancelled; }
     QString pictureFile() const { return m_pictureFile; }
@@ -185,49 +186,35 @@ signals:
 
 private:
     void showCutoutMode();
-    void replaceDisplay(const QImage& picture); // with the preview's reshaping
-    void commitDisplayToWorking();
-    void dropKeepMask();
-    void setKeepMask(QByteArray mask);
-    void adoptKeptResult(bool push = false);
+    void pictureChanged(QRect area); // reshapes the preview and tells the surface
+    void reshapeAll();
     void pickColour(QRgb colour);
-    void pushUndo(bool maskGoes = false);
-    void pushKeepFillUndo(bool noneKeptBefore);
     void stamp(QPointF pos);
-    bool firstKeepFillNext() const;
-    void prepareNextStep(QImage memory = {});
-    bool releaseForChange(QImage& picture);
     void eraseFill(QPoint seed);
     void keepFill(QPoint seed);
 
-    // Runs a tool on the tools' thread, over copies or over pictures handed
-    // to it alone (a fill in place); apply gets its result on this thread,
-    // or nothing when it was stopped.
-    using Job = std::function<std::optional<QImage>(const std::atomic<bool>&, std::function<void(int)>)>;
-    // stopped, when given, puts back first what the stopped tool held.
-    void startTool(Job job, std::function<void(QImage)> apply, std::function<void()> stopped = {});
+    // A tool that reads or writes the whole picture runs on a worker, which
+    // owns the pictures and the tool's undo level until it ends; it keeps
+    // the old bytes in the level as it writes and returns false when
+    // stopped. Its end is handled here, on the window's thread.
+    using Job = std::function<bool(CutoutPictures&, CutoutLevel&, const CutoutRun&)>;
+    void runTool(CutoutLevel level, Job job);
     void toolFinished();
     void interruptCutout();
 
-    // First, so that it goes last: the pictures below give their memory to
-    // the next ones while the editor is open.
-    shell::KeptPictureMemory m_keptMemory;
     std::optional<ZonePicturePaths> m_paths;
     QString m_pictureFile;
     QImage m_reference;
     QPolygon m_outline;
     bool m_polygonAllowed = false;
 
-    QImage m_working;
-    QImage m_display;
-    QImage m_shape;
-    QByteArray m_keepMask; // regions kept by keep-mode fills since the working picture last changed
-    // The memory of a mask that went, for the next one an undo unpacks or a
-    // fill marks.
-    QByteArray m_spareMask;
+    CutoutPictures m_pictures;
+    QSize m_size;
+    CutoutShape m_shape;
+    bool m_shapeStale = false; // the picture changed while the preview was off
+    bool m_stroking = false;   // an eraser stroke is under way
+    QRect m_strokeArea;
     CutoutUndoStack m_undo;
-    // The fills' working memory, made ready at opening on the tools' thread.
-    std::shared_ptr<FillMemory> m_fillMemory = std::make_shared<FillMemory>();
     bool m_undoEnabled = false;
 
     bool m_keep = true;
@@ -250,14 +237,13 @@ private:
     int m_progress = 0;
     std::atomic<bool> m_cancel{false};
     std::atomic<int> m_workerProgress{0};
-    class ToolWorker;
-    std::unique_ptr<ToolWorker> m_worker;
-    bool m_toolPending = false; // a tool ran or runs whose end is not handled yet
+    struct ToolRun;
+    std::unique_ptr<ToolRun> m_run;
+    std::thread m_worker;
     quint64 m_runId = 0;
-    std::optional<QImage> m_toolResult;
-    std::function<void(QImage)> m_apply;
-    std::function<void()> m_stopped;
+    std::shared_future<void> m_hold;
     double m_toolSeconds = 0;
+    bool m_undoWhenDone = false; // Annuler came while the tool ran
     bool m_closing = false;
 };
 

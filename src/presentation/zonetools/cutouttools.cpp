@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -41,15 +43,14 @@ std::pair<size_t, size_t> PlaneWords(int w, int h) {
 // fill finds the ends of runs a word at a time.
 template <typename Word> class FillPlane {
 public:
-    FillPlane(int w, int h, FillMemory& memory, Word word)
-        : m_w(w), m_h(h), m_rowWords((w + 63) / 64), m_word(word) {
+    FillPlane(int w, int h, Word word) : m_w(w), m_h(h), m_rowWords((w + 63) / 64), m_word(word) {
         const auto [words, knownWords] = PlaneWords(w, h);
-        // Memory kept from the last fill of this size is neither cleared
-        // nor touched anew: only which words are known starts again.
-        if (memory.bits.size() != words) memory.bits.resize(words);
-        memory.known.assign(knownWords, 0);
-        m_bits = memory.bits.data();
-        m_known = memory.known.data();
+        // Only which words are known needs clearing: a word is written
+        // the first time it is looked at.
+        m_bitsMemory.reset(new quint64[words]);
+        m_knownMemory.assign(knownWords, 0);
+        m_bits = m_bitsMemory.get();
+        m_known = m_knownMemory.data();
     }
 
     bool test(int x, int y) { return (at(y, x >> 6) >> (x & 63)) & 1; }
@@ -120,6 +121,8 @@ private:
 
     int m_w, m_h, m_rowWords;
     Word m_word;
+    std::unique_ptr<quint64[]> m_bitsMemory;
+    std::vector<quint64> m_knownMemory;
     quint64* m_bits = nullptr;
     quint64* m_known = nullptr;
 };
@@ -225,7 +228,7 @@ bool SpanFill(int w, int h, QPoint seed, Plane& plane, Mark mark, const CutoutRu
 // takes to taken(x1, x2, y).
 template <typename Taken>
 bool MarkKeptRegion(const QImage& src, QPoint seed, int tolerance, uchar* mask, const CutoutRun& run,
-                    qint64& workBytes, qint64& taken, Taken onRun, FillMemory* memory) {
+                    qint64& workBytes, qint64& taken, Taken onRun) {
     const int w = src.width();
     const QRgb seedColour = Line(src, seed.y())[seed.x()];
     const auto word = [&src, mask, w, seedColour, tolerance](int y, int x0) {
@@ -233,8 +236,7 @@ bool MarkKeptRegion(const QImage& src, QPoint seed, int tolerance, uchar* mask, 
         return MatchWord<false>(Line(src, y) + x0, n, seedColour, tolerance) &
                ClearWord(mask + qsizetype(y) * w + x0, n);
     };
-    FillMemory own;
-    FillPlane plane(w, src.height(), memory ? *memory : own, word);
+    FillPlane plane(w, src.height(), word);
     const auto mark = [&onRun, mask, w](int x1, int x2, int y) {
         onRun(x1, x2, y);
         std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
@@ -244,17 +246,9 @@ bool MarkKeptRegion(const QImage& src, QPoint seed, int tolerance, uchar* mask, 
 
 } // namespace
 
-void FillMemory::prepare(QSize size) {
-    const auto [words, knownWords] = PlaneWords(size.width(), size.height());
-    bits.assign(words, 0);
-    known.assign(knownWords, 0);
-}
-
-QImage ApplyKeepMask(const QImage& source, const QByteArray& mask, QImage memory) {
+QImage ApplyKeepMask(const QImage& source, const QByteArray& mask) {
     const QImage src = AsRgb32(source);
-    const bool reuse = memory.size() == src.size() && memory.format() == QImage::Format_RGB32 &&
-                       memory.isDetached() && memory.cacheKey() != src.cacheKey();
-    QImage out = reuse ? std::move(memory) : NewPicture(src.size());
+    QImage out(src.size(), QImage::Format_RGB32);
     const int w = src.width();
     for (int y = 0; y < src.height(); ++y) {
         const QRgb* in = Line(src, y);
@@ -266,131 +260,8 @@ QImage ApplyKeepMask(const QImage& source, const QByteArray& mask, QImage memory
     return out;
 }
 
-QByteArray PackKeepMask(const QByteArray& mask) {
-    if (mask.isEmpty()) return {};
-    // A leading byte of 1 tells a packed mask of no kept pixel from none.
-    QByteArray packed((mask.size() + 7) / 8 + 1, '\0');
-    packed[0] = 1;
-    const auto* in = reinterpret_cast<const uchar*>(mask.constData());
-    auto* out = reinterpret_cast<uchar*>(packed.data()) + 1;
-    const qsizetype n = mask.size();
-    qsizetype i = 0;
-    // Eight bytes at a time: each byte folded to its lowest bit, and the
-    // eight bits gathered into the top byte by one multiplication.
-    for (; i + 8 <= n; i += 8) {
-        quint64 v;
-        std::memcpy(&v, in + i, sizeof v);
-        v |= v >> 4;
-        v |= v >> 2;
-        v |= v >> 1;
-        v &= 0x0101010101010101ull;
-        out[i / 8] = uchar((v * 0x0102040810204080ull) >> 56);
-    }
-    for (uchar bits = 0; i < n; ++i) {
-        bits |= uchar((in[i] != 0) << (i % 8));
-        out[i / 8] = bits;
-    }
-    return packed;
-}
-
-QByteArray KeepFillRuns(const std::vector<CutoutPatch::Run>& runs, bool noneKeptBefore) {
-    QByteArray level(2 + qsizetype(runs.size() * sizeof(CutoutPatch::Run)), Qt::Uninitialized);
-    level[0] = 2;
-    level[1] = noneKeptBefore ? 1 : 0;
-    if (!runs.empty()) std::memcpy(level.data() + 2, runs.data(), runs.size() * sizeof(CutoutPatch::Run));
-    return level;
-}
-
-QByteArray KeepFillLevel(const std::vector<CutoutPatch::Run>& runs, bool noneKeptBefore,
-                         const QByteArray& mask, int width) {
-    // The mask then simply goes: the runs are not needed.
-    if (noneKeptBefore) return KeepFillRuns({}, true);
-    if (qint64(runs.size() * sizeof(CutoutPatch::Run)) <= (mask.size() + 7) / 8)
-        return KeepFillRuns(runs, false);
-    QByteArray packed = PackKeepMask(mask);
-    auto* bits = reinterpret_cast<uchar*>(packed.data()) + 1;
-    for (const CutoutPatch::Run& r : runs) {
-        const qsizetype at = qsizetype(r.y) * width;
-        for (qsizetype i = at + r.x1; i <= at + r.x2; ++i)
-            bits[i / 8] &= uchar(~(1u << (i % 8)));
-    }
-    return packed;
-}
-
-bool IsKeepFillRuns(const QByteArray& level) {
-    return level.size() >= 2 && level[0] == 2 &&
-           (level.size() - 2) % qsizetype(sizeof(CutoutPatch::Run)) == 0;
-}
-
-bool RemoveKeepFillRuns(QByteArray& mask, int width, const QByteArray& level) {
-    if (!IsKeepFillRuns(level) || level[1] != 0) return false;
-    const qsizetype count = (level.size() - 2) / qsizetype(sizeof(CutoutPatch::Run));
-    uchar* bits = reinterpret_cast<uchar*>(mask.data());
-    for (qsizetype i = 0; i < count; ++i) {
-        CutoutPatch::Run r;
-        std::memcpy(&r, level.constData() + 2 + i * qsizetype(sizeof r), sizeof r);
-        const qsizetype at = qsizetype(r.y) * width;
-        if (r.x1 < 0 || r.x2 < r.x1 || at + r.x2 >= mask.size()) continue;
-        std::fill(bits + at + r.x1, bits + at + r.x2 + 1, uchar(0));
-    }
-    return true;
-}
-
-QByteArray UnpackKeepMask(const QByteArray& packed, qsizetype pixels, QByteArray memory) {
-    if (packed.isEmpty() || packed.size() < (pixels + 7) / 8 + 1) return {};
-    const bool reuse = memory.size() == pixels && memory.isDetached();
-    QByteArray mask = reuse ? std::move(memory) : QByteArray(pixels, Qt::Uninitialized);
-    const auto* in = reinterpret_cast<const uchar*>(packed.constData()) + 1;
-    auto* out = reinterpret_cast<uchar*>(mask.data());
-    for (qsizetype i = 0; i < pixels; ++i)
-        out[i] = (in[i / 8] >> (i % 8)) & 1;
-    return mask;
-}
-
-qint64 PatchBudget(QSize size) {
-    return qint64(size.width()) * size.height() * qint64(sizeof(QRgb)) / 2;
-}
-
-namespace {
-
-// Makes room in patch for one more run of n pixels, within budget bytes of
-// memory held. Each vector at most doubles and takes at most half the room
-// left, so that near the budget the room is not spent on one growth; false
-// when even the exact room needed is over the budget.
-bool RoomForRun(CutoutPatch& patch, int n, qint64 budget) {
-    const size_t runs = patch.runs.size() + 1, pixels = patch.pixels.size() + size_t(n);
-    const size_t runCapacity = patch.runs.capacity(), pixelCapacity = patch.pixels.capacity();
-    if (runs <= runCapacity && pixels <= pixelCapacity) return true;
-    const auto cost = [](size_t r, size_t p) {
-        return qint64(r * sizeof(CutoutPatch::Run) + p * sizeof(QRgb));
-    };
-    size_t newRuns = std::max(runs, runCapacity), newPixels = std::max(pixels, pixelCapacity);
-    if (cost(newRuns, newPixels) > budget) return false;
-    const qint64 room = budget - cost(newRuns, newPixels);
-    if (newRuns > runCapacity) newRuns += std::min(newRuns, size_t(room / 2) / sizeof(CutoutPatch::Run));
-    if (newPixels > pixelCapacity) newPixels += std::min(newPixels, size_t(room / 2) / sizeof(QRgb));
-    patch.runs.reserve(newRuns);
-    patch.pixels.reserve(newPixels);
-    return true;
-}
-
-} // namespace
-
-void RestorePatch(QImage& picture, const CutoutPatch& patch) {
-    if (patch.isEmpty()) return;
-    uchar* bits = picture.bits(); // held alone: no copy
-    const qsizetype bpl = picture.bytesPerLine();
-    const QRgb* old = patch.pixels.data();
-    for (const CutoutPatch::Run& r : patch.runs) {
-        const int n = r.x2 - r.x1 + 1;
-        std::memcpy(reinterpret_cast<QRgb*>(bits + r.y * bpl) + r.x1, old, size_t(n) * sizeof(QRgb));
-        old += n;
-    }
-}
-
 std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int tolerance, const CutoutRun& run,
-                                      qint64* workBytes, CutoutPatch* patch, QImage* before,
-                                      QImage* copyOfPicture, FillMemory* memory) {
+                                      const BeforeWrite& before, qint64* workBytes) {
     if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
     const int w = picture.width(), h = picture.height();
     if (!picture.rect().contains(seed)) return 0;
@@ -403,176 +274,116 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
         return MatchWord<true>(reinterpret_cast<const QRgb*>(bits + y * bpl) + x0, std::min(64, w - x0),
                                seedColour, tolerance);
     };
-    FillMemory own;
-    FillPlane plane(w, h, memory ? *memory : own, word);
+    FillPlane plane(w, h, word);
     qint64 work = 0, taken = 0;
-    bool done;
-    if (patch) {
-        patch->runs.clear();
-        patch->pixels.clear();
-        const qint64 budget = before ? PatchBudget(picture.size()) : std::numeric_limits<qint64>::max();
-        if (patch->bytes() > budget) *patch = CutoutPatch();
-        if (before) *before = QImage();
-        const bool copyUsable = copyOfPicture && copyOfPicture->size() == picture.size() &&
-                                copyOfPicture->format() == QImage::Format_RGB32 &&
-                                copyOfPicture->isDetached() &&
-                                copyOfPicture->cacheKey() != picture.cacheKey();
-        bool recording = true;
-        const auto mark = [&](int x1, int x2, int y) {
-            QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
-            if (recording && !RoomForRun(*patch, x2 - x1 + 1, budget)) {
-                // The picture as it was, from the copy ready or from the
-                // picture with the pixels taken so far written back; the
-                // fill then goes on without a record.
-                QImage old;
-                if (copyUsable) {
-                    old = std::move(*copyOfPicture);
-                } else {
-                    old = CopyPicture(picture); // const read: picture keeps its memory
-                    RestorePatch(old, *patch);
-                }
-                *before = std::move(old);
-                *patch = CutoutPatch();
-                recording = false;
-            }
-            if (recording) {
-                patch->runs.push_back({y, x1, x2});
-                patch->pixels.insert(patch->pixels.end(), line + x1, line + x2 + 1);
-            }
-            std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
-        };
-        done = SpanFill(w, h, seed, plane, mark, run, work, taken);
-        if (!done) {
-            if (recording)
-                RestorePatch(picture, *patch);
-            else
-                picture = std::move(*before);
-            *patch = CutoutPatch();
-        }
-    } else {
-        const auto mark = [=](int x1, int x2, int y) {
-            QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
-            std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
-        };
-        done = SpanFill(w, h, seed, plane, mark, run, work, taken);
-    }
+    const auto mark = [&](int x1, int x2, int y) {
+        if (before) before(y, x1, x2);
+        QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
+        std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
+    };
+    if (!SpanFill(w, h, seed, plane, mark, run, work, taken)) return std::nullopt;
+    if (workBytes) *workBytes = std::max(*workBytes, work);
+    return taken;
+}
+
+std::optional<qint64> KeepContiguous(const QImage& source, QPoint seed, int tolerance, QByteArray& keepMask,
+                                     QImage& shown, const CutoutRun& run, const BeforeWrite& before,
+                                     qint64* workBytes) {
+    const QImage src = AsRgb32(source);
+    if (!src.rect().contains(seed)) return 0;
+    uchar* mask = reinterpret_cast<uchar*>(keepMask.data());
+    uchar* shownBits = shown.bits(); // held alone: no copy
+    const qsizetype shownBpl = shown.bytesPerLine();
+    qint64 work = 0, taken = 0;
+    // Each run is written as it is taken, while the fill has just read its pixels.
+    const bool done =
+        MarkKeptRegion(src, seed, tolerance, mask, run, work, taken, [&](int x1, int x2, int y) {
+            if (before) before(y, x1, x2);
+            std::memcpy(reinterpret_cast<QRgb*>(shownBits + y * shownBpl) + x1, Line(src, y) + x1,
+                        size_t(x2 - x1 + 1) * sizeof(QRgb));
+        });
     if (!done) return std::nullopt;
     if (workBytes) *workBytes = std::max(*workBytes, work);
     return taken;
 }
 
-std::optional<std::vector<CutoutPatch::Run>>
-KeepContiguous(const QImage& source, QPoint seed, int tolerance, QByteArray& keepMask, QImage& shown,
-               bool shownIsKept, const CutoutRun& run, QByteArray spare,
-               std::vector<CutoutPatch::Run> runsMemory, FillMemory* memory) {
-    const QImage src = AsRgb32(source);
-    const int w = src.width(), h = src.height();
-    const qsizetype n = qsizetype(w) * h;
-    std::vector<CutoutPatch::Run> region = std::move(runsMemory);
-    region.clear();
-    if (!src.rect().contains(seed)) return region;
-    const bool keptBefore = keepMask.size() == n;
-    if (!keptBefore) {
-        // Memory of a mask that went, cleared, costs far less than new
-        // memory, which the system clears page by page as it is touched.
-        keepMask =
-            spare.size() == n && spare.isDetached() ? std::move(spare) : QByteArray(n, Qt::Uninitialized);
-        std::memset(keepMask.data(), 0, size_t(n));
-    }
-    uchar* mask = reinterpret_cast<uchar*>(keepMask.data());
-    const bool seedKept = mask[qsizetype(seed.y()) * w + seed.x()] != 0;
-    qint64 work = 0, taken = 0;
-    // Only the region changes in a picture that holds the kept pixels
-    // already (it was black there): each run is written as it is taken,
-    // while the fill has just read its pixels.
-    uchar* shownBits = shownIsKept ? shown.bits() : nullptr; // held alone: no copy
-    const qsizetype shownBpl = shown.bytesPerLine();
-    const bool done = MarkKeptRegion(
-        src, seed, tolerance, mask, run, work, taken,
-        [&](int x1, int x2, int y) {
-            region.push_back({y, x1, x2});
-            if (shownBits)
-                std::memcpy(reinterpret_cast<QRgb*>(shownBits + y * shownBpl) + x1, Line(src, y) + x1,
-                            size_t(x2 - x1 + 1) * sizeof(QRgb));
-        },
-        memory);
-    if (seedKept && !region.empty()) {
-        // The seed is taken even when it was kept already: the runs tell
-        // only what the fill added.
-        const CutoutPatch::Run first = region.front();
-        region.erase(region.begin());
-        if (first.x1 < seed.x()) region.push_back({first.y, first.x1, seed.x() - 1});
-        if (seed.x() < first.x2) region.push_back({first.y, seed.x() + 1, first.x2});
-    }
-    if (!done) {
-        for (const CutoutPatch::Run& r : region) {
-            std::fill(mask + qsizetype(r.y) * w + r.x1, mask + qsizetype(r.y) * w + r.x2 + 1, uchar(0));
-            if (shownBits) {
-                QRgb* line = reinterpret_cast<QRgb*>(shownBits + r.y * shownBpl);
-                std::fill(line + r.x1, line + r.x2 + 1, qRgb(0, 0, 0));
-            }
-        }
-        if (!keptBefore) keepMask = QByteArray();
-        return std::nullopt;
-    }
-    if (!shownIsKept) shown = ApplyKeepMask(src, keepMask, std::move(shown));
-    return region;
-}
-
 std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint seed, int tolerance, bool keep,
-                                                 QByteArray keepMask, const CutoutRun& run, QImage ready,
-                                                 FillMemory* memory) {
+                                                 QByteArray keepMask, const CutoutRun& run) {
     ContiguousResult result;
     const QImage src = AsRgb32(source);
-    if (!src.rect().contains(seed)) {
-        result.picture = src;
-        if (keep) result.keepMask = keepMask;
-        return result;
-    }
+    std::optional<qint64> taken;
     if (keep) {
-        // The runs taken are not needed here: the mask alone tells the
-        // result, whatever the number of runs (a comb's are millions).
         const qsizetype n = qsizetype(src.width()) * src.height();
         if (keepMask.size() != n) keepMask = QByteArray(n, '\0');
-        uchar* mask = reinterpret_cast<uchar*>(keepMask.data());
-        if (!MarkKeptRegion(
-                src, seed, tolerance, mask, run, result.workBytes, result.taken, [](int, int, int) {},
-                memory))
-            return std::nullopt;
-        result.picture = ApplyKeepMask(src, keepMask, std::move(ready));
+        result.picture = ApplyKeepMask(src, keepMask);
+        taken = KeepContiguous(src, seed, tolerance, keepMask, result.picture, run, {}, &result.workBytes);
         result.keepMask = keepMask;
     } else {
-        // A ready copy is worked in as it is: only the pixels taken change.
-        const bool usable =
-            ready.size() == src.size() && ready.format() == QImage::Format_RGB32 && ready.isDetached();
-        QImage out = usable ? std::move(ready) : CopyPicture(src);
-        const std::optional<qint64> taken =
-            EraseContiguous(out, seed, tolerance, run, &result.workBytes, nullptr, nullptr, nullptr, memory);
-        if (!taken) return std::nullopt;
-        result.taken = *taken;
-        result.picture = out;
+        result.picture = src.copy();
+        taken = EraseContiguous(result.picture, seed, tolerance, run, {}, &result.workBytes);
     }
+    if (!taken) return std::nullopt;
+    result.taken = *taken;
     run.report(1000);
     return result;
 }
 
-std::optional<QImage> ColourCutout(const QImage& source, QRgb colour, int tolerance, bool keep,
-                                   const CutoutRun& run) {
-    const QImage src = AsRgb32(source);
-    QImage out = NewPicture(src.size());
-    const int w = src.width(), h = src.height();
+namespace {
+
+// Writes next over row y of picture where the two differ, telling before of
+// each run of differing pixels first. Runs a few pixels apart go as one:
+// on a grainy photo a cut-out changes pixels here and there, and a call
+// for every few pixels costs more than the unchanged pixels between them.
+void WriteChanges(QImage& picture, int y, const QRgb* next, const BeforeWrite& before) {
+    constexpr int kGap = 16;
+    QRgb* line = Line(picture, y);
+    const int w = picture.width();
+    for (int x = 0; x < w;) {
+        if (line[x] == next[x]) {
+            ++x;
+            continue;
+        }
+        int end = x + 1, same = 0;
+        for (int i = x + 1; i < w && same <= kGap; ++i) {
+            if (line[i] != next[i]) {
+                end = i + 1;
+                same = 0;
+            } else {
+                ++same;
+            }
+        }
+        if (before) before(y, x, end - 1);
+        std::memcpy(line + x, next + x, size_t(end - x) * sizeof(QRgb));
+        x = end;
+    }
+}
+
+} // namespace
+
+bool CutColour(QImage& picture, QRgb colour, int tolerance, bool keep, const CutoutRun& run,
+               const BeforeWrite& before) {
+    if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
+    const int w = picture.width(), h = picture.height();
+    std::vector<QRgb> next(size_t(std::max(w, 0)));
     for (int y = 0; y < h; ++y) {
         if ((y & 15) == 0) {
-            if (run.cancelled()) return std::nullopt;
+            if (run.cancelled()) return false;
             run.report(int(qint64(y) * 1000 / h));
         }
-        const QRgb* in = Line(src, y);
-        QRgb* line = Line(out, y);
+        const QRgb* in = Line(std::as_const(picture), y);
         for (int x = 0; x < w; ++x)
-            line[x] = ColourMatches(in[x], colour, tolerance) != keep ? qRgb(0, 0, 0) : in[x];
+            next[size_t(x)] = ColourMatches(in[x], colour, tolerance) != keep ? qRgb(0, 0, 0) : in[x];
+        WriteChanges(picture, y, next.data(), before);
     }
-    if (run.cancelled()) return std::nullopt;
+    if (run.cancelled()) return false;
     run.report(1000);
+    return true;
+}
+
+std::optional<QImage> ColourCutout(const QImage& source, QRgb colour, int tolerance, bool keep,
+                                   const CutoutRun& run) {
+    QImage out = AsRgb32(source).copy();
+    if (!CutColour(out, colour, tolerance, keep, run)) return std::nullopt;
     return out;
 }
 
@@ -652,14 +463,17 @@ void PolygonRows(QSize size, const QPolygon& polygon, const CutoutRun& run, RowR
 
 } // namespace
 
-std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygon, const CutoutRun& run) {
+bool CutPolygon(QImage& picture, const QImage& source, const QPolygon& polygon, const CutoutRun& run,
+                const BeforeWrite& before) {
+    if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
     const QImage src = AsRgb32(source);
-    QImage out = NewPicture(src.size());
-    const int w = src.width();
-    // Each row is written once: black around the inside runs, the source in them.
-    PolygonRows(src.size(), polygon, run, [&](int y, const std::vector<std::pair<int, int>>& runs) {
+    const int w = picture.width();
+    std::vector<QRgb> next(size_t(std::max(w, 0)));
+    // Each row is made beside the picture, black around the inside runs and
+    // the source in them, and written where it differs.
+    PolygonRows(picture.size(), polygon, run, [&](int y, const std::vector<std::pair<int, int>>& runs) {
         const QRgb* in = Line(src, y);
-        QRgb* line = Line(out, y);
+        QRgb* line = next.data();
         int x = 0;
         for (const auto& [from, to] : runs) {
             std::fill(line + x, line + std::max(x, from), qRgb(0, 0, 0));
@@ -667,41 +481,60 @@ std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygo
             x = std::max(x, to + 1);
         }
         std::fill(line + x, line + w, qRgb(0, 0, 0));
-    });
-    if (run.cancelled()) return std::nullopt;
-    run.report(1000);
-    return out;
-}
-
-bool CutPolygon(QImage& picture, const QPolygon& polygon, const CutoutRun& run) {
-    if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
-    const int w = picture.width();
-    // Only the pixels around the inside runs are written.
-    PolygonRows(picture.size(), polygon, run, [&](int y, const std::vector<std::pair<int, int>>& runs) {
-        QRgb* line = Line(picture, y);
-        int x = 0;
-        for (const auto& [from, to] : runs) {
-            std::fill(line + x, line + std::max(x, from), qRgb(0, 0, 0));
-            x = std::max(x, to + 1);
-        }
-        std::fill(line + x, line + w, qRgb(0, 0, 0));
+        WriteChanges(picture, y, line, before);
     });
     if (run.cancelled()) return false;
     run.report(1000);
     return true;
 }
 
-QRect StampEraser(QImage& picture, QPoint centre, int size, int shape) {
+std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygon, const CutoutRun& run) {
+    QImage out = AsRgb32(source).copy();
+    if (!CutPolygon(out, source, polygon, run)) return std::nullopt;
+    return out;
+}
+
+void CopyInto(QImage& picture, const QImage& source, const BeforeWrite& before) {
+    const QImage src = AsRgb32(source);
+    if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < std::min(picture.height(), src.height()); ++y)
+        WriteChanges(picture, y, Line(src, y), before);
+}
+
+QRect StampEraser(QImage& picture, QPoint centre, int size, int shape, const BeforeWrite& before) {
     const QRect box =
         QRect(centre.x() - size, centre.y() - size, 2 * size + 1, 2 * size + 1) & picture.rect();
     if (box.isEmpty()) return {};
     const qint64 limit = qint64(size) * size + size; // inside radius size + 0.5
     for (int y = box.top(); y <= box.bottom(); ++y) {
-        QRgb* line = Line(picture, y);
         const qint64 dy = y - centre.y();
-        for (int x = box.left(); x <= box.right(); ++x) {
-            const qint64 dx = x - centre.x();
-            if (shape == EraserSquare || dx * dx + dy * dy <= limit) line[x] = qRgb(0, 0, 0);
+        // The stamp's run in this row: the disc's chord, or the square's side.
+        int x1 = box.left(), x2 = box.right();
+        if (shape != EraserSquare) {
+            const qint64 rest = limit - dy * dy;
+            if (rest < 0) continue;
+            const int half = int(std::sqrt(double(rest)));
+            int reach = half;
+            while (qint64(reach + 1) * (reach + 1) <= rest)
+                ++reach;
+            while (qint64(reach) * reach > rest)
+                --reach;
+            x1 = std::max(x1, centre.x() - reach);
+            x2 = std::min(x2, centre.x() + reach);
+        }
+        QRgb* line = Line(picture, y);
+        // Only the pixels that are not black yet change.
+        for (int x = x1; x <= x2;) {
+            if (IsBlackPixel(line[x])) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end <= x2 && !IsBlackPixel(line[end]))
+                ++end;
+            if (before) before(y, x, end - 1);
+            std::fill(line + x, line + end, qRgb(0, 0, 0));
+            x = end;
         }
     }
     return box;

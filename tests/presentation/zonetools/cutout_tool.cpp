@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         }
         if (parts.size() % 2 != 0 || polygon.size() < 3) return usage();
         timer.start();
-        if (CutPolygon(source, polygon)) result = source;
+        result = PolygonCutout(source, polygon);
     } else {
         return usage();
     }

@@ -131,11 +131,7 @@ TEST(CutoutReference, ContiguousFillMatchesTheDefinition) {
         EXPECT_EQ(got->keepMask, expected.keepMask);
         EXPECT_EQ(got->taken, expected.taken);
         if (keep) continue;
-        // Erase mode in a ready copy of the source, and in the picture itself.
-        const auto inCopy = ContiguousCutout(source, seed, tolerance, false, {}, {}, source.copy());
-        ASSERT_TRUE(inCopy);
-        ASSERT_EQ(inCopy->picture, expected.picture);
-        EXPECT_EQ(inCopy->taken, expected.taken);
+        // Erase mode in the picture itself.
         QImage inPlace = source.copy();
         EXPECT_EQ(EraseContiguous(inPlace, seed, tolerance), expected.taken);
         ASSERT_EQ(inPlace, expected.picture);
@@ -167,130 +163,10 @@ TEST(CutoutReference, PolygonCutoutMatchesTheDefinition) {
         const auto got = PolygonCutout(source, polygon);
         ASSERT_TRUE(got);
         ASSERT_EQ(*got, expected);
+        // In place over another picture: only the pixels that differ change.
         QImage inPlace = source.copy();
-        ASSERT_TRUE(CutPolygon(inPlace, polygon));
+        inPlace.fill(qRgb(9, 9, 9));
+        ASSERT_TRUE(CutPolygon(inPlace, source, polygon));
         ASSERT_EQ(inPlace, expected);
-    }
-}
-
-namespace {
-
-QImage noise(QRandomGenerator& random, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, random.generate() | 0xff000000u);
-    return image;
-}
-
-// One step of a session: what the next state of the picture is.
-QImage nextState(QRandomGenerator& random, const QImage& state, const QImage& base) {
-    QImage next = state.isNull() ? base.copy() : state.copy();
-    const QRect somewhere(int(random.bounded(next.width())), int(random.bounded(next.height())),
-                          1 + int(random.bounded(next.width())), 1 + int(random.bounded(next.height())));
-    switch (random.bounded(8)) {
-    case 0: // an eraser stroke
-        for (int k = 0; k < 5; ++k)
-            StampEraser(next, QPoint(int(random.bounded(next.width())), int(random.bounded(next.height()))),
-                        1 + int(random.bounded(4)), int(random.bounded(2)));
-        return next;
-    case 1: // a cut-out of the reference
-        next = base.copy();
-        for (int y = 0; y < next.height(); ++y)
-            for (int x = 0; x < next.width(); ++x)
-                next.setPixel(x, y, somewhere.contains(x, y) ? base.pixel(x, y) : qRgb(0, 0, 0));
-        return next;
-    case 2: // a few colours of its own
-        for (int k = 0; k < 7; ++k)
-            next.setPixel(int(random.bounded(next.width())), int(random.bounded(next.height())),
-                          random.generate() | 0xff000000u);
-        return next;
-    case 3: // another picture, loaded
-        return noise(random, next.size());
-    case 4: // another size
-        return noise(random, QSize(1 + int(random.bounded(30)), 1 + int(random.bounded(20))));
-    case 5:
-        return QImage();
-    case 6: // nothing changed
-        return next;
-    default: // the reference back in a part
-        if (next.size() != base.size()) next = base.copy();
-        for (int y = somewhere.top(); y <= std::min(somewhere.bottom(), next.height() - 1); ++y)
-            for (int x = somewhere.left(); x <= std::min(somewhere.right(), next.width() - 1); ++x)
-                next.setPixel(x, y, base.pixel(x, y));
-        return next;
-    }
-}
-
-} // namespace
-
-TEST(CutoutReference, UndoGivesEveryLevelBackBitForBit) {
-    QRandomGenerator random(3);
-    for (int round = 0; round < 40; ++round) {
-        SCOPED_TRACE(round);
-        const QImage base = noise(random, QSize(24, 16));
-        CutoutUndoStack stack;
-        stack.setBase(base);
-        std::deque<QImage> expected; // the plain stack: whole pictures, newest first
-        QImage state = base;
-        for (int step = 0; step < 40; ++step) {
-            if (random.bounded(3) == 0) {
-                const QImage popped = stack.pop();
-                if (expected.empty()) {
-                    EXPECT_TRUE(popped.isNull());
-                } else {
-                    ASSERT_EQ(popped, expected.front()) << "step " << step;
-                    state = expected.front();
-                    expected.pop_front();
-                }
-            } else {
-                stack.push(state);
-                expected.push_front(state);
-                if (expected.size() > std::size_t(CutoutUndoStack::kMaxLevels)) expected.pop_back();
-                state = nextState(random, state, base);
-                if (random.bounded(2)) stack.packAgainst(state); // as after a tool
-            }
-            // The next step may work in a copy of the picture from the
-            // stack: it equals the picture and no level shares it.
-            if (random.bounded(2)) {
-                if (random.bounded(2)) stack.waitPacked();
-                QImage copy = stack.takeCopyOf(state);
-                if (!copy.isNull()) {
-                    ASSERT_EQ(copy, state) << "step " << step;
-                    copy.fill(random.generate());
-                }
-            }
-            if (random.bounded(4) == 0) stack.waitPacked(); // else pops meet packs under way
-            ASSERT_EQ(stack.levels(), int(expected.size()));
-        }
-    }
-}
-
-// Eleven levels hold about one picture, not eleven: strokes of the eraser
-// on a loaded picture (whose colours are its own), and cut-outs of the
-// reference that each change most of the picture.
-TEST(CutoutReference, ElevenLevelsHoldAboutOnePicture) {
-    QRandomGenerator random(5);
-    const QSize size(400, 300);
-    const qint64 onePicture = qint64(size.width()) * size.height() * 4;
-    const QImage base = noise(random, size);
-    for (bool cutouts : {false, true}) {
-        SCOPED_TRACE(cutouts ? "cut-outs" : "eraser strokes");
-        CutoutUndoStack stack;
-        stack.setBase(base);
-        QImage state = cutouts ? base : noise(random, size);
-        for (int i = 0; i < CutoutUndoStack::kMaxLevels; ++i) {
-            stack.push(state);
-            if (cutouts) {
-                const QPolygon outline({QPoint(20 * i, 0), QPoint(400, 30 * i), QPoint(0, 300)});
-                state = *PolygonCutout(base, outline);
-            } else {
-                state = state.copy();
-                for (int k = 0; k < 20; ++k)
-                    StampEraser(state, QPoint(k * 20, (k * 15 + i * 25) % size.height()), 6, EraserCircle);
-            }
-        }
-        stack.waitPacked();
-        EXPECT_LT(stack.memoryBytes(), onePicture * 13 / 10);
     }
 }

@@ -581,7 +581,6 @@ void fillAt(CutoutSession& s, QPoint seed) {
     s.press(Qt::LeftButton, seed);
     s.release(Qt::LeftButton, seed);
     s.waitForTool();
-    s.waitForUndoLevels();
 }
 
 // The data a picture is made of, whatever writes it went through.
@@ -594,8 +593,8 @@ qint64 pictureData(const QImage& picture) {
 // After keep-mode fills the next step that writes in place (an erase fill,
 // an eraser stroke) goes on from the kept regions the author sees. Keep
 // fills write their regions in the picture shown itself, and an erase fill
-// then blackens its region there too, so that no step copies the whole
-// picture first; the eraser works in the copy made ready meanwhile.
+// or a stroke then blackens its pixels there too, so that no step copies the
+// whole picture first.
 TEST_F(CutoutSessionTest, AStepAfterKeepFillsWorksInTheDataOfThePictureShown) {
     for (const bool eraser : {false, true}) {
         SCOPED_TRACE(eraser ? "eraser stroke" : "erase fill");
@@ -605,7 +604,6 @@ TEST_F(CutoutSessionTest, AStepAfterKeepFillsWorksInTheDataOfThePictureShown) {
         // Without the preview's reshaping, so that a click on a region not
         // kept yet keeps it too.
         s.setTransparencyActive(false);
-        s.waitForUndoLevels();
         ASSERT_TRUE(s.keepMode());
         fillAt(s, QPoint(10, 10)); // keeps the first stripe
         const qint64 firstKept = pictureData(s.display());
@@ -624,14 +622,17 @@ TEST_F(CutoutSessionTest, AStepAfterKeepFillsWorksInTheDataOfThePictureShown) {
                 for (int x = 100; x < 200; ++x)
                     expected.setPixel(x, y, kBlack);
         }
-        if (!eraser) {
-            EXPECT_EQ(pictureData(s.display()), firstKept);
-        }
+        EXPECT_EQ(pictureData(s.display()), firstKept);
         EXPECT_TRUE(s.display() == expected);
-        // The mask the step's level took whole is packed while the author
-        // looks: that level holds less than a byte a pixel.
-        s.waitForUndoLevels();
-        EXPECT_LT(s.newestUndoLevelBytes(), qint64(expected.width()) * expected.height());
+        // The kept regions became the working picture: the step's level
+        // holds the picture they were kept from and the mask, not a copy of
+        // what the author saw, beside the old pixels of what the step changed.
+        qint64 changed = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                changed += bothKept.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_LE(s.newestUndoLevelBytes(),
+                  qint64(expected.width()) * expected.height() * 5 + changed * 4 + 16 * 1024);
         s.undo();
         EXPECT_TRUE(s.display() == bothKept);
     }
@@ -686,12 +687,10 @@ QImage combPicture(QSize size) {
     return image;
 }
 
-// EraseModeReady: erase mode, and the copy the next step may work in made.
-enum class Act { Keep, Erase, Eraser, PreviewOff, EraseModeReady };
+enum class Act { Keep, Erase, Eraser, PreviewOff };
 
 struct FillCase {
     const char* name;
-    bool waitAtOpening; // false: the click comes before any copy is made ready
     std::vector<std::pair<Act, QPoint>> steps;
     bool comb = false; // on combPicture rather than grainyPicture
 };
@@ -699,35 +698,26 @@ struct FillCase {
 } // namespace
 
 // Each fill gives the picture the fill makes (the tool's own result on the
-// state before it), whether it works in place, in a copy or in a blank made
-// ready; Annuler at once gives back the picture before it bit for bit, the
+// state before it); Annuler at once gives back the picture before it bit for bit, the
 // same step done again gives the same picture, and the Annulers at the end
 // take every step back in turn.
 TEST_F(CutoutSessionTest, FillsInPlaceAreUndoneAndRedoneBitForBit) {
     const QPoint a(40, 30), b(200, 150), c(250, 40);
     const FillCase cases[] = {
-        {"erase at once after opening", false, {{Act::Erase, a}, {Act::Erase, b}}},
-        {"keep at once after opening", false, {{Act::Keep, a}}},
-        {"erase fills", true, {{Act::Erase, a}, {Act::Erase, b}, {Act::Erase, c}}},
+        {"erase fills", {{Act::Erase, a}, {Act::Erase, b}, {Act::Erase, c}}},
         {"keep fills with the preview off, then an erase fill and a stroke",
-         true,
          {{Act::PreviewOff, {}},
           {Act::Keep, a},
           {Act::Keep, b},
           {Act::Keep, c},
           {Act::Erase, b},
           {Act::Eraser, a}}},
-        {"a keep fill, then an erase fill in its region", true, {{Act::Keep, b}, {Act::Erase, b}}},
-        {"an eraser stroke, then fills", true, {{Act::Eraser, b}, {Act::Erase, c}, {Act::Keep, a}}},
-        // Regions of too many runs: the level holds no more than the whole
-        // picture, from the copy made ready or from the fill's own record.
-        {"a comb erased after a stroke, from the copy made ready",
-         true,
-         {{Act::Eraser, {100, 100}}, {Act::EraseModeReady, {}}, {Act::Erase, {0, 0}}},
-         true},
-        {"a comb erased after a fill in place", true, {{Act::Erase, {1, 5}}, {Act::Erase, {0, 0}}}, true},
+        {"a keep fill, then an erase fill in its region", {{Act::Keep, b}, {Act::Erase, b}}},
+        {"an eraser stroke, then fills", {{Act::Eraser, b}, {Act::Erase, c}, {Act::Keep, a}}},
+        // Regions of a run a pixel long in every row of every tooth.
+        {"a comb erased after a stroke", {{Act::Eraser, {100, 100}}, {Act::Erase, {0, 0}}}, true},
+        {"a comb erased after a fill", {{Act::Erase, {1, 5}}, {Act::Erase, {0, 0}}}, true},
         {"a comb kept after a gap",
-         true,
          {{Act::PreviewOff, {}}, {Act::Keep, {1, 5}}, {Act::Keep, {0, 0}}, {Act::Erase, {1, 5}}},
          true},
     };
@@ -740,16 +730,10 @@ TEST_F(CutoutSessionTest, FillsInPlaceAreUndoneAndRedoneBitForBit) {
         const qint64 pictureBytes = o.reference.sizeInBytes();
         CutoutSession s(o);
         cutoutShared().CutOutTolerance = tolerance;
-        if (fillCase.waitAtOpening) s.waitForUndoLevels();
         std::vector<QImage> shownBefore;
         for (const auto& [act, at] : fillCase.steps) {
             if (act == Act::PreviewOff) {
                 s.setTransparencyActive(false);
-                continue;
-            }
-            if (act == Act::EraseModeReady) {
-                if (s.keepMode()) s.switchKeepErase();
-                s.waitForUndoLevels();
                 continue;
             }
             const bool keep = act == Act::Keep;
@@ -773,9 +757,10 @@ TEST_F(CutoutSessionTest, FillsInPlaceAreUndoneAndRedoneBitForBit) {
                 s.waitForTool();
             };
             step();
-            // A fill's level costs no more than the copy it stands for.
+            // A fill's level costs no more than the copy it stands for, and
+            // the mask when the kept regions become the working picture.
             if (act != Act::Eraser) {
-                EXPECT_LE(s.newestUndoLevelBytes(), pictureBytes);
+                EXPECT_LE(s.newestUndoLevelBytes(), pictureBytes * 5 / 4 + 64 * 1024);
             }
             const QImage after = s.display().copy();
             EXPECT_FALSE(after == before);
@@ -826,7 +811,6 @@ TEST_F(CutoutSessionTest, KeptRegionsComeBackAfterTheMaskWentWithoutALevel) {
             s.press(Qt::RightButton, QPointF(5, 5));
             s.release(Qt::RightButton, QPointF(5, 5));
         }
-        s.waitForUndoLevels();
         while (!shown.empty()) {
             s.undo();
             EXPECT_TRUE(s.display() == shown.back()) << "Annuler " << shown.size();
@@ -869,7 +853,6 @@ TEST_F(CutoutSessionTest, AStoppedFillLeavesEverythingAsItWas) {
         // In place: the working picture is no longer the reference.
         if (c.erasedBefore) click(false, 30);
         if (s.keepMode() != c.keep) s.switchKeepErase();
-        s.waitForUndoLevels();
         const QImage shown = s.display().copy(), working = s.working().copy();
         const QByteArray mask = s.keepMask();
         const int levels = s.undoLevels();

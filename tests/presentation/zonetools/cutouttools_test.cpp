@@ -5,7 +5,6 @@
 #include "presentation/zonetools/cutoutloupe.h"
 #include "presentation/zonetools/cutoutsession.h"
 #include "presentation/zonetools/cutouttools.h"
-#include "presentation/zonetools/cutoutundo.h"
 #include "shell/messages.h"
 
 #include <QLocale>
@@ -246,7 +245,6 @@ TEST(CutoutEraser, OneUndoLevelPerStrokeAndRightClickCommits) {
     s.press(Qt::LeftButton, QPointF(1, 1));
     s.move(QPointF(4, 1), Qt::LeftButton);
     s.move(QPointF(7, 1), Qt::LeftButton);
-    EXPECT_EQ(s.working(), opening.reference); // the stroke reaches the working picture at release
     s.release(Qt::LeftButton, QPointF(7, 1));
     EXPECT_EQ(s.undoLevels(), 1);
     EXPECT_EQ(s.working(), s.display());
@@ -261,25 +259,6 @@ TEST(CutoutEraser, OneUndoLevelPerStrokeAndRightClickCommits) {
     s.release(Qt::RightButton, QPointF(2, 2));
     EXPECT_EQ(s.undoLevels(), 0);
     EXPECT_TRUE(s.commands().undo);
-}
-
-TEST(CutoutUndo, TwelvePushesThenUndos) {
-    CutoutUndoStack stack;
-    std::vector<QImage> states;
-    for (int i = 0; i < 12; ++i) {
-        QImage state(64, 48, QImage::Format_RGB32);
-        state.fill(qRgb(i * 20, 255 - i * 20, i));
-        state.setPixel(i, i, qRgb(1, 2, 3));
-        states.push_back(state);
-        stack.push(state);
-    }
-    stack.waitPacked();
-    EXPECT_EQ(stack.levels(), 11);
-    EXPECT_LT(stack.memoryBytes(), 11 * 64 * 48 * 4 / 4);
-    for (int i = 11; i >= 1; --i)
-        EXPECT_EQ(stack.pop(), states[i]) << i;
-    EXPECT_EQ(stack.levels(), 0);
-    EXPECT_TRUE(stack.pop().isNull()); // the first state is gone
 }
 
 TEST(CutoutUndo, StopRestoresThePictureBitExact) {

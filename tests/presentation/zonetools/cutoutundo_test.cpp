@@ -1,306 +1,265 @@
-// The memory an undo of the cut-out editor takes on a 4000x3000 picture:
-// rebuilding a level must not copy the pictures it reads, and the picture an
-// undo gives back is shared with the stack, not copied. Packing a level gives
-// its picture's memory back as it goes, only when the stack holds it alone.
+// The cut-out editor's undo: levels that keep the old bytes of what their
+// step wrote, and the pictures it replaced, give back every state bit for
+// bit and cost what their steps changed; the session's steps change the
+// working picture in place.
 
 #include "noisepicture.h"
 #include "presentation/zonetools/cutoutpixels.h"
+#include "presentation/zonetools/cutoutsession.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/cutoutundo.h"
-#include "residentmemory.h"
-#include "shell/pictures.h"
+#include "shell/messages.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
-#include <QThreadPool>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+#include <vector>
 
-#include <cmath>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-
+using namespace vellumo;
 using namespace vellumo::presentation::zonetools;
 
 namespace {
 
-QImage pattern(QSize size, int seed) {
-    QImage picture = NewPicture(size);
-    for (int y = 0; y < size.height(); ++y) {
-        QRgb* line = Line(picture, y);
+QImage noise(QRandomGenerator& random, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb((x * 7 + y + seed) & 255, (y * 5 + x / 3) & 255, (x ^ y ^ seed) & 255);
-    }
-    return picture;
+            image.setPixel(x, y, random.generate() | 0xff000000u);
+    return image;
 }
 
-// Holds every thread of the pool until opened: a task started meanwhile
-// waits for its turn.
-class PoolHold {
-public:
-    PoolHold() : m_state(std::make_shared<State>()) {
-        for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount(); ++i)
-            QThreadPool::globalInstance()->start([state = m_state] {
-                std::unique_lock lock(state->mutex);
-                state->opened.wait(lock, [&] { return state->open; });
-            });
+// A state as a test keeps it: deep copies.
+struct State {
+    QImage working, display;
+    QByteArray mask;
+    explicit State(const CutoutPictures& p)
+        : working(p.working.copy()), display(p.display.copy()),
+          mask(p.keepMask.constData(), p.keepMask.size()) {}
+    bool operator==(const CutoutPictures& p) const {
+        return working == p.working && display == p.display && mask == p.keepMask;
     }
-    ~PoolHold() { open(); }
-    void open() {
-        std::lock_guard lock(m_state->mutex);
-        m_state->open = true;
-        m_state->opened.notify_all();
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable opened;
-        bool open = false;
-    };
-    std::shared_ptr<State> m_state;
 };
+
+// One random step, written in place as the tools write and kept in level.
+void RandomStep(QRandomGenerator& random, CutoutPictures& p, CutoutLevel& level) {
+    const int w = p.working.width(), h = p.working.height();
+    const auto row = [&](int& y, int& x1, int& x2) {
+        y = int(random.bounded(h));
+        x1 = int(random.bounded(w));
+        x2 = std::min(w - 1, x1 + int(random.bounded(12)));
+    };
+    for (int k = 0, n = 1 + int(random.bounded(6)); k < n; ++k) {
+        switch (random.bounded(6)) {
+        case 0: // runs of the working picture, some close enough to be joined
+        case 1: {
+            int y, x1, x2;
+            row(y, x1, x2);
+            for (int r = 0; r < 3 && x2 < w; ++r, x1 = x2 + 2, x2 = std::min(w - 1, x1 + 3)) {
+                level.keepPixels(p, CutoutPictures::Working, y, x1, x2);
+                for (int x = x1; x <= x2; ++x)
+                    p.working.setPixel(x, y, random.generate() | 0xff000000u);
+            }
+            break;
+        }
+        case 2: { // a run of the display and the mask, as a keep fill writes them
+            if (p.display.isNull()) {
+                QImage black(p.working.size(), QImage::Format_RGB32);
+                black.fill(qRgb(0, 0, 0));
+                level.replace(p, CutoutPictures::Display, black);
+                level.replaceMask(p, QByteArray(qsizetype(w) * h, '\0'));
+            }
+            int y, x1, x2;
+            row(y, x1, x2);
+            level.keepPixels(p, CutoutPictures::Display, y, x1, x2);
+            level.keepMask(p, y, x1, x2);
+            for (int x = x1; x <= x2; ++x) {
+                p.display.setPixel(x, y, p.working.pixel(x, y));
+                p.keepMask[qsizetype(y) * w + x] = 1;
+            }
+            break;
+        }
+        case 3: // the kept regions become the working picture
+            if (!p.display.isNull()) {
+                level.swapWorkingAndDisplay(p);
+                level.replace(p, CutoutPictures::Display, QImage());
+                level.replaceMask(p, QByteArray());
+            }
+            break;
+        case 4: // a picture loaded
+            level.replace(p, CutoutPictures::Working, noise(random, p.working.size()));
+            break;
+        default: // nothing written
+            break;
+        }
+    }
+}
 
 } // namespace
 
-TEST(CutoutUndoMemory, RowsAreGivenBackOnlyFromAPictureHeldAlone) {
-    const QSize size(2000, 1500); // 12 MB
-    QImage alone = pattern(size, 1);
-    const QImage shared = pattern(size, 2);
-    const QImage sharedCopy = shared.copy();
-    QImage holder = shared;
-    const qint64 before = vellumo::testing::ResidentBytes("RssAnon:");
-    vellumo::shell::ReleasePictureRows(holder, 0, size.height());
-    EXPECT_EQ(holder, sharedCopy); // a picture someone else holds is left whole
-    vellumo::shell::ReleasePictureRows(alone, 0, size.height() / 2);
-    vellumo::shell::ReleasePictureRows(alone, size.height() / 2, size.height());
-    const qint64 given = before - vellumo::testing::ResidentBytes("RssAnon:");
-    EXPECT_GT(given, qint64(size.width()) * size.height() * 4 * 3 / 4) << given / 1024 << " KB";
-}
-
-// Levels whose pictures the stack holds alone are packed while their memory
-// goes back; undo still gives them back bit for bit, and a picture the
-// caller kept is never touched.
-TEST(CutoutUndoMemory, LevelsPackedWhileTheirMemoryGoesBackComeBackWhole) {
-    const QSize size(2000, 1500);
-    const QImage base = pattern(size, 0);
-    std::vector<QImage> expected;
-    CutoutUndoStack stack;
-    stack.setBase(base);
-    QImage kept = pattern(size, 9);
-    const QImage keptCopy = kept.copy();
-    stack.push(kept);
-    expected.push_back(keptCopy);
-    for (int i = 0; i < 4; ++i) {
-        QImage next =
-            i % 2 ? pattern(size, 10 + i) : *PolygonCutout(base, QPolygon(QRect(100 * i, 200, 1500, 900)));
-        next.setPixel(i, 1000, qRgb(1, 2, 3)); // a colour of its own
-        expected.push_back(next.copy());
-        stack.push(next); // the stack alone holds it once next is gone
-        stack.waitPacked();
-    }
-    EXPECT_EQ(kept, keptCopy);
-    for (auto level = expected.rbegin(); level != expected.rend(); ++level)
-        EXPECT_EQ(stack.pop(), *level) << expected.rend() - level;
-}
-
-// The picture a step makes gets its copy, for the next step to work in, in
-// the memory of the level before it, written only where the two differ; an
-// undo rebuilds its level in that copy.
-TEST(CutoutUndoMemory, CopiesAndUndosWorkInTheMemoryOfTheLevels) {
-    const QSize size(2000, 1500);
-    CutoutUndoStack stack;
-    QImage before = pattern(size, 1);
-    const QImage beforeCopy = before.copy();
-    const uchar* beforeMemory = before.constBits();
-    stack.push(before);
-    before = QImage(); // the stack holds it alone
-    QImage after = beforeCopy.copy();
-    StampEraser(after, QPoint(500, 600), 40, EraserCircle);
-    stack.packAgainst(after);
-    stack.waitPacked();
-    QImage copy = stack.takeCopyOf(after);
-    EXPECT_EQ(copy.constBits(), beforeMemory);
-    EXPECT_EQ(copy, after);
-    EXPECT_TRUE(stack.takeCopyOf(after).isNull()); // taken once
-    // The next step works in the copy; the stack then makes the copy of its
-    // result in the memory of the picture before it, and the undo rebuilds
-    // that picture there, leaving the step's picture as it is.
-    StampEraser(copy, QPoint(900, 900), 40, EraserSquare);
-    const QImage stepped = copy.copy();
-    const QImage expectedAfter = after.copy();
-    const uchar* afterMemory = after.constBits();
-    stack.push(after);
-    after = QImage();
-    stack.packAgainst(copy);
-    stack.waitPacked();
-    const QImage undone = stack.pop();
-    EXPECT_EQ(undone.constBits(), afterMemory);
-    EXPECT_EQ(undone, expectedAfter);
-    EXPECT_EQ(copy, stepped);
-    // The picture undone becomes the copy of the one given back, and the
-    // next undo rebuilds its level there.
-    const uchar* copyMemory = copy.constBits();
-    stack.prepareCopyOf(undone, std::move(copy));
-    stack.waitPacked();
-    const QImage first = stack.pop();
-    EXPECT_EQ(first.constBits(), copyMemory);
-    EXPECT_EQ(first, beforeCopy);
-}
-
-// Two steps, then two undos straight away, as the author presses Ctrl+Z at
-// once: the picture each undo replaces is held by nobody but the editor as
-// soon as the stack gives back the level before it (neither the packing nor
-// the copying task may still hold it), so its memory becomes the next copy.
-// Repeated, since a task that let go of it only after saying it was done
-// would be caught only now and then.
-TEST(CutoutUndoMemory, AnUndoStraightAfterAStepReusesTheStepsMemory) {
-    const QSize size(320, 240);
-    CutoutUndoStack stack;
-    QImage working = pattern(size, 1);
-    int notReused = 0;
-    for (int i = 0; i < 1000; ++i) {
-        const QImage start = working.copy();
-        for (int step = 0; step < 2; ++step) {
-            stack.push(working);
-            QImage next = stack.takeOrMakeCopy(working);
-            StampEraser(next, QPoint((i * 7 + step * 50) % size.width(), (i * 3) % size.height()), 6,
-                        EraserSquare);
-            stack.packAgainst(next);
-            working = std::move(next);
-        }
-        for (int undo = 0; undo < 2; ++undo) {
-            QImage replaced = std::move(working);
-            working = stack.pop();
-            notReused += !replaced.isDetached();
-            stack.prepareCopyOf(working, std::move(replaced));
-        }
-        ASSERT_EQ(working, start) << i;
-    }
-    EXPECT_EQ(notReused, 0);
-}
-
-// Ctrl+Z pressed at once after a step, while the level before it is still
-// being packed: the packing stops, and the undo gives back the picture
-// before the step bit for bit, whatever row the packing had reached; the
-// next undo too, against levels packed whole or stopped. On a photograph's
-// look (long runs broken by grain) for each kind of step.
-TEST(CutoutUndoMemory, AnUndoAtOnceAfterAStepGivesBackThePictureBeforeIt) {
-    const QSize size(400, 300);
-    const QImage photo = vellumo::testing::photoLikePicture(size, 3);
-    QPolygon outline;
-    for (int k = 0; k < 90; ++k) {
-        const double a = k * 2 * M_PI / 90;
-        outline << QPoint(int(200 + 150 * std::cos(a)), int(150 + 110 * std::sin(a)));
-    }
-    enum Step { Colour, Polygon, Stroke };
-    for (const Step kind : {Colour, Polygon, Stroke}) {
+// Steps, some stopped half-way, and Annulers in any order: each gives back
+// the state before its step bit for bit; eleven levels at most, the oldest
+// dropped first.
+TEST(CutoutUndo, LevelsGiveBackEveryStateBitForBit) {
+    QRandomGenerator random(17);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        CutoutPictures p;
+        p.working = noise(random, QSize(40, 12));
         CutoutUndoStack stack;
-        stack.setBase(photo);
-        QImage working = photo;
-        for (int i = 0; i < 60; ++i) {
-            std::vector<QImage> before;
-            for (int step = 0; step < 2; ++step) {
-                before.push_back(working.copy());
-                stack.push(working);
-                QImage next;
-                if (kind == Stroke) {
-                    next = stack.takeOrMakeCopy(working); // as the eraser does
-                    StampEraser(next, QPoint((i * 37 + step * 90) % size.width(), (i * 23) % size.height()),
-                                25, EraserCircle);
-                } else {
-                    stack.dropCopy();
-                    next = kind == Colour ? *ColourCutout(working, photo.pixel(i * 6, 250 - i), 10 + i % 30,
-                                                          (i + step) % 2 == 0)
-                                          : *PolygonCutout(photo, outline.translated(i - 30, step * 9 - 4));
+        std::vector<State> expected; // newest last
+        for (int step = 0; step < 60; ++step) {
+            if (random.bounded(3) == 0) {
+                CutoutLevel level = stack.pop();
+                level.undo(p);
+                if (!expected.empty()) {
+                    ASSERT_TRUE(expected.back() == p) << "step " << step;
+                    expected.pop_back();
                 }
-                stack.packAgainst(next);
-                working = std::move(next);
+            } else {
+                const State before(p);
+                CutoutLevel level;
+                RandomStep(random, p, level);
+                if (random.bounded(5) == 0) { // stopped: taken back at once
+                    level.undo(p);
+                    ASSERT_TRUE(before == p) << "step " << step;
+                    continue;
+                }
+                stack.push(std::move(level));
+                expected.push_back(before);
+                if (expected.size() > size_t(CutoutUndoStack::kMaxLevels)) expected.erase(expected.begin());
             }
-            for (int undo = 1; undo >= 0; --undo) {
-                QImage replaced = std::move(working);
-                working = stack.pop();
-                ASSERT_EQ(working, before[size_t(undo)]) << kind << " " << i << " " << undo;
-                stack.prepareCopyOf(working, std::move(replaced));
-            }
-            // Then a step kept, for the next ones to undo back to.
-            stack.push(working);
-            stack.dropCopy();
-            working = *PolygonCutout(photo, outline.translated(i % 7, 0));
-            stack.packAgainst(working);
+            ASSERT_EQ(stack.levels(), int(expected.size()));
         }
     }
 }
 
-// A step that starts before the last one's level is packed makes a picture
-// of its own: the level's rows then go back to the system as they are
-// packed, even while the editor keeps picture memory for reuse (three whole
-// pictures would be held at once otherwise). An undo that takes the level
-// meanwhile stops its packing; taken after, the level is rebuilt whole.
-TEST(CutoutUndoMemory, ALevelPackedWhileTheNextStepMakesItsOwnPictureGoesBack) {
-    vellumo::shell::KeptPictureMemory kept;
-    const QSize size(4000, 3000);
-    const QImage photo = vellumo::testing::photoLikePicture(size, 5);
-    constexpr qint64 kMB = 1 << 20;
-    for (const bool wholly : {false, true}) {
-        SCOPED_TRACE(wholly ? "taken once packed" : "taken while packed");
-        CutoutUndoStack stack;
-        stack.setBase(photo);
-        QImage level = *PolygonCutout(photo, QPolygon(QRect(300, 200, 3400, 2600)));
-        const QImage expected = level.copy();
-        const QImage next = *PolygonCutout(photo, QPolygon(QRect(500, 400, 3000, 2200)));
-        stack.push(level);
-        level = QImage(); // the stack holds it alone
-        const qint64 held = vellumo::testing::ResidentBytes("RssAnon:");
-        {
-            // The copy is dropped before the packing has begun: a busy
-            // machine could otherwise let it finish first.
-            PoolHold hold;
-            stack.packAgainst(next);
-            stack.dropCopy(); // as the editor does before a step that makes a picture of its own
-        }
-        if (wholly) {
-            stack.waitPacked();
-            EXPECT_LT(vellumo::testing::ResidentBytes("RssAnon:"), held - 40 * kMB);
-        } else {
-            QDeadlineTimer deadline(60000);
-            while (vellumo::testing::ResidentBytes("RssAnon:") > held - 8 * kMB && !deadline.hasExpired())
-                QThread::yieldCurrentThread();
-            EXPECT_LE(vellumo::testing::ResidentBytes("RssAnon:"), held - 8 * kMB);
-        }
-        EXPECT_TRUE(stack.pop() == expected);
-    }
-}
-
-TEST(CutoutUndoMemory, TenUndosTakeLessThanOneAndAHalfPicturesMore) {
-    const QSize size(4000, 3000);
+// A level holds the old pixels of what its step wrote and where they go: an
+// eraser stroke's pixels, a fill's runs (rows of short runs kept whole
+// rather than one entry a run), nothing for a step that changed nothing.
+TEST(CutoutUndo, ALevelCostsWhatItsStepChanged) {
+    const QSize size(400, 300);
     const qint64 picture = qint64(size.width()) * size.height() * 4;
-    QImage photo(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb((x * 7 + y) & 255, (y * 5 + x / 3) & 255, (x ^ y) & 255);
+    CutoutPictures p;
+    p.working = QImage(size, QImage::Format_RGB32);
+    p.working.fill(qRgb(90, 140, 200));
+    int runs = 0;
+    const auto keepWorking = [&](CutoutLevel& level) {
+        return [&](int y, int x1, int x2) {
+            ++runs;
+            level.keepPixels(p, CutoutPictures::Working, y, x1, x2);
+        };
+    };
+
+    CutoutLevel stroke;
+    qint64 changed = 0;
+    for (int x = 20; x < 380; x += 4) {
+        const QImage before = p.working.copy();
+        StampEraser(p.working, QPoint(x, 150), 10, EraserCircle, keepWorking(stroke));
+        for (int y = 0; y < size.height(); ++y)
+            for (int i = 0; i < size.width(); ++i)
+                changed += before.pixel(i, y) != p.working.pixel(i, y);
     }
-    CutoutUndoStack stack;
-    stack.setBase(photo);
-    QImage working = photo;
-    for (int i = 0; i < 10; ++i) {
-        stack.push(working);
-        QPolygon outline;
-        for (int k = 0; k < 400; ++k) {
-            const double a = k * 2 * M_PI / 400;
-            outline << QPoint(int(2000 + (900 + 40 * i) * std::cos(a)), int(1500 + 700 * std::sin(a)));
-        }
-        working = *PolygonCutout(photo, outline);
-        stack.waitPacked();
+    // The old pixels and sixteen bytes a run that tell where they go.
+    EXPECT_GT(changed, 0);
+    EXPECT_LE(stroke.bytes(), changed * 4 + runs * 16);
+    EXPECT_EQ(stroke.area(), QRect(10, 140, 377, 21));
+
+    CutoutLevel none;
+    StampEraser(p.working, QPoint(100, 150), 5, EraserSquare, keepWorking(none)); // all black already
+    EXPECT_EQ(none.bytes(), 0);
+
+    // A comb: teeth a pixel wide, a pixel apart, hanging from the top row.
+    for (int y = 1; y < size.height(); ++y)
+        for (int x = 1; x < size.width(); x += 2)
+            p.working.setPixel(x, y, qRgb(240, 240, 230));
+    const QImage combed = p.working.copy();
+    CutoutLevel comb;
+    ASSERT_TRUE(EraseContiguous(p.working, QPoint(0, 0), 10, {}, keepWorking(comb)));
+    EXPECT_LE(comb.bytes(), picture * 11 / 10);
+    comb.undo(p);
+    EXPECT_EQ(p.working, combed);
+}
+
+// The session's steps and Annulers write in the working picture itself: its
+// memory stays the same from the first step to the last undo, and eleven
+// levels of fills, cut-outs and strokes hold what those steps changed.
+TEST(CutoutUndo, StepsAndAnnulersChangeTheWorkingPictureInPlace) {
+    cutoutShared() = CutoutSharedState();
+    shell::ScriptedMessages script;
+    shell::ScopedMessageService use(&script);
+    CutoutOpening opening;
+    opening.reference = vellumo::testing::photoLikePicture(QSize(800, 600), 3);
+    opening.outline = QPolygon({QPoint(10, 10), QPoint(790, 40), QPoint(400, 590)});
+    CutoutSession s(opening);
+    cutoutShared().CutOutTolerance = 20;
+    const uchar* memory = s.working().constBits();
+    std::vector<QImage> shown;
+    const auto step = [&](auto act) {
+        shown.push_back(s.display().copy());
+        act();
+        s.waitForTool();
+        EXPECT_EQ(s.working().constBits(), memory) << shown.size();
+    };
+    if (s.keepMode()) s.switchKeepErase();
+    for (const QPoint seed : {QPoint(20, 20), QPoint(420, 320), QPoint(700, 500), QPoint(100, 500)})
+        step([&] {
+            s.press(Qt::LeftButton, seed);
+            s.release(Qt::LeftButton, seed);
+        });
+    s.setContiguous(false);
+    s.colourChosen(opening.reference.pixel(300, 200));
+    step([&] { s.go(); });
+    step([&] { s.polygonCutout(); });
+    s.setEraserMode(true);
+    for (int k = 0; k < 5; ++k)
+        step([&] {
+            s.press(Qt::LeftButton, QPointF(50 + k * 100, 100));
+            for (int x = 0; x < 200; x += 5)
+                s.move(QPointF(50 + k * 100 + x, 100 + x), Qt::LeftButton);
+            s.release(Qt::LeftButton, QPointF(250 + k * 100, 300));
+        });
+    EXPECT_EQ(s.undoLevels(), 11);
+    // What the eleven steps changed, pixel by pixel, with a little room for
+    // the bookkeeping and the gaps kept between close runs.
+    qint64 changed = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const QImage& before = shown[i];
+        const QImage& after = i + 1 < shown.size() ? shown[i + 1] : s.display();
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x)
+                changed += before.pixel(x, y) != after.pixel(x, y);
     }
-    ASSERT_TRUE(vellumo::testing::RestartResidentPeak());
-    const qint64 before = vellumo::testing::ResidentBytes("VmRSS:");
-    for (int i = 0; i < 10; ++i) {
-        working = stack.pop();
-        ASSERT_FALSE(working.isNull());
+    EXPECT_LE(s.undoBytes(), changed * 4 * 12 / 10 + 64 * 1024);
+    while (!shown.empty()) {
+        s.undo();
+        EXPECT_TRUE(s.display() == shown.back()) << shown.size();
+        EXPECT_EQ(s.working().constBits(), memory) << shown.size();
+        shown.pop_back();
     }
-    const qint64 growth = vellumo::testing::ResidentBytes("VmHWM:") - before;
-    EXPECT_LT(growth, picture * 3 / 2) << growth / (1024 * 1024) << " MB";
+    EXPECT_EQ(s.undoLevels(), 0);
+    EXPECT_TRUE(s.display() == opening.reference);
+}
+
+// Ctrl+Z pressed at once after a click, while the fill still runs, takes
+// that fill back as soon as it ends: nothing is lost, nothing is said.
+TEST(CutoutUndo, AnAnnulerWhileAToolRunsTakesItsStepBackWhenItEnds) {
+    cutoutShared() = CutoutSharedState();
+    shell::ScriptedMessages script;
+    shell::ScopedMessageService use(&script);
+    CutoutOpening opening;
+    opening.reference = vellumo::testing::photoLikePicture(QSize(400, 300), 3);
+    CutoutSession s(opening);
+    if (s.keepMode()) s.switchKeepErase();
+    const QImage before = s.display().copy();
+    const auto letGo = s.holdToolThread();
+    s.press(Qt::LeftButton, QPointF(20, 20));
+    s.release(Qt::LeftButton, QPointF(20, 20));
+    ASSERT_TRUE(s.running());
+    EXPECT_TRUE(s.commands().undo);
+    s.undo();
+    letGo();
+    s.waitForTool();
+    EXPECT_TRUE(s.display() == before);
+    EXPECT_EQ(s.undoLevels(), 0);
+    EXPECT_TRUE(script.messages.empty());
 }

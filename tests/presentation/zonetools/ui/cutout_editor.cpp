@@ -1,0 +1,72 @@
+// cutout_editor PICTURE: opens the cut-out editor window on a picture file,
+// as the zone "zone" of a working folder of its own, for trying the window by
+// hand or under a virtual display. Each change of the picture shown is told
+// on stderr with the time since the input that led to it (a press or release
+// of a mouse button, a key), so that a driven session shows how long each
+// step and each undo took on the clock.
+
+#include "presentation/zonetools/ui/CT_Detourage.h"
+#include "shell/pictures.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace vellumo::presentation::zonetools;
+
+namespace {
+
+// Remembers when the last input arrived.
+class InputClock : public QObject {
+public:
+    QElapsedTimer since;
+    QString what = QStringLiteral("opening");
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::KeyPress) &&
+            watched->isWidgetType() && event->spontaneous()) {
+            since.restart();
+            what = t == QEvent::KeyPress ? QStringLiteral("key") : QStringLiteral("mouse");
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: cutout_editor PICTURE\n");
+        return 2;
+    }
+    const auto picture = vellumo::shell::LoadImageGdiPlus(QString::fromLocal8Bit(argv[1]), false);
+    if (!picture) {
+        std::fprintf(stderr, "cutout_editor: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    QTemporaryDir folder;
+    CutoutOpening opening;
+    opening.workFolder = folder.path();
+    opening.title = QStringLiteral("zone");
+    opening.reference = *picture;
+    const int w = picture->width(), h = picture->height();
+    opening.outline = QPolygon({QPoint(w / 8, h / 8), QPoint(w * 7 / 8, h / 6), QPoint(w * 3 / 4, h * 7 / 8),
+                                QPoint(w / 6, h * 3 / 4)});
+    InputClock clock;
+    clock.since.start();
+    app.installEventFilter(&clock);
+    CT_Detourage editor(opening);
+    QObject::connect(&editor.session(), &CutoutSession::displayChanged, [&](const QRect& area) {
+        std::fprintf(stderr, "picture changed %.1f ms after %s input (%dx%d at %d,%d)\n",
+                     double(clock.since.nsecsElapsed()) / 1e6, qPrintable(clock.what), area.width(),
+                     area.height(), area.x(), area.y());
+    });
+    editor.show();
+    return app.exec();
+}
