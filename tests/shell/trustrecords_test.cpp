@@ -323,7 +323,7 @@ TEST_F(TrustRecordsTest, AProjectAwayAMomentIsKnownWhenItComesBack) {
         other.begin(path("autres"), put(QStringLiteral("autres/projet%1.vpd").arg(i)));
         other.confirmWorkFolder(path("autres"));
     }
-    shell::TrustRecords::waitForPruning();
+    shell::TrustRecords::stopPruning();
     shell::TrustRecords::prune();
     ASSERT_TRUE(QDir().rename(out, stick));
 
