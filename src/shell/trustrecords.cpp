@@ -480,6 +480,14 @@ bool leaveFile(const QSqlDatabase& db, Fault fault) {
 // pruning takes its next step only once they are done.
 std::atomic<int> waitingWriters = 0;
 
+// Held by each write of this program to the store, and by each step of the
+// pruning: a write waits for the step under way to end, not for the
+// store's own retries.
+QMutex& writeMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
 // Runs statements as one write. Begun at once as a writer, so that another
 // instance holding the store is waited for (the busy timeout) rather than
 // found busy half-way; a write the file refuses is made in the session's
@@ -490,11 +498,14 @@ bool write(const std::function<bool(QSqlDatabase&)>& statements) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         QSqlDatabase db = database();
         if (!db.isValid()) return false;
-        if (run(db, "BEGIN IMMEDIATE")) {
-            if (statements(db) && run(db, "COMMIT")) return true;
-            const QSqlError error = lastFailure;
-            run(db, "ROLLBACK");
-            lastFailure = error;
+        {
+            const QMutexLocker writing(&writeMutex());
+            if (run(db, "BEGIN IMMEDIATE")) {
+                if (statements(db) && run(db, "COMMIT")) return true;
+                const QSqlError error = lastFailure;
+                run(db, "ROLLBACK");
+                lastFailure = error;
+            }
         }
         if (!leaveFile(db, faultOf(lastFailure))) return false;
     }
@@ -564,22 +575,6 @@ struct Pruning {
 Pruning& pruning() {
     static Pruning p;
     return p;
-}
-
-// Stops the pruning at its next step and waits for it: it may not outlive
-// the application it reports to.
-void stopPruning() {
-    Pruning& p = pruning();
-    QThread* thread = nullptr;
-    {
-        const QMutexLocker lock(&p.mutex);
-        thread = std::exchange(p.thread, nullptr);
-    }
-    if (!thread) return;
-    p.stop = true;
-    thread->wait();
-    delete thread;
-    p.stop = false;
 }
 
 } // namespace
@@ -696,18 +691,23 @@ int prune(int maxProjects, qint64 unusedFor) {
     qint64 left = counted.next() ? counted.value(0).toLongLong() : 0;
     counted.finish();
     int forgotten = 0;
+    // A failed step is taken back, and told once no write is held.
+    QSqlError failure;
     const auto fail = [&] {
-        const QSqlError error = lastFailure;
+        failure = lastFailure;
         run(db, "ROLLBACK");
-        tellPruneFailed(faultOf(error));
         return -1;
     };
-    while (!pruning().stop) {
-        // A write of the window waits at most one step.
-        while (waitingWriters > 0 && !pruning().stop)
-            QThread::msleep(1);
-        QElapsedTimer step;
-        step.start();
+    // The log is written back to the store by the pruning itself, between
+    // its steps: never by a write of the window that comes after them.
+    run(db, "PRAGMA wal_autocheckpoint = 0");
+    const auto checkpoints = qScopeGuard([&] { run(db, "PRAGMA wal_autocheckpoint = 1000"); });
+    // One step: drops the projects unused longest that are past either
+    // bound, for at most kPruneStepMs; returns how many, -1 on a failure.
+    const auto step = [&]() -> int {
+        const QMutexLocker writing(&writeMutex());
+        QElapsedTimer clock;
+        clock.start();
         if (!run(db, "BEGIN IMMEDIATE")) return fail();
         std::vector<qint64> ids;
         QSqlQuery oldest = execute(db, "SELECT id, used FROM projects ORDER BY used LIMIT 64");
@@ -717,21 +717,43 @@ int prune(int maxProjects, qint64 unusedFor) {
             ids.push_back(oldest.value(0).toLongLong());
         }
         oldest.finish();
-        if (ids.empty()) {
-            run(db, "ROLLBACK");
-            break;
-        }
         int dropped = 0;
         for (const qint64 id : ids) {
             if (!dropProject(db, id)) return fail();
             ++dropped;
-            if (step.elapsed() >= kPruneStepMs) break;
+            if (clock.elapsed() >= kPruneStepMs) break;
         }
-        if (!run(db, "COMMIT")) return fail();
+        if (!run(db, dropped > 0 ? "COMMIT" : "ROLLBACK")) return fail();
+        return dropped;
+    };
+    while (!pruning().stop) {
+        // A write of the window waits at most one step.
+        while (waitingWriters > 0 && !pruning().stop)
+            QThread::msleep(1);
+        const int dropped = step();
+        if (dropped < 0) tellPruneFailed(faultOf(failure));
+        if (dropped <= 0) return dropped < 0 ? -1 : forgotten;
         forgotten += dropped;
         left -= dropped;
+        run(db, "PRAGMA wal_checkpoint(PASSIVE)");
     }
     return forgotten;
+}
+
+// Also at the application's end: the pruning may not outlive the
+// application it reports to.
+void stopPruning() {
+    Pruning& p = pruning();
+    QThread* thread = nullptr;
+    {
+        const QMutexLocker lock(&p.mutex);
+        thread = std::exchange(p.thread, nullptr);
+    }
+    if (!thread) return;
+    p.stop = true;
+    thread->wait();
+    delete thread;
+    p.stop = false;
 }
 
 void pruneInBackground() {
@@ -763,16 +785,6 @@ void pruneInBackground() {
     Q_UNUSED(stopAtExit);
     // Behind the window's thread on a busy machine.
     thread->start(QThread::LowestPriority);
-}
-
-void waitForPruning() {
-    Pruning& p = pruning();
-    QThread* thread = nullptr;
-    {
-        const QMutexLocker lock(&p.mutex);
-        thread = p.thread;
-    }
-    if (thread) thread->wait();
 }
 
 void close() {

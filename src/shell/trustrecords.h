@@ -104,8 +104,9 @@ int prune(int maxProjects = kMaxProjects, qint64 unusedFor = kForgottenAfterMs);
 // Runs prune once a session for the store on a thread of its own, at low
 // priority: an opening never waits for it.
 void pruneInBackground();
-// Waits for the pruning started by pruneInBackground (tests).
-void waitForPruning();
+// Stops the pruning started by pruneInBackground at its next step, and
+// waits for it (tests).
+void stopPruning();
 
 // Closes this thread's connection (a test reopening the store).
 void close();

@@ -1,9 +1,11 @@
-// The record store of the author's decisions, keyed on project files: an
-// exercise opening (its working folder elsewhere than its file, pictures and
-// a help document chosen in the author's own folders, their copies
-// recorded) with no other record and with 100,000 records of other
-// projects. Goals: the opening costs at most 50 ms more with the 100,000
-// records; one choice is recorded in under 20 ms.
+// The record store of the author's decisions, keyed on project files: the
+// first opening of the author's exercise in a session (its working folder
+// elsewhere than its file, pictures chosen in her own folders, their copies
+// recorded), with a store of her ten records and with one of 1,000,000
+// records of other projects, a third of them unused for more than two years
+// and all of them past the most kept, so that the pruning has work to do
+// while the exercise opens. Goals: the first opening at most 50 ms slower
+// with the 1,000,000 records; one choice recorded meanwhile in under 20 ms.
 
 #include "privatefolders.h"
 
@@ -14,21 +16,30 @@
 #include "shell/messages.h"
 #include "shell/trustrecords.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 using namespace vellumo;
 
 namespace {
 
-constexpr int kRecords = 100000;
+constexpr int kRecords = 1000000;
 constexpr int kObjects = 8;
+// Many rounds, taken in turns: a busy machine moves single figures by tens
+// of milliseconds.
+constexpr int kRounds = 15;
 
 // The author's exercise: working folder in Travail, file in Documents, the
 // reference picture and eight object pictures chosen in Images.
@@ -84,90 +95,148 @@ struct AuthorsExercise {
     }
 };
 
-AuthorsExercise& exerciseOfTheAuthor() {
-    static AuthorsExercise made;
-    return made;
+// The store of the data folder data; the session's connection to it closed.
+QString storeIn(const QString& data) {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    shell::TrustRecords::close();
+    return shell::TrustRecordsPath();
 }
 
-// kRecords records of other project files, ten each: a working folder,
-// chosen files and copies, as years of use leave them.
-void fillStore() {
-    static bool filled = false;
-    if (filled) return;
-    filled = true;
-    for (int project = 0; project < kRecords / 10; ++project) {
-        const QString key = QStringLiteral("/home/prof/Exercices/projet%1/projet.vpd").arg(project);
-        const QString folder = QStringLiteral("/home/prof/Exercices/projet%1").arg(project);
-        shell::TrustRecords::addWorkFolder(key, folder + QStringLiteral("/travail"));
-        QStringList chosen;
-        for (int i = 0; i < 4; ++i)
-            chosen << QStringLiteral("/home/prof/Images/photo%1_%2.png").arg(project).arg(i);
-        shell::TrustRecords::addChosenFiles(key, chosen);
-        for (int i = 0; i < 5; ++i)
-            shell::TrustRecords::addCopy(key, folder + QStringLiteral("/travail/img/photo%1.png").arg(i),
-                                         {chosen.value(i % 4), 1000, 1000, "00"});
+// Adds kRecords records of other project files to the store at path, ten
+// each (a working folder, four chosen files, five copies), as years of use
+// leave them: their last use spread over the last three years.
+bool fillStore(const QString& path) {
+    bool filled = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("remplissage"));
+        db.setDatabaseName(path);
+        if (db.open() && db.transaction()) {
+            QSqlQuery project(db), record(db);
+            project.prepare(QStringLiteral("INSERT INTO projects(file, used) VALUES(?, ?)"));
+            record.prepare(
+                QStringLiteral("INSERT INTO records(project, kind, path, source) VALUES(?, ?, ?, ?)"));
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            const qint64 day = 24LL * 3600 * 1000;
+            filled = true;
+            for (int i = 0; filled && i < kRecords / 10; ++i) {
+                const QString folder = QStringLiteral("/home/prof/Exercices/projet%1").arg(i);
+                project.addBindValue(folder + QStringLiteral("/projet.vpd"));
+                project.addBindValue(now - (i % 1100) * day);
+                filled = project.exec();
+                const qint64 id = project.lastInsertId().toLongLong();
+                const auto add = [&](int kind, const QString& recorded, const QString& source) {
+                    record.addBindValue(id);
+                    record.addBindValue(kind);
+                    record.addBindValue(recorded);
+                    record.addBindValue(source);
+                    filled = filled && record.exec();
+                };
+                add(1, folder + QStringLiteral("/travail"), QStringLiteral(""));
+                for (int k = 0; k < 4; ++k)
+                    add(2, QStringLiteral("/home/prof/Images/photo%1_%2.png").arg(i).arg(k),
+                        QStringLiteral(""));
+                for (int k = 0; k < 5; ++k)
+                    add(3, folder + QStringLiteral("/travail/img/photo%1.png").arg(k),
+                        QStringLiteral("/home/prof/Images/photo%1_%2.png").arg(i).arg(k % 4));
+            }
+            filled = filled && db.commit();
+            if (!filled)
+                std::printf("%s / %s / %s\n", qPrintable(project.lastError().text()),
+                            qPrintable(record.lastError().text()), qPrintable(db.lastError().text()));
+        } else {
+            std::printf("%s\n", qPrintable(db.lastError().text()));
+        }
+        db.close();
     }
+    QSqlDatabase::removeDatabase(QStringLiteral("remplissage"));
+    return filled;
 }
 
-// Whether the last project of fillStore has its records.
-bool storeFilled() {
-    const QString last = QStringLiteral("/home/prof/Exercices/projet%1/projet.vpd").arg(kRecords / 10 - 1);
-    return shell::TrustRecords::chosenFiles(last).size() == 4 &&
-           shell::TrustRecords::copy(
-               last,
-               QStringLiteral("/home/prof/Exercices/projet%1/travail/img/photo4.png").arg(kRecords / 10 - 1));
+// A fresh copy of the store at from, alone in a data folder of its own.
+QString copyOfStore(const QString& from, const QString& data) {
+    const QString store = storeIn(data);
+    QDir().mkpath(QFileInfo(store).absolutePath());
+    return QFile::copy(from, store) ? data : QString();
 }
 
-void openings(benchmark::State& state) {
-    const AuthorsExercise& made = exerciseOfTheAuthor();
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        if (!made.open()) state.SkipWithError("the author's exercise was asked about or not opened");
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-    }
+// The first opening of a session with the store of data, in ms; -1 when the
+// exercise was asked about.
+double firstOpening(const AuthorsExercise& made, const QString& data) {
+    storeIn(data);
+    QElapsedTimer clock;
+    clock.start();
+    const bool opened = made.open();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    return opened ? ms : -1;
 }
 
-void BM_OpenExercise_NoOtherRecords(benchmark::State& state) {
-    openings(state);
-    state.SetLabel("reference for the next line");
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
-BENCHMARK(BM_OpenExercise_NoOtherRecords)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-
-void BM_OpenExercise_100000Records(benchmark::State& state) {
-    fillStore();
-    if (!storeFilled()) state.SkipWithError("the store was not filled");
-    openings(state);
-    state.SetLabel("goal: at most 50 ms more than with no other records");
-}
-BENCHMARK(BM_OpenExercise_100000Records)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-
-// One file chosen with a dialog, among the 100,000 records.
-void BM_RecordOneChoice_100000Records(benchmark::State& state) {
-    fillStore();
-    const AuthorsExercise& made = exerciseOfTheAuthor();
-    shell::ProjectFileGate gate;
-    gate.begin(made.work, made.file);
-    const QString chosen = made.dir.path() + QStringLiteral("/Images/objet0.png");
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        gate.choose(chosen);
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-    }
-    state.SetLabel("goal: under 20 ms");
-}
-BENCHMARK(BM_RecordOneChoice_100000Records)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     const testing::PrivateFolders folders;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    QTemporaryDir stores;
+
+    // The author's records alone, then the same store with 1,000,000 others.
+    const QString small = storeIn(stores.filePath(QStringLiteral("petit")));
+    const AuthorsExercise made;
+    shell::TrustRecords::stopPruning();
+    shell::TrustRecords::close();
+    const QString large = stores.filePath(QStringLiteral("grand.sqlite"));
+    QElapsedTimer filling;
+    filling.start();
+    if (!QFile::copy(small, large) || !fillStore(large)) {
+        std::printf("the store of %d records could not be made\n", kRecords);
+        return 1;
+    }
+    std::printf("store of %d records made in %.1f s (%.0f MB)\n", kRecords, filling.elapsed() / 1000.0,
+                QFileInfo(large).size() / 1e6);
+
+    std::vector<double> withTen, withMillion, choices;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString ten = copyOfStore(small, stores.filePath(QStringLiteral("dix%1").arg(round)));
+        const QString million = copyOfStore(large, stores.filePath(QStringLiteral("million%1").arg(round)));
+        if (ten.isEmpty() || million.isEmpty()) {
+            std::printf("the stores could not be copied\n");
+            return 1;
+        }
+        const auto withTheTen = [&] {
+            withTen.push_back(firstOpening(made, ten));
+            shell::TrustRecords::stopPruning();
+        };
+        if (round % 2 == 0) withTheTen();
+        // The pruning of the large store starts at this opening and goes on
+        // behind it and the choice that follows.
+        withMillion.push_back(firstOpening(made, million));
+        shell::ProjectFileGate gate;
+        gate.begin(made.work, made.file);
+        QElapsedTimer clock;
+        clock.start();
+        gate.choose(made.dir.path() + QStringLiteral("/Images/objet0.png"));
+        choices.push_back(clock.nsecsElapsed() / 1e6);
+        shell::TrustRecords::stopPruning();
+        if (round % 2 == 1) withTheTen();
+        // The copies of this round are no longer needed.
+        shell::TrustRecords::close();
+        QDir(ten).removeRecursively();
+        QDir(million).removeRecursively();
+        if (*std::min_element(withTen.begin(), withTen.end()) < 0 || withMillion.back() < 0) {
+            std::printf("the author's exercise was asked about or not opened\n");
+            return 1;
+        }
+    }
+    const double ten = median(withTen), million = median(withMillion);
+    std::printf("first opening, store of 10 records:        %7.1f ms (median of %d)\n", ten, kRounds);
+    std::printf("first opening, store of 1,000,000 records: %7.1f ms (median of %d)\n", million, kRounds);
+    std::printf("difference: %+.1f ms   goal: +50 ms\n", million - ten);
+    std::printf("one choice recorded while the store is pruned: %.1f ms (median)   goal: under 20 ms\n",
+                median(choices));
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "shell/messages.h"
 #include "shell/settingsfile.h"
 #include "shell/trustrecords.h"
+#include "storefolder.h"
 #include "testutil.h"
 
 #include <QDateTime>
@@ -262,12 +263,7 @@ bool setLastUse(const QString& key, qint64 used) {
 // files are away (a USB stick taken out) stays whole.
 TEST_F(TrustRecordsTest, PruningForgetsByLastUseAndCountNeverByAbsence) {
     // A store of this test's own: the counts are of its projects only.
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(path("donnees")));
-    const auto restore = qScopeGuard([&] {
-        shell::TrustRecords::close();
-        qputenv("XDG_DATA_HOME", dataHome);
-    });
+    const vellumo::testing::StoreFolder own(path("donnees"));
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 day = 24LL * 3600 * 1000;
     const QString photo = QFileInfo(put("cle/photo.png")).canonicalFilePath();
@@ -323,7 +319,7 @@ TEST_F(TrustRecordsTest, AProjectAwayAMomentIsKnownWhenItComesBack) {
         other.begin(path("autres"), put(QStringLiteral("autres/projet%1.vpd").arg(i)));
         other.confirmWorkFolder(path("autres"));
     }
-    shell::TrustRecords::waitForPruning();
+    shell::TrustRecords::stopPruning();
     shell::TrustRecords::prune();
     ASSERT_TRUE(QDir().rename(out, stick));
 
@@ -455,12 +451,7 @@ TEST_F(TrustRecordsTest, AStoreWhoseWritesFailLaterIsToldOnceAndLosesNothing) {
         std::printf("no small file system here, not tried\n");
         return;
     }
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path()));
-    const auto restore = qScopeGuard([&] {
-        shell::TrustRecords::close();
-        qputenv("XDG_DATA_HOME", dataHome);
-    });
+    const vellumo::testing::StoreFolder own(disk.path());
     const QString store = shell::TrustRecordsPath();
     const QString key = shell::ProjectFileKey(put("projets/cours.vpd"));
     const QString before = QFileInfo(put("projets/avant/a.png")).canonicalFilePath();
@@ -503,12 +494,7 @@ TEST_F(TrustRecordsTest, AFailedPruningIsTold) {
         std::printf("no small file system here, not tried\n");
         return;
     }
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path()));
-    const auto restore = qScopeGuard([&] {
-        shell::TrustRecords::close();
-        qputenv("XDG_DATA_HOME", dataHome);
-    });
+    const vellumo::testing::StoreFolder own(disk.path());
     const QString photo = QFileInfo(put("p/photo.png")).canonicalFilePath();
     QStringList old;
     for (int i = 0; i < 40; ++i) {
@@ -537,12 +523,7 @@ TEST_F(TrustRecordsTest, AFailedPruningIsTold) {
 // with the session's store in memory, saying why.
 TEST_F(TrustRecordsTest, AStoreHeldByAnotherProgramDelaysTheWindowOnlyAMoment) {
     // A store of this test's own: the session leaves it for one in memory.
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(path("donnees")));
-    const auto restore = qScopeGuard([&] {
-        shell::TrustRecords::close();
-        qputenv("XDG_DATA_HOME", dataHome);
-    });
+    const vellumo::testing::StoreFolder own(path("donnees"));
     const QString key = shell::ProjectFileKey(put("a/cours.vpd"));
     ASSERT_TRUE(shell::TrustRecords::addChosenFiles(key, {"/x/un.png"}));
     shell::TrustRecords::close();

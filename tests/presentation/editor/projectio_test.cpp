@@ -6,6 +6,7 @@
 #include "fulldisk.h"
 #include "secretfiles.h"
 #include "sounds.h"
+#include "storefolder.h"
 
 #include "media/mediaattach.h"
 #include "presentation/editor/presentationeditor.h"
@@ -26,14 +27,12 @@
 #include "shell/pictures.h"
 #include "shell/scrambler.h"
 #include "shell/settingsfile.h"
-#include "shell/trustrecords.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -99,6 +98,18 @@ protected:
         options.elementsFolder = vellumo::testing::binPath(QStringLiteral("elements"));
         options.openPage = [](const QString&) {};
         return CreateWebPage(p, shown, options);
+    }
+    // The author's presentation with its working folder work elsewhere than
+    // its file, its reference picture photo chosen with a dialog, saved as
+    // file; true when saved.
+    bool saveAuthorsProject(PresentationProject& p, const QString& work, const QString& photo,
+                            const QString& file) {
+        MakeFixtureProject(p, work);
+        p.FileGate.confirmWorkFolder(work);
+        if (!ChooseReferencePicture(p, photo, io.services())) return false;
+        io.saveAnswers = {file};
+        messages.answers = {shell::AnswerNo};
+        return SaveProject(p, 0, io.services()).outcome == SaveOutcome::Saved;
     }
     // How many messages so far name text.
     int toldAbout(const QString& text) const {
@@ -1017,12 +1028,7 @@ TEST_F(ProjectIoTest, AuthorsOwnProjectStaysTrustedAtEveryOpening) {
         const QString file = home + "/Documents/visite.vpb";
 
         PresentationProject made;
-        MakeFixtureProject(made, work);
-        made.FileGate.confirmWorkFolder(work);
-        ASSERT_TRUE(ChooseReferencePicture(made, photo, io.services()));
-        io.saveAnswers = {file};
-        messages.answers = {shell::AnswerNo};
-        ASSERT_EQ(SaveProject(made, 0, io.services()).outcome, SaveOutcome::Saved);
+        ASSERT_TRUE(saveAuthorsProject(made, work, photo, file));
         ASSERT_TRUE(author.openOtherProjects(c.otherProjects, "vpb"));
         for (int opening = 1; opening <= 3; ++opening) {
             SCOPED_TRACE(opening);
@@ -1123,12 +1129,7 @@ TEST_F(ProjectIoTest, ASaveOnAFullDiskIsToldOnce) {
         std::printf("no small file system here, not tried\n");
         return;
     }
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path() + "/donnees"));
-    const auto restore = qScopeGuard([&] {
-        shell::TrustRecords::close();
-        qputenv("XDG_DATA_HOME", dataHome);
-    });
+    const vellumo::testing::StoreFolder own(disk.path() + "/donnees");
     const QString photo = dir.filePath("Images/photo.png");
     ASSERT_TRUE(QDir().mkpath(dir.filePath("Images")));
     ASSERT_TRUE(vellumo::testing::FixturePicture(64, 48).save(photo));
@@ -1136,12 +1137,7 @@ TEST_F(ProjectIoTest, ASaveOnAFullDiskIsToldOnce) {
     const QString file = disk.path() + "/Documents/visite.vpb";
     ASSERT_TRUE(QDir().mkpath(disk.path() + "/Documents"));
     PresentationProject p;
-    MakeFixtureProject(p, work);
-    p.FileGate.confirmWorkFolder(work);
-    ASSERT_TRUE(ChooseReferencePicture(p, photo, io.services()));
-    io.saveAnswers = {file};
-    messages.answers = {shell::AnswerNo};
-    ASSERT_EQ(SaveProject(p, 0, io.services()).outcome, SaveOutcome::Saved);
+    ASSERT_TRUE(saveAuthorsProject(p, work, photo, file));
 
     disk.fill(0);
     messages.messages.clear();
