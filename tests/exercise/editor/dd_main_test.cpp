@@ -709,8 +709,10 @@ TEST_F(DD_MainWindow, SaveWritesTheProjectFileAndThenTheFullArchiveOfIt) {
     const size_t before = messages.messages.size();
     window->runCommand(ExerciseCommand::Save);
     ASSERT_EQ(messages.messages.size(), before + 1);
+    // Saved in place over its own file, with no dialog: the question may
+    // say it is saved.
     EXPECT_EQ(messages.messages.back().prompt,
-              "Votre projet va être enregistré.\r\n\r\nSouhaitez-vous conserver une sauvegarde complète de "
+              "Votre projet est enregistré.\r\n\r\nSouhaitez-vous conserver une sauvegarde complète de "
               "l'état actuel du projet ?");
 
     // The file written holds the typed title, and nothing is left to save.

@@ -303,11 +303,11 @@ TEST_F(ProjectIoTest, SaveFlowAsksAfterTheCheckAndArchivesOnlyWhatIsSaved) {
     EXPECT_EQ(messages.messages[0].icon, shell::IconCritical);
     p.strAffiche = "Visite";
 
-    // "Oui" to the archive, then the dialog is cancelled: no archive. The
-    // question's first line follows the command: the save in place (menu
-    // and toolbar) or the save under a name.
+    // "Oui" to the archive, then the dialog is cancelled: no archive. A
+    // project never saved is asked its name by either command, and the
+    // question says so.
     for (const auto& [command, first] :
-         {std::pair{EditorCommand::SaveInPlace, "Votre projet est enregistré."},
+         {std::pair{EditorCommand::SaveInPlace, "Votre projet va être enregistré."},
           std::pair{EditorCommand::SaveAs, "Votre projet va être enregistré."}}) {
         messages.messages.clear();
         messages.answers = {shell::AnswerYes};
