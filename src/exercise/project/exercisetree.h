@@ -110,6 +110,14 @@ bool NameAcceptedCopies(ExerciseProject& project);
 // name.
 void RememberWorkCopies(const ExerciseProject& project);
 
+// The bare names of the files the project uses in sub of its working folder
+// ("img", "media", "" for the folder itself): the reference picture's
+// copies, the background, the movable and fixed objects' files, the help
+// document, the soundtrack and, at the top, the project file. The name held
+// by except (a field of project, the part being chosen anew) is left out.
+QStringList WorkFolderNamesInUse(const ExerciseProject& project, const QString& sub,
+                                 const QString* except = nullptr);
+
 // After the working folder moved from oldFolder to the project's folder:
 // the page and the files named in the former folder are named in the new
 // one (see shell::FollowMovedFolder).

@@ -358,6 +358,20 @@ void RememberWorkCopies(const ExerciseProject& p) {
     });
 }
 
+QStringList WorkFolderNamesInUse(const ExerciseProject& p, const QString& sub, const QString* except) {
+    QStringList names;
+    const auto add = [&](const QString& name, const QString& at) {
+        const QString bare = shell::BareFileName(name);
+        if (&name != except && at == sub && !bare.isEmpty() && !names.contains(bare)) names << bare;
+    };
+    add(p.ImageFile, QStringLiteral("img"));
+    forEachSource(p, [&](const QString&, const QString& at, const QString& name) { add(name, at); });
+    for (const FixedObject& fixed : p.FixedObjects)
+        if (fixed.Kind != QLatin1String("txt")) add(fixed.Content, fixedObjectFolder(fixed.Content));
+    add(p.ProjectName, QString());
+    return names;
+}
+
 void FollowMovedWorkFolder(ExerciseProject& p, const QString& oldFolder) {
     p.PageWeb = shell::MovedPath(p.PageWeb, oldFolder, p.strFolderName);
     forEachSource(p, [&](QString& source, const QString&, const QString&) {

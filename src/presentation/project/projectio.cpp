@@ -369,11 +369,21 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
             madeHere = true;
     }
     // A source taken in on "Oui" is copied, and the project names the copy
-    // from now on (the work image is then made from it).
-    if (ownWork && copyReference && linkedImg.isEmpty() && gate.accepted(p.OrigImageFile) &&
-        shell::CopyCheckedFile(p.OrigImageFile, referenceCopy) &&
-        gate.nameCopy(p.OrigImageFile, referenceCopy))
-        p.Saved = false;
+    // from now on (the work image is then made from it). A copy already
+    // there, asked about because the work image was missing, is named when
+    // it holds the source's bytes; another file of its name is kept, and
+    // the copy takes a free name beside it.
+    if (ownWork && !referenceCopy.isEmpty() && linkedImg.isEmpty() && gate.accepted(p.OrigImageFile)) {
+        QString copy = referenceCopy;
+        const QFileInfo there(copy);
+        if (there.isSymLink() || (there.exists() && !shell::SameFileContent(p.OrigImageFile, copy)))
+            copy = shell::JoinPath(shell::GetParentFolder(referenceCopy),
+                                   shell::FreeFileName(shell::GetParentFolder(referenceCopy),
+                                                       OriginalCopyName(p.OrigImageFile)));
+        if ((shell::FileExists(copy) || shell::CopyCheckedFile(p.OrigImageFile, copy)) &&
+            gate.nameCopy(p.OrigImageFile, copy))
+            p.Saved = false;
+    }
     if (ownWork) {
         // The rows keep the copies' names already: once the copy is there,
         // the next save names it.
