@@ -103,6 +103,12 @@ QString ReferenceWithheldNote(const ExerciseProject& project, const QString& pat
 // now on. Returns whether a name changed.
 bool NameAcceptedCopies(ExerciseProject& project);
 
+// Brings up to date, as an opening does, every copy in the working folder
+// that this program made of a source the author may edit (picture objects,
+// help document, soundtrack) and that still holds what it was made with:
+// a page made now shows what the author has now.
+void RefreshSourceCopies(const ExerciseProject& project);
+
 // Records for the project file, as its source's copy, every file of the
 // working folder that holds the bytes of the source the project names for
 // it, when the project may read that source (ProjectFileGate::recordCopy):

@@ -207,6 +207,16 @@ void copyHelpDocument(const ExerciseProject& p, const QString& projectFile) {
     copyIntoWork(p, p.DocumentBouton, QString(), p.DocumentOrigBouton, Copy::Refreshed);
 }
 
+// The copies the author may have edited at their source since they were
+// made: the picture objects, the help document and the soundtrack, each
+// brought up to date from its source when it is that source's own copy.
+void refreshSourceCopies(const ExerciseProject& p, const QString& projectFile) {
+    copyPictureObjects(p);
+    copyHelpDocument(p, projectFile);
+    if (!p.AudioFileOrig.isEmpty())
+        copyIntoWork(p, p.AudioFileOrig, QStringLiteral("media"), p.AudioFile, Copy::Refreshed);
+}
+
 // A help document whose copy name the working folder may not take (a
 // hidden name, the project file's or the page's) is never copied: the author
 // is told by name, and the project goes without it, its button off.
@@ -349,6 +359,10 @@ bool NameAcceptedCopies(ExerciseProject& p) {
     return named;
 }
 
+void RefreshSourceCopies(const ExerciseProject& p) {
+    refreshSourceCopies(p, p.OwnFile);
+}
+
 void RememberWorkCopies(const ExerciseProject& p) {
     if (p.strFolderName.isEmpty() || !p.FileGate.ownWorkFolder()) return;
     forEachSource(p, [&](const QString& source, const QString& sub, const QString& name) {
@@ -460,10 +474,7 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
     copyIntoWork(p, p.OrigBackgroundImage, QStringLiteral("img"), p.strBackgroundImage, Copy::WhenMissing);
     if (ExerciseEditorView* view = p.editorView())
         view->showBackgroundMarker(!p.strBackgroundImage.isEmpty());
-    copyPictureObjects(p);
-    copyHelpDocument(p, path);
-    if (!p.AudioFileOrig.isEmpty())
-        copyIntoWork(p, p.AudioFileOrig, QStringLiteral("media"), p.AudioFile, Copy::Refreshed);
+    refreshSourceCopies(p, path);
     copyFixedObjects(p);
     RememberWorkCopies(p);
 
@@ -502,8 +513,7 @@ bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
     copyIntoWork(p, p.OrigImageFile, img, p.ImageFile, Copy::Refreshed);
     ShowReferencePicture(p);
     copyIntoWork(p, p.OrigBackgroundImage, img, p.strBackgroundImage, Copy::Refreshed);
-    copyPictureObjects(p);
-    copyHelpDocument(p, path);
+    refreshSourceCopies(p, path);
     RememberWorkCopies(p);
     if (!complete)
         shell::ShowMessage(SurplusRowsMessage(), shell::ButtonsOk, shell::IconExclamation,
