@@ -90,6 +90,13 @@ QString MediaChoiceError(const QString& path) {
     const QString x = shell::GetFileExtension(name);
     if (!name.contains(u'.') || !SevenFormats().contains(x))
         return QStringLiteral("Ce type de fichier n'est pas pris en charge\u00A0:") + kCrLf + name;
+    // Checked where it is chosen: a file that is not what its name says
+    // would reach the project and stay silent on the page.
+    if (!shell::MediaContentMatches(path, x))
+        return QStringLiteral("Ce fichier n'est pas un fichier ") + x + QStringLiteral(" lisible\u00A0:") +
+               kCrLf + name + kCrLf +
+               QStringLiteral("Il est peut-être endommagé, ou son nom ne dit pas ce qu'il contient.") +
+               kCrLf + QStringLiteral("Choisissez un autre fichier.");
     return {};
 }
 

@@ -4,12 +4,14 @@
 #include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/offthread.h"
+#include "shell/pagenames.h"
 #include "shell/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
 
 #include <cstdint>
 #include <cstring>
@@ -399,6 +401,24 @@ QString LinkedCopyTargetText(const QString& name) {
            name + QStringLiteral("\r\n") +
            QStringLiteral(
                "qui est un lien vers un autre fichier\u00A0; le fichier choisi n'a pas été copié.");
+}
+
+QString InUseCopyNameText(const QString& folder, const QString& taken, const QString& stored) {
+    const QString crlf = QStringLiteral("\r\n");
+    return folder + QStringLiteral(" contient déjà un autre fichier nommé") + crlf + taken + crlf +
+           QStringLiteral("qu'utilise une autre partie du projet\u00A0: il n'est pas remplacé.") + crlf +
+           QStringLiteral("Le fichier choisi est copié sous le nom") + crlf + stored;
+}
+
+QString FreeNameBesideUsed(const QString& folder, const QString& wanted, const QStringList& inUse) {
+    QSet<QString> taken;
+    for (const QString& name : inUse)
+        taken.insert(PageFileNames::DiskKey(name));
+    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+        taken.insert(PageFileNames::DiskKey(name));
+    return FreeFileName(wanted, [&taken](const QString& candidate) {
+        return taken.contains(PageFileNames::DiskKey(candidate));
+    });
 }
 
 QString ReplaceInFolderQuestion(const QString& folder, const QString& name) {

@@ -89,6 +89,15 @@ QString LinkedCopyTargetText(const QString& name);
 // folder of the project; folder says which ("Le dossier de travail",
 // "Le dossier media", "Le dossier img").
 QString ReplaceInFolderQuestion(const QString& folder, const QString& name);
+// What the author is told when a chosen file's copy takes the free name
+// stored because folder ("Le dossier de travail", ...) holds another file
+// named taken that another part of the project uses: that file is kept.
+QString InUseCopyNameText(const QString& folder, const QString& taken, const QString& stored);
+// The name under which a chosen file is copied into folder when wanted
+// names another file there that the project uses (inUse): the first
+// numbered form of wanted ("rocket_2.png") that no file of the folder and
+// no name of inUse takes, compared as the most forgiving disk would.
+QString FreeNameBesideUsed(const QString& folder, const QString& wanted, const QStringList& inUse);
 
 // Copies a file that a project names only when FileContentMatchesName(from,
 // the file name of to) holds: a file that is not what its row says is never

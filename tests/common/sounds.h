@@ -40,6 +40,25 @@ inline QByteArray SilentMp3() {
     return frame.repeated(40);
 }
 
+// The first bytes of a file of the media kind the name's extension says,
+// followed by tail: enough for the program's check of what a chosen media
+// file is, for tests that only copy and name such files. Other names get
+// tail alone.
+inline QByteArray MediaHead(const QString& name, const QByteArray& tail = "x") {
+    const QString ext = name.section(u'.', -1).toLower();
+    QByteArray head;
+    if (ext == QLatin1String("mp3")) head = "ID3";
+    if (ext == QLatin1String("ogg") || ext == QLatin1String("ogv")) head = "OggS";
+    if (ext == QLatin1String("wav")) head = QByteArray("RIFF\0\0\0\0WAVE", 12);
+    if (ext == QLatin1String("webm")) head = "\x1A\x45\xDF\xA3";
+    if (ext == QLatin1String("mp4"))
+        head = QByteArray("\0\0\0\x18"
+                          "ftyp",
+                          8);
+    if (ext == QLatin1String("flv")) head = "FLV";
+    return head + tail;
+}
+
 // A 440 Hz tone made by ffmpeg, encoded in the format of the file's
 // extension, as a real recording would be. "" when made, else why not.
 inline QString MakeTone(const QString& path, double seconds = 1) {

@@ -7,6 +7,7 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
+#include "sounds.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,15 +20,20 @@ using namespace vellumo::media;
 
 namespace {
 
+// A media file is written with the head of its kind before bytes, which
+// Read leaves out again: the attach checks what a chosen file is.
 void Write(const QString& path, const QByteArray& bytes = "x") {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    f.write(vellumo::testing::MediaHead(path, bytes));
 }
 QByteArray Read(const QString& path) {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<none>");
+    const QByteArray all = f.readAll();
+    const QByteArray head = vellumo::testing::MediaHead(path, {});
+    return all.startsWith(head) ? all.mid(head.size()) : all;
 }
 QStringList Listing(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);

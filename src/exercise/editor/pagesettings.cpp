@@ -242,17 +242,22 @@ bool PageSettings::chooseBackgroundPicture() {
         m_services.ask(problem, shell::ButtonsOk, shell::IconCritical);
         return false;
     }
-    const QString name = CopyName(path);
-    if (name.isEmpty()) return false;
+    const QString wanted = CopyName(path);
+    if (wanted.isEmpty()) return false;
+    QString name = wanted;
     // Nothing is copied outside a working folder.
-    QString error;
-    const QString copy = Joined(Joined(m_project.strFolderName, QStringLiteral("img")), name);
-    if (!m_project.strFolderName.isEmpty() && !mayCopyChosen(path, copy)) return false;
-    if (!m_project.strFolderName.isEmpty() && !platform::CopyFileWhole(path, copy, &error)) {
-        m_services.ask(error, shell::ButtonsOk, shell::IconExclamation);
-        return false;
+    if (!m_project.strFolderName.isEmpty()) {
+        name = copyNameFor(path, QStringLiteral("img"), wanted, &m_project.strBackgroundImage);
+        if (name.isEmpty()) return false;
+        QString error;
+        const QString copy = Joined(Joined(m_project.strFolderName, QStringLiteral("img")), name);
+        if (!platform::CopyFileWhole(path, copy, &error)) {
+            m_services.ask(error, shell::ButtonsOk, shell::IconExclamation);
+            return false;
+        }
+        tellInUseName(wanted, name);
     }
-    if (const QString renamed = shell::RenamedCopyText(path, name); !renamed.isEmpty())
+    if (const QString renamed = shell::RenamedCopyText(path, wanted); !renamed.isEmpty())
         m_services.ask(renamed, shell::ButtonsOk, shell::IconInformation);
     m_project.FileGate.choose(path);
     m_project.OrigBackgroundImage =
@@ -261,27 +266,42 @@ bool PageSettings::chooseBackgroundPicture() {
     return true;
 }
 
-bool PageSettings::mayCopyChosen(const QString& path, const QString& target) {
+QString PageSettings::copyNameFor(const QString& path, const QString& sub, const QString& wanted,
+                                  const QString* field) {
     // Nothing is written in a working folder that is not the project's own.
     if (const QString refusal = m_project.FileGate.workFolderWriteRefusal(m_project.strFolderName,
                                                                           shell::WorkFolderWrite::ChosenFile);
         !refusal.isEmpty()) {
         m_services.ask(refusal, shell::ButtonsOk, shell::IconExclamation);
-        return false;
+        return {};
     }
-    const QFileInfo there(target);
-    if (!there.exists() && !there.isSymLink()) return true;
+    const QString folder = sub.isEmpty() ? m_project.strFolderName : Joined(m_project.strFolderName, sub);
+    const QFileInfo there(Joined(folder, wanted));
+    if (!there.exists() && !there.isSymLink()) return wanted;
     // A link is written where it leads, which its name does not tell.
     if (there.isSymLink()) {
         m_services.ask(shell::LinkedCopyTargetText(there.fileName()), shell::ButtonsOk,
                        shell::IconExclamation);
-        return false;
+        return {};
     }
     // The same file again, or its own copy: nothing of the author's is lost.
-    if (shell::SameFileContent(path, target)) return true;
+    if (shell::SameFileContent(path, there.filePath())) return wanted;
+    // A file another part of the project shows (a movable object's picture)
+    // is never given the chosen file's content: the choice takes a name of
+    // its own beside it.
+    const QStringList inUse = DD_Declarations::WorkFolderNamesInUse(m_project, sub, field);
+    if (inUse.contains(wanted, Qt::CaseInsensitive)) return shell::FreeNameBesideUsed(folder, wanted, inUse);
     return m_services.ask(
                shell::ReplaceInFolderQuestion(QStringLiteral("Le dossier de travail"), there.fileName()),
-               shell::ButtonsYesNo, shell::IconQuestion) == shell::AnswerYes;
+               shell::ButtonsYesNo, shell::IconQuestion) == shell::AnswerYes
+               ? wanted
+               : QString();
+}
+
+void PageSettings::tellInUseName(const QString& wanted, const QString& name) {
+    if (name == wanted) return;
+    m_services.ask(shell::InUseCopyNameText(QStringLiteral("Le dossier de travail"), wanted, name),
+                   shell::ButtonsOk, shell::IconInformation);
 }
 
 bool PageSettings::removeBackgroundPicture() {
@@ -317,15 +337,21 @@ bool PageSettings::chooseHelpDocument() {
                        "(*.doc)|*.doc|Fichiers texte (*.txt)|*.txt|Tous (*.*)|*.*"),
         QStringLiteral("Sélectionnez un fichier d'aide ou un document de référence..."));
     if (path.isEmpty() || path == u"0") return false;
-    const QString name = CopyName(path);
-    if (name.isEmpty()) return false;
-    if (!m_project.strFolderName.isEmpty() && !mayCopyChosen(path, Joined(m_project.strFolderName, name)))
-        return false;
+    const QString wanted = CopyName(path);
+    if (wanted.isEmpty()) return false;
+    QString name = wanted;
+    if (!m_project.strFolderName.isEmpty()) {
+        name = copyNameFor(path, QString(), wanted, &m_project.DocumentOrigBouton);
+        if (name.isEmpty()) return false;
+    }
     m_project.FileGate.choose(path);
     m_project.DocumentBouton = shell::StorableSourcePath(path, Joined(m_project.strFolderName, name));
     m_project.DocumentOrigBouton = name;
-    if (!m_project.strFolderName.isEmpty()) shell::CopyFileOver(path, Joined(m_project.strFolderName, name));
-    if (const QString renamed = shell::RenamedCopyText(path, name); !renamed.isEmpty())
+    if (!m_project.strFolderName.isEmpty()) {
+        shell::CopyFileOver(path, Joined(m_project.strFolderName, name));
+        tellInUseName(wanted, name);
+    }
+    if (const QString renamed = shell::RenamedCopyText(path, wanted); !renamed.isEmpty())
         m_services.ask(renamed, shell::ButtonsOk, shell::IconInformation);
     return true;
 }

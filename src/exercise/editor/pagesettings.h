@@ -119,10 +119,14 @@ public:
     bool chooseHelpDocument();
 
 private:
-    // Whether the chosen file at path may be copied to target in the working
-    // folder: a folder of the project's own, never through a link, and a
-    // different file of that name replaced only after the author's "Oui".
-    bool mayCopyChosen(const QString& path, const QString& target);
+    // The name under which the chosen file at path is copied into sub of the
+    // working folder for field ("" when it is not): wanted in a folder of
+    // the project's own, never through a link; a different file of that
+    // name that another part of the project uses is kept and the copy takes
+    // a free name of its own; any other is replaced only after "Oui".
+    QString copyNameFor(const QString& path, const QString& sub, const QString& wanted, const QString* field);
+    // Tells the author the free name a copy took beside a file in use.
+    void tellInUseName(const QString& wanted, const QString& name);
 
     ExerciseProject& m_project;
     PageSettingsServices m_services;

@@ -30,9 +30,10 @@ ProjectCommandSteps ProjectCommandSteps::Defaults(ExerciseProject& project) {
     return s;
 }
 
-QString FullBackupQuestion() {
-    // Asked before the file is written, so it must not claim the save done.
-    return QStringLiteral("Votre projet va être enregistré.\r\n\r\n"
+QString FullBackupQuestion(bool asksForName) {
+    return (asksForName ? QStringLiteral("Votre projet va être enregistré.")
+                        : QStringLiteral("Votre projet est enregistré.")) +
+           QStringLiteral("\r\n\r\n"
                           "Souhaitez-vous conserver une sauvegarde complète de l'état actuel du projet ?");
 }
 
@@ -72,7 +73,8 @@ bool ExerciseProjectCommands::saveWithMode(int mode) {
     // No full backup is made in a working folder that is not the project's
     // own: none is offered, so that "Oui" never meets a refusal.
     const bool archive = m_project.FileGate.ownWorkFolder() &&
-                         m_steps.ask(FullBackupQuestion(), shell::ButtonsYesNo) == shell::AnswerYes;
+                         m_steps.ask(FullBackupQuestion(DD_Declarations::SaveAsksForName(m_project, mode)),
+                                     shell::ButtonsYesNo) == shell::AnswerYes;
     m_steps.readFields();
     if (!m_steps.saveProject(mode)) return false;
     if (archive) m_steps.makeArchive();

@@ -32,8 +32,10 @@ struct ProjectCommandSteps {
     static ProjectCommandSteps Defaults(ExerciseProject& project);
 };
 
-// The full-backup question of every save.
-QString FullBackupQuestion();
+// The full-backup question of every save, asked before the save: the
+// project "va être enregistré" while the save still has to ask for a name,
+// and "est enregistré" only when it goes ahead without a dialog.
+QString FullBackupQuestion(bool asksForName);
 
 class ExerciseProjectCommands {
 public:

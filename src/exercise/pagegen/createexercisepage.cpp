@@ -162,6 +162,8 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     result.message = project.FileGate.refusePageInForeignWorkFolder(
         work, QStringLiteral("dans l'onglet Projet des réglages de la page"), messageFrame(project));
     if (!result.message.isEmpty()) return result;
+    // Sources edited since the opening reach this page, not only the next.
+    DD_Declarations::RefreshSourceCopies(project);
     // A page name that is only a folder would write a hidden "html/.htm".
     if (ExercisePageBase(project).isEmpty()) {
         result.message = QStringLiteral("Le nom du fichier de page Web n'est pas défini !");

@@ -42,6 +42,9 @@ QString ProjectDialogTitle();
 // written; then the project, the settings, the caption and the snapshot
 // name it. A failed write is reported and changes none of those.
 bool INT_SaveProject(ExerciseProject& project, int mode);
+// Whether INT_SaveProject in that mode shows the save dialog before anything
+// is written (mode 0, or a project without its own file).
+bool SaveAsksForName(const ExerciseProject& project, int mode);
 
 // Makes path the project's file: the project, the last project of the
 // dialogs and section Module2 of the settings name it.

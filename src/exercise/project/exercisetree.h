@@ -103,12 +103,26 @@ QString ReferenceWithheldNote(const ExerciseProject& project, const QString& pat
 // now on. Returns whether a name changed.
 bool NameAcceptedCopies(ExerciseProject& project);
 
+// Brings up to date, as an opening does, every copy in the working folder
+// that this program made of a source the author may edit (picture objects,
+// help document, soundtrack) and that still holds what it was made with:
+// a page made now shows what the author has now.
+void RefreshSourceCopies(const ExerciseProject& project);
+
 // Records for the project file, as its source's copy, every file of the
 // working folder that holds the bytes of the source the project names for
 // it, when the project may read that source (ProjectFileGate::recordCopy):
 // the next opening of that file brings such a copy up to date whatever its
 // name.
 void RememberWorkCopies(const ExerciseProject& project);
+
+// The bare names of the files the project uses in sub of its working folder
+// ("img", "media", "" for the folder itself): the reference picture's
+// copies, the background, the movable and fixed objects' files, the help
+// document, the soundtrack and, at the top, the project file. The name held
+// by except (a field of project, the part being chosen anew) is left out.
+QStringList WorkFolderNamesInUse(const ExerciseProject& project, const QString& sub,
+                                 const QString* except = nullptr);
 
 // After the working folder moved from oldFolder to the project's folder:
 // the page and the files named in the former folder are named in the new

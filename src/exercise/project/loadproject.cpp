@@ -207,6 +207,16 @@ void copyHelpDocument(const ExerciseProject& p, const QString& projectFile) {
     copyIntoWork(p, p.DocumentBouton, QString(), p.DocumentOrigBouton, Copy::Refreshed);
 }
 
+// The copies the author may have edited at their source since they were
+// made: the picture objects, the help document and the soundtrack, each
+// brought up to date from its source when it is that source's own copy.
+void refreshSourceCopies(const ExerciseProject& p, const QString& projectFile) {
+    copyPictureObjects(p);
+    copyHelpDocument(p, projectFile);
+    if (!p.AudioFileOrig.isEmpty())
+        copyIntoWork(p, p.AudioFileOrig, QStringLiteral("media"), p.AudioFile, Copy::Refreshed);
+}
+
 // A help document whose copy name the working folder may not take (a
 // hidden name, the project file's or the page's) is never copied: the author
 // is told by name, and the project goes without it, its button off.
@@ -348,6 +358,10 @@ bool NameAcceptedCopies(ExerciseProject& p) {
     return named;
 }
 
+void RefreshSourceCopies(const ExerciseProject& p) {
+    refreshSourceCopies(p, p.OwnFile);
+}
+
 void RememberWorkCopies(const ExerciseProject& p) {
     if (p.strFolderName.isEmpty() || !p.FileGate.ownWorkFolder()) return;
     forEachSource(p, [&](const QString& source, const QString& sub, const QString& name) {
@@ -355,6 +369,20 @@ void RememberWorkCopies(const ExerciseProject& p) {
         if (!bare.isEmpty() && !source.isEmpty() && p.FileGate.allowed(source))
             p.FileGate.recordCopy(source, workPath(p, sub, bare));
     });
+}
+
+QStringList WorkFolderNamesInUse(const ExerciseProject& p, const QString& sub, const QString* except) {
+    QStringList names;
+    const auto add = [&](const QString& name, const QString& at) {
+        const QString bare = shell::BareFileName(name);
+        if (&name != except && at == sub && !bare.isEmpty() && !names.contains(bare)) names << bare;
+    };
+    add(p.ImageFile, QStringLiteral("img"));
+    forEachSource(p, [&](const QString&, const QString& at, const QString& name) { add(name, at); });
+    for (const FixedObject& fixed : p.FixedObjects)
+        if (fixed.Kind != QLatin1String("txt")) add(fixed.Content, fixedObjectFolder(fixed.Content));
+    add(p.ProjectName, QString());
+    return names;
 }
 
 void FollowMovedWorkFolder(ExerciseProject& p, const QString& oldFolder) {
@@ -445,10 +473,7 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
     copyIntoWork(p, p.OrigBackgroundImage, QStringLiteral("img"), p.strBackgroundImage, Copy::WhenMissing);
     if (ExerciseEditorView* view = p.editorView())
         view->showBackgroundMarker(!p.strBackgroundImage.isEmpty());
-    copyPictureObjects(p);
-    copyHelpDocument(p, path);
-    if (!p.AudioFileOrig.isEmpty())
-        copyIntoWork(p, p.AudioFileOrig, QStringLiteral("media"), p.AudioFile, Copy::Refreshed);
+    refreshSourceCopies(p, path);
     copyFixedObjects(p);
     RememberWorkCopies(p);
 
@@ -487,8 +512,7 @@ bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
     copyIntoWork(p, p.OrigImageFile, img, p.ImageFile, Copy::Refreshed);
     ShowReferencePicture(p);
     copyIntoWork(p, p.OrigBackgroundImage, img, p.strBackgroundImage, Copy::Refreshed);
-    copyPictureObjects(p);
-    copyHelpDocument(p, path);
+    refreshSourceCopies(p, path);
     RememberWorkCopies(p);
     if (!complete)
         shell::ShowMessage(SurplusRowsMessage(), shell::ButtonsOk, shell::IconExclamation,

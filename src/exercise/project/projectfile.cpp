@@ -119,6 +119,10 @@ void RecordProjectFile(ExerciseProject& p, const QString& path) {
     shell::WriteIni(module, QStringLiteral("ProjectName"), p.ProjectName);
 }
 
+bool SaveAsksForName(const ExerciseProject& p, int mode) {
+    return mode == 0 || p.OwnFile.isEmpty();
+}
+
 bool INT_SaveProject(ExerciseProject& p, int mode) {
     shell::AppState& state = shell::appState();
     const ExerciseServices& services = exerciseServices();
@@ -142,7 +146,7 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
 
     // Without a dialog only over the project's own file.
     QString target;
-    if (mode != 0 && !p.OwnFile.isEmpty()) {
+    if (!SaveAsksForName(p, mode)) {
         target = p.OwnFile;
     } else {
         target = shell::ChooseProjectFile(services.saveDialog, proposal.startFolder, kExerciseExtension,

@@ -571,10 +571,11 @@ bool PresentationEditor::saveProject(int mode) {
     clearSelection();
     // The settings are checked before anything is asked or archived.
     if (!TestConditions(m_project)) return false;
-    // "Sauvegarder le projet" and the toolbar save where the project is;
-    // "Sauvegarder le projet sous..." asks for the file first.
-    const QString first = mode == 0 ? QStringLiteral("Votre projet va être enregistré.")
-                                    : QStringLiteral("Votre projet est enregistré.");
+    // Asked before the save: it says the project is saved only when the
+    // save goes ahead without asking for a name, which may be cancelled.
+    const QString first = SaveAsksForName(m_project, mode)
+                              ? QStringLiteral("Votre projet va être enregistré.")
+                              : QStringLiteral("Votre projet est enregistré.");
     // No full backup is made in a working folder that is not the project's
     // own: none is offered, so that "Oui" never meets a refusal.
     const bool archive =
@@ -604,6 +605,9 @@ void PresentationEditor::reinitialise() {
 
 void PresentationEditor::refresh() {
     clearSelection();
+    // The author's way to get back a picture not shown yet (an answer that
+    // made its folder the project's own came after it was looked for).
+    if (m_workImage.isNull() && !m_project.ImageFile.isEmpty()) workImageChanged();
     refreshEditor();
 }
 

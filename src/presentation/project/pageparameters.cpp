@@ -359,6 +359,18 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
     return true;
 }
 
+QStringList ImgNamesInUse(const PresentationProject& project) {
+    QStringList names{shell::BareFileName(project.ImageFile), QStringLiteral("ptrouge.gif"),
+                      QStringLiteral("trans.gif"), QStringLiteral("trans.png")};
+    if (!project.OrigImageFile.isEmpty()) names << OriginalCopyName(project.OrigImageFile);
+    for (const PresentationZone& zone : project.Zones)
+        names << shell::BareFileName(zone.Picture);
+    for (const QString& name : project.ListImg)
+        names << shell::BareFileName(name);
+    names.removeAll(QString());
+    return names;
+}
+
 bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) {
     if (path.isEmpty() || path == QStringLiteral("0")) return false;
     if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenPicture,
@@ -374,15 +386,27 @@ bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) 
     const QString img = imgFolder(project.strFolderName);
     QString name = project.strFolderName.isEmpty() ? shell::StorableFileName(shell::BareFileName(path))
                                                    : shell::StorableCopyName(path, img);
+    QString inUseName; // the file of another part the choice was not copied over
     if (!project.strFolderName.isEmpty()) {
-        const QString existing = shell::FindFileAnyCase(inFolder(img, name));
+        QString existing = shell::FindFileAnyCase(inFolder(img, name));
         const bool same = !existing.isEmpty() && shell::SameFileContent(path, existing);
+        // A picture another part of the project shows (the work image, a
+        // zone's picture, a text's picture, the page's own markers) is never
+        // given the chosen file's content: the choice takes a name of its
+        // own beside it.
+        const QStringList inUse = ImgNamesInUse(project);
         if (!existing.isEmpty() && !same &&
-            shell::ShowMessage(shell::ReplaceInFolderQuestion(QStringLiteral("Le dossier img"),
-                                                              shell::GetFileName(existing)),
-                               shell::ButtonsYesNo, shell::IconQuestion,
-                               shell::kProgramTitle) != shell::AnswerYes)
+            inUse.contains(shell::GetFileName(existing), Qt::CaseInsensitive)) {
+            inUseName = shell::GetFileName(existing);
+            name = shell::FreeNameBesideUsed(img, name, inUse);
+            existing.clear();
+        } else if (!existing.isEmpty() && !same &&
+                   shell::ShowMessage(shell::ReplaceInFolderQuestion(QStringLiteral("Le dossier img"),
+                                                                     shell::GetFileName(existing)),
+                                      shell::ButtonsYesNo, shell::IconQuestion,
+                                      shell::kProgramTitle) != shell::AnswerYes) {
             return false;
+        }
         // The file already there keeps its name, in whatever letter case.
         if (!existing.isEmpty()) name = shell::GetFileName(existing);
         const QString target = inFolder(img, name);
@@ -391,6 +415,9 @@ bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) 
             return false;
         }
     }
+    if (!inUseName.isEmpty())
+        shell::ShowMessage(shell::InUseCopyNameText(QStringLiteral("Le dossier img"), inUseName, name),
+                           shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle);
     shell::TellRenamedCopy(path, name, {});
     project.FileGate.choose(path);
     project.OrigBackgroundImage =

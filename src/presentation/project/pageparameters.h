@@ -63,6 +63,11 @@ QString WorkImageName(const QString& referencePath);
 void RemoveUnusedWorkImage(const PresentationProject& project, const QString& former);
 // The copy of the reference picture kept in the img folder.
 QString OriginalCopyName(const QString& referencePath);
+// The names of the pictures in the working folder's img folder that a part
+// of the project other than its background uses: the work image, the
+// reference picture's copy, the zones' and the texts' pictures, and the
+// page's own markers.
+QStringList ImgNamesInUse(const PresentationProject& project);
 
 // The zone-text option (0 tooltip, 1 left column, 2 right column) and its value.
 QString ZoneTextValue(int option);

@@ -181,7 +181,7 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
     QString target = proposal.path;
     state.DialogStartFolder = proposal.startFolder;
 
-    if (p.OwnFile.isEmpty() || mode == 0 || p.ProjectName.isEmpty() || !state.ParametersSaved) {
+    if (SaveAsksForName(p, mode)) {
         const QString chosen =
             shell::ChooseProjectFile(services.saveDialog, proposal.startFolder, QStringLiteral("vpb"),
                                      ProjectDialogFilter(), ProjectDialogTitle(), target,
@@ -226,6 +226,10 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
     return result;
 }
 
+bool SaveAsksForName(const PresentationProject& p, int mode) {
+    return p.OwnFile.isEmpty() || mode == 0 || p.ProjectName.isEmpty() || !shell::appState().ParametersSaved;
+}
+
 void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& services) {
     shell::AppState& state = shell::appState();
     // The opening has shown this work image already.
@@ -233,6 +237,9 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     shell::ProjectFileGate& gate = p.FileGate;
     const QString projectFolder = state.LastProjectFolder;
     gate.begin(p.strFolderName, shell::JoinPath(projectFolder, state.LastProjectFile));
+    // A work image the gate refused when the opening showed it is shown once
+    // an answer below makes it the project's own.
+    const bool shownReadable = p.FileGate.readable(shownWorkImage);
     bool moved = false;
     // A working folder that is not the project's own (missing here, or
     // elsewhere than its file and never chosen here) is never created nor
@@ -362,11 +369,21 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
             madeHere = true;
     }
     // A source taken in on "Oui" is copied, and the project names the copy
-    // from now on (the work image is then made from it).
-    if (ownWork && copyReference && linkedImg.isEmpty() && gate.accepted(p.OrigImageFile) &&
-        shell::CopyCheckedFile(p.OrigImageFile, referenceCopy) &&
-        gate.nameCopy(p.OrigImageFile, referenceCopy))
-        p.Saved = false;
+    // from now on (the work image is then made from it). A copy already
+    // there, asked about because the work image was missing, is named when
+    // it holds the source's bytes; another file of its name is kept, and
+    // the copy takes a free name beside it.
+    if (ownWork && !referenceCopy.isEmpty() && linkedImg.isEmpty() && gate.accepted(p.OrigImageFile)) {
+        QString copy = referenceCopy;
+        const QFileInfo there(copy);
+        if (there.isSymLink() || (there.exists() && !shell::SameFileContent(p.OrigImageFile, copy)))
+            copy = shell::JoinPath(shell::GetParentFolder(referenceCopy),
+                                   shell::FreeFileName(shell::GetParentFolder(referenceCopy),
+                                                       OriginalCopyName(p.OrigImageFile)));
+        if ((shell::FileExists(copy) || shell::CopyCheckedFile(p.OrigImageFile, copy)) &&
+            gate.nameCopy(p.OrigImageFile, copy))
+            p.Saved = false;
+    }
     if (ownWork) {
         // The rows keep the copies' names already: once the copy is there,
         // the next save names it.
@@ -404,7 +421,9 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         // A large picture takes seconds to decode: it is read again only
         // when it was made here or comes from a new working folder (the
         // view's own rebuild has read it already).
-        if (madeHere || WorkImagePath(p) != shownWorkImage) view->workImageChanged();
+        if (madeHere || WorkImagePath(p) != shownWorkImage ||
+            (!shownReadable && gate.readable(shownWorkImage)))
+            view->workImageChanged();
         view->refreshEditor();
     }
     shell::RemoveUnfinishedProjectWrites(gate, p.strFolderName);

@@ -47,6 +47,10 @@ struct SaveResult {
 // cancels; a failed copy or write is reported and leaves the old file as it
 // was.
 SaveResult SaveProject(PresentationProject& project, int mode, const ProjectIoServices& services);
+// Whether SaveProject in that mode shows the save dialog before anything is
+// written (a project without its own file, mode 0, or parameters not saved
+// yet): what the save commands may say before it runs.
+bool SaveAsksForName(const PresentationProject& project, int mode);
 
 // Checks, after an opening, that the project's pictures are in its working
 // folder, offers the project file's folder when they are all there instead,

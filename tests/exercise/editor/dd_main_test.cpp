@@ -13,6 +13,7 @@
 #include "secretfiles.h"
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
+#include "shell/filecontent.h"
 #include "shell/filedialogs.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
@@ -438,6 +439,62 @@ TEST_F(DD_MainWindow, ShowsAnExerciseWithItsThumbnailsAndFixedObjects) {
 // An exercise opened from the command line (and again after a restore) and
 // closed without an edit closes without the save question: what the window
 // shows is compared with what was read.
+// A background chosen under the name of a movable object's picture never
+// replaces that picture: no question, the object keeps its picture, the
+// background takes a free name of its own and the author is told which.
+// A file of that name no part of the project uses is replaced after "Oui"
+// as before.
+TEST_F(DD_MainWindow, ABackgroundNeverReplacesAnotherObjectsPicture) {
+    QTemporaryDir dir;
+    ExerciseProject fixture;
+    const QString file = writeFixtureExercise(dir, fixture);
+    ASSERT_FALSE(file.isEmpty());
+    const QString other = dir.path() + "/Autres";
+    ASSERT_TRUE(QDir().mkpath(other));
+    QImage photo(90, 70, QImage::Format_RGB32);
+    photo.fill(QColor(10, 20, 200));
+    ASSERT_TRUE(photo.save(other + "/maison.png"));
+    ASSERT_TRUE(photo.save(other + "/divers.png"));
+    const QByteArray object = vellumo::testing::fileBytes(dir.path() + "/img/maison.png");
+    ASSERT_FALSE(object.isEmpty());
+    ASSERT_TRUE(vellumo::testing::writeBytes(dir.path() + "/img/divers.png", object));
+
+    shell::appState().StartupProjectPath = file;
+    window = new DD_Main();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    ExerciseProject& p = window->project();
+    ASSERT_EQ(p.MobileObjects[1].File, "maison.png");
+    auto choose = [&](const QString& chosen) {
+        messages.messages.clear();
+        vellumo::testing::ModalDriver dialogs({vellumo::testing::SaveDialogStep(nullptr, chosen)});
+        Child<QPushButton>(window, "INT_cmdOrigBackgroundImage")->click();
+        EXPECT_TRUE(dialogs.done());
+    };
+
+    choose(other + "/maison.png");
+    EXPECT_EQ(vellumo::testing::fileBytes(dir.path() + "/img/maison.png"), object);
+    EXPECT_EQ(p.MobileObjects[1].File, "maison.png");
+    EXPECT_EQ(p.strBackgroundImage, "maison_2.png");
+    EXPECT_EQ(QImage(dir.path() + "/img/maison_2.png").size(), QSize(90, 70));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsOk);
+    EXPECT_EQ(messages.messages[0].prompt,
+              shell::InUseCopyNameText("Le dossier de travail", "maison.png", "maison_2.png"));
+
+    // A file no part of the project uses: the question, "Oui" replaces it.
+    messages.answers = {shell::AnswerYes};
+    choose(other + "/divers.png");
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt,
+              shell::ReplaceInFolderQuestion("Le dossier de travail", "divers.png"));
+    EXPECT_EQ(p.strBackgroundImage, "divers.png");
+    EXPECT_EQ(QImage(dir.path() + "/img/divers.png").size(), QSize(90, 70));
+    EXPECT_TRUE(
+        window->grab().save(vellumo::testing::outputDir("exercise") + "/dd_main_background_in_use.png"));
+    window->hide();
+}
+
 TEST_F(DD_MainWindow, AnExerciseOpenedAndClosedUnchangedIsNotOfferedForSaving) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -709,8 +766,10 @@ TEST_F(DD_MainWindow, SaveWritesTheProjectFileAndThenTheFullArchiveOfIt) {
     const size_t before = messages.messages.size();
     window->runCommand(ExerciseCommand::Save);
     ASSERT_EQ(messages.messages.size(), before + 1);
+    // Saved in place over its own file, with no dialog: the question may
+    // say it is saved.
     EXPECT_EQ(messages.messages.back().prompt,
-              "Votre projet va être enregistré.\r\n\r\nSouhaitez-vous conserver une sauvegarde complète de "
+              "Votre projet est enregistré.\r\n\r\nSouhaitez-vous conserver une sauvegarde complète de "
               "l'état actuel du projet ?");
 
     // The file written holds the typed title, and nothing is left to save.

@@ -34,7 +34,7 @@ struct Recorder {
             return conditions;
         };
         s.ask = [this](const QString& question, int buttons) {
-            const bool backup = question == FullBackupQuestion();
+            const bool backup = question == FullBackupQuestion(true) || question == FullBackupQuestion(false);
             calls << (backup ? "ask backup" : "ask save");
             EXPECT_EQ(buttons, backup ? shell::ButtonsYesNo : shell::ButtonsYesNoCancel);
             return backup ? backupAnswer : saveAnswer;

@@ -1,11 +1,17 @@
 #include "damagedpictures.h"
 #include "exercise/objects/movableobjects.h"
+#include "exercise/objects/soundtrack.h"
+#include "media/mediaattach.h"
 #include "objecttestutil.h"
+#include "sounds.h"
 
 #include "shell/appstate.h"
 #include "testutil.h"
 
 #include <QImageReader>
+
+#include <functional>
+#include <vector>
 
 using namespace vellumo::exercise;
 using namespace vellumo::exercise::testing;
@@ -165,10 +171,10 @@ TEST_F(MovableObjects, MediaDialogValider) {
     EXPECT_EQ(project.MobileObjects[0], (MobileObject{"/old/chant.mp3", "chant.mp3", "Le chant"}));
 
     // The same name from elsewhere: copied over, nothing else.
-    file(src("CHANT.mp3"), "new");
+    file(src("CHANT.mp3"), "ID3new");
     EXPECT_TRUE(ValidateMediaObject(project, 0, "Le chant", src("CHANT.mp3")));
     EXPECT_EQ(project.MobileObjects[0].File, "chant.mp3");
-    EXPECT_EQ(vellumo::testing::fileBytes(work() + "/media/chant.mp3"), "new");
+    EXPECT_EQ(vellumo::testing::fileBytes(work() + "/media/chant.mp3"), "ID3new");
     EXPECT_TRUE(shell::appState().ConversionRequest.isEmpty());
 
     // Another mp3 with an ogg and a webm beside it.
@@ -244,5 +250,66 @@ TEST_F(MovableObjects, MediaDialogAsksBeforeReplacingAnotherFile) {
     EXPECT_FALSE(ValidateMediaObject(project, 0, "Grive", src("grive.mp3")));
     EXPECT_EQ(project.MobileObjects[0].File, "merle.mp3");
     EXPECT_EQ(vellumo::testing::fileBytes(work() + "/media/grive.mp3"), "une autre grive");
+    shell::appState().ConversionRequest.clear();
+}
+
+// A file of random bytes named as a sound is refused wherever a media file
+// is chosen (a movable object's dialog, the soundtrack, the media picker of
+// every attach target), told by name, and nothing of it reaches the working
+// folder or the project; a real sound of that name is taken.
+TEST_F(MovableObjects, ABrokenMediaFileIsRefusedWhereverItIsChosen) {
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    ASSERT_NE(uchar(noise[0]), 0xFF);
+    const QString broken = file(src("casse.mp3"), noise);
+    const QString sound = file(src("chant.mp3"), vellumo::testing::SilentMp3());
+    const QString refusal = vellumo::media::MediaChoiceError(broken);
+    ASSERT_TRUE(refusal.contains("casse.mp3")) << qPrintable(refusal);
+    EXPECT_TRUE(vellumo::media::MediaChoiceError(sound).isEmpty());
+
+    struct Place {
+        const char* name;
+        std::function<bool(const QString& chosen)> choose; // true when the project took it
+    };
+    const std::vector<Place> places = {
+        {"objet média",
+         [&](const QString& chosen) {
+             project.MobileObjects.clear();
+             project.MobileObjects.append({"", "", "objet"});
+             return ValidateMediaObject(project, 0, "objet", chosen) &&
+                    !project.MobileObjects[0].File.isEmpty();
+         }},
+        {"bande son",
+         [&](const QString& chosen) {
+             project.AudioFile.clear();
+             project.AudioFileOrig.clear();
+             AttachSoundtrack(project, chosen, {});
+             return !project.AudioFile.isEmpty();
+         }},
+    };
+    std::vector<Place> all = places;
+    for (int mode = 1; mode <= 5; ++mode)
+        all.push_back({"sélecteur de média", [this, mode](const QString& chosen) {
+                           vellumo::media::AttachRequest request;
+                           request.mode = mode;
+                           request.chosen = chosen;
+                           request.workFolder = work();
+                           return vellumo::media::AttachMedia(request, {}).attached;
+                       }});
+    int round = 0;
+    for (const Place& place : all) {
+        SCOPED_TRACE(::testing::Message() << place.name << " " << ++round);
+        QDir(work() + "/media").removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(work() + "/media"));
+        messages.messages.clear();
+        EXPECT_FALSE(place.choose(broken));
+        EXPECT_EQ(prompts(), QStringList{refusal});
+        EXPECT_EQ(QDir(work() + "/media").entryList(QDir::Files), QStringList());
+        messages.messages.clear();
+        messages.answers = {shell::AnswerNo};
+        EXPECT_TRUE(place.choose(sound)) << qPrintable(prompts().join("\n"));
+        EXPECT_FALSE(prompts().join("\n").contains("lisible"));
+    }
     shell::appState().ConversionRequest.clear();
 }

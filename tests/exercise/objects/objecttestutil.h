@@ -6,6 +6,7 @@
 #include "exercise/project/exerciseservices.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
+#include "sounds.h"
 
 #include <QDir>
 #include <QImage>
@@ -47,9 +48,11 @@ protected:
         image.save(path);
         return path;
     }
-    QString file(const QString& path, const QByteArray& bytes = "data") const {
+    // Without bytes, a file of the kind its name says (a media file's head).
+    QString file(const QString& path, const QByteArray& bytes = {}) const {
         QFile f(path);
-        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes.isNull() ? vellumo::testing::MediaHead(path, "data") : bytes);
         return path;
     }
     QStringList prompts() const {

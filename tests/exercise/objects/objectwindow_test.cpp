@@ -7,10 +7,13 @@
 #include "exercise/objects/ui/soundtrackpanel.h"
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exerciseservices.h"
+#include "media/mediaattach.h"
+#include "media/ui/Pr_MediaFile.h"
 #include "media/ui/Pr_MediaInfo.h"
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
+#include "sounds.h"
 #include "testutil.h"
 
 #include <QApplication>
@@ -56,7 +59,7 @@ private:
 void Touch(const QString& path) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("sound");
+    f.write(vellumo::testing::MediaHead(path, "sound"));
 }
 
 } // namespace
@@ -178,4 +181,50 @@ TEST(ObjectWindow, CommandsReachTheirWindows) {
     DD_Main::seams() = before;
     PictureProgress() = {};
     ResetExerciseServices();
+}
+
+// "Ajouter un objet média", then a file of random bytes named
+// casse.mp3: refused in the picker with a message naming it; nothing is
+// copied, no object is added and no format window claims it copied.
+TEST(ObjectWindow, ABrokenMediaFileIsRefusedInThePicker) {
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scope{&messages};
+    const ExerciseWindowSeams before = DD_Main::seams();
+    InstallObjectSeams(DD_Main::seams());
+    QTemporaryDir dir;
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    const QString broken = dir.filePath("Musique/casse.mp3");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Musique")));
+    ASSERT_TRUE(vellumo::testing::writeBytes(broken, noise));
+    auto* window = new DD_Main();
+    ExerciseProject& p = window->project();
+    p.strFolderName = dir.filePath("work");
+    QDir().mkpath(p.strFolderName + "/media");
+    window->show();
+
+    QString chosenAfter = QStringLiteral("?");
+    {
+        ModalScript script({[&](QWidget* w) {
+            auto* picker = qobject_cast<media::Pr_MediaFile*>(w);
+            ASSERT_NE(picker, nullptr) << w->metaObject()->className();
+            // The file "Parcourir" or a drop gives it.
+            EXPECT_FALSE(picker->loadFile(broken));
+            chosenAfter = picker->chosenPath();
+            EXPECT_TRUE(
+                picker->grab().save(vellumo::testing::outputDir("exercise") + "/picker_broken_media.png"));
+            picker->menuEntry(3)->click(); // "Valider"
+        }});
+        window->runCommand(ExerciseCommand::AddMedia);
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_TRUE(chosenAfter.isEmpty()) << qPrintable(chosenAfter);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt, media::MediaChoiceError(broken));
+    EXPECT_TRUE(messages.messages[0].prompt.contains("casse.mp3"));
+    EXPECT_TRUE(p.MobileObjects.isEmpty());
+    EXPECT_FALSE(QFile::exists(p.strFolderName + "/media/casse.mp3"));
+    delete window;
+    DD_Main::seams() = before;
 }

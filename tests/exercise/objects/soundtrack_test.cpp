@@ -53,13 +53,14 @@ TEST_F(Soundtrack, AttachFlows) {
 
     // Another file: copied, the old one removed with the question ("Oui"
     // deletes only its main copy), then the format check and the converter.
-    file(src("vent.mp4"), "video");
+    file(src("vent.mp4"), vellumo::testing::MediaHead("vent.mp4", "video"));
     messages.answers = {shell::AnswerYes};
     checkOutcome = "w/media/vent.mp4|webm,ogv";
     AttachSoundtrack(project, src("vent.mp4"), hooks());
     EXPECT_EQ(project.AudioFileOrig, src("vent.mp4"));
     EXPECT_EQ(project.AudioFile, "vent.mp4");
-    EXPECT_EQ(vellumo::testing::fileBytes(work() + "/media/vent.mp4"), "video");
+    EXPECT_EQ(vellumo::testing::fileBytes(work() + "/media/vent.mp4"),
+              vellumo::testing::MediaHead("vent.mp4", "video"));
     EXPECT_FALSE(QFile::exists(work() + "/media/chant.mp3"));
     EXPECT_TRUE(QFile::exists(work() + "/media/chant.ogg"));
     ASSERT_EQ(messages.messages.size(), 1u);
@@ -116,7 +117,7 @@ TEST_F(Soundtrack, ReplacingAsksAboutTheOldCopyBeforeTellingTheNewName) {
     project.AudioFile = "chant.mp3";
     file(work() + "/media/chant.mp3", "old");
     // A name the project file cannot hold is copied under another one.
-    file(src("orage ☂.mp3"), "storm");
+    file(src("orage ☂.mp3"), "ID3storm");
     messages.answers = {shell::AnswerNo, shell::AnswerOk};
     AttachSoundtrack(project, src("orage ☂.mp3"), hooks());
     ASSERT_EQ(messages.messages.size(), 2u);

@@ -4,6 +4,10 @@
 
 #include "exercise/pagegen/createexercisepage.h"
 
+#include "exercise/project/dd_declarations.h"
+#include "exercise/project/exerciseservices.h"
+#include "shell/appstate.h"
+
 #include "damagedpictures.h"
 #include "exercisefixtures.h"
 #include "platform/filewrite.h"
@@ -453,4 +457,67 @@ TEST_F(CreateExercisePage, EachTextObjectHasAFrameFileOfItsOwn) {
     EXPECT_EQ(run(p, {shell::AnswerNo}, &seen).outcome, ExerciseWebPageResult::Outcome::WriteFailed);
     ASSERT_EQ(seen.messages.size(), 1u);
     EXPECT_TRUE(seen.messages[0].prompt.contains("soleil_2.htm")) << qPrintable(seen.messages[0].prompt);
+}
+
+// The author's own exercise, its help document and a picture object's
+// source outside the working folder: edited at their sources after the
+// opening, the next page shows them as they are now, without a new
+// opening; a file of the working folder that is not their copy is never
+// replaced by them.
+TEST_F(CreateExercisePage, SourcesEditedSinceTheOpeningReachTheNextPage) {
+    const QString home = m_dir.path() + "/maison";
+    const QString help = home + "/Documents/aide.txt", branch = home + "/Images/branche.png";
+    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+    ASSERT_TRUE(vellumo::testing::writeBytes(help, "version 1"));
+    const auto picture = [](const QString& path, QSize size, QColor colour) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        return image.save(path);
+    };
+    ASSERT_TRUE(picture(branch, {40, 30}, Qt::darkGreen));
+
+    ExerciseProject made;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, work()));
+    ASSERT_EQ(made.MobileObjects[0].File, "Arbre.png");
+    made.Bouton = "Vrai";
+    made.DocumentBouton = help;
+    made.DocumentOrigBouton = "aide.txt";
+    made.MobileObjects[0].Source = branch;
+    made.FileGate.choose(help);
+    made.FileGate.choose(branch);
+    ASSERT_TRUE(QFile::copy(help, work() + "/aide.txt"));
+    ASSERT_TRUE(QFile::remove(work() + "/img/Arbre.png"));
+    ASSERT_TRUE(QFile::copy(branch, work() + "/img/Arbre.png"));
+    const QString file = work() + "/paysage.vpd";
+    exercise::ExerciseServices services = exercise::exerciseServices();
+    services.saveDialog = [&](const QString&, const QString&, const QString&, const QString&, const QString&,
+                              const QString&) { return file; };
+    const exercise::ScopedExerciseServices scoped(services);
+    ASSERT_TRUE(exercise::DD_Declarations::INT_SaveProject(made, 0));
+
+    ExerciseProject p;
+    {
+        ScriptedMessages quiet;
+        shell::ScopedMessageService service(&quiet);
+        shell::appState().StartupProjectPath = file;
+        ASSERT_TRUE(exercise::DD_Declarations::OpenProject(p));
+        EXPECT_TRUE(quiet.messages.empty()) << qPrintable(quiet.messages[0].prompt);
+    }
+    run(p, {shell::AnswerNo});
+    EXPECT_EQ(vellumo::testing::fileBytes(work() + "/html/aide.txt"), "version 1");
+    EXPECT_EQ(QImage(work() + "/html/img/arbre.png").size(), QSize(40, 30));
+
+    ASSERT_TRUE(vellumo::testing::writeBytes(help, "version 2"));
+    ASSERT_TRUE(picture(branch, {50, 20}, Qt::red));
+    run(p, {shell::AnswerNo});
+    EXPECT_EQ(vellumo::testing::fileBytes(work() + "/html/aide.txt"), "version 2");
+    EXPECT_EQ(QImage(work() + "/html/img/arbre.png").size(), QSize(50, 20));
+
+    // A file the author put in place of the copy is theirs: kept.
+    ASSERT_TRUE(vellumo::testing::writeBytes(work() + "/aide.txt", "mon propre texte"));
+    ASSERT_TRUE(vellumo::testing::writeBytes(help, "version 3"));
+    run(p, {shell::AnswerNo});
+    EXPECT_EQ(vellumo::testing::fileBytes(work() + "/aide.txt"), "mon propre texte");
+    EXPECT_EQ(vellumo::testing::fileBytes(work() + "/html/aide.txt"), "mon propre texte");
 }

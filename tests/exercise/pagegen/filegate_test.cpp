@@ -1215,3 +1215,74 @@ TEST_F(ExerciseFileGate, AMoveCarriesOnlyWhatTheProjectMayRead) {
         EXPECT_EQ(toldAbout("img/prive.png"), 1);
     }
 }
+
+// Each row of a received exercise that names a file, one at a time, naming
+// the sender's file outside under another name than its copy's: after "Oui"
+// and a save, every row that names a file names a file of the received
+// folder, never the sender's.
+TEST_F(ExerciseFileGate, OuiMakesEveryRowNameItsCopy) {
+    const QString images = home() + "/Images/";
+    int shade = 0;
+    for (const char* name : {"photo_4000.png", "ciel_4000.png", "branche_4000.png", "soleil_4000.png"}) {
+        QImage picture(40 + 10 * shade, 30, QImage::Format_RGB32);
+        picture.fill(QColor(20 * ++shade, 100, 50));
+        ASSERT_TRUE(picture.save(images + name));
+    }
+    ASSERT_TRUE(QDir().mkpath(home() + "/Musique"));
+    ASSERT_TRUE(
+        vellumo::testing::writeBytes(home() + "/Musique/musique_4000.mp3", vellumo::testing::SilentMp3()));
+    ASSERT_TRUE(vellumo::testing::writeBytes(home() + "/notes_4000.txt", "aide"));
+    struct Row {
+        const char* name;
+        std::function<void(ExerciseProject&)> nameOutside;
+    };
+    const Row rows[] = {
+        {"image de référence",
+         [&](ExerciseProject& p) {
+             p.OrigImageFile = images + "photo_4000.png";
+             p.ImageFile = "carte_travail.bmp";
+         }},
+        {"image d'arrière-plan",
+         [&](ExerciseProject& p) {
+             p.OrigBackgroundImage = images + "ciel_4000.png";
+             p.strBackgroundImage = "fond.png";
+         }},
+        {"objet mobile",
+         [&](ExerciseProject& p) {
+             ASSERT_TRUE(QFile::remove(received() + "/img/" + p.MobileObjects[0].File));
+             p.MobileObjects[0].Source = images + "branche_4000.png";
+         }},
+        {"document d'aide",
+         [&](ExerciseProject& p) {
+             p.Bouton = "Vrai";
+             p.DocumentBouton = home() + "/notes_4000.txt";
+             p.DocumentOrigBouton = "aide.txt";
+         }},
+        {"bande son",
+         [&](ExerciseProject& p) {
+             p.AudioFileOrig = home() + "/Musique/musique_4000.mp3";
+             p.AudioFile = "air.mp3";
+         }},
+        {"objet fixe",
+         [&](ExerciseProject& p) {
+             ASSERT_EQ(p.FixedObjects[0].Kind, "img");
+             ASSERT_TRUE(QFile::remove(received() + "/img/" + p.FixedObjects[0].Content));
+             p.FixedObjects[0].Content = images + "soleil_4000.png";
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExerciseProject made;
+        ASSERT_TRUE(layOutAnew(made));
+        row.nameOutside(made);
+        const QString file = writeProject(made);
+        ExerciseProject p;
+        open(p, file, {shell::AnswerYes});
+        EXPECT_EQ(questions(), 1);
+        ASSERT_TRUE(exercise::DD_Declarations::INT_SaveProject(p, 1));
+        const QStringList named = namedFiles(file);
+        ASSERT_FALSE(named.isEmpty());
+        for (const QString& path : named)
+            EXPECT_TRUE(path.startsWith(received() + "/") && QFile::exists(path)) << path.toStdString();
+    }
+}

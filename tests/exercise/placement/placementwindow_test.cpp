@@ -13,6 +13,7 @@
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 #include "shell/ui/Util_Stock.h"
+#include "sounds.h"
 #include "testutil.h"
 
 #include <QAction>
@@ -388,7 +389,7 @@ TEST(DD_ConfigPageWindow, MediaPlayersComeThroughThePickerWithTheirKind) {
         chosen = sources + '/' + names[i];
         QFile file(chosen);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("media");
+        file.write(vellumo::testing::MediaHead(chosen, "media"));
         file.close();
         page.action("mnuMedia")->trigger();
         ASSERT_EQ(f.p.FixedObjects.size(), 3 + i);

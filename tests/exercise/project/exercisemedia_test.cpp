@@ -3,7 +3,9 @@
 // folder on disk and the questions asked.
 
 #include "exercise/project/exercisemedia.h"
+
 #include "shell/messages.h"
+#include "sounds.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +22,7 @@ void Write(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(path.toUtf8());
+    f.write(vellumo::testing::MediaHead(path, path.toUtf8()));
 }
 
 QStringList Listing(const QString& folder) {

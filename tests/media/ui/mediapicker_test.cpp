@@ -10,6 +10,7 @@
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/settingsfile.h"
+#include "sounds.h"
 #include "testutil.h"
 
 #include <QAbstractButton>
@@ -42,7 +43,7 @@ void Write(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
+    f.write(vellumo::testing::MediaHead(path));
 }
 
 class MediaPicker : public ::testing::Test {

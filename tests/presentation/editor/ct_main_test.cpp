@@ -7,6 +7,7 @@
 #include "modaldriver.h"
 #include "restorethroughwindow.h"
 #include "savedialogsteps.h"
+#include "sounds.h"
 #include "testutil.h"
 #include "toolbarstrip.h"
 
@@ -19,6 +20,7 @@
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
 #include "shell/filedialogs.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/scrambler.h"
 #include "shell/startup.h"
@@ -339,7 +341,7 @@ TEST_F(CT_MainTest, ZoneMediaCommandAttachesToTheSelectedZone) {
     QDir().mkpath(dir.filePath("sons"));
     QFile f(sound);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("son");
+    f.write(vellumo::testing::MediaHead(sound, "son"));
     f.close();
     int opened = 0;
     window.setMediaPickerSeams([] { return std::make_unique<media::NullMediaPlayer>(); },
@@ -371,7 +373,7 @@ TEST_F(CT_MainTest, ZoneMediaCommandAttachesToTheSelectedZone) {
     EXPECT_FALSE(project.Saved);
     QFile copy(project.strFolderName + "/media/chant.mp3");
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), "son");
+    EXPECT_EQ(copy.readAll(), vellumo::testing::MediaHead(sound, "son"));
 }
 
 // The window as the program builds it: no command falls through to
@@ -611,6 +613,108 @@ TEST_F(CT_MainTest, AReceivedProjectNamesTheCopiesOfItsOutsideFilesOnceSaved) {
             << lines->value(31).toStdString();
         window.hide();
     }
+}
+
+// The author's own presentation opened from the command line in another
+// folder than its working folder, with nothing recorded for its file yet:
+// after "Oui" to the working-folder question the canvas shows the picture,
+// as it does at every later opening; "Rafraîchir l'affichage" shows it too.
+TEST_F(CT_MainTest, TheAuthorsProjectShowsItsPictureAfterOuiToItsWorkingFolder) {
+    const QString former = QDir::currentPath();
+    const auto back = qScopeGuard([&former] { QDir::setCurrent(former); });
+    const QString work = dir.filePath("Cours/volcan");
+    PresentationProject made;
+    vellumo::testing::MakeFixtureProject(made, work, 480, 320, 3, 4);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Documents")));
+    const QString file = dir.filePath("Documents/volcan.vpb");
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+    const QRgb band = vellumo::testing::FixturePicture(480, 320).pixel(5, 130);
+    ASSERT_NE(band, vellumo::testing::FixturePicture(480, 320).pixel(5, 5));
+
+    ASSERT_TRUE(QDir::setCurrent(dir.filePath("Documents")));
+    messages.answers = {shell::AnswerYes};
+    PresentationProject project;
+    shell::appState().StartupProjectPath = shell::RouteCommandLine(QStringLiteral("volcan.vpb")).projectPath;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt,
+              shell::UseWorkFolderQuestion(work, QFileInfo(file).canonicalFilePath()));
+    EXPECT_EQ(window.zoneList()->count(), 3);
+    EXPECT_EQ(window.pointList()->count(), 4);
+    EXPECT_EQ(window.canvas()->size(), QSize(480, 320));
+    EXPECT_EQ(canvasPicture(window).pixel(5, 130), band);
+    window.action(EditorCommand::Refresh)->trigger();
+    EXPECT_EQ(canvasPicture(window).pixel(5, 130), band);
+    EXPECT_TRUE(window.grab().save(vellumo::testing::outputDir("editor") + "/ct_main_after_oui.png"));
+    window.hide();
+}
+
+// The full-backup question is asked before the save: right after the
+// program starts (the parameters not saved yet) Ctrl+S still asks for the
+// name, and the question says the project "va être enregistré"; a cancelled
+// dialog saves nothing. Once saved, Ctrl+S saves in place and says "est
+// enregistré"; "Enregistrer sous" always says "va être".
+TEST_F(CT_MainTest, TheFullBackupQuestionSaysSavedOnlyWhenTheSaveAsksNoName) {
+    using vellumo::testing::ModalDriver;
+    using vellumo::testing::SaveDialogStep;
+    const QString tail = QStringLiteral(
+        "\r\n\r\nSouhaitez-vous conserver une sauvegarde complète de l'état actuel du projet ?");
+    const QString willBe = QStringLiteral("Votre projet va être enregistré.") + tail;
+    const QString is = QStringLiteral("Votre projet est enregistré.") + tail;
+    const auto bytes = [this] {
+        QFile f(projectFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto datedCopies = [this] {
+        return QDir(dir.filePath("visite/bak")).entryList(QDir::Files).size();
+    };
+    PresentationProject project;
+    shell::appState().StartupProjectPath = projectFile;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QByteArray before = bytes();
+    const auto save = [&](ModalDriver::Action dialog) {
+        messages.messages.clear();
+        messages.answers = {shell::AnswerNo}; // no full archive
+        std::deque<ModalDriver::Action> steps;
+        if (dialog) steps.push_back(dialog);
+        ModalDriver dialogs(steps);
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(dialogs.unexpected, 0);
+        return messages.messages.empty() ? QString() : messages.messages[0].prompt;
+    };
+
+    // The first Ctrl+S: the question, then the dialog, cancelled.
+    EXPECT_EQ(save([](QWidget* w) { static_cast<QDialog*>(w)->reject(); }), willBe);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(datedCopies(), 0);
+    // Again, the dialog accepted: saved over its file.
+    EXPECT_EQ(save(SaveDialogStep(nullptr)), willBe);
+    EXPECT_EQ(datedCopies(), 1);
+    // Then in place, no dialog.
+    project.strAffiche = QStringLiteral("Autre titre");
+    EXPECT_EQ(save({}), is);
+    const auto lines = shell::ReadEnvelope(projectFile);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->value(10), "Autre titre");
+    {
+        messages.messages.clear();
+        messages.answers = {shell::AnswerNo};
+        ModalDriver dialogs({[](QWidget* w) { static_cast<QDialog*>(w)->reject(); }});
+        window.action(EditorCommand::SaveAs)->trigger();
+        EXPECT_TRUE(dialogs.done());
+        ASSERT_FALSE(messages.messages.empty());
+        EXPECT_EQ(messages.messages[0].prompt, willBe);
+    }
+    window.hide();
 }
 
 // "Enregistrer sous" on a received project, opened from the command line by

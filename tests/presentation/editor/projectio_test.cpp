@@ -317,11 +317,11 @@ TEST_F(ProjectIoTest, SaveFlowAsksAfterTheCheckAndArchivesOnlyWhatIsSaved) {
     EXPECT_EQ(messages.messages[0].icon, shell::IconCritical);
     p.strAffiche = "Visite";
 
-    // "Oui" to the archive, then the dialog is cancelled: no archive. The
-    // question's first line follows the command: the save in place (menu
-    // and toolbar) or the save under a name.
+    // "Oui" to the archive, then the dialog is cancelled: no archive. A
+    // project never saved is asked its name by either command, and the
+    // question says so.
     for (const auto& [command, first] :
-         {std::pair{EditorCommand::SaveInPlace, "Votre projet est enregistré."},
+         {std::pair{EditorCommand::SaveInPlace, "Votre projet va être enregistré."},
           std::pair{EditorCommand::SaveAs, "Votre projet va être enregistré."}}) {
         messages.messages.clear();
         messages.answers = {shell::AnswerYes};
@@ -1260,4 +1260,134 @@ TEST_F(ProjectIoTest, AMoveCarriesNothingOutOfAWorkingFolderNotItsOwn) {
     EXPECT_EQ(p.strFolderName, chosen);
     EXPECT_FALSE(vellumo::testing::FolderTree(chosen).join('\n').contains("prive.png"));
     EXPECT_EQ(toldAbout("img/prive.png"), 1);
+}
+
+// A received presentation, its working folder a folder inside the received
+// one, each row that names a file naming the sender's file outside under
+// another name than its copy's: after "Oui" and a save, every row that
+// names a file names its copy in the working folder (a path there, or the
+// bare name of a file of img or media), never the sender's file, and a
+// second opening asks nothing.
+TEST_F(ProjectIoTest, OuiMakesEveryRowNameItsCopy) {
+    const QString home = dir.filePath("maison");
+    const QString images = home + "/Images/";
+    ASSERT_TRUE(QDir().mkpath(images));
+    int shade = 0;
+    const auto photo = [&](const QString& name, QSize size) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(QColor(30 * ++shade, 90, 140));
+        return picture.save(images + name);
+    };
+    ASSERT_TRUE(photo("astronaute_4000.jpg", {64, 48}));
+    ASSERT_TRUE(photo("ciel_4000.jpg", {30, 20}));
+    ASSERT_TRUE(photo("fusee_4000.png", {20, 30}));
+    ASSERT_TRUE(photo("legende_4000.png", {16, 16}));
+    ASSERT_TRUE(vellumo::testing::writeBytes(home + "/son_4000.mp3", vellumo::testing::SilentMp3()));
+
+    struct Row {
+        const char* name;
+        std::function<void(PresentationProject&, const QString& work)> name_outside;
+    };
+    const Row rows[] = {
+        {"image de référence, sa copie et l'image de travail absentes",
+         [&](PresentationProject& p, const QString& work) {
+             p.OrigImageFile = images + "astronaute_4000.jpg";
+             QFile::remove(work + "/img/source.bmp");
+         }},
+        {"image de référence, l'image de travail là",
+         [&](PresentationProject& p, const QString&) { p.OrigImageFile = images + "astronaute_4000.jpg"; }},
+        {"image de référence, sa copie là, l'image de travail absente",
+         [&](PresentationProject& p, const QString& work) {
+             p.OrigImageFile = images + "astronaute_4000.jpg";
+             QFile::remove(work + "/img/source.bmp");
+             QFile::copy(images + "astronaute_4000.jpg", work + "/img/orig_astronaute_4000.jpg");
+         }},
+        {"image d'arrière-plan",
+         [&](PresentationProject& p, const QString&) {
+             p.OrigBackgroundImage = images + "ciel_4000.jpg";
+             p.strBackgroundImage = "fond.jpg";
+         }},
+        {"image d'une zone",
+         [&](PresentationProject& p, const QString& work) {
+             QFile::remove(work + "/img/" + p.Zones[0].Picture);
+             p.Zones[0].Picture = images + "fusee_4000.png";
+         }},
+        {"média d'une zone",
+         [&](PresentationProject& p, const QString&) { p.Zones[1].Media = home + "/son_4000.mp3"; }},
+        {"image d'un texte",
+         [&](PresentationProject& p, const QString&) { p.ListImg = {images + "legende_4000.png"}; }},
+    };
+    int round = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString received = dir.filePath(QStringLiteral("recu%1").arg(++round));
+        const QString work = received + "/volcan";
+        PresentationProject made;
+        MakeFixtureProject(made, work, 64, 48, 2, 0);
+        row.name_outside(made, work);
+        const QString file = received + "/volcan.vpb";
+        ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+
+        messages.messages.clear();
+        messages.answers = {shell::AnswerYes};
+        PresentationProject p;
+        ASSERT_TRUE(openInANewWindow(p, file));
+        ASSERT_FALSE(messages.messages.empty());
+        EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsYesNoDefaultNo);
+        EXPECT_TRUE(messages.messages[0].prompt.contains(QDir::toNativeSeparators(home)))
+            << messages.messages[0].prompt.toStdString();
+        io.saveAnswers = {file};
+        messages.answers = {};
+        ASSERT_EQ(SaveProject(p, 0, io.services()).outcome, SaveOutcome::Saved);
+
+        // Every row that names a file, as the file holds it.
+        const auto lines = shell::ReadEnvelope(file);
+        ASSERT_TRUE(lines && lines->size() > 33);
+        QStringList named{lines->at(4), lines->at(5)};
+        for (const QString& record : lines->at(31).split(CT_Declarations::kRecordSeparator)) {
+            const QStringList fields = record.split(CT_Declarations::kFieldSeparator);
+            named << fields.value(2) << fields.value(4);
+        }
+        named << lines->at(33).split(CT_Declarations::kItemSeparator);
+        named.removeAll(QString());
+        ASSERT_FALSE(named.isEmpty());
+        for (const QString& name : named) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_FALSE(name.contains(home));
+            const QString path = QFileInfo(name).isAbsolute()
+                                     ? name
+                                     : (QFile::exists(work + "/img/" + name) ? work + "/img/" + name
+                                                                             : work + "/media/" + name);
+            EXPECT_TRUE(path.startsWith(work + "/")) << path.toStdString();
+            EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+        }
+
+        messages.messages.clear();
+        PresentationProject again;
+        ASSERT_TRUE(openInANewWindow(again, file));
+        EXPECT_EQ(toldAbout(QDir::toNativeSeparators(home)), 0);
+    }
+}
+
+// A background chosen in the parameters under the name of a zone's picture
+// never replaces that picture: no question, the background takes a free
+// name of its own and the author is told which.
+TEST_F(ProjectIoTest, ABackgroundNeverReplacesAZonesPicture) {
+    const QString work = dir.filePath("cours");
+    PresentationProject p;
+    MakeFixtureProject(p, work);
+    ASSERT_EQ(p.Zones[0].Picture, "Zone 1.png");
+    const QByteArray zone = read(work + "/img/Zone 1.png");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Autres")));
+    const QString chosen = dir.filePath("Autres/Zone 1.png");
+    ASSERT_TRUE(vellumo::testing::FixturePicture(90, 70).save(chosen));
+    ASSERT_NE(read(chosen), zone);
+    ASSERT_TRUE(ChooseBackgroundPicture(p, chosen));
+    EXPECT_EQ(read(work + "/img/Zone 1.png"), zone);
+    EXPECT_EQ(p.Zones[0].Picture, "Zone 1.png");
+    EXPECT_EQ(p.strBackgroundImage, "Zone 1_2.png");
+    EXPECT_EQ(QImage(work + "/img/Zone 1_2.png").size(), QSize(90, 70));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].prompt,
+              shell::InUseCopyNameText("Le dossier img", "Zone 1.png", "Zone 1_2.png"));
 }

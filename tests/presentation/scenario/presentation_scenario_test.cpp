@@ -357,7 +357,8 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
     ASSERT_EQ(project.Zones.size(), 2);
     EXPECT_EQ(project.Zones[0].Title, "Maison");
     EXPECT_EQ(project.Zones[1].Title, "Soleil");
-    EXPECT_EQ(project.Zones[0].Outline, "65,148,175,148,175,252,65,252,65,148,58,150,120,96,182,150,58,150,65,148");
+    EXPECT_EQ(project.Zones[0].Outline,
+              "65,148,175,148,175,252,65,252,65,148,58,150,120,96,182,150,58,150,65,148");
 
     // ---- The recording attached to "Maison" through the media window.
     {
@@ -438,7 +439,7 @@ TEST_F(PresentationScenario, FromTheLauncherToThePage) {
     // ---- Saved: the save dialog names the project file.
     {
         saveAnswers = {projectFile};
-        author.questions = {{"Votre projet est enregistré.", shell::AnswerYes}};
+        author.questions = {{"Votre projet va être enregistré.", shell::AnswerYes}};
         trigger(EditorCommand::SaveInPlace);
         author.checkAllAnswered("first save");
     }
