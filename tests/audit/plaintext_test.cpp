@@ -6,6 +6,7 @@
 // opened it.
 #include "openwatch.h"
 #include "secretfiles.h"
+#include "sounds.h"
 
 #include "exercise/editor/ui/DD_Main.h"
 #include "exercise/project/exercisemedia.h"
@@ -66,6 +67,7 @@ protected:
         ASSERT_TRUE(vellumo::testing::WriteSecretPicture(dir.filePath(QStringLiteral("Images/prive.png"))));
         QFile sound(dir.filePath(QStringLiteral("media/") + kFileName));
         ASSERT_TRUE(sound.open(QIODevice::WriteOnly));
+        ASSERT_GT(sound.write(vellumo::testing::MediaHead(kFileName)), 0);
     }
     void TearDown() override { shell::appState() = shell::AppState{}; }
 
