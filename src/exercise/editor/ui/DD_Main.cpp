@@ -838,9 +838,13 @@ void DD_Main::refreshEditor() {
     applyView(view);
     DD_Declarations::SetCheckLanguage(m_project);
     drawFixedObjects();
-    if (view.loadSoundtrack && seams().loadSoundtrack)
-        seams().loadSoundtrack(*this, m_project.strFolderName + QStringLiteral("/media/") +
-                                          shell::BareFileName(m_project.AudioFile));
+    if (view.loadSoundtrack && seams().loadSoundtrack) {
+        // A soundtrack that is a link, or lies in a folder that is not the
+        // project's own, stays silent.
+        shell::OpenedFile sound = m_project.FileGate.open(
+            m_project.strFolderName + QStringLiteral("/media/") + shell::BareFileName(m_project.AudioFile));
+        if (sound) seams().loadSoundtrack(*this, std::move(sound));
+    }
     if (view.closeSoundtrack && seams().closeSoundtrack) seams().closeSoundtrack(*this);
     if (seams().afterRefresh) seams().afterRefresh(*this, view);
     m_refreshing = false;
