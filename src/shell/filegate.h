@@ -15,6 +15,13 @@
 // project's gate with that file, so whatever reads a loaded project gets
 // the gate of that file without asking for it; only a project emptied for
 // a new start in this program (beginNew) trusts what its author does.
+//
+// Readers get opened files, never names: open() judges the real place a
+// name leads to and opens that very place itself, and the reader reads the
+// open file (or, for a player that only takes a name, OpenedFileName of
+// it). allowed() and readable() only tell what may be read (to list it, to
+// tell the author); a reader never follows them with an opening of the
+// name, so nothing can be swapped in between.
 
 #include <QFile>
 #include <QRect>

@@ -126,10 +126,9 @@ bool OpenProject(PresentationProject& p, const ProjectIoServices& services) {
         loaded = readProject(p, path);
 
     if (loaded) {
-        // What the project may read is decided before anything of it is
+        // The load began the gate with this file before anything of it is
         // shown: the gate of the former project, or of a window still empty
         // (which trusts what its author does), never judges this one.
-        p.FileGate.begin(p.strFolderName, path);
         p.WorkImageReady = true;
         if (PresentationEditorView* view = p.editorView()) view->workImageChanged();
         if (p.ImgPath.isEmpty()) p.ImgPath = shell::GetParentFolder(p.OrigImageFile);
@@ -364,21 +363,23 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     // A source taken in on "Oui" is copied, and the project names the copy
     // from now on (the work image is then made from it).
     if (ownWork && copyReference && linkedImg.isEmpty() && gate.accepted(p.OrigImageFile) &&
-        shell::CopyCheckedFile(p.OrigImageFile, referenceCopy) &&
+        [&] {
+            const shell::OpenedFile source = gate.open(p.OrigImageFile);
+            return source && shell::CopyCheckedFile(*source, referenceCopy);
+        }() &&
         gate.nameCopy(p.OrigImageFile, referenceCopy))
         p.Saved = false;
     if (ownWork) {
         // The rows keep the copies' names already: once the copy is there,
         // the next save names it.
         for (const NamedSource& named : namedMissing)
-            if (gate.allowed(named.source) &&
-                shell::CopyIntoWorkFolder(named.source, p.strFolderName, named.folder, named.name))
+            if (shell::CopyIntoWorkFolder(gate, named.source, p.strFolderName, named.folder, named.name))
                 p.Saved = false;
     }
     if (ownWork && makeWorkImage && linkedImg.isEmpty() && gate.allowed(p.OrigImageFile)) {
         PresentationEditorView* view = p.editorView();
         if (!view || !view->rebuildWorkImage()) {
-            const WorkImageResult made = MakeWorkImage(p.OrigImageFile, workImage);
+            const WorkImageResult made = MakeWorkImage(gate, p.OrigImageFile, workImage);
             p.WorkImageReady = true;
             madeHere = true;
             (void)made;
@@ -391,7 +392,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     }
 
     if (ownWork && copyBackground && linkedImg.isEmpty() && gate.allowed(p.OrigBackgroundImage)) {
-        if (!shell::CopyIntoWorkFolder(p.OrigBackgroundImage, p.strFolderName, QStringLiteral("img"),
+        if (!shell::CopyIntoWorkFolder(gate, p.OrigBackgroundImage, p.strFolderName, QStringLiteral("img"),
                                        shell::BareFileName(p.strBackgroundImage))) {
             shell::ShowMessage(shell::PictureProblemText(p.OrigBackgroundImage), shell::ButtonsOk,
                                shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
