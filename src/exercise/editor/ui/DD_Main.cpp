@@ -923,7 +923,7 @@ void DD_Main::applyView(const ExerciseView& v) {
         const Thumbnail& t = v.thumbnails[static_cast<std::size_t>(i)];
         QPixmap picture;
         if (t.kind == ThumbnailKind::Picture)
-            picture.load(t.picturePath);
+            picture = QPixmap::fromImage(t.picture);
         else if (t.kind != ThumbnailKind::None)
             picture = KindPicture(t.kind);
         m_thumbs[i]->setPixmap(picture);
@@ -965,9 +965,8 @@ void DD_Main::applyView(const ExerciseView& v) {
 void DD_Main::drawFixedObjects() {
     for (QLabel* fixed : m_fixed)
         fixed->hide();
-    const auto measure = [](const QString& path) { return QImageReader(path).size(); };
     const QSizeF preview = m_preview->size();
-    for (const FixedObjectLayout& item : LayoutFixedObjects(m_project, preview, measure)) {
+    for (const FixedObjectLayout& item : LayoutFixedObjects(m_project, preview)) {
         QLabel* label = m_fixed[static_cast<std::size_t>(item.index)];
         if (item.kind == u"txt") {
             label->setScaledContents(false);
@@ -983,7 +982,7 @@ void DD_Main::drawFixedObjects() {
         } else {
             label->setScaledContents(true);
             if (item.kind == u"img")
-                label->setPixmap(QPixmap(item.picturePath));
+                label->setPixmap(QPixmap::fromImage(item.picture));
             else
                 label->setPixmap(
                     KindPicture(item.kind == u"aud" ? ThumbnailKind::Audio : ThumbnailKind::Video));
