@@ -213,11 +213,20 @@ bool CopyFileWhole(const QString& from, const QString& to, QString* errorText) {
                 QStringLiteral("Le fichier « %1 » ne peut pas être lu.").arg(QDir::toNativeSeparators(from));
         return false;
     }
+    return CopyOpenFileWhole(in, to, errorText);
+}
+
+bool CopyOpenFileWhole(QIODevice& in, const QString& to, QString* errorText) {
+    if (!in.isReadable() || (!in.isSequential() && !in.seek(0))) {
+        if (errorText) *errorText = QStringLiteral("Le fichier à copier ne peut pas être lu.");
+        return false;
+    }
     return replaceWith(to, errorText, [&](int fd, int* error) {
         QByteArray chunk;
         while (!(chunk = in.read(1 << 20)).isEmpty())
             if (!writeAll(fd, chunk.constData(), chunk.size(), error)) return false;
-        if (in.error() != QFileDevice::NoError) {
+        const auto* file = qobject_cast<QFileDevice*>(&in);
+        if (file && file->error() != QFileDevice::NoError) {
             *error = EIO;
             return false;
         }

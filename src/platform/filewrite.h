@@ -6,6 +6,7 @@
 // symbolic link at the target is replaced by the new file, never followed.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
@@ -31,6 +32,9 @@ bool WriteFilesWhole(const QList<FileToWrite>& files, QString* errorText = nullp
 // removes the file already at to). Copying a file onto itself, under any
 // spelling or link, keeps it.
 bool CopyFileWhole(const QString& from, const QString& to, QString* errorText = nullptr);
+// The same from a file already open, read from its start (a file a
+// project's gate opened): its name is never opened again.
+bool CopyOpenFileWhole(QIODevice& from, const QString& to, QString* errorText = nullptr);
 
 // Removes the temporary files that writes killed half-way left in folder
 // (not in its subfolders): this module's and the picture encoder's whose

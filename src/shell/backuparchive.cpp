@@ -206,10 +206,10 @@ ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QStr
 
     for (const BackupFile& file : files) {
         const QString name = BareFileName(file.source);
-        if (name.isEmpty() || !FileExists(file.source)) continue;
+        if (name.isEmpty() || !file.opened) continue;
         const QString folder = file.folder.isEmpty() ? tree : tree + u'/' + file.folder;
         QString error;
-        if (!platform::CopyFileWhole(file.source, folder + u'/' + name, &error))
+        if (!platform::CopyOpenFileWhole(*file.opened, folder + u'/' + name, &error))
             return fail(
                 QStringLiteral("Le fichier ") + file.source + QStringLiteral(" n'a pas pu être copié.") +
                 (error.startsWith(platform::kDiskFullText) ? u' ' + platform::kDiskFullSentence : QString()));

@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <QFile>
+
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,10 +23,13 @@ namespace vellumo::shell {
 inline const QString kArchiveTreeName = QStringLiteral("~Vellumo_tmp");
 
 // One file of a full backup: the file to copy and the folder of the tree
-// that receives it ("img", "media", or "" for the top of the tree).
+// that receives it ("img", "media", or "" for the top of the tree). What is
+// copied is opened, the file the project's gate opened for source
+// (ProjectFileGate::open): a backup never opens a name itself.
 struct BackupFile {
     QString source;
     QString folder;
+    std::shared_ptr<QFile> opened;
 };
 
 struct ArchiveResult {
@@ -32,8 +38,8 @@ struct ArchiveResult {
     QString message; // French, for a message box, when not ok
 };
 
-// Copies the files into a fresh tree (a missing source is skipped; a later
-// file of the same name replaces an earlier one), packs every file of the
+// Copies the opened files into a fresh tree (one not opened is skipped; a
+// later file of the same name replaces an earlier one), packs every file of the
 // tree into a zip archive and writes it whole as bakFolder/archiveName
 // (bak is created when missing). The tree is removed in every case. On
 // failure no archive is left in bak and the result says why.

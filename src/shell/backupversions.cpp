@@ -166,7 +166,7 @@ namespace {
 // The files a full backup may take: each where its name puts it in the
 // working folder, reached through no link, and let be read by the gate.
 std::vector<BackupFile> archivedFiles(const std::vector<BackupFile>& files, const QString& workFolder,
-                                      const ProjectFileGate* gate) {
+                                      const ProjectFileGate& gate) {
     const QString root = QFileInfo(workFolder).canonicalFilePath();
     std::vector<BackupFile> kept;
     if (root.isEmpty()) return kept;
@@ -175,22 +175,24 @@ std::vector<BackupFile> archivedFiles(const std::vector<BackupFile>& files, cons
         const QString place = root + u'/' + (file.folder.isEmpty() ? QString() : file.folder + u'/') + name;
         const QFileInfo info(file.source);
         if (name.isEmpty() || info.isSymLink() || info.canonicalFilePath() != place) continue;
-        if (gate && !gate->readable(file.source)) continue;
-        kept.push_back(file);
+        // Copied from the file the gate opened, the one judged here.
+        std::shared_ptr<QFile> opened = gate.open(file.source);
+        if (!opened) continue;
+        kept.push_back({file.source, file.folder, std::move(opened)});
     }
     return kept;
 }
 
 } // namespace
 
-ArchiveResult MakeProjectArchive(const std::vector<BackupFile>& files, const QString& workFolder,
-                                 const QString& projectName, const QString& archiveExtension,
-                                 const QDateTime& when, const QRect& frame, const ProjectFileGate* gate) {
+ArchiveResult MakeProjectArchive(const ProjectFileGate& gate, const std::vector<BackupFile>& files,
+                                 const QString& workFolder, const QString& projectName,
+                                 const QString& archiveExtension, const QDateTime& when, const QRect& frame) {
     const QString project = BareFileName(projectName);
     if (project.isEmpty() || workFolder.isEmpty()) return {};
     ArchiveResult result;
     const QString failed = QStringLiteral("La sauvegarde complète du projet n'a pas pu être créée.") + kCrLf;
-    if (gate && !gate->ownWorkFolder())
+    if (!gate.ownWorkFolder())
         result.message = failed + ForeignWorkFolderText(workFolder);
     else if (const QString problem = LinkedFolderProblem(workFolder, {QStringLiteral("bak")});
              !problem.isEmpty())
@@ -242,7 +244,7 @@ QString ForeignWorkFolderRestoreText(const QString& workFolder) {
 }
 
 bool RefuseRestoreInForeignWorkFolder(const RestoreModule& module) {
-    if (!module.foreignWorkFolder) return false;
+    if (module.ownWorkFolder) return false;
     report(ForeignWorkFolderRestoreText(module.workFolder));
     return true;
 }

@@ -39,12 +39,13 @@ QString BackupArchiveName(const QString& projectFileName, const QString& archive
 // project without a file name or a working folder gets none, silently; a
 // failure is told to the author (message boxes centred on frame). Only
 // files lying in workFolder itself are archived, never one reached through a
-// link; with a gate, only those it lets be read (ProjectFileGate::readable),
-// and nothing at all when the working folder is not the project's own.
-ArchiveResult MakeProjectArchive(const std::vector<BackupFile>& files, const QString& workFolder,
-                                 const QString& projectName, const QString& archiveExtension,
-                                 const QDateTime& when, const QRect& frame = {},
-                                 const ProjectFileGate* gate = nullptr);
+// link, and only those the project's gate lets be read
+// (ProjectFileGate::readable); nothing at all when the working folder is not
+// the project's own (a closed gate's never is).
+ArchiveResult MakeProjectArchive(const ProjectFileGate& gate, const std::vector<BackupFile>& files,
+                                 const QString& workFolder, const QString& projectName,
+                                 const QString& archiveExtension, const QDateTime& when,
+                                 const QRect& frame = {});
 
 struct BackupVersion {
     QString fileName; // in the bak folder
@@ -86,9 +87,9 @@ struct RestoreModule {
     // The module's clock, the one its saves date their copies by (unset:
     // the system clock).
     std::function<QDateTime()> clock;
-    // The working folder is not the project's own (its gate says so): the
-    // restore writes nothing there, not even the dated copy of the file.
-    bool foreignWorkFolder = false;
+    // The working folder is the project's own (its gate says so). Unset,
+    // the restore writes nothing there, not even the dated copy of the file.
+    bool ownWorkFolder = false;
     // What the author decided is recorded for the project file as it is now
     // (its gate inherited it): it follows the version put back, a file this
     // program wrote; otherwise it is forgotten.

@@ -1,5 +1,6 @@
 #include "shell/filecontent.h"
 
+#include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/filegate.h"
 #include "shell/messages.h"
@@ -167,9 +168,8 @@ bool dataWhole(const Bytes& b) {
     return true;
 }
 
-bool whole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+bool whole(QFile& file) {
+    if (!file.seek(0)) return false;
     const qint64 size = file.size();
     if (size <= 0) return false;
     if (const uchar* mapped = file.map(0, size)) {
@@ -190,11 +190,18 @@ void AllowLargePictures() {
 }
 
 PictureCheck CheckPictureFile(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {PictureVerdict::Damaged, {}};
+    return CheckPictureFile(file);
+}
+
+PictureCheck CheckPictureFile(QFile& file) {
     AllowLargePictures();
     PictureCheck check;
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return check;
     check.verdict = PictureVerdict::Damaged;
-    QImageReader reader(path);
+    if (!file.seek(0)) return check;
+    QImageReader reader(&file);
     if (!reader.canRead()) return check;
     QSize size = reader.size();
     // A BMP stored top row first (as the work picture is written) gives its
@@ -203,7 +210,7 @@ PictureCheck CheckPictureFile(const QString& path) {
     if (size.width() > 0 && size.height() < 0 && reader.format() == "bmp") size.setHeight(-size.height());
     // Readers that give no size before decoding: the picture is decoded to
     // know it.
-    if (!size.isValid()) size = QImageReader(path).read().size();
+    if (!size.isValid() && file.seek(0)) size = QImageReader(&file).read().size();
     if (!size.isValid() || size.isEmpty()) return check;
     check.size = size;
     // A picture too large is told so with its size, whatever its data.
@@ -211,7 +218,7 @@ PictureCheck CheckPictureFile(const QString& path) {
         check.verdict = PictureVerdict::TooLarge;
         return check;
     }
-    if (whole(path)) check.verdict = PictureVerdict::Good;
+    if (whole(file)) check.verdict = PictureVerdict::Good;
     return check;
 }
 
@@ -245,10 +252,15 @@ QString PictureIntakeProblem(const QString& path, const QString& workFolder) {
 
 bool MediaContentMatches(const QString& path, const QString& extension) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    return file.open(QIODevice::ReadOnly) &&
+           MediaContentMatches(file, extension.isEmpty() ? GetFileExtension(path) : extension);
+}
+
+bool MediaContentMatches(QFile& file, const QString& extension) {
+    if (!file.seek(0)) return false;
     const QByteArray head = file.read(16);
     const Bytes b(reinterpret_cast<const uchar*>(head.constData()), head.size());
-    const QString kind = extension.isEmpty() ? GetFileExtension(path) : extension.toLower();
+    const QString kind = extension.toLower();
     if (kind == QLatin1String("mp3"))
         return b.startsWith(0, "ID3") || (b.u8(0) == 0xFF && (b.u8(1) & 0xE0) == 0xE0);
     if (kind == QLatin1String("ogg") || kind == QLatin1String("ogv")) return b.startsWith(0, "OggS");
@@ -263,7 +275,11 @@ bool MediaContentMatches(const QString& path, const QString& extension) {
 
 bool DocumentContentMatches(const QString& path, const QString& extension) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    return file.open(QIODevice::ReadOnly) && DocumentContentMatches(file, extension);
+}
+
+bool DocumentContentMatches(QFile& file, const QString& extension) {
+    if (!file.seek(0)) return false;
     const QByteArray head = file.read(1 << 16);
     const Bytes b(reinterpret_cast<const uchar*>(head.constData()), head.size());
     const QString kind = extension.toLower();
@@ -283,21 +299,30 @@ bool DocumentContentMatches(const QString& path, const QString& extension) {
     static const QStringList pictures{QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("jpg"),
                                       QStringLiteral("jpeg"), QStringLiteral("png")};
     if (!kind.isEmpty() && (MediaExtensions().contains(kind) || pictures.contains(kind)))
-        return FileContentMatchesName(path, GetFileName(path));
+        return FileContentMatchesName(file, QStringLiteral("document.") + kind);
     return text;
 }
 
 bool FileContentMatchesName(const QString& path, const QString& name) {
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && FileContentMatchesName(file, name);
+}
+
+bool FileContentMatchesName(QFile& file, const QString& name) {
     const QString extension = GetFileExtension(GetFileName(name));
     if (MediaExtensions().contains(extension) && !extension.isEmpty())
-        return MediaContentMatches(path, extension);
-    return CheckPictureFile(path).good();
+        return MediaContentMatches(file, extension);
+    return CheckPictureFile(file).good();
 }
 
 bool SameFileContent(const QString& a, const QString& b) {
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
+    QFile fa(a);
+    return fa.open(QIODevice::ReadOnly) && SameFileContent(fa, b);
+}
+
+bool SameFileContent(QFile& fa, const QString& b) {
+    QFile fb(b);
+    if (!fa.seek(0) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size()) return false;
     while (!fa.atEnd()) {
         const QByteArray chunk = fa.read(1 << 16);
         // A read that fails gives nothing and would never reach the end.
@@ -339,7 +364,12 @@ void TellRenamedCopy(const QString& chosen, const QString& stored, const QRect& 
 }
 
 bool CopyCheckedFile(const QString& from, const QString& to) {
-    return FileContentMatchesName(from, to) && CopyFileOver(from, to);
+    QFile file(from);
+    return QFileInfo(from).isFile() && file.open(QIODevice::ReadOnly) && CopyCheckedFile(file, to);
+}
+
+bool CopyCheckedFile(QFile& from, const QString& to) {
+    return FileContentMatchesName(from, to) && platform::CopyOpenFileWhole(from, to);
 }
 
 bool IsPlainVisibleName(const QString& name) {
@@ -347,20 +377,36 @@ bool IsPlainVisibleName(const QString& name) {
            !name.startsWith(u'.') && !name.startsWith(u'~') && !name.contains(u'\n') && !name.contains(u'\r');
 }
 
-bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QString& sub,
-                        const QString& bare) {
+namespace {
+
+bool copyIntoWorkFolder(QFile& from, const QString& workFolder, const QString& sub, const QString& bare) {
     if (workFolder.isEmpty() || BareFileName(bare) != bare || bare.isEmpty()) return false;
     if (!LinkedFolderProblem(workFolder, {sub}).isEmpty()) return false;
     if (sub == QLatin1String("img") || sub == QLatin1String("media"))
         return CopyCheckedFile(from, workFolder + u'/' + sub + u'/' + bare);
-    if (!sub.isEmpty()) return CopyFileOver(from, workFolder + u'/' + sub + u'/' + bare);
+    if (!sub.isEmpty()) return platform::CopyOpenFileWhole(from, workFolder + u'/' + sub + u'/' + bare);
     // At the top of the folder lie the project file, its page and whatever
     // else the folder holds (a home folder's hidden settings): a copy only
     // ever adds a file of a visible name.
     const QString target = workFolder + u'/' + bare;
     const QFileInfo info(target);
     if (!IsPlainVisibleName(bare) || info.exists() || info.isSymLink()) return false;
-    return CopyFileOver(from, target);
+    return platform::CopyOpenFileWhole(from, target);
+}
+
+} // namespace
+
+bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QString& sub,
+                        const QString& bare) {
+    QFile file(from);
+    return QFileInfo(from).isFile() && file.open(QIODevice::ReadOnly) &&
+           copyIntoWorkFolder(file, workFolder, sub, bare);
+}
+
+bool CopyIntoWorkFolder(const ProjectFileGate& gate, const QString& from, const QString& workFolder,
+                        const QString& sub, const QString& bare) {
+    const OpenedFile file = gate.open(from);
+    return file && copyIntoWorkFolder(*file, workFolder, sub, bare);
 }
 
 bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const QString& workFolder,
@@ -377,9 +423,11 @@ bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const QSt
     // author's own document, the project file, a home folder's settings)
     // is never replaced, whatever name it shares with the source.
     if (!gate.recordedCopy(from, target)) return false;
+    const OpenedFile source = gate.open(from);
+    if (!source) return false;
     const bool copied = sub == QLatin1String("img") || sub == QLatin1String("media")
-                            ? CopyCheckedFile(from, target)
-                            : CopyFileOver(from, target);
+                            ? CopyCheckedFile(*source, target)
+                            : platform::CopyOpenFileWhole(*source, target);
     if (copied) gate.recordCopy(from, target);
     return copied;
 }

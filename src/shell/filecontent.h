@@ -6,6 +6,7 @@
 // page) goes through CheckPictureFile; everything that copies a media file
 // named by a project through MediaContentMatches.
 
+#include <QFile>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -39,6 +40,9 @@ struct PictureCheck {
 // marker, a GIF's last block), and it must not be larger than
 // kMaxPicturePixels.
 PictureCheck CheckPictureFile(const QString& path);
+// The same for a file already open (a file a project's gate opened), read
+// from its start; never Missing.
+PictureCheck CheckPictureFile(QFile& file);
 
 // What the author is told about a picture that failed its check: "Fichier
 // image\r\n<path>\r\n invalide ou corrompu !", "... trop grand (W x H
@@ -56,6 +60,7 @@ QString PictureIntakeProblem(const QString& path, const QString& workFolder);
 // given); false for any other extension, a missing file and a file of
 // another kind.
 bool MediaContentMatches(const QString& path, const QString& extension = {});
+bool MediaContentMatches(QFile& file, const QString& extension);
 
 // The kinds of help document a page publishes, and whether path begins as a
 // document of the kind extension names (a text without binary data for
@@ -63,13 +68,18 @@ bool MediaContentMatches(const QString& path, const QString& extension = {});
 // page only through this check, as pictures and media through theirs.
 const QStringList& DocumentExtensions();
 bool DocumentContentMatches(const QString& path, const QString& extension);
+bool DocumentContentMatches(QFile& file, const QString& extension);
 
 // True when the content of path is what the file name name says: a media
 // file of its kind for a media extension, a whole picture for any other.
 bool FileContentMatchesName(const QString& path, const QString& name);
+// The same for a file already open, read from its start.
+bool FileContentMatchesName(QFile& file, const QString& name);
 
 // True when both files exist and hold the same bytes.
 bool SameFileContent(const QString& a, const QString& b);
+// The same for a file already open (read from its start).
+bool SameFileContent(QFile& a, const QString& b);
 
 // The name under which the chosen file is copied into folder: its own name
 // when a project file can hold it; otherwise StorableFileName of it, or the
@@ -103,6 +113,8 @@ QString FreeNameBesideUsed(const QString& folder, const QString& wanted, const Q
 // the file name of to) holds: a file that is not what its row says is never
 // copied into a working folder or a page. False when refused or not copied.
 bool CopyCheckedFile(const QString& from, const QString& to);
+// The same from a file already open, read from its start.
+bool CopyCheckedFile(QFile& from, const QString& to);
 
 // Whether name can be a file the program puts at the top of a working
 // folder: a plain, visible file name (no folder part, not "." or "..", no
@@ -116,6 +128,11 @@ bool IsPlainVisibleName(const QString& name);
 // replaced). False when refused or not copied.
 bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QString& sub,
                         const QString& bare);
+// The same for a file a project names: copied from the file gate opened for
+// from (ProjectFileGate::open), never from its name; false when the gate
+// refuses it.
+bool CopyIntoWorkFolder(const ProjectFileGate& gate, const QString& from, const QString& workFolder,
+                        const QString& sub, const QString& bare);
 
 // Replaces workFolder/sub/bare (workFolder/bare when sub is "") by a new
 // copy of from, only when that file is from's own copy: a copy this program
@@ -123,7 +140,8 @@ bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QS
 // with (ProjectFileGate::recordedCopy), whatever its name. A file that
 // merely has the copy's name (even the source's own name) is never
 // replaced, nor a link, nor anything through a linked subfolder; into img
-// and media only by CopyCheckedFile. False when refused or not copied.
+// and media only by CopyCheckedFile. The copy is made from the file gate
+// opened for from. False when refused or not copied.
 bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const QString& workFolder,
                      const QString& sub, const QString& bare);
 

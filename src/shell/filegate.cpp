@@ -14,8 +14,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
+#include <cerrno>
 #include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vellumo::shell {
@@ -160,6 +164,8 @@ void ProjectFileGate::begin(const QString& workFolder, const QString& projectFil
     m_key = ProjectFileKey(projectFile);
     m_project = m_key.isEmpty() ? QString() : canonicalFolder(QFileInfo(m_key).absolutePath());
     if (m_project.isEmpty()) m_key.clear();
+    // No real folder to judge from: nothing is the project's own.
+    m_state = m_project.isEmpty() ? State::Closed : State::Opened;
     m_accepted.clear();
     m_refused.clear();
     m_chosen.clear();
@@ -182,7 +188,7 @@ void ProjectFileGate::begin(const QString& workFolder, const QString& projectFil
     m_workPlace = QDir::isAbsolutePath(workFolder) ? RealPlace(workFolder) : QString();
     const bool recordedWork =
         m_inherits && !m_workPlace.isEmpty() && TrustRecords::hasWorkFolder(m_key, m_workPlace);
-    m_workOwn = m_project.isEmpty() || placeUnder(m_workPlace, m_project) || recordedWork;
+    m_workOwn = !m_project.isEmpty() && (placeUnder(m_workPlace, m_project) || recordedWork);
     TrustRecords::pruneInBackground();
 }
 
@@ -192,7 +198,15 @@ bool ProjectFileGate::own() const {
     return m_inherits;
 }
 
+void ProjectFileGate::beginNew() {
+    *this = ProjectFileGate();
+    m_state = State::New;
+    m_workOwn = true;
+}
+
 void ProjectFileGate::confirmWorkFolder(const QString& folder) {
+    // A closed gate has no project file to record it for, and stays closed.
+    if (m_state == State::Closed) return;
     m_work = folder;
     m_workOwn = true;
     // A folder inside the project file's folder needs no record; before the
@@ -203,6 +217,7 @@ void ProjectFileGate::confirmWorkFolder(const QString& folder) {
 }
 
 void ProjectFileGate::choose(const QString& path) {
+    if (m_state == State::Closed) return;
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (canonical.isEmpty()) return;
     m_refused.removeAll(canonical);
@@ -214,7 +229,7 @@ void ProjectFileGate::choose(const QString& path) {
 
 void ProjectFileGate::saved(const QString& projectFile) {
     const QString key = ProjectFileKey(projectFile);
-    if (key.isEmpty()) return;
+    if (m_state == State::Closed || key.isEmpty()) return;
     // The file as this program wrote it is the one the records are for.
     const FileIdentity written = IdentifyFile(key);
     if (key == m_key) {
@@ -273,14 +288,14 @@ bool ProjectFileGate::recordedCopy(const QString& source, const QString& copy) c
 }
 
 bool ProjectFileGate::ownWorkFolder() const {
-    // Before any opening everything is the author's own doing.
-    return m_project.isEmpty() || (m_workOwn && !m_work.isEmpty());
+    // A new project is the author's own doing from the start.
+    return m_state == State::New || (m_state == State::Opened && m_workOwn && !m_work.isEmpty());
 }
 
 bool ProjectFileGate::ownFile(const QString& path) const {
     // Links resolved: a file whose real place is elsewhere is not the
     // project's, whatever folder its name lies in.
-    if (m_project.isEmpty()) return true;
+    if (m_state != State::Opened) return m_state == State::New;
     if (IsInsideFolder(path, m_project) || (m_workOwn && IsInsideFolder(path, m_work))) return true;
     if (!m_workOwn) return false;
     const QString file = QFileInfo(path).canonicalFilePath();
@@ -288,7 +303,7 @@ bool ProjectFileGate::ownFile(const QString& path) const {
 }
 
 bool ProjectFileGate::mayList(const QString& folder) const {
-    if (m_project.isEmpty()) return true;
+    if (m_state != State::Opened) return m_state == State::New;
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) return false;
     const QString place = RealPlace(folder);
     return placeUnder(place, m_project) || (m_workOwn && placeUnder(place, m_workPlace));
@@ -315,6 +330,8 @@ bool ProjectFileGate::nameCopy(QString& source, const QString& copy) const {
 }
 
 bool ProjectFileGate::ask(const std::vector<WantedCopy>& wanted, const QRect& caller) {
+    // A closed gate would let nothing be read whatever the answer.
+    if (m_state == State::Closed) return false;
     // Each file is listed under the name the project gives it, the author
     // must recognise that; where a link leads is told beside it. A file
     // named in a working folder that is not the project's own is there, and
@@ -356,6 +373,7 @@ bool ProjectFileGate::ask(const std::vector<WantedCopy>& wanted, const QRect& ca
 }
 
 bool ProjectFileGate::allowed(const QString& path) const {
+    if (m_state == State::Closed) return false;
     if (path.isEmpty() || !QFileInfo::exists(path)) return true;
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (m_refused.contains(canonical)) return false;
@@ -364,6 +382,68 @@ bool ProjectFileGate::allowed(const QString& path) const {
 
 bool ProjectFileGate::readable(const QString& path) const {
     return !QFileInfo(path).isSymLink() && allowed(path);
+}
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+    int fd = -1;
+    explicit Descriptor(int f) : fd(f) {}
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int release() { return std::exchange(fd, -1); }
+};
+
+// place, an absolute path free of links and "..", opened for reading one
+// part at a time from the root, never following a link: a part that has
+// become a link since it was judged fails the opening rather than lead
+// elsewhere. -1 on failure.
+int openPlace(const QString& place) {
+    const QStringList parts = place.split(u'/', Qt::SkipEmptyParts);
+    if (!place.startsWith(u'/') || parts.isEmpty()) return -1;
+    Descriptor folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (qsizetype i = 0; folder.fd >= 0 && i + 1 < parts.size(); ++i) {
+        const QByteArray part = QFile::encodeName(parts[i]);
+        if (part == "." || part == "..") return -1;
+        Descriptor next(::openat(folder.fd, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        std::swap(folder.fd, next.fd);
+    }
+    if (folder.fd < 0) return -1;
+    const QByteArray name = QFile::encodeName(parts.last());
+    if (name == "." || name == "..") return -1;
+    // Never waits on a pipe or a device that a name may stand for.
+    return ::openat(folder.fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+} // namespace
+
+OpenedFile ProjectFileGate::open(const QString& path) const {
+    if (path.isEmpty() || QFileInfo(path).isSymLink()) return nullptr;
+    // The place judged is the place opened: its real path, free of links.
+    const QString place = QFileInfo(path).canonicalFilePath();
+    if (place.isEmpty() || !allowed(place)) return nullptr;
+    struct stat judged {};
+    if (::lstat(QFile::encodeName(place).constData(), &judged) != 0 || !S_ISREG(judged.st_mode))
+        return nullptr;
+    Descriptor fd(openPlace(place));
+    struct stat opened {};
+    if (fd.fd < 0 || ::fstat(fd.fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        opened.st_dev != judged.st_dev || opened.st_ino != judged.st_ino)
+        return nullptr;
+    const int flags = ::fcntl(fd.fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK);
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return nullptr;
+    fd.release();
+    return file;
+}
+
+QString OpenedFileName(const QFile& file) {
+    return QStringLiteral("/proc/self/fd/%1").arg(file.handle());
 }
 
 void ProjectFileGate::tellMissing(const QStringList& names, const QRect& caller) {
@@ -391,7 +471,8 @@ QString ProjectFileGate::refusePageWithoutReference(const QString& path, const Q
 }
 
 bool ProjectFileGate::askToUseWorkFolder(const QRect& caller) {
-    if (ownWorkFolder() || m_work.isEmpty() || !QFileInfo(m_work).isDir()) return false;
+    if (m_state != State::Opened || ownWorkFolder() || m_work.isEmpty() || !QFileInfo(m_work).isDir())
+        return false;
     if (ShowMessage(UseWorkFolderQuestion(m_work, m_key), ButtonsYesNoDefaultNo, IconExclamation,
                     kProgramTitle, caller) == AnswerYes)
         confirmWorkFolder(m_work);
@@ -450,7 +531,11 @@ PublishingScope::~PublishingScope() {
 }
 
 bool MayPublish(const QString& path) {
-    return publishingGate ? publishingGate->readable(path) : !QFileInfo(path).isSymLink();
+    return publishingGate && publishingGate->readable(path);
+}
+
+OpenedFile OpenToPublish(const QString& path) {
+    return publishingGate ? publishingGate->open(path) : nullptr;
 }
 
 bool PageLeftOff::note(const QString& path, const QString& name) {

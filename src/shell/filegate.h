@@ -5,16 +5,33 @@
 // decided in this program for that very project file (its working folder,
 // the files chosen with a dialog, the copies made: see trustrecords.h) and
 // on the author's "Oui". Every reader (opening, verification, parameters,
-// working-folder move, page generation of both modules) asks the one
-// ProjectFileGate of its project.
+// working-folder move, page generation of both modules, backups and
+// restore) asks the one ProjectFileGate of its project.
+//
+// A gate is closed until it is told whose it is: a gate made and never
+// begun, or begun with a project file whose folder cannot be found, allows
+// nothing at all (nothing read, listed, shown, copied, archived, published
+// or written, and no question asked). Loading a project file begins its
+// project's gate with that file, so whatever reads a loaded project gets
+// the gate of that file without asking for it; only a project emptied for
+// a new start in this program (beginNew) trusts what its author does.
+//
+// Readers get opened files, never names: open() judges the real place a
+// name leads to and opens that very place itself, and the reader reads the
+// open file (or, for a player that only takes a name, OpenedFileName of
+// it). allowed() and readable() only tell what may be read (to list it, to
+// tell the author); a reader never follows them with an opening of the
+// name, so nothing can be swapped in between.
 
 #include "shell/trustrecords.h"
 
+#include <QFile>
 #include <QRect>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace vellumo::shell {
@@ -52,6 +69,17 @@ QString ForeignWorkFolderWriteText(const QString& workFolder, WorkFolderWrite wh
 // over, by name; foreign when that folder was not the project's own.
 QString NotCarriedOverText(const QString& oldFolder, const QStringList& names, bool foreign);
 
+// A file a project names, as its gate opened it: readers read this open
+// file (from its start), never the name again, so nothing can change
+// between the judging and the reading. Null when the gate refused it or it
+// could not be opened as the regular file judged.
+using OpenedFile = std::unique_ptr<QFile>;
+// The open file under the name the system gives it ("/proc/self/fd/N"), for
+// the few readers that only take a name (the media players, the
+// converter): opening that name reaches this very file, whatever its own
+// name leads to now. Valid while file stays open.
+QString OpenedFileName(const QFile& file);
+
 // A copy an opening wants to make: the source a project names and the file
 // name it gets in the working folder.
 struct WantedCopy {
@@ -63,14 +91,21 @@ struct PageLeftOff;
 
 class ProjectFileGate {
 public:
+    // Closed: allows nothing until begun.
+    ProjectFileGate() = default;
     // A new opening of the project whose working folder is workFolder and
     // whose file is projectFile: earlier answers are forgotten, and what the
     // author decided for that very file (its real path, and the file as this
     // program last saved or accepted it) is trusted; a file that is not that
-    // one inherits nothing. With no project file (a project made here)
-    // nothing is distrusted. Starts the pruning of the record store once a
-    // session, in the background.
+    // one inherits nothing. Without a project file whose folder exists the
+    // gate is closed. Starts the pruning of the record store once a session,
+    // in the background.
     void begin(const QString& workFolder, const QString& projectFile);
+    // A project started empty in this program, with no file yet: what its
+    // author does here is trusted, before and after its first save.
+    void beginNew();
+    // Whether the gate was begun for a project file or a new project.
+    bool isOpen() const { return m_state != State::Closed; }
     // The author confirmed folder as the working folder (a move, a dialog):
     // recorded for the project file, or at its first save.
     void confirmWorkFolder(const QString& folder);
@@ -103,7 +138,8 @@ public:
     // folder or below it (even before it is made), or one the author chose
     // here. Nothing is made in a folder that is not.
     bool ownWorkFolder() const;
-    // The real folder that holds the project file ("" for a project made here).
+    // The real folder that holds the project file ("" for a project made
+    // here, or a closed gate).
     QString projectFolder() const { return m_project; }
     // Whether folder may be listed: the folder of the project file or one
     // below it, or the working folder (and below) when it is the project's
@@ -127,6 +163,13 @@ public:
     // Whether path may be shown or published: allowed, and never a link (a
     // link is read where it leads, which its name does not tell).
     bool readable(const QString& path) const;
+    // The only way a reader gets at a file the project names: path opened
+    // for reading when it is readable. The gate judges the real place the
+    // name leads to, opens that place itself folder by folder without
+    // following a link anywhere (so the folders are those judged and the
+    // last part is no link), and keeps it only when it is a regular file,
+    // the very one judged (device and inode). Null otherwise.
+    OpenedFile open(const QString& path) const;
     // Whether the author answered "Oui" for source.
     bool accepted(const QString& source) const;
     // What "Oui" promised: once the opening has copied an accepted source
@@ -180,12 +223,14 @@ public:
     void tellNotCarriedOver(const QString& oldFolder, const QStringList& names, const QRect& caller) const;
 
 private:
+    enum class State { Closed, New, Opened };
     bool ownFile(const QString& path) const;
     // Makes the records of the project file this session's before a
     // decision is recorded: those made for another file at its path are
     // forgotten. False before the project has a file.
     bool own() const;
     void tellOnce(const QStringList& names, QString (*text)(const QStringList&), const QRect& caller);
+    State m_state = State::Closed;
     QString m_work, m_project;
     QString m_workPlace;             // the working folder's real place ("" for a name of another system)
     QString m_key;                   // the project file's real path
@@ -210,8 +255,11 @@ private:
     const ProjectFileGate* m_former;
 };
 // Whether a page being made may publish path: never through a link, and
-// only what the gate of the page's project allows.
+// only what the gate of the page's project allows; nothing outside a scope.
 bool MayPublish(const QString& path);
+// path opened by the gate of the page being made (ProjectFileGate::open);
+// null outside a scope.
+OpenedFile OpenToPublish(const QString& path);
 
 // The files of the working folder a page is made without, by name: the page
 // holds no reference to any of them, and its gate tells each once.

@@ -2,11 +2,13 @@
 
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/offthread.h"
 #include "shell/paths.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -28,7 +30,11 @@ namespace {
 // A picture file that tells how much of it the decoder has read.
 class ShareReadFile : public QFile {
 public:
-    ShareReadFile(const QString& path, const std::function<void(int)>& share) : QFile(path), m_share(share) {}
+    // Reads the file source has open, from its start.
+    ShareReadFile(const QFile& source, const std::function<void(int)>& share) : m_share(share) {
+        open(source.handle(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+        seek(0);
+    }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override {
@@ -106,12 +112,11 @@ bool DecodeJpegRows(const uchar* data, size_t size, QImage& picture,
 // A colour (YCbCr) or grey JPEG that no orientation tag turns, decoded
 // straight into an ARGB32 picture; nullopt for any other file, which the
 // ordinary reader then takes.
-std::optional<QImage> ReadPlainJpeg(const QString& path, const std::function<void(int percent)>& rowsDone) {
-    QImageReader reader(path);
+std::optional<QImage> ReadPlainJpeg(QFile& file, const std::function<void(int percent)>& rowsDone) {
+    if (!file.seek(0)) return std::nullopt;
+    QImageReader reader(&file);
     if (reader.format() != "jpeg" || reader.transformation() != QImageIOHandler::TransformationNone)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const qint64 size = file.size();
     const uchar* data = size > 0 ? file.map(0, size) : nullptr;
     if (!data) return std::nullopt;
@@ -142,20 +147,26 @@ std::optional<QImage> ReadPlainJpeg(const QString& path, const std::function<voi
 
 std::optional<QImage> LoadImageGdiPlus(const QString& path, bool whiteBackground,
                                        const std::function<void(int percent)>& readShare) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return LoadImageGdiPlus(file, whiteBackground, readShare);
+}
+
+std::optional<QImage> LoadImageGdiPlus(QFile& file, bool whiteBackground,
+                                       const std::function<void(int percent)>& readShare) {
     // The reader fills what a damaged file lacks: such a file is refused
     // before it is decoded.
-    if (!CheckPictureFile(path).good()) return std::nullopt;
+    if (!CheckPictureFile(file).good()) return std::nullopt;
     // Opaque: what a transparent background would change is not there.
-    if (std::optional<QImage> jpeg = ReadPlainJpeg(path, readShare)) return jpeg;
+    if (std::optional<QImage> jpeg = ReadPlainJpeg(file, readShare)) return jpeg;
     QImage image;
     if (readShare) {
-        ShareReadFile file(path, readShare);
-        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-        QImageReader reader(&file);
+        ShareReadFile shared(file, readShare);
+        QImageReader reader(&shared);
         reader.setAutoTransform(true);
         image = reader.read();
-    } else {
-        QImageReader reader(path);
+    } else if (file.seek(0)) {
+        QImageReader reader(&file);
         reader.setAutoTransform(true);
         image = reader.read();
     }
@@ -176,11 +187,23 @@ std::optional<QImage> LoadImageGdiPlus(const QString& path, bool whiteBackground
     return image;
 }
 
+std::optional<QImage> LoadProjectPicture(const ProjectFileGate& gate, const QString& path,
+                                         bool whiteBackground) {
+    const OpenedFile file = gate.open(path);
+    return file ? LoadImageGdiPlus(*file, whiteBackground) : std::nullopt;
+}
+
 QSize GetBitmapSize(const QImage& picture) {
     return picture.isNull() ? QSize(0, 0) : picture.size();
 }
 
 QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFile) {
+    QFile file(path);
+    if (QFileInfo(path).isFile()) file.open(QIODevice::ReadOnly);
+    return MeasurePictureFile(file, path, exerciseOrigImageFile);
+}
+
+QSize MeasurePictureFile(QFile& file, const QString& path, const QString& exerciseOrigImageFile) {
     // Measured from the file's header, as the loader would load it: the check
     // refuses a file whose data is cut short or too large (decoding the
     // picture only when its format gives no size before), and a camera
@@ -188,19 +211,30 @@ QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFi
     // The check reads a phone's photo to its end: off the window's thread,
     // which stays drawn.
     QSize size(0, 0);
+    // A file that could not be opened is told as missing or unreadable by
+    // what its name shows, never opened again.
+    PictureCheck check{QFileInfo(path).exists() ? PictureVerdict::Damaged : PictureVerdict::Missing, {}};
     RunOffThread([&](const WorkProgress&) {
-        const PictureCheck check = CheckPictureFile(path);
-        if (!check.good() || check.size.width() <= 0 || check.size.height() <= 0) return;
+        if (!file.isOpen()) return;
+        check = CheckPictureFile(file);
+        if (!check.good() || check.size.width() <= 0 || check.size.height() <= 0 || !file.seek(0)) return;
         size = check.size;
-        if (QImageReader(path).transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
+        if (QImageReader(&file).transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
     });
     appState().MeasuredWidth = size.width();
     appState().MeasuredHeight = size.height();
     if (!size.isEmpty()) return size;
     const QString title = kProgramTitle + (path == exerciseOrigImageFile ? QStringLiteral(" [Info]")
                                                                          : QStringLiteral(" [Info.]"));
-    ShowMessage(PictureProblemText(path), ButtonsOk, IconCritical, title);
+    ShowMessage(PictureCheckText(path, check), ButtonsOk, IconCritical, title);
     return size;
+}
+
+QSize MeasureProjectPicture(const ProjectFileGate& gate, const QString& path,
+                            const QString& exerciseOrigImageFile) {
+    const OpenedFile file = gate.open(path);
+    QFile refused;
+    return MeasurePictureFile(file ? *file : refused, path, exerciseOrigImageFile);
 }
 
 QString PictureProblemText(const QString& path) {

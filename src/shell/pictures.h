@@ -3,6 +3,7 @@
 // gradients and window shapes. Pixels are QImage (ARGB32) in the core.
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QRegion>
 #include <QSize>
@@ -23,6 +24,17 @@ namespace vellumo::shell {
 // the others; what a long decode can truthfully tell.
 std::optional<QImage> LoadImageGdiPlus(const QString& path, bool whiteBackground,
                                        const std::function<void(int percent)>& readShare = {});
+// The same from a file already open (a file a project's gate opened), read
+// from its start: its name is never opened.
+std::optional<QImage> LoadImageGdiPlus(QFile& file, bool whiteBackground,
+                                       const std::function<void(int percent)>& readShare = {});
+
+class ProjectFileGate;
+// A picture a project names, loaded as LoadImageGdiPlus loads it from the
+// file gate opened (ProjectFileGate::open); nullopt when the gate refuses
+// it.
+std::optional<QImage> LoadProjectPicture(const ProjectFileGate& gate, const QString& path,
+                                         bool whiteBackground);
 
 // Size in pixels of a picture; 0 x 0 for an empty one.
 QSize GetBitmapSize(const QImage& picture);
@@ -32,6 +44,13 @@ QSize GetBitmapSize(const QImage& picture);
 // the author; the title ends with " [Info]" when the path is the exercise's
 // reference picture source (exerciseOrigImageFile), " [Info.]" otherwise.
 QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFile = {});
+// The same from a file already open; path is the name the author is told
+// about. A file that is not open measures 0 x 0 and is told as path.
+QSize MeasurePictureFile(QFile& file, const QString& path, const QString& exerciseOrigImageFile = {});
+// A picture a project names, measured from the file gate opened; one the
+// gate refuses measures 0 x 0 and is told about as unreadable.
+QSize MeasureProjectPicture(const ProjectFileGate& gate, const QString& path,
+                            const QString& exerciseOrigImageFile = {});
 // What the author is told about a picture file that gives no size: unreadable
 // when the file exists (" invalide ou corrompu !"), else missing
 // (" introuvable !").

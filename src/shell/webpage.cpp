@@ -132,37 +132,47 @@ void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& file
     }
 }
 
+namespace {
+
+// An earlier copy of a file the page goes without leaves the page.
+void removeEarlierCopy(const QString& to, QStringList& unwritten) {
+    const QFileInfo published(to);
+    if ((published.isFile() || published.isSymLink()) && !QFile::remove(to)) unwritten << to;
+}
+
+} // namespace
+
 bool PublishProjectFile(const QString& from, const QString& to, QStringList& refused,
                         QStringList& unwritten) {
     if (!QFileInfo(from).isFile()) return false;
-    if (!MayPublish(from)) {
-        // Told once at the opening; an earlier copy of it leaves the page.
-        const QFileInfo published(to);
-        if ((published.isFile() || published.isSymLink()) && !QFile::remove(to)) unwritten << to;
+    // Checked and copied from the file the gate opened, never by its name
+    // again: what is published is what was judged.
+    const OpenedFile file = OpenToPublish(from);
+    if (!file) {
+        // Told once at the opening.
+        removeEarlierCopy(to, unwritten);
         return false;
     }
-    if (FileContentMatchesName(from, to)) {
-        if (CopyFileOver(from, to)) return true;
+    if (FileContentMatchesName(*file, to)) {
+        if (platform::CopyOpenFileWhole(*file, to)) return true;
         unwritten << to;
         return false;
     }
     refused << from;
-    const QFileInfo published(to);
-    if ((published.isFile() || published.isSymLink()) && !QFile::remove(to)) unwritten << to;
+    removeEarlierCopy(to, unwritten);
     return false;
 }
 
 bool PublishHelpDocument(const QString& from, const QString& to, QStringList& refused,
                          QStringList& unwritten) {
-    const QFileInfo published(to);
-    const bool publish = QFileInfo(from).isFile() && MayPublish(from);
-    if (publish && DocumentContentMatches(from, GetFileExtension(GetFileName(from)))) {
-        if (CopyFileOver(from, to)) return true;
+    const OpenedFile file = QFileInfo(from).isFile() ? OpenToPublish(from) : nullptr;
+    if (file && DocumentContentMatches(*file, GetFileExtension(GetFileName(from)))) {
+        if (platform::CopyOpenFileWhole(*file, to)) return true;
         unwritten << to;
         return false;
     }
-    if (publish) refused << from;
-    if ((published.isFile() || published.isSymLink()) && !QFile::remove(to)) unwritten << to;
+    if (file) refused << from;
+    removeEarlierCopy(to, unwritten);
     return false;
 }
 

@@ -27,7 +27,7 @@ class PrintedMessages : public shell::MessageService {
 public:
     int showMessage(const QString& prompt, int buttons, int, const QString&, const QRect&) override {
         print(stderr, prompt);
-        return buttons == shell::ButtonsYesNo ? shell::AnswerNo : shell::AnswerOk;
+        return shell::PresetAnswer(buttons); // "Non" or "Annuler", as a closed box
     }
     QString showPrompt(const QString&, const QString&, const QString& defaultText, const QRect&,
                        bool) override {

@@ -181,6 +181,8 @@ TEST_F(TrustRecordsTest, RefreshTakesOnlyACopyRecordedForThisProjectFile) {
         const QString other = put(base + "cours/autre_projet.vpd");
         shell::ProjectFileGate recorder;
         recorder.begin(work, c.copy == Copy::RecordedForAnother ? other : mine);
+        // The source the author chose with a dialog, as every copy's source is.
+        recorder.choose(source);
         recorder.recordCopy(source, copy);
         if (c.copy == Copy::ReplacedSince) {
             ASSERT_TRUE(writeBytes(copy, "mes notes du jour"));

@@ -4,7 +4,9 @@
 
 #include "shell/colors.h"
 #include "shell/paths.h"
+#include "shell/pictures.h"
 
+#include <QImageReader>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -56,10 +58,11 @@ Thumbnail ComputeThumbnail(const ExerciseProject& p, const MobileObject& row) {
     } else {
         const QString path = p.FileGate.findAnyCase(ImgFile(p.strFolderName, row.File));
         // Never a picture read through a link or from a folder that is not
-        // the project's own.
-        if (path.isEmpty() || !p.FileGate.readable(path)) return thumb;
+        // the project's own: read from the file the gate opened.
+        const shell::OpenedFile file = path.isEmpty() ? nullptr : p.FileGate.open(path);
+        if (!file) return thumb;
         thumb.kind = ThumbnailKind::Picture;
-        thumb.picturePath = path;
+        thumb.picture = shell::LoadImageGdiPlus(*file, false).value_or(QImage());
         word = QStringLiteral("Image");
     }
     thumb.caption = row.Name;
@@ -204,8 +207,7 @@ QSize FitFixedImagePreview(QSize measured) {
     return {static_cast<int>(w), static_cast<int>(h)};
 }
 
-std::vector<FixedObjectLayout> LayoutFixedObjects(const ExerciseProject& p, QSizeF preview,
-                                                  const MeasurePicture& measure) {
+std::vector<FixedObjectLayout> LayoutFixedObjects(const ExerciseProject& p, QSizeF preview) {
     std::vector<FixedObjectLayout> out;
     const double refW = LeadingNumber(p.ValLargeur);
     const double refH = LeadingNumber(p.ValHauteur);
@@ -223,11 +225,10 @@ std::vector<FixedObjectLayout> LayoutFixedObjects(const ExerciseProject& p, QSiz
         } else if (row.Kind == u"vid") {
             size = QSizeF(120, 90);
         } else if (row.Kind == u"img") {
-            item.picturePath = ImgFile(p.strFolderName, row.Content);
-            if (!p.FileGate.readable(item.picturePath)) item.picturePath.clear();
-            // Even a header is read only when the gate lets the file be read.
-            const bool readable = measure && p.FileGate.readable(item.picturePath);
-            size = FitFixedImagePreview(readable ? measure(item.picturePath) : QSize());
+            // Read only from the file the gate opened, sized as read.
+            const shell::OpenedFile file = p.FileGate.open(ImgFile(p.strFolderName, row.Content));
+            if (file && file->seek(0)) item.picture = QImageReader(file.get()).read();
+            size = FitFixedImagePreview(item.picture.size());
         } else if (row.Kind == u"txt") {
             const QStringList parts = row.Content.split(QStringLiteral("\\\\"));
             QString text = parts.value(0);

@@ -7,6 +7,7 @@
 #include "exercise/project/exerciseproject.h"
 
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -26,9 +27,9 @@ enum class ThumbnailKind { None, Picture, Audio, Video, Text };
 
 struct Thumbnail {
     ThumbnailKind kind = ThumbnailKind::None;
-    QString picturePath; // the picture to load, for ThumbnailKind::Picture
-    QString caption;     // the object's name; "" without a thumbnail
-    QString toolTip;     // "<c>" kind word CR LF name; "" without a thumbnail
+    QImage picture;  // ThumbnailKind::Picture: as read from the file the gate opened
+    QString caption; // the object's name; "" without a thumbnail
+    QString toolTip; // "<c>" kind word CR LF name; "" without a thumbnail
 };
 
 // The thumbnail of one movable object: the kind icon for audio, video and
@@ -133,7 +134,7 @@ struct FixedObjectLayout {
     QString text;
     QColor color;
     double pointSize = 0;
-    QString picturePath; // "img": the picture file
+    QImage picture; // "img": as read from the file the gate opened
 };
 
 // Size of a picture file in pixels; empty when it cannot be read.
@@ -141,8 +142,9 @@ using MeasurePicture = std::function<QSize(const QString& path)>;
 
 // Lays out the fixed objects of the project over a preview of the given
 // size in pixels. Rows of another kind draw nothing; a length that would
-// divide by zero falls back to the unscaled value.
-std::vector<FixedObjectLayout> LayoutFixedObjects(const ExerciseProject& project, QSizeF preview,
-                                                  const MeasurePicture& measure);
+// divide by zero falls back to the unscaled value. A picture is read from the
+// file the project's gate opened, and sized as it reads; one the gate
+// refuses is laid out empty.
+std::vector<FixedObjectLayout> LayoutFixedObjects(const ExerciseProject& project, QSizeF preview);
 
 } // namespace vellumo::exercise

@@ -17,6 +17,7 @@
 #include "shell/webpage.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -310,17 +311,23 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
 
     if (!referenceName.isEmpty()) {
         result.referencePath = htmlImg + kSlash + names.reference(referenceName);
-        // Readable: checked before the page folder was touched.
-        if (!shell::CheckPictureFile(source).good()) {
+        // Readable: checked before the page folder was touched. Checked,
+        // copied or decoded from the one file the gate opened.
+        const shell::OpenedFile reference = shell::OpenToPublish(source);
+        if (!reference || !shell::CheckPictureFile(*reference).good()) {
             // Measured below, where the author is told why.
             result.refused << source;
         } else if (published == extension && !contours) {
-            shell::PublishProjectFile(source, result.referencePath, refused, unwritten);
+            if (!platform::CopyOpenFileWhole(*reference, result.referencePath))
+                unwritten << result.referencePath;
         } else {
             const bool withAlpha = extension == QLatin1String("png") || extension == QLatin1String("jpg") ||
                                    extension == QLatin1String("jpeg");
-            QImage picture =
-                withAlpha ? shell::LoadImageGdiPlus(source, false).value_or(QImage()) : QImage(source);
+            QImage picture;
+            if (withAlpha)
+                picture = shell::LoadImageGdiPlus(*reference, false).value_or(QImage());
+            else if (reference->seek(0))
+                picture = QImageReader(reference.get()).read();
             if (!picture.isNull()) {
                 if (contours) {
                     // The picture as loaded is its measure: no second decoding.
@@ -346,8 +353,9 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     inputs.helpDocument = helpDocument;
     inputs.picturesLeftOut = picturesLeftOut;
     const QString origImage = project.OrigImageFile;
-    inputs.measure = [img, origImage](const QString& name) {
-        return shell::MeasurePictureFile(img + kSlash + name, origImage);
+    const shell::ProjectFileGate* fileGate = &project.FileGate;
+    inputs.measure = [img, origImage, fileGate](const QString& name) {
+        return shell::MeasureProjectPicture(*fileGate, img + kSlash + name, origImage);
     };
     const QString paramObjList = BuildParamObjList(project, inputs, names);
 

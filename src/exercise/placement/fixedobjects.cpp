@@ -66,8 +66,9 @@ QRectF FixedItemBox(const FixedItem& item) {
     return QRectF(item.topLeft, QSizeF(size));
 }
 
-QSize FixedPictureFileSize(const QString& path) {
-    QImageReader reader(path);
+QSize FixedPictureFileSize(QFile& file) {
+    if (!file.seek(0)) return {};
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     QSize size = reader.size();
     if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))

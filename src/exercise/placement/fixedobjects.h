@@ -7,6 +7,7 @@
 #include "exercise/project/exerciseproject.h"
 
 #include <QColor>
+#include <QFile>
 #include <QFont>
 #include <QPointF>
 #include <QRectF>
@@ -43,9 +44,10 @@ QString FixedShownText(const FixedItem& item);
 // The box item takes on the canvas: a picture's or player's size, a text's
 // measured lines.
 QRectF FixedItemBox(const FixedItem& item);
-// A fixed picture's size from its file's header, turned as the loader turns
-// a camera photo; invalid when the file gives none.
-QSize FixedPictureFileSize(const QString& path);
+// A fixed picture's size from the header of its file as the project's gate
+// opened it, turned as the loader turns a camera photo; invalid when the
+// file gives none.
+QSize FixedPictureFileSize(QFile& file);
 
 // What the window's list shows for a row when the window opens: a text's
 // field as MarkupToText leaves it, the content otherwise.

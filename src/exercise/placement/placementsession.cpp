@@ -199,7 +199,8 @@ QRectF PlacementSession::fixedBox(int f) const {
     if (f < 0 || f >= m_project.FixedObjects.size()) return {};
     // Even a header is read only when the gate lets the file be read.
     const MeasurePicture measure = [this](const QString& path) {
-        return m_project.FileGate.readable(path) ? FixedPictureFileSize(path) : QSize();
+        const shell::OpenedFile file = m_project.FileGate.open(path);
+        return file ? FixedPictureFileSize(*file) : QSize();
     };
     return FixedItemBox(FixedItemFor(m_project.strFolderName, m_project.FixedObjects[f], measure));
 }

@@ -52,6 +52,9 @@ void ResetProject(ExerciseProject& p) {
     p.ProjectPath.clear();
     p.ProjectName.clear();
     p.OwnFile.clear();
+    // Emptied: what it holds from now on is its author's doing, until a
+    // load begins the gate with the file it reads.
+    p.FileGate.beginNew();
 
     // Without a settings file the remembered folders keep what they held.
     if (shell::SettingsFileExists()) {

@@ -98,7 +98,7 @@ void copyWhenMissing(const ExerciseProject& p, const QString& source, const QStr
     const QString bare = shell::BareFileName(name);
     if (source.isEmpty() || bare.isEmpty() || !missingIn(p, folder, sub, bare)) return;
     if (!p.FileGate.ownWorkFolder() || !p.FileGate.allowed(source)) return;
-    shell::CopyIntoWorkFolder(source, folder, sub, bare);
+    shell::CopyIntoWorkFolder(p.FileGate, source, folder, sub, bare);
 }
 
 } // namespace
@@ -210,7 +210,7 @@ QStringList CopyProjectFiles(const ExerciseProject& p, const QString& oldFolder,
         // A file of the help document's name already there is kept.
         if (file.folder.isEmpty() && QFileInfo::exists(target)) continue;
         if (!problem.isEmpty() || !QDir().mkpath(shell::GetParentFolder(target)) ||
-            !shell::CopyIntoWorkFolder(file.path, newFolder, file.folder, file.name))
+            !shell::CopyIntoWorkFolder(p.FileGate, file.path, newFolder, file.folder, file.name))
             failed << target;
     }
     if (!failed.isEmpty())
@@ -241,7 +241,7 @@ QString ReadProjectFields(ExerciseProject& p) {
     // Measured to report a missing or unreadable source; the project keeps
     // the size it has.
     if (!p.OrigImageFile.isEmpty() && p.FileGate.allowed(p.OrigImageFile))
-        shell::MeasurePictureFile(p.OrigImageFile, p.OrigImageFile);
+        shell::MeasureProjectPicture(p.FileGate, p.OrigImageFile, p.OrigImageFile);
     if (!p.OrigBackgroundImage.isEmpty() && usableFolder(p.strFolderName))
         copyWhenMissing(p, p.OrigBackgroundImage, p.strFolderName, kImg, p.strBackgroundImage);
     p.strConsigne.replace(kCrLf, QStringLiteral("<br>"));

@@ -117,7 +117,7 @@ void copyIntoWork(const ExerciseProject& p, const QString& source, const QString
     const shell::ProjectFileGate& gate = p.FileGate;
     if (!gate.ownWorkFolder() || !gate.allowed(source)) return;
     if (!shell::FileExists(workPath(p, sub, bare)))
-        shell::CopyIntoWorkFolder(source, p.strFolderName, sub, bare);
+        shell::CopyIntoWorkFolder(gate, source, p.strFolderName, sub, bare);
     else if (copy == Copy::Refreshed)
         // The author edits a document or picture at its source: the page
         // made next shows the edit. Only that source's own copy is
@@ -274,7 +274,7 @@ void restoreReferencePicture(ExerciseProject& p) {
             // without the author's consent, nor written through a link.
         } else if (extension == QLatin1String("png") || extension == QLatin1String("jpg") ||
                    extension == QLatin1String("jpeg")) {
-            if (const auto picture = shell::LoadImageGdiPlus(p.OrigImageFile, false)) {
+            if (const auto picture = shell::LoadProjectPicture(p.FileGate, p.OrigImageFile, false)) {
                 QString name = shell::GetFileName(p.OrigImageFile);
                 name = shell::SiblingName(name, QStringLiteral("bmp"));
                 if (shell::SavePicture(*picture, workPath(p, img, name))) p.ImageFile = name;

@@ -120,16 +120,18 @@ void PresentationEditor::workImageChanged() {
     QImage image;
     // The page publishes the picture shown here: a work image the project may
     // not read (in a working folder that is not its own, or a link leading
-    // elsewhere) is not shown either.
-    if (!m_project.FileGate.readable(path)) {
+    // elsewhere) is not shown either. It is read from the file the gate
+    // opened.
+    const shell::OpenedFile opened = m_project.FileGate.open(path);
+    if (!opened) {
         setWorkImage(image);
         return;
     }
     // A work bitmap of a phone's photo is hundreds of megabytes: read off
     // the window's thread, which stays drawn.
     shell::RunOffThread([&](const shell::WorkProgress&) {
-        if (!path.isEmpty() && shell::CheckPictureFile(path).good()) {
-            QImageReader reader(path);
+        if (shell::CheckPictureFile(*opened).good() && opened->seek(0)) {
+            QImageReader reader(opened.get());
             image = reader.read();
         }
     });

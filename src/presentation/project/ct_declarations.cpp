@@ -46,6 +46,9 @@ void ResetProject(PresentationProject& p) {
     p.ProjectName.clear();
     p.OwnFile.clear();
     p.NamedSources.clear();
+    // Emptied: what it holds from now on is its author's doing, until a
+    // load begins the gate with the file it reads.
+    p.FileGate.beginNew();
 
     // Without a settings file the dialog memory and the colours keep what
     // they held; an empty colour takes its default.

@@ -12,7 +12,7 @@
 
 namespace vellumo::presentation::CT_Declarations {
 
-// Measures the picture file and writes its size into ValLargeur and
+// Measures the picture file, as the project's gate opens it, and writes its size into ValLargeur and
 // ValHauteur as decimal texts ("0" and "0" when it cannot be read).
 QSize MeasureImageFile(PresentationProject& project, const QString& path);
 

@@ -203,7 +203,8 @@ QStringList MoveProjectFiles(const PresentationProject& project, const QString& 
         const QString to = inFolder(newFolder, relative);
         const QString sub = relative.section(QLatin1Char('/'), 0, 0);
         QDir().mkpath(inFolder(newFolder, sub));
-        if (shell::CopyIntoWorkFolder(from, newFolder, sub, relative.section(QLatin1Char('/'), 1)))
+        if (shell::CopyIntoWorkFolder(project.FileGate, from, newFolder, sub,
+                                      relative.section(QLatin1Char('/'), 1)))
             copied << relative;
         else if (failed)
             *failed << to;
@@ -475,7 +476,7 @@ bool ApplyParameters(PresentationProject& project, const ParameterSnapshot& snap
         project.FileGate.allowed(project.OrigBackgroundImage)) {
         const QString name = shell::BareFileName(project.OrigBackgroundImage);
         const QString target = inFolder(imgFolder(project.strFolderName), name);
-        if (shell::CopyIntoWorkFolder(project.OrigBackgroundImage, project.strFolderName,
+        if (shell::CopyIntoWorkFolder(project.FileGate, project.OrigBackgroundImage, project.strFolderName,
                                       QStringLiteral("img"), name))
             project.strBackgroundImage = name;
         else

@@ -21,7 +21,7 @@ std::vector<shell::BackupFile> BackupProjectFiles(const PresentationProject& pro
     auto add = [&](const QString& folder, const QString& stored) {
         const QString name = shell::BareFileName(stored);
         if (name.isEmpty()) return;
-        files.push_back({work + u'/' + (folder.isEmpty() ? QString() : folder + u'/') + name, folder});
+        files.push_back({work + u'/' + (folder.isEmpty() ? QString() : folder + u'/') + name, folder, {}});
     };
     add(kImg, project.ImageFile);
     add(kImg, project.strBackgroundImage);
@@ -46,14 +46,14 @@ std::vector<shell::BackupFile> BackupProjectFiles(const PresentationProject& pro
 
 shell::ArchiveResult BackupProjectToTemp(const PresentationProject& project, const QDateTime& when) {
     const QRect frame = project.editorView() ? project.editorView()->editorFrame() : QRect();
-    return shell::MakeProjectArchive(BackupProjectFiles(project), project.strFolderName, project.ProjectName,
-                                     shell::kPresentationArchiveExtension, when, frame, &project.FileGate);
+    return shell::MakeProjectArchive(project.FileGate, BackupProjectFiles(project), project.strFolderName,
+                                     project.ProjectName, shell::kPresentationArchiveExtension, when, frame);
 }
 
 shell::RestoreModule RestoreModuleOf(const PresentationProject& project, std::function<void()> reopen) {
     shell::RestoreModule module{
         1, project.strFolderName, project.ProjectPath, project.ProjectName, std::move(reopen), {}, {}, 0, {}};
-    module.foreignWorkFolder = !project.FileGate.ownWorkFolder();
+    module.ownWorkFolder = project.FileGate.ownWorkFolder();
     module.recordsFollow = project.FileGate.inheritsRecords();
     // The project file, the work picture, the background, each zone's
     // picture and every format of its medium, and the pictures of the texts

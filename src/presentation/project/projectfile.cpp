@@ -60,10 +60,14 @@ void readCommonFields(PresentationProject& p, const Lines& in) {
 // The paths the file names are read against the folder of the file, never
 // against the current folder: the same name means the same place for the
 // gate that judges it and for every reader.
-void anchorNamedPaths(PresentationProject& p, const QString& path) {
+// The names of the file read against its folder, and the project's gate
+// begun with that very file before anything it names is looked at: whoever
+// loads a project gets the gate of its file.
+void beginOpening(PresentationProject& p, const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     for (QString* named : {&p.OrigImageFile, &p.OrigBackgroundImage, &p.strFolderName})
         *named = shell::ProjectNamedPath(*named, folder);
+    p.FileGate.begin(p.strFolderName, path);
 }
 
 // Builds the point table from the three parallel lists of a file. Lists of
@@ -250,7 +254,7 @@ bool LoadProject(PresentationProject& p, const QString& path) {
     ResetProject(p);
     const Lines in{lines};
     readCommonFields(p, in);
-    anchorNamedPaths(p, path);
+    beginOpening(p, path);
     in.into(34, p.LargeurBulle);
     if (p.LargeurBulle.isEmpty()) p.LargeurBulle = QStringLiteral("360");
 
@@ -289,7 +293,7 @@ bool LoadLegacyProject(PresentationProject& p, const QString& path) {
     ResetProject(p);
     const Lines in{lines};
     readCommonFields(p, in);
-    anchorNamedPaths(p, path);
+    beginOpening(p, path);
     const QString comma = QStringLiteral(",");
     QStringList names = listItems(in.at(17), comma);
     for (QString& name : names)

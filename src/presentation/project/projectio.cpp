@@ -126,10 +126,9 @@ bool OpenProject(PresentationProject& p, const ProjectIoServices& services) {
         loaded = readProject(p, path);
 
     if (loaded) {
-        // What the project may read is decided before anything of it is
+        // The load began the gate with this file before anything of it is
         // shown: the gate of the former project, or of a window still empty
         // (which trusts what its author does), never judges this one.
-        p.FileGate.begin(p.strFolderName, path);
         p.WorkImageReady = true;
         if (PresentationEditorView* view = p.editorView()) view->workImageChanged();
         if (p.ImgPath.isEmpty()) p.ImgPath = shell::GetParentFolder(p.OrigImageFile);
@@ -374,28 +373,29 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     // it holds the source's bytes; another file of its name is kept, and
     // the copy takes a free name beside it.
     if (ownWork && !referenceCopy.isEmpty() && linkedImg.isEmpty() && gate.accepted(p.OrigImageFile)) {
-        QString copy = referenceCopy;
-        const QFileInfo there(copy);
-        if (there.isSymLink() || (there.exists() && !shell::SameFileContent(p.OrigImageFile, copy)))
-            copy = shell::JoinPath(shell::GetParentFolder(referenceCopy),
-                                   shell::FreeFileName(shell::GetParentFolder(referenceCopy),
-                                                       OriginalCopyName(p.OrigImageFile)));
-        if ((shell::FileExists(copy) || shell::CopyCheckedFile(p.OrigImageFile, copy)) &&
-            gate.nameCopy(p.OrigImageFile, copy))
-            p.Saved = false;
+        if (const shell::OpenedFile source = gate.open(p.OrigImageFile)) {
+            QString copy = referenceCopy;
+            const QFileInfo there(copy);
+            if (there.isSymLink() || (there.exists() && !shell::SameFileContent(*source, copy)))
+                copy = shell::JoinPath(shell::GetParentFolder(referenceCopy),
+                                       shell::FreeFileName(shell::GetParentFolder(referenceCopy),
+                                                           OriginalCopyName(p.OrigImageFile)));
+            if ((shell::FileExists(copy) || shell::CopyCheckedFile(*source, copy)) &&
+                gate.nameCopy(p.OrigImageFile, copy))
+                p.Saved = false;
+        }
     }
     if (ownWork) {
         // The rows keep the copies' names already: once the copy is there,
         // the next save names it.
         for (const NamedSource& named : namedMissing)
-            if (gate.allowed(named.source) &&
-                shell::CopyIntoWorkFolder(named.source, p.strFolderName, named.folder, named.name))
+            if (shell::CopyIntoWorkFolder(gate, named.source, p.strFolderName, named.folder, named.name))
                 p.Saved = false;
     }
     if (ownWork && makeWorkImage && linkedImg.isEmpty() && gate.allowed(p.OrigImageFile)) {
         PresentationEditorView* view = p.editorView();
         if (!view || !view->rebuildWorkImage()) {
-            const WorkImageResult made = MakeWorkImage(p.OrigImageFile, workImage);
+            const WorkImageResult made = MakeWorkImage(gate, p.OrigImageFile, workImage);
             p.WorkImageReady = true;
             madeHere = true;
             (void)made;
@@ -408,7 +408,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     }
 
     if (ownWork && copyBackground && linkedImg.isEmpty() && gate.allowed(p.OrigBackgroundImage)) {
-        if (!shell::CopyIntoWorkFolder(p.OrigBackgroundImage, p.strFolderName, QStringLiteral("img"),
+        if (!shell::CopyIntoWorkFolder(gate, p.OrigBackgroundImage, p.strFolderName, QStringLiteral("img"),
                                        shell::BareFileName(p.strBackgroundImage))) {
             shell::ShowMessage(shell::PictureProblemText(p.OrigBackgroundImage), shell::ButtonsOk,
                                shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));

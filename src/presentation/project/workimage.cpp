@@ -6,6 +6,8 @@
 #include "shell/pictures.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace vellumo::presentation {
@@ -57,14 +59,20 @@ void ReadBackInPlace(QImage& picture, bool opaque) {
 } // namespace
 
 QImage LoadWorkImageSource(const QString& path, const WorkImageProgress& readShare) {
-    const QString ext = shell::GetFileExtension(path);
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return {};
+    return LoadWorkImageSource(file, path, readShare);
+}
+
+QImage LoadWorkImageSource(QFile& file, const QString& name, const WorkImageProgress& readShare) {
+    const QString ext = shell::GetFileExtension(name);
     // The loader checks the file itself.
     if (ext == QLatin1String("png") || ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {
-        std::optional<QImage> image = shell::LoadImageGdiPlus(path, false, readShare);
+        std::optional<QImage> image = shell::LoadImageGdiPlus(file, false, readShare);
         return image ? *image : QImage();
     }
-    if (!shell::CheckPictureFile(path).good()) return {};
-    QImageReader reader(path);
+    if (!shell::CheckPictureFile(file).good() || !file.seek(0)) return {};
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull()) return {};
@@ -77,7 +85,9 @@ QString WorkImagePath(const PresentationProject& project) {
     return QDir(project.strFolderName).filePath(QStringLiteral("img/") + project.ImageFile);
 }
 
-WorkImageResult MakeWorkImage(const QString& source, const QString& target,
+namespace {
+
+WorkImageResult makeWorkImage(QFile* file, const QString& source, const QString& target,
                               const WorkImageProgress& progress) {
     WorkImageResult result;
     // The share shown follows the work truly done: decoding the rows is
@@ -88,9 +98,15 @@ WorkImageResult MakeWorkImage(const QString& source, const QString& target,
             if (progress) progress(from + percent * (to - from) / 100);
         };
     };
-    result.image = LoadWorkImageSource(source, share(0, kWorkImageReadShare));
+    if (file) result.image = LoadWorkImageSource(*file, source, share(0, kWorkImageReadShare));
     if (result.image.isNull()) {
-        result.error = shell::PictureProblemText(source);
+        // Told from what was read, or from the name alone when nothing was.
+        result.error =
+            file
+                ? shell::PictureCheckText(source, shell::CheckPictureFile(*file))
+                : shell::PictureCheckText(source, {QFileInfo::exists(source) ? shell::PictureVerdict::Damaged
+                                                                             : shell::PictureVerdict::Missing,
+                                                   {}});
         return result;
     }
     const bool opaque = ColorKeyPicture(result.image, share(kWorkImageReadShare, kWorkImageKeyedShare));
@@ -107,6 +123,21 @@ WorkImageResult MakeWorkImage(const QString& source, const QString& target,
                 ? QStringLiteral("L'image de travail n'a pas pu être enregistrée\u00A0:\r\n%1").arg(target)
                 : error;
     return result;
+}
+
+} // namespace
+
+WorkImageResult MakeWorkImage(const QString& source, const QString& target,
+                              const WorkImageProgress& progress) {
+    QFile file(source);
+    const bool opened = QFileInfo(source).isFile() && file.open(QIODevice::ReadOnly);
+    return makeWorkImage(opened ? &file : nullptr, source, target, progress);
+}
+
+WorkImageResult MakeWorkImage(const shell::ProjectFileGate& gate, const QString& source,
+                              const QString& target, const WorkImageProgress& progress) {
+    const shell::OpenedFile file = gate.open(source);
+    return makeWorkImage(file.get(), source, target, progress);
 }
 
 } // namespace vellumo::presentation

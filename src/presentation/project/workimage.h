@@ -25,6 +25,9 @@ bool ColorKeyPicture(QImage& picture, const WorkImageProgress& progress = {});
 // alpha channel, other formats come in fully opaque. Null when unreadable.
 // readShare, when given, follows the share of the file read.
 QImage LoadWorkImageSource(const QString& path, const WorkImageProgress& readShare = {});
+// The same from a file already open, read from its start; name gives its
+// kind by its extension.
+QImage LoadWorkImageSource(QFile& file, const QString& name, const WorkImageProgress& readShare = {});
 
 // The shares of MakeWorkImage's progress reached once the file is read and
 // once the pixel rule has run; the bitmap's write takes the rest.
@@ -45,5 +48,9 @@ struct WorkImageResult {
 // can run on a worker thread.
 WorkImageResult MakeWorkImage(const QString& source, const QString& target,
                               const WorkImageProgress& progress = {});
+// The same from a source a project names, read from the file its gate opened
+// (ProjectFileGate::open); one the gate refuses is not read.
+WorkImageResult MakeWorkImage(const shell::ProjectFileGate& gate, const QString& source,
+                              const QString& target, const WorkImageProgress& progress = {});
 
 } // namespace vellumo::presentation

@@ -287,17 +287,24 @@ TEST_F(DD_MainWindow, RefreshShowsTheStoredFixedSizeWithoutRunningTheTickHandler
 TEST_F(DD_MainWindow, TheSoundtrackIsLoadedOncePerReloadRequest) {
     SeamsGuard guard;
     QStringList player;
-    DD_Main::seams().loadSoundtrack = [&](DD_Main&, const QString& path) { player << "load " + path; };
+    // The player gets the file the gate opened: told here by where it is.
+    DD_Main::seams().loadSoundtrack = [&](DD_Main&, shell::OpenedFile sound) {
+        player << "load " + QFile::symLinkTarget(shell::OpenedFileName(*sound));
+    };
     DD_Main::seams().closeSoundtrack = [&](DD_Main&) { player << "close"; };
     window = new DD_Main();
     player.clear();
+    QTemporaryDir dir;
+    const QString work = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/ex");
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/media")));
+    ASSERT_TRUE(vellumo::testing::writeBytes(work + QStringLiteral("/media/chant.mp3"), "ID3 chant"));
     ExerciseProject& p = window->project();
-    p.strFolderName = QStringLiteral("/w/ex");
+    p.strFolderName = work;
     p.AudioFile = QStringLiteral("chant.mp3");
     p.ReloadSoundtrack = true;
     window->refreshEditor();
     window->refreshEditor();
-    EXPECT_EQ(player, QStringList{"load /w/ex/media/chant.mp3"});
+    EXPECT_EQ(player, QStringList{"load " + work + "/media/chant.mp3"});
     EXPECT_TRUE(Child<QWidget>(window, "cmdSupprAudio")->isEnabled());
     p.ReloadSoundtrack = true;
     window->refreshEditor();
@@ -308,6 +315,51 @@ TEST_F(DD_MainWindow, TheSoundtrackIsLoadedOncePerReloadRequest) {
     player.clear();
     window->refreshEditor();
     EXPECT_EQ(player, QStringList{"close"});
+}
+
+// The soundtrack a project names is played only when its gate lets it be
+// read: never through a link, never from a working folder that is not the
+// project's own, never before the gate knows whose project it is.
+TEST_F(DD_MainWindow, TheSoundtrackPlayerGetsOnlyWhatTheGateOpens) {
+    SeamsGuard guard;
+    QStringList loaded;
+    DD_Main::seams().loadSoundtrack = [&](DD_Main&, shell::OpenedFile sound) {
+        loaded << QFile::symLinkTarget(shell::OpenedFileName(*sound));
+    };
+    window = new DD_Main();
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const QString privateSound = root + QStringLiteral("/prive/secret.mp3");
+    const QString work = root + QStringLiteral("/recu");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/prive")));
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/media")));
+    ASSERT_TRUE(vellumo::testing::writeBytes(privateSound, "ID3 secret"));
+    ASSERT_TRUE(vellumo::testing::writeBytes(work + QStringLiteral("/media/chant.mp3"), "ID3 chant"));
+    ASSERT_TRUE(QFile::link(privateSound, work + QStringLiteral("/media/lien.mp3")));
+    const struct Case {
+        const char* name;
+        const char* sound;
+        QString projectFile; // "" : the gate is never begun
+        bool played;
+    } cases[] = {
+        {"the received project's own soundtrack", "chant.mp3", work + "/recu.vpd", true},
+        {"a link to a private file", "lien.mp3", work + "/recu.vpd", false},
+        {"a working folder that is not the project's", "chant.mp3", root + "/autre/recu.vpd", false},
+        {"a gate never begun", "chant.mp3", {}, false},
+    };
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/autre")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExerciseProject& p = window->project();
+        p.strFolderName = work;
+        p.AudioFile = QString::fromUtf8(c.sound);
+        p.FileGate = shell::ProjectFileGate();
+        if (!c.projectFile.isEmpty()) p.FileGate.begin(work, c.projectFile);
+        p.ReloadSoundtrack = true;
+        loaded.clear();
+        window->refreshEditor();
+        EXPECT_EQ(loaded, c.played ? QStringList{work + "/media/" + c.sound} : QStringList{});
+    }
 }
 
 TEST_F(DD_MainWindow, SettingsFollowTheAuthorOnly) {

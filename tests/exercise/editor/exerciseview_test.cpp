@@ -178,6 +178,7 @@ TEST(ExerciseView, ThumbnailTable) {
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("img/chat.png")),
                             dir.filePath(QStringLiteral("img/lien.png"))));
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     p.strFolderName = dir.path();
     struct Case {
         const char* file;
@@ -208,7 +209,7 @@ TEST(ExerciseView, ThumbnailTable) {
         }
     }
     const Thumbnail picture_thumb = ComputeThumbnail(p, {QString(), "chat.png", "nom"});
-    EXPECT_EQ(QImage(picture_thumb.picturePath).size(), QSize(4, 4));
+    EXPECT_EQ(picture_thumb.picture.size(), QSize(4, 4));
 }
 
 TEST(ExerciseView, AddCommandsFollowTheTableFill) {
@@ -305,8 +306,14 @@ TEST(FixedPreview, FitIntoTheBox) {
 }
 
 TEST(FixedPreview, Layout) {
+    QTemporaryDir dir;
     ExerciseProject p;
-    p.strFolderName = QStringLiteral("/w");
+    p.FileGate.beginNew();
+    p.strFolderName = dir.path();
+    QDir().mkpath(dir.path() + "/img");
+    QImage photo(200, 300, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    ASSERT_TRUE(photo.save(dir.path() + "/img/photo.jpg", "JPG"));
     p.ValLargeur = QStringLiteral("700");
     p.ValHauteur = QStringLiteral("350");
     p.PageWidth = 700;
@@ -316,11 +323,7 @@ TEST(FixedPreview, Layout) {
     p.FixedObjects.append({"v.mp4", "0", "0", "vid"});
     p.FixedObjects.append({"x", "0", "0", "TXT"});
     const QSizeF preview(kPreviewWidthPx, kPreviewWidthPx / 2);
-    QStringList measured;
-    const auto layout = LayoutFixedObjects(p, preview, [&](const QString& path) {
-        measured << path;
-        return QSize(200, 300);
-    });
+    const auto layout = LayoutFixedObjects(p, preview);
     ASSERT_EQ(layout.size(), 4u); // the capitalised kind draws nothing
     const double s = kPreviewWidthPx / 700;
     EXPECT_EQ(layout[0].text, "Salut" + kCrLf + "toi");
@@ -328,7 +331,7 @@ TEST(FixedPreview, Layout) {
     EXPECT_NEAR(layout[0].pointSize, 3.77, 0.01);
     EXPECT_NEAR(layout[0].rect.left(), kPreviewWidthPx / 2, 1e-9);
     EXPECT_NEAR(layout[0].rect.top(), 100 * s, 1e-9);
-    EXPECT_EQ(measured, QStringList{"/w/img/photo.jpg"});
+    EXPECT_EQ(layout[1].picture.size(), QSize(200, 300));
     EXPECT_NEAR(layout[1].rect.width(), 80 * s, 1e-9);
     EXPECT_NEAR(layout[1].rect.height(), 120 * s, 1e-9);
     EXPECT_NEAR(layout[2].rect.left(), 70 * s, 1e-9);

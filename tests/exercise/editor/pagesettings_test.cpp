@@ -74,6 +74,7 @@ TEST(PageSettings, EachBoxStoresItsWord) {
 
 TEST(PageSettings, FixedSizeKeepsOneOfWidthAndHeight) {
     ExerciseProject project;
+    project.FileGate.beginNew(); // a project made here
     struct Step {
         const char* action;
         int value;
@@ -141,6 +142,7 @@ TEST(PageSettings, PageNameGivesAnHtmPageInTheWorkingFolder) {
 
 class PageSettingsFiles : public ::testing::Test {
 protected:
+    PageSettingsFiles() { project.FileGate.beginNew(); } // a project made here
     PageSettingsServices services() {
         PageSettingsServices s;
         s.chooseFolder = [this](const QString& prompt) {

@@ -92,6 +92,7 @@ TEST(ExerciseProjectCommands, SaveOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExerciseProject project;
+        project.FileGate.beginNew(); // a project made here
         Recorder r;
         r.conditions = c.conditions;
         r.backupAnswer = c.backupAnswer;
@@ -109,6 +110,7 @@ TEST(ExerciseProjectCommands, NoBackupIsOfferedInAWorkingFolderNotTheProjectsOwn
     QTemporaryDir dir;
     ASSERT_TRUE(QDir().mkpath(dir.filePath("cours")) && QDir().mkpath(dir.filePath("recu")));
     ExerciseProject project;
+    project.FileGate.beginNew(); // a project made here
     project.FileGate.begin(dir.filePath("cours"), dir.filePath("recu/recu.vpd"));
     ASSERT_FALSE(project.FileGate.ownWorkFolder());
     Recorder r;
@@ -160,6 +162,7 @@ TEST(ExerciseProjectCommands, LoadAndResetOfferToSaveChangesFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExerciseProject project;
+        project.FileGate.beginNew(); // a project made here
         Recorder r;
         r.unchanged = c.unchanged;
         r.saveAnswer = c.answer;
@@ -185,6 +188,7 @@ TEST(ExerciseProjectCommands, RestoreNeedsAFolderAndAFileName) {
         SCOPED_TRACE((c.folder + '|' + c.name).toStdString());
         shell::appState().ActiveModule = 1;
         ExerciseProject project;
+        project.FileGate.beginNew(); // a project made here
         project.strFolderName = c.folder;
         project.ProjectName = c.name;
         Recorder r;
@@ -213,6 +217,7 @@ TEST(ExerciseProjectCommands, RestoringAVersionOffersToSaveFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.calls.join(u',').toStdString());
         ExerciseProject project;
+        project.FileGate.beginNew(); // a project made here
         project.strFolderName = QStringLiteral("/w/ex");
         project.ProjectName = QStringLiteral("lecon.vpd");
         Recorder r;
@@ -230,6 +235,7 @@ TEST(ExerciseProjectCommands, RestoringAVersionOffersToSaveFirst) {
 TEST(ExerciseProjectCommands, AResetProjectIsNotOfferedForSaving) {
     shell::appState() = shell::AppState{};
     ExerciseProject project;
+    project.FileGate.beginNew(); // a project made here
     DD_Declarations::ResetProject(project);
     project.strTitre = QStringLiteral("Les fruits");
     // As read from its file: the snapshot holds the project's lines.

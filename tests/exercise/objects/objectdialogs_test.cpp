@@ -6,12 +6,14 @@
 #include "shell/messages.h"
 #include "testutil.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -128,7 +130,15 @@ TEST_F(ObjectDialogs, PlayerPanel) {
     SoundtrackPanel panel(std::move(output));
     panel.resize(560, 140);
     EXPECT_FALSE(panel.playPauseButton()->isEnabled());
-    panel.loadSound("/w/media/chant.mp3");
+    // The soundtrack as a project's gate opens it.
+    QTemporaryDir dir;
+    const QString sound = dir.filePath("chant.mp3");
+    QFile file(sound);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("ID3") == 3);
+    file.close();
+    shell::ProjectFileGate gate;
+    gate.beginNew();
+    panel.loadSound(gate.open(sound));
     EXPECT_EQ(panel.player().state(), PlayerState::Loaded);
     panel.show();
     panel.playPauseButton()->click();

@@ -32,6 +32,7 @@ protected:
     static void SetUpTestSuite() { shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)); }
 
     void SetUp() override {
+        project.FileGate.beginNew(); // a project made here
         project.strFolderName = work();
         project.PageWidth = 700;
         QDir().mkpath(work() + "/img");

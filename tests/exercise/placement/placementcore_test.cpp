@@ -103,6 +103,7 @@ TEST(PlaceBounds, StoreAndRoundTripAsThePageReadsThem) {
         EXPECT_EQ(StorePlaceLists(LoadPlaceLists(xs, ys), objects), std::make_pair(xs, ys));
         // The page generator reads the stored texts back to the same numbers.
         ExerciseProject project;
+        project.FileGate.beginNew(); // a project made here
         std::tie(project.PlacesX, project.PlacesY) = StorePlaceLists(LoadPlaceLists(xs, ys), objects);
         const PlaceArrays read = ReadPlaces(project);
         const QStringList xp = xs.split(','), yp = ys.split(',');

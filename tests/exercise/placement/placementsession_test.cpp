@@ -75,6 +75,7 @@ TEST(PlacementSession, DrawingAPlaceIsNormalisedAndLimitedToTheCanvas) {
         shell::ScopedMessageService scope{&messages};
         messages.answers = {shell::AnswerNo};
         ExerciseProject p;
+        p.FileGate.beginNew(); // a project made here
         Fill(p);
         PlacementSession s(p, kCanvas, Sizes());
         s.pressObjectList(1);
@@ -109,6 +110,7 @@ TEST(PlacementSession, TooSmallPlaceAndTheOuiRectangle) {
         shell::ScopedMessageService scope{&messages};
         messages.answers = {c.answer};
         ExerciseProject p;
+        p.FileGate.beginNew(); // a project made here
         Fill(p);
         PlacementSession s(p, kCanvas, Sizes());
         s.pressObjectList(2);
@@ -126,6 +128,7 @@ TEST(PlacementSession, TooSmallPlaceAndTheOuiRectangle) {
     }
     // Selecting an object without a place names it with the intruder note.
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     Fill(p);
     PlacementSession s(p, kCanvas, Sizes());
     EXPECT_EQ(s.labels().status, "Aucun objet sélectionné.");
@@ -137,6 +140,7 @@ TEST(PlacementSession, TooSmallPlaceAndTheOuiRectangle) {
 
 TEST(PlacementSession, TheLabelBandNamesTheSelectedObjectFixedIncluded) {
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     Fill(p);
     p.FixedObjects.append({"Nord<br />Sud\\\\000000\\\\9", "0", "0", "txt"});
     p.FixedObjects.append({"rose.png", "0", "0", "img"});
@@ -167,6 +171,7 @@ TEST(PlacementSession, TheLabelBandNamesTheSelectedObjectFixedIncluded) {
 
 TEST(PlacementSession, PicturesAreCentredInTheirPlacesAndFramesStay) {
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     Fill(p);
     p.PlacesX = "100,201,300,320,-1,-1";
     p.PlacesY = "100,180,40,60,-1,-1";
@@ -250,6 +255,7 @@ TEST(PlacementSession, KeyAndPadSteps) {
     };
     for (const Case& c : cases) {
         ExerciseProject p;
+        p.FileGate.beginNew(); // a project made here
         Fill(p);
         const QStringList pairs = QString(c.places).split('|');
         p.PlacesX = pairs[0];
@@ -267,6 +273,7 @@ TEST(PlacementSession, DeletingAPlaceAsksFirst) {
         shell::ScopedMessageService scope{&messages};
         messages.answers = {answer};
         ExerciseProject p;
+        p.FileGate.beginNew(); // a project made here
         Fill(p);
         PlacementSession s(p, kCanvas, Sizes());
         s.keyDown(Qt::Key_Delete, false, false); // nothing selected: no question
@@ -285,6 +292,7 @@ TEST(PlacementSession, DeletingAPlaceAsksFirst) {
 TEST(PlacementSession, ValidationWritesThePlacesAndTheCloseBoxDoesNot) {
     for (const bool validated : {true, false}) {
         ExerciseProject p;
+        p.FileGate.beginNew(); // a project made here
         Fill(p);
         {
             PlacementSession s(p, kCanvas, Sizes());
@@ -310,6 +318,7 @@ TEST(PlacementSession, FixedObjectsMoveAndDeleteWithTheRowsAfterMovingUp) {
     shell::ScriptedMessages messages;
     shell::ScopedMessageService scope{&messages};
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     Fill(p);
     for (const char* name : {"a", "b", "c", "d"})
         p.FixedObjects.append({QString(name) + "\\\\000000\\\\9", "0", "0", "txt"});
@@ -391,6 +400,7 @@ TEST(PlacementSession, AddingFixedPictures) {
         shell::ScriptedMessages messages;
         shell::ScopedMessageService scope{&messages};
         ExerciseProject p;
+        p.FileGate.beginNew(); // a project made here
         Fill(p);
         p.strFolderName = work;
         p.OrigImageFile = c.chosen.endsWith("Plan.png") ? "/ailleurs/PLAN.png" : "/ailleurs/CARTE.png";
@@ -424,6 +434,7 @@ TEST(PlacementSession, EveryAddKeepsWholeRowsUpToTwentyFour) {
     shell::ScriptedMessages messages;
     shell::ScopedMessageService scope{&messages};
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     Fill(p);
     PlacementSession s(p, kCanvas, Sizes());
     const QStringList media = {"a.mp3", "b.ogg", "c.wav", "d.webm", "e.ogv", "f.mp4", "g.flv"};
@@ -458,6 +469,7 @@ TEST(PlacementSession, EveryAddKeepsWholeRowsUpToTwentyFour) {
 // again: its words, without the markup.
 TEST(PlacementSession, NewAndEditedTextsListAsLoadedOnes) {
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     Fill(p);
     QStringList listed;
     {
@@ -484,6 +496,7 @@ TEST(PlacementSession, DamagedPicturesAreNotAdded) {
         shell::ScriptedMessages messages;
         shell::ScopedMessageService scope{&messages};
         ExerciseProject p;
+        p.FileGate.beginNew(); // a project made here
         Fill(p);
         p.strFolderName = work;
         PlacementSession s(p, kCanvas, Sizes());
@@ -510,6 +523,7 @@ TEST(PlacementSession, FixedObjectsStayWholeOnThePictureAndNewOnesShow) {
     image.fill(QColor(20, 120, 220));
     ASSERT_TRUE(image.save(dir.path() + "/tampon.png"));
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     Fill(p);
     p.strFolderName = work;
     p.PlacesX = "0,60,-1,-1,-1,-1"; // object 0's 60 x 50 picture covers the top-left corner
@@ -585,6 +599,7 @@ TEST(PlacementSession, NewFixedObjectsOnACrowdedPictureStayOnItStaggered) {
     shell::ScriptedMessages messages;
     shell::ScopedMessageService scope{&messages};
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     Fill(p);
     p.PlacesX = "0,60,-1,-1,-1,-1";
     p.PlacesY = "0,50,-1,-1,-1,-1";

@@ -61,6 +61,7 @@ struct Fixture {
     EditorSpy spy;
 
     Fixture() {
+        p.FileGate.beginNew(); // a project made here
         const QString img = dir.path() + "/img/";
         QDir().mkpath(img);
         QDir().mkpath(dir.path() + "/media");

@@ -95,6 +95,7 @@ protected:
 
 TEST_F(ExerciseBackup, ArchiveOfTheSampleProject) {
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     fillSample(p);
     // Left by an interrupted run: never packed.
     ASSERT_TRUE(put(shell::GetTempFolder() + "/~Vellumo_tmp/img/stale.png", "stale"));
@@ -119,6 +120,7 @@ TEST_F(ExerciseBackup, ArchiveOfTheSampleProject) {
 // archive holds only the files that lie where their names put them.
 TEST_F(ExerciseBackup, ArchiveNeverTakesALinkedFile) {
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     fillSample(p);
     const QString secret = dir.filePath("maison/notes.txt");
     ASSERT_TRUE(put(secret, "mot de passe"));
@@ -156,6 +158,7 @@ TEST_F(ExerciseBackup, ProjectFileAndNameTable) {
         SCOPED_TRACE(c.name);
         QTemporaryDir folder;
         ExerciseProject p;
+        p.FileGate.beginNew(); // a project made here
         fillSmallExercise(p, folder.path());
         p.MobileObjects.clear();
         p.ProjectName = c.projectName;
@@ -174,6 +177,7 @@ TEST_F(ExerciseBackup, ProjectFileAndNameTable) {
 
 TEST_F(ExerciseBackup, RoundTripThroughTheRestore) {
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     fillSample(p);
     ASSERT_TRUE(BackupProjectToTemp(p, when).ok);
     ASSERT_TRUE(put(work() + "/img/chat.png", "changed"));

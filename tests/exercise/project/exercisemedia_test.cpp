@@ -202,6 +202,7 @@ TEST(ExerciseMedia, ModeEffectsTable) {
         for (const QString& n : c.sources)
             Write(dir.filePath("sons/" + n));
         ExerciseProject p;
+        p.FileGate.beginNew(); // a project made here
         p.strFolderName = work;
         p.AudioFile = "s.mp3";
         p.AudioFileOrig = "/orig/s.mp3";
@@ -250,6 +251,7 @@ TEST(ExerciseMedia, ModeEffectsTable) {
 
 TEST(ExerciseMedia, TargetsSpareWhatObjectsUseAndRefuseWhatCannotBeStored) {
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     p.strFolderName = "/ex";
     p.AudioFile = "s.mp3";
     p.MobileObjects.append(Mobile("a.mp3"));

@@ -118,6 +118,7 @@ QStringList receivedLines(const QString& work, const QString& objectSource, cons
 
 TEST_F(ExerciseFile, ResetGivesTheDefaultsAndKeepsWidthLanguageAndMessages) {
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     fillSmallExercise(p);
     RecordingView view;
     p.setEditorView(&view);
@@ -180,6 +181,7 @@ TEST_F(ExerciseFile, TablesKeepTheirColumnsAndStopAt24Rows) {
 
 TEST_F(ExerciseFile, WritesTheGoldenLayoutInTheEnvelope) {
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     fillSmallExercise(p, work());
     QDir().mkpath(work() + "/bak");
     dialogAnswer = path("exercice.vpd");
@@ -195,6 +197,7 @@ TEST_F(ExerciseFile, WritesTheGoldenLayoutInTheEnvelope) {
 
     // No objects: the list lines are empty and the file still has 51 lines.
     ExerciseProject empty;
+    empty.FileGate.beginNew(); // a project made here
     ResetProject(empty);
     const QStringList emptyLines = ProjectFileLines(empty);
     ASSERT_EQ(emptyLines.size(), 51);
@@ -206,6 +209,7 @@ TEST_F(ExerciseFile, WritesTheGoldenLayoutInTheEnvelope) {
 
 TEST_F(ExerciseFile, FieldBreaksNeverSplitALineAndNumbersAreWrittenPlain) {
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     fillSmallExercise(p);
     p.strTitre = "deux\r\nlignes";
     p.MobileObjects[0].Name = "nom\ncoupé";
@@ -232,6 +236,7 @@ TEST_F(ExerciseFile, DatedCopiesAreListedForTheRestore) {
         SCOPED_TRACE(name);
         QTemporaryDir folder;
         ExerciseProject p;
+        p.FileGate.beginNew(); // a project made here
         fillSmallExercise(p, folder.path());
         QDir().mkpath(folder.filePath("bak"));
         p.ProjectPath = folder.path();
@@ -251,6 +256,7 @@ TEST_F(ExerciseFile, DatedCopiesAreListedForTheRestore) {
 TEST_F(ExerciseFile, DatedCopyNeverGoesThroughALinkedBakFolder) {
     QTemporaryDir folder, elsewhere;
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     fillSmallExercise(p, folder.path());
     ASSERT_TRUE(QFile::link(elsewhere.path(), folder.filePath("bak")));
     p.ProjectPath = folder.path();
@@ -271,6 +277,7 @@ TEST_F(ExerciseFile, DatedCopyNeverGoesThroughALinkedBakFolder) {
 TEST_F(ExerciseFile, SaveStopsWhenTheDatedCopyCannotBeMade) {
     QTemporaryDir folder;
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     fillSmallExercise(p, folder.path());
     ASSERT_TRUE(QDir().mkpath(folder.filePath("bak")));
     p.ProjectPath = folder.path();
@@ -319,6 +326,7 @@ TEST_F(ExerciseFile, SaveFlow) {
         SCOPED_TRACE(c.name);
         QTemporaryDir folder;
         ExerciseProject p;
+        p.FileGate.beginNew(); // a project made here
         fillSmallExercise(p, folder.path());
         p.ProjectPath = *c.projectName ? folder.path() : QString();
         p.ProjectName = QString::fromUtf8(c.projectName);
@@ -340,6 +348,7 @@ TEST_F(ExerciseFile, SaveFlow) {
 
     // A new project proposes its page name, in the working folder.
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     fillSmallExercise(p, work());
     dialogCalls.clear();
     dialogAnswer = "0";
@@ -364,6 +373,7 @@ TEST_F(ExerciseFile, SaveFlow) {
 
 TEST_F(ExerciseFile, SavingOverAFileKeepsTheVersionItReplacesDated) {
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     fillSmallExercise(p, work());
     QDir().mkpath(work() + "/bak");
     p.ProjectPath = work();
@@ -384,6 +394,7 @@ TEST_F(ExerciseFile, SavingOverAFileKeepsTheVersionItReplacesDated) {
 
 TEST_F(ExerciseFile, AFailedWriteIsToldAndChangesNothing) {
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     RecordingView view;
     p.setEditorView(&view);
     fillSmallExercise(p, work());
@@ -421,6 +432,7 @@ TEST_F(ExerciseFile, LoadsTheTwoValueLines) {
         lines[4] = QString::fromUtf8(c.line4);
         lines[41] = QString::fromUtf8(c.line41);
         ExerciseProject p;
+        p.FileGate.beginNew(); // a project made here
         p.PageWidth = 640;
         const QString file = envelopeFile("lines.vpd", lines);
         ASSERT_TRUE(LoadProject(p, file));
@@ -434,6 +446,7 @@ TEST_F(ExerciseFile, LoadsTheTwoValueLines) {
 TEST_F(ExerciseFile, ATruncatedFileKeepsTheResetValuesOfTheMissingLines) {
     const QStringList lines = smallExerciseLines().mid(0, 39);
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     ASSERT_TRUE(LoadProject(p, envelopeFile("short.vpd", lines)));
     EXPECT_EQ(p.strTitre, "Les régions");
     EXPECT_EQ(p.strConsigne, "Place les noms.\r\nBon travail !");
@@ -472,6 +485,7 @@ TEST_F(ExerciseFile, WrongHeadersAreRefusedAndChangeNothing) {
         SCOPED_TRACE(c.name);
         messages.messages.clear();
         ExerciseProject p;
+        p.FileGate.beginNew(); // a project made here
         fillSmallExercise(p);
         appState().ProjectSnapshotName = "keep.vpd~";
         EXPECT_FALSE(LoadProject(p, c.file));
@@ -486,6 +500,7 @@ TEST_F(ExerciseFile, WrongHeadersAreRefusedAndChangeNothing) {
 
 TEST_F(ExerciseFile, SaveLoadAndTheUnchangedTest) {
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     fillSmallExercise(p, work());
     EXPECT_TRUE(IsProjectUnchanged(p)); // no snapshot yet
     dialogAnswer = path("ex.vpd");
@@ -493,6 +508,8 @@ TEST_F(ExerciseFile, SaveLoadAndTheUnchangedTest) {
     EXPECT_TRUE(IsProjectUnchanged(p));
 
     ExerciseProject back;
+
+    back.FileGate.beginNew(); // a project made here
     ASSERT_TRUE(LoadProject(back, path("ex.vpd")));
     EXPECT_EQ(back.strConsigne, "Place les noms.\r\nBon travail !"); // CR LF again in memory
     EXPECT_TRUE(IsProjectUnchanged(back));
@@ -529,6 +546,7 @@ TEST_F(ExerciseFile, NamesFromAFileAreBareAndSurplusRowsAreToldOnce) {
     lines[31] = files;
     lines[34] = names;
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     ASSERT_TRUE(LoadProject(p, envelopeFile("hostile.vpd", lines)));
     EXPECT_EQ(p.ImageFile, "evil.bmp");
     EXPECT_EQ(p.DocumentOrigBouton, "aide.pdf");
@@ -555,6 +573,7 @@ TEST_F(ExerciseFile, LoadingMakesTheWorkCopiesAgain) {
     lines[34] = "";
     lines[42] = dir.filePath("src/chant.mp3");
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     ASSERT_TRUE(LoadProject(p, envelopeFile("copies.vpd", lines)));
     EXPECT_EQ(p.ImageFile, "carte.bmp");
     EXPECT_EQ(QImage(work() + "/img/carte.bmp").size(), QSize(4, 3));
@@ -586,6 +605,7 @@ TEST_F(ExerciseFile, ReceivedProjectCopiesOnlyPicturesAndMediaOfTheirKind) {
     lines[42] = outside + "/notes.txt"; // the soundtrack
     lines[43] = "chant.mp3";
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     ASSERT_TRUE(LoadProject(p, envelopeFile("recu.vpd", lines)));
     ASSERT_EQ(p.MobileObjects.size(), 4);
     for (const char* name : {"img/notes.txt", "img/coupee.png", "media/chant.mp3"})
@@ -609,6 +629,7 @@ TEST_F(ExerciseFile, CheckAfterOpeningNeverCopiesThroughALinkedFolder) {
     lines[30] = outside + "/bonne.png||";
     lines[31] = "bonne.png||";
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     ASSERT_TRUE(LoadProject(p, envelopeFile("lien.vpd", lines)));
     ASSERT_TRUE(QFile::exists(work() + "/img/bonne.png"));
     const QString linked = dir.filePath("lie");
@@ -644,6 +665,7 @@ TEST_F(ExerciseFile, FilesFromOutsideTheProjectFoldersWaitForTheAuthorsAnswer) {
         messages.answers.clear();
         if (c.answer >= 0) messages.answers = {c.answer};
         ExerciseProject p;
+        p.FileGate.beginNew(); // a project made here
         ASSERT_TRUE(LoadProject(p, envelopeFile("recu.vpd", lines)));
         VerifyProjectFiles(p);
         EXPECT_EQ(QFile::exists(work() + "/aide.txt"), c.copied);
@@ -695,6 +717,7 @@ TEST_F(ExerciseFile, HelpDocumentCopyNeverReplacesAnotherFile) {
         }
         const QByteArray before = fileBytes(target);
         ExerciseProject p;
+        p.FileGate.beginNew(); // a project made here
         ASSERT_TRUE(LoadProject(p, file));
         VerifyProjectFiles(p);
         EXPECT_EQ(fileBytes(target), before);
@@ -718,6 +741,7 @@ TEST_F(ExerciseFile, MovingToTheProjectsFolderBringsNothingFromOutside) {
     // Yes to the move, then no to the files from outside (and its note).
     messages.answers = {vellumo::shell::AnswerYes, vellumo::shell::AnswerNo, vellumo::shell::AnswerOk};
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     ASSERT_TRUE(OpenProject(p));
     EXPECT_EQ(p.strFolderName, dir.path());
     EXPECT_FALSE(QFile::exists(path("aide.txt")));
@@ -725,6 +749,7 @@ TEST_F(ExerciseFile, MovingToTheProjectsFolderBringsNothingFromOutside) {
 
 TEST_F(ExerciseFile, ReaderChoice) {
     ExerciseProject saved;
+    saved.FileGate.beginNew(); // a project made here
     fillSmallExercise(saved);
     const QString scrambled = ProjectFileText(saved);
     const QByteArray legacy =
@@ -767,6 +792,8 @@ TEST_F(ExerciseFile, ReadsTheOlderLayout) {
     ASSERT_TRUE(writeBytes(file, vellumo::platform::toAnsi(lines.join(kCrLf))));
 
     ExerciseProject p;
+
+    p.FileGate.beginNew(); // a project made here
     p.PageWidth = 1000;
     p.Langue = "Allemand";
     dialogAnswer = file;
@@ -790,6 +817,7 @@ TEST_F(ExerciseFile, ReadsTheOlderLayout) {
     lines[1] = "<Module Interact>";
     ASSERT_TRUE(writeBytes(file, vellumo::platform::toAnsi(lines.join(kCrLf))));
     ExerciseProject q;
+    q.FileGate.beginNew(); // a project made here
     EXPECT_FALSE(LoadLegacyProject(q, file));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].prompt, OtherModuleMessage());
@@ -798,6 +826,7 @@ TEST_F(ExerciseFile, ReadsTheOlderLayout) {
 
 TEST_F(ExerciseFile, OpeningRecordsTheFileOrLeavesEverythingAsItWas) {
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     RecordingView view;
     p.setEditorView(&view);
     fillSmallExercise(p, work());
@@ -854,6 +883,7 @@ TEST_F(ExerciseFile, CheckMessagesInThreeLanguages) {
           "Dokumente liegen nicht an der richtigen Stelle.", "Ergebnis", "Zahl der Versuche"}},
     };
     ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
     RecordingView view;
     p.setEditorView(&view);
     for (const Case& c : cases) {

@@ -19,6 +19,8 @@ QImage FixturePicture(int width, int height) {
 
 void MakeFixtureProject(PresentationProject& p, const QString& folder, int width, int height, int zones,
                         int points) {
+    // A project the author makes in this program: trusted from its start.
+    p.FileGate.beginNew();
     QDir dir(folder);
     for (const char* sub : {"img", "media", "bak"})
         dir.mkpath(QLatin1String(sub));

@@ -211,6 +211,10 @@ TEST(PresentationPage, MediaVariantsAreFoundInTheMediaFolderWhateverTheirCase) {
     QFile ogg(work.path() + QStringLiteral("/media/CLIP.Ogg"));
     ASSERT_TRUE(ogg.open(QIODevice::WriteOnly));
     ogg.close();
+    // Looked up as a page being made looks, for a project made here.
+    vellumo::shell::ProjectFileGate gate;
+    gate.beginNew();
+    const vellumo::shell::PublishingScope publishing(gate);
     const MediaFileExists exists = MediaFolderLookup(work.path());
     EXPECT_TRUE(exists(QStringLiteral("Clip.ogg")));
     EXPECT_FALSE(exists(QStringLiteral("Clip.mp3")));

@@ -42,14 +42,13 @@ int main(int argc, char** argv) {
     if (!testing::StartPageRun(args.first())) return 1;
     presentation::PresentationProject& project = presentation::currentPresentation();
     if (!presentation::CT_Declarations::LoadProjectFile(project, args.first())) return 1;
-    // What the project may read is judged as the editor's opening judges it;
-    // nothing is asked, so nothing outside is taken in, as after "Non".
-    project.FileGate.begin(project.strFolderName, QFileInfo(args.first()).absoluteFilePath());
+    // The load began the project's gate with its file, as the editor's
+    // opening does; nothing is asked, so nothing outside is taken in, as
+    // after "Non". The work image is read from the file the gate opened.
     const QString workImage =
         project.strFolderName + QStringLiteral("/img/") + shell::BareFileName(project.ImageFile);
-    const QImage picture = project.FileGate.readable(workImage)
-                               ? shell::LoadImageGdiPlus(workImage, false).value_or(QImage())
-                               : QImage();
+    const shell::OpenedFile opened = project.FileGate.open(workImage);
+    const QImage picture = opened ? shell::LoadImageGdiPlus(*opened, false).value_or(QImage()) : QImage();
 
     const presentation::WebPageResult result = presentation::CreateWebPage(project, picture);
     // The reason of a failure was printed as its message.

@@ -74,6 +74,7 @@ protected:
 
 TEST_F(PageParametersTest, RestoreBringsBackTheTwentyFourFieldsAndTheFolderKey) {
     PresentationProject p;
+    p.FileGate.beginNew(); // a project made here
     p.strFolderName = "/home/anne/visite";
     p.strTitre = "Visite";
     p.TitelBold = kBoldCss;
@@ -116,6 +117,7 @@ TEST(PageParameters, PageNameRule) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         PresentationProject p;
+        p.FileGate.beginNew(); // a project made here
         p.strFolderName = c.folder;
         p.PageWeb = "/old/page.htm";
         const QString error = SetPageName(p, c.typed);
@@ -147,6 +149,7 @@ TEST_F(PageParametersTest, MoveProjectFilesCopiesTheProjectsFilesOnly) {
                             "bak/visite.vpb", "html/visite.htm", "visite.vpb"})
         touchWhole(oldFolder + "/" + rel);
     PresentationProject p;
+    p.FileGate.beginNew(); // a project made here
     p.ImageFile = "Plan.bmp";
     p.strBackgroundImage = "fond.jpg";
     p.ListImg = {"texte.gif"};
@@ -175,6 +178,7 @@ TEST_F(PageParametersTest, MoveThatCannotCopyEveryFileKeepsTheFormerFolder) {
     for (const char* rel : {"img/Plan.bmp", "img/fond.jpg", "img/zone1.png"})
         touchWhole(oldFolder + "/" + rel);
     PresentationProject p;
+    p.FileGate.beginNew(); // a project made here
     p.strFolderName = oldFolder;
     p.ProjectPath = oldFolder;
     p.ImageFile = "Plan.bmp";
@@ -209,6 +213,7 @@ TEST_F(PageParametersTest, MoveThatCannotCopyEveryFileKeepsTheFormerFolder) {
 TEST_F(PageParametersTest, ReferencePictureGivesWorkImageCopyAndKeys) {
     const QString work = dir.filePath("visite");
     PresentationProject p;
+    p.FileGate.beginNew(); // a project made here
     ASSERT_TRUE(ChooseWorkFolder(p, work, noDialogs()));
     EXPECT_EQ(p.ProjectName, "visite");
     EXPECT_EQ(ReadIni("Module1", "FolderName"), work);
@@ -246,6 +251,7 @@ TEST_F(PageParametersTest, ReferencePictureGivesWorkImageCopyAndKeys) {
 TEST_F(PageParametersTest, ReferencePictureNamesAndFormerWorkBitmap) {
     const QString work = dir.filePath("visite");
     PresentationProject p;
+    p.FileGate.beginNew(); // a project made here
     EXPECT_FALSE(ChooseWorkFolder(p, dir.filePath("Łódź"), noDialogs()));
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_TRUE(script.messages[0].prompt.startsWith("Le dossier de travail :"));
@@ -284,6 +290,7 @@ TEST_F(PageParametersTest, ReferencePictureNamesAndFormerWorkBitmap) {
 TEST_F(PageParametersTest, BackgroundCopyKeepsAnotherFileOfItsName) {
     const QString work = dir.filePath("visite");
     PresentationProject p;
+    p.FileGate.beginNew(); // a project made here
     ASSERT_TRUE(ChooseWorkFolder(p, work, noDialogs()));
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
@@ -341,6 +348,7 @@ TEST_F(PageParametersTest, ReferencePictureProgressEndsWhenTheWorkIsDone) {
     const QString work = dir.filePath("travail");
     QDir().mkpath(work);
     PresentationProject p;
+    p.FileGate.beginNew(); // a project made here
     p.strFolderName = work;
     QStringList steps;
     View view;

@@ -58,6 +58,7 @@ TEST(TestConditions, ReportsOnlyTheFirstMissingSetting) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PresentationProject p;
+        p.FileGate.beginNew(); // a project made here
         fillSettings(p);
         c.unset(p);
         ConditionsView view;
@@ -87,6 +88,7 @@ TEST(MeasureImageFile, StoresTheSizeAsDecimalTexts) {
     ScriptedMessages script;
     ScopedMessageService use(&script);
     PresentationProject p;
+    p.FileGate.beginNew(); // a project made here
     p.ValLargeur = "800";
     p.ValHauteur = "600";
 

@@ -48,6 +48,7 @@ protected:
     }
 
     void SetUp() override {
+        project.FileGate.beginNew(); // a project made here
         ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("img")));
         project.strFolderName = work.path();
     }

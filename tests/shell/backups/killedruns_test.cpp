@@ -2,6 +2,7 @@
 // them: the next start removes their private copies, and only theirs, and
 // tells the author of a restore that did not finish. The driver is stopped
 // at a known step and killed there.
+#include "backupdriver.h"
 #include "backupfixture.h"
 
 #include "presentation/project/projectio.h"
@@ -46,17 +47,10 @@ void killNow(QProcess& process) {
     process.waitForFinished(30000);
 }
 
-QString run(const QStringList& args, int* exitCode = nullptr) {
-    QProcess process;
-    process.start(binPath(QStringLiteral("vellumo_backup")), args);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    if (exitCode) *exitCode = process.exitCode();
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-}
-
 // The number under which the driver lists that version.
 QString versionNumber(const QString& projectFile, const QString& fileName) {
-    for (const QString& row : run({QStringLiteral("list"), projectFile}).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString& row :
+         RunBackupDriver({QStringLiteral("list"), projectFile}).split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList fields = row.split(u'\t');
         if (fields.size() == 3 && fields[2] == fileName) return fields[0];
     }
@@ -84,7 +78,7 @@ TEST(KilledRuns, TheNextStartRemovesTheCopiesOfKilledArchivesOnly) {
 
     int code = -1;
     // The next start removes the archive run's copy, and only that.
-    EXPECT_TRUE(run({QStringLiteral("leftovers")}, &code).isEmpty());
+    EXPECT_TRUE(RunBackupDriver({QStringLiteral("leftovers")}, &code).isEmpty());
     EXPECT_EQ(code, 0);
     EXPECT_EQ(privateFolders(), QStringList{QFileInfo(running).fileName()});
     EXPECT_TRUE(QFileInfo(other).isDir());
@@ -107,7 +101,7 @@ QMap<QString, QByteArray> projectContent(const QString& work) {
 // no archive was made).
 QMap<QString, QByteArray> archivedThenChanged(const DemoProject& demo) {
     int code = -1;
-    const QString archive = run({QStringLiteral("archive"), demo.projectFile()}, &code).trimmed();
+    const QString archive = RunBackupDriver({QStringLiteral("archive"), demo.projectFile()}, &code).trimmed();
     EXPECT_EQ(code, 0) << qPrintable(archive);
     if (code != 0) return {};
     const auto archived = projectContent(demo.work);
@@ -148,7 +142,7 @@ TEST(KilledRuns, ARestoreKilledAtAnyStepLeavesTheOldProjectOrTheRestoredOne) {
                                    {QStringLiteral("restore"), demo.projectFile(), QStringLiteral("1")},
                                    QString::fromLatin1(c.step)));
         killNow(restoring);
-        const QString told = run({QStringLiteral("leftovers")}, &code);
+        const QString told = RunBackupDriver({QStringLiteral("leftovers")}, &code);
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << qPrintable(told);
         EXPECT_EQ(projectContent(demo.work), c.restored ? archived : before);
@@ -163,7 +157,7 @@ TEST(KilledRuns, ARestoreKilledAtAnyStepLeavesTheOldProjectOrTheRestoredOne) {
 TEST(KilledRuns, AWholeRestoreClearsTheMarksOfEarlierStoppedOnes) {
     DemoProject demo;
     int code = -1;
-    const QString archive = run({QStringLiteral("archive"), demo.projectFile()}, &code).trimmed();
+    const QString archive = RunBackupDriver({QStringLiteral("archive"), demo.projectFile()}, &code).trimmed();
     ASSERT_EQ(code, 0) << qPrintable(archive);
     // Each restore keeps a dated copy, which may come before the archive.
     const auto number = [&] { return versionNumber(demo.projectFile(), QFileInfo(archive).fileName()); };
@@ -175,10 +169,10 @@ TEST(KilledRuns, AWholeRestoreClearsTheMarksOfEarlierStoppedOnes) {
         killNow(restoring);
     }
     EXPECT_EQ(privateFolders().size(), 3);
-    run({QStringLiteral("restore"), demo.projectFile(), number()}, &code);
+    RunBackupDriver({QStringLiteral("restore"), demo.projectFile(), number()}, &code);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(privateFolders().isEmpty());
-    EXPECT_TRUE(run({QStringLiteral("leftovers")}).isEmpty());
+    EXPECT_TRUE(RunBackupDriver({QStringLiteral("leftovers")}).isEmpty());
     EXPECT_TRUE(QDir(demo.bak()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
@@ -217,7 +211,7 @@ TEST(KilledRuns, AStageNoMarkNamesGoesAtTheNextOpeningOfItsProject) {
     ASSERT_EQ(bakFolders(demo).size(), 1);
     EXPECT_TRUE(bakFolders(demo)[0].startsWith(QLatin1String(".restore-")));
     // The start has nothing to tell: the restore was whole.
-    EXPECT_TRUE(run({QStringLiteral("leftovers")}, &code).isEmpty());
+    EXPECT_TRUE(RunBackupDriver({QStringLiteral("leftovers")}, &code).isEmpty());
     EXPECT_EQ(code, 0);
     EXPECT_EQ(projectContent(demo.work), archived);
 

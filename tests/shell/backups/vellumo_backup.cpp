@@ -48,7 +48,7 @@ public:
     int showMessage(const QString& prompt, int buttons, int, const QString&, const QRect&) override {
         QString text = prompt;
         PrintLine(stderr, text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        return buttons == shell::ButtonsYesNo ? shell::AnswerNo : shell::AnswerOk;
+        return shell::PresetAnswer(buttons); // "Non" or "Annuler", as a closed box
     }
     QString showPrompt(const QString& prompt, const QString&, const QString& defaultText, const QRect&,
                        bool) override {

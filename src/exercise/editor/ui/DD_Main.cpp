@@ -835,9 +835,13 @@ void DD_Main::refreshEditor() {
     applyView(view);
     DD_Declarations::SetCheckLanguage(m_project);
     drawFixedObjects();
-    if (view.loadSoundtrack && seams().loadSoundtrack)
-        seams().loadSoundtrack(*this, m_project.strFolderName + QStringLiteral("/media/") +
-                                          shell::BareFileName(m_project.AudioFile));
+    if (view.loadSoundtrack && seams().loadSoundtrack) {
+        // A soundtrack that is a link, or lies in a folder that is not the
+        // project's own, stays silent.
+        shell::OpenedFile sound = m_project.FileGate.open(
+            m_project.strFolderName + QStringLiteral("/media/") + shell::BareFileName(m_project.AudioFile));
+        if (sound) seams().loadSoundtrack(*this, std::move(sound));
+    }
     if (view.closeSoundtrack && seams().closeSoundtrack) seams().closeSoundtrack(*this);
     if (seams().afterRefresh) seams().afterRefresh(*this, view);
     m_refreshing = false;
@@ -916,7 +920,7 @@ void DD_Main::applyView(const ExerciseView& v) {
         const Thumbnail& t = v.thumbnails[static_cast<std::size_t>(i)];
         QPixmap picture;
         if (t.kind == ThumbnailKind::Picture)
-            picture.load(t.picturePath);
+            picture = QPixmap::fromImage(t.picture);
         else if (t.kind != ThumbnailKind::None)
             picture = KindPicture(t.kind);
         m_thumbs[i]->setPixmap(picture);
@@ -958,9 +962,8 @@ void DD_Main::applyView(const ExerciseView& v) {
 void DD_Main::drawFixedObjects() {
     for (QLabel* fixed : m_fixed)
         fixed->hide();
-    const auto measure = [](const QString& path) { return QImageReader(path).size(); };
     const QSizeF preview = m_preview->size();
-    for (const FixedObjectLayout& item : LayoutFixedObjects(m_project, preview, measure)) {
+    for (const FixedObjectLayout& item : LayoutFixedObjects(m_project, preview)) {
         QLabel* label = m_fixed[static_cast<std::size_t>(item.index)];
         if (item.kind == u"txt") {
             label->setScaledContents(false);
@@ -976,7 +979,7 @@ void DD_Main::drawFixedObjects() {
         } else {
             label->setScaledContents(true);
             if (item.kind == u"img")
-                label->setPixmap(QPixmap(item.picturePath));
+                label->setPixmap(QPixmap::fromImage(item.picture));
             else
                 label->setPixmap(
                     KindPicture(item.kind == u"aud" ? ThumbnailKind::Audio : ThumbnailKind::Video));

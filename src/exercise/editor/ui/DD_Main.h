@@ -59,12 +59,14 @@ struct ExerciseWindowSeams {
     // area, "Supprimer", "flv-mp3-Player"; the player's panel, made once when
     // the window is built; the refresh loads an mp3 soundtrack into the
     // player once per ReloadSoundtrack and closes the player for a video.
+    // The player gets the soundtrack as the project's gate opened it, never
+    // its name: nothing is loaded when the gate refuses it.
     std::function<void(DD_Main&)> chooseSoundtrack;
     std::function<void(DD_Main&, const QString& path)> dropSoundtrack;
     std::function<void(DD_Main&)> removeSoundtrack;
     std::function<void(DD_Main&)> openSoundtrackPlayer;
     std::function<QWidget*(DD_Main&, QWidget* parent)> makeSoundtrackPlayer;
-    std::function<void(DD_Main&, const QString& path)> loadSoundtrack;
+    std::function<void(DD_Main&, shell::OpenedFile sound)> loadSoundtrack;
     std::function<void(DD_Main&)> closeSoundtrack;
 
     // Called at the end of every refresh with what it showed, and by the

@@ -65,8 +65,8 @@ void InstallObjectSeams(ExerciseWindowSeams& s) {
     };
     s.removeSoundtrack = [](DD_Main& w) { RemoveSoundtrack(w.project(), Hooks(w), w.frameGeometry()); };
     s.openSoundtrackPlayer = [](DD_Main& w) { SoundtrackPicker(w.project(), Hooks(w)); };
-    s.loadSoundtrack = [](DD_Main& w, const QString& path) {
-        if (SoundtrackPanel* p = Player(w)) p->loadSound(path);
+    s.loadSoundtrack = [](DD_Main& w, shell::OpenedFile sound) {
+        if (SoundtrackPanel* p = Player(w)) p->loadSound(std::move(sound));
     };
     s.closeSoundtrack = [](DD_Main& w) {
         if (SoundtrackPanel* p = Player(w)) p->closeSound();

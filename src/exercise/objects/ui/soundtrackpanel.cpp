@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace vellumo::exercise {
 
 namespace {
@@ -89,8 +91,11 @@ SoundtrackPanel::~SoundtrackPanel() {
     m_player.close();
 }
 
-void SoundtrackPanel::loadSound(const QString& path) {
-    m_player.load(path);
+void SoundtrackPanel::loadSound(shell::OpenedFile sound) {
+    if (!sound) return;
+    // The former file is closed only once the player has let it go.
+    const shell::OpenedFile former = std::exchange(m_sound, std::move(sound));
+    m_player.load(shell::OpenedFileName(*m_sound));
     moveCursor(0);
     updateControls();
 }
@@ -103,6 +108,7 @@ void SoundtrackPanel::stopSound() {
 
 void SoundtrackPanel::closeSound() {
     m_player.close();
+    m_sound.reset();
     moveCursor(0);
     updateControls();
 }

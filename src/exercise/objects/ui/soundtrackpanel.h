@@ -4,6 +4,7 @@
 // driven by a SoundPlayer, with its 500 ms timer while it plays.
 
 #include "exercise/objects/soundplayer.h"
+#include "shell/filegate.h"
 
 #include <QWidget>
 
@@ -25,7 +26,9 @@ public:
     ~SoundtrackPanel() override;
 
     SoundPlayer& player() { return m_player; }
-    void loadSound(const QString& path); // loads and shows the player state
+    // Loads the soundtrack a project's gate opened, and shows the player
+    // state. The player reads that open file, kept open while it is loaded.
+    void loadSound(shell::OpenedFile sound);
     void stopSound();
     void closeSound();
     void updateControls();
@@ -44,6 +47,7 @@ private:
 
     std::unique_ptr<SoundOutput> m_output;
     SoundPlayer m_player;
+    shell::OpenedFile m_sound;
     QToolButton* m_playPause = nullptr;
     QToolButton* m_stop = nullptr;
     QToolButton* m_rewind = nullptr;

@@ -79,7 +79,7 @@ std::vector<QImage> ObjectPictures(const ExerciseProject& p) {
         const Thumbnail thumb = ComputeThumbnail(p, object);
         switch (thumb.kind) {
         case ThumbnailKind::Picture:
-            pictures.push_back(shell::LoadImageGdiPlus(thumb.picturePath, false).value_or(QImage()));
+            pictures.push_back(thumb.picture);
             break;
         case ThumbnailKind::Audio:
             pictures.push_back(PlacementCanvas::AudioPlaceholder());

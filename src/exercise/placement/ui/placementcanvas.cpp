@@ -63,13 +63,15 @@ QImage PlacementCanvas::VideoPlaceholder() {
 const QImage& PlacementCanvas::cachedPicture(const QString& path) {
     static const QImage none;
     // A picture of the working folder is shown only when the project may
-    // read it: never through a link, never from a folder not its own.
+    // read it: never through a link, never from a folder not its own; it is
+    // read from the file the gate opened.
     if (!m_session.project().FileGate.readable(path)) return none;
     auto it = m_pictureCache.find(path);
     if (it == m_pictureCache.end()) {
         // A file that cannot be read now is tried again later: a picture
         // may be copied under that name meanwhile.
-        QImage picture = shell::LoadImageGdiPlus(path, false).value_or(QImage());
+        QImage picture =
+            shell::LoadProjectPicture(m_session.project().FileGate, path, false).value_or(QImage());
         if (picture.isNull()) return none;
         it = m_pictureCache.insert(path, std::move(picture));
     }

@@ -1,0 +1,287 @@
+// A received folder shared with the teacher (a synced folder): while the
+// program reads it, a second process keeps swapping one of its files
+// between the received picture and a link to a private picture of the
+// teacher's. Whatever the timing, the private bytes never reach a page, a
+// copy or a backup: the program reads only the file its project's gate
+// judged and opened, never the name again.
+#include "exercise/pagegen/createexercisepage.h"
+#include "exercise/project/dd_declarations.h"
+#include "exercise/project/exerciseservices.h"
+#include "exercisefixtures.h"
+#include "presentation/pagegen/createwebpage.h"
+#include "presentation/project/ct_declarations.h"
+#include "presentation/project/projectbackup.h"
+#include "secretfiles.h"
+#include "shell/encoderlibrary.h"
+#include "shell/filegate.h"
+#include "shell/messages.h"
+#include "shell/pictures.h"
+#include "shell/scrambler.h"
+#include "testutil.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vellumo;
+using namespace vellumo::testing;
+
+namespace {
+
+constexpr int kRounds = 200;
+// The received pictures' colours.
+constexpr QRgb kWorkColour = 0xff1e3cc8, kZoneColour = 0xff1ea03c, kBackgroundColour = 0xfffaf0c8;
+
+// A second process that swaps path, over and over until it is stopped,
+// between a plain file holding plain and a link to target; each swap is one
+// rename, as a synced folder lands a file.
+class Swapper {
+public:
+    Swapper(const QString& path, const QByteArray& plain, const QString& target) {
+        const QByteArray at = QFile::encodeName(path);
+        const QByteArray plainTemp = QFile::encodeName(path + QStringLiteral(".plain~"));
+        const QByteArray linkTemp = QFile::encodeName(path + QStringLiteral(".link~"));
+        const QByteArray to = QFile::encodeName(target);
+        m_pid = ::fork();
+        if (m_pid != 0) return;
+        // The child makes system calls only.
+        for (;;) {
+            const int fd = ::open(plainTemp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t written = ::write(fd, plain.constData(), size_t(plain.size()));
+                ::close(fd);
+                ::rename(plainTemp.constData(), at.constData());
+            }
+            ::unlink(linkTemp.constData());
+            if (::symlink(to.constData(), linkTemp.constData()) == 0)
+                ::rename(linkTemp.constData(), at.constData());
+        }
+    }
+    ~Swapper() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    Swapper(const Swapper&) = delete;
+    Swapper& operator=(const Swapper&) = delete;
+    bool running() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+QByteArray pictureBytes(QRgb colour, QSize size = {40, 30}) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool showsColour(const QByteArray& bytes, const QColor& colour) {
+    const QImage picture = QImage::fromData(bytes);
+    return picture.valid(5, 5) && picture.pixelColor(5, 5) == colour;
+}
+
+// Every file under folder that is a picture of that colour.
+QStringList filesShowing(const QString& folder, const QColor& colour) {
+    QStringList found;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (showsColour(fileBytes(file), colour)) found << file;
+    }
+    return found;
+}
+
+// Every member of a zip archive that is a picture of that colour, read
+// with libzip's own calls.
+QStringList membersShowing(const QString& path, const QColor& colour) {
+    QStringList found;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive) return {};
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
+        QByteArray data(qsizetype(stat.size), '\0');
+        if (zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0)) {
+            zip_fread(file, data.data(), stat.size);
+            zip_fclose(file);
+        }
+        if (showsColour(data, colour)) found << QString::fromUtf8(stat.name);
+    }
+    zip_close(archive);
+    return found;
+}
+
+// The teacher's private picture, outside every project, and the received
+// folder beside it.
+struct Received {
+    QTemporaryDir root;
+    QString secret = root.path() + QStringLiteral("/Images/photo.png");
+    QString folder = root.path() + QStringLiteral("/recu");
+    Received() {
+        QDir().mkpath(root.path() + QStringLiteral("/Images"));
+        QDir().mkpath(folder + QStringLiteral("/img"));
+        QDir().mkpath(folder + QStringLiteral("/media"));
+        WriteSecretPicture(secret);
+    }
+};
+
+// A received presentation: its work picture and a zone's picture, both in
+// its own img folder.
+QString writePresentation(const Received& r) {
+    writeBytes(r.folder + QStringLiteral("/img/IMG_0001.png"), pictureBytes(kWorkColour));
+    writeBytes(r.folder + QStringLiteral("/img/zone.png"), pictureBytes(kZoneColour));
+    presentation::PresentationProject project;
+    presentation::CT_Declarations::ResetProject(project);
+    project.strFolderName = r.folder;
+    project.PageWeb = r.folder + QStringLiteral("/cours.htm");
+    project.strTitre = project.strContent = project.strAffiche = QStringLiteral("Cours");
+    project.OrigImageFile = r.folder + QStringLiteral("/img/IMG_0001.png");
+    project.ImageFile = QStringLiteral("IMG_0001.png");
+    project.ValLargeur = QStringLiteral("40");
+    project.ValHauteur = QStringLiteral("30");
+    project.Zones.append(
+        {QStringLiteral("Zone"), QStringLiteral("1,1,20,1,20,20,1,1"), QStringLiteral("zone.png"), {}, {}});
+    const QString file = r.folder + QStringLiteral("/cours.vpb");
+    presentation::CT_Declarations::WriteProjectFile(project, file);
+    return file;
+}
+
+// A received exercise laid out as the page tests lay it out, with a
+// background picture whose source lies in the received folder's "sources".
+QString writeExercise(const Received& r) {
+    exercise::ExerciseProject project;
+    LayOutExerciseFixture(project, r.folder);
+    QDir().mkpath(r.folder + QStringLiteral("/sources"));
+    writeBytes(r.folder + QStringLiteral("/sources/fond.png"), pictureBytes(kBackgroundColour));
+    project.OrigBackgroundImage = r.folder + QStringLiteral("/sources/fond.png");
+    project.strBackgroundImage = QStringLiteral("fond.png");
+    const QString file = r.folder + QStringLiteral("/exercice.vpd");
+    shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileText(project));
+    return file;
+}
+
+struct RaceCase {
+    const char* name;
+    bool exercise;   // the received project is an exercise
+    QString swapped; // in the received folder
+    QRgb plain;      // the received picture's colour
+    // One round: reads the received project as the program does and
+    // returns what it wrote that shows colour.
+    std::function<QStringList(const Received&, const QString& projectFile, const QColor& colour)> round;
+};
+
+QStringList makePresentationPage(const Received& r, const QString& projectFile, const QColor& colour) {
+    presentation::PresentationProject project;
+    if (!presentation::CT_Declarations::LoadProjectFile(project, projectFile)) return {};
+    // The editor's work picture, as the gate opens it.
+    const QImage work =
+        shell::LoadProjectPicture(project.FileGate, r.folder + QStringLiteral("/img/IMG_0001.png"), false)
+            .value_or(QImage());
+    presentation::WebPageOptions options;
+    options.elementsFolder = binPath(QStringLiteral("elements"));
+    options.openPage = [](const QString&) {};
+    presentation::CreateWebPage(project, work, options);
+    return filesShowing(r.folder + QStringLiteral("/html"), colour);
+}
+
+// The exercise read from its file as the editor opens it, copying what its
+// working folder misses from the sources when restoreWorkCopies.
+bool loadExercise(exercise::ExerciseProject& project, const QString& projectFile, bool restoreWorkCopies) {
+    exercise::ExerciseServices services;
+    services.restoreWorkCopies = restoreWorkCopies;
+    services.createProjectFolders = [](exercise::ExerciseProject&) {};
+    services.verifyProjectFiles = [](exercise::ExerciseProject&) {};
+    exercise::ScopedExerciseServices scoped(services);
+    return exercise::DD_Declarations::LoadProject(project, projectFile);
+}
+
+// The opening copies the missing background into img from its source.
+QStringList openExerciseCopying(const Received& r, const QString& projectFile, const QColor& colour) {
+    const QString copy = r.folder + QStringLiteral("/img/fond.png");
+    QFile::remove(copy);
+    exercise::ExerciseProject project;
+    loadExercise(project, projectFile, true);
+    return showsColour(fileBytes(copy), colour) ? QStringList{copy} : QStringList();
+}
+
+QStringList makeExercisePage(const Received& r, const QString& projectFile, const QColor& colour) {
+    exercise::ExerciseProject project;
+    if (!loadExercise(project, projectFile, false)) return {};
+    exercise::ExerciseWebPageOptions options;
+    options.elementsFolder = binPath(QStringLiteral("elements"));
+    options.openPage = [](const QString&) {};
+    exercise::CreateExerciseWebPage(project, options);
+    return filesShowing(r.folder + QStringLiteral("/html"), colour);
+}
+
+QStringList backUpPresentation(const Received& r, const QString& projectFile, const QColor& colour) {
+    presentation::PresentationProject project;
+    if (!presentation::CT_Declarations::LoadProjectFile(project, projectFile)) return {};
+    project.ProjectPath = r.folder;
+    project.ProjectName = QStringLiteral("cours.vpb");
+    const shell::ArchiveResult archive = presentation::BackupProjectToTemp(project);
+    if (!archive.ok) return {};
+    const QStringList found = membersShowing(archive.path, colour);
+    QFile::remove(archive.path);
+    return found;
+}
+
+} // namespace
+
+TEST(GateRace, PrivateBytesNeverReachWhatIsWritten) {
+    const QRgb reference = qRgb(230, 240, 255), tree = qRgb(40, 160, 40); // the exercise fixture's
+    const RaceCase cases[] = {
+        {"presentation page, work picture", false, QStringLiteral("img/IMG_0001.png"), kWorkColour,
+         makePresentationPage},
+        {"presentation page, zone picture", false, QStringLiteral("img/zone.png"), kZoneColour,
+         makePresentationPage},
+        {"exercise page, reference picture", true, QStringLiteral("img/carte.png"), reference,
+         makeExercisePage},
+        {"exercise page, object picture", true, QStringLiteral("img/Arbre.png"), tree, makeExercisePage},
+        {"exercise opening, background copy", true, QStringLiteral("sources/fond.png"), kBackgroundColour,
+         openExerciseCopying},
+        {"presentation backup", false, QStringLiteral("img/zone.png"), kZoneColour, backUpPresentation},
+    };
+    // The page pictures are written by the encoder library, as the program does.
+    ASSERT_TRUE(shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)).loaded);
+    for (const RaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell::ScriptedMessages answers; // "Non" to every question
+        shell::ScopedMessageService service(&answers);
+        Received r;
+        const QString projectFile = c.exercise ? writeExercise(r) : writePresentation(r);
+        const QString swapped = r.folder + u'/' + c.swapped;
+        const QByteArray plain = fileBytes(swapped);
+        ASSERT_FALSE(plain.isEmpty());
+        // Undisturbed, the received picture is published, copied or
+        // archived, and the private one is nowhere.
+        ASSERT_NE(c.round(r, projectFile, QColor(c.plain)), QStringList()) << [&] {
+            QStringList told;
+            for (const shell::ScriptedMessages::Message& message : answers.messages)
+                told << message.prompt;
+            return told.join(u'\n').toStdString();
+        }();
+        ASSERT_EQ(c.round(r, projectFile, kSecretColour), QStringList());
+        const Swapper swapper(swapped, plain, r.secret);
+        ASSERT_TRUE(swapper.running());
+        QStringList leaked;
+        for (int round = 0; round < kRounds && leaked.isEmpty(); ++round)
+            leaked = c.round(r, projectFile, kSecretColour);
+        EXPECT_TRUE(leaked.isEmpty()) << leaked.join(u'\n').toStdString();
+    }
+}
