@@ -223,26 +223,41 @@ bool SpanFill(int w, int h, QPoint seed, Plane& plane, Mark mark, const CutoutRu
     return !run.cancelled();
 }
 
-// The keep-mode fill's pass: marks the region in mask (a byte per pixel of
-// src, non-zero where kept, which stops the fill) and tells each run it
-// takes to taken(x1, x2, y).
-template <typename Taken>
-bool MarkKeptRegion(const QImage& src, QPoint seed, int tolerance, uchar* mask, const CutoutRun& run,
-                    qint64& workBytes, qint64& taken, Taken onRun) {
-    const int w = src.width();
-    const QRgb seedColour = Line(src, seed.y())[seed.x()];
-    const auto word = [&src, mask, w, seedColour, tolerance](int y, int x0) {
-        const int n = std::min(64, w - x0);
-        return MatchWord<false>(Line(src, y) + x0, n, seedColour, tolerance) &
-               ClearWord(mask + qsizetype(y) * w + x0, n);
+// The runs a fill takes, written once it has found them all (the plane has
+// read every pixel of a run before it takes it, so the fill never sees the
+// writes): each row then goes to before once, from its first pixel taken
+// to its last, however many runs the fill took in it. A stopped fill writes
+// nothing.
+class TakenRuns {
+public:
+    explicit TakenRuns(int h)
+        : m_first(size_t(std::max(h, 0)), std::numeric_limits<int>::max()),
+          m_last(size_t(std::max(h, 0)), -1) {}
+
+    void add(int x1, int x2, int y) {
+        m_runs.push_back({x1, x2, y});
+        m_first[size_t(y)] = std::min(m_first[size_t(y)], x1);
+        m_last[size_t(y)] = std::max(m_last[size_t(y)], x2);
+    }
+    // write(x1, x2, y) for each run, after before for each row.
+    template <typename Write> void write(const BeforeWrite& before, Write write) const {
+        if (before)
+            for (size_t y = 0; y < m_first.size(); ++y)
+                if (m_first[y] <= m_last[y]) before(int(y), m_first[y], m_last[y]);
+        for (const Run& r : m_runs)
+            write(r.x1, r.x2, r.y);
+    }
+    qint64 bytes() const {
+        return qint64(m_runs.capacity() * sizeof(Run) + 2 * m_first.size() * sizeof(int));
+    }
+
+private:
+    struct Run {
+        int x1, x2, y;
     };
-    FillPlane plane(w, src.height(), word);
-    const auto mark = [&onRun, mask, w](int x1, int x2, int y) {
-        onRun(x1, x2, y);
-        std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
-    };
-    return SpanFill(w, src.height(), seed, plane, mark, run, workBytes, taken);
-}
+    std::vector<Run> m_runs;
+    std::vector<int> m_first, m_last;
+};
 
 } // namespace
 
@@ -265,8 +280,7 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
     if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
     const int w = picture.width(), h = picture.height();
     if (!picture.rect().contains(seed)) return 0;
-    // Black pixels stop the fill, and taken pixels become black: pixels
-    // the plane looks at after they were taken read as taken too.
+    // Black pixels stop the fill, and taken pixels become black.
     uchar* bits = picture.bits();
     const qsizetype bpl = picture.bytesPerLine();
     const QRgb seedColour = reinterpret_cast<const QRgb*>(bits + seed.y() * bpl)[seed.x()];
@@ -275,14 +289,15 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
                                seedColour, tolerance);
     };
     FillPlane plane(w, h, word);
+    TakenRuns runs(h);
     qint64 work = 0, taken = 0;
-    const auto mark = [&](int x1, int x2, int y) {
-        if (before) before(y, x1, x2);
+    const auto mark = [&runs](int x1, int x2, int y) { runs.add(x1, x2, y); };
+    if (!SpanFill(w, h, seed, plane, mark, run, work, taken)) return std::nullopt;
+    runs.write(before, [=](int x1, int x2, int y) {
         QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
         std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
-    };
-    if (!SpanFill(w, h, seed, plane, mark, run, work, taken)) return std::nullopt;
-    if (workBytes) *workBytes = std::max(*workBytes, work);
+    });
+    if (workBytes) *workBytes = std::max(*workBytes, work + runs.bytes());
     return taken;
 }
 
@@ -291,19 +306,28 @@ std::optional<qint64> KeepContiguous(const QImage& source, QPoint seed, int tole
                                      qint64* workBytes) {
     const QImage src = AsRgb32(source);
     if (!src.rect().contains(seed)) return 0;
+    const int w = src.width();
     uchar* mask = reinterpret_cast<uchar*>(keepMask.data());
     uchar* shownBits = shown.bits(); // held alone: no copy
     const qsizetype shownBpl = shown.bytesPerLine();
+    // Pixels kept before stop the fill as the colours do.
+    const QRgb seedColour = Line(src, seed.y())[seed.x()];
+    const auto word = [&src, mask, w, seedColour, tolerance](int y, int x0) {
+        const int n = std::min(64, w - x0);
+        return MatchWord<false>(Line(src, y) + x0, n, seedColour, tolerance) &
+               ClearWord(mask + qsizetype(y) * w + x0, n);
+    };
+    FillPlane plane(w, src.height(), word);
+    TakenRuns runs(src.height());
     qint64 work = 0, taken = 0;
-    // Each run is written as it is taken, while the fill has just read its pixels.
-    const bool done =
-        MarkKeptRegion(src, seed, tolerance, mask, run, work, taken, [&](int x1, int x2, int y) {
-            if (before) before(y, x1, x2);
-            std::memcpy(reinterpret_cast<QRgb*>(shownBits + y * shownBpl) + x1, Line(src, y) + x1,
-                        size_t(x2 - x1 + 1) * sizeof(QRgb));
-        });
-    if (!done) return std::nullopt;
-    if (workBytes) *workBytes = std::max(*workBytes, work);
+    const auto mark = [&runs](int x1, int x2, int y) { runs.add(x1, x2, y); };
+    if (!SpanFill(w, src.height(), seed, plane, mark, run, work, taken)) return std::nullopt;
+    runs.write(before, [&](int x1, int x2, int y) {
+        std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
+        std::memcpy(reinterpret_cast<QRgb*>(shownBits + y * shownBpl) + x1, Line(src, y) + x1,
+                    size_t(x2 - x1 + 1) * sizeof(QRgb));
+    });
+    if (workBytes) *workBytes = std::max(*workBytes, work + runs.bytes());
     return taken;
 }
 
@@ -330,32 +354,21 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
 
 namespace {
 
-// Writes next over row y of picture where the two differ, telling before of
-// each run of differing pixels first. Runs a few pixels apart go as one:
-// on a grainy photo a cut-out changes pixels here and there, and a call
-// for every few pixels costs more than the unchanged pixels between them.
+// Writes next over row y of picture where the two differ, telling before
+// of the span from the first differing pixel to the last first: on a grainy
+// photo a cut-out changes pixels here and there, and one span a row costs
+// less than the unchanged pixels it holds.
 void WriteChanges(QImage& picture, int y, const QRgb* next, const BeforeWrite& before) {
-    constexpr int kGap = 16;
     QRgb* line = Line(picture, y);
     const int w = picture.width();
-    for (int x = 0; x < w;) {
-        if (line[x] == next[x]) {
-            ++x;
-            continue;
-        }
-        int end = x + 1, same = 0;
-        for (int i = x + 1; i < w && same <= kGap; ++i) {
-            if (line[i] != next[i]) {
-                end = i + 1;
-                same = 0;
-            } else {
-                ++same;
-            }
-        }
-        if (before) before(y, x, end - 1);
-        std::memcpy(line + x, next + x, size_t(end - x) * sizeof(QRgb));
-        x = end;
-    }
+    int first = 0, last = w - 1;
+    while (first < w && line[first] == next[first])
+        ++first;
+    if (first == w) return;
+    while (line[last] == next[last])
+        --last;
+    if (before) before(y, first, last);
+    std::memcpy(line + first, next + first, size_t(last - first + 1) * sizeof(QRgb));
 }
 
 } // namespace
@@ -522,20 +535,17 @@ QRect StampEraser(QImage& picture, QPoint centre, int size, int shape, const Bef
             x1 = std::max(x1, centre.x() - reach);
             x2 = std::min(x2, centre.x() + reach);
         }
+        // Only the pixels that are not black yet change: the span from the
+        // first to the last of them is kept and written.
         QRgb* line = Line(picture, y);
-        // Only the pixels that are not black yet change.
-        for (int x = x1; x <= x2;) {
-            if (IsBlackPixel(line[x])) {
-                ++x;
-                continue;
-            }
-            int end = x + 1;
-            while (end <= x2 && !IsBlackPixel(line[end]))
-                ++end;
-            if (before) before(y, x, end - 1);
-            std::fill(line + x, line + end, qRgb(0, 0, 0));
-            x = end;
-        }
+        while (x1 <= x2 && IsBlackPixel(line[x1]))
+            ++x1;
+        while (x2 >= x1 && IsBlackPixel(line[x2]))
+            --x2;
+        if (x1 > x2) continue;
+        if (before) before(y, x1, x2);
+        for (int x = x1; x <= x2; ++x)
+            if (!IsBlackPixel(line[x])) line[x] = qRgb(0, 0, 0);
     }
     return box;
 }
