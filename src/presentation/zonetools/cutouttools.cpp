@@ -102,6 +102,13 @@ public:
         std::fill(row + k1 + 1, row + k2, quint64(0));
         row[k2] &= ~upTo;
     }
+    // The pixels x0 .. x0 + 63 of row y taken so far: those the fill could
+    // take, as long as the picture it reads has not changed, and no longer can.
+    quint64 taken(int y, int x0) const {
+        const size_t i = size_t(y) * size_t(m_rowWords) + size_t(x0 >> 6);
+        if (!(m_known[i >> 6] & (1ull << (i & 63)))) return 0;
+        return m_word(y, x0) & ~m_bits[i];
+    }
     qint64 bytes() const {
         const qint64 words = qint64(m_rowWords) * m_h;
         return (words + (words + 63) / 64) * qint64(sizeof(quint64));
@@ -223,39 +230,44 @@ bool SpanFill(int w, int h, QPoint seed, Plane& plane, Mark mark, const CutoutRu
     return !run.cancelled();
 }
 
-// The runs a fill takes, written once it has found them all (the plane has
-// read every pixel of a run before it takes it, so the fill never sees the
-// writes): each row then goes to before once, from its first pixel taken
-// to its last, however many runs the fill took in it. A stopped fill writes
-// nothing.
-class TakenRuns {
+// A fill writes nothing until it has found its whole region, so that the
+// region's rows go to before once each, from the first pixel taken to the
+// last, however many runs the fill took in them; the plane then tells the
+// pixels taken, read again from the unchanged picture. A stopped fill
+// writes nothing.
+class TakenRows {
 public:
-    explicit TakenRuns(int h)
+    explicit TakenRows(int h)
         : m_first(size_t(std::max(h, 0)), std::numeric_limits<int>::max()),
           m_last(size_t(std::max(h, 0)), -1) {}
 
     void add(int x1, int x2, int y) {
-        m_runs.push_back({x1, x2, y});
         m_first[size_t(y)] = std::min(m_first[size_t(y)], x1);
         m_last[size_t(y)] = std::max(m_last[size_t(y)], x2);
     }
-    // write(x1, x2, y) for each run, after before for each row.
-    template <typename Write> void write(const BeforeWrite& before, Write write) const {
+    // Tells before of every row, then write(x1, x2, y) of every run taken.
+    template <typename Plane, typename Write>
+    void write(const Plane& plane, const BeforeWrite& before, Write write) const {
         if (before)
             for (size_t y = 0; y < m_first.size(); ++y)
                 if (m_first[y] <= m_last[y]) before(int(y), m_first[y], m_last[y]);
-        for (const Run& r : m_runs)
-            write(r.x1, r.x2, r.y);
+        for (size_t y = 0; y < m_first.size(); ++y) {
+            if (m_first[y] > m_last[y]) continue;
+            for (int x0 = m_first[y] & ~63; x0 <= m_last[y]; x0 += 64) {
+                quint64 bits = plane.taken(int(y), x0);
+                while (bits) {
+                    const int a = std::countr_zero(bits);
+                    const quint64 from = bits >> a;
+                    const int n = from == ~0ull >> a ? 64 - a : std::countr_zero(~from);
+                    write(x0 + a, x0 + a + n - 1, int(y));
+                    bits = a + n >= 64 ? 0 : bits & (~0ull << (a + n));
+                }
+            }
+        }
     }
-    qint64 bytes() const {
-        return qint64(m_runs.capacity() * sizeof(Run) + 2 * m_first.size() * sizeof(int));
-    }
+    qint64 bytes() const { return qint64(2 * m_first.size() * sizeof(int)); }
 
 private:
-    struct Run {
-        int x1, x2, y;
-    };
-    std::vector<Run> m_runs;
     std::vector<int> m_first, m_last;
 };
 
@@ -289,15 +301,15 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
                                seedColour, tolerance);
     };
     FillPlane plane(w, h, word);
-    TakenRuns runs(h);
+    TakenRows rows(h);
     qint64 work = 0, taken = 0;
-    const auto mark = [&runs](int x1, int x2, int y) { runs.add(x1, x2, y); };
+    const auto mark = [&rows](int x1, int x2, int y) { rows.add(x1, x2, y); };
     if (!SpanFill(w, h, seed, plane, mark, run, work, taken)) return std::nullopt;
-    runs.write(before, [=](int x1, int x2, int y) {
+    rows.write(plane, before, [=](int x1, int x2, int y) {
         QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
         std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
     });
-    if (workBytes) *workBytes = std::max(*workBytes, work + runs.bytes());
+    if (workBytes) *workBytes = std::max(*workBytes, work + rows.bytes());
     return taken;
 }
 
@@ -318,16 +330,16 @@ std::optional<qint64> KeepContiguous(const QImage& source, QPoint seed, int tole
                ClearWord(mask + qsizetype(y) * w + x0, n);
     };
     FillPlane plane(w, src.height(), word);
-    TakenRuns runs(src.height());
+    TakenRows rows(src.height());
     qint64 work = 0, taken = 0;
-    const auto mark = [&runs](int x1, int x2, int y) { runs.add(x1, x2, y); };
+    const auto mark = [&rows](int x1, int x2, int y) { rows.add(x1, x2, y); };
     if (!SpanFill(w, src.height(), seed, plane, mark, run, work, taken)) return std::nullopt;
-    runs.write(before, [&](int x1, int x2, int y) {
+    rows.write(plane, before, [&](int x1, int x2, int y) {
         std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
         std::memcpy(reinterpret_cast<QRgb*>(shownBits + y * shownBpl) + x1, Line(src, y) + x1,
                     size_t(x2 - x1 + 1) * sizeof(QRgb));
     });
-    if (workBytes) *workBytes = std::max(*workBytes, work + runs.bytes());
+    if (workBytes) *workBytes = std::max(*workBytes, work + rows.bytes());
     return taken;
 }
 
