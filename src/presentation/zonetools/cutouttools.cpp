@@ -175,6 +175,33 @@ quint64 ClearWord(const uchar* mask, int n) {
     return bits;
 }
 
+// Bit i set when pixel i of the n (at most 64) pixels from p is qRgb(0, 0, 0).
+quint64 BlackWord(const QRgb* p, int n) {
+    quint64 bits = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i black = _mm_set1_epi32(int(qRgb(0, 0, 0)));
+    for (; i + 4 <= n; i += 4)
+        bits |= quint64(unsigned(_mm_movemask_ps(_mm_castsi128_ps(
+                    _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), black)))))
+                << i;
+#endif
+    for (; i < n; ++i)
+        bits |= quint64(p[i] == qRgb(0, 0, 0)) << i;
+    return bits;
+}
+
+// Calls run(x1, x2) for each run of set bits of the word of pixels x0 .. x0 + 63.
+template <typename Run> void ForEachRun(quint64 bits, int x0, Run run) {
+    while (bits) {
+        const int a = std::countr_zero(bits);
+        const quint64 from = bits >> a;
+        const int n = from == ~0ull >> a ? 64 - a : std::countr_zero(~from);
+        run(x0 + a, x0 + a + n - 1);
+        bits = a + n >= 64 ? 0 : bits & (~0ull << (a + n));
+    }
+}
+
 // Scanline fill over a plane of the pixels still to take: mark(x1, x2, y)
 // takes a run; the seed is taken whatever its test. A run taken in row y
 // looks on into row y + dy over its own width, and back into row y - dy
@@ -253,16 +280,8 @@ public:
                 if (m_first[y] <= m_last[y]) before(int(y), m_first[y], m_last[y]);
         for (size_t y = 0; y < m_first.size(); ++y) {
             if (m_first[y] > m_last[y]) continue;
-            for (int x0 = m_first[y] & ~63; x0 <= m_last[y]; x0 += 64) {
-                quint64 bits = plane.taken(int(y), x0);
-                while (bits) {
-                    const int a = std::countr_zero(bits);
-                    const quint64 from = bits >> a;
-                    const int n = from == ~0ull >> a ? 64 - a : std::countr_zero(~from);
-                    write(x0 + a, x0 + a + n - 1, int(y));
-                    bits = a + n >= 64 ? 0 : bits & (~0ull << (a + n));
-                }
-            }
+            for (int x0 = m_first[y] & ~63; x0 <= m_last[y]; x0 += 64)
+                ForEachRun(plane.taken(int(y), x0), x0, [&](int x1, int x2) { write(x1, x2, int(y)); });
         }
     }
     qint64 bytes() const { return qint64(2 * m_first.size() * sizeof(int)); }
@@ -389,16 +408,31 @@ bool CutColour(QImage& picture, QRgb colour, int tolerance, bool keep, const Cut
                const BeforeWrite& before) {
     if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
     const int w = picture.width(), h = picture.height();
-    std::vector<QRgb> next(size_t(std::max(w, 0)));
+    const int words = (w + 63) / 64;
+    // The pixels of a row that become black and are not black yet, 64 at a time.
+    std::vector<quint64> blacken(static_cast<size_t>(words));
     for (int y = 0; y < h; ++y) {
         if ((y & 15) == 0) {
             if (run.cancelled()) return false;
             run.report(int(qint64(y) * 1000 / h));
         }
-        const QRgb* in = Line(std::as_const(picture), y);
-        for (int x = 0; x < w; ++x)
-            next[size_t(x)] = ColourMatches(in[x], colour, tolerance) != keep ? qRgb(0, 0, 0) : in[x];
-        WriteChanges(picture, y, next.data(), before);
+        QRgb* line = Line(picture, y);
+        int first = w, last = -1;
+        for (int k = 0; k < words; ++k) {
+            const int x0 = k * 64, n = std::min(64, w - x0);
+            const quint64 all = n == 64 ? ~0ull : (1ull << n) - 1;
+            const quint64 match = MatchWord<false>(line + x0, n, colour, tolerance);
+            const quint64 bits = (keep ? ~match : match) & all & ~BlackWord(line + x0, n);
+            blacken[size_t(k)] = bits;
+            if (!bits) continue;
+            first = std::min(first, x0 + std::countr_zero(bits));
+            last = x0 + 63 - std::countl_zero(bits);
+        }
+        if (last < 0) continue;
+        if (before) before(y, first, last);
+        for (int k = first >> 6; k <= last >> 6; ++k)
+            ForEachRun(blacken[size_t(k)], k * 64,
+                       [line](int x1, int x2) { std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0)); });
     }
     if (run.cancelled()) return false;
     run.report(1000);
