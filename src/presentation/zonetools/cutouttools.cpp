@@ -404,6 +404,10 @@ void WriteChanges(QImage& picture, int y, const QRgb* next, const BeforeWrite& b
 
 } // namespace
 
+// Unchanged pixels past which a colour cut-out starts a new span of a row:
+// a span kept costs a few tens of bytes besides its pixels.
+constexpr int kSpanGap = 64;
+
 bool CutColour(QImage& picture, QRgb colour, int tolerance, bool keep, const CutoutRun& run,
                const BeforeWrite& before) {
     if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
@@ -428,11 +432,26 @@ bool CutColour(QImage& picture, QRgb colour, int tolerance, bool keep, const Cut
             first = std::min(first, x0 + std::countr_zero(bits));
             last = x0 + 63 - std::countl_zero(bits);
         }
-        if (last < 0) continue;
-        if (before) before(y, first, last);
-        for (int k = first >> 6; k <= last >> 6; ++k)
-            ForEachRun(blacken[size_t(k)], k * 64,
-                       [line](int x1, int x2) { std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0)); });
+        // One span from the first pixel to the last, parted only where a
+        // long stretch keeps its colour: a cut-out that changes a few
+        // pixels here and there on a photo keeps those parts of the row.
+        for (int a = first; a <= last;) {
+            int b = a;
+            for (int k = a >> 6; k <= last >> 6; ++k) {
+                const quint64 bits = blacken[size_t(k)];
+                if (!bits || k * 64 + 63 < b) continue;
+                if (k * 64 + std::countr_zero(bits) > b + kSpanGap) break;
+                b = k * 64 + 63 - std::countl_zero(bits);
+            }
+            if (before) before(y, a, b);
+            for (int k = a >> 6; k <= b >> 6; ++k)
+                ForEachRun(blacken[size_t(k)], k * 64,
+                           [line](int x1, int x2) { std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0)); });
+            a = b + 1;
+            while (a <= last && !(blacken[size_t(a >> 6)] >> (a & 63)))
+                a = (a | 63) + 1;
+            if (a <= last) a += std::countr_zero(blacken[size_t(a >> 6)] >> (a & 63));
+        }
     }
     if (run.cancelled()) return false;
     run.report(1000);

@@ -276,8 +276,9 @@ TEST(CutoutUndo, AnAnnulerWhileAToolRunsTakesItsStepBackWhenItEnds) {
 }
 
 // On a grainy picture a tool changes pixels here and there in a row: it
-// tells its level each row once, from its first changed pixel to its last,
-// so that keeping and giving back cost one copy a row, not one a run.
+// tells its level each row in one piece, from its first changed pixel to
+// its last, parted at most where a long stretch stays unchanged, so that
+// keeping and giving back cost one copy a row, not one a run.
 TEST(CutoutUndo, EachToolKeepsARowInOnePiece) {
     const QImage grainy = vellumo::testing::photoLikePicture(QSize(400, 300), 5);
     const QPolygon outline({QPoint(10, 10), QPoint(390, 40), QPoint(200, 290)});
@@ -313,10 +314,10 @@ TEST(CutoutUndo, EachToolKeepsARowInOnePiece) {
         p.keepMask = QByteArray(qsizetype(grainy.width()) * grainy.height(), '\0');
         const State start(p);
         CutoutLevel level;
-        std::vector<int> calls(size_t(grainy.height()), 0);
+        std::vector<std::vector<std::pair<int, int>>> spans(size_t(grainy.height()));
         const bool keepsDisplay = std::string(name) == "keep fill";
         ASSERT_TRUE(tool(p, [&](int y, int x1, int x2) {
-            ++calls[size_t(y)];
+            spans[size_t(y)].emplace_back(x1, x2);
             if (keepsDisplay) {
                 level.keepPixels(p, CutoutPictures::Display, y, x1, x2);
                 level.keepMask(p, y, x1, x2);
@@ -324,8 +325,14 @@ TEST(CutoutUndo, EachToolKeepsARowInOnePiece) {
                 level.keepPixels(p, CutoutPictures::Working, y, x1, x2);
             }
         })) << name;
-        EXPECT_LE(*std::max_element(calls.begin(), calls.end()), 1) << name;
-        EXPECT_GT(std::count(calls.begin(), calls.end(), 1), 10) << name;
+        int rows = 0;
+        for (std::vector<std::pair<int, int>>& row : spans) {
+            rows += !row.empty();
+            std::sort(row.begin(), row.end());
+            for (size_t i = 1; i < row.size(); ++i)
+                EXPECT_GT(row[i].first - row[i - 1].second, 64) << name;
+        }
+        EXPECT_GT(rows, 10) << name;
         level.undo(p);
         EXPECT_TRUE(start == p) << name;
     }
