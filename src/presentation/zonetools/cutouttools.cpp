@@ -102,6 +102,13 @@ public:
         std::fill(row + k1 + 1, row + k2, quint64(0));
         row[k2] &= ~upTo;
     }
+    // The pixels x0 .. x0 + 63 of row y taken so far: those the fill could
+    // take, as long as the picture it reads has not changed, and no longer can.
+    quint64 taken(int y, int x0) const {
+        const size_t i = size_t(y) * size_t(m_rowWords) + size_t(x0 >> 6);
+        if (!(m_known[i >> 6] & (1ull << (i & 63)))) return 0;
+        return m_word(y, x0) & ~m_bits[i];
+    }
     qint64 bytes() const {
         const qint64 words = qint64(m_rowWords) * m_h;
         return (words + (words + 63) / 64) * qint64(sizeof(quint64));
@@ -168,6 +175,33 @@ quint64 ClearWord(const uchar* mask, int n) {
     return bits;
 }
 
+// Bit i set when pixel i of the n (at most 64) pixels from p is qRgb(0, 0, 0).
+quint64 BlackWord(const QRgb* p, int n) {
+    quint64 bits = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i black = _mm_set1_epi32(int(qRgb(0, 0, 0)));
+    for (; i + 4 <= n; i += 4)
+        bits |= quint64(unsigned(_mm_movemask_ps(_mm_castsi128_ps(
+                    _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), black)))))
+                << i;
+#endif
+    for (; i < n; ++i)
+        bits |= quint64(p[i] == qRgb(0, 0, 0)) << i;
+    return bits;
+}
+
+// Calls run(x1, x2) for each run of set bits of the word of pixels x0 .. x0 + 63.
+template <typename Run> void ForEachRun(quint64 bits, int x0, Run run) {
+    while (bits) {
+        const int a = std::countr_zero(bits);
+        const quint64 from = bits >> a;
+        const int n = from == ~0ull >> a ? 64 - a : std::countr_zero(~from);
+        run(x0 + a, x0 + a + n - 1);
+        bits = a + n >= 64 ? 0 : bits & (~0ull << (a + n));
+    }
+}
+
 // Scanline fill over a plane of the pixels still to take: mark(x1, x2, y)
 // takes a run; the seed is taken whatever its test. A run taken in row y
 // looks on into row y + dy over its own width, and back into row y - dy
@@ -223,26 +257,38 @@ bool SpanFill(int w, int h, QPoint seed, Plane& plane, Mark mark, const CutoutRu
     return !run.cancelled();
 }
 
-// The keep-mode fill's pass: marks the region in mask (a byte per pixel of
-// src, non-zero where kept, which stops the fill) and tells each run it
-// takes to taken(x1, x2, y).
-template <typename Taken>
-bool MarkKeptRegion(const QImage& src, QPoint seed, int tolerance, uchar* mask, const CutoutRun& run,
-                    qint64& workBytes, qint64& taken, Taken onRun) {
-    const int w = src.width();
-    const QRgb seedColour = Line(src, seed.y())[seed.x()];
-    const auto word = [&src, mask, w, seedColour, tolerance](int y, int x0) {
-        const int n = std::min(64, w - x0);
-        return MatchWord<false>(Line(src, y) + x0, n, seedColour, tolerance) &
-               ClearWord(mask + qsizetype(y) * w + x0, n);
-    };
-    FillPlane plane(w, src.height(), word);
-    const auto mark = [&onRun, mask, w](int x1, int x2, int y) {
-        onRun(x1, x2, y);
-        std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
-    };
-    return SpanFill(w, src.height(), seed, plane, mark, run, workBytes, taken);
-}
+// A fill writes nothing until it has found its whole region, so that the
+// region's rows go to before once each, from the first pixel taken to the
+// last, however many runs the fill took in them; the plane then tells the
+// pixels taken, read again from the unchanged picture. A stopped fill
+// writes nothing.
+class TakenRows {
+public:
+    explicit TakenRows(int h)
+        : m_first(size_t(std::max(h, 0)), std::numeric_limits<int>::max()),
+          m_last(size_t(std::max(h, 0)), -1) {}
+
+    void add(int x1, int x2, int y) {
+        m_first[size_t(y)] = std::min(m_first[size_t(y)], x1);
+        m_last[size_t(y)] = std::max(m_last[size_t(y)], x2);
+    }
+    // Tells before of every row, then write(x1, x2, y) of every run taken.
+    template <typename Plane, typename Write>
+    void write(const Plane& plane, const BeforeWrite& before, Write write) const {
+        if (before)
+            for (size_t y = 0; y < m_first.size(); ++y)
+                if (m_first[y] <= m_last[y]) before(int(y), m_first[y], m_last[y]);
+        for (size_t y = 0; y < m_first.size(); ++y) {
+            if (m_first[y] > m_last[y]) continue;
+            for (int x0 = m_first[y] & ~63; x0 <= m_last[y]; x0 += 64)
+                ForEachRun(plane.taken(int(y), x0), x0, [&](int x1, int x2) { write(x1, x2, int(y)); });
+        }
+    }
+    qint64 bytes() const { return qint64(2 * m_first.size() * sizeof(int)); }
+
+private:
+    std::vector<int> m_first, m_last;
+};
 
 } // namespace
 
@@ -265,8 +311,7 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
     if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
     const int w = picture.width(), h = picture.height();
     if (!picture.rect().contains(seed)) return 0;
-    // Black pixels stop the fill, and taken pixels become black: pixels
-    // the plane looks at after they were taken read as taken too.
+    // Black pixels stop the fill, and taken pixels become black.
     uchar* bits = picture.bits();
     const qsizetype bpl = picture.bytesPerLine();
     const QRgb seedColour = reinterpret_cast<const QRgb*>(bits + seed.y() * bpl)[seed.x()];
@@ -275,14 +320,15 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
                                seedColour, tolerance);
     };
     FillPlane plane(w, h, word);
+    TakenRows rows(h);
     qint64 work = 0, taken = 0;
-    const auto mark = [&](int x1, int x2, int y) {
-        if (before) before(y, x1, x2);
+    const auto mark = [&rows](int x1, int x2, int y) { rows.add(x1, x2, y); };
+    if (!SpanFill(w, h, seed, plane, mark, run, work, taken)) return std::nullopt;
+    rows.write(plane, before, [=](int x1, int x2, int y) {
         QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
         std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
-    };
-    if (!SpanFill(w, h, seed, plane, mark, run, work, taken)) return std::nullopt;
-    if (workBytes) *workBytes = std::max(*workBytes, work);
+    });
+    if (workBytes) *workBytes = std::max(*workBytes, work + rows.bytes());
     return taken;
 }
 
@@ -291,19 +337,28 @@ std::optional<qint64> KeepContiguous(const QImage& source, QPoint seed, int tole
                                      qint64* workBytes) {
     const QImage src = AsRgb32(source);
     if (!src.rect().contains(seed)) return 0;
+    const int w = src.width();
     uchar* mask = reinterpret_cast<uchar*>(keepMask.data());
     uchar* shownBits = shown.bits(); // held alone: no copy
     const qsizetype shownBpl = shown.bytesPerLine();
+    // Pixels kept before stop the fill as the colours do.
+    const QRgb seedColour = Line(src, seed.y())[seed.x()];
+    const auto word = [&src, mask, w, seedColour, tolerance](int y, int x0) {
+        const int n = std::min(64, w - x0);
+        return MatchWord<false>(Line(src, y) + x0, n, seedColour, tolerance) &
+               ClearWord(mask + qsizetype(y) * w + x0, n);
+    };
+    FillPlane plane(w, src.height(), word);
+    TakenRows rows(src.height());
     qint64 work = 0, taken = 0;
-    // Each run is written as it is taken, while the fill has just read its pixels.
-    const bool done =
-        MarkKeptRegion(src, seed, tolerance, mask, run, work, taken, [&](int x1, int x2, int y) {
-            if (before) before(y, x1, x2);
-            std::memcpy(reinterpret_cast<QRgb*>(shownBits + y * shownBpl) + x1, Line(src, y) + x1,
-                        size_t(x2 - x1 + 1) * sizeof(QRgb));
-        });
-    if (!done) return std::nullopt;
-    if (workBytes) *workBytes = std::max(*workBytes, work);
+    const auto mark = [&rows](int x1, int x2, int y) { rows.add(x1, x2, y); };
+    if (!SpanFill(w, src.height(), seed, plane, mark, run, work, taken)) return std::nullopt;
+    rows.write(plane, before, [&](int x1, int x2, int y) {
+        std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
+        std::memcpy(reinterpret_cast<QRgb*>(shownBits + y * shownBpl) + x1, Line(src, y) + x1,
+                    size_t(x2 - x1 + 1) * sizeof(QRgb));
+    });
+    if (workBytes) *workBytes = std::max(*workBytes, work + rows.bytes());
     return taken;
 }
 
@@ -330,50 +385,73 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
 
 namespace {
 
-// Writes next over row y of picture where the two differ, telling before of
-// each run of differing pixels first. Runs a few pixels apart go as one:
-// on a grainy photo a cut-out changes pixels here and there, and a call
-// for every few pixels costs more than the unchanged pixels between them.
+// Writes next over row y of picture where the two differ, telling before
+// of the span from the first differing pixel to the last first: on a grainy
+// photo a cut-out changes pixels here and there, and one span a row costs
+// less than the unchanged pixels it holds.
 void WriteChanges(QImage& picture, int y, const QRgb* next, const BeforeWrite& before) {
-    constexpr int kGap = 16;
     QRgb* line = Line(picture, y);
     const int w = picture.width();
-    for (int x = 0; x < w;) {
-        if (line[x] == next[x]) {
-            ++x;
-            continue;
-        }
-        int end = x + 1, same = 0;
-        for (int i = x + 1; i < w && same <= kGap; ++i) {
-            if (line[i] != next[i]) {
-                end = i + 1;
-                same = 0;
-            } else {
-                ++same;
-            }
-        }
-        if (before) before(y, x, end - 1);
-        std::memcpy(line + x, next + x, size_t(end - x) * sizeof(QRgb));
-        x = end;
-    }
+    int first = 0, last = w - 1;
+    while (first < w && line[first] == next[first])
+        ++first;
+    if (first == w) return;
+    while (line[last] == next[last])
+        --last;
+    if (before) before(y, first, last);
+    std::memcpy(line + first, next + first, size_t(last - first + 1) * sizeof(QRgb));
 }
 
 } // namespace
+
+// Unchanged pixels past which a colour cut-out starts a new span of a row:
+// a span kept costs a few tens of bytes besides its pixels.
+constexpr int kSpanGap = 64;
 
 bool CutColour(QImage& picture, QRgb colour, int tolerance, bool keep, const CutoutRun& run,
                const BeforeWrite& before) {
     if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
     const int w = picture.width(), h = picture.height();
-    std::vector<QRgb> next(size_t(std::max(w, 0)));
+    const int words = (w + 63) / 64;
+    // The pixels of a row that become black and are not black yet, 64 at a time.
+    std::vector<quint64> blacken(static_cast<size_t>(words));
     for (int y = 0; y < h; ++y) {
         if ((y & 15) == 0) {
             if (run.cancelled()) return false;
             run.report(int(qint64(y) * 1000 / h));
         }
-        const QRgb* in = Line(std::as_const(picture), y);
-        for (int x = 0; x < w; ++x)
-            next[size_t(x)] = ColourMatches(in[x], colour, tolerance) != keep ? qRgb(0, 0, 0) : in[x];
-        WriteChanges(picture, y, next.data(), before);
+        QRgb* line = Line(picture, y);
+        int first = w, last = -1;
+        for (int k = 0; k < words; ++k) {
+            const int x0 = k * 64, n = std::min(64, w - x0);
+            const quint64 all = n == 64 ? ~0ull : (1ull << n) - 1;
+            const quint64 match = MatchWord<false>(line + x0, n, colour, tolerance);
+            const quint64 bits = (keep ? ~match : match) & all & ~BlackWord(line + x0, n);
+            blacken[size_t(k)] = bits;
+            if (!bits) continue;
+            first = std::min(first, x0 + std::countr_zero(bits));
+            last = x0 + 63 - std::countl_zero(bits);
+        }
+        // One span from the first pixel to the last, parted only where a
+        // long stretch keeps its colour: a cut-out that changes a few
+        // pixels here and there on a photo keeps those parts of the row.
+        for (int a = first; a <= last;) {
+            int b = a;
+            for (int k = a >> 6; k <= last >> 6; ++k) {
+                const quint64 bits = blacken[size_t(k)];
+                if (!bits || k * 64 + 63 < b) continue;
+                if (k * 64 + std::countr_zero(bits) > b + kSpanGap) break;
+                b = k * 64 + 63 - std::countl_zero(bits);
+            }
+            if (before) before(y, a, b);
+            for (int k = a >> 6; k <= b >> 6; ++k)
+                ForEachRun(blacken[size_t(k)], k * 64,
+                           [line](int x1, int x2) { std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0)); });
+            a = b + 1;
+            while (a <= last && !(blacken[size_t(a >> 6)] >> (a & 63)))
+                a = (a | 63) + 1;
+            if (a <= last) a += std::countr_zero(blacken[size_t(a >> 6)] >> (a & 63));
+        }
     }
     if (run.cancelled()) return false;
     run.report(1000);
@@ -522,20 +600,17 @@ QRect StampEraser(QImage& picture, QPoint centre, int size, int shape, const Bef
             x1 = std::max(x1, centre.x() - reach);
             x2 = std::min(x2, centre.x() + reach);
         }
+        // Only the pixels that are not black yet change: the span from the
+        // first to the last of them is kept and written.
         QRgb* line = Line(picture, y);
-        // Only the pixels that are not black yet change.
-        for (int x = x1; x <= x2;) {
-            if (IsBlackPixel(line[x])) {
-                ++x;
-                continue;
-            }
-            int end = x + 1;
-            while (end <= x2 && !IsBlackPixel(line[end]))
-                ++end;
-            if (before) before(y, x, end - 1);
-            std::fill(line + x, line + end, qRgb(0, 0, 0));
-            x = end;
-        }
+        while (x1 <= x2 && IsBlackPixel(line[x1]))
+            ++x1;
+        while (x2 >= x1 && IsBlackPixel(line[x2]))
+            --x2;
+        if (x1 > x2) continue;
+        if (before) before(y, x1, x2);
+        for (int x = x1; x <= x2; ++x)
+            if (!IsBlackPixel(line[x])) line[x] = qRgb(0, 0, 0);
     }
     return box;
 }

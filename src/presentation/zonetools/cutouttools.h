@@ -1,10 +1,11 @@
 #pragma once
 // The picture algorithms of the cut-out editor, free of any window so that a
 // worker thread runs them. Every removed pixel becomes pure black. The tools
-// change a picture in place and tell a BeforeWrite of each run of pixels
-// just before they overwrite it, so that an undo level can keep the old
-// pixels; a cancelled tool leaves its partial work, which that level takes
-// back. Pictures are RGB32; masks hold one byte per pixel, row after row,
+// change a picture in place and tell a BeforeWrite of each row they change,
+// once, from its first changed pixel to its last, just before they write
+// it, so that an undo level can keep the old pixels in one piece a row; a
+// cancelled tool leaves its partial work, which that level takes back.
+// Pictures are RGB32; masks hold one byte per pixel, row after row,
 // non-zero for a kept pixel.
 
 #include <QByteArray>
@@ -30,7 +31,7 @@ struct CutoutRun {
     }
 };
 
-// Pixels x1..x2 of row y are about to be written.
+// Pixels x1..x2 of row y are about to be written (some may keep their value).
 using BeforeWrite = std::function<void(int y, int x1, int x2)>;
 
 // The erase-mode fill in the picture itself: the 4-connected region around
@@ -44,7 +45,7 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
 // The keep-mode fill: marks the region of source in keepMask (a mask of
 // source's pixels; marked pixels stop the fill) and writes source's pixels
 // of it into shown, which holds the regions kept before and black
-// elsewhere. before is told of each run before both are written.
+// elsewhere. before is told of each row before both are written.
 std::optional<qint64> KeepContiguous(const QImage& source, QPoint seed, int tolerance, QByteArray& keepMask,
                                      QImage& shown, const CutoutRun& run = {}, const BeforeWrite& before = {},
                                      qint64* workBytes = nullptr);
@@ -86,7 +87,7 @@ enum EraserShapes { EraserCircle = 0, EraserSquare = 1 };
 // Paints one black stamp of the eraser centred on the pixel (the square
 // from centre - size to centre + size, the disc of radius size) and returns
 // the rectangle it may have changed, clipped to the picture. Only pixels
-// not black yet are written.
+// not black yet are written; before is told of each row of the stamp.
 QRect StampEraser(QImage& picture, QPoint centre, int size, int shape, const BeforeWrite& before = {});
 
 } // namespace vellumo::presentation::zonetools

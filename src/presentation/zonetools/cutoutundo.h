@@ -1,20 +1,20 @@
 #pragma once
 // The cut-out editor's undo: each editing step changes the pictures in
-// place and, just before it writes, hands the bytes it is about to
-// overwrite to its level; a step that replaces a whole picture (a loaded
-// file, the kept regions becoming the working picture) hands the level the
-// old one instead. A level is thus what its step changed, and taking it
-// back writes those bytes back, newest first, and puts the old pictures
-// back. The same call gives back a step that was stopped half-way. Nothing
-// here runs in the background: a step that runs on a worker owns its
-// pictures and its level until it ends.
+// place and, just before it writes a row, hands the level the span of that
+// row it is about to overwrite, whose bytes the level copies; a step that
+// replaces a whole picture (a loaded file, the kept regions becoming the
+// working picture) hands the level the old one instead. A level is thus
+// what its step changed, and taking it back copies each kept span back,
+// newest first, and puts the old pictures back. The same call gives back a
+// step that was stopped half-way. Nothing here runs in the background: a
+// step that runs on a worker owns its pictures and its level until it ends.
 
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
 
-#include <climits>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace vellumo::presentation::zonetools {
@@ -28,17 +28,13 @@ struct CutoutPictures {
     enum Part : quint8 { Working, Display, Mask };
     // The part's bytes, for writing: the caller holds it alone.
     uchar* bytes(Part part);
-    qsizetype byteCount(Part part) const;
     const QImage& shown() const { return display.isNull() ? working : display; }
 };
 
 class CutoutLevel {
 public:
-    // Keeps bytes [offset, offset + length) of the part before the step
-    // overwrites them.
-    void keep(CutoutPictures& pictures, CutoutPictures::Part part, qsizetype offset, qsizetype length);
-    // Keeps pixels x1..x2 of row y of the working picture or the display;
-    // area is where the author may see a change.
+    // Keeps pixels x1..x2 of row y of the working picture or the display
+    // before the step overwrites them.
     void keepPixels(CutoutPictures& pictures, CutoutPictures::Part part, int y, int x1, int x2);
     // Keeps bytes x1..x2 of row y of the keep mask.
     void keepMask(CutoutPictures& pictures, int y, int x1, int x2);
@@ -61,30 +57,25 @@ public:
 
 private:
     enum Kind : quint8 { Bytes, Replaced, Swapped };
-    // What the entry kept is found by its order: the old bytes of a part's
-    // entries lie one after the other in m_old, the old pictures in
-    // m_pictures and m_masks, and undo walks them back from the end.
+    // Undo walks the entries back from the newest, so that bytes kept twice
+    // get their oldest value last. The tools keep a row's changed span in
+    // one piece (one entry, one copy each way) however many runs they
+    // write in it.
     struct Entry {
         qint64 offset; // Bytes: where in the part
         qint32 length;
         Kind kind;
         CutoutPictures::Part part;
+        std::unique_ptr<uchar[]> old; // Bytes: what they held before the step
     };
-    void wholeChanged();
-    void touch(int y, int x1, int x2);
+    void keep(CutoutPictures& pictures, CutoutPictures::Part part, qsizetype offset, qsizetype length);
 
     std::vector<Entry> m_entries;
-    std::vector<uchar> m_old[3]; // the old bytes of each part, entry after entry
-    std::vector<QImage> m_pictures;
+    std::vector<QImage> m_pictures; // Replaced pictures, in their entries' order
     std::vector<QByteArray> m_masks;
-    // The last entry of bytes of each part, which the next one of the same
-    // part continues when it starts within a few bytes of its end: a fill
-    // of many short runs keeps whole rows rather than one entry per run.
-    qsizetype m_last[3] = {-1, -1, -1};
     // Parts this step replaced: their old bytes need no keeping.
     bool m_new[3] = {false, false, false};
-    QRect m_area;                                                                 // given by addArea
-    int m_left = INT_MAX, m_right = INT_MIN, m_top = INT_MAX, m_bottom = INT_MIN; // of the runs kept
+    QRect m_area; // given by addArea, and of the bytes kept
 };
 
 // The last eleven levels, newest last.

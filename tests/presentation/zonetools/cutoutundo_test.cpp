@@ -13,6 +13,11 @@
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace vellumo;
@@ -159,9 +164,9 @@ TEST(CutoutUndo, ALevelCostsWhatItsStepChanged) {
             for (int i = 0; i < size.width(); ++i)
                 changed += before.pixel(i, y) != p.working.pixel(i, y);
     }
-    // The old pixels and sixteen bytes a run that tell where they go.
+    // The old pixels and a few bytes a row kept that tell where they go.
     EXPECT_GT(changed, 0);
-    EXPECT_LE(stroke.bytes(), changed * 4 + runs * 16);
+    EXPECT_LE(stroke.bytes(), changed * 4 + runs * 32);
     EXPECT_EQ(stroke.area(), QRect(10, 140, 377, 21));
 
     CutoutLevel none;
@@ -219,17 +224,23 @@ TEST(CutoutUndo, StepsAndAnnulersChangeTheWorkingPictureInPlace) {
             s.release(Qt::LeftButton, QPointF(250 + k * 100, 300));
         });
     EXPECT_EQ(s.undoLevels(), 11);
-    // What the eleven steps changed, pixel by pixel, with a little room for
-    // the bookkeeping and the gaps kept between close runs.
-    qint64 changed = 0;
+    // What the eleven steps changed, each row from its first changed pixel
+    // to its last, with a little room for the bookkeeping.
+    qint64 spanned = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
         const QImage& before = shown[i];
         const QImage& after = i + 1 < shown.size() ? shown[i + 1] : s.display();
-        for (int y = 0; y < before.height(); ++y)
+        for (int y = 0; y < before.height(); ++y) {
+            int first = -1, last = -1;
             for (int x = 0; x < before.width(); ++x)
-                changed += before.pixel(x, y) != after.pixel(x, y);
+                if (before.pixel(x, y) != after.pixel(x, y)) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            if (first >= 0) spanned += last - first + 1;
+        }
     }
-    EXPECT_LE(s.undoBytes(), changed * 4 * 12 / 10 + 64 * 1024);
+    EXPECT_LE(s.undoBytes(), spanned * 4 * 12 / 10 + 64 * 1024);
     while (!shown.empty()) {
         s.undo();
         EXPECT_TRUE(s.display() == shown.back()) << shown.size();
@@ -262,4 +273,67 @@ TEST(CutoutUndo, AnAnnulerWhileAToolRunsTakesItsStepBackWhenItEnds) {
     EXPECT_TRUE(s.display() == before);
     EXPECT_EQ(s.undoLevels(), 0);
     EXPECT_TRUE(script.messages.empty());
+}
+
+// On a grainy picture a tool changes pixels here and there in a row: it
+// tells its level each row in one piece, from its first changed pixel to
+// its last, parted at most where a long stretch stays unchanged, so that
+// keeping and giving back cost one copy a row, not one a run.
+TEST(CutoutUndo, EachToolKeepsARowInOnePiece) {
+    const QImage grainy = vellumo::testing::photoLikePicture(QSize(400, 300), 5);
+    const QPolygon outline({QPoint(10, 10), QPoint(390, 40), QPoint(200, 290)});
+    using Tool = std::function<bool(CutoutPictures&, const BeforeWrite&)>;
+    const std::vector<std::pair<const char*, Tool>> tools = {
+        {"erase fill",
+         [](CutoutPictures& p, const BeforeWrite& before) {
+             return EraseContiguous(p.working, QPoint(200, 150), 60, {}, before).value_or(0) > 1000;
+         }},
+        {"keep fill",
+         [](CutoutPictures& p, const BeforeWrite& before) {
+             return KeepContiguous(p.working, QPoint(200, 150), 60, p.keepMask, p.display, {}, before)
+                        .value_or(0) > 1000;
+         }},
+        {"keep colour",
+         [&](CutoutPictures& p, const BeforeWrite& before) {
+             return CutColour(p.working, grainy.pixel(200, 150), 40, true, {}, before);
+         }},
+        {"erase colour",
+         [&](CutoutPictures& p, const BeforeWrite& before) {
+             return CutColour(p.working, grainy.pixel(200, 150), 40, false, {}, before);
+         }},
+        {"polygon",
+         [&](CutoutPictures& p, const BeforeWrite& before) {
+             return CutPolygon(p.working, grainy, outline, {}, before);
+         }},
+    };
+    for (const auto& [name, tool] : tools) {
+        CutoutPictures p;
+        p.working = grainy.copy();
+        p.display = QImage(grainy.size(), QImage::Format_RGB32);
+        p.display.fill(qRgb(0, 0, 0));
+        p.keepMask = QByteArray(qsizetype(grainy.width()) * grainy.height(), '\0');
+        const State start(p);
+        CutoutLevel level;
+        std::vector<std::vector<std::pair<int, int>>> spans(size_t(grainy.height()));
+        const bool keepsDisplay = std::string(name) == "keep fill";
+        ASSERT_TRUE(tool(p, [&](int y, int x1, int x2) {
+            spans[size_t(y)].emplace_back(x1, x2);
+            if (keepsDisplay) {
+                level.keepPixels(p, CutoutPictures::Display, y, x1, x2);
+                level.keepMask(p, y, x1, x2);
+            } else {
+                level.keepPixels(p, CutoutPictures::Working, y, x1, x2);
+            }
+        })) << name;
+        int rows = 0;
+        for (std::vector<std::pair<int, int>>& row : spans) {
+            rows += !row.empty();
+            std::sort(row.begin(), row.end());
+            for (size_t i = 1; i < row.size(); ++i)
+                EXPECT_GT(row[i].first - row[i - 1].second, 64) << name;
+        }
+        EXPECT_GT(rows, 10) << name;
+        level.undo(p);
+        EXPECT_TRUE(start == p) << name;
+    }
 }
