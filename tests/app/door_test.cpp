@@ -111,23 +111,9 @@ struct DoorCase {
 // holds when it does; the check is strict for it once its entry is taken
 // out of this set.
 const QSet<QString> knownOpen{
-    // Project text drawn as rich text: the outline editor, the media file
-    // window, the soundtrack's player.
-    "Presentation/TexteRicheTitreDeZone",
-    "Presentation/TexteRicheNomDeMedia",
-    "Presentation/TexteRicheNomDuDossierDeTravail",
-    "Presentation/TexteRicheDansChaqueChampTitre",
-    "Presentation/TexteRicheDansChaqueChampColonne",
-    "Exercise/TexteRicheNomDeBandeSon",
-    "Exercise/TexteRicheNomDuDossierDeTravail",
-    "Exercise/TexteRicheRelatifDansChaqueChamp",
-    // vellumo_backup with no gate: the working folder named is archived.
+    // vellumo_backup on a project that names a folder of the author's.
     "Presentation/SauvegardeEnLigneDeCommandeDossierEtranger",
     "Presentation/PiloteEnLigneDeCommandeDossierDUnAutreProjet",
-    // A received file at the author's project file's path inherits her
-    // choices.
-    "Presentation/RecuDecompresseSurLeProjetDeLAuteur",
-    "Exercise/RecuDecompresseSurLeProjetDeLAuteur",
     // The media file window and the soundtrack's player load their file by
     // name, wherever the working folder or a link leads.
     "Presentation/DossierDUnAutreProjet",

@@ -173,6 +173,7 @@ TEST_F(CutoutWindowTest, CommandsReachTheSession) {
 TEST_F(CutoutWindowTest, EntryPointSavesAndReopensOnTheZonePicture) {
     ASSERT_TRUE(shell::EncoderLibraryState().loaded);
     PresentationProject project;
+    project.FileGate.beginNew();
     project.strFolderName = dir.path();
     project.ImageFile = QStringLiteral("fond.png");
     project.Saved = true;
