@@ -241,12 +241,6 @@ QString PictureProblemText(const QString& path) {
     return PictureCheckText(path, CheckPictureFile(path));
 }
 
-ScratchMemory::ScratchMemory(std::size_t bytes) : m_data(new std::byte[std::max<std::size_t>(bytes, 1)]) {}
-
-ScratchMemory::~ScratchMemory() {
-    delete[] m_data;
-}
-
 QImage FillGradient(QSize size, QColor start, QColor end, bool leftToRight) {
     QImage out(size, QImage::Format_RGB32);
     if (size.isEmpty()) return out;

@@ -56,20 +56,6 @@ QSize MeasureProjectPicture(const ProjectFileGate& gate, const QString& path,
 // (" introuvable !").
 QString PictureProblemText(const QString& path);
 
-// Uninitialised scratch memory of at least the given size, for work that
-// makes and drops such a block at every run (the tracer's bit planes).
-class ScratchMemory {
-public:
-    explicit ScratchMemory(std::size_t bytes);
-    ~ScratchMemory();
-    ScratchMemory(const ScratchMemory&) = delete;
-    ScratchMemory& operator=(const ScratchMemory&) = delete;
-    std::byte* data() const { return m_data; }
-
-private:
-    std::byte* m_data = nullptr;
-};
-
 // A two-colour gradient of the given size: one line per pixel across the
 // whole picture, each line one step further from start; the last line has
 // the end colour. leftToRight false draws rows from top to bottom.
