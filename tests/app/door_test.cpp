@@ -114,13 +114,6 @@ const QSet<QString> knownOpen{
     // vellumo_backup on a project that names a folder of the author's.
     "Presentation/SauvegardeEnLigneDeCommandeDossierEtranger",
     "Presentation/PiloteEnLigneDeCommandeDossierDUnAutreProjet",
-    // The media file window and the soundtrack's player load their file by
-    // name, wherever the working folder or a link leads.
-    "Presentation/DossierDUnAutreProjet",
-    "Exercise/DossierDUnAutreProjet",
-    "Exercise/RestaurationDansUnDossierEtranger",
-    "Exercise/BandeSonChargeeParSonNom",
-    "Exercise/LiensVersDAutresProgrammes",
 };
 
 // Named in gtest's messages by its name rather than its bytes.

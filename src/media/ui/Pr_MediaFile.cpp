@@ -2,6 +2,7 @@
 
 #include "media/ui/Pr_MediaInfo.h"
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 #include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
@@ -28,6 +29,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace vellumo::media {
 
@@ -220,7 +222,7 @@ Pr_MediaFile::Pr_MediaFile(AttachRequest target, std::unique_ptr<MediaPlayerView
         const QString path = QDir(m_target.workFolder).filePath(QStringLiteral("media/") + earlier);
         // The picker previews what it can play; another file is not shown.
         const QString x = shell::GetFileExtension(path);
-        if (shell::FileExists(path) && (x == u"mp3" || x == u"mp4" || x == u"flv")) loadFile(path);
+        if (x == u"mp3" || x == u"mp4" || x == u"flv") loadEarlier(path);
     }
     m_layoutTimer->start();
 }
@@ -246,6 +248,25 @@ bool Pr_MediaFile::loadFile(const QString& path) {
         resize(kWidth, kFilePlayerHeight + kTitleHeight + kStatusHeight);
     }
     return true;
+}
+
+void Pr_MediaFile::loadEarlier(const QString& path) {
+    // The file the project names is played only as its gate opened it: a
+    // working folder that is not the project's own, or a link, plays nothing.
+    if (!m_target.gate) return;
+    shell::OpenedFile file = m_target.gate->open(path);
+    if (!file || !shell::MediaContentMatches(*file, shell::GetFileExtension(path))) return;
+    m_chosen = path;
+    m_file->setText(path);
+    // The former file is closed only once the player has let it go.
+    const shell::OpenedFile former = std::exchange(m_earlierFile, std::move(file));
+    m_player->load(shell::OpenedFileName(*m_earlierFile));
+    m_player->play();
+    if (!isFullScreen()) {
+        m_fullScreen->show();
+        m_grip->show();
+        resize(kWidth, kFilePlayerHeight + kTitleHeight + kStatusHeight);
+    }
 }
 
 bool Pr_MediaFile::isMp3() const {

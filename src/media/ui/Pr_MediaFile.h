@@ -12,6 +12,7 @@
 #include "media/ui/mediaplayer.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QList>
 #include <QUrl>
 
@@ -81,7 +82,11 @@ protected:
 
 private:
     AttachRequest m_target;
+    // The project's earlier file as its gate opened it, kept open while the
+    // player plays it: declared before the player, which goes first.
+    std::unique_ptr<QFile> m_earlierFile;
     std::unique_ptr<MediaPlayerView> m_player;
+    void loadEarlier(const QString& path);
     void runEntry(int index);
     bool isMp3() const;
 

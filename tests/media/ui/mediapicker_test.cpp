@@ -8,6 +8,7 @@
 #include "media/waitlist.h"
 #include "modaldriver.h"
 #include "shell/appstate.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/settingsfile.h"
 #include "sounds.h"
@@ -57,8 +58,10 @@ protected:
     Pr_MediaFile* picker(int mode, const QString& earlier = {}) {
         auto player = std::make_unique<NullMediaPlayer>();
         m_player = player.get();
-        m_picker =
-            std::make_unique<Pr_MediaFile>(AttachRequest{mode, {}, earlier, work, {}, {}}, std::move(player));
+        // The project file lies in its working folder: the earlier file is its own.
+        gate.begin(work, work + "/cours.vpb");
+        m_picker = std::make_unique<Pr_MediaFile>(AttachRequest{mode, {}, earlier, work, {}, {}, &gate},
+                                                  std::move(player));
         m_picker->showFormatCheck = [this](const QString& n, const QStringList& c) {
             checked << n + ":" + c.join(',');
         };
@@ -68,6 +71,7 @@ protected:
 
     QTemporaryDir dir;
     QString work = dir.filePath("cours");
+    shell::ProjectFileGate gate;
     shell::ScriptedMessages messages;
     shell::ScopedMessageService scope{&messages};
     std::unique_ptr<Pr_MediaFile> m_picker;
@@ -111,7 +115,12 @@ TEST_F(MediaPicker, ModesDecideWhatOpensAndWhatValidationDoes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.mode << " " << c.earlier);
         picker(c.mode, c.earlier);
-        EXPECT_EQ(m_player->source(), c.loaded ? work + "/media/" + c.earlier : QString());
+        // The player gets the file the gate opened, never its name.
+        if (c.loaded)
+            EXPECT_EQ(QFile::symLinkTarget(m_player->source()),
+                      QFileInfo(work + "/media/" + c.earlier).canonicalFilePath());
+        else
+            EXPECT_EQ(m_player->source(), QString());
         EXPECT_EQ(m_picker->menuEntry(1)->isEnabled(), c.deleteEntry);
         m_picker->validate();
         EXPECT_FALSE(m_picker->result().attached);
