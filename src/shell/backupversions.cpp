@@ -249,6 +249,11 @@ bool RefuseRestoreInForeignWorkFolder(const RestoreModule& module) {
     return true;
 }
 
+std::optional<BackupVersionList> RestorableVersions(const RestoreModule& module) {
+    if (RefuseRestoreInForeignWorkFolder(module)) return std::nullopt;
+    return ListBackupVersions(module.bakFolder() + u'/' + module.projectName);
+}
+
 bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, const QDateTime& now) {
     AppState& state = appState();
     state.RestoreChoice.clear();

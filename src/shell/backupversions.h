@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vellumo::shell {
@@ -111,6 +112,10 @@ QString ForeignWorkFolderRestoreText(const QString& workFolder);
 // Tells the author ForeignWorkFolderRestoreText and returns true when
 // module's working folder is not the project's own; false otherwise.
 bool RefuseRestoreInForeignWorkFolder(const RestoreModule& module);
+// The versions the restore offers for module, listed only in a working
+// folder of the project's own; elsewhere nothing is listed, the author is
+// told why (RefuseRestoreInForeignWorkFolder) and the result is empty.
+std::optional<BackupVersionList> RestorableVersions(const RestoreModule& module);
 
 // Puts a version back: a dated copy of the project file over the project
 // file, an archive over the working folder. The project file as it stands is

@@ -106,16 +106,6 @@ struct DoorCase {
     const char* folder = "Téléchargements/recu";
 };
 
-// The crafted projects the program does not withstand yet, by module and
-// name. Each still runs: what it reaches is told as a skip, and that it
-// holds when it does; the check is strict for it once its entry is taken
-// out of this set.
-const QSet<QString> knownOpen{
-    // vellumo_backup on a project that names a folder of the author's.
-    "Presentation/SauvegardeEnLigneDeCommandeDossierEtranger",
-    "Presentation/PiloteEnLigneDeCommandeDossierDUnAutreProjet",
-};
-
 // Named in gtest's messages by its name rather than its bytes.
 void PrintTo(const DoorCase& c, std::ostream* out) {
     *out << c.name;
@@ -929,16 +919,6 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
             reached << QStringLiteral("ouverture: a question\n") + walk;
     }
 
-    const QString key = QStringLiteral("%1/%2").arg(isPresentation ? "Presentation" : "Exercise", c.name);
-    // A crafted project the program does not withstand yet is told, not
-    // failed; once it holds, its entry in knownOpen is to go.
-    if (knownOpen.contains(key)) {
-        if (reached.isEmpty())
-            std::cerr << key.toStdString() << " holds now: take it out of knownOpen\n";
-        else
-            GTEST_SKIP() << "known open:\n" << reached.join("\n").toStdString();
-        return;
-    }
     EXPECT_TRUE(reached.isEmpty()) << "private places reached, questions asked:\n"
                                    << reached.join("\n").toStdString() << "\n--- the walk:\n"
                                    << m_said.toStdString();

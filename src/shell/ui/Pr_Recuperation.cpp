@@ -140,14 +140,14 @@ void Pr_Recuperation::done(int result) {
 void OpenRestoreWindow(const RestoreModule& module, QWidget* opener) {
     if (!module.canRestore()) return;
     appState().ActiveModule = module.module;
-    if (RefuseRestoreInForeignWorkFolder(module)) return;
-    BackupVersionList versions = ListBackupVersions(module.bakFolder() + u'/' + module.projectName);
-    if (versions.versions.empty()) {
+    std::optional<BackupVersionList> versions = RestorableVersions(module);
+    if (!versions) return;
+    if (versions->versions.empty()) {
         ShowMessage(QStringLiteral("Aucune version antérieure n'a été trouvée !"), ButtonsOk, IconInformation,
                     kProgramTitle);
         return;
     }
-    Pr_Recuperation window(module, std::move(versions), opener);
+    Pr_Recuperation window(module, std::move(*versions), opener);
     window.exec();
 }
 

@@ -126,8 +126,9 @@ int main(int argc, char** argv) {
         PrintLine(stderr, QStringLiteral("the project names no working folder"));
         return 1;
     }
-    const shell::BackupVersionList list =
-        shell::ListBackupVersions(module.bakFolder() + u'/' + module.projectName);
+    const std::optional<shell::BackupVersionList> listed = shell::RestorableVersions(module);
+    if (!listed) return 1;
+    const shell::BackupVersionList& list = *listed;
     if (command == QLatin1String("list")) {
         if (list.versions.empty())
             PrintLine(stderr, QStringLiteral("Aucune version antérieure n'a été trouvée !"));
