@@ -8,6 +8,7 @@
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exerciseservices.h"
 #include "exercisefixtures.h"
+#include "pngbytes.h"
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
 #include "presentation/project/projectbackup.h"
@@ -79,16 +80,6 @@ private:
     pid_t m_pid = -1;
 };
 
-QByteArray pictureBytes(QRgb colour, QSize size = {40, 30}) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
-}
-
 bool showsColour(const QByteArray& bytes, const QColor& colour) {
     const QImage picture = QImage::fromData(bytes);
     return picture.valid(5, 5) && picture.pixelColor(5, 5) == colour;
@@ -143,8 +134,8 @@ struct Received {
 // A received presentation: its work picture and a zone's picture, both in
 // its own img folder.
 QString writePresentation(const Received& r) {
-    writeBytes(r.folder + QStringLiteral("/img/IMG_0001.png"), pictureBytes(kWorkColour));
-    writeBytes(r.folder + QStringLiteral("/img/zone.png"), pictureBytes(kZoneColour));
+    writeBytes(r.folder + QStringLiteral("/img/IMG_0001.png"), PngBytes(QColor::fromRgb(kWorkColour)));
+    writeBytes(r.folder + QStringLiteral("/img/zone.png"), PngBytes(QColor::fromRgb(kZoneColour)));
     presentation::PresentationProject project;
     presentation::CT_Declarations::ResetProject(project);
     project.strFolderName = r.folder;
@@ -167,7 +158,7 @@ QString writeExercise(const Received& r) {
     exercise::ExerciseProject project;
     LayOutExerciseFixture(project, r.folder);
     QDir().mkpath(r.folder + QStringLiteral("/sources"));
-    writeBytes(r.folder + QStringLiteral("/sources/fond.png"), pictureBytes(kBackgroundColour));
+    writeBytes(r.folder + QStringLiteral("/sources/fond.png"), PngBytes(QColor::fromRgb(kBackgroundColour)));
     project.OrigBackgroundImage = r.folder + QStringLiteral("/sources/fond.png");
     project.strBackgroundImage = QStringLiteral("fond.png");
     const QString file = r.folder + QStringLiteral("/exercice.vpd");

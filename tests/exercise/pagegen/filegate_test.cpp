@@ -14,6 +14,7 @@
 #include "exercise/project/exerciseservices.h"
 #include "exercise/project/exercisetree.h"
 #include "media/mediaattach.h"
+#include "pngbytes.h"
 
 #include "authorhome.h"
 #include "exercisefixtures.h"
@@ -711,15 +712,7 @@ TEST_F(ExerciseFileGate, OpeningRefreshesCopiesFromAllowedSourcesOnly) {
 // the edit; a file that merely has the copy's name (never made from that
 // source, or replaced since) is left as it is.
 TEST_F(ExerciseFileGate, OpeningRefreshesCopiesUnderAnotherNameThanTheirSource) {
-    const auto png = [](const QColor& colour) {
-        QImage picture(60, 50, QImage::Format_RGB32);
-        picture.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        return bytes;
-    };
+    const auto png = [](const QColor& colour) { return vellumo::testing::PngBytes(colour, {60, 50}); };
     const QByteArray first = png(QColor(40, 160, 40)), edited = png(QColor(255, 0, 255)),
                      other = png(QColor(0, 0, 200));
     const QString file = received() + "/exercice.vpd";
