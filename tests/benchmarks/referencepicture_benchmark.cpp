@@ -12,7 +12,9 @@
 #include "threadtime.h"
 
 #include "exercise/objects/movableobjects.h"
+#include "exercise/project/dd_declarations.h"
 #include "exercise/objects/referencepicture.h"
+#include "presentation/project/ct_declarations.h"
 #include "presentation/project/pageparameters.h"
 #include "presentation/project/projectio.h"
 #include "presentation/project/workimage.h"
@@ -132,6 +134,7 @@ void BM_TakeLargePngAsReference(benchmark::State& state) {
         // Each run in a folder of its own, as an author's new exercise: the
         // settings then change too.
         exercise::ExerciseProject project;
+        exercise::DD_Declarations::ResetProject(project);
         project.strFolderName = dir.filePath(QStringLiteral("travail%1").arg(++run));
         QDir().mkpath(project.strFolderName + QStringLiteral("/img"));
         atZero = -1;
@@ -246,6 +249,7 @@ void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
     // One project, as an author changing their mind: from the second run on,
     // the former photo's 192 MB work bitmap is deleted.
     presentation::PresentationProject project;
+    presentation::CT_Declarations::ResetProject(project);
     project.strFolderName = dir.filePath(QStringLiteral("travail"));
     QDir().mkpath(project.strFolderName);
     int run = 0;
