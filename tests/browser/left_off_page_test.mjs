@@ -1,7 +1,8 @@
 // Pages made by the page generation from working folders where some files are
 // links to other files of the folder: the page goes without each, names each
 // once in the program's message, and in Chromium loads everything it names.
-// Without its reference picture no page is made at all.
+// Without its reference picture no page is made at all. An object whose
+// media files all fail their check or are missing is not on the page at all.
 //
 //   node left_off_page_test.mjs
 //
@@ -11,6 +12,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, test } from 'node:test';
+import { check, dragCentreTo, keepMessages, placeCentre } from './exerciselearner.mjs';
 import { binDir, launchBrowser, openPage, outputDir, runDriver, tempFolder } from './harness.mjs';
 
 const screenshots = outputDir('browser/left-off');
@@ -180,5 +182,88 @@ test('a media file failing its check is named nowhere in the page, in either mod
             const name = value.replace(/^.*media\//, '').replace(/[&?].*$/, '');
             assert.ok(published.includes(name), `${c.name}: the page shows ${value}`);
         }
+    }
+});
+
+// Every movable object of an exercise page shows what it is: a picture, or a
+// handle with a frame or a player. None is an empty box.
+async function movableObjects(page) {
+    await page.waitForFunction(() => document.querySelectorAll('#item .dpl').length > 0);
+    return page.evaluate(() =>
+        [...document.querySelectorAll('#item .dpl')].map((e) => ({
+            id: e.id,
+            shows: e.tagName === 'IMG' ? 'picture' : e.querySelector('iframe, audio, video')?.tagName.toLowerCase(),
+        })),
+    );
+}
+
+test('an exercise object without any of its media files is not on the page, and the check counts the others', async () => {
+    // The sample exercise with its sound (objet4) and its video (objet5);
+    // places in picture pixels: left, right, top, bottom.
+    const places = [[50, 150, 50, 150], [300, 420, 200, 320], [500, 650, 40, 140]];
+    const sound = [100, 400, 300, 390];
+    const video = [450, 690, 230, 390];
+    const cases = [
+        {
+            name: 'sound failing its check',
+            spoil: (media) => ['Cloche.MP3', 'Cloche.ogg'].forEach((f) => fs.writeFileSync(path.join(media, f), 'pas un son')),
+            told: ['ne sont pas des images ou des médias valides', 'Cloche.MP3', 'Cloche.ogg'],
+            // The video takes the number the sound leaves.
+            kept: { shows: 'video', place: video },
+        },
+        {
+            name: 'video missing',
+            spoil: (media) => fs.rmSync(path.join(media, 'film.mp4')),
+            told: ['Ces fichiers manquent dans le dossier de travail', 'film.mp4'],
+            kept: { shows: 'audio', place: sound },
+        },
+    ];
+    for (const c of cases) {
+        const work = tempFolder('vellumo-leftoff-object-');
+        folders.push(work);
+        const project = runDriver('exercise_page_fixture', [work, '--media', '--video']);
+        c.spoil(path.join(work, 'media'));
+        const run = makePage('vellumo_makeexercise', project);
+        assert.equal(run.status, 0, run.messages);
+        for (const text of c.told) assert.ok(run.messages.includes(text), `${c.name}: ${text}\n${run.messages}`);
+        browser ??= await launchBrowser();
+        const { page, errors } = await openPage(browser.context, run.page);
+        const messages = keepMessages(page);
+        const shown = (await movableObjects(page)).sort((a, b) => a.id.localeCompare(b.id));
+        assert.deepEqual(
+            shown,
+            ['picture', 'picture', 'iframe', 'picture', c.kept.shows].map((shows, i) => ({ id: `objet${i}`, shows })),
+            c.name,
+        );
+        if (c.kept.shows === 'audio') await page.waitForFunction(() => document.querySelector('#objet4 audio')?.readyState >= 1);
+        for (const [i, place] of [...places.entries(), [4, c.kept.place]])
+            await dragCentreTo(page, `objet${i}`, await placeCentre(page, place));
+        await page.screenshot({ path: path.join(screenshots, `object-${c.kept.shows}.png`) });
+        const result = await check(page, messages);
+        assert.equal(result, "Résultat : 100%       (Nombre d'essais : 0)\nParfait : tous les  objets sont correctement placés.", c.name);
+        assert.deepEqual(errors, [], c.name);
+        await page.close();
+    }
+});
+
+test('a presentation zone without any of its media files has no player nor box for them', async () => {
+    const cases = [
+        { name: 'failing its check', spoil: (file) => fs.writeFileSync(file, 'pas un son'), told: 'ne sont pas des images ou des médias valides' },
+        { name: 'missing', spoil: (file) => fs.rmSync(file), told: 'Ces fichiers manquent dans le dossier de travail' },
+    ];
+    for (const c of cases) {
+        const work = tempFolder('vellumo-leftoff-zone-');
+        folders.push(work);
+        const project = runDriver('presentation_page_fixture', ['infobulles', work, '--project']);
+        c.spoil(path.join(work, 'media', 'Clip.wav'));
+        const run = makePage('vellumo_makepage', project);
+        assert.equal(run.status, 0, run.messages);
+        assert.ok(run.messages.includes(c.told) && run.messages.includes('Clip.wav'), `${c.name}\n${run.messages}`);
+        browser ??= await launchBrowser();
+        const { page, errors } = await openPage(browser.context, run.page);
+        const players = await page.evaluate(() => document.querySelectorAll('[id^="media"], audio, video, object').length);
+        assert.equal(players, 0, c.name);
+        assert.deepEqual(errors, [], c.name);
+        await page.close();
     }
 });

@@ -55,24 +55,30 @@ int placeValue(const QString& text) {
 // Copies every media variant of a stored file name that the media folder
 // holds, whatever its letter case, under the variants of the base the
 // page's list handed it.
-// A variant that is a link is left out, told by name. The names of the
+// A variant that is a link is left out, told by name, and so is the stored
+// file when it is missing and no variant reaches the page. The names of the
 // variants published join published: the players name only those.
 void copyMediaVariants(const QString& work, const QString& htmlMedia, const shell::PageFileNames& names,
                        const QString& stored, QStringList& refused, QStringList& unwritten,
                        shell::PageLeftOff& leftOff, QStringList& published) {
     const QString file = shell::BareFileName(stored);
     if (file.isEmpty()) return;
+    bool held = false;
     for (const QString& extension : shell::MediaExtensions()) {
         if (extension.isEmpty()) continue;
         const QString wanted = shell::SiblingName(file, extension);
         const QString variant = shell::FindMediaFile(work, wanted);
         if (variant.isEmpty()) continue;
         if (shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
-                                      refused, unwritten))
+                                      refused, unwritten)) {
             published << wanted;
-        else
+            held = true;
+        } else {
             leftOff.note(variant, QFileInfo(variant).fileName());
+        }
     }
+    if (!held && shell::FindMediaFile(work, file).isEmpty())
+        leftOff.note(work + QStringLiteral("/media/") + file, file);
 }
 
 // Copies a picture of img into html/img under the name the page's list
@@ -127,7 +133,8 @@ bool HasPlaces(const ExerciseProject& project) {
     return std::any_of(std::begin(places.X), std::end(places.X), [](int x) { return x != -1; });
 }
 
-QImage DrawPlaceContours(QImage picture, const ExerciseProject& project, double scale) {
+QImage DrawPlaceContours(QImage picture, const ExerciseProject& project, double scale,
+                         const QList<int>& objects) {
     QImage drawn = std::move(picture).convertToFormat(QImage::Format_RGB32);
     const PlaceArrays places = ReadPlaces(project);
     QPainter painter(&drawn);
@@ -136,7 +143,8 @@ QImage DrawPlaceContours(QImage picture, const ExerciseProject& project, double 
     painter.setCompositionMode(QPainter::RasterOp_NotDestination);
     painter.setPen(QPen(QColor(126, 126, 126), 0, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
-    for (int i = 0; i < project.MobileObjects.size() && 2 * i + 1 < 49; ++i) {
+    for (const int i : objects) {
+        if (i < 0 || i >= project.MobileObjects.size() || 2 * i + 1 >= 49) continue;
         const int left = places.X[2 * i], right = places.X[2 * i + 1];
         const int top = places.Y[2 * i], bottom = places.Y[2 * i + 1];
         if (left == -1) continue; // no place: its rectangle would lie outside the picture
@@ -309,6 +317,23 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         project.Verif = QStringLiteral("Faux");
     }
 
+    ExercisePageInputs inputs;
+    inputs.programTitle = shell::kProgramTitle;
+    inputs.pageBase = pageBase;
+    inputs.referenceName = referenceName;
+    inputs.media = media;
+    inputs.mediaExists = shell::PublishedMediaLookup(publishedMedia);
+    inputs.helpDocument = helpDocument;
+    inputs.picturesLeftOut = picturesLeftOut;
+    const QString origImage = project.OrigImageFile;
+    const shell::ProjectFileGate* fileGate = &project.FileGate;
+    inputs.measure = [img, origImage, fileGate](const QString& name) {
+        return shell::MeasureProjectPicture(*fileGate, img + kSlash + name, origImage);
+    };
+    // A sound or video object the page holds no media file of is left out,
+    // its place too.
+    const QList<int> objects = PageObjects(project, inputs);
+
     if (!referenceName.isEmpty()) {
         result.referencePath = htmlImg + kSlash + names.reference(referenceName);
         // Readable: checked before the page folder was touched. Checked,
@@ -336,7 +361,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
                     // Transparency becomes the black colour key, which the
                     // PNG writer turns back into transparent pixels.
                     DD_Declarations::AlphaToColorKey(picture, extension);
-                    picture = DrawPlaceContours(opaque(std::move(picture)), project, scale);
+                    picture = DrawPlaceContours(opaque(std::move(picture)), project, scale, objects);
                     result.contoursDrawn = true;
                 }
                 shell::EncodePagePicture(picture, result.referencePath);
@@ -344,19 +369,6 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         }
     }
 
-    ExercisePageInputs inputs;
-    inputs.programTitle = shell::kProgramTitle;
-    inputs.pageBase = pageBase;
-    inputs.referenceName = referenceName;
-    inputs.media = media;
-    inputs.mediaExists = shell::PublishedMediaLookup(publishedMedia);
-    inputs.helpDocument = helpDocument;
-    inputs.picturesLeftOut = picturesLeftOut;
-    const QString origImage = project.OrigImageFile;
-    const shell::ProjectFileGate* fileGate = &project.FileGate;
-    inputs.measure = [img, origImage, fileGate](const QString& name) {
-        return shell::MeasureProjectPicture(*fileGate, img + kSlash + name, origImage);
-    };
     const QString paramObjList = BuildParamObjList(project, inputs, names);
 
     project.strConsigne.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
@@ -364,7 +376,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     result.pagePath = html + kSlash + inputs.pageBase + QStringLiteral(".htm");
     result.scriptPath = html + kSlash + inputs.pageBase + QStringLiteral(".js");
     pageFiles.push_back({result.pagePath, BuildExercisePage(project, inputs)});
-    pageFiles.push_back({result.scriptPath, BuildExerciseScript(project, paramObjList)});
+    pageFiles.push_back({result.scriptPath, BuildExerciseScript(project, paramObjList, objects)});
     bool diskFull = false;
     shell::WritePageFiles(pageFiles, unwritten, &diskFull);
     project.FileGate.tellLeftOff(leftOff, messageFrame(project));

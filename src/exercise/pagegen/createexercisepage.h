@@ -52,10 +52,12 @@ PlaceArrays ReadPlaces(const ExerciseProject& project);
 // Whether some object has a place (an X value other than -1).
 bool HasPlaces(const ExerciseProject& project);
 
-// The reference picture with each object's place drawn as a dotted rectangle
-// that inverts the pixels under it; scale turns page pixels into picture
-// pixels. A picture handed over (moved in) is drawn on without a copy.
-QImage DrawPlaceContours(QImage picture, const ExerciseProject& project, double scale);
+// The reference picture with the place of each of objects (movable objects
+// by index: those the page carries) drawn as a dotted rectangle that
+// inverts the pixels under it; scale turns page pixels into picture pixels.
+// A picture handed over (moved in) is drawn on without a copy.
+QImage DrawPlaceContours(QImage picture, const ExerciseProject& project, double scale,
+                         const QList<int>& objects);
 
 // The "Créer la page Web" run. Writes back the instruction with "<br>" line
 // breaks and, when the author goes on without places, Verif "Faux"; changes

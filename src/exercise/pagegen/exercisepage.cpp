@@ -56,6 +56,13 @@ bool holdsMedia(const ExercisePageInputs& in, const QString& stored) {
     return in.mediaExists && in.mediaExists(shell::BareFileName(stored));
 }
 
+// Whether the page goes without every media file of a stored sound or
+// video: no format for its player, nor the file itself for the Flash
+// fallback. Such an object is left out of the page.
+bool mediaLeftOut(const ExercisePageInputs& in, const QString& stored, bool video) {
+    return !holdsMedia(in, stored) && ExistingMediaRows(stored, video, in).isEmpty();
+}
+
 QString playerOpening(bool video, const QString& width, const QString& height, const QString& base) {
     return QStringLiteral(R"(<%1 controls="controls" preload="auto" width=")")
                .arg(video ? QStringLiteral("video") : QStringLiteral("audio")) +
@@ -89,8 +96,13 @@ private:
     bool is(const QString& value, const char* word) const { return value == QLatin1String(word); }
     // A help button only with its document, which a page may go without.
     bool helpButton() const { return is(p.Bouton, "Vrai") && in.helpDocument; }
+    // A fixed object the page goes without: its picture or all its media.
     bool leftOut(const FixedObject& o) const {
-        return o.Kind == QLatin1String("img") && in.picturesLeftOut.contains(shell::BareFileName(o.Content));
+        if (o.Kind == QLatin1String("img"))
+            return in.picturesLeftOut.contains(shell::BareFileName(o.Content));
+        if (o.Kind == QLatin1String("aud") || o.Kind == QLatin1String("vid"))
+            return mediaLeftOut(in, o.Content, o.Kind == QLatin1String("vid"));
+        return false;
     }
 
     void head() {
@@ -412,19 +424,12 @@ private:
             line(7, "</div>");
         } else if (o.Kind == QLatin1String("aud")) {
             line(7, open);
-            const QList<int> rows = ExistingMediaRows(o.Content, false, in);
-            const bool held = holdsMedia(in, o.Content);
-            // The object stays in its place, without a player for a sound
-            // the page goes without.
-            if (!rows.isEmpty() || held) {
-                line(9, playerOpening(false, QStringLiteral("120px"), QStringLiteral("16px"), b));
-                for (int row : rows)
-                    line(11, sourceLine(b, row));
-                if (held)
-                    line(11,
-                         flashLine(QStringLiteral("120"), QStringLiteral("20"), s, QStringLiteral("false")));
-                line(9, "</audio>");
-            }
+            line(9, playerOpening(false, QStringLiteral("120px"), QStringLiteral("16px"), b));
+            for (int row : ExistingMediaRows(o.Content, false, in))
+                line(11, sourceLine(b, row));
+            if (holdsMedia(in, o.Content))
+                line(11, flashLine(QStringLiteral("120"), QStringLiteral("20"), s, QStringLiteral("false")));
+            line(9, "</audio>");
             line(7, "</div>");
         } else if (o.Kind == QLatin1String("vid")) {
             line(7, open);
@@ -478,9 +483,9 @@ QString BuildExercisePage(const ExerciseProject& project, const ExercisePageInpu
 
 namespace {
 
-// ObjectEntry with the page's list of names worked out once for all its
-// entries.
-QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& in,
+// The entry of movable object i, numbered number on the page, with the
+// page's list of names worked out once for all its entries.
+QString ObjectEntry(const ExerciseProject& p, int i, int number, const ExercisePageInputs& in,
                     const shell::PageFileNames& names) {
     const MobileObject& object = p.MobileObjects[i];
     const QString t = ObjectNameAttribute(object.Name);
@@ -491,7 +496,8 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
                   QStringLiteral(R"(', SHADOW, true, PADDING, 4, BGCOLOR, '#FFFFCC', FONTCOLOR, )"
                                  R"-('#800000');" onmouseout="UnTip()")-")
             : QString();
-    const QString handle = QStringLiteral(R"(<span class="media dpl" id="objet)") + num(i) + u'"' + tooltip +
+    const QString id = num(number);
+    const QString handle = QStringLiteral(R"(<span class="media dpl" id="objet)") + id + u'"' + tooltip +
                            QStringLiteral(R"(><img src="img/cursor.gif"><br/>)");
     QString markup, width, height;
     switch (MobileObjectKind(n)) {
@@ -515,11 +521,11 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
             h = p.FixedHeight;
         }
         const long long W = static_cast<long long>(w), H = static_cast<long long>(h);
-        markup = QStringLiteral(R"(<img class="dpl" id="objet)") + num(i) +
-                 QStringLiteral(R"(" name="objet)") + num(i) + QStringLiteral(R"(" src="img/)") +
-                 HtmlText(names.picture(n)) + QStringLiteral(R"(" width=")") + num(W) +
-                 QStringLiteral(R"(" height=")") + num(H) + QStringLiteral(R"(" alt=")") + t +
-                 QStringLiteral(R"(" title=")") + t + u'"' + tooltip + u'>';
+        markup = QStringLiteral(R"(<img class="dpl" id="objet)") + id + QStringLiteral(R"(" name="objet)") +
+                 id + QStringLiteral(R"(" src="img/)") + HtmlText(names.picture(n)) +
+                 QStringLiteral(R"(" width=")") + num(W) + QStringLiteral(R"(" height=")") + num(H) +
+                 QStringLiteral(R"(" alt=")") + t + QStringLiteral(R"(" title=")") + t + u'"' + tooltip +
+                 u'>';
         width = num(W + 5);
         height = num(H + 5);
         break;
@@ -538,22 +544,14 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
         break;
     }
     case ObjectKind::Audio: {
+        // Carried only with some media file (PageObjects).
         const QString s = HtmlText(names.media(n)), b = HtmlText(names.mediaBase(n));
-        const QList<int> rows = ExistingMediaRows(n, false, in);
-        const bool held = holdsMedia(in, n);
-        markup = handle;
-        // Still there to be placed, by its name, without a player when the
-        // page goes without its sound.
-        if (rows.isEmpty() && !held) {
-            markup += HtmlText(object.Name);
-        } else {
-            markup += playerOpening(false, QStringLiteral("120px"), QStringLiteral("16px"), b);
-            for (int row : rows)
-                markup += sourceLine(b, row);
-            if (held)
-                markup += flashLine(QStringLiteral("120"), QStringLiteral("20"), s, QStringLiteral("false"));
-            markup += QStringLiteral("</audio>");
-        }
+        markup = handle + playerOpening(false, QStringLiteral("120px"), QStringLiteral("16px"), b);
+        for (int row : ExistingMediaRows(n, false, in))
+            markup += sourceLine(b, row);
+        if (holdsMedia(in, n))
+            markup += flashLine(QStringLiteral("120"), QStringLiteral("20"), s, QStringLiteral("false"));
+        markup += QStringLiteral("</audio>");
         width = QStringLiteral("125");
         height = QStringLiteral("55");
         break;
@@ -583,13 +581,28 @@ QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& i
     // text and attribute values.
     markup.replace(u'|', QLatin1String("&#124;"));
     // The entry is a single-quoted script string.
-    return u'\'' + num(i) + u'|' + ScriptString(markup) + u'|' + width + u'|' + height + u'\'';
+    return u'\'' + id + u'|' + ScriptString(markup) + u'|' + width + u'|' + height + u'\'';
 }
 
 } // namespace
 
+QList<int> PageObjects(const ExerciseProject& project, const ExercisePageInputs& inputs) {
+    QList<int> objects;
+    for (int i = 0; i < project.MobileObjects.size(); ++i) {
+        const QString& file = project.MobileObjects[i].File;
+        const ObjectKind kind = MobileObjectKind(file);
+        if ((kind == ObjectKind::Audio || kind == ObjectKind::Video) &&
+            mediaLeftOut(inputs, file, kind == ObjectKind::Video))
+            continue;
+        objects << i;
+    }
+    return objects;
+}
+
 QString ObjectEntry(const ExerciseProject& p, int i, const ExercisePageInputs& in) {
-    return ObjectEntry(p, i, in, ExercisePageNames(p, in.pageBase, in.referenceName));
+    const int number = int(PageObjects(p, in).indexOf(i));
+    if (number < 0) return {};
+    return ObjectEntry(p, i, number, in, ExercisePageNames(p, in.pageBase, in.referenceName));
 }
 
 QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs) {
@@ -600,8 +613,8 @@ QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInpu
 QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs,
                           const shell::PageFileNames& names) {
     QStringList entries;
-    for (int i = 0; i < project.MobileObjects.size(); ++i)
-        entries << ObjectEntry(project, i, inputs, names);
+    for (int i : PageObjects(project, inputs))
+        entries << ObjectEntry(project, i, int(entries.size()), inputs, names);
     return AnsiCharacterReferences(entries.join(u','));
 }
 

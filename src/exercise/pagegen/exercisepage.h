@@ -18,10 +18,18 @@ namespace vellumo::exercise {
 // WritePageFile of the page generators).
 QString BuildExercisePage(const ExerciseProject& project, const ExercisePageInputs& inputs);
 
-// The entry of movable object i: "'i|markup|width|height'".
+// The movable objects the page carries, by their index in the project:
+// every one but a sound or video object of which the page holds no media
+// file (missing, a link, or failing its check). The page numbers them
+// 0, 1, ... in this order, and its check counts and places only them.
+QList<int> PageObjects(const ExerciseProject& project, const ExercisePageInputs& inputs);
+
+// The entry of movable object i, n its number on the page (its place in
+// PageObjects): "'n|markup|width|height'"; "" for an object the page
+// leaves out.
 QString ObjectEntry(const ExerciseProject& project, int index, const ExercisePageInputs& inputs);
-// All entries joined by ","; names, when given, is the page's
-// ExercisePageNames, already worked out.
+// The entries of PageObjects joined by ","; names, when given, is the
+// page's ExercisePageNames, already worked out.
 QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs);
 QString BuildParamObjList(const ExerciseProject& project, const ExercisePageInputs& inputs,
                           const shell::PageFileNames& names);

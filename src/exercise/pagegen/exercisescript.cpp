@@ -3,6 +3,8 @@
 #include "exercise/pagegen/exercisepagetext.h"
 #include "shell/webpage.h"
 
+#include <numeric>
+
 namespace vellumo::exercise {
 
 using shell::WritePageFile;
@@ -183,6 +185,20 @@ QString fill(const char* pattern, const QStringList& values) {
     return out;
 }
 
+// The places of the objects the page carries, in its order: X (or Y)
+// values 2i and 2i+1 of object i. With every object carried, all the
+// stored values.
+QString carriedPlaces(const QString& stored, const QList<int>& objects, qsizetype count) {
+    const QString places = PlaceList(stored);
+    if (objects.size() == count || places.isEmpty()) return places;
+    const QStringList values = places.split(u',');
+    QStringList carried;
+    for (const qsizetype i : objects)
+        for (const qsizetype j : {2 * i, 2 * i + 1})
+            if (j < values.size()) carried << values[j];
+    return carried.join(u',');
+}
+
 } // namespace
 
 QString PlatformBlock() {
@@ -190,15 +206,24 @@ QString PlatformBlock() {
 }
 
 QString BuildExerciseScript(const ExerciseProject& p, const QString& paramObjList) {
+    QList<int> every(p.MobileObjects.size());
+    std::iota(every.begin(), every.end(), 0);
+    return BuildExerciseScript(p, paramObjList, every);
+}
+
+QString BuildExerciseScript(const ExerciseProject& p, const QString& paramObjList,
+                            const QList<int>& objects) {
     QString text = crlf(PepPluginBlock()) + kCrLf;
     text += crlf(fill(kLayoutFunctions,
                       {paramObjList, QString::number(p.PageWidth), QString::number(p.PageWidth - 20)})) +
             kCrLf;
     if (p.Verif == QLatin1String("Vrai")) {
         const CheckMessages& m = p.Messages;
-        text += crlf(fill(kCheckFunctions, {PlaceList(p.PlacesX), PlaceList(p.PlacesY),
-                                            QString::number(p.MobileObjects.size()), m.AllCorrect, m.OneWrong,
-                                            m.SomeWrong, m.ResultWord, m.AttemptsWord})) +
+        const qsizetype count = p.MobileObjects.size();
+        text += crlf(fill(kCheckFunctions,
+                          {carriedPlaces(p.PlacesX, objects, count), carriedPlaces(p.PlacesY, objects, count),
+                           QString::number(objects.size()), m.AllCorrect, m.OneWrong, m.SomeWrong,
+                           m.ResultWord, m.AttemptsWord})) +
                 kCrLf;
     }
     return text + PlatformBlock();

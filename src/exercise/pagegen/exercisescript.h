@@ -5,6 +5,7 @@
 
 #include "exercise/project/exerciseproject.h"
 
+#include <QList>
 #include <QString>
 
 namespace vellumo::exercise {
@@ -19,7 +20,12 @@ QString PlatformBlock();
 
 // The whole script text, lines joined by CR LF; the file adds the final one
 // (WritePageFile). The check functions are written only when the check is
-// exactly "Vrai". The result texts come from project.Messages.
+// exactly "Vrai". The result texts come from project.Messages. objects are
+// the movable objects the page carries (PageObjects), by index: the check
+// counts them and reads their places, numbered as the page numbers them.
+QString BuildExerciseScript(const ExerciseProject& project, const QString& paramObjList,
+                            const QList<int>& objects);
+// The same for a page that carries every movable object.
 QString BuildExerciseScript(const ExerciseProject& project, const QString& paramObjList);
 // Writes it whole as html/<pageBase>.js in the working folder; false when
 // there is no working folder or the file could not be written (the French

@@ -136,6 +136,7 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
         publishPicture(zone.Picture);
         const QString file = shell::BareFileName(zone.Media);
         if (file.isEmpty()) continue;
+        bool held = false;
         for (const QString& extension : shell::MediaExtensions()) {
             if (extension.isEmpty()) continue;
             // Found whatever the letter case.
@@ -143,11 +144,16 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
             const QString variant = FindMediaFile(work, wanted);
             if (variant.isEmpty()) continue;
             if (shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
-                                          refused, result.unwritten))
+                                          refused, result.unwritten)) {
                 publishedMedia << wanted;
-            else
+                held = true;
+            } else {
                 leftOff.note(variant, QFileInfo(variant).fileName());
+            }
         }
+        // The zone goes without its media: the file itself told when missing.
+        if (!held && FindMediaFile(work, file).isEmpty())
+            leftOff.note(work + QStringLiteral("/media/") + file, file);
     }
     for (const QString& row : project.ListImg)
         publishPicture(row);

@@ -154,7 +154,7 @@ private:
         }
         if (m.tooltipMode)
             for (int i = 0; i < m.zoneCount; ++i)
-                if (!p.Zones[i].Media.isEmpty())
+                if (!mediaBlock(p.Zones[i]).isEmpty())
                     line(QStringLiteral("#media") + zoneNumber(i) +
                          QStringLiteral("{position:absolute;top:0px;left:0px;z-index:200;}"));
         lines({"-->", "/*]]>*/", "</style>"});
@@ -259,11 +259,16 @@ private:
                  num(extent.xmin) + u',' + num(extent.xmax) + u',' + num(extent.ymin) + u',' +
                  num(extent.ymax) + QStringLiteral(R"~()"><i>Zoom</i></span><br/>)~"));
             line(QStringLiteral("        <b>") + HtmlText(zone.Title) + QStringLiteral("</b><br/>") +
-                 MediaBlock(zone.Media, m_sources.mediaExists, names.mediaBase(zone.Media)) +
-                 ColumnText(convert(zone.Text)));
+                 mediaBlock(zone) + ColumnText(convert(zone.Text)));
             line(QStringLiteral("    </div>"));
         }
         line(QStringLiteral("</div>"));
+    }
+
+    // The zone's players: none, and no box for them, when the page holds
+    // none of its media files.
+    QString mediaBlock(const PresentationZone& zone) const {
+        return MediaBlock(zone.Media, m_sources.mediaExists, names.mediaBase(zone.Media));
     }
 
     bool withPicture(const PresentationZone& zone) const {
@@ -303,10 +308,11 @@ private:
         line(QStringLiteral(R"(     <img id="img)") + n + QStringLiteral(R"(" border="0" src="img/)") +
              picture + QStringLiteral(R"(" width=")") + f.ValLargeur + QStringLiteral(R"(" height=")") +
              f.ValHauteur + QStringLiteral(R"(" />)"));
-        if (m.tooltipMode && !zone.Media.isEmpty()) {
+        const QString players = m.tooltipMode ? mediaBlock(zone) : QString();
+        if (!players.isEmpty()) {
             line(QStringLiteral(R"~(     <div id="media)~") + n +
                  QStringLiteral(R"~(" onclick="cache(id)">)~"));
-            m_text += MediaBlock(zone.Media, m_sources.mediaExists, names.mediaBase(zone.Media));
+            m_text += players;
             line(QStringLiteral("     </div>"));
         }
         lines({"   </span>", "</div>"});

@@ -1,3 +1,4 @@
+#include "exercise/pagegen/createexercisepage.h"
 #include "exercise/pagegen/exercisepage.h"
 #include "exercise/pagegen/exercisescript.h"
 #include "exercisesamples.h"
@@ -75,7 +76,8 @@ ExercisePageInputs inputsFor(const ExerciseProject& p, QSet<QString> media, QMap
 
 ExercisePageInputs fullInputs(const ExerciseProject& p) {
     return inputsFor(p,
-                     {"chant.mp3", "chant.ogg", "cri.mp3", "cri.ogg", "film.mp4", "film.webm", "bruit.mp3"},
+                     {"chant.mp3", "chant.ogg", "cri.mp3", "cri.ogg", "film.mp4", "film.webm", "bruit.mp3",
+                      "clip.webm", "clip.flv"},
                      {{"chat.png", QSize(200, 100)}, {"logo.png", QSize(50, 80)}});
 }
 
@@ -178,7 +180,7 @@ TEST(ExercisePage, EntrySizes) {
         p.FixedWidth = c.fixedWidth;
         p.FixedHeight = c.fixedHeight;
         p.MobileObjects.append({c.file, c.file, "x"});
-        const QString entry = ObjectEntry(p, 0, inputsFor(p, {}, {{c.file, c.picture}}));
+        const QString entry = ObjectEntry(p, 0, inputsFor(p, {"son.mp3", "film.flv"}, {{c.file, c.picture}}));
         EXPECT_TRUE(entry.endsWith(QString("|") + c.size + "'")) << c.file << " " << entry.toStdString();
     }
 }
@@ -315,4 +317,68 @@ TEST(ExercisePage, BarsInNamesKeepEachObjectWhole) {
         EXPECT_TRUE(markup.contains(objects[i].inside)) << markup.toStdString();
         EXPECT_TRUE(markup.contains(QStringLiteral("Tip('") + objects[i].name)) << markup.toStdString();
     }
+}
+
+// A sound or video object of which the page holds no media file is left out
+// of the page: the others are numbered in order, and the check counts and
+// places only them. So is a fixed sound or video, and the soundtrack.
+TEST(ExercisePage, ObjectsWithoutAnyMediaFileAreLeftOut) {
+    ExerciseProject p;
+    DD_Declarations::ResetProject(p);
+    p.Verif = "Vrai";
+    p.AudioFile = "piste.mp3";
+    DD_Declarations::SetCheckLanguage(p);
+    const struct {
+        const char* file;
+        const char* name;
+        bool carried;
+    } objects[] = {
+        {"chat.png", "chat", true},  {"casse.mp3", "casse", false}, {"cri.mp3", "cri", true},
+        {"film.mp4", "film", false}, {"clip.flv", "clip", true},
+    };
+    for (const auto& o : objects)
+        p.MobileObjects.append({o.file, o.file, o.name});
+    p.PlacesX = "1,2,3,4,5,6,7,8,9,10";
+    p.PlacesY = "11,12,13,14,15,16,17,18,19,20";
+    p.FixedObjects.append({"bruit.mp3", "10", "10", "aud"});
+    p.FixedObjects.append({"vue.mp4", "20", "20", "vid"});
+    p.FixedObjects.append({"son.mp3", "30", "30", "aud"});
+    // Only one format of the sound, only the file itself of the video.
+    const ExercisePageInputs in =
+        inputsFor(p, {"cri.ogg", "clip.flv", "son.mp3"}, {{"chat.png", QSize(20, 20)}});
+
+    EXPECT_EQ(PageObjects(p, in), QList<int>({0, 2, 4}));
+    const QString entries = BuildParamObjList(p, in);
+    int number = 0;
+    for (int i = 0; i < int(std::size(objects)); ++i) {
+        SCOPED_TRACE(objects[i].file);
+        const QString entry = ObjectEntry(p, i, in);
+        EXPECT_EQ(entries.contains(objects[i].name), objects[i].carried);
+        if (!objects[i].carried) {
+            EXPECT_EQ(entry, QString());
+            continue;
+        }
+        const QString n = QString::number(number++);
+        EXPECT_TRUE(entry.startsWith("'" + n + "|")) << entry.toStdString();
+        EXPECT_TRUE(entry.contains("id=\"objet" + n + "\"")) << entry.toStdString();
+    }
+    const QStringList script = BuildExerciseScript(p, entries, PageObjects(p, in)).split(kCrLf);
+    EXPECT_TRUE(script.contains("   var coordx= new Array (1,2,5,6,9,10);"));
+    EXPECT_TRUE(script.contains("   var coordy= new Array (11,12,15,16,19,20);"));
+    EXPECT_TRUE(script.contains("   var nbrElements = 3;"));
+
+    const QString page = BuildExercisePage(p, in);
+    EXPECT_FALSE(page.contains("objRef0"));
+    EXPECT_FALSE(page.contains("objRef1"));
+    EXPECT_TRUE(page.contains("<div id=\"objRef2\">"));
+    EXPECT_FALSE(page.contains("piste"));
+
+    // Only the places of the objects carried are drawn on the reference picture.
+    p.PlacesX = "10,30,50,70";
+    p.PlacesY = "10,30,50,70";
+    QImage white(100, 100, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    const QImage drawn = DrawPlaceContours(white, p, 1.0, {0, 2});
+    EXPECT_NE(drawn.copy(5, 5, 30, 30), white.copy(5, 5, 30, 30));
+    EXPECT_EQ(drawn.copy(45, 45, 30, 30), white.copy(45, 45, 30, 30));
 }
