@@ -146,7 +146,7 @@ function RelPosObj()
        {
        msg = NbrFalse + ' %6';
        }
-   Resultat = Math.round((((nbrElements - NbrFalse)/nbrElements * (nbrElements - NbrVerif)/nbrElements)*100)*10)/10;
+   Resultat = nbrElements == 0 ? 100 : Math.round((((nbrElements - NbrFalse)/nbrElements * (nbrElements - NbrVerif)/nbrElements)*100)*10)/10;
    if (ExComplete == 0)
        {
        NbrEssai++;
