@@ -114,8 +114,6 @@ const QMap<QString, Allowed>& AllowedOpenings() {
          {1, "the export just written, shown by the desktop"}},
         {QStringLiteral("src/presentation/zonetools/cutoutfiles.cpp"),
          {2, "a finished picture the author chooses with a dialog for the cut-out editor"}},
-        {QStringLiteral("src/presentation/zonetools/ui/CT_Tracage.cpp"),
-         {1, "not yet through the gate: the outline editor's reference picture"}},
         {QStringLiteral("src/shell/backuparchive.cpp"),
          {5, "the archive being made or restored, in the program's own folders"}},
         {QStringLiteral("src/shell/backupversions.cpp"), {1, "a dated version in the project's bak folder"}},
