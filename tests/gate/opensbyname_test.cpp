@@ -40,7 +40,9 @@ const QRegularExpression& OpeningByName() {
                        R"(FileContentMatchesName|MediaContentMatches|DocumentContentMatches)\s*\(\s*)"
                        R"((?!\*|file\b|from\b|const\b|QFile\b))"),
         QStringLiteral(R"(\b(?:CopyFileOver|CopyFileWhole|SameFileContent)\s*\(\s*(?!const\b))"),
-        QStringLiteral(R"(\bCopyIntoWorkFolder\s*\(\s*(?!const\b|QFile\b|\w*[gG]ate\b|[\w.]*FileGate\b))"),
+        // (their forms for a file a project names take its gate first).
+        QStringLiteral(R"(\b(?:CopyIntoWorkFolder|MakeWorkImage)\s*\(\s*)"
+                       R"((?!const\b|QFile\b|\w*[gG]ate\b|[\w.]*FileGate\b))"),
     }
                                               .join(u'|'));
     return forms;
@@ -96,7 +98,8 @@ const QMap<QString, Allowed>& AllowedOpenings() {
         {QStringLiteral("src/presentation/pagegen/createwebpage.cpp"),
          {1, "the program's own player element"}},
         {QStringLiteral("src/presentation/project/pageparameters.cpp"),
-         {3, "the reference picture the author chooses with a dialog, and its copy"}},
+         {4, "the reference and background pictures the author chooses with a dialog, their copies, and "
+             "the work picture made from the reference"}},
         {QStringLiteral("src/presentation/project/projectfile.cpp"), {1, "the project file being opened"}},
         {QStringLiteral("src/presentation/project/projectio.cpp"),
          {5, "the program's own elements, its own work copy put back over a link, and the reference's copy "
