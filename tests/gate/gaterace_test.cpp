@@ -2,16 +2,19 @@
 // program reads it, a second process keeps swapping one of its files
 // between the received picture and a link to a private picture of the
 // teacher's. Whatever the timing, the private bytes never reach a page, a
-// copy or a backup: the program reads only the file its project's gate
-// judged and opened, never the name again.
+// copy, a backup or an editor's picture: the program reads only the file its
+// project's gate judged and opened, never the name again.
 #include "exercise/pagegen/createexercisepage.h"
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exerciseservices.h"
+#include "exercise/project/exercisetree.h"
 #include "exercisefixtures.h"
 #include "pngbytes.h"
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
 #include "presentation/project/projectbackup.h"
+#include "presentation/zonetools/cutoutsession.h"
+#include "presentation/zonetools/outlineedit.h"
 #include "secretfiles.h"
 #include "shell/encoderlibrary.h"
 #include "shell/filegate.h"
@@ -38,7 +41,8 @@ using namespace vellumo::testing;
 
 namespace {
 
-constexpr int kRounds = 200;
+// Rounds of each case; a reader whose every round is quick races longer.
+constexpr int kRounds = 200, kQuickRounds = 2000;
 // The received pictures' colours.
 constexpr QRgb kWorkColour = 0xff1e3cc8, kZoneColour = 0xff1ea03c, kBackgroundColour = 0xfffaf0c8;
 
@@ -80,9 +84,12 @@ private:
     pid_t m_pid = -1;
 };
 
-bool showsColour(const QByteArray& bytes, const QColor& colour) {
-    const QImage picture = QImage::fromData(bytes);
+bool showsColour(const QImage& picture, const QColor& colour) {
     return picture.valid(5, 5) && picture.pixelColor(5, 5) == colour;
+}
+
+bool showsColour(const QByteArray& bytes, const QColor& colour) {
+    return showsColour(QImage::fromData(bytes), colour);
 }
 
 // Every file under folder that is a picture of that colour.
@@ -135,7 +142,7 @@ struct Received {
 // its own img folder.
 QString writePresentation(const Received& r) {
     writeBytes(r.folder + QStringLiteral("/img/IMG_0001.png"), PngBytes(QColor::fromRgb(kWorkColour)));
-    writeBytes(r.folder + QStringLiteral("/img/zone.png"), PngBytes(QColor::fromRgb(kZoneColour)));
+    writeBytes(r.folder + QStringLiteral("/img/Zone A.png"), PngBytes(QColor::fromRgb(kZoneColour)));
     presentation::PresentationProject project;
     presentation::CT_Declarations::ResetProject(project);
     project.strFolderName = r.folder;
@@ -145,8 +152,11 @@ QString writePresentation(const Received& r) {
     project.ImageFile = QStringLiteral("IMG_0001.png");
     project.ValLargeur = QStringLiteral("40");
     project.ValHauteur = QStringLiteral("30");
-    project.Zones.append(
-        {QStringLiteral("Zone"), QStringLiteral("1,1,20,1,20,20,1,1"), QStringLiteral("zone.png"), {}, {}});
+    presentation::PresentationZone zone;
+    zone.Title = QStringLiteral("Zone A");
+    zone.Outline = QStringLiteral("1,1,20,1,20,20,1,1");
+    zone.Picture = QStringLiteral("Zone A.png");
+    project.Zones.append(zone);
     const QString file = r.folder + QStringLiteral("/cours.vpb");
     presentation::CT_Declarations::WriteProjectFile(project, file);
     return file;
@@ -172,8 +182,9 @@ struct RaceCase {
     QString swapped; // in the received folder
     QRgb plain;      // the received picture's colour
     // One round: reads the received project as the program does and
-    // returns what it wrote that shows colour.
+    // returns what it wrote or shows that shows colour.
     std::function<QStringList(const Received&, const QString& projectFile, const QColor& colour)> round;
+    int rounds = kRounds;
 };
 
 QStringList makePresentationPage(const Received& r, const QString& projectFile, const QColor& colour) {
@@ -220,6 +231,47 @@ QStringList makeExercisePage(const Received& r, const QString& projectFile, cons
     return filesShowing(r.folder + QStringLiteral("/html"), colour);
 }
 
+// The cut-out editor opened on the zone, as its window opens it: the
+// picture it shows and its work copy.
+QStringList openCutoutEditor(const Received& r, const QString& projectFile, const QColor& colour) {
+    presentation::PresentationProject project;
+    if (!presentation::CT_Declarations::LoadProjectFile(project, projectFile)) return {};
+    presentation::zonetools::CutoutOpening opening;
+    opening.workFolder = project.strFolderName;
+    opening.title = project.Zones[0].Title;
+    opening.pictureFile = project.Zones[0].Picture;
+    opening.reference = QImage(40, 30, QImage::Format_RGB32);
+    opening.reference.fill(Qt::white);
+    opening.gate = &project.FileGate;
+    const presentation::zonetools::CutoutSession editor(opening);
+    QStringList found;
+    if (showsColour(editor.display(), colour)) found << QStringLiteral("the cut-out editor's picture");
+    const QString copy = r.folder + QStringLiteral("/img/~Zone A.png");
+    if (showsColour(fileBytes(copy), colour)) found << copy;
+    return found;
+}
+
+// The picture the outline editor's automatic tracer works on.
+QStringList traceZone(const Received&, const QString& projectFile, const QColor& colour) {
+    presentation::PresentationProject project;
+    if (!presentation::CT_Declarations::LoadProjectFile(project, projectFile)) return {};
+    return showsColour(presentation::zonetools::ZonePictureToTrace(project, 0), colour)
+               ? QStringList{QStringLiteral("the picture traced")}
+               : QStringList();
+}
+
+// The reference picture the exercise's preview and placement editor show,
+// read once the preview's check lets it be shown.
+QStringList showExerciseReference(const Received& r, const QString& projectFile, const QColor& colour) {
+    exercise::ExerciseProject project;
+    if (!loadExercise(project, projectFile, false)) return {};
+    const QString path = r.folder + QStringLiteral("/img/") + project.ImageFile;
+    if (!exercise::DD_Declarations::ReferenceWithheldNote(project, path).isEmpty()) return {};
+    return showsColour(exercise::DD_Declarations::ReferencePictureToShow(project, path, false), colour)
+               ? QStringList{QStringLiteral("the reference picture shown")}
+               : QStringList();
+}
+
 QStringList backUpPresentation(const Received& r, const QString& projectFile, const QColor& colour) {
     presentation::PresentationProject project;
     if (!presentation::CT_Declarations::LoadProjectFile(project, projectFile)) return {};
@@ -239,14 +291,20 @@ TEST(GateRace, PrivateBytesNeverReachWhatIsWritten) {
     const RaceCase cases[] = {
         {"presentation page, work picture", false, QStringLiteral("img/IMG_0001.png"), kWorkColour,
          makePresentationPage},
-        {"presentation page, zone picture", false, QStringLiteral("img/zone.png"), kZoneColour,
+        {"presentation page, zone picture", false, QStringLiteral("img/Zone A.png"), kZoneColour,
          makePresentationPage},
+        {"cut-out editor, zone picture", false, QStringLiteral("img/Zone A.png"), kZoneColour,
+         openCutoutEditor, kQuickRounds},
+        {"outline editor, picture traced", false, QStringLiteral("img/Zone A.png"), kZoneColour, traceZone,
+         kQuickRounds},
         {"exercise page, reference picture", true, QStringLiteral("img/carte.png"), reference,
          makeExercisePage},
         {"exercise page, object picture", true, QStringLiteral("img/Arbre.png"), tree, makeExercisePage},
+        {"exercise editor, reference picture shown", true, QStringLiteral("img/carte.png"), reference,
+         showExerciseReference, kQuickRounds / 2},
         {"exercise opening, background copy", true, QStringLiteral("sources/fond.png"), kBackgroundColour,
          openExerciseCopying},
-        {"presentation backup", false, QStringLiteral("img/zone.png"), kZoneColour, backUpPresentation},
+        {"presentation backup", false, QStringLiteral("img/Zone A.png"), kZoneColour, backUpPresentation},
     };
     // The page pictures are written by the encoder library, as the program does.
     ASSERT_TRUE(shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)).loaded);
@@ -271,7 +329,7 @@ TEST(GateRace, PrivateBytesNeverReachWhatIsWritten) {
         const Swapper swapper(swapped, plain, r.secret);
         ASSERT_TRUE(swapper.running());
         QStringList leaked;
-        for (int round = 0; round < kRounds && leaked.isEmpty(); ++round)
+        for (int round = 0; round < c.rounds && leaked.isEmpty(); ++round)
             leaked = c.round(r, projectFile, kSecretColour);
         EXPECT_TRUE(leaked.isEmpty()) << leaked.join(u'\n').toStdString();
     }

@@ -40,7 +40,9 @@ const QRegularExpression& OpeningByName() {
                        R"(FileContentMatchesName|MediaContentMatches|DocumentContentMatches)\s*\(\s*)"
                        R"((?!\*|file\b|from\b|const\b|QFile\b))"),
         QStringLiteral(R"(\b(?:CopyFileOver|CopyFileWhole|SameFileContent)\s*\(\s*(?!const\b))"),
-        QStringLiteral(R"(\bCopyIntoWorkFolder\s*\(\s*(?!const\b|QFile\b|\w*[gG]ate\b|[\w.]*FileGate\b))"),
+        // (their forms for a file a project names take its gate first).
+        QStringLiteral(R"(\b(?:CopyIntoWorkFolder|MakeWorkImage)\s*\(\s*)"
+                       R"((?!const\b|QFile\b|\w*[gG]ate\b|[\w.]*FileGate\b))"),
     }
                                               .join(u'|'));
     return forms;
@@ -58,8 +60,6 @@ const QMap<QString, Allowed>& AllowedOpenings() {
          {1, "the picture file the encoder is asked to write"}},
         {QStringLiteral("src/exercise/editor/pagesettings.cpp"),
          {3, "the help document the author chooses with a dialog, and its copy"}},
-        {QStringLiteral("src/exercise/editor/ui/DD_Main.cpp"),
-         {1, "not yet through the gate: the reference picture shown after it is chosen or made"}},
         {QStringLiteral("src/exercise/editor/ui/dd_main_commands.cpp"),
          {1, "the program's own help, shown by the desktop"}},
         {QStringLiteral("src/exercise/objects/movableobjects.cpp"),
@@ -74,8 +74,7 @@ const QMap<QString, Allowed>& AllowedOpenings() {
          {1, "the player reads the name it is given: the gate's open file"}},
         {QStringLiteral("src/exercise/placement/placementsession.cpp"),
          {2, "a picture the author chooses for the placement"}},
-        {QStringLiteral("src/exercise/placement/ui/DD_ConfigPage.cpp"),
-         {2, "a dialog named open; not yet through the gate: the reference picture"}},
+        {QStringLiteral("src/exercise/placement/ui/DD_ConfigPage.cpp"), {1, "a dialog named open"}},
         {QStringLiteral("src/exercise/project/exercisetree.cpp"),
          {1, "the program's own pictures copied into img"}},
         {QStringLiteral("src/exercise/project/loadproject.cpp"),
@@ -99,7 +98,8 @@ const QMap<QString, Allowed>& AllowedOpenings() {
         {QStringLiteral("src/presentation/pagegen/createwebpage.cpp"),
          {1, "the program's own player element"}},
         {QStringLiteral("src/presentation/project/pageparameters.cpp"),
-         {3, "the reference picture the author chooses with a dialog, and its copy"}},
+         {4, "the reference and background pictures the author chooses with a dialog, their copies, and "
+             "the work picture made from the reference"}},
         {QStringLiteral("src/presentation/project/projectfile.cpp"), {1, "the project file being opened"}},
         {QStringLiteral("src/presentation/project/projectio.cpp"),
          {5, "the program's own elements, its own work copy put back over a link, and the reference's copy "
@@ -113,11 +113,7 @@ const QMap<QString, Allowed>& AllowedOpenings() {
         {QStringLiteral("src/presentation/texteditor/ui/exporttexts.cpp"),
          {1, "the export just written, shown by the desktop"}},
         {QStringLiteral("src/presentation/zonetools/cutoutfiles.cpp"),
-         {4, "not yet through the gate: the cut-out editor's pictures and copies"}},
-        {QStringLiteral("src/presentation/zonetools/ui/CT_Detourage.cpp"),
-         {1, "not yet through the gate: the cut-out editor's reference picture"}},
-        {QStringLiteral("src/presentation/zonetools/ui/CT_Tracage.cpp"),
-         {1, "not yet through the gate: the outline editor's reference picture"}},
+         {2, "a finished picture the author chooses with a dialog for the cut-out editor"}},
         {QStringLiteral("src/shell/backuparchive.cpp"),
          {5, "the archive being made or restored, in the program's own folders"}},
         {QStringLiteral("src/shell/backupversions.cpp"), {1, "a dated version in the project's bak folder"}},

@@ -7,6 +7,7 @@
 
 #include "exercise/project/exerciseproject.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -97,6 +98,12 @@ QString WithheldReferenceText(const QString& name, bool linked);
 // The note shown instead of the work picture at path ("" when it may be
 // shown, or is missing).
 QString ReferenceWithheldNote(const ExerciseProject& project, const QString& path);
+// The work picture at path as the editor's windows show it (the reference
+// preview; the placement editor's canvas, transparent parts on white with
+// whiteBackground): read from the file the project's gate opened, never
+// through a link nor from what the name leads to once judged. Null when it
+// may not be read or is no whole picture.
+QImage ReferencePictureToShow(const ExerciseProject& project, const QString& path, bool whiteBackground);
 
 // What "Oui" to AskAboutMissingCopies promised: every accepted source whose
 // copy the opening made in the working folder is named by that copy from

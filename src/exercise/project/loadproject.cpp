@@ -337,6 +337,10 @@ QString ReferenceWithheldNote(const ExerciseProject& p, const QString& path) {
     return WithheldReferenceText(shell::BareFileName(p.ImageFile), QFileInfo(path).isSymLink());
 }
 
+QImage ReferencePictureToShow(const ExerciseProject& p, const QString& path, bool whiteBackground) {
+    return shell::LoadProjectPicture(p.FileGate, path, whiteBackground).value_or(QImage());
+}
+
 QString WithheldReferenceText(const QString& name, bool linked) {
     // A no-break space keeps the colon with its words when the preview wraps.
     return QStringLiteral("L'image de travail ") + name + QStringLiteral(" n'est pas affichée") +

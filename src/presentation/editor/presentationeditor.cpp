@@ -148,7 +148,7 @@ void PresentationEditor::workImageMade(const QImage& image) {
 
 bool PresentationEditor::rebuildWorkImage() {
     if (!m_workImageRunner) return false;
-    m_workImageRunner(m_project.OrigImageFile, WorkImagePath(m_project));
+    m_workImageRunner(m_project.FileGate, m_project.OrigImageFile, WorkImagePath(m_project));
     m_project.WorkImageReady = true;
     shell::appState().StartupProjectLoading = 0;
     workImageChanged();

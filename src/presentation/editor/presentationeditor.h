@@ -111,9 +111,12 @@ public:
     void hideHint() { emit hintHidden(); }
     void setWorkImage(const QImage& image);
     QSize pictureSize() const { return m_workImage.isNull() ? QSize(0, 0) : m_workImage.size(); }
-    // Runs the work image preparation; the window replaces it with one that
-    // shows its waiting panel. Returns whether the work image was written.
-    using WorkImageRunner = std::function<bool(const QString& source, const QString& target)>;
+    // Runs the work image preparation from source, a picture the project
+    // names, read from the file gate opened; the window replaces it with one
+    // that shows its waiting panel. Returns whether the work image was
+    // written.
+    using WorkImageRunner =
+        std::function<bool(const shell::ProjectFileGate& gate, const QString& source, const QString& target)>;
     void setWorkImageRunner(WorkImageRunner runner) { m_workImageRunner = std::move(runner); }
 
     // ---- Lists and selection (the lists' events are ListCommands')

@@ -3,6 +3,7 @@
 #include "presentation/zonetools/cutoutpixels.h"
 #include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
+#include "shell/filegate.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
 
@@ -33,15 +34,15 @@ QString ZonePictureFolderProblem(const ZonePicturePaths& paths) {
     return shell::LinkedFolderProblem(paths.workFolder, {QStringLiteral("img")});
 }
 
-std::optional<QImage> OpenZonePicture(const ZonePicturePaths& paths) {
-    // A picture that is a link is read where it leads, which its name does
-    // not tell: never copied nor loaded.
-    if (!ZonePictureFolderProblem(paths).isEmpty() || !shell::FileExists(paths.picture) ||
-        QFileInfo(paths.picture).isSymLink())
-        return std::nullopt;
-    shell::CopyIntoWorkFolder(paths.picture, paths.workFolder, QStringLiteral("img"),
-                              shell::GetFileName(paths.workCopy));
-    const auto loaded = shell::LoadImageGdiPlus(paths.workCopy, false);
+std::optional<QImage> OpenZonePicture(const shell::ProjectFileGate& gate, const ZonePicturePaths& paths) {
+    if (!ZonePictureFolderProblem(paths).isEmpty()) return std::nullopt;
+    // The gate never opens a link: a picture that is one is read where it
+    // leads, which its name does not tell.
+    const shell::OpenedFile picture = gate.open(paths.picture);
+    if (!picture) return std::nullopt;
+    // A file that is no whole picture is not copied, and opens as none.
+    if (!shell::CopyCheckedFile(*picture, paths.workCopy)) return QImage();
+    const auto loaded = shell::LoadImageGdiPlus(*picture, false);
     if (!loaded) return QImage();
     return ToCutoutPicture(*loaded);
 }

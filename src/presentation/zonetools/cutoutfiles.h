@@ -10,6 +10,10 @@
 
 #include <optional>
 
+namespace vellumo::shell {
+class ProjectFileGate;
+}
+
 namespace vellumo::presentation::zonetools {
 
 struct ZonePicturePaths {
@@ -31,11 +35,13 @@ std::optional<ZonePicturePaths> ZonePicturePathsFor(const QString& workFolder, c
 // link), "" otherwise.
 QString ZonePictureFolderProblem(const ZonePicturePaths& paths);
 
-// The editor's opening of an existing zone picture: copies it to the work
-// copy and reads the copy with its transparent parts pure black. Nothing when
-// there is no zone picture or the img folder has a ZonePictureFolderProblem;
-// a null picture when it cannot be read.
-std::optional<QImage> OpenZonePicture(const ZonePicturePaths& paths);
+// The editor's opening of an existing zone picture: the file gate opened for
+// it (ProjectFileGate::open) is copied to the work copy and read with its
+// transparent parts pure black; its name is never opened again. Nothing when
+// there is no zone picture, the gate refuses it (a link, a file not the
+// project's own) or the img folder has a ZonePictureFolderProblem; a null
+// picture when it is no whole picture.
+std::optional<QImage> OpenZonePicture(const shell::ProjectFileGate& gate, const ZonePicturePaths& paths);
 
 // Removes this zone's "~" and "~~" files, and only those; nothing when the
 // img folder has a ZonePictureFolderProblem.
@@ -53,7 +59,7 @@ struct ZonePictureSave {
 // is written, and the error ends with that reason.
 ZonePictureSave SaveZonePicture(const QImage& picture, const ZonePicturePaths& paths);
 
-// A finished picture chosen by the author: PNG and JPEG files with their
+// A finished picture the author chose with a dialog: PNG and JPEG files with their
 // transparency laid on black, other files as they are; shown from the top
 // left corner of a surface of the given size, cut off or padded with the
 // surface's background. Nothing when unreadable.

@@ -60,8 +60,11 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
             // copies and the converter's files are none of the editor's
             // business.
             RemoveCutoutTempFiles(*m_paths);
-            if (!opening.gate || opening.gate->readable(m_paths->picture))
-                zonePicture = OpenZonePicture(*m_paths);
+            // Read only as a gate opened it: without the presentation's,
+            // the gate of a project that is its author's own doing.
+            shell::ProjectFileGate own;
+            own.beginNew();
+            zonePicture = OpenZonePicture(opening.gate ? *opening.gate : own, *m_paths);
         }
     }
     // The working picture is the editor's own, changed in place by every

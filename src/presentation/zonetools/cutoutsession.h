@@ -48,9 +48,10 @@ struct CutoutOpening {
     QPolygon outline;    // the zone's outline vertices ("" = none traced yet)
     bool cutOutFirst = false;
     int eraserSlider = 5;
-    // The gate of the presentation: its zone picture is read only when the
-    // gate lets it, and nothing is written in a working folder that is not
-    // the project's own. None: the author's own doing.
+    // The gate of the presentation: its zone picture is read only from the
+    // file the gate opened, and nothing is written in a working folder that
+    // is not the project's own. None: the author's own doing (still never
+    // read through a link).
     const shell::ProjectFileGate* gate = nullptr;
 };
 

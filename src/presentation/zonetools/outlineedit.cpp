@@ -2,6 +2,7 @@
 
 #include "presentation/project/zoneoutline.h"
 #include "shell/paths.h"
+#include "shell/pictures.h"
 
 #include <QDir>
 #include <QPainter>
@@ -68,6 +69,12 @@ QString ZonePicturePath(const PresentationProject& project, int zone) {
     const QString path = QDir(project.strFolderName).filePath(QStringLiteral("img/") + name);
     const QString found = project.FileGate.findAnyCase(path);
     return shell::FileExists(found) ? found : QString();
+}
+
+QImage ZonePictureToTrace(const PresentationProject& project, int zone) {
+    const QString path = ZonePicturePath(project, zone);
+    if (path.isEmpty()) return {};
+    return shell::LoadProjectPicture(project.FileGate, path, false).value_or(QImage());
 }
 
 namespace {

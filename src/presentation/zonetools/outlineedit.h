@@ -7,6 +7,7 @@
 #include "presentation/project/presentationproject.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -57,6 +58,11 @@ bool StoreEditedOutline(PresentationProject& project, int zone, const std::vecto
 // title + ".png" for a zone that has none yet, in the working folder's img
 // folder. "" when that file does not exist.
 QString ZonePicturePath(const PresentationProject& project, int zone);
+// That picture as the tracer reads it: from the file the project's gate
+// opened (ProjectFileGate::open), so never through a link nor from a file
+// not the project's own. Null when there is none, the gate refuses it or it
+// is no whole picture.
+QImage ZonePictureToTrace(const PresentationProject& project, int zone);
 
 // The edited outline: a closed polygon through the vertices in the given
 // colour, and on the selected vertex a red circle of radius 5 pixels with a

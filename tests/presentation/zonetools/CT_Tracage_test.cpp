@@ -50,6 +50,7 @@ const QString kOpening = QStringLiteral("10,20,130,20,130,100,10,20");
 class OutlineEditor : public ::testing::Test {
 protected:
     void SetUp() override {
+        project.FileGate.beginNew(); // a project made here
         project.strFolderName = folder.path();
         project.ZLHighlightColor = QStringLiteral("00FF00");
         project.Zones.append({QStringLiteral("toit"), kOpening, QString(), QString(), QString()});

@@ -23,7 +23,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -790,9 +789,7 @@ void DD_Main::setEditorCaption(const QString& caption) {
 }
 
 void DD_Main::showReferencePicture(const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    const QImage image = DD_Declarations::ReferencePictureToShow(m_project, path, false);
     if (image.isNull())
         m_preview->clear();
     else

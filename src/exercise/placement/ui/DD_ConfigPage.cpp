@@ -110,7 +110,7 @@ DD_ConfigPage::DD_ConfigPage(ExerciseProject& project, QWidget* parent)
     // otherwise the canvas says why, as the exercise window does.
     if (const QString path = ReferencePath(project); !path.isEmpty()) {
         m_withheld = DD_Declarations::ReferenceWithheldNote(project, path);
-        if (m_withheld.isEmpty()) m_reference = shell::LoadImageGdiPlus(path, true).value_or(QImage());
+        if (m_withheld.isEmpty()) m_reference = DD_Declarations::ReferencePictureToShow(project, path, true);
     }
     const std::vector<QImage> pictures = ObjectPictures(project);
     std::vector<QSize> sizes;

@@ -200,8 +200,8 @@ void CT_Main::wireEditor() {
     e.setProjectIoServices(std::move(io));
     e.setConvertMediaAction([this] { media::ConvertWaitingMedia(this, 1); });
     e.setAttachMediaAction([this](int row) { attachZoneMedia(row); });
-    e.setWorkImageRunner(
-        [this](const QString& source, const QString& target) { return runWorkImage(source, target); });
+    e.setWorkImageRunner([this](const shell::ProjectFileGate& gate, const QString& source,
+                                const QString& target) { return runWorkImage(gate, source, target); });
 
     connect(&e, &PresentationEditor::projectShown, this, &CT_Main::fillLists);
     connect(&e, &PresentationEditor::statesChanged, this, &CT_Main::updateStates);
@@ -451,14 +451,17 @@ void CT_Main::hideWaitPanel() {
     m_waitPanel->hide();
 }
 
-bool CT_Main::runWorkImage(const QString& source, const QString& target) {
+bool CT_Main::runWorkImage(const shell::ProjectFileGate& projectGate, const QString& source,
+                           const QString& target) {
     showWaitPanel(QStringLiteral("Traitement en cours"));
     setEnabled(false);
     WorkImageResult result;
     QPointer<CT_Main> self(this);
-    QThread* worker = QThread::create([&result, source, target, self] {
+    // The worker judges with the gate as it is now: the window's thread
+    // goes on meanwhile.
+    QThread* worker = QThread::create([&result, gate = projectGate, source, target, self] {
         shell::LowerThreadPriority();
-        result = MakeWorkImage(source, target, [self](int percent) {
+        result = MakeWorkImage(gate, source, target, [self](int percent) {
             QMetaObject::invokeMethod(
                 qApp,
                 [self, percent] {

@@ -109,7 +109,7 @@ private:
     void updateStates();
     void buildMergePanel();
     void showMergePanel();
-    bool runWorkImage(const QString& source, const QString& target);
+    bool runWorkImage(const shell::ProjectFileGate& gate, const QString& source, const QString& target);
     QSize pictureChrome() const;
     QSize usableMinimum() const;
 

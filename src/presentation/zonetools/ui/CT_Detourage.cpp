@@ -489,8 +489,8 @@ CutoutEditorResult EditZonePicture(PresentationProject& project, int zone, QWidg
     if (opening.reference.isNull()) {
         const QString file = shell::BareFileName(project.ImageFile);
         const QString path = QDir(project.strFolderName).filePath(QStringLiteral("img/") + file);
-        if (!file.isEmpty() && !project.strFolderName.isEmpty() && project.FileGate.readable(path))
-            opening.reference = shell::LoadImageGdiPlus(path, false).value_or(QImage());
+        if (!file.isEmpty() && !project.strFolderName.isEmpty())
+            opening.reference = shell::LoadProjectPicture(project.FileGate, path, false).value_or(QImage());
     }
     opening.outline = ParseOutline(z.Outline);
     opening.cutOutFirst = cutOutFirst;

@@ -5,7 +5,6 @@
 #include "shell/colors.h"
 #include "shell/messages.h"
 #include "shell/offthread.h"
-#include "shell/pictures.h"
 #include "shell/programinfo.h"
 #include "shell/twips.h"
 #include "shell/ui/messageboxes.h"
@@ -514,8 +513,8 @@ void CT_Tracage::startAutoTrace() {
                     shell::IconCritical, shell::kProgramTitle, frameForMessages());
         return;
     }
-    const std::optional<QImage> picture = shell::LoadImageGdiPlus(path, false);
-    if (!picture || picture->isNull()) {
+    const QImage picture = ZonePictureToTrace(m_project, m_editedZone);
+    if (picture.isNull()) {
         ShowMessage(QStringLiteral("Traçage impossible.\r\nImage illisible"), shell::ButtonsOk,
                     shell::IconCritical, kTraceCaption, frameForMessages());
         return;
@@ -525,7 +524,7 @@ void CT_Tracage::startAutoTrace() {
                                                                 : QString());
     m_lblPrecision->setText(m_precision->currentText());
     // A picture too small for one progress step still gets a bar.
-    const double steps = std::nearbyint(double(picture->width()) * picture->height() / (r * 100.0));
+    const double steps = std::nearbyint(double(picture.width()) * picture.height() / (r * 100.0));
     m_progressBar1->setRange(0, std::max(1, static_cast<int>(std::min(steps, 1e9))));
     m_progressBar1->setValue(0);
     m_progressBar2->setRange(0, 260);
@@ -540,7 +539,7 @@ void CT_Tracage::startAutoTrace() {
     m_traceControl = std::make_unique<TraceControl>();
     m_traceResult = {};
     TraceControl* control = m_traceControl.get();
-    m_traceThread = QThread::create([this, image = *picture, r, control] {
+    m_traceThread = QThread::create([this, image = picture, r, control] {
         shell::LowerThreadPriority();
         m_traceResult = traceContour(image, r, *control);
     });
