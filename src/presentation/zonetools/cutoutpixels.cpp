@@ -5,12 +5,38 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace vellumo::presentation::zonetools {
+
+void InRowBands(int first, int last, int rowPixels, const std::function<void(int first, int last)>& work) {
+    // Four bands read a picture about four times as fast as one; past that
+    // the memory gives little more.
+    constexpr qint64 kBandPixels = 1 << 20;
+    constexpr unsigned kMaxBands = 4;
+    const int rows = last - first + 1;
+    if (rows <= 0) return;
+    static const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const qint64 bandsFit = qint64(rows) * std::max(rowPixels, 1) / kBandPixels;
+    const int bands =
+        int(std::min<qint64>({qint64(std::min(processors, kMaxBands)), bandsFit, qint64(rows)}));
+    if (bands <= 1) {
+        work(first, last);
+        return;
+    }
+    const auto bandStart = [&](int b) { return first + int(qint64(rows) * b / bands); };
+    std::vector<std::thread> others;
+    others.reserve(size_t(bands - 1));
+    for (int b = 1; b < bands; ++b)
+        others.emplace_back(work, bandStart(b), bandStart(b + 1) - 1);
+    work(first, bandStart(1) - 1);
+    for (std::thread& other : others)
+        other.join();
+}
 
 int SliderToTolerance(int percent) {
     const int t = int(std::floor(double(percent) / 100.0 * 256.0));
@@ -66,26 +92,28 @@ void CutoutShape::reshape(const QImage& picture, QRect area) {
     // to the one holding its right edge: the pixels around the area read
     // as they are, which is what the shape holds there anyway once taken.
     const int w = picture.width();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const QRgb* line = Line(picture, y);
-        quint64* row = m_bits.data() + size_t(y) * size_t(m_rowWords);
-        for (int k = area.left() >> 6; k <= area.right() >> 6; ++k) {
-            const int x0 = k * 64, n = std::min(64, w - x0);
-            quint64 bits = 0;
-            int i = 0;
+    InRowBands(area.top(), area.bottom(), area.width(), [&](int top, int bottom) {
+        for (int y = top; y <= bottom; ++y) {
+            const QRgb* line = Line(picture, y);
+            quint64* row = m_bits.data() + size_t(y) * size_t(m_rowWords);
+            for (int k = area.left() >> 6; k <= area.right() >> 6; ++k) {
+                const int x0 = k * 64, n = std::min(64, w - x0);
+                quint64 bits = 0;
+                int i = 0;
 #if defined(__SSE2__)
-            const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
-            for (; i + 4 <= n; i += 4) {
-                const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x0 + i));
-                const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(q, rgb), zero);
-                bits |= quint64(unsigned(_mm_movemask_ps(_mm_castsi128_ps(black)))) << i;
-            }
+                const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
+                for (; i + 4 <= n; i += 4) {
+                    const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x0 + i));
+                    const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(q, rgb), zero);
+                    bits |= quint64(unsigned(_mm_movemask_ps(_mm_castsi128_ps(black)))) << i;
+                }
 #endif
-            for (; i < n; ++i)
-                bits |= quint64(IsBlackPixel(line[x0 + i])) << i;
-            row[k] = bits;
+                for (; i < n; ++i)
+                    bits |= quint64(IsBlackPixel(line[x0 + i])) << i;
+                row[k] = bits;
+            }
         }
-    }
+    });
 }
 
 void ComposeTransparencyPreview(const QImage& picture, const CutoutShape& shape, const QImage& checker,

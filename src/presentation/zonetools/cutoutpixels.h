@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace vellumo::presentation::zonetools {
@@ -20,6 +21,14 @@ inline QRgb* Line(QImage& image, int y) {
 inline const QRgb* Line(const QImage& image, int y) {
     return reinterpret_cast<const QRgb*>(image.constScanLine(y));
 }
+
+// Runs work(first, last) over rows first..last of a picture rowPixels wide,
+// cut into bands of rows, the calling thread taking the first band and a
+// thread of its own each of the others; returns once all are done. One
+// processor reads a large picture far slower than the memory serves it,
+// while a few read it about as many times as fast. A pass of fewer than a
+// million pixels or so stays on the calling thread.
+void InRowBands(int first, int last, int rowPixels, const std::function<void(int first, int last)>& work);
 
 inline bool IsBlackPixel(QRgb pixel) {
     return (pixel & 0x00ffffffu) == 0;

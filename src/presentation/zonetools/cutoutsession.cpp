@@ -227,19 +227,22 @@ void CutoutSession::pickColour(QRgb colour) {
 // ---- pictures ----
 
 // After every change of the picture shown: the preview takes its shape from
-// the changed part while it is on (from the whole picture when it changed
-// while the preview was off), and the surface redraws that part.
-void CutoutSession::pictureChanged(QRect area) {
+// the changed parts while it is on (from the whole picture when it changed
+// while the preview was off), and the surface redraws those parts.
+void CutoutSession::pictureChanged(const QRegion& area) {
     if (area.isEmpty()) return;
     if (!m_transparency) {
         m_shapeStale = true;
     } else if (m_shapeStale) {
         reshapeAll();
-        area = QRect();
+        emit displayChanged(QRect());
+        return;
     } else if (!m_stroking) {
-        m_shape.reshape(display(), area);
+        for (const QRect& part : area)
+            m_shape.reshape(display(), part);
     }
-    emit displayChanged(area);
+    for (const QRect& part : area)
+        emit displayChanged(part);
 }
 
 void CutoutSession::reshapeAll() {
@@ -285,6 +288,15 @@ BeforeWrite KeepWorking(CutoutPictures& pictures, CutoutLevel& level) {
     };
 }
 
+// A cut-out's new picture becomes the working picture; its level keeps the
+// old one whole (nothing when the cut-out was stopped).
+bool TakeCutout(CutoutPictures& pictures, CutoutLevel& level, std::optional<QImage> cut) {
+    if (!cut) return false;
+    level.replace(pictures, CutoutPictures::Working, std::move(*cut));
+    level.addArea(pictures.working.rect());
+    return true;
+}
+
 } // namespace
 
 // ---- pointer and keys ----
@@ -300,7 +312,7 @@ void CutoutSession::stamp(QPointF pos) {
             if (level) level->keepPixels(m_pictures, part, y, x1, x2);
         });
     if (dirty.isEmpty()) return;
-    m_strokeArea |= dirty;
+    m_strokeArea += dirty;
     // The stroke shows black until it ends; the preview is cut again then.
     emit displayChanged(dirty);
 }
@@ -314,7 +326,7 @@ void CutoutSession::press(Qt::MouseButton button, QPointF pos) {
         m_undo.push(CutoutLevel());
         m_undoEnabled = true;
         m_stroking = true;
-        m_strokeArea = QRect();
+        m_strokeArea = QRegion();
         m_eraserCursorVisible = true;
         if (button == Qt::LeftButton || button == Qt::RightButton) stamp(pos);
     }
@@ -528,7 +540,7 @@ void CutoutSession::go() {
     const int tolerance = cutoutShared().CutOutTolerance;
     const bool keep = m_keep;
     runTool(std::move(level), [=](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
-        return CutColour(p.working, colour, tolerance, keep, run, KeepWorking(p, l));
+        return TakeCutout(p, l, ColourCutout(p.working, colour, tolerance, keep, run));
     });
 }
 
@@ -545,7 +557,7 @@ void CutoutSession::polygonCutout() {
     const QImage source = m_reference;
     const QPolygon outline = m_outline;
     runTool(std::move(level), [=](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
-        return CutPolygon(p.working, source, outline, run, KeepWorking(p, l));
+        return TakeCutout(p, l, PolygonCutout(source, outline, run));
     });
 }
 

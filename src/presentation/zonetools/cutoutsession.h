@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPolygon>
 #include <QRect>
+#include <QRegion>
 
 #include <atomic>
 #include <functional>
@@ -186,7 +187,7 @@ signals:
 
 private:
     void showCutoutMode();
-    void pictureChanged(QRect area); // reshapes the preview and tells the surface
+    void pictureChanged(const QRegion& area); // reshapes the preview and tells the surface
     void reshapeAll();
     void pickColour(QRgb colour);
     void stamp(QPointF pos);
@@ -213,7 +214,7 @@ private:
     CutoutShape m_shape;
     bool m_shapeStale = false; // the picture changed while the preview was off
     bool m_stroking = false;   // an eraser stroke is under way
-    QRect m_strokeArea;
+    QRegion m_strokeArea;      // the stroke's stamps
     CutoutUndoStack m_undo;
     bool m_undoEnabled = false;
 
