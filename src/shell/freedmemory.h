@@ -1,8 +1,10 @@
 #pragma once
-// How the program's allocator treats the memory it is given back. Called
-// first thing in main, before any thread starts, by the programs, the test
-// and benchmark mains and the drivers alike, so that each measures what the
-// program does.
+// How the program's memory is had and given back. ReuseFreedMemory is
+// called first thing in main, before any thread starts, by the programs,
+// the test and benchmark mains and the drivers alike, so that each measures
+// what the program does.
+
+#include <cstddef>
 
 namespace vellumo::shell {
 
@@ -13,5 +15,12 @@ namespace vellumo::shell {
 // arena for every thread, so that what a worker frees serves the window's
 // thread and the next worker. Nothing where the allocator is not glibc's.
 void ReuseFreedMemory();
+
+// Asks that the pages of a large block the process has not used yet come
+// as large pages (2 MB) where the system gives them on request, before the
+// block is first written: the first writes then fault in and clear 2 MB at
+// a time instead of 4 KB, several times faster for a picture. Pages used
+// before stay as they are.
+void AdviseLargePages(void* data, std::size_t bytes);
 
 } // namespace vellumo::shell

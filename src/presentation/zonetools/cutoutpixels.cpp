@@ -1,5 +1,7 @@
 #include "presentation/zonetools/cutoutpixels.h"
 
+#include "shell/freedmemory.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -12,6 +14,12 @@
 #endif
 
 namespace vellumo::presentation::zonetools {
+
+QImage NewCutoutPicture(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    if (!picture.isNull()) shell::AdviseLargePages(picture.bits(), size_t(picture.sizeInBytes()));
+    return picture;
+}
 
 void InRowBands(int first, int last, int rowPixels, const std::function<void(int first, int last)>& work) {
     // Four bands read a picture about four times as fast as one; past that

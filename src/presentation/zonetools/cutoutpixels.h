@@ -22,6 +22,11 @@ inline const QRgb* Line(const QImage& image, int y) {
     return reinterpret_cast<const QRgb*>(image.constScanLine(y));
 }
 
+// A new RGB32 picture of this size, its pixels not set yet, whose memory
+// not used before comes in large pages (shell::AdviseLargePages): a step's
+// new picture costs its writes, not the clearing of thousands of pages.
+QImage NewCutoutPicture(QSize size);
+
 // Runs work(first, last) over rows first..last of a picture rowPixels wide,
 // cut into bands of rows, the calling thread taking the first band and a
 // thread of its own each of the others; returns once all are done. One

@@ -398,7 +398,7 @@ void CutoutSession::keepFill(QPoint seed) {
     const int tolerance = cutoutShared().CutOutTolerance;
     runTool(CutoutLevel(), [seed, tolerance](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
         if (p.keepMask.isEmpty()) {
-            QImage black(p.working.size(), QImage::Format_RGB32);
+            QImage black = NewCutoutPicture(p.working.size());
             black.fill(qRgb(0, 0, 0));
             l.replace(p, CutoutPictures::Display, std::move(black));
             l.replaceMask(p, QByteArray(qsizetype(p.working.width()) * p.working.height(), '\0'));

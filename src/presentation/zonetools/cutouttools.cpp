@@ -443,7 +443,7 @@ void CutColourRow(const QRgb* in, QRgb* out, int n, QRgb colour, int tolerance, 
 std::optional<QImage> ColourCutout(const QImage& source, QRgb colour, int tolerance, bool keep,
                                    const CutoutRun& run) {
     const QImage src = AsRgb32(source);
-    QImage out(src.size(), QImage::Format_RGB32);
+    QImage out = NewCutoutPicture(src.size());
     uchar* bits = out.bits(); // once: the bands write rows of it at the same time
     const qsizetype bpl = out.bytesPerLine();
     const int w = src.width();
@@ -540,7 +540,7 @@ private:
 
 std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygon, const CutoutRun& run) {
     const QImage src = AsRgb32(source);
-    QImage out(src.size(), QImage::Format_RGB32);
+    QImage out = NewCutoutPicture(src.size());
     uchar* bits = out.bits(); // once: the bands write rows of it at the same time
     const qsizetype bpl = out.bytesPerLine();
     const int w = src.width();

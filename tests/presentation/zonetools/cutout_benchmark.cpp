@@ -11,7 +11,11 @@
 //   clock: a fill against OpenCV's floodFill at the same seed and tolerance
 //   on a copy of the same picture, the copy included (a plain scan-line
 //   fill without OpenCV); a cut-out against one pass over the picture; a
-//   stroke against drawing it on a copy already made;
+//   stroke against drawing it on a copy already made. The floors write
+//   into memory the process has used before, and so do the steps that
+//   follow them (the floors give theirs back); the first step is also
+//   timed in a session without floors, where it lands in memory the
+//   process has not used since it gave its free memory back;
 // - the slowest step's clock at most 1.5 times its processor time (the
 //   window's thread and the tool's worker) plus 20 ms;
 // - every undo under 20 ms of processor time and 50 ms on the clock, and
@@ -158,6 +162,7 @@ enum class Kind { Fills, Cutouts, Strokes };
 
 struct Figures {
     double worstVsFloor = 0, firstVsFloor = 0;
+    double firstMs = 0, firstFloorMs = 0; // the first step's clock and its floor
     std::string worstStep;
     CallTime slowestStep; // by clock
     double slowestUndoMs = 0, slowestUndoCpuMs = 0;
@@ -247,7 +252,11 @@ Figures RunSession(const QImage& picture, Kind kind, bool floors) {
                 std::printf("step %d %s: clock %.1f main cpu %.1f tool cpu %.1f floor %.1f\n", i,
                             name.c_str(), t.ms, t.cpuMs, toolCpuMs, floorMs);
             const double ratio = t.ms / floorMs;
-            if (i == 0) f.firstVsFloor = ratio;
+            if (i == 0) {
+                f.firstVsFloor = ratio;
+                f.firstMs = t.ms;
+                f.firstFloorMs = floorMs;
+            }
             if (ratio > f.worstVsFloor) {
                 f.worstVsFloor = ratio;
                 f.worstStep = name;
@@ -300,9 +309,15 @@ void BM_EditorSession(benchmark::State& state) {
     }
     RunSession(picture, kind, false); // the first session also pays for what the process keeps once
     Figures f;
+    double coldFirstVsFloor = 0;
     for (auto _ : state) {
         f = RunSession(picture, kind, true);
         const Figures memory = RunSession(picture, kind, false);
+        // Its first step, with no floor timed before it, lands in memory the
+        // process has not used since it gave its free memory back, as the
+        // first click after the editor opens in a process that has freed
+        // nothing yet.
+        coldFirstVsFloor = memory.firstMs / f.firstFloorMs;
         f.peak = memory.peak;
         f.levelsPeak = memory.levelsPeak;
         f.wrong += memory.wrong;
@@ -313,6 +328,7 @@ void BM_EditorSession(benchmark::State& state) {
     std::printf("\n%s, %s (load %.1f):\n", real ? "real photo" : "photo-like picture", kinds[int(kind)],
                 LoadAverage());
     Print("first step / its floor (clock)", f.firstVsFloor, "<=", 1.2, f.firstVsFloor <= 1.2);
+    Print("the same on memory not used yet", coldFirstVsFloor, "<=", 1.2, coldFirstVsFloor <= 1.2);
     Print(("worst step / its floor (" + f.worstStep + ")").c_str(), f.worstVsFloor, "<=", 1.2,
           f.worstVsFloor <= 1.2);
     const double clockGoal = 1.5 * f.slowestStep.cpuMs + 20;
@@ -327,6 +343,7 @@ void BM_EditorSession(benchmark::State& state) {
     Print("session peak MB vs 2 pictures + levels", peakMb, "<=", 2 * pictureMb + levelsMb,
           peakMb <= 2 * pictureMb + levelsMb);
     state.counters["first_vs_floor"] = f.firstVsFloor;
+    state.counters["cold_first_vs_floor"] = coldFirstVsFloor;
     state.counters["worst_vs_floor"] = f.worstVsFloor;
     state.counters["slowest_step_ms"] = f.slowestStep.ms;
     state.counters["slowest_step_cpu_ms"] = f.slowestStep.cpuMs;
