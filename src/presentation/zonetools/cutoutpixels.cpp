@@ -99,29 +99,32 @@ void CutoutShape::reshape(const QImage& picture, QRect area) {
     // Whole words of 64 pixels, from the word holding the area's left edge
     // to the one holding its right edge: the pixels around the area read
     // as they are, which is what the shape holds there anyway once taken.
-    const int w = picture.width();
     InRowBands(area.top(), area.bottom(), area.width(), [&](int top, int bottom) {
-        for (int y = top; y <= bottom; ++y) {
-            const QRgb* line = Line(picture, y);
-            quint64* row = m_bits.data() + size_t(y) * size_t(m_rowWords);
-            for (int k = area.left() >> 6; k <= area.right() >> 6; ++k) {
-                const int x0 = k * 64, n = std::min(64, w - x0);
-                quint64 bits = 0;
-                int i = 0;
-#if defined(__SSE2__)
-                const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
-                for (; i + 4 <= n; i += 4) {
-                    const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x0 + i));
-                    const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(q, rgb), zero);
-                    bits |= quint64(unsigned(_mm_movemask_ps(_mm_castsi128_ps(black)))) << i;
-                }
-#endif
-                for (; i < n; ++i)
-                    bits |= quint64(IsBlackPixel(line[x0 + i])) << i;
-                row[k] = bits;
-            }
-        }
+        for (int y = top; y <= bottom; ++y)
+            shapeWords(picture, y, area.left() >> 6, area.right() >> 6);
     });
+}
+
+void CutoutShape::shapeWords(const QImage& picture, int y, int first, int last) {
+    const int w = picture.width();
+    const QRgb* line = Line(picture, y);
+    quint64* row = m_bits.data() + size_t(y) * size_t(m_rowWords);
+    for (int k = first; k <= last; ++k) {
+        const int x0 = k * 64, n = std::min(64, w - x0);
+        quint64 bits = 0;
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
+        for (; i + 4 <= n; i += 4) {
+            const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x0 + i));
+            const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(q, rgb), zero);
+            bits |= quint64(unsigned(_mm_movemask_ps(_mm_castsi128_ps(black)))) << i;
+        }
+#endif
+        for (; i < n; ++i)
+            bits |= quint64(IsBlackPixel(line[x0 + i])) << i;
+        row[k] = bits;
+    }
 }
 
 void ComposeTransparencyPreview(const QImage& picture, const CutoutShape& shape, const QImage& checker,

@@ -73,12 +73,18 @@ public:
     // Takes the shape of the picture in area (everything when area is empty
     // or the picture's size is new).
     void reshape(const QImage& picture, QRect area = {});
+    // Takes the shape of row y of a picture of the shape's size: rows
+    // apart may be taken on threads apart.
+    void reshapeRow(const QImage& picture, int y) { shapeWords(picture, y, 0, m_rowWords - 1); }
     QSize size() const { return m_size; }
     bool black(int x, int y) const {
         return (m_bits[size_t(y) * size_t(m_rowWords) + size_t(x >> 6)] >> (x & 63)) & 1;
     }
 
 private:
+    // Words first..last of row y.
+    void shapeWords(const QImage& picture, int y, int first, int last);
+
     QSize m_size;
     int m_rowWords = 0;
     std::vector<quint64> m_bits;

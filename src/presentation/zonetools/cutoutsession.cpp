@@ -31,6 +31,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 struct CutoutSession::ToolRun {
     CutoutPictures pictures;
     CutoutLevel level;
+    CutoutShape shape; // the preview's, when the tool shapes it
+    bool shapes = false;
     bool done = false;
 };
 
@@ -229,7 +231,7 @@ void CutoutSession::pickColour(QRgb colour) {
 // After every change of the picture shown: the preview takes its shape from
 // the changed parts while it is on (from the whole picture when it changed
 // while the preview was off), and the surface redraws those parts.
-void CutoutSession::pictureChanged(const QRegion& area) {
+void CutoutSession::pictureChanged(const QRegion& area, bool shaped) {
     if (area.isEmpty()) return;
     if (!m_transparency) {
         m_shapeStale = true;
@@ -237,7 +239,7 @@ void CutoutSession::pictureChanged(const QRegion& area) {
         reshapeAll();
         emit displayChanged(QRect());
         return;
-    } else if (!m_stroking) {
+    } else if (!m_stroking && !shaped) {
         for (const QRect& part : area)
             m_shape.reshape(display(), part);
     }
@@ -539,9 +541,12 @@ void CutoutSession::go() {
     const QRgb colour = chosenColour();
     const int tolerance = cutoutShared().CutOutTolerance;
     const bool keep = m_keep;
-    runTool(std::move(level), [=](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
-        return TakeCutout(p, l, ColourCutout(p.working, colour, tolerance, keep, run));
-    });
+    runTool(
+        std::move(level),
+        [=](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
+            return TakeCutout(p, l, ColourCutout(p.working, colour, tolerance, keep, run));
+        },
+        true);
 }
 
 void CutoutSession::polygonCutout() {
@@ -556,9 +561,12 @@ void CutoutSession::polygonCutout() {
     }
     const QImage source = m_reference;
     const QPolygon outline = m_outline;
-    runTool(std::move(level), [=](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
-        return TakeCutout(p, l, PolygonCutout(source, outline, run));
-    });
+    runTool(
+        std::move(level),
+        [=](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
+            return TakeCutout(p, l, PolygonCutout(source, outline, run));
+        },
+        true);
 }
 
 bool CutoutSession::leave() {
@@ -595,11 +603,15 @@ bool CutoutSession::leave() {
 
 // ---- running tools ----
 
-void CutoutSession::runTool(CutoutLevel level, Job job) {
+void CutoutSession::runTool(CutoutLevel level, Job job, bool shapesPreview) {
     m_run = std::make_unique<ToolRun>();
     m_run->pictures = std::move(m_pictures);
     m_pictures = CutoutPictures();
     m_run->level = std::move(level);
+    // The preview takes the shape of the tool's picture from the tool, as
+    // it writes it, when it would take it afterwards.
+    m_run->shapes = shapesPreview && m_transparency && !m_shapeStale;
+    if (m_run->shapes) std::swap(m_shape, m_run->shape);
     m_running = true;
     m_cancel = false;
     m_progress = 0;
@@ -623,7 +635,8 @@ void CutoutSession::runTool(CutoutLevel level, Job job) {
         if (hold.valid()) hold.wait();
         timespec start{}, end{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-        run->done = job(run->pictures, run->level, CutoutRun{&m_cancel, progress});
+        run->done = job(run->pictures, run->level,
+                        CutoutRun{&m_cancel, progress, run->shapes ? &run->shape : nullptr});
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
         m_toolSeconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
         QMetaObject::invokeMethod(
@@ -652,13 +665,15 @@ void CutoutSession::toolFinished() {
     m_worker.join();
     std::unique_ptr<ToolRun> run = std::move(m_run);
     m_pictures = std::move(run->pictures);
+    if (run->shapes) std::swap(m_shape, run->shape);
     m_running = false;
     // A stopped tool is taken back already: an Annuler meanwhile asked for no more.
     if (!run->done) m_undoWhenDone = false;
     if (!run->done) {
         // A stopped tool is taken back as an undo would: its level holds
-        // what it wrote.
+        // what it wrote, and the rows it shaped take their shape back.
         run->level.undo(m_pictures);
+        if (run->shapes) reshapeAll();
         if (!m_closing) interruptCutout();
         return;
     }
@@ -667,7 +682,7 @@ void CutoutSession::toolFinished() {
     m_undo.push(std::move(run->level));
     m_undoEnabled = true;
     if (std::exchange(m_undoWhenDone, false)) return undo();
-    pictureChanged(area);
+    pictureChanged(area, run->shapes);
     m_progress = 1000;
     emit stateChanged();
 }

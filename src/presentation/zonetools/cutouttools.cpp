@@ -448,8 +448,10 @@ std::optional<QImage> ColourCutout(const QImage& source, QRgb colour, int tolera
     const qsizetype bpl = out.bytesPerLine();
     const int w = src.width();
     const bool done = RowsInBands(w, src.height(), run, [&](int top, int bottom, const auto& going) {
-        for (int y = top; y <= bottom && going(y); ++y)
+        for (int y = top; y <= bottom && going(y); ++y) {
             CutColourRow(Line(src, y), reinterpret_cast<QRgb*>(bits + y * bpl), w, colour, tolerance, keep);
+            if (run.shape) run.shape->reshapeRow(out, y);
+        }
     });
     if (!done) return std::nullopt;
     return out;
@@ -557,6 +559,7 @@ std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygo
                 x = std::max(x, to + 1);
             }
             std::fill(line + x, line + w, qRgb(0, 0, 0));
+            if (run.shape) run.shape->reshapeRow(out, y);
         });
     });
     if (!done) return std::nullopt;

@@ -20,11 +20,17 @@
 
 namespace vellumo::presentation::zonetools {
 
+class CutoutShape;
+
 // What a running algorithm checks and reports: it stops, returning nothing,
 // soon after cancel is raised; progress receives 0..1000 now and then.
 struct CutoutRun {
     const std::atomic<bool>* cancel = nullptr;
     std::function<void(int permille)> progress;
+    // The preview's shape, which a cut-out then takes from its new picture
+    // row by row as it writes it, when the preview is to show that picture
+    // (the shape has its size; nothing else reads the shape meanwhile).
+    CutoutShape* shape = nullptr;
 
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
     void report(int permille) const {
@@ -64,7 +70,8 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
 
 // The cut-outs make a new picture in one pass over source, in bands of
 // rows on a few threads (InRowBands), or nothing when cancelled: a cut-out
-// changes most of a picture, whose old value an undo level keeps whole.
+// changes most of a picture, whose old value an undo level keeps whole. Each
+// row written gives its shape to run.shape, when there is one.
 
 // Keep mode blackens every pixel that does not match colour within
 // tolerance; erase mode every pixel that does.
