@@ -141,8 +141,7 @@ double FillFloorMs(const QImage& picture, QPoint seed, Memory memory) {
                       4 | cv::FLOODFILL_FIXED_RANGE);
     });
 #else
-    QImage copy = UnwrittenPicture(picture.size());
-    if (memory == Memory::Used) copy = picture.copy();
+    QImage copy = memory == Memory::New ? UnwrittenPicture(picture.size()) : picture.copy();
     return FloorMs(memory, [&] {
         std::memcpy(copy.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
         EraseContiguous(copy, seed, kTolerance);
