@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -22,26 +23,34 @@ QImage NewCutoutPicture(QSize size) {
 }
 
 void InRowBands(int first, int last, int rowPixels, const std::function<void(int first, int last)>& work) {
-    // Four bands read a picture about four times as fast as one; past that
-    // the memory gives little more.
-    constexpr qint64 kBandPixels = 1 << 20;
-    constexpr unsigned kMaxBands = 4;
+    // Four threads read a picture about four times as fast as one; past
+    // that the memory gives little more.
+    constexpr qint64 kThreadPixels = 1 << 20;
+    constexpr unsigned kMaxThreads = 4;
+    // Each thread's share in a few bands taken in turn: a thread the system
+    // holds back leaves the bands it has not begun to the others.
+    constexpr int kBandsPerThread = 4;
     const int rows = last - first + 1;
     if (rows <= 0) return;
     static const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    const qint64 bandsFit = qint64(rows) * std::max(rowPixels, 1) / kBandPixels;
-    const int bands =
-        int(std::min<qint64>({qint64(std::min(processors, kMaxBands)), bandsFit, qint64(rows)}));
-    if (bands <= 1) {
+    const qint64 threadsFit = qint64(rows) * std::max(rowPixels, 1) / kThreadPixels;
+    const int threads =
+        int(std::min<qint64>({qint64(std::min(processors, kMaxThreads)), threadsFit, qint64(rows)}));
+    if (threads <= 1) {
         work(first, last);
         return;
     }
-    const auto bandStart = [&](int b) { return first + int(qint64(rows) * b / bands); };
+    const int bands = std::min(rows, threads * kBandsPerThread);
+    std::atomic<int> next{0};
+    const auto takeBands = [&] {
+        for (int b = next++; b < bands; b = next++)
+            work(first + int(qint64(rows) * b / bands), first + int(qint64(rows) * (b + 1) / bands) - 1);
+    };
     std::vector<std::thread> others;
-    others.reserve(size_t(bands - 1));
-    for (int b = 1; b < bands; ++b)
-        others.emplace_back(work, bandStart(b), bandStart(b + 1) - 1);
-    work(first, bandStart(1) - 1);
+    others.reserve(size_t(threads - 1));
+    for (int t = 1; t < threads; ++t)
+        others.emplace_back(takeBands);
+    takeBands();
     for (std::thread& other : others)
         other.join();
 }

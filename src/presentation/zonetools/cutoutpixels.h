@@ -28,11 +28,11 @@ inline const QRgb* Line(const QImage& image, int y) {
 QImage NewCutoutPicture(QSize size);
 
 // Runs work(first, last) over rows first..last of a picture rowPixels wide,
-// cut into bands of rows, the calling thread taking the first band and a
-// thread of its own each of the others; returns once all are done. One
+// cut into bands of rows that the calling thread and up to three threads of
+// their own take in turn, at the same time; returns once all are done. One
 // processor reads a large picture far slower than the memory serves it,
-// while a few read it about as many times as fast. A pass of fewer than a
-// million pixels or so stays on the calling thread.
+// while a few read it about as many times as fast. A pass of fewer than
+// two million pixels or so stays on the calling thread in one band.
 void InRowBands(int first, int last, int rowPixels, const std::function<void(int first, int last)>& work);
 
 inline bool IsBlackPixel(QRgb pixel) {

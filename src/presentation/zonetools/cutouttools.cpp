@@ -3,11 +3,13 @@
 #include "presentation/zonetools/cutoutpixels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -401,13 +403,17 @@ void WriteChanges(QImage& picture, int y, const QRgb* next, const BeforeWrite& b
 
 // Calls band(top, bottom, going) for the rows of a picture h rows of w
 // pixels in bands (InRowBands); going(y), asked before each row, is false
-// once run is cancelled (looked at every 16 rows), and the band of the
-// calling thread reports its progress as the tool's. False when cancelled.
+// once run is cancelled (looked at every 16 rows), and the calling thread
+// reports the rows taken so far as the tool's progress. False when
+// cancelled.
 template <typename Band> bool RowsInBands(int w, int h, const CutoutRun& run, Band band) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> done{0};
     InRowBands(0, h - 1, w, [&](int top, int bottom) {
         const auto going = [&](int y) {
             if ((y - top) % 16) return true;
-            if (top == 0) run.report(int(qint64(y) * 1000 / (bottom + 1)));
+            const int rows = done += std::min(16, bottom - y + 1);
+            if (std::this_thread::get_id() == caller) run.report(int(qint64(rows) * 1000 / h));
             return !run.cancelled();
         };
         band(top, bottom, going);
