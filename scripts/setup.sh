@@ -3,8 +3,9 @@
 # already there, then installs the pinned browser scripts (npm ci) of every
 # folder that has a package-lock.json. Safe to run every time: when nothing
 # is missing it only checks. With --benchmarks it also installs what the
-# benchmarks compare against (OpenCV) and the load some are measured beside
-# (stress), which building and testing never need.
+# benchmarks compare against (OpenCV), the load some are measured beside
+# (stress) and real photos to run the cut-out editor on (mate-backgrounds),
+# which building and testing never need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 benchmarks=0
@@ -27,7 +28,7 @@ packages=(
     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav pulseaudio
     fonts-dejavu-core fonts-liberation adwaita-icon-theme
 )
-((benchmarks)) && packages+=(libopencv-dev stress)
+((benchmarks)) && packages+=(libopencv-dev stress mate-backgrounds)
 # Node.js may come from elsewhere than Debian; only ask for it when missing.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

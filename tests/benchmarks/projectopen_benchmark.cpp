@@ -11,6 +11,7 @@
 #include "presentation/editor/ui/CT_Main.h"
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
+#include "shell/freedmemory.h"
 #include "shell/startup.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/modulewindows.h"
@@ -97,6 +98,7 @@ BENCHMARK(BM_StartToWindow_LargeProject)->UseManualTime()->Iterations(1)->Unit(b
 } // namespace
 
 int main(int argc, char** argv) {
+    shell::ReuseFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const testing::PrivateFolders folders;
     QApplication app(argc, argv);

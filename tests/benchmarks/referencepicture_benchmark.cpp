@@ -176,14 +176,6 @@ const QStringList& PhonePhotos() {
     return paths;
 }
 
-// Processor time of the whole process (every thread): what a figure taken
-// on a busy machine needs beside it, with the load.
-double ProcessSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 // The view the editor is: it takes the work image as it is handed over and
 // makes the canvas's display copy of it, then paints a window's share of it,
 // as the window's thread does once the picture is chosen.
@@ -259,7 +251,7 @@ void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
         const QString photo = photos[run++ % 2];
         decoded = keyed = written = still = 0;
         lastPercent = -1;
-        const double startProcessor = ProcessSeconds();
+        const double startProcessor = testing::ProcessSeconds();
         const double startWindow = testing::ThreadSeconds();
         clock.start();
         sinceMove.start();
@@ -276,7 +268,7 @@ void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
         after = whole - written / 1000.0;
         seconds += whole;
         slowest = std::max(slowest, whole);
-        processor += ProcessSeconds() - startProcessor;
+        processor += testing::ProcessSeconds() - startProcessor;
         // The floor right after, under the same load.
         const std::optional<double> floorRun = FloorSeconds(photo, dir.path());
         if (!floorRun) state.SkipWithError("the photo could not be decoded and written");

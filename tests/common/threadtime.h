@@ -19,6 +19,14 @@ inline double ThreadSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// Processor time of the whole process (every thread): what a figure taken
+// on a busy machine needs beside it, with the load.
+inline double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // Page faults the calling thread has taken so far: a step that touches
 // memory the kernel must first clear or find large pages for shows here.
 inline long ThreadPageFaults() {

@@ -1,16 +1,59 @@
 #include "presentation/zonetools/cutoutpixels.h"
 
+#include "shell/freedmemory.h"
+
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace vellumo::presentation::zonetools {
+
+QImage NewCutoutPicture(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    if (!picture.isNull()) shell::AdviseLargePages(picture.bits(), size_t(picture.sizeInBytes()));
+    return picture;
+}
+
+void InRowBands(int first, int last, int rowPixels, const std::function<void(int first, int last)>& work) {
+    // Four threads read a picture about four times as fast as one; past
+    // that the memory gives little more.
+    constexpr qint64 kThreadPixels = 1 << 20;
+    constexpr unsigned kMaxThreads = 4;
+    // Each thread's share in a few bands taken in turn: a thread the system
+    // holds back leaves the bands it has not begun to the others.
+    constexpr int kBandsPerThread = 4;
+    const int rows = last - first + 1;
+    if (rows <= 0) return;
+    static const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const qint64 threadsFit = qint64(rows) * std::max(rowPixels, 1) / kThreadPixels;
+    const int threads =
+        int(std::min<qint64>({qint64(std::min(processors, kMaxThreads)), threadsFit, qint64(rows)}));
+    if (threads <= 1) {
+        work(first, last);
+        return;
+    }
+    const int bands = std::min(rows, threads * kBandsPerThread);
+    std::atomic<int> next{0};
+    const auto takeBands = [&] {
+        for (int b = next++; b < bands; b = next++)
+            work(first + int(qint64(rows) * b / bands), first + int(qint64(rows) * (b + 1) / bands) - 1);
+    };
+    std::vector<std::thread> others;
+    others.reserve(size_t(threads - 1));
+    for (int t = 1; t < threads; ++t)
+        others.emplace_back(takeBands);
+    takeBands();
+    for (std::thread& other : others)
+        other.join();
+}
 
 int SliderToTolerance(int percent) {
     const int t = int(std::floor(double(percent) / 100.0 * 256.0));
@@ -65,26 +108,31 @@ void CutoutShape::reshape(const QImage& picture, QRect area) {
     // Whole words of 64 pixels, from the word holding the area's left edge
     // to the one holding its right edge: the pixels around the area read
     // as they are, which is what the shape holds there anyway once taken.
+    InRowBands(area.top(), area.bottom(), area.width(), [&](int top, int bottom) {
+        for (int y = top; y <= bottom; ++y)
+            shapeWords(picture, y, area.left() >> 6, area.right() >> 6);
+    });
+}
+
+void CutoutShape::shapeWords(const QImage& picture, int y, int first, int last) {
     const int w = picture.width();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const QRgb* line = Line(picture, y);
-        quint64* row = m_bits.data() + size_t(y) * size_t(m_rowWords);
-        for (int k = area.left() >> 6; k <= area.right() >> 6; ++k) {
-            const int x0 = k * 64, n = std::min(64, w - x0);
-            quint64 bits = 0;
-            int i = 0;
+    const QRgb* line = Line(picture, y);
+    quint64* row = m_bits.data() + size_t(y) * size_t(m_rowWords);
+    for (int k = first; k <= last; ++k) {
+        const int x0 = k * 64, n = std::min(64, w - x0);
+        quint64 bits = 0;
+        int i = 0;
 #if defined(__SSE2__)
-            const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
-            for (; i + 4 <= n; i += 4) {
-                const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x0 + i));
-                const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(q, rgb), zero);
-                bits |= quint64(unsigned(_mm_movemask_ps(_mm_castsi128_ps(black)))) << i;
-            }
-#endif
-            for (; i < n; ++i)
-                bits |= quint64(IsBlackPixel(line[x0 + i])) << i;
-            row[k] = bits;
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
+        for (; i + 4 <= n; i += 4) {
+            const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x0 + i));
+            const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(q, rgb), zero);
+            bits |= quint64(unsigned(_mm_movemask_ps(_mm_castsi128_ps(black)))) << i;
         }
+#endif
+        for (; i < n; ++i)
+            bits |= quint64(IsBlackPixel(line[x0 + i])) << i;
+        row[k] = bits;
     }
 }
 

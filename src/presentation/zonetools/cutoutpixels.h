@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace vellumo::presentation::zonetools {
@@ -20,6 +21,19 @@ inline QRgb* Line(QImage& image, int y) {
 inline const QRgb* Line(const QImage& image, int y) {
     return reinterpret_cast<const QRgb*>(image.constScanLine(y));
 }
+
+// A new RGB32 picture of this size, its pixels not set yet, whose memory
+// not used before comes in large pages (shell::AdviseLargePages): a step's
+// new picture costs its writes, not the clearing of thousands of pages.
+QImage NewCutoutPicture(QSize size);
+
+// Runs work(first, last) over rows first..last of a picture rowPixels wide,
+// cut into bands of rows that the calling thread and up to three threads of
+// their own take in turn, at the same time; returns once all are done. One
+// processor reads a large picture far slower than the memory serves it,
+// while a few read it about as many times as fast. A pass of fewer than
+// two million pixels or so stays on the calling thread in one band.
+void InRowBands(int first, int last, int rowPixels, const std::function<void(int first, int last)>& work);
 
 inline bool IsBlackPixel(QRgb pixel) {
     return (pixel & 0x00ffffffu) == 0;
@@ -59,12 +73,18 @@ public:
     // Takes the shape of the picture in area (everything when area is empty
     // or the picture's size is new).
     void reshape(const QImage& picture, QRect area = {});
+    // Takes the shape of row y of a picture of the shape's size: rows
+    // apart may be taken on threads apart.
+    void reshapeRow(const QImage& picture, int y) { shapeWords(picture, y, 0, m_rowWords - 1); }
     QSize size() const { return m_size; }
     bool black(int x, int y) const {
         return (m_bits[size_t(y) * size_t(m_rowWords) + size_t(x >> 6)] >> (x & 63)) & 1;
     }
 
 private:
+    // Words first..last of row y.
+    void shapeWords(const QImage& picture, int y, int first, int last);
+
     QSize m_size;
     int m_rowWords = 0;
     std::vector<quint64> m_bits;

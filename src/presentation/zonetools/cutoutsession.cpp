@@ -31,6 +31,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 struct CutoutSession::ToolRun {
     CutoutPictures pictures;
     CutoutLevel level;
+    CutoutShape shape; // the preview's, when the tool shapes it
+    bool shapes = false;
     bool done = false;
 };
 
@@ -230,19 +232,22 @@ void CutoutSession::pickColour(QRgb colour) {
 // ---- pictures ----
 
 // After every change of the picture shown: the preview takes its shape from
-// the changed part while it is on (from the whole picture when it changed
-// while the preview was off), and the surface redraws that part.
-void CutoutSession::pictureChanged(QRect area) {
+// the changed parts while it is on (from the whole picture when it changed
+// while the preview was off), and the surface redraws those parts.
+void CutoutSession::pictureChanged(const QRegion& area, bool shaped) {
     if (area.isEmpty()) return;
     if (!m_transparency) {
         m_shapeStale = true;
     } else if (m_shapeStale) {
         reshapeAll();
-        area = QRect();
-    } else if (!m_stroking) {
-        m_shape.reshape(display(), area);
+        emit displayChanged(QRect());
+        return;
+    } else if (!m_stroking && !shaped) {
+        for (const QRect& part : area)
+            m_shape.reshape(display(), part);
     }
-    emit displayChanged(area);
+    for (const QRect& part : area)
+        emit displayChanged(part);
 }
 
 void CutoutSession::reshapeAll() {
@@ -288,6 +293,15 @@ BeforeWrite KeepWorking(CutoutPictures& pictures, CutoutLevel& level) {
     };
 }
 
+// A cut-out's new picture becomes the working picture; its level keeps the
+// old one whole (nothing when the cut-out was stopped).
+bool TakeCutout(CutoutPictures& pictures, CutoutLevel& level, std::optional<QImage> cut) {
+    if (!cut) return false;
+    level.replace(pictures, CutoutPictures::Working, std::move(*cut));
+    level.addArea(pictures.working.rect());
+    return true;
+}
+
 } // namespace
 
 // ---- pointer and keys ----
@@ -303,7 +317,7 @@ void CutoutSession::stamp(QPointF pos) {
             if (level) level->keepPixels(m_pictures, part, y, x1, x2);
         });
     if (dirty.isEmpty()) return;
-    m_strokeArea |= dirty;
+    m_strokeArea += dirty;
     // The stroke shows black until it ends; the preview is cut again then.
     emit displayChanged(dirty);
 }
@@ -317,7 +331,7 @@ void CutoutSession::press(Qt::MouseButton button, QPointF pos) {
         m_undo.push(CutoutLevel());
         m_undoEnabled = true;
         m_stroking = true;
-        m_strokeArea = QRect();
+        m_strokeArea = QRegion();
         m_eraserCursorVisible = true;
         if (button == Qt::LeftButton || button == Qt::RightButton) stamp(pos);
     }
@@ -389,7 +403,7 @@ void CutoutSession::keepFill(QPoint seed) {
     const int tolerance = cutoutShared().CutOutTolerance;
     runTool(CutoutLevel(), [seed, tolerance](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
         if (p.keepMask.isEmpty()) {
-            QImage black(p.working.size(), QImage::Format_RGB32);
+            QImage black = NewCutoutPicture(p.working.size());
             black.fill(qRgb(0, 0, 0));
             l.replace(p, CutoutPictures::Display, std::move(black));
             l.replaceMask(p, QByteArray(qsizetype(p.working.width()) * p.working.height(), '\0'));
@@ -530,9 +544,12 @@ void CutoutSession::go() {
     const QRgb colour = chosenColour();
     const int tolerance = cutoutShared().CutOutTolerance;
     const bool keep = m_keep;
-    runTool(std::move(level), [=](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
-        return CutColour(p.working, colour, tolerance, keep, run, KeepWorking(p, l));
-    });
+    runTool(
+        std::move(level),
+        [=](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
+            return TakeCutout(p, l, ColourCutout(p.working, colour, tolerance, keep, run));
+        },
+        true);
 }
 
 void CutoutSession::polygonCutout() {
@@ -547,9 +564,12 @@ void CutoutSession::polygonCutout() {
     }
     const QImage source = m_reference;
     const QPolygon outline = m_outline;
-    runTool(std::move(level), [=](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
-        return CutPolygon(p.working, source, outline, run, KeepWorking(p, l));
-    });
+    runTool(
+        std::move(level),
+        [=](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
+            return TakeCutout(p, l, PolygonCutout(source, outline, run));
+        },
+        true);
 }
 
 bool CutoutSession::leave() {
@@ -586,11 +606,15 @@ bool CutoutSession::leave() {
 
 // ---- running tools ----
 
-void CutoutSession::runTool(CutoutLevel level, Job job) {
+void CutoutSession::runTool(CutoutLevel level, Job job, bool shapesPreview) {
     m_run = std::make_unique<ToolRun>();
     m_run->pictures = std::move(m_pictures);
     m_pictures = CutoutPictures();
     m_run->level = std::move(level);
+    // The preview takes the shape of the tool's picture from the tool, as
+    // it writes it, when it would take it afterwards.
+    m_run->shapes = shapesPreview && m_transparency && !m_shapeStale;
+    if (m_run->shapes) std::swap(m_shape, m_run->shape);
     m_running = true;
     m_cancel = false;
     m_progress = 0;
@@ -614,7 +638,8 @@ void CutoutSession::runTool(CutoutLevel level, Job job) {
         if (hold.valid()) hold.wait();
         timespec start{}, end{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-        run->done = job(run->pictures, run->level, CutoutRun{&m_cancel, progress});
+        run->done = job(run->pictures, run->level,
+                        CutoutRun{&m_cancel, progress, run->shapes ? &run->shape : nullptr});
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
         m_toolSeconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
         QMetaObject::invokeMethod(
@@ -643,13 +668,15 @@ void CutoutSession::toolFinished() {
     m_worker.join();
     std::unique_ptr<ToolRun> run = std::move(m_run);
     m_pictures = std::move(run->pictures);
+    if (run->shapes) std::swap(m_shape, run->shape);
     m_running = false;
     // A stopped tool is taken back already: an Annuler meanwhile asked for no more.
     if (!run->done) m_undoWhenDone = false;
     if (!run->done) {
         // A stopped tool is taken back as an undo would: its level holds
-        // what it wrote.
+        // what it wrote, and the rows it shaped take their shape back.
         run->level.undo(m_pictures);
+        if (run->shapes) reshapeAll();
         if (!m_closing) interruptCutout();
         return;
     }
@@ -658,7 +685,7 @@ void CutoutSession::toolFinished() {
     m_undo.push(std::move(run->level));
     m_undoEnabled = true;
     if (std::exchange(m_undoWhenDone, false)) return undo();
-    pictureChanged(area);
+    pictureChanged(area, run->shapes);
     m_progress = 1000;
     emit stateChanged();
 }

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPolygon>
 #include <QRect>
+#include <QRegion>
 
 #include <atomic>
 #include <functional>
@@ -96,7 +97,8 @@ public:
     const QImage& display() const { return m_pictures.shown(); }
     const QImage& working() const { return m_pictures.working; }
     // The shape of the transparency preview: which pixels were black at
-    // the last reshaping; they show the checkerboard.
+    // the last reshaping; they show the checkerboard (empty while a cut-out
+    // runs that shapes it).
     const CutoutShape& previewShape() const { return m_shape; }
     // The preview shows the checkerboard at this pixel (or it lies outside
     // the picture): a click there neither picks a colour nor fills.
@@ -187,7 +189,9 @@ signals:
 
 private:
     void showCutoutMode();
-    void pictureChanged(QRect area); // reshapes the preview and tells the surface
+    // Reshapes the preview (unless the tool that changed the picture shaped
+    // it) and tells the surface.
+    void pictureChanged(const QRegion& area, bool shaped = false);
     void reshapeAll();
     void pickColour(QRgb colour);
     void stamp(QPointF pos);
@@ -195,11 +199,12 @@ private:
     void keepFill(QPoint seed);
 
     // A tool that reads or writes the whole picture runs on a worker, which
-    // owns the pictures and the tool's undo level until it ends; it keeps
-    // the old bytes in the level as it writes and returns false when
+    // owns the pictures and the tool's undo level until it ends, and the
+    // preview's shape when the tool shapes it (shapesPreview: a cut-out); it
+    // keeps the old bytes in the level as it writes and returns false when
     // stopped. Its end is handled here, on the window's thread.
     using Job = std::function<bool(CutoutPictures&, CutoutLevel&, const CutoutRun&)>;
-    void runTool(CutoutLevel level, Job job);
+    void runTool(CutoutLevel level, Job job, bool shapesPreview = false);
     void toolFinished();
     void interruptCutout();
 
@@ -214,7 +219,7 @@ private:
     CutoutShape m_shape;
     bool m_shapeStale = false; // the picture changed while the preview was off
     bool m_stroking = false;   // an eraser stroke is under way
-    QRect m_strokeArea;
+    QRegion m_strokeArea;      // the stroke's stamps
     CutoutUndoStack m_undo;
     bool m_undoEnabled = false;
 

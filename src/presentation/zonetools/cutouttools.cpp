@@ -3,11 +3,13 @@
 #include "presentation/zonetools/cutoutpixels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -134,6 +136,21 @@ private:
     quint64* m_known = nullptr;
 };
 
+#if defined(__SSE2__)
+// All ones in the lane of each of the four pixels of q whose red, green and
+// blue lie within tolerance (at most 255 here) of ref's, a lane each.
+struct MatchLanes {
+    __m128i ref, tol;
+    MatchLanes(QRgb reference, int tolerance)
+        : ref(_mm_set1_epi32(int(reference))), tol(_mm_set1_epi8(char(std::min(tolerance, 255)))) {}
+    __m128i operator()(__m128i q) const {
+        const __m128i diff = _mm_or_si128(_mm_subs_epu8(q, ref), _mm_subs_epu8(ref, q));
+        return _mm_cmpeq_epi32(_mm_and_si128(_mm_subs_epu8(diff, tol), _mm_set1_epi32(0x00FFFFFF)),
+                               _mm_setzero_si128());
+    }
+};
+#endif
+
 // Bit i set when pixel i of the n (at most 64) pixels from p matches
 // reference within tolerance, and, with kNotBlack, is not black. Four
 // pixels at a time where the processor allows.
@@ -142,13 +159,11 @@ template <bool kNotBlack> quint64 MatchWord(const QRgb* p, int n, QRgb reference
     int i = 0;
     if (tolerance < 0) return 0;
 #if defined(__SSE2__)
-    const __m128i ref = _mm_set1_epi32(int(reference)), rgb = _mm_set1_epi32(0x00FFFFFF),
-                  zero = _mm_setzero_si128();
-    const __m128i tol = _mm_set1_epi8(char(std::min(tolerance, 255)));
+    const MatchLanes matches(reference, tolerance);
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
         const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i diff = _mm_or_si128(_mm_subs_epu8(q, ref), _mm_subs_epu8(ref, q));
-        __m128i ok = _mm_cmpeq_epi32(_mm_and_si128(_mm_subs_epu8(diff, tol), rgb), zero);
+        __m128i ok = matches(q);
         if constexpr (kNotBlack) ok = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(q, rgb), zero), ok);
         bits |= quint64(unsigned(_mm_movemask_ps(_mm_castsi128_ps(ok)))) << i;
     }
@@ -172,22 +187,6 @@ quint64 ClearWord(const uchar* mask, int n) {
 #endif
     for (; i < n; ++i)
         bits |= quint64(mask[i] == 0) << i;
-    return bits;
-}
-
-// Bit i set when pixel i of the n (at most 64) pixels from p is qRgb(0, 0, 0).
-quint64 BlackWord(const QRgb* p, int n) {
-    quint64 bits = 0;
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i black = _mm_set1_epi32(int(qRgb(0, 0, 0)));
-    for (; i + 4 <= n; i += 4)
-        bits |= quint64(unsigned(_mm_movemask_ps(_mm_castsi128_ps(
-                    _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), black)))))
-                << i;
-#endif
-    for (; i < n; ++i)
-        bits |= quint64(p[i] == qRgb(0, 0, 0)) << i;
     return bits;
 }
 
@@ -386,9 +385,9 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
 namespace {
 
 // Writes next over row y of picture where the two differ, telling before
-// of the span from the first differing pixel to the last first: on a grainy
-// photo a cut-out changes pixels here and there, and one span a row costs
-// less than the unchanged pixels it holds.
+// of the span from the first differing pixel to the last first: where the
+// pictures differ here and there, one span a row costs less than the
+// unchanged pixels it holds.
 void WriteChanges(QImage& picture, int y, const QRgb* next, const BeforeWrite& before) {
     QRgb* line = Line(picture, y);
     const int w = picture.width();
@@ -402,66 +401,65 @@ void WriteChanges(QImage& picture, int y, const QRgb* next, const BeforeWrite& b
     std::memcpy(line + first, next + first, size_t(last - first + 1) * sizeof(QRgb));
 }
 
-} // namespace
-
-// Unchanged pixels past which a colour cut-out starts a new span of a row:
-// a span kept costs a few tens of bytes besides its pixels.
-constexpr int kSpanGap = 64;
-
-bool CutColour(QImage& picture, QRgb colour, int tolerance, bool keep, const CutoutRun& run,
-               const BeforeWrite& before) {
-    if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
-    const int w = picture.width(), h = picture.height();
-    const int words = (w + 63) / 64;
-    // The pixels of a row that become black and are not black yet, 64 at a time.
-    std::vector<quint64> blacken(static_cast<size_t>(words));
-    for (int y = 0; y < h; ++y) {
-        if ((y & 15) == 0) {
-            if (run.cancelled()) return false;
-            run.report(int(qint64(y) * 1000 / h));
-        }
-        QRgb* line = Line(picture, y);
-        int first = w, last = -1;
-        for (int k = 0; k < words; ++k) {
-            const int x0 = k * 64, n = std::min(64, w - x0);
-            const quint64 all = n == 64 ? ~0ull : (1ull << n) - 1;
-            const quint64 match = MatchWord<false>(line + x0, n, colour, tolerance);
-            const quint64 bits = (keep ? ~match : match) & all & ~BlackWord(line + x0, n);
-            blacken[size_t(k)] = bits;
-            if (!bits) continue;
-            first = std::min(first, x0 + std::countr_zero(bits));
-            last = x0 + 63 - std::countl_zero(bits);
-        }
-        // One span from the first pixel to the last, parted only where a
-        // long stretch keeps its colour: a cut-out that changes a few
-        // pixels here and there on a photo keeps those parts of the row.
-        for (int a = first; a <= last;) {
-            int b = a;
-            for (int k = a >> 6; k <= last >> 6; ++k) {
-                const quint64 bits = blacken[size_t(k)];
-                if (!bits || k * 64 + 63 < b) continue;
-                if (k * 64 + std::countr_zero(bits) > b + kSpanGap) break;
-                b = k * 64 + 63 - std::countl_zero(bits);
-            }
-            if (before) before(y, a, b);
-            for (int k = a >> 6; k <= b >> 6; ++k)
-                ForEachRun(blacken[size_t(k)], k * 64,
-                           [line](int x1, int x2) { std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0)); });
-            a = b + 1;
-            while (a <= last && !(blacken[size_t(a >> 6)] >> (a & 63)))
-                a = (a | 63) + 1;
-            if (a <= last) a += std::countr_zero(blacken[size_t(a >> 6)] >> (a & 63));
-        }
-    }
+// Calls band(top, bottom, going) for the rows of a picture h rows of w
+// pixels in bands (InRowBands); going(y), asked before each row, is false
+// once run is cancelled (looked at every 16 rows), and the calling thread
+// reports the rows taken so far as the tool's progress. False when
+// cancelled.
+template <typename Band> bool RowsInBands(int w, int h, const CutoutRun& run, Band band) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> done{0};
+    InRowBands(0, h - 1, w, [&](int top, int bottom) {
+        const auto going = [&](int y) {
+            if ((y - top) % 16) return true;
+            const int rows = done += std::min(16, bottom - y + 1);
+            if (std::this_thread::get_id() == caller) run.report(int(qint64(rows) * 1000 / h));
+            return !run.cancelled();
+        };
+        band(top, bottom, going);
+    });
     if (run.cancelled()) return false;
     run.report(1000);
     return true;
 }
 
+// Pixels in..in + n - 1 of a colour cut-out into out: black where the
+// pixel's match of colour within tolerance differs from keep, the pixel
+// itself elsewhere.
+void CutColourRow(const QRgb* in, QRgb* out, int n, QRgb colour, int tolerance, bool keep) {
+    int x = 0;
+#if defined(__SSE2__)
+    if (tolerance >= 0) {
+        const MatchLanes matches(colour, tolerance);
+        const __m128i flip = _mm_set1_epi32(keep ? 0 : -1), black = _mm_set1_epi32(int(qRgb(0, 0, 0)));
+        for (; x + 4 <= n; x += 4) {
+            const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            const __m128i kept = _mm_xor_si128(matches(q), flip);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             _mm_or_si128(_mm_and_si128(kept, q), _mm_andnot_si128(kept, black)));
+        }
+    }
+#endif
+    for (; x < n; ++x)
+        out[x] = ColourMatches(in[x], colour, tolerance) == keep ? in[x] : qRgb(0, 0, 0);
+}
+
+} // namespace
+
 std::optional<QImage> ColourCutout(const QImage& source, QRgb colour, int tolerance, bool keep,
                                    const CutoutRun& run) {
-    QImage out = AsRgb32(source).copy();
-    if (!CutColour(out, colour, tolerance, keep, run)) return std::nullopt;
+    const QImage src = AsRgb32(source);
+    QImage out = NewCutoutPicture(src.size());
+    uchar* bits = out.bits(); // once: the bands write rows of it at the same time
+    const qsizetype bpl = out.bytesPerLine();
+    const int w = src.width();
+    const bool done = RowsInBands(w, src.height(), run, [&](int top, int bottom, const auto& going) {
+        for (int y = top; y <= bottom && going(y); ++y) {
+            CutColourRow(Line(src, y), reinterpret_cast<QRgb*>(bits + y * bpl), w, colour, tolerance, keep);
+            if (run.shape) run.shape->reshapeRow(out, y);
+        }
+    });
+    if (!done) return std::nullopt;
     return out;
 }
 
@@ -472,103 +470,105 @@ namespace {
 // row and each row computes crossings for the edges that cross it (an active
 // edge list), so the work follows rows + vertices, not rows x vertices. A
 // crossing is computed from the edge's two ends as they stand in the
-// polygon, so every row sees the same values whatever the order of work.
-template <typename RowRuns>
-void PolygonRows(QSize size, const QPolygon& polygon, const CutoutRun& run, RowRuns rowRuns) {
-    const int w = size.width(), h = size.height();
-    const int n = int(polygon.size());
+// polygon, so every row sees the same values whatever the order of work,
+// and bands of rows can be scanned apart.
+class PolygonScan {
+public:
+    PolygonScan(QSize size, const QPolygon& polygon) : m_w(size.width()), m_h(size.height()) {
+        const int n = int(polygon.size());
+        std::vector<int> firstRow;
+        if (n >= 3) {
+            m_edges.reserve(std::size_t(n));
+            for (int i = 0; i < n; ++i) {
+                const QPoint a = polygon[i], b = polygon[(i + 1) % n];
+                if (a.y() == b.y()) continue;
+                // Rows y with y + 0.5 strictly between the ends' y.
+                const int first = std::max(std::min(a.y(), b.y()), 0);
+                const int last = std::min(std::max(a.y(), b.y()) - 1, m_h - 1);
+                if (first > last) continue;
+                m_edges.push_back({a, b, first, last});
+                firstRow.push_back(first);
+            }
+        }
+        // The edges sorted by their first row (a counting sort).
+        m_start.assign(std::size_t(std::max(m_h, 0)) + 1, 0);
+        for (int f : firstRow)
+            ++m_start[std::size_t(f) + 1];
+        for (int y = 0; y < m_h; ++y)
+            m_start[std::size_t(y) + 1] += m_start[std::size_t(y)];
+        m_order.resize(m_edges.size());
+        std::vector<int> next(m_start.begin(), m_start.end() - 1);
+        for (std::size_t e = 0; e < m_edges.size(); ++e)
+            m_order[std::size_t(next[std::size_t(firstRow[e])]++)] = int(e);
+    }
+
+    // Calls rowRuns(y, runs) for rows top..bottom in order, as long as going(y).
+    template <typename Going, typename RowRuns>
+    void rows(int top, int bottom, Going going, RowRuns rowRuns) const {
+        std::vector<int> active;
+        for (std::size_t e = 0; e < m_edges.size(); ++e)
+            if (m_edges[e].first < top && m_edges[e].last >= top) active.push_back(int(e));
+        std::vector<double> xs;
+        std::vector<std::pair<int, int>> runs;
+        for (int y = top; y <= bottom && going(y); ++y) {
+            for (int k = m_start[std::size_t(y)]; k < m_start[std::size_t(y) + 1]; ++k)
+                active.push_back(m_order[std::size_t(k)]);
+            const double yc = y + 0.5;
+            xs.clear();
+            for (int e : active) {
+                const QPoint a = m_edges[std::size_t(e)].a, b = m_edges[std::size_t(e)].b;
+                xs.push_back(a.x() + (yc - a.y()) * double(b.x() - a.x()) / double(b.y() - a.y()));
+            }
+            std::sort(xs.begin(), xs.end());
+            runs.clear();
+            for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+                // Pixel x is inside when its centre x + 0.5 lies in [xs[k], xs[k+1]).
+                const int from = std::max(0, int(std::ceil(xs[k] - 0.5)));
+                const int to = std::min(m_w - 1, int(std::ceil(xs[k + 1] - 0.5)) - 1);
+                if (from <= to) runs.emplace_back(from, to);
+            }
+            rowRuns(y, runs);
+            active.erase(std::remove_if(active.begin(), active.end(),
+                                        [&](int e) { return m_edges[std::size_t(e)].last == y; }),
+                         active.end());
+        }
+    }
+
+private:
     struct Edge {
         QPoint a, b;
-        int last; // the last row whose pixel centres it crosses
+        int first, last; // the rows whose pixel centres it crosses
     };
-    std::vector<Edge> edges;
-    std::vector<int> firstRow;
-    if (n >= 3) {
-        edges.reserve(std::size_t(n));
-        for (int i = 0; i < n; ++i) {
-            const QPoint a = polygon[i], b = polygon[(i + 1) % n];
-            if (a.y() == b.y()) continue;
-            // Rows y with y + 0.5 strictly between the ends' y.
-            const int first = std::max(std::min(a.y(), b.y()), 0);
-            const int last = std::min(std::max(a.y(), b.y()) - 1, h - 1);
-            if (first > last) continue;
-            edges.push_back({a, b, last});
-            firstRow.push_back(first);
-        }
-    }
-    // The edges sorted by their first row (a counting sort).
-    std::vector<int> start(std::size_t(h) + 1, 0);
-    for (int f : firstRow)
-        ++start[std::size_t(f) + 1];
-    for (int y = 0; y < h; ++y)
-        start[std::size_t(y) + 1] += start[std::size_t(y)];
-    std::vector<int> order(edges.size());
-    {
-        std::vector<int> next(start.begin(), start.end() - 1);
-        for (std::size_t e = 0; e < edges.size(); ++e)
-            order[std::size_t(next[std::size_t(firstRow[e])]++)] = int(e);
-    }
-    std::vector<int> active;
-    std::vector<double> xs;
-    std::vector<std::pair<int, int>> runs;
-    for (int y = 0; y < h; ++y) {
-        if ((y & 63) == 0) {
-            if (run.cancelled()) return;
-            run.report(int(qint64(y) * 1000 / h));
-        }
-        for (int k = start[std::size_t(y)]; k < start[std::size_t(y) + 1]; ++k)
-            active.push_back(order[std::size_t(k)]);
-        const double yc = y + 0.5;
-        xs.clear();
-        for (int e : active) {
-            const QPoint a = edges[std::size_t(e)].a, b = edges[std::size_t(e)].b;
-            xs.push_back(a.x() + (yc - a.y()) * double(b.x() - a.x()) / double(b.y() - a.y()));
-        }
-        std::sort(xs.begin(), xs.end());
-        runs.clear();
-        for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
-            // Pixel x is inside when its centre x + 0.5 lies in [xs[k], xs[k+1]).
-            const int from = std::max(0, int(std::ceil(xs[k] - 0.5)));
-            const int to = std::min(w - 1, int(std::ceil(xs[k + 1] - 0.5)) - 1);
-            if (from <= to) runs.emplace_back(from, to);
-        }
-        rowRuns(y, runs);
-        active.erase(std::remove_if(active.begin(), active.end(),
-                                    [&](int e) { return edges[std::size_t(e)].last == y; }),
-                     active.end());
-    }
-}
+    int m_w, m_h;
+    std::vector<Edge> m_edges;
+    std::vector<int> m_start, m_order;
+};
 
 } // namespace
 
-bool CutPolygon(QImage& picture, const QImage& source, const QPolygon& polygon, const CutoutRun& run,
-                const BeforeWrite& before) {
-    if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
-    const QImage src = AsRgb32(source);
-    const int w = picture.width();
-    std::vector<QRgb> next(size_t(std::max(w, 0)));
-    // Each row is made beside the picture, black around the inside runs and
-    // the source in them, and written where it differs.
-    PolygonRows(picture.size(), polygon, run, [&](int y, const std::vector<std::pair<int, int>>& runs) {
-        const QRgb* in = Line(src, y);
-        QRgb* line = next.data();
-        int x = 0;
-        for (const auto& [from, to] : runs) {
-            std::fill(line + x, line + std::max(x, from), qRgb(0, 0, 0));
-            if (to >= x) std::copy(in + std::max(x, from), in + to + 1, line + std::max(x, from));
-            x = std::max(x, to + 1);
-        }
-        std::fill(line + x, line + w, qRgb(0, 0, 0));
-        WriteChanges(picture, y, line, before);
-    });
-    if (run.cancelled()) return false;
-    run.report(1000);
-    return true;
-}
-
 std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygon, const CutoutRun& run) {
-    QImage out = AsRgb32(source).copy();
-    if (!CutPolygon(out, source, polygon, run)) return std::nullopt;
+    const QImage src = AsRgb32(source);
+    QImage out = NewCutoutPicture(src.size());
+    uchar* bits = out.bits(); // once: the bands write rows of it at the same time
+    const qsizetype bpl = out.bytesPerLine();
+    const int w = src.width();
+    const PolygonScan scan(src.size(), polygon);
+    // Each row black around the inside runs and the source in them.
+    const bool done = RowsInBands(w, src.height(), run, [&](int top, int bottom, const auto& going) {
+        scan.rows(top, bottom, going, [&](int y, const std::vector<std::pair<int, int>>& runs) {
+            const QRgb* in = Line(src, y);
+            QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
+            int x = 0;
+            for (const auto& [from, to] : runs) {
+                std::fill(line + x, line + std::max(x, from), qRgb(0, 0, 0));
+                if (to >= x) std::copy(in + std::max(x, from), in + to + 1, line + std::max(x, from));
+                x = std::max(x, to + 1);
+            }
+            std::fill(line + x, line + w, qRgb(0, 0, 0));
+            if (run.shape) run.shape->reshapeRow(out, y);
+        });
+    });
+    if (!done) return std::nullopt;
     return out;
 }
 

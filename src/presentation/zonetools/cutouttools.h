@@ -1,10 +1,11 @@
 #pragma once
 // The picture algorithms of the cut-out editor, free of any window so that a
-// worker thread runs them. Every removed pixel becomes pure black. The tools
-// change a picture in place and tell a BeforeWrite of each row they change,
-// once, from its first changed pixel to its last, just before they write
-// it, so that an undo level can keep the old pixels in one piece a row; a
-// cancelled tool leaves its partial work, which that level takes back.
+// worker thread runs them. Every removed pixel becomes pure black. The fills
+// and the eraser change a picture in place and tell a BeforeWrite of each
+// row they change, once, from its first changed pixel to its last, just
+// before they write it, so that an undo level can keep the old pixels in
+// one piece a row; a cancelled tool leaves its partial work, which that
+// level takes back.
 // Pictures are RGB32; masks hold one byte per pixel, row after row,
 // non-zero for a kept pixel.
 
@@ -19,11 +20,17 @@
 
 namespace vellumo::presentation::zonetools {
 
+class CutoutShape;
+
 // What a running algorithm checks and reports: it stops, returning nothing,
 // soon after cancel is raised; progress receives 0..1000 now and then.
 struct CutoutRun {
     const std::atomic<bool>* cancel = nullptr;
     std::function<void(int permille)> progress;
+    // The preview's shape, which a cut-out then takes from its new picture
+    // row by row as it writes it, when the preview is to show that picture
+    // (the shape has its size; nothing else reads the shape meanwhile).
+    CutoutShape* shape = nullptr;
 
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
     void report(int permille) const {
@@ -61,19 +68,19 @@ struct ContiguousResult {
 std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint seed, int tolerance, bool keep,
                                                  QByteArray keepMask, const CutoutRun& run = {});
 
+// The cut-outs make a new picture in one pass over source, in bands of
+// rows on a few threads (InRowBands), or nothing when cancelled: a cut-out
+// changes most of a picture, whose old value an undo level keeps whole. Each
+// row written gives its shape to run.shape, when there is one.
+
 // Keep mode blackens every pixel that does not match colour within
 // tolerance; erase mode every pixel that does.
-bool CutColour(QImage& picture, QRgb colour, int tolerance, bool keep, const CutoutRun& run = {},
-               const BeforeWrite& before = {});
 std::optional<QImage> ColourCutout(const QImage& source, QRgb colour, int tolerance, bool keep,
                                    const CutoutRun& run = {});
 
-// The picture becomes source with every pixel outside the polygon black: the
-// even-odd inside of the polygon (vertices in pixel corners, closing
-// itself), where a pixel is inside when its centre is. Only pixels that
-// differ are written; the time follows rows + vertices.
-bool CutPolygon(QImage& picture, const QImage& source, const QPolygon& polygon, const CutoutRun& run = {},
-                const BeforeWrite& before = {});
+// Source with every pixel outside the polygon black: the even-odd inside of
+// the polygon (vertices in pixel corners, closing itself), where a pixel is
+// inside when its centre is. The time follows rows + vertices.
 std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygon, const CutoutRun& run = {});
 
 // The picture becomes source (of the same size), written where they differ.

@@ -14,6 +14,7 @@
 #include "pagedriver.h"
 
 #include "exercise/project/dd_declarations.h"
+#include "shell/freedmemory.h"
 #include "shell/scrambler.h"
 
 #include <QGuiApplication>
@@ -23,6 +24,7 @@
 using namespace vellumo;
 
 int main(int argc, char** argv) {
+    shell::ReuseFreedMemory();
     testing::UseOffscreenUnlessSet();
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

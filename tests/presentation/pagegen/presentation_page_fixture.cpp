@@ -14,6 +14,7 @@
 
 #include "pagedriver.h"
 #include "pagefixtures.h"
+#include "shell/freedmemory.h"
 #include "sounds.h"
 #include "testutil.h"
 
@@ -140,6 +141,7 @@ int writeWorkingFolder(PresentationProject& project, const QString& fixture, con
 } // namespace
 
 int main(int argc, char** argv) {
+    vellumo::shell::ReuseFreedMemory();
     vellumo::testing::UseOffscreenUnlessSet();
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();

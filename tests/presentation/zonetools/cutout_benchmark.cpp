@@ -11,9 +11,14 @@
 //   clock: a fill against OpenCV's floodFill at the same seed and tolerance
 //   on a copy of the same picture, the copy included (a plain scan-line
 //   fill without OpenCV); a cut-out against one pass over the picture; a
-//   stroke against drawing it on a copy already made;
+//   stroke against drawing it on a copy already made. The floors write
+//   into memory the process has used before, and so do the steps that
+//   follow them (the floors give theirs back); the first step is also
+//   timed in memory the process has not used since it gave its free
+//   memory back, against its floor in memory new to it as well;
 // - the slowest step's clock at most 1.5 times its processor time (the
-//   window's thread and the tool's worker) plus 20 ms;
+//   window's thread, the tool's worker and the bands it hands out) plus
+//   20 ms;
 // - every undo under 20 ms of processor time and 50 ms on the clock, and
 //   bit for bit the state before its step;
 // - the session's peak resident memory above what the process held before
@@ -25,6 +30,7 @@
 #include "presentation/zonetools/cutoutsession.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "residentmemory.h"
+#include "shell/freedmemory.h"
 #include "shell/messages.h"
 #include "threadtime.h"
 
@@ -97,24 +103,46 @@ template <typename Call> double MedianMs(Call call) {
     return ms[1];
 }
 
+// Where a floor writes: into memory the process has used before (its
+// output touched once, then timed as the median of three), or into memory
+// new to it, asking for large pages as the steps' new pictures do (timed
+// once).
+enum class Memory { Used, New };
+
+// A picture of this size whose memory is new to the process unless freed
+// memory serves it, not written yet.
+QImage UnwrittenPicture(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    shell::AdviseLargePages(picture.bits(), size_t(picture.sizeInBytes()));
+    return picture;
+}
+
+template <typename Call> double FloorMs(Memory memory, Call call) {
+    return memory == Memory::New ? Timed(call).ms : MedianMs(call);
+}
+
 // The floor of an erase fill: the fill a library makes on a copy of the
 // picture (the copy the author's undo needs included).
-double FillFloorMs(const QImage& picture, QPoint seed) {
+double FillFloorMs(const QImage& picture, QPoint seed, Memory memory) {
 #ifdef VELLUMO_WITH_OPENCV
     const cv::Mat bgra(picture.height(), picture.width(), CV_8UC4, const_cast<uchar*>(picture.constBits()),
                        size_t(picture.bytesPerLine()));
     cv::Mat bgr;
     cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
-    cv::Mat copy = bgr.clone(); // touched once, as memory the process has used before
-    return MedianMs([&] {
+    cv::Mat copy(bgr.size(), bgr.type());
+    if (memory == Memory::New)
+        shell::AdviseLargePages(copy.data, copy.total() * copy.elemSize());
+    else
+        bgr.copyTo(copy); // touched once, as memory the process has used before
+    return FloorMs(memory, [&] {
         bgr.copyTo(copy);
         const cv::Scalar range(kTolerance, kTolerance, kTolerance);
         cv::floodFill(copy, cv::Point(seed.x(), seed.y()), cv::Scalar(0, 0, 0), nullptr, range, range,
                       4 | cv::FLOODFILL_FIXED_RANGE);
     });
 #else
-    QImage copy = picture.copy();
-    return MedianMs([&] {
+    QImage copy = memory == Memory::New ? UnwrittenPicture(picture.size()) : picture.copy();
+    return FloorMs(memory, [&] {
         std::memcpy(copy.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
         EraseContiguous(copy, seed, kTolerance);
     });
@@ -122,11 +150,12 @@ double FillFloorMs(const QImage& picture, QPoint seed) {
 }
 
 // One pass over the picture: every pixel read and written.
-double PassFloorMs(const QImage& picture) {
-    QImage out = picture.copy();
-    return MedianMs([&] {
+double PassFloorMs(const QImage& picture, Memory memory) {
+    QImage out = memory == Memory::New ? UnwrittenPicture(picture.size()) : picture.copy();
+    uchar* bits = out.bits();
+    return FloorMs(memory, [&] {
         for (int y = 0; y < picture.height(); ++y)
-            std::memcpy(out.scanLine(y), picture.constScanLine(y), size_t(picture.width()) * 4);
+            std::memcpy(bits + y * out.bytesPerLine(), picture.constScanLine(y), size_t(picture.width()) * 4);
     });
 }
 
@@ -138,9 +167,9 @@ std::vector<QPoint> StrokePoints(int i) {
     return points;
 }
 
-double StrokeFloorMs(const QImage& picture, int i) {
-    QImage copy = picture.copy();
-    return MedianMs([&] {
+double StrokeFloorMs(const QImage& picture, int i, Memory memory) {
+    QImage copy = memory == Memory::New ? UnwrittenPicture(picture.size()) : picture.copy();
+    return FloorMs(memory, [&] {
         std::memcpy(copy.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
         for (const QPoint p : StrokePoints(i))
             StampEraser(copy, p, 20, EraserCircle);
@@ -165,12 +194,22 @@ struct Figures {
     qint64 levelsPeak = 0, peak = 0;
 };
 
+// With Used floors, each step's floor is timed before it, in memory the
+// process has used before; the floor gives it back and the step lands in it
+// too. With New, only the first step is timed, in memory the process has
+// not used since it gave its free memory back, and then its floor on the
+// picture it started from, in memory new to the process as well.
+enum class Floors { None, Used, New };
+
 // One session of ten steps of a kind, as the window calls the session; with
-// floors, each step's floor is timed before it (and the floors' own pictures
-// then count in the peak: the peak is taken from a session without them).
-Figures RunSession(const QImage& picture, Kind kind, bool floors) {
+// floors, the floors' own pictures count in the peak: the peak is taken from
+// a session without them.
+Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
     Figures f;
-    vellumo::testing::ReleaseFreeMemory();
+    // Memory given back to the system stays with the allocator, which may
+    // hand it out before what a floor has just freed: the steps timed after
+    // floors find the process as it keeps its memory.
+    if (floors != Floors::Used) vellumo::testing::ReleaseFreeMemory();
     const bool peakKnown = vellumo::testing::RestartResidentPeak();
     const qint64 before = vellumo::testing::ResidentBytes("VmRSS:");
     {
@@ -197,6 +236,7 @@ Figures RunSession(const QImage& picture, Kind kind, bool floors) {
             double floorMs = 0;
             std::string name;
             std::function<void()> act;
+            std::function<double(const QImage&, Memory)> floorOf;
             if (kind == Kind::Fills) {
                 // Seeds on a 4 x 3 grid over the picture, in a scattered order.
                 const int cell = (i * 5) % 12;
@@ -205,14 +245,14 @@ Figures RunSession(const QImage& picture, Kind kind, bool floors) {
                 for (qint64 at = qint64(seed.y()) * kSize.width() + seed.x();
                      IsBlackPixel(shown.pixel(seed)) && at < qint64(kSize.width()) * kSize.height(); at += 7)
                     seed = QPoint(int(at % kSize.width()), int(at / kSize.width()));
-                if (measure && floors) floorMs = FillFloorMs(shown, seed);
+                floorOf = [seed](const QImage& p, Memory m) { return FillFloorMs(p, seed, m); };
                 name = "erase fill at " + std::to_string(seed.x()) + "," + std::to_string(seed.y());
                 act = [&s, seed] {
                     s.press(Qt::LeftButton, seed);
                     s.release(Qt::LeftButton, seed);
                 };
             } else if (kind == Kind::Cutouts) {
-                if (measure && floors) floorMs = PassFloorMs(shown);
+                floorOf = PassFloorMs;
                 if (i % 3 == 2) {
                     name = "cut along the outline";
                     act = [&s] { s.polygonCutout(); };
@@ -224,7 +264,7 @@ Figures RunSession(const QImage& picture, Kind kind, bool floors) {
                     act = [&s] { s.go(); };
                 }
             } else {
-                if (measure && floors) floorMs = StrokeFloorMs(shown, i);
+                floorOf = [i](const QImage& p, Memory m) { return StrokeFloorMs(p, i, m); };
                 name = "eraser stroke";
                 act = [&s, i] {
                     const std::vector<QPoint> points = StrokePoints(i);
@@ -234,18 +274,28 @@ Figures RunSession(const QImage& picture, Kind kind, bool floors) {
                     s.release(Qt::LeftButton, points.back());
                 };
             }
+            if (measure && floors == Floors::Used) floorMs = floorOf(shown, Memory::Used);
+            const QImage before = measure && floors == Floors::New ? shown.copy() : QImage();
             double toolCpuMs = 0;
+            const long faultsBefore = vellumo::testing::ProcessPageFaults();
+            const double processBefore = vellumo::testing::ProcessSeconds();
             const CallTime t = Timed([&] {
                 const double toolBefore = s.toolSeconds();
                 act();
                 s.waitForTool();
                 if (s.toolSeconds() != toolBefore) toolCpuMs = s.toolSeconds() * 1e3;
             });
+            // Every thread of the step: the window's, the tool's worker and
+            // the bands it hands out (nothing else runs meanwhile).
+            const double processMs = (vellumo::testing::ProcessSeconds() - processBefore) * 1e3;
+            const long faults = vellumo::testing::ProcessPageFaults() - faultsBefore;
             if (!measure) return;
-            const CallTime both{t.ms, t.cpuMs + toolCpuMs};
+            if (floors == Floors::New) floorMs = floorOf(before, Memory::New);
+            const CallTime both{t.ms, processMs};
             if (qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
-                std::printf("step %d %s: clock %.1f main cpu %.1f tool cpu %.1f floor %.1f\n", i,
-                            name.c_str(), t.ms, t.cpuMs, toolCpuMs, floorMs);
+                std::printf(
+                    "step %d %s: clock %.1f main cpu %.1f tool cpu %.1f all cpu %.1f faults %ld floor %.1f\n",
+                    i, name.c_str(), t.ms, t.cpuMs, toolCpuMs, processMs, faults, floorMs);
             const double ratio = t.ms / floorMs;
             if (i == 0) f.firstVsFloor = ratio;
             if (ratio > f.worstVsFloor) {
@@ -265,6 +315,10 @@ Figures RunSession(const QImage& picture, Kind kind, bool floors) {
         };
         std::vector<size_t> states;
         for (int i = 0; i < 10; ++i) {
+            if (floors == Floors::New) {
+                step(0, true);
+                break;
+            }
             states.push_back(StateHash(s));
             step(i, true);
             undo(states.back()); // Ctrl+Z at once
@@ -298,11 +352,15 @@ void BM_EditorSession(benchmark::State& state) {
         }
         return;
     }
-    RunSession(picture, kind, false); // the first session also pays for what the process keeps once
+    RunSession(picture, kind, Floors::None); // the first session also pays for what the process keeps once
     Figures f;
+    double newMemoryFirstVsFloor = 0;
     for (auto _ : state) {
-        f = RunSession(picture, kind, true);
-        const Figures memory = RunSession(picture, kind, false);
+        f = RunSession(picture, kind, Floors::Used);
+        const Figures memory = RunSession(picture, kind, Floors::None);
+        // The first click after the editor opens in a process that has
+        // freed nothing yet.
+        newMemoryFirstVsFloor = RunSession(picture, kind, Floors::New).firstVsFloor;
         f.peak = memory.peak;
         f.levelsPeak = memory.levelsPeak;
         f.wrong += memory.wrong;
@@ -313,6 +371,8 @@ void BM_EditorSession(benchmark::State& state) {
     std::printf("\n%s, %s (load %.1f):\n", real ? "real photo" : "photo-like picture", kinds[int(kind)],
                 LoadAverage());
     Print("first step / its floor (clock)", f.firstVsFloor, "<=", 1.2, f.firstVsFloor <= 1.2);
+    Print("the same in memory new to the process", newMemoryFirstVsFloor, "<=", 1.2,
+          newMemoryFirstVsFloor <= 1.2);
     Print(("worst step / its floor (" + f.worstStep + ")").c_str(), f.worstVsFloor, "<=", 1.2,
           f.worstVsFloor <= 1.2);
     const double clockGoal = 1.5 * f.slowestStep.cpuMs + 20;
@@ -327,6 +387,7 @@ void BM_EditorSession(benchmark::State& state) {
     Print("session peak MB vs 2 pictures + levels", peakMb, "<=", 2 * pictureMb + levelsMb,
           peakMb <= 2 * pictureMb + levelsMb);
     state.counters["first_vs_floor"] = f.firstVsFloor;
+    state.counters["new_memory_first_vs_floor"] = newMemoryFirstVsFloor;
     state.counters["worst_vs_floor"] = f.worstVsFloor;
     state.counters["slowest_step_ms"] = f.slowestStep.ms;
     state.counters["slowest_step_cpu_ms"] = f.slowestStep.cpuMs;
@@ -359,7 +420,7 @@ void BM_EraseFillInPlace(benchmark::State& state) {
         work = std::move(p.working);
         state.ResumeTiming();
     }
-    state.counters["floor_ms"] = FillFloorMs(picture, seed);
+    state.counters["floor_ms"] = FillFloorMs(picture, seed, Memory::Used);
 }
 
 void BM_TransparencyPreview(benchmark::State& state) {

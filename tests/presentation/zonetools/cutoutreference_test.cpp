@@ -1,6 +1,7 @@
 // The cut-out tools built for large pictures (the contiguous fill, the
-// polygon cut-out and the undo levels) against plain references written
-// here, pixel for pixel, on many small random pictures.
+// polygon and colour cut-outs and the undo levels) against plain references
+// written here, pixel for pixel, on many small random pictures and a few
+// large ones.
 
 #include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutouttools.h"
@@ -163,10 +164,36 @@ TEST(CutoutReference, PolygonCutoutMatchesTheDefinition) {
         const auto got = PolygonCutout(source, polygon);
         ASSERT_TRUE(got);
         ASSERT_EQ(*got, expected);
-        // In place over another picture: only the pixels that differ change.
-        QImage inPlace = source.copy();
-        inPlace.fill(qRgb(9, 9, 9));
-        ASSERT_TRUE(CutPolygon(inPlace, source, polygon));
-        ASSERT_EQ(inPlace, expected);
+    }
+}
+
+// Pictures of several million pixels are cut in bands of rows, each band
+// on a thread of its own starting from its first row: the edges that cross
+// a band's first row, the colours on either side of a band's edge, come
+// out as the definitions say.
+TEST(CutoutReference, LargePicturesCutInBandsMatchTheDefinitions) {
+    QRandomGenerator random(11);
+    const int w = 2100, h = 2000;
+    const QImage source = randomPicture(random, w, h);
+    for (int round = 0; round < 3; ++round) {
+        QPolygon polygon;
+        for (int i = 0; i < 40; ++i)
+            polygon << QPoint(int(random.bounded(w + 200)) - 100, int(random.bounded(h + 200)) - 100);
+        SCOPED_TRACE(round);
+        const auto got = PolygonCutout(source, polygon);
+        ASSERT_TRUE(got);
+        ASSERT_EQ(*got, referencePolygonCutout(source, polygon));
+    }
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        const QRgb colour = qRgb(205, 6, 4);
+        const auto got = ColourCutout(source, colour, 8, keep);
+        ASSERT_TRUE(got);
+        QImage expected = source.copy();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (ColourMatches(source.pixel(x, y), colour, 8) != keep)
+                    expected.setPixel(x, y, qRgb(0, 0, 0));
+        ASSERT_EQ(*got, expected);
     }
 }

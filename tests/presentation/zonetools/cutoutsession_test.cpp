@@ -15,7 +15,9 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 using namespace vellumo;
@@ -872,4 +874,71 @@ TEST_F(CutoutSessionTest, AStoppedFillLeavesEverythingAsItWas) {
         EXPECT_EQ(s.keepMask(), mask);
         EXPECT_EQ(s.undoLevels(), levels);
     }
+}
+
+namespace {
+
+// The preview shows the checkerboard exactly where the picture shown is
+// black.
+bool previewFollowsThePicture(const CutoutSession& s) {
+    const QImage& shown = s.display();
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (s.previewShape().black(x, y) != IsBlackPixel(shown.pixel(x, y))) return false;
+    return true;
+}
+
+} // namespace
+
+// A cut-out gives the preview the shape of its new picture as it writes it,
+// band by band on a picture of a few million pixels; a stopped cut-out and
+// an Annuler leave it the shape of the picture they give back; with the
+// preview off it keeps the shape it had.
+TEST_F(CutoutSessionTest, ThePreviewTakesTheShapeOfEachCutout) {
+    CutoutOpening o = opening();
+    o.reference = grainyPicture(QSize(2000, 1100));
+    o.outline = QPolygon({QPoint(100, 50), QPoint(1900, 300), QPoint(900, 1050)});
+    CutoutSession s(o);
+    cutoutShared().CutOutTolerance = 60;
+    s.setContiguous(false);
+    s.colourChosen(qRgb(100, 100, 95));
+    const std::pair<const char*, std::function<void()>> cutouts[] = {
+        {"keep colour", [&] { s.go(); }},
+        {"erase colour",
+         [&] {
+             s.switchKeepErase();
+             s.go();
+         }},
+        {"outline", [&] { s.polygonCutout(); }},
+    };
+    for (const auto& [name, cut] : cutouts) {
+        const QImage before = s.display().copy();
+        cut();
+        s.waitForTool();
+        EXPECT_FALSE(s.display() == before) << name;
+        EXPECT_TRUE(previewFollowsThePicture(s)) << name;
+    }
+    const QImage cut = s.display().copy();
+    const auto letGo = s.holdToolThread();
+    s.polygonCutout();
+    s.stop();
+    letGo();
+    s.waitForTool();
+    EXPECT_TRUE(s.display() == cut);
+    EXPECT_TRUE(previewFollowsThePicture(s));
+
+    s.setTransparencyActive(false);
+    s.colourChosen(qRgb(200, 60, 95));
+    s.go();
+    s.waitForTool();
+    EXPECT_FALSE(s.display() == cut);
+    for (int y = 0; y < cut.height(); ++y)
+        for (int x = 0; x < cut.width(); ++x)
+            ASSERT_EQ(s.previewShape().black(x, y), IsBlackPixel(cut.pixel(x, y))) << x << "," << y;
+    s.setTransparencyActive(true);
+    s.undo();
+    EXPECT_TRUE(s.display() == cut);
+    EXPECT_TRUE(previewFollowsThePicture(s));
+    s.undo();
+    EXPECT_TRUE(previewFollowsThePicture(s));
 }

@@ -185,10 +185,13 @@ TEST(CutoutUndo, ALevelCostsWhatItsStepChanged) {
     EXPECT_EQ(p.working, combed);
 }
 
-// The session's steps and Annulers write in the working picture itself: its
-// memory stays the same from the first step to the last undo, and eleven
-// levels of fills, cut-outs and strokes hold what those steps changed.
-TEST(CutoutUndo, StepsAndAnnulersChangeTheWorkingPictureInPlace) {
+// The session's fills, strokes and Annulers write in the working picture
+// itself, and a cut-out, which changes most of it, makes a new one whose
+// level keeps the old one whole: the working picture's memory changes only
+// at a cut-out and comes back with its Annuler, and eleven levels of fills,
+// cut-outs and strokes hold what the fills and strokes changed and the
+// pictures the cut-outs replaced.
+TEST(CutoutUndo, StepsWriteInPlaceAndCutoutsKeepTheOldPictureWhole) {
     cutoutShared() = CutoutSharedState();
     shell::ScriptedMessages script;
     shell::ScopedMessageService use(&script);
@@ -197,39 +200,48 @@ TEST(CutoutUndo, StepsAndAnnulersChangeTheWorkingPictureInPlace) {
     opening.outline = QPolygon({QPoint(10, 10), QPoint(790, 40), QPoint(400, 590)});
     CutoutSession s(opening);
     cutoutShared().CutOutTolerance = 20;
-    const uchar* memory = s.working().constBits();
-    std::vector<QImage> shown;
-    const auto step = [&](auto act) {
-        shown.push_back(s.display().copy());
+    struct Before {
+        QImage shown;
+        const uchar* memory;
+        bool cutout;
+    };
+    std::vector<Before> steps;
+    const auto step = [&](bool cutout, auto act) {
+        steps.push_back({s.display().copy(), s.working().constBits(), cutout});
         act();
         s.waitForTool();
-        EXPECT_EQ(s.working().constBits(), memory) << shown.size();
+        EXPECT_EQ(s.working().constBits() != steps.back().memory, cutout) << steps.size();
     };
     if (s.keepMode()) s.switchKeepErase();
     for (const QPoint seed : {QPoint(20, 20), QPoint(420, 320), QPoint(700, 500), QPoint(100, 500)})
-        step([&] {
+        step(false, [&] {
             s.press(Qt::LeftButton, seed);
             s.release(Qt::LeftButton, seed);
         });
     s.setContiguous(false);
     s.colourChosen(opening.reference.pixel(300, 200));
-    step([&] { s.go(); });
-    step([&] { s.polygonCutout(); });
+    step(true, [&] { s.go(); });
+    step(true, [&] { s.polygonCutout(); });
     s.setEraserMode(true);
     for (int k = 0; k < 5; ++k)
-        step([&] {
+        step(false, [&] {
             s.press(Qt::LeftButton, QPointF(50 + k * 100, 100));
             for (int x = 0; x < 200; x += 5)
                 s.move(QPointF(50 + k * 100 + x, 100 + x), Qt::LeftButton);
             s.release(Qt::LeftButton, QPointF(250 + k * 100, 300));
         });
     EXPECT_EQ(s.undoLevels(), 11);
-    // What the eleven steps changed, each row from its first changed pixel
-    // to its last, with a little room for the bookkeeping.
-    qint64 spanned = 0;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const QImage& before = shown[i];
-        const QImage& after = i + 1 < shown.size() ? shown[i + 1] : s.display();
+    // What the fills and strokes changed, each row from its first changed
+    // pixel to its last, with a little room for the bookkeeping, and the
+    // cut-outs' old pictures.
+    qint64 spanned = 0, replaced = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const QImage& before = steps[i].shown;
+        const QImage& after = i + 1 < steps.size() ? steps[i + 1].shown : s.display();
+        if (steps[i].cutout) {
+            replaced += before.sizeInBytes();
+            continue;
+        }
         for (int y = 0; y < before.height(); ++y) {
             int first = -1, last = -1;
             for (int x = 0; x < before.width(); ++x)
@@ -240,12 +252,12 @@ TEST(CutoutUndo, StepsAndAnnulersChangeTheWorkingPictureInPlace) {
             if (first >= 0) spanned += last - first + 1;
         }
     }
-    EXPECT_LE(s.undoBytes(), spanned * 4 * 12 / 10 + 64 * 1024);
-    while (!shown.empty()) {
+    EXPECT_LE(s.undoBytes(), replaced + spanned * 4 * 12 / 10 + 64 * 1024);
+    while (!steps.empty()) {
         s.undo();
-        EXPECT_TRUE(s.display() == shown.back()) << shown.size();
-        EXPECT_EQ(s.working().constBits(), memory) << shown.size();
-        shown.pop_back();
+        EXPECT_TRUE(s.display() == steps.back().shown) << steps.size();
+        EXPECT_EQ(s.working().constBits(), steps.back().memory) << steps.size();
+        steps.pop_back();
     }
     EXPECT_EQ(s.undoLevels(), 0);
     EXPECT_TRUE(s.display() == opening.reference);
@@ -275,13 +287,12 @@ TEST(CutoutUndo, AnAnnulerWhileAToolRunsTakesItsStepBackWhenItEnds) {
     EXPECT_TRUE(script.messages.empty());
 }
 
-// On a grainy picture a tool changes pixels here and there in a row: it
+// On a grainy picture a fill changes pixels here and there in a row: it
 // tells its level each row in one piece, from its first changed pixel to
-// its last, parted at most where a long stretch stays unchanged, so that
-// keeping and giving back cost one copy a row, not one a run.
+// its last, so that keeping and giving back cost one copy a row, not one a
+// run.
 TEST(CutoutUndo, EachToolKeepsARowInOnePiece) {
     const QImage grainy = vellumo::testing::photoLikePicture(QSize(400, 300), 5);
-    const QPolygon outline({QPoint(10, 10), QPoint(390, 40), QPoint(200, 290)});
     using Tool = std::function<bool(CutoutPictures&, const BeforeWrite&)>;
     const std::vector<std::pair<const char*, Tool>> tools = {
         {"erase fill",
@@ -292,18 +303,6 @@ TEST(CutoutUndo, EachToolKeepsARowInOnePiece) {
          [](CutoutPictures& p, const BeforeWrite& before) {
              return KeepContiguous(p.working, QPoint(200, 150), 60, p.keepMask, p.display, {}, before)
                         .value_or(0) > 1000;
-         }},
-        {"keep colour",
-         [&](CutoutPictures& p, const BeforeWrite& before) {
-             return CutColour(p.working, grainy.pixel(200, 150), 40, true, {}, before);
-         }},
-        {"erase colour",
-         [&](CutoutPictures& p, const BeforeWrite& before) {
-             return CutColour(p.working, grainy.pixel(200, 150), 40, false, {}, before);
-         }},
-        {"polygon",
-         [&](CutoutPictures& p, const BeforeWrite& before) {
-             return CutPolygon(p.working, grainy, outline, {}, before);
          }},
     };
     for (const auto& [name, tool] : tools) {

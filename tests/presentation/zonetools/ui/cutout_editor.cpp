@@ -6,6 +6,7 @@
 // step and each undo took on the clock.
 
 #include "presentation/zonetools/ui/CT_Detourage.h"
+#include "shell/freedmemory.h"
 #include "shell/pictures.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ protected:
 } // namespace
 
 int main(int argc, char** argv) {
+    vellumo::shell::ReuseFreedMemory();
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: cutout_editor PICTURE\n");
