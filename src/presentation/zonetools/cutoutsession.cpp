@@ -53,20 +53,18 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
             // reference picture, and a save is refused.
             shell::ShowMessage(linked, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
                                m_frame);
-        } else if (opening.gate && !opening.gate->ownWorkFolder()) {
-            // Nothing of another's folder is read nor written: the editor
-            // starts from the reference picture, and a save is refused.
+        } else if (!opening.gate || !opening.gate->ownWorkFolder()) {
+            // Nothing of another's folder is read nor written, nor of a
+            // folder no gate vouches for: the editor starts from the
+            // reference picture, and a save is refused.
             m_foreignWorkFolder = opening.workFolder;
         } else {
             // Only this zone's own temporary files: the other zones' work
             // copies and the converter's files are none of the editor's
             // business.
             RemoveCutoutTempFiles(*m_paths);
-            // Read only as a gate opened it: without the presentation's,
-            // the gate of a project that is its author's own doing.
-            shell::ProjectFileGate own;
-            own.beginNew();
-            zonePicture = OpenZonePicture(opening.gate ? *opening.gate : own, *m_paths);
+            // Read only as the presentation's gate opened it.
+            zonePicture = OpenZonePicture(*opening.gate, *m_paths);
         }
     }
     // The working picture is the editor's own, changed in place by every

@@ -51,8 +51,8 @@ struct CutoutOpening {
     int eraserSlider = 5;
     // The gate of the presentation: its zone picture is read only from the
     // file the gate opened, and nothing is written in a working folder that
-    // is not the project's own. None: the author's own doing (still never
-    // read through a link).
+    // is not the project's own. Without one, nothing of the working folder
+    // is read nor written.
     const shell::ProjectFileGate* gate = nullptr;
 };
 

@@ -49,7 +49,9 @@ protected:
         cutoutShared() = CutoutSharedState();
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("img"));
+        own.beginNew();
     }
+    // As the window opens it, with the gate of a presentation made here.
     CutoutOpening opening(const QString& title = QStringLiteral("Lac"), const QString& pictureFile = {}) {
         CutoutOpening o;
         o.workFolder = dir.path();
@@ -57,11 +59,13 @@ protected:
         o.pictureFile = pictureFile;
         o.reference = reference();
         o.outline = QPolygon({QPoint(0, 0), QPoint(3, 0), QPoint(3, 3)});
+        o.gate = &own;
         return o;
     }
     QString img(const QString& name) const { return dir.path() + QStringLiteral("/img/") + name; }
 
     QTemporaryDir dir;
+    shell::ProjectFileGate own;
     shell::ScriptedMessages script;
     shell::ScopedMessageService use{&script};
 };
@@ -279,8 +283,8 @@ TEST_F(CutoutSessionTest, NeverWritesThroughALinkedImgFolder) {
 
 // A zone picture that is a link (to a private picture), or one the gate of
 // its project does not let be read (a working folder that is not the
-// project's own): the editor neither copies nor loads it, and starts from
-// the reference picture. In the folder not its own a save is refused too.
+// project's own, or no gate at all): the editor neither copies nor loads
+// it, and starts from the reference picture. There a save is refused too.
 TEST_F(CutoutSessionTest, NeverReadsAZonePictureThroughALinkOrUnaskedByTheGate) {
     ASSERT_TRUE(shell::EncoderLibraryState().loaded);
     const QString secret = dir.path() + QStringLiteral("/prive.png");
@@ -299,13 +303,17 @@ TEST_F(CutoutSessionTest, NeverReadsAZonePictureThroughALinkOrUnaskedByTheGate) 
     shell::ProjectFileGate gate;
     gate.begin(dir.path(), received.path() + QStringLiteral("/recu.vpb"));
     ASSERT_FALSE(gate.ownWorkFolder());
-    CutoutOpening foreign = opening(QStringLiteral("Lac"), QStringLiteral("Lac.png"));
-    foreign.gate = &gate;
-    CutoutSession session(foreign);
-    EXPECT_EQ(session.display(), reference());
-    EXPECT_FALSE(QFile::exists(img(QStringLiteral("~Lac.png"))));
-    EXPECT_FALSE(session.save());
-    EXPECT_EQ(QImage(img(QStringLiteral("Lac.png"))).convertToFormat(QImage::Format_RGB32), zone);
+    const shell::ProjectFileGate* const withholding[] = {&gate, nullptr};
+    for (const shell::ProjectFileGate* withheld : withholding) {
+        SCOPED_TRACE(withheld ? "working folder not the project's own" : "no gate");
+        CutoutOpening foreign = opening(QStringLiteral("Lac"), QStringLiteral("Lac.png"));
+        foreign.gate = withheld;
+        CutoutSession session(foreign);
+        EXPECT_EQ(session.display(), reference());
+        EXPECT_FALSE(QFile::exists(img(QStringLiteral("~Lac.png"))));
+        EXPECT_FALSE(session.save());
+        EXPECT_EQ(QImage(img(QStringLiteral("Lac.png"))).convertToFormat(QImage::Format_RGB32), zone);
+    }
 }
 
 TEST(CutoutTolerance, SliderMappingAndInclusivePredicate) {

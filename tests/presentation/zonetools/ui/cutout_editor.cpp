@@ -6,6 +6,7 @@
 // step and each undo took on the clock.
 
 #include "presentation/zonetools/ui/CT_Detourage.h"
+#include "shell/filegate.h"
 #include "shell/freedmemory.h"
 #include "shell/pictures.h"
 
@@ -53,8 +54,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTemporaryDir folder;
+    // The folder is the editor's own, as a presentation made here.
+    vellumo::shell::ProjectFileGate own;
+    own.beginNew();
     CutoutOpening opening;
     opening.workFolder = folder.path();
+    opening.gate = &own;
     opening.title = QStringLiteral("zone");
     opening.reference = *picture;
     const int w = picture->width(), h = picture->height();
