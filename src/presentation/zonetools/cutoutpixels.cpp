@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vellumo::presentation::zonetools {
 
@@ -23,10 +26,11 @@ QImage NewCutoutPicture(QSize size) {
 }
 
 void InRowBands(int first, int last, int rowPixels, const std::function<void(int first, int last)>& work) {
-    // Four threads read a picture about four times as fast as one; past
-    // that the memory gives little more.
+    // A pass that reads, works out and writes every pixel keeps a processor
+    // busy more than it waits for the memory: one thread for each processor
+    // up to eight, whose share grows with their number on a busy machine.
     constexpr qint64 kThreadPixels = 1 << 20;
-    constexpr unsigned kMaxThreads = 4;
+    constexpr unsigned kMaxThreads = 8;
     // Each thread's share in a few bands taken in turn: a thread the system
     // holds back leaves the bands it has not begun to the others.
     constexpr int kBandsPerThread = 4;
@@ -114,10 +118,29 @@ void CutoutShape::reshape(const QImage& picture, QRect area) {
     });
 }
 
-void CutoutShape::shapeWords(const QImage& picture, int y, int first, int last) {
-    const int w = picture.width();
-    const QRgb* line = Line(picture, y);
-    quint64* row = m_bits.data() + size_t(y) * size_t(m_rowWords);
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels at a time, on processors that can.
+__attribute__((target("avx2"))) void ShapeWordsWide(const QRgb* line, int w, quint64* row, int first, int last) {
+    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
+    for (int k = first; k <= last; ++k) {
+        const int x0 = k * 64, n = std::min(64, w - x0);
+        quint64 bits = 0;
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x0 + i));
+            const __m256i black = _mm256_cmpeq_epi32(_mm256_and_si256(q, rgb), zero);
+            bits |= quint64(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(black)))) << i;
+        }
+        for (; i < n; ++i)
+            bits |= quint64(IsBlackPixel(line[x0 + i])) << i;
+        row[k] = bits;
+    }
+}
+#endif
+
+void ShapeWordsNarrow(const QRgb* line, int w, quint64* row, int first, int last) {
     for (int k = first; k <= last; ++k) {
         const int x0 = k * 64, n = std::min(64, w - x0);
         quint64 bits = 0;
@@ -134,6 +157,18 @@ void CutoutShape::shapeWords(const QImage& picture, int y, int first, int last) 
             bits |= quint64(IsBlackPixel(line[x0 + i])) << i;
         row[k] = bits;
     }
+}
+
+} // namespace
+
+void CutoutShape::shapeWords(const QImage& picture, int y, int first, int last) {
+    const QRgb* line = Line(picture, y);
+    quint64* row = m_bits.data() + size_t(y) * size_t(m_rowWords);
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) return ShapeWordsWide(line, picture.width(), row, first, last);
+#endif
+    ShapeWordsNarrow(line, picture.width(), row, first, last);
 }
 
 void ComposeTransparencyPreview(const QImage& picture, const CutoutShape& shape, const QImage& checker,

@@ -28,12 +28,16 @@ inline const QRgb* Line(const QImage& image, int y) {
 QImage NewCutoutPicture(QSize size);
 
 // Runs work(first, last) over rows first..last of a picture rowPixels wide,
-// cut into bands of rows that the calling thread and up to three threads of
-// their own take in turn, at the same time; returns once all are done. One
-// processor reads a large picture far slower than the memory serves it,
-// while a few read it about as many times as fast. A pass of fewer than
-// two million pixels or so stays on the calling thread in one band.
+// cut into bands of rows that the calling thread and threads of their own
+// (one for each processor, up to eight in all) take in turn, at the same
+// time; returns once all are done. A pass of fewer than two million pixels
+// or so stays on the calling thread in one band.
 void InRowBands(int first, int last, int rowPixels, const std::function<void(int first, int last)>& work);
+
+// Pixels x1..x2 of row y.
+struct RowSpan {
+    int y, x1, x2;
+};
 
 inline bool IsBlackPixel(QRgb pixel) {
     return (pixel & 0x00ffffffu) == 0;

@@ -290,15 +290,12 @@ BeforeWrite KeepWorking(CutoutPictures& pictures, CutoutLevel& level) {
         level.keepPixels(pictures, CutoutPictures::Working, y, x1, x2);
     };
 }
-
-// A cut-out's new picture becomes the working picture; its level keeps the
-// old one whole (nothing when the cut-out was stopped).
-bool TakeCutout(CutoutPictures& pictures, CutoutLevel& level, std::optional<QImage> cut) {
-    if (!cut) return false;
-    level.replace(pictures, CutoutPictures::Working, std::move(*cut));
-    level.addArea(pictures.working.rect());
-    return true;
+BeforeWriteRows KeepWorkingRows(CutoutPictures& pictures, CutoutLevel& level) {
+    return [&pictures, &level](const RowSpan* spans, int count) {
+        level.keepRows(pictures, CutoutPictures::Working, spans, count);
+    };
 }
+
 
 } // namespace
 
@@ -545,7 +542,7 @@ void CutoutSession::go() {
     runTool(
         std::move(level),
         [=](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
-            return TakeCutout(p, l, ColourCutout(p.working, colour, tolerance, keep, run));
+            return ColourCutout(p.working, colour, tolerance, keep, run, KeepWorkingRows(p, l));
         },
         true);
 }
@@ -565,7 +562,15 @@ void CutoutSession::polygonCutout() {
     runTool(
         std::move(level),
         [=](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
-            return TakeCutout(p, l, PolygonCutout(source, outline, run));
+            // A working picture of another size (a zone picture saved so)
+            // takes the reference's, black.
+            if (p.working.size() != source.size()) {
+                QImage black = NewCutoutPicture(source.size());
+                black.fill(Qt::black);
+                l.replace(p, CutoutPictures::Working, std::move(black));
+                l.addArea(p.working.rect());
+            }
+            return PolygonCutout(p.working, source, outline, run, KeepWorkingRows(p, l));
         },
         true);
 }

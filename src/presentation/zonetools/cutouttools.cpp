@@ -10,11 +10,15 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace vellumo::presentation::zonetools {
@@ -384,19 +388,41 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
 
 namespace {
 
-// Writes next over row y of picture where the two differ, telling before
-// of the span from the first differing pixel to the last first: where the
-// pictures differ here and there, one span a row costs less than the
-// unchanged pixels it holds.
-void WriteChanges(QImage& picture, int y, const QRgb* next, const BeforeWrite& before) {
-    QRgb* line = Line(picture, y);
-    const int w = picture.width();
-    int first = 0, last = w - 1;
-    while (first < w && line[first] == next[first])
+// The first and last of the n pixels where a and b differ, or first > last
+// when they do not; four pixels at a time where the processor allows.
+std::pair<int, int> ChangedSpan(const QRgb* a, const QRgb* b, int n) {
+#if defined(__SSE2__)
+    const auto same = [&](int x) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(p, q)) == 0xffff;
+    };
+#endif
+    int first = 0;
+#if defined(__SSE2__)
+    while (first + 4 <= n && same(first))
+        first += 4;
+#endif
+    while (first < n && a[first] == b[first])
         ++first;
-    if (first == w) return;
-    while (line[last] == next[last])
+    if (first == n) return {n, n - 1};
+    int last = n - 1;
+#if defined(__SSE2__)
+    while (last - 3 > first && same(last - 3))
+        last -= 4;
+#endif
+    while (a[last] == b[last]) // stops at first, which differs
         --last;
+    return {first, last};
+}
+
+// Writes next over row y of a picture, line, where the two differ, telling
+// before of the span from the first differing pixel to the last first:
+// where the rows differ here and there, one span a row costs less than the
+// unchanged pixels it holds.
+void WriteChanges(QRgb* line, int w, int y, const QRgb* next, const BeforeWrite& before) {
+    const auto [first, last] = ChangedSpan(line, next, w);
+    if (first > last) return;
     if (before) before(y, first, last);
     std::memcpy(line + first, next + first, size_t(last - first + 1) * sizeof(QRgb));
 }
@@ -423,44 +449,162 @@ template <typename Band> bool RowsInBands(int w, int h, const CutoutRun& run, Ba
     return true;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same eight pixels at a time, on processors that can (most x86-64
+// processors of the last ten years): a cut-out's pass then costs about
+// what reading the picture costs.
+__attribute__((target("avx2"))) std::pair<int, int> CutColourRowWide(const QRgb* in, QRgb* out, int n, QRgb colour,
+                                                                     int tolerance, bool keep) {
+    int x = 0, first = n, last = -1;
+    const __m256i ref = _mm256_set1_epi32(int(colour)), tol = _mm256_set1_epi8(char(std::min(tolerance, 255)));
+    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
+    const __m256i flip = _mm256_set1_epi32(keep ? 0 : -1), ones = _mm256_set1_epi32(-1);
+    for (; x + 8 <= n; x += 8) {
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(q, ref), _mm256_subs_epu8(ref, q));
+        const __m256i match = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_subs_epu8(diff, tol), rgb), zero);
+        const __m256i kept = _mm256_xor_si256(match, flip);
+        // Black has no colour bits: the kept pixels as they are, the others black.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_or_si256(_mm256_and_si256(kept, q),
+                                            _mm256_andnot_si256(kept, _mm256_set1_epi32(int(qRgb(0, 0, 0))))));
+        const __m256i wasBlack = _mm256_cmpeq_epi32(_mm256_and_si256(q, rgb), zero);
+        const int changed = _mm256_movemask_ps(
+            _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_or_si256(kept, wasBlack), ones)));
+        const int lo = x + std::countr_zero(unsigned(changed) | 256u);
+        const int hi = x + 31 - std::countl_zero(unsigned(changed));
+        first = changed && first == n ? lo : first;
+        last = changed ? hi : last;
+    }
+    for (; x < n; ++x) {
+        out[x] = ColourMatches(in[x], colour, tolerance) == keep ? in[x] : qRgb(0, 0, 0);
+        if (out[x] != in[x]) {
+            first = std::min(first, x);
+            last = x;
+        }
+    }
+    return {first, last};
+}
+#endif
+
 // Pixels in..in + n - 1 of a colour cut-out into out: black where the
 // pixel's match of colour within tolerance differs from keep, the pixel
-// itself elsewhere.
-void CutColourRow(const QRgb* in, QRgb* out, int n, QRgb colour, int tolerance, bool keep) {
-    int x = 0;
+// itself elsewhere. Returns the first and last pixel that changes (first >
+// last when none does): one that is not black and becomes black.
+std::pair<int, int> CutColourRowNarrow(const QRgb* in, QRgb* out, int n, QRgb colour, int tolerance, bool keep) {
+    int x = 0, first = n, last = -1;
 #if defined(__SSE2__)
     if (tolerance >= 0) {
         const MatchLanes matches(colour, tolerance);
         const __m128i flip = _mm_set1_epi32(keep ? 0 : -1), black = _mm_set1_epi32(int(qRgb(0, 0, 0)));
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
         for (; x + 4 <= n; x += 4) {
             const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
             const __m128i kept = _mm_xor_si128(matches(q), flip);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                              _mm_or_si128(_mm_and_si128(kept, q), _mm_andnot_si128(kept, black)));
+            // Lanes taken away that were not black yet.
+            const __m128i wasBlack = _mm_cmpeq_epi32(_mm_and_si128(q, rgb), zero);
+            const int changed = _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(_mm_or_si128(kept, wasBlack),
+                                                                                   _mm_set1_epi32(-1))));
+            // Without branches: which lanes change follows the picture's grain.
+            const int lo = x + std::countr_zero(unsigned(changed) | 16u);
+            const int hi = x + 31 - std::countl_zero(unsigned(changed));
+            first = changed && first == n ? lo : first;
+            last = changed ? hi : last;
         }
     }
 #endif
-    for (; x < n; ++x)
+    for (; x < n; ++x) {
         out[x] = ColourMatches(in[x], colour, tolerance) == keep ? in[x] : qRgb(0, 0, 0);
+        if (out[x] != in[x]) {
+            first = std::min(first, x);
+            last = x;
+        }
+    }
+    return {first, last};
+}
+
+std::pair<int, int> CutColourRow(const QRgb* in, QRgb* out, int n, QRgb colour, int tolerance, bool keep) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && tolerance >= 0) return CutColourRowWide(in, out, n, colour, tolerance, keep);
+#endif
+    return CutColourRowNarrow(in, out, n, colour, tolerance, keep);
+}
+
+// Rewrites the rows of picture in bands (RowsInBands): band(top, bottom,
+// going, rows) makes the new pixels of each row y it takes in rows.next(),
+// a row's width, then calls rows.made(y). The rows are written a few at a
+// time: before is told of their changed spans (ChangedSpan) at once, then
+// the spans are written and the rows give their shape to run.shape.
+template <typename Band>
+bool RewriteRows(QImage& picture, const CutoutRun& run, const BeforeWriteRows& before, Band band) {
+    if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
+    uchar* bits = picture.bits(); // once: the bands write rows of it at the same time
+    const qsizetype bpl = picture.bytesPerLine();
+    const int w = picture.width();
+    // A few rows, made while the picture's rows they replace are still in
+    // the processor's caches.
+    constexpr int kRows = 8;
+    struct Rows {
+        std::unique_ptr<QRgb[]> pixels;
+        int w;
+        RowSpan spans[kRows];
+        int count = 0;
+        std::function<void(Rows&)> write;
+        bool known[kRows];
+        QRgb* next() { return pixels.get() + size_t(count) * size_t(w); }
+        // The row's changed span is found by comparing it with the picture.
+        void made(int y) { add({y, 0, -1}, false); }
+        // The maker tells the span that changes.
+        void made(int y, std::pair<int, int> changed) { add({y, changed.first, changed.second}, true); }
+        void add(RowSpan span, bool isKnown) {
+            known[count] = isKnown;
+            spans[count++] = span;
+            if (count == kRows) flush();
+        }
+        void flush() {
+            if (count) write(*this);
+            count = 0;
+        }
+    };
+    const auto write = [&](Rows& rows) {
+        RowSpan changed[kRows];
+        int n = 0;
+        for (int k = 0; k < rows.count; ++k) {
+            RowSpan& span = rows.spans[k];
+            if (!rows.known[k])
+                std::tie(span.x1, span.x2) = ChangedSpan(reinterpret_cast<const QRgb*>(bits + span.y * bpl),
+                                                         rows.pixels.get() + size_t(k) * size_t(w), w);
+            if (span.x1 <= span.x2) changed[n++] = span;
+        }
+        if (n && before) before(changed, n);
+        for (int k = 0; k < rows.count; ++k) {
+            const RowSpan& s = rows.spans[k];
+            if (s.x1 <= s.x2)
+                std::memcpy(bits + s.y * bpl + qsizetype(s.x1) * 4, rows.pixels.get() + size_t(k) * size_t(w) + s.x1,
+                            size_t(s.x2 - s.x1 + 1) * sizeof(QRgb));
+            if (run.shape) run.shape->reshapeRow(picture, s.y);
+        }
+    };
+    return RowsInBands(w, picture.height(), run, [&](int top, int bottom, const auto& going) {
+        Rows rows{std::unique_ptr<QRgb[]>(new QRgb[size_t(kRows) * size_t(w)]), w, {}, 0, write, {}};
+        band(top, bottom, going, rows);
+        rows.flush();
+    });
 }
 
 } // namespace
 
-std::optional<QImage> ColourCutout(const QImage& source, QRgb colour, int tolerance, bool keep,
-                                   const CutoutRun& run) {
-    const QImage src = AsRgb32(source);
-    QImage out = NewCutoutPicture(src.size());
-    uchar* bits = out.bits(); // once: the bands write rows of it at the same time
-    const qsizetype bpl = out.bytesPerLine();
-    const int w = src.width();
-    const bool done = RowsInBands(w, src.height(), run, [&](int top, int bottom, const auto& going) {
+bool ColourCutout(QImage& picture, QRgb colour, int tolerance, bool keep, const CutoutRun& run,
+                  const BeforeWriteRows& before) {
+    const int w = picture.width();
+    return RewriteRows(picture, run, before, [&](int top, int bottom, const auto& going, auto& rows) {
         for (int y = top; y <= bottom && going(y); ++y) {
-            CutColourRow(Line(src, y), reinterpret_cast<QRgb*>(bits + y * bpl), w, colour, tolerance, keep);
-            if (run.shape) run.shape->reshapeRow(out, y);
+            rows.made(y, CutColourRow(Line(std::as_const(picture), y), rows.next(), w, colour, tolerance, keep));
         }
     });
-    if (!done) return std::nullopt;
-    return out;
 }
 
 namespace {
@@ -546,37 +690,35 @@ private:
 
 } // namespace
 
-std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygon, const CutoutRun& run) {
+bool PolygonCutout(QImage& picture, const QImage& source, const QPolygon& polygon, const CutoutRun& run,
+                   const BeforeWriteRows& before) {
     const QImage src = AsRgb32(source);
-    QImage out = NewCutoutPicture(src.size());
-    uchar* bits = out.bits(); // once: the bands write rows of it at the same time
-    const qsizetype bpl = out.bytesPerLine();
+    if (src.size() != picture.size()) return false;
     const int w = src.width();
     const PolygonScan scan(src.size(), polygon);
     // Each row black around the inside runs and the source in them.
-    const bool done = RowsInBands(w, src.height(), run, [&](int top, int bottom, const auto& going) {
+    return RewriteRows(picture, run, before, [&](int top, int bottom, const auto& going, auto& rows) {
         scan.rows(top, bottom, going, [&](int y, const std::vector<std::pair<int, int>>& runs) {
             const QRgb* in = Line(src, y);
-            QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
+            QRgb* next = rows.next();
             int x = 0;
             for (const auto& [from, to] : runs) {
-                std::fill(line + x, line + std::max(x, from), qRgb(0, 0, 0));
-                if (to >= x) std::copy(in + std::max(x, from), in + to + 1, line + std::max(x, from));
+                std::fill(next + x, next + std::max(x, from), qRgb(0, 0, 0));
+                if (to >= x) std::copy(in + std::max(x, from), in + to + 1, next + std::max(x, from));
                 x = std::max(x, to + 1);
             }
-            std::fill(line + x, line + w, qRgb(0, 0, 0));
-            if (run.shape) run.shape->reshapeRow(out, y);
+            std::fill(next + x, next + w, qRgb(0, 0, 0));
+            rows.made(y);
         });
     });
-    if (!done) return std::nullopt;
-    return out;
 }
 
 void CopyInto(QImage& picture, const QImage& source, const BeforeWrite& before) {
     const QImage src = AsRgb32(source);
     if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
+    const int w = std::min(picture.width(), src.width());
     for (int y = 0; y < std::min(picture.height(), src.height()); ++y)
-        WriteChanges(picture, y, Line(src, y), before);
+        WriteChanges(Line(picture, y), w, y, Line(src, y), before);
 }
 
 QRect StampEraser(QImage& picture, QPoint centre, int size, int shape, const BeforeWrite& before) {

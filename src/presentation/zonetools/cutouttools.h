@@ -9,6 +9,8 @@
 // Pictures are RGB32; masks hold one byte per pixel, row after row,
 // non-zero for a kept pixel.
 
+#include "presentation/zonetools/cutoutpixels.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QPolygon>
@@ -19,8 +21,6 @@
 #include <optional>
 
 namespace vellumo::presentation::zonetools {
-
-class CutoutShape;
 
 // What a running algorithm checks and reports: it stops, returning nothing,
 // soon after cancel is raised; progress receives 0..1000 now and then.
@@ -40,6 +40,8 @@ struct CutoutRun {
 
 // Pixels x1..x2 of row y are about to be written (some may keep their value).
 using BeforeWrite = std::function<void(int y, int x1, int x2)>;
+// The same for several rows at once.
+using BeforeWriteRows = std::function<void(const RowSpan* spans, int count)>;
 
 // The erase-mode fill in the picture itself: the 4-connected region around
 // seed whose colours lie within tolerance of the seed's colour (the seed
@@ -68,20 +70,25 @@ struct ContiguousResult {
 std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint seed, int tolerance, bool keep,
                                                  QByteArray keepMask, const CutoutRun& run = {});
 
-// The cut-outs make a new picture in one pass over source, in bands of
-// rows on a few threads (InRowBands), or nothing when cancelled: a cut-out
-// changes most of a picture, whose old value an undo level keeps whole. Each
-// row written gives its shape to run.shape, when there is one.
+// The cut-outs rewrite the picture in place in one pass, in bands of rows
+// on a few threads (InRowBands), writing only the pixels that change: before
+// is told of the changed spans of a few rows at a time, from those threads
+// at once for rows apart. Each row written gives its shape to run.shape,
+// when there is one. False when cancelled, the rows written so far left as
+// they are (and, for the outline, when source has another size, nothing
+// written).
 
 // Keep mode blackens every pixel that does not match colour within
 // tolerance; erase mode every pixel that does.
-std::optional<QImage> ColourCutout(const QImage& source, QRgb colour, int tolerance, bool keep,
-                                   const CutoutRun& run = {});
+bool ColourCutout(QImage& picture, QRgb colour, int tolerance, bool keep, const CutoutRun& run = {},
+                  const BeforeWriteRows& before = {});
 
-// Source with every pixel outside the polygon black: the even-odd inside of
-// the polygon (vertices in pixel corners, closing itself), where a pixel is
-// inside when its centre is. The time follows rows + vertices.
-std::optional<QImage> PolygonCutout(const QImage& source, const QPolygon& polygon, const CutoutRun& run = {});
+// The picture (of source's size) becomes source with every pixel outside
+// the polygon black: the even-odd inside of the polygon (vertices in pixel
+// corners, closing itself), where a pixel is inside when its centre is. The
+// time follows rows + vertices.
+bool PolygonCutout(QImage& picture, const QImage& source, const QPolygon& polygon, const CutoutRun& run = {},
+                   const BeforeWriteRows& before = {});
 
 // The picture becomes source (of the same size), written where they differ.
 void CopyInto(QImage& picture, const QImage& source, const BeforeWrite& before = {});

@@ -18,26 +18,67 @@ uchar* CutoutPictures::bytes(Part part) {
     return nullptr;
 }
 
-void CutoutLevel::keep(CutoutPictures& pictures, CutoutPictures::Part part, qsizetype offset,
-                       qsizetype length) {
-    if (m_new[part] || length <= 0) return;
-    // Each span in its own block: blocks of a row or less come back to the
-    // allocator when a level goes and serve the next step's spans.
-    std::unique_ptr<uchar[]> old(new uchar[size_t(length)]);
-    std::memcpy(old.get(), pictures.bytes(part) + offset, size_t(length));
-    m_entries.push_back({offset, qint32(length), Bytes, part, std::move(old)});
+const uchar* CutoutPictures::constBytes(Part part) const {
+    switch (part) {
+    case Working:
+        return working.constBits();
+    case Display:
+        return display.constBits();
+    case Mask:
+        return reinterpret_cast<const uchar*>(keepMask.constData());
+    }
+    return nullptr;
+}
+
+void CutoutLevel::keep(CutoutPictures& pictures, CutoutPictures::Part part, const Span* spans, int count,
+                       QRect area) {
+    if (m_new[part]) return;
+    qsizetype total = 0;
+    for (int i = 0; i < count; ++i)
+        total += spans[i].length;
+    if (total <= 0) return;
+    // One block for the spans of the call: blocks of a few rows come back
+    // to the allocator when a level goes and serve the next step's spans.
+    std::unique_ptr<uchar[]> block(new uchar[size_t(total)]);
+    Entry entries[kSpansAtOnce];
+    int kept = 0;
+    uchar* at = block.get();
+    for (int i = 0; i < count; ++i) {
+        if (spans[i].length <= 0) continue;
+        std::memcpy(at, pictures.constBytes(part) + spans[i].offset, size_t(spans[i].length));
+        entries[kept++] = {spans[i].offset, qint32(spans[i].length), Bytes, part, at};
+        at += spans[i].length;
+    }
+    const std::lock_guard<std::mutex> lock(m_guard.mutex);
+    m_entries.insert(m_entries.end(), entries, entries + kept);
+    m_blocks.push_back(std::move(block));
+    m_area |= area;
 }
 
 void CutoutLevel::keepPixels(CutoutPictures& pictures, CutoutPictures::Part part, int y, int x1, int x2) {
+    const RowSpan span{y, x1, x2};
+    keepRows(pictures, part, &span, 1);
+}
+
+void CutoutLevel::keepRows(CutoutPictures& pictures, CutoutPictures::Part part, const RowSpan* spans,
+                           int count) {
     const QImage& picture = part == CutoutPictures::Working ? pictures.working : pictures.display;
-    keep(pictures, part, qsizetype(y) * picture.bytesPerLine() + qsizetype(x1) * 4,
-         qsizetype(x2 - x1 + 1) * 4);
-    m_area |= QRect(x1, y, x2 - x1 + 1, 1);
+    Span kept[kSpansAtOnce];
+    for (int first = 0; first < count; first += kSpansAtOnce) {
+        const int n = std::min(kSpansAtOnce, count - first);
+        QRect area;
+        for (int i = 0; i < n; ++i) {
+            const RowSpan& s = spans[first + i];
+            kept[i] = {qsizetype(s.y) * picture.bytesPerLine() + qsizetype(s.x1) * 4, qsizetype(s.x2 - s.x1 + 1) * 4};
+            area |= QRect(s.x1, s.y, s.x2 - s.x1 + 1, 1);
+        }
+        keep(pictures, part, kept, n, area);
+    }
 }
 
 void CutoutLevel::keepMask(CutoutPictures& pictures, int y, int x1, int x2) {
-    keep(pictures, CutoutPictures::Mask, qsizetype(y) * pictures.working.width() + x1, x2 - x1 + 1);
-    m_area |= QRect(x1, y, x2 - x1 + 1, 1);
+    const Span span{qsizetype(y) * pictures.working.width() + x1, x2 - x1 + 1};
+    keep(pictures, CutoutPictures::Mask, &span, 1, QRect(x1, y, x2 - x1 + 1, 1));
 }
 
 QRect CutoutLevel::area() const {
@@ -70,7 +111,7 @@ void CutoutLevel::undo(CutoutPictures& pictures) {
     for (auto e = m_entries.rbegin(); e != m_entries.rend(); ++e) {
         switch (e->kind) {
         case Bytes:
-            std::memcpy(pictures.bytes(e->part) + e->offset, e->old.get(), size_t(e->length));
+            std::memcpy(pictures.bytes(e->part) + e->offset, e->old, size_t(e->length));
             break;
         case Replaced:
             if (e->part == CutoutPictures::Mask) {

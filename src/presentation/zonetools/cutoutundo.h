@@ -9,12 +9,15 @@
 // step that was stopped half-way. Nothing here runs in the background: a
 // step that runs on a worker owns its pictures and its level until it ends.
 
+#include "presentation/zonetools/cutoutpixels.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vellumo::presentation::zonetools {
@@ -28,14 +31,19 @@ struct CutoutPictures {
     enum Part : quint8 { Working, Display, Mask };
     // The part's bytes, for writing: the caller holds it alone.
     uchar* bytes(Part part);
+    // The part's bytes, for reading, from any thread.
+    const uchar* constBytes(Part part) const;
     const QImage& shown() const { return display.isNull() ? working : display; }
 };
 
 class CutoutLevel {
 public:
     // Keeps pixels x1..x2 of row y of the working picture or the display
-    // before the step overwrites them.
+    // before the step overwrites them. The threads of one step may keep
+    // rows apart at the same time.
     void keepPixels(CutoutPictures& pictures, CutoutPictures::Part part, int y, int x1, int x2);
+    // The same for the spans of several rows at once, kept in one block.
+    void keepRows(CutoutPictures& pictures, CutoutPictures::Part part, const RowSpan* spans, int count);
     // Keeps bytes x1..x2 of row y of the keep mask.
     void keepMask(CutoutPictures& pictures, int y, int x1, int x2);
     // The step gives the part a new value; the level takes the old one.
@@ -66,11 +74,25 @@ private:
         qint32 length;
         Kind kind;
         CutoutPictures::Part part;
-        std::unique_ptr<uchar[]> old; // Bytes: what they held before the step
+        const uchar* old; // Bytes: what they held before the step, in one of the blocks
     };
-    void keep(CutoutPictures& pictures, CutoutPictures::Part part, qsizetype offset, qsizetype length);
+    struct Span {
+        qsizetype offset, length;
+    };
+    // Keeps the spans of the part (at most kSpansAtOnce) in a block of their own.
+    static constexpr int kSpansAtOnce = 64;
+    void keep(CutoutPictures& pictures, CutoutPictures::Part part, const Span* spans, int count, QRect area);
 
+    // Guards the entries and the area while threads of a step keep rows.
+    struct Guard {
+        std::mutex mutex;
+        Guard() = default;
+        Guard(Guard&&) noexcept {}
+        Guard& operator=(Guard&&) noexcept { return *this; }
+    };
+    Guard m_guard;
     std::vector<Entry> m_entries;
+    std::vector<std::unique_ptr<uchar[]>> m_blocks;
     std::vector<QImage> m_pictures; // Replaced pictures, in their entries' order
     std::vector<QByteArray> m_masks;
     // Parts this step replaced: their old bytes need no keeping.

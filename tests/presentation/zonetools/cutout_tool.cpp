@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
         int tolerance;
         if (!ok || args[3].size() != 6 || !number(args[4], tolerance) || !mode(args[5], keep)) return usage();
         timer.start();
-        result = ColourCutout(source, 0xff000000u | rgb, tolerance, keep);
+        QImage picture = source.convertToFormat(QImage::Format_RGB32);
+        if (ColourCutout(picture, 0xff000000u | rgb, tolerance, keep)) result = std::move(picture);
     } else if (tool == QLatin1String("polygon") && args.size() == 4) {
         const QStringList parts = args[3].split(u',');
         QPolygon polygon;
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
         }
         if (parts.size() % 2 != 0 || polygon.size() < 3) return usage();
         timer.start();
-        result = PolygonCutout(source, polygon);
+        QImage picture = source.convertToFormat(QImage::Format_RGB32);
+        if (PolygonCutout(picture, source, polygon)) result = std::move(picture);
     } else {
         return usage();
     }

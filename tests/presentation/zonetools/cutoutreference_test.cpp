@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <gtest/gtest.h>
 #include <vector>
@@ -161,39 +162,70 @@ TEST(CutoutReference, PolygonCutoutMatchesTheDefinition) {
         }
         SCOPED_TRACE(testing::Message() << "round " << round << ", " << n << " vertices");
         const QImage expected = referencePolygonCutout(source, polygon);
-        const auto got = PolygonCutout(source, polygon);
-        ASSERT_TRUE(got);
-        ASSERT_EQ(*got, expected);
+        QImage got = source.copy();
+        ASSERT_TRUE(PolygonCutout(got, source, polygon));
+        ASSERT_EQ(got, expected);
     }
 }
 
-// Pictures of several million pixels are cut in bands of rows, each band
-// on a thread of its own starting from its first row: the edges that cross
-// a band's first row, the colours on either side of a band's edge, come
-// out as the definitions say.
+// Pictures of several million pixels are cut in place in bands of rows,
+// each band on a thread of its own starting from its first row, telling the
+// undo level of the rows they change at the same time: the edges that cross
+// a band's first row, the colours on either side of a band's edge, come out
+// as the definitions say, and the level gives back the picture before, bit
+// for bit.
 TEST(CutoutReference, LargePicturesCutInBandsMatchTheDefinitions) {
     QRandomGenerator random(11);
     const int w = 2100, h = 2000;
     const QImage source = randomPicture(random, w, h);
+    const auto check = [&](const QImage& start, const QImage& expected, const auto& cut) {
+        CutoutPictures pictures;
+        pictures.working = start.copy();
+        CutoutLevel level;
+        ASSERT_TRUE(cut(pictures.working, [&](const RowSpan* spans, int count) {
+            level.keepRows(pictures, CutoutPictures::Working, spans, count);
+        }));
+        ASSERT_EQ(pictures.working, expected);
+        level.undo(pictures);
+        ASSERT_EQ(pictures.working, start);
+    };
     for (int round = 0; round < 3; ++round) {
         QPolygon polygon;
         for (int i = 0; i < 40; ++i)
             polygon << QPoint(int(random.bounded(w + 200)) - 100, int(random.bounded(h + 200)) - 100);
         SCOPED_TRACE(round);
-        const auto got = PolygonCutout(source, polygon);
-        ASSERT_TRUE(got);
-        ASSERT_EQ(*got, referencePolygonCutout(source, polygon));
+        // From the source itself, and from another picture, as after earlier steps.
+        for (const QImage& start : {source, randomPicture(random, w, h)})
+            check(start, referencePolygonCutout(source, polygon), [&](QImage& picture, const BeforeWriteRows& before) {
+                return PolygonCutout(picture, source, polygon, {}, before);
+            });
     }
     for (const bool keep : {true, false}) {
         SCOPED_TRACE(keep);
         const QRgb colour = qRgb(205, 6, 4);
-        const auto got = ColourCutout(source, colour, 8, keep);
-        ASSERT_TRUE(got);
         QImage expected = source.copy();
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (ColourMatches(source.pixel(x, y), colour, 8) != keep)
                     expected.setPixel(x, y, qRgb(0, 0, 0));
-        ASSERT_EQ(*got, expected);
+        check(source, expected, [&](QImage& picture, const BeforeWriteRows& before) {
+            return ColourCutout(picture, colour, 8, keep, {}, before);
+        });
     }
+    // Stopped half-way: the rows written so far, and the level gives the
+    // picture back as it was.
+    CutoutPictures pictures;
+    pictures.working = source.copy();
+    CutoutLevel level;
+    std::atomic<bool> cancel{false};
+    CutoutRun run{&cancel, [&](int permille) {
+                      if (permille > 0 && permille < 1000) cancel = true;
+                  }};
+    EXPECT_FALSE(ColourCutout(pictures.working, qRgb(205, 6, 4), 8, true, run,
+                              [&](const RowSpan* spans, int count) {
+                                  level.keepRows(pictures, CutoutPictures::Working, spans, count);
+                              }));
+    EXPECT_NE(pictures.working, source);
+    level.undo(pictures);
+    EXPECT_EQ(pictures.working, source);
 }

@@ -164,9 +164,9 @@ TEST(CutoutColour, KeepAndEraseTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tolerance);
-        const auto out = ColourCutout(source, c.colour, c.tolerance, c.keep);
-        ASSERT_TRUE(out);
-        EXPECT_EQ(blackMap(*out), c.black);
+        QImage out = source.copy();
+        ASSERT_TRUE(ColourCutout(out, c.colour, c.tolerance, c.keep));
+        EXPECT_EQ(blackMap(out), c.black);
     }
 }
 
@@ -189,8 +189,9 @@ TEST(CutoutPolygon, EvenOddInsideMatchesQtPaths) {
         path.setFillRule(Qt::OddEvenFill);
         path.addPolygon(QPolygonF(polygon));
         path.closeSubpath();
-        const auto out = PolygonCutout(source, polygon);
-        ASSERT_TRUE(out);
+        QImage cut = source.copy();
+        ASSERT_TRUE(PolygonCutout(cut, source, polygon));
+        const QImage* out = &cut;
         int inside = 0;
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) {
@@ -201,7 +202,9 @@ TEST(CutoutPolygon, EvenOddInsideMatchesQtPaths) {
         EXPECT_GT(inside, 20);
     }
     // The star's centre is covered twice: outside.
-    EXPECT_EQ(PolygonCutout(source, polygons[1])->pixel(16, 15), kBlack);
+    QImage star = source.copy();
+    PolygonCutout(star, source, polygons[1]);
+    EXPECT_EQ(star.pixel(16, 15), kBlack);
 }
 
 TEST(CutoutEraser, StampShapes) {

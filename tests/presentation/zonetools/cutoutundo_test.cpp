@@ -185,13 +185,10 @@ TEST(CutoutUndo, ALevelCostsWhatItsStepChanged) {
     EXPECT_EQ(p.working, combed);
 }
 
-// The session's fills, strokes and Annulers write in the working picture
-// itself, and a cut-out, which changes most of it, makes a new one whose
-// level keeps the old one whole: the working picture's memory changes only
-// at a cut-out and comes back with its Annuler, and eleven levels of fills,
-// cut-outs and strokes hold what the fills and strokes changed and the
-// pictures the cut-outs replaced.
-TEST(CutoutUndo, StepsWriteInPlaceAndCutoutsKeepTheOldPictureWhole) {
+// Every step of the session and every Annuler writes in the working picture
+// itself: its memory never changes, and eleven levels of fills, cut-outs
+// and strokes hold what their steps changed.
+TEST(CutoutUndo, EveryStepWritesInPlaceAndItsLevelHoldsWhatItChanged) {
     cutoutShared() = CutoutSharedState();
     shell::ScriptedMessages script;
     shell::ScopedMessageService use(&script);
@@ -200,48 +197,39 @@ TEST(CutoutUndo, StepsWriteInPlaceAndCutoutsKeepTheOldPictureWhole) {
     opening.outline = QPolygon({QPoint(10, 10), QPoint(790, 40), QPoint(400, 590)});
     CutoutSession s(opening);
     cutoutShared().CutOutTolerance = 20;
-    struct Before {
-        QImage shown;
-        const uchar* memory;
-        bool cutout;
-    };
-    std::vector<Before> steps;
-    const auto step = [&](bool cutout, auto act) {
-        steps.push_back({s.display().copy(), s.working().constBits(), cutout});
+    const uchar* memory = s.working().constBits();
+    std::vector<QImage> steps; // the picture shown before each
+    const auto step = [&](auto act) {
+        steps.push_back(s.display().copy());
         act();
         s.waitForTool();
-        EXPECT_EQ(s.working().constBits() != steps.back().memory, cutout) << steps.size();
+        EXPECT_EQ(s.working().constBits(), memory) << steps.size();
     };
     if (s.keepMode()) s.switchKeepErase();
     for (const QPoint seed : {QPoint(20, 20), QPoint(420, 320), QPoint(700, 500), QPoint(100, 500)})
-        step(false, [&] {
+        step([&] {
             s.press(Qt::LeftButton, seed);
             s.release(Qt::LeftButton, seed);
         });
     s.setContiguous(false);
     s.colourChosen(opening.reference.pixel(300, 200));
-    step(true, [&] { s.go(); });
-    step(true, [&] { s.polygonCutout(); });
+    step([&] { s.go(); });
+    step([&] { s.polygonCutout(); });
     s.setEraserMode(true);
     for (int k = 0; k < 5; ++k)
-        step(false, [&] {
+        step([&] {
             s.press(Qt::LeftButton, QPointF(50 + k * 100, 100));
             for (int x = 0; x < 200; x += 5)
                 s.move(QPointF(50 + k * 100 + x, 100 + x), Qt::LeftButton);
             s.release(Qt::LeftButton, QPointF(250 + k * 100, 300));
         });
     EXPECT_EQ(s.undoLevels(), 11);
-    // What the fills and strokes changed, each row from its first changed
-    // pixel to its last, with a little room for the bookkeeping, and the
-    // cut-outs' old pictures.
-    qint64 spanned = 0, replaced = 0;
+    // What the steps changed, each row from its first changed pixel to its
+    // last, with a little room for the bookkeeping.
+    qint64 spanned = 0;
     for (size_t i = 0; i < steps.size(); ++i) {
-        const QImage& before = steps[i].shown;
-        const QImage& after = i + 1 < steps.size() ? steps[i + 1].shown : s.display();
-        if (steps[i].cutout) {
-            replaced += before.sizeInBytes();
-            continue;
-        }
+        const QImage& before = steps[i];
+        const QImage& after = i + 1 < steps.size() ? steps[i + 1] : s.display();
         for (int y = 0; y < before.height(); ++y) {
             int first = -1, last = -1;
             for (int x = 0; x < before.width(); ++x)
@@ -252,11 +240,11 @@ TEST(CutoutUndo, StepsWriteInPlaceAndCutoutsKeepTheOldPictureWhole) {
             if (first >= 0) spanned += last - first + 1;
         }
     }
-    EXPECT_LE(s.undoBytes(), replaced + spanned * 4 * 12 / 10 + 64 * 1024);
+    EXPECT_LE(s.undoBytes(), spanned * 4 * 12 / 10 + 64 * 1024);
     while (!steps.empty()) {
         s.undo();
-        EXPECT_TRUE(s.display() == steps.back().shown) << steps.size();
-        EXPECT_EQ(s.working().constBits(), steps.back().memory) << steps.size();
+        EXPECT_TRUE(s.display() == steps.back()) << steps.size();
+        EXPECT_EQ(s.working().constBits(), memory) << steps.size();
         steps.pop_back();
     }
     EXPECT_EQ(s.undoLevels(), 0);
