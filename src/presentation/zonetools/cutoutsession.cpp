@@ -566,7 +566,7 @@ void CutoutSession::polygonCutout() {
             // takes the reference's, black.
             if (p.working.size() != source.size()) {
                 QImage black = NewCutoutPicture(source.size());
-                black.fill(Qt::black);
+                black.fill(qRgb(0, 0, 0));
                 l.replace(p, CutoutPictures::Working, std::move(black));
                 l.addArea(p.working.rect());
             }

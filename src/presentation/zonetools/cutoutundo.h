@@ -1,13 +1,14 @@
 #pragma once
 // The cut-out editor's undo: each editing step changes the pictures in
 // place and, just before it writes a row, hands the level the span of that
-// row it is about to overwrite, whose bytes the level copies; a step that
-// replaces a whole picture (a loaded file, a cut-out, the kept regions
-// becoming the working picture) hands the level the old one instead. A level is thus
-// what its step changed, and taking it back copies each kept span back,
-// newest first, and puts the old pictures back. The same call gives back a
-// step that was stopped half-way. Nothing here runs in the background: a
-// step that runs on a worker owns its pictures and its level until it ends.
+// row it is about to overwrite, whose bytes the level copies (a cut-out's
+// threads hand a few rows at a time, together); a step that replaces a
+// whole picture (a loaded file, the kept regions becoming the working
+// picture) hands the level the old one instead. A level is thus what its
+// step changed, and taking it back copies each kept span back, newest
+// first, and puts the old pictures back. The same call gives back a step
+// that was stopped half-way. Nothing here runs in the background: a step
+// that runs on a worker owns its pictures and its level until it ends.
 
 #include "presentation/zonetools/cutoutpixels.h"
 
