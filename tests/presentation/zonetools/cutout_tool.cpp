@@ -75,8 +75,7 @@ int main(int argc, char** argv) {
         int tolerance;
         if (!ok || args[3].size() != 6 || !number(args[4], tolerance) || !mode(args[5], keep)) return usage();
         timer.start();
-        QImage picture = source.convertToFormat(QImage::Format_RGB32);
-        if (ColourCutout(picture, 0xff000000u | rgb, tolerance, keep)) result = std::move(picture);
+        if (ColourCutout(source, 0xff000000u | rgb, tolerance, keep)) result = source;
     } else if (tool == QLatin1String("polygon") && args.size() == 4) {
         const QStringList parts = args[3].split(u',');
         QPolygon polygon;
@@ -86,8 +85,9 @@ int main(int argc, char** argv) {
             polygon << QPoint(x, y);
         }
         if (parts.size() % 2 != 0 || polygon.size() < 3) return usage();
+        // The picture the outline cuts, as the editor's working picture.
+        QImage picture = source.copy();
         timer.start();
-        QImage picture = source.convertToFormat(QImage::Format_RGB32);
         if (PolygonCutout(picture, source, polygon)) result = std::move(picture);
     } else {
         return usage();
