@@ -212,18 +212,16 @@ TEST(CutoutReference, LargePicturesCutInBandsMatchTheDefinitions) {
             return ColourCutout(picture, colour, 8, keep, {}, before);
         });
     }
-    // Stopped half-way: the rows written so far, and the level gives the
-    // picture back as it was.
+    // Stopped half-way, here as soon as rows are about to change: the rows
+    // written so far, and the level gives the picture back as it was.
     CutoutPictures pictures;
     pictures.working = source.copy();
     CutoutLevel level;
     std::atomic<bool> cancel{false};
-    CutoutRun run{&cancel, [&](int permille) {
-                      if (permille > 0 && permille < 1000) cancel = true;
-                  }};
-    EXPECT_FALSE(ColourCutout(pictures.working, qRgb(205, 6, 4), 8, true, run,
+    EXPECT_FALSE(ColourCutout(pictures.working, qRgb(205, 6, 4), 8, true, CutoutRun{&cancel},
                               [&](const RowSpan* spans, int count) {
                                   level.keepRows(pictures, CutoutPictures::Working, spans, count);
+                                  cancel = true;
                               }));
     EXPECT_NE(pictures.working, source);
     level.undo(pictures);
