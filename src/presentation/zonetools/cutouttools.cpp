@@ -449,6 +449,20 @@ template <typename Band> bool RowsInBands(int w, int h, const CutoutRun& run, Ba
     return true;
 }
 
+// Pixels x..n - 1 of a colour cut-out one by one (see CutColourRow), the
+// changed span so far widened by those that change.
+std::pair<int, int> CutColourPixels(const QRgb* in, QRgb* out, int x, int n, QRgb colour, int tolerance, bool keep,
+                                    std::pair<int, int> changed) {
+    for (; x < n; ++x) {
+        out[x] = ColourMatches(in[x], colour, tolerance) == keep ? in[x] : qRgb(0, 0, 0);
+        if (out[x] != in[x]) {
+            changed.first = std::min(changed.first, x);
+            changed.second = x;
+        }
+    }
+    return changed;
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same eight pixels at a time, on processors that can (most x86-64
 // processors of the last ten years): a cut-out's pass then costs about
@@ -476,14 +490,7 @@ __attribute__((target("avx2"))) std::pair<int, int> CutColourRowWide(const QRgb*
         first = changed && first == n ? lo : first;
         last = changed ? hi : last;
     }
-    for (; x < n; ++x) {
-        out[x] = ColourMatches(in[x], colour, tolerance) == keep ? in[x] : qRgb(0, 0, 0);
-        if (out[x] != in[x]) {
-            first = std::min(first, x);
-            last = x;
-        }
-    }
-    return {first, last};
+    return CutColourPixels(in, out, x, n, colour, tolerance, keep, {first, last});
 }
 #endif
 
@@ -515,14 +522,7 @@ std::pair<int, int> CutColourRowNarrow(const QRgb* in, QRgb* out, int n, QRgb co
         }
     }
 #endif
-    for (; x < n; ++x) {
-        out[x] = ColourMatches(in[x], colour, tolerance) == keep ? in[x] : qRgb(0, 0, 0);
-        if (out[x] != in[x]) {
-            first = std::min(first, x);
-            last = x;
-        }
-    }
-    return {first, last};
+    return CutColourPixels(in, out, x, n, colour, tolerance, keep, {first, last});
 }
 
 std::pair<int, int> CutColourRow(const QRgb* in, QRgb* out, int n, QRgb colour, int tolerance, bool keep) {
