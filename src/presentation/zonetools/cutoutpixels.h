@@ -80,6 +80,8 @@ public:
     // Takes the shape of row y of a picture of the shape's size: rows
     // apart may be taken on threads apart.
     void reshapeRow(const QImage& picture, int y) { shapeWords(picture, y, 0, m_rowWords - 1); }
+    // The same for pixels x1..x2 of row y (and the others of their words).
+    void reshapeSpan(const QImage& picture, int y, int x1, int x2) { shapeWords(picture, y, x1 >> 6, x2 >> 6); }
     QSize size() const { return m_size; }
     bool black(int x, int y) const {
         return (m_bits[size_t(y) * size_t(m_rowWords) + size_t(x >> 6)] >> (x & 63)) & 1;

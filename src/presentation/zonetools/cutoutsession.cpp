@@ -513,9 +513,16 @@ void CutoutSession::undo() {
     if (m_stroking || m_undo.levels() == 0) return;
     CutoutLevel level = m_undo.pop();
     const QRect area = level.area();
-    level.undo(m_pictures);
+    // The preview takes its shape from each span given back while its bytes
+    // are at hand, when the picture shown stays the same picture.
+    const bool shapes = m_transparency && !m_shapeStale && level.changedBytesOnly();
+    const CutoutPictures::Part shown = m_pictures.display.isNull() ? CutoutPictures::Working : CutoutPictures::Display;
+    level.undo(m_pictures, shapes ? CutoutLevel::GaveBack([&](CutoutPictures::Part part, int y, int x1, int x2) {
+        if (part == shown) m_shape.reshapeSpan(display(), y, x1, x2);
+    })
+                                  : CutoutLevel::GaveBack());
     if (m_undo.levels() == 0) m_undoEnabled = false;
-    pictureChanged(area);
+    pictureChanged(area, shapes);
     m_progress = 0;
     emit stateChanged();
 }

@@ -107,11 +107,21 @@ void CutoutLevel::swapWorkingAndDisplay(CutoutPictures& pictures) {
     m_entries.push_back({0, 0, Swapped, CutoutPictures::Working, nullptr});
 }
 
-void CutoutLevel::undo(CutoutPictures& pictures) {
+bool CutoutLevel::changedBytesOnly() const {
+    return std::all_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.kind == Bytes; });
+}
+
+void CutoutLevel::undo(CutoutPictures& pictures, const GaveBack& gaveBack) {
     for (auto e = m_entries.rbegin(); e != m_entries.rend(); ++e) {
         switch (e->kind) {
         case Bytes:
             std::memcpy(pictures.bytes(e->part) + e->offset, e->old, size_t(e->length));
+            if (gaveBack && e->part != CutoutPictures::Mask) {
+                const qsizetype bpl =
+                    (e->part == CutoutPictures::Working ? pictures.working : pictures.display).bytesPerLine();
+                const int x1 = int(e->offset % bpl / 4);
+                gaveBack(e->part, int(e->offset / bpl), x1, x1 + e->length / 4 - 1);
+            }
             break;
         case Replaced:
             if (e->part == CutoutPictures::Mask) {

@@ -17,6 +17,7 @@
 #include <QRect>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -55,8 +56,14 @@ public:
     // Where the author may see a change the parts replaced make.
     void addArea(QRect area) { m_area |= area; }
 
-    // Puts the pictures back as they were before the step and empties the level.
-    void undo(CutoutPictures& pictures);
+    // Puts the pictures back as they were before the step and empties the
+    // level. gaveBack, when given, is told of each span of the working
+    // picture or the display just after it is written back, while its bytes
+    // are still at hand.
+    using GaveBack = std::function<void(CutoutPictures::Part part, int y, int x1, int x2)>;
+    void undo(CutoutPictures& pictures, const GaveBack& gaveBack = {});
+    // True when the step only changed bytes: no picture replaced or swapped.
+    bool changedBytesOnly() const;
 
     bool isEmpty() const { return m_entries.empty(); }
     // The part of the picture the step may have changed.

@@ -19,8 +19,8 @@
 // - the slowest step's clock at most 1.5 times its processor time (the
 //   window's thread, the tool's worker and the bands it hands out) plus
 //   20 ms;
-// - every undo under 20 ms of processor time and 50 ms on the clock, and
-//   bit for bit the state before its step;
+// - every undo under 20 ms of processor time (every thread's) and 50 ms on
+//   the clock, and bit for bit the state before its step;
 // - the session's peak resident memory above what the process held before
 //   it at most two pictures plus what the undo levels held at their
 //   largest.
@@ -305,7 +305,11 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
             if (both.ms > f.slowestStep.ms) f.slowestStep = both;
         };
         const auto undo = [&](size_t expected) {
-            const CallTime t = Timed([&] { s.undo(); });
+            // Processor time of every thread: the preview's reshaping may
+            // hand out bands.
+            const double processBefore = vellumo::testing::ProcessSeconds();
+            CallTime t = Timed([&] { s.undo(); });
+            t.cpuMs = (vellumo::testing::ProcessSeconds() - processBefore) * 1e3;
             f.slowestUndoMs = std::max(f.slowestUndoMs, t.ms);
             f.slowestUndoCpuMs = std::max(f.slowestUndoCpuMs, t.cpuMs);
             ++f.undos;

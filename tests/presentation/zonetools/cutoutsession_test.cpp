@@ -458,8 +458,23 @@ QImage replayPicture() {
 
 } // namespace
 
+namespace {
+
+// The preview shows the checkerboard exactly where the picture shown is
+// black.
+bool previewFollowsThePicture(const CutoutSession& s) {
+    const QImage& shown = s.display();
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (s.previewShape().black(x, y) != IsBlackPixel(shown.pixel(x, y))) return false;
+    return true;
+}
+
+} // namespace
+
 // Whatever the order of the tools and modes, each Annuler gives back, bit
-// for bit, the picture the author saw before the step it takes back.
+// for bit, the picture the author saw before the step it takes back, and the preview
+// its shape.
 TEST_F(CutoutSessionTest, EveryAnnulerGivesBackThePictureShownBeforeItsStep) {
     constexpr int kLength = 3;
     const int count = int(std::size(kSteps));
@@ -540,6 +555,7 @@ TEST_F(CutoutSessionTest, EveryAnnulerGivesBackThePictureShownBeforeItsStep) {
                 break;
             }
             s.waitForTool();
+            EXPECT_TRUE(previewFollowsThePicture(s));
             if (int(shown.size()) > CutoutUndoStack::kMaxLevels) shown.erase(shown.begin());
             EXPECT_EQ(s.undoLevels(), int(shown.size()));
         }
@@ -884,20 +900,6 @@ TEST_F(CutoutSessionTest, AStoppedFillLeavesEverythingAsItWas) {
     }
 }
 
-namespace {
-
-// The preview shows the checkerboard exactly where the picture shown is
-// black.
-bool previewFollowsThePicture(const CutoutSession& s) {
-    const QImage& shown = s.display();
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            if (s.previewShape().black(x, y) != IsBlackPixel(shown.pixel(x, y))) return false;
-    return true;
-}
-
-} // namespace
-
 // A cut-out gives the preview the shape of its new picture as it writes it,
 // band by band on a picture of a few million pixels; a stopped cut-out and
 // an Annuler leave it the shape of the picture they give back; with the
@@ -947,6 +949,8 @@ TEST_F(CutoutSessionTest, ThePreviewTakesTheShapeOfEachCutout) {
     s.undo();
     EXPECT_TRUE(s.display() == cut);
     EXPECT_TRUE(previewFollowsThePicture(s));
-    s.undo();
-    EXPECT_TRUE(previewFollowsThePicture(s));
+    while (s.undoLevels() > 0) {
+        s.undo();
+        EXPECT_TRUE(previewFollowsThePicture(s)) << s.undoLevels();
+    }
 }
