@@ -59,6 +59,78 @@ void InRowBands(int first, int last, int rowPixels, const std::function<void(int
         other.join();
 }
 
+bool OnlyReferenceOrBlack(const QImage& picture, const QImage& reference) {
+    if (picture.size() != reference.size() || picture.format() != QImage::Format_RGB32 ||
+        reference.format() != QImage::Format_RGB32)
+        return false;
+    const int w = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb* p = Line(picture, y);
+        const QRgb* r = Line(reference, y);
+        bool row = true;
+        for (int x = 0; x < w; ++x)
+            row &= (p[x] == r[x]) | (p[x] == qRgb(0, 0, 0));
+        if (!row) return false;
+    }
+    return true;
+}
+
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels, a byte of bits, at a time on processors that can.
+__attribute__((target("avx2"))) int MarkReferencePixelsWide(const QRgb* pixels, int n, uchar* bits) {
+    const __m256i black = _mm256_set1_epi32(int(qRgb(0, 0, 0)));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x));
+        const int isBlack = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(q, black)));
+        bits[x >> 3] = uchar(~isBlack);
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) int ReferenceOrBlackWide(const QRgb* reference, const uchar* bits, int n,
+                                                         QRgb* out) {
+    const __m256i black = _mm256_set1_epi32(int(qRgb(0, 0, 0)));
+    const __m256i lanes = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i byte = _mm256_set1_epi32(bits[x >> 3]);
+        const __m256i fromReference = _mm256_cmpeq_epi32(_mm256_and_si256(byte, lanes), lanes);
+        const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(reference + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_blendv_epi8(black, r, fromReference));
+    }
+    return x;
+}
+#endif
+
+} // namespace
+
+void MarkReferencePixels(const QRgb* pixels, int n, uchar* bits) {
+    int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) x = MarkReferencePixelsWide(pixels, n, bits);
+#endif
+    for (; x < n; x += 8) {
+        uchar byte = 0;
+        for (int i = 0; i < 8 && x + i < n; ++i)
+            byte |= uchar(pixels[x + i] != qRgb(0, 0, 0)) << i;
+        bits[x >> 3] = byte;
+    }
+}
+
+void ReferenceOrBlack(const QRgb* reference, const uchar* bits, int n, QRgb* out) {
+    int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) x = ReferenceOrBlackWide(reference, bits, n, out);
+#endif
+    for (; x < n; ++x)
+        out[x] = (bits[x >> 3] >> (x & 7)) & 1 ? reference[x] : qRgb(0, 0, 0);
+}
+
 int SliderToTolerance(int percent) {
     const int t = int(std::floor(double(percent) / 100.0 * 256.0));
     return std::max(t, 1);
@@ -169,6 +241,35 @@ void CutoutShape::shapeWords(const QImage& picture, int y, int first, int last) 
     if (wide) return ShapeWordsWide(line, picture.width(), row, first, last);
 #endif
     ShapeWordsNarrow(line, picture.width(), row, first, last);
+}
+
+namespace {
+
+// count (1..64) bits of bits from bit first on, of a span of n bits.
+quint64 BitsAt(const uchar* bits, int first, int count, int n) {
+    const int from = first >> 3, available = (n + 7) / 8 - from;
+    quint64 low = 0;
+    if (available >= 8)
+        std::memcpy(&low, bits + from, 8);
+    else
+        std::memcpy(&low, bits + from, size_t(available));
+    const int shift = first & 7;
+    quint64 value = low >> shift;
+    if (shift && available > 8) value |= quint64(bits[from + 8]) << (64 - shift);
+    return count == 64 ? value : value & ((quint64(1) << count) - 1);
+}
+
+} // namespace
+
+void CutoutShape::reshapeSpan(const uchar* bits, int y, int x1, int x2) {
+    const size_t row = size_t(y) * size_t(m_rowWords);
+    for (int k = x1 >> 6; k <= x2 >> 6; ++k) {
+        const int lo = std::max(x1, k * 64), hi = std::min(x2, k * 64 + 63);
+        const int count = hi - lo + 1, at = lo - k * 64;
+        const quint64 mask = (count == 64 ? ~quint64(0) : (quint64(1) << count) - 1) << at;
+        const quint64 black = ~(BitsAt(bits, lo - x1, count, x2 - x1 + 1) << at);
+        m_bits[row + size_t(k)] = (m_bits[row + size_t(k)] & ~mask) | (black & mask);
+    }
 }
 
 void ComposeTransparencyPreview(const QImage& picture, const CutoutShape& shape, const QImage& checker,

@@ -43,6 +43,16 @@ inline bool IsBlackPixel(QRgb pixel) {
     return (pixel & 0x00ffffffu) == 0;
 }
 
+// A picture the editor made from its reference picture by blackening
+// pixels holds, at every pixel, the reference's or qRgb(0, 0, 0): true when
+// picture is such a one (same size, RGB32).
+bool OnlyReferenceOrBlack(const QImage& picture, const QImage& reference);
+// The n pixels of a span of such a picture as a bit each, eight to a byte
+// from the lowest bit: 1 for the reference's pixel, 0 for black. And back:
+// the span's pixels from the reference's span and those bits.
+void MarkReferencePixels(const QRgb* pixels, int n, uchar* bits);
+void ReferenceOrBlack(const QRgb* reference, const uchar* bits, int n, QRgb* out);
+
 // True when every one of red, green and blue lies within tolerance of the
 // reference's (the bound is inclusive); 256 matches every colour.
 inline bool ColourMatches(QRgb pixel, QRgb reference, int tolerance) {
@@ -82,6 +92,10 @@ public:
     void reshapeRow(const QImage& picture, int y) { shapeWords(picture, y, 0, m_rowWords - 1); }
     // The same for pixels x1..x2 of row y (and the others of their words).
     void reshapeSpan(const QImage& picture, int y, int x1, int x2) { shapeWords(picture, y, x1 >> 6, x2 >> 6); }
+    // The same from the span's bits (MarkReferencePixels, the first for
+    // x1), as the editor's pictures hold them: its reference's pixels are
+    // opaque (ToCutoutPicture), so only a pixel whose bit is 0 is black.
+    void reshapeSpan(const uchar* bits, int y, int x1, int x2);
     QSize size() const { return m_size; }
     bool black(int x, int y) const {
         return (m_bits[size_t(y) * size_t(m_rowWords) + size_t(x >> 6)] >> (x & 63)) & 1;

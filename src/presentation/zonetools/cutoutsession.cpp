@@ -70,6 +70,8 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
     // The working picture is the editor's own, changed in place by every
     // step; the reference stays as the opener gave it.
     m_pictures.working = zonePicture ? *zonePicture : m_reference.copy();
+    m_pictures.reference = m_reference;
+    m_pictures.fromReference = !zonePicture || OnlyReferenceOrBlack(m_pictures.working, m_reference);
     m_size = m_pictures.working.size();
     m_shape.reshape(m_pictures.working);
 
@@ -474,7 +476,14 @@ void CutoutSession::reinitialise() {
     CopyInto(m_pictures.working, m_reference, [&](int y, int x1, int x2) {
         if (level) level->keepPixels(m_pictures, CutoutPictures::Working, y, x1, x2);
     });
-    if (level) level->addArea(m_pictures.working.rect());
+    // Every pixel is the reference's now, unless the zone picture had another size.
+    const bool fromReference = m_pictures.working.size() == m_reference.size();
+    if (level) {
+        level->addArea(m_pictures.working.rect());
+        level->setFromReference(m_pictures, fromReference);
+    } else {
+        m_pictures.fromReference = fromReference;
+    }
     // The restored picture always reshapes the preview.
     reshapeAll();
     emit displayChanged(QRect());
@@ -495,6 +504,7 @@ bool CutoutSession::loadPicture(const QString& path) {
         level.replaceMask(m_pictures, QByteArray());
     }
     level.replace(m_pictures, CutoutPictures::Working, *loaded);
+    level.setFromReference(m_pictures, OnlyReferenceOrBlack(m_pictures.working, m_reference));
     level.addArea(QRect(QPoint(0, 0), m_size));
     m_undo.push(std::move(level));
     m_undoEnabled = true;
@@ -517,10 +527,14 @@ void CutoutSession::undo() {
     // are at hand, when the picture shown stays the same picture.
     const bool shapes = m_transparency && !m_shapeStale && level.changedBytesOnly();
     const CutoutPictures::Part shown = m_pictures.display.isNull() ? CutoutPictures::Working : CutoutPictures::Display;
-    level.undo(m_pictures, shapes ? CutoutLevel::GaveBack([&](CutoutPictures::Part part, int y, int x1, int x2) {
-        if (part == shown) m_shape.reshapeSpan(display(), y, x1, x2);
-    })
-                                  : CutoutLevel::GaveBack());
+    const auto gaveBack = [&](CutoutPictures::Part part, int y, int x1, int x2, const uchar* bits) {
+        if (part != shown) return;
+        if (bits)
+            m_shape.reshapeSpan(bits, y, x1, x2);
+        else
+            m_shape.reshapeSpan(display(), y, x1, x2);
+    };
+    level.undo(m_pictures, shapes ? CutoutLevel::GaveBack(gaveBack) : CutoutLevel::GaveBack());
     if (m_undo.levels() == 0) m_undoEnabled = false;
     pictureChanged(area, shapes);
     m_progress = 0;
@@ -577,7 +591,10 @@ void CutoutSession::polygonCutout() {
                 l.replace(p, CutoutPictures::Working, std::move(black));
                 l.addArea(p.working.rect());
             }
-            return PolygonCutout(p.working, source, outline, run, KeepWorkingRows(p, l));
+            if (!PolygonCutout(p.working, source, outline, run, KeepWorkingRows(p, l))) return false;
+            // The reference's pixels inside the outline, black around it.
+            l.setFromReference(p, true);
+            return true;
         },
         true);
 }

@@ -33,9 +33,12 @@ const uchar* CutoutPictures::constBytes(Part part) const {
 void CutoutLevel::keep(CutoutPictures& pictures, CutoutPictures::Part part, const Span* spans, int count,
                        QRect area) {
     if (m_new[part]) return;
+    // Pixels that are the reference's or black are kept as a bit each.
+    const bool marked = part != CutoutPictures::Mask && pictures.fromReference;
+    const auto keptBytes = [marked](qsizetype length) { return marked ? (length / 4 + 7) / 8 : length; };
     qsizetype total = 0;
     for (int i = 0; i < count; ++i)
-        total += spans[i].length;
+        total += spans[i].length > 0 ? keptBytes(spans[i].length) : 0;
     if (total <= 0) return;
     // One block for the spans of the call: blocks of a few rows come back
     // to the allocator when a level goes and serve the next step's spans.
@@ -45,9 +48,13 @@ void CutoutLevel::keep(CutoutPictures& pictures, CutoutPictures::Part part, cons
     uchar* at = block.get();
     for (int i = 0; i < count; ++i) {
         if (spans[i].length <= 0) continue;
-        std::memcpy(at, pictures.constBytes(part) + spans[i].offset, size_t(spans[i].length));
-        entries[kept++] = {spans[i].offset, qint32(spans[i].length), Bytes, part, at};
-        at += spans[i].length;
+        const uchar* from = pictures.constBytes(part) + spans[i].offset;
+        if (marked)
+            MarkReferencePixels(reinterpret_cast<const QRgb*>(from), int(spans[i].length / 4), at);
+        else
+            std::memcpy(at, from, size_t(spans[i].length));
+        entries[kept++] = {spans[i].offset, qint32(spans[i].length), marked ? Marked : Bytes, part, at};
+        at += keptBytes(spans[i].length);
     }
     const std::lock_guard<std::mutex> lock(m_guard.mutex);
     m_entries.insert(m_entries.end(), entries, entries + kept);
@@ -107,20 +114,33 @@ void CutoutLevel::swapWorkingAndDisplay(CutoutPictures& pictures) {
     m_entries.push_back({0, 0, Swapped, CutoutPictures::Working, nullptr});
 }
 
+void CutoutLevel::setFromReference(CutoutPictures& pictures, bool value) {
+    m_entries.push_back({pictures.fromReference, 0, Flag, CutoutPictures::Working, nullptr});
+    pictures.fromReference = value;
+}
+
 bool CutoutLevel::changedBytesOnly() const {
-    return std::all_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.kind == Bytes; });
+    return std::all_of(m_entries.begin(), m_entries.end(),
+                       [](const Entry& e) { return e.kind == Bytes || e.kind == Marked || e.kind == Flag; });
 }
 
 void CutoutLevel::undo(CutoutPictures& pictures, const GaveBack& gaveBack) {
     for (auto e = m_entries.rbegin(); e != m_entries.rend(); ++e) {
         switch (e->kind) {
         case Bytes:
-            std::memcpy(pictures.bytes(e->part) + e->offset, e->old, size_t(e->length));
+        case Marked:
+            if (e->kind == Bytes)
+                std::memcpy(pictures.bytes(e->part) + e->offset, e->old, size_t(e->length));
+            else
+                ReferenceOrBlack(reinterpret_cast<const QRgb*>(pictures.reference.constBits() + e->offset),
+                                 e->old, e->length / 4,
+                                 reinterpret_cast<QRgb*>(pictures.bytes(e->part) + e->offset));
             if (gaveBack && e->part != CutoutPictures::Mask) {
                 const qsizetype bpl =
                     (e->part == CutoutPictures::Working ? pictures.working : pictures.display).bytesPerLine();
                 const int x1 = int(e->offset % bpl / 4);
-                gaveBack(e->part, int(e->offset / bpl), x1, x1 + e->length / 4 - 1);
+                gaveBack(e->part, int(e->offset / bpl), x1, x1 + e->length / 4 - 1,
+                         e->kind == Marked ? e->old : nullptr);
             }
             break;
         case Replaced:
@@ -136,6 +156,9 @@ void CutoutLevel::undo(CutoutPictures& pictures, const GaveBack& gaveBack) {
         case Swapped:
             std::swap(pictures.working, pictures.display);
             break;
+        case Flag:
+            pictures.fromReference = e->offset != 0;
+            break;
         }
     }
     *this = CutoutLevel();
@@ -144,7 +167,7 @@ void CutoutLevel::undo(CutoutPictures& pictures, const GaveBack& gaveBack) {
 qint64 CutoutLevel::bytes() const {
     qint64 total = qint64(m_entries.size() * sizeof(Entry));
     for (const Entry& e : m_entries)
-        total += e.length;
+        total += e.kind == Marked ? (e.length / 4 + 7) / 8 : e.length;
     for (const QImage& picture : m_pictures)
         total += picture.sizeInBytes();
     for (const QByteArray& mask : m_masks)

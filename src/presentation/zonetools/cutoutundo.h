@@ -2,10 +2,12 @@
 // The cut-out editor's undo: each editing step changes the pictures in
 // place and, just before it writes a row, hands the level the span of that
 // row it is about to overwrite, whose bytes the level copies (a cut-out's
-// threads hand a few rows at a time, together); a step that replaces a
+// threads hand a few rows at a time, together). While every pixel is the
+// reference picture's or black, as the tools leave them, the level keeps a
+// bit a pixel saying which in place of its bytes. A step that replaces a
 // whole picture (a loaded file, the kept regions becoming the working
 // picture) hands the level the old one instead. A level is thus what its
-// step changed, and taking it back copies each kept span back, newest
+// step changed, and taking it back writes each kept span back, newest
 // first, and puts the old pictures back. The same call gives back a step
 // that was stopped half-way. Nothing here runs in the background: a step
 // that runs on a worker owns its pictures and its level until it ends.
@@ -29,6 +31,11 @@ struct CutoutPictures {
     QImage working;      // the picture the tools read and change (RGB32)
     QImage display;      // what the author sees, when it differs from working (kept regions); else null
     QByteArray keepMask; // regions kept by keep-mode fills, a byte per pixel; empty when none
+    QImage reference;    // the picture the editor opened on, never written (RGB32)
+    // True while every pixel of the working picture and of the display is
+    // the reference's or qRgb(0, 0, 0) (OnlyReferenceOrBlack), as the tools
+    // that blacken pixels and the outline's cut leave them.
+    bool fromReference = false;
 
     enum Part : quint8 { Working, Display, Mask };
     // The part's bytes, for writing: the caller holds it alone.
@@ -53,14 +60,17 @@ public:
     void replaceMask(CutoutPictures& pictures, QByteArray mask);
     // The working picture and the display change places.
     void swapWorkingAndDisplay(CutoutPictures& pictures);
+    // The step makes fromReference true or false.
+    void setFromReference(CutoutPictures& pictures, bool value);
     // Where the author may see a change the parts replaced make.
     void addArea(QRect area) { m_area |= area; }
 
     // Puts the pictures back as they were before the step and empties the
     // level. gaveBack, when given, is told of each span of the working
     // picture or the display just after it is written back, while its bytes
-    // are still at hand.
-    using GaveBack = std::function<void(CutoutPictures::Part part, int y, int x1, int x2)>;
+    // are still at hand, with its bits when the level kept them so (else
+    // null).
+    using GaveBack = std::function<void(CutoutPictures::Part part, int y, int x1, int x2, const uchar* bits)>;
     void undo(CutoutPictures& pictures, const GaveBack& gaveBack = {});
     // True when the step only changed bytes: no picture replaced or swapped.
     bool changedBytesOnly() const;
@@ -72,17 +82,18 @@ public:
     qint64 bytes() const;
 
 private:
-    enum Kind : quint8 { Bytes, Replaced, Swapped };
+    // Bytes: the old bytes; Marked: the old pixels as bits (MarkReferencePixels).
+    enum Kind : quint8 { Bytes, Marked, Replaced, Swapped, Flag };
     // Undo walks the entries back from the newest, so that bytes kept twice
     // get their oldest value last. The tools keep a row's changed span in
     // one piece (one entry, one copy each way) however many runs they
     // write in it.
     struct Entry {
-        qint64 offset; // Bytes: where in the part
-        qint32 length;
+        qint64 offset; // Bytes, Marked: where in the part; Flag: fromReference before the step
+        qint32 length; // Bytes, Marked: how many bytes of the part
         Kind kind;
         CutoutPictures::Part part;
-        const uchar* old; // Bytes: what they held before the step, in one of the blocks
+        const uchar* old; // Bytes, Marked: what they held before the step, in one of the blocks
     };
     struct Span {
         qsizetype offset, length;

@@ -436,12 +436,25 @@ TEST_F(CutoutSessionTest, F6AtTheVirtualCursorActsAsAClickThere) {
 namespace {
 
 // The steps an author takes in the editor; all but the right-click commit
-// and Annuler itself are undoable.
-enum class Step { FillKeep, FillErase, ColourKeep, ColourErase, Polygon, Eraser, RightCommit, Undo };
+// and Annuler itself are undoable. "Restaurer l'original" goes into the
+// newest level. A loaded picture holds colours of its own.
+enum class Step {
+    FillKeep,
+    FillErase,
+    ColourKeep,
+    ColourErase,
+    Polygon,
+    Eraser,
+    RightCommit,
+    Load,
+    Restore,
+    Undo
+};
 constexpr Step kSteps[] = {Step::FillKeep, Step::FillErase, Step::ColourKeep,  Step::ColourErase,
-                           Step::Polygon,  Step::Eraser,    Step::RightCommit, Step::Undo};
-const char* const kStepNames[] = {"fill keep", "fill erase", "colour keep", "colour erase",
-                                  "polygon",   "eraser",     "right-click", "undo"};
+                           Step::Polygon,  Step::Eraser,    Step::RightCommit, Step::Load,
+                           Step::Restore,  Step::Undo};
+const char* const kStepNames[] = {"fill keep", "fill erase",  "colour keep", "colour erase", "polygon",
+                                  "eraser",    "right-click", "load",        "restore",      "undo"};
 
 // A 12 x 8 picture of red, blue and green blocks with a dark grey stripe,
 // so that fills, colours, the outline and the stroke overlap.
@@ -481,11 +494,23 @@ TEST_F(CutoutSessionTest, EveryAnnulerGivesBackThePictureShownBeforeItsStep) {
     int sequences = 1;
     for (int i = 0; i < kLength; ++i)
         sequences *= count;
+    // A picture with colours of its own beside the reference's and a stripe
+    // of black: loaded, and as the zone picture the editor opens on.
+    QImage other = replayPicture();
+    for (int x = 0; x < 12; ++x)
+        other.setPixel(x, 2, x < 6 ? qRgb(0, 0, 0) : qRgb(200, 30, 31));
+    other.setPixel(0, 0, qRgb(61, 60, 60));
+    const QString loadable = dir.path() + QStringLiteral("/charge.png");
+    ASSERT_TRUE(other.save(loadable));
+    ASSERT_TRUE(other.save(img("Zone.png")));
     int failures = 0;
-    for (int code = 0; code < sequences && failures < 5; ++code) {
+    // Each sequence from the reference, then from the zone picture.
+    for (int code = 0; code < 2 * sequences && failures < 5; ++code) {
         std::vector<Step> steps;
         QStringList names;
-        for (int i = 0, c = code; i < kLength; ++i, c /= count) {
+        const bool fromZonePicture = code >= sequences;
+        if (fromZonePicture) names << QStringLiteral("(from the zone picture)");
+        for (int i = 0, c = code % sequences; i < kLength; ++i, c /= count) {
             steps.push_back(kSteps[c % count]);
             names << QString::fromLatin1(kStepNames[c % count]);
         }
@@ -495,10 +520,12 @@ TEST_F(CutoutSessionTest, EveryAnnulerGivesBackThePictureShownBeforeItsStep) {
         SCOPED_TRACE(qPrintable(names.join(QStringLiteral(", "))));
 
         cutoutShared() = CutoutSharedState();
-        CutoutOpening o = opening();
+        CutoutOpening o =
+            fromZonePicture ? opening(QStringLiteral("Zone"), QStringLiteral("Zone.png")) : opening();
         o.reference = replayPicture();
         o.outline = QPolygon({QPoint(1, 1), QPoint(10, 1), QPoint(10, 7), QPoint(1, 7)});
         CutoutSession s(o);
+        ASSERT_EQ(s.display(), fromZonePicture ? other : o.reference);
         std::vector<QImage> shown; // what each level must give back, newest last
         int keepFills = 0;
         for (const Step step : steps) {
@@ -543,6 +570,13 @@ TEST_F(CutoutSessionTest, EveryAnnulerGivesBackThePictureShownBeforeItsStep) {
             case Step::RightCommit:
                 s.press(Qt::RightButton, QPointF(6, 6));
                 s.release(Qt::RightButton, QPointF(6, 6));
+                break;
+            case Step::Load:
+                shown.push_back(before);
+                ASSERT_TRUE(s.loadPicture(loadable));
+                break;
+            case Step::Restore:
+                s.reinitialise();
                 break;
             case Step::Undo:
                 s.undo();

@@ -37,24 +37,32 @@ QImage noise(QRandomGenerator& random, QSize size) {
 struct State {
     QImage working, display;
     QByteArray mask;
+    bool fromReference;
     explicit State(const CutoutPictures& p)
         : working(p.working.copy()), display(p.display.copy()),
-          mask(p.keepMask.constData(), p.keepMask.size()) {}
+          mask(p.keepMask.constData(), p.keepMask.size()), fromReference(p.fromReference) {}
     bool operator==(const CutoutPictures& p) const {
-        return working == p.working && display == p.display && mask == p.keepMask;
+        return working == p.working && display == p.display && mask == p.keepMask &&
+               fromReference == p.fromReference;
     }
 };
 
-// One random step, written in place as the tools write and kept in level.
+// One random step, written in place as the tools write and kept in level:
+// while every pixel is the reference's or black, the step writes only
+// those; else any colour.
 void RandomStep(QRandomGenerator& random, CutoutPictures& p, CutoutLevel& level) {
     const int w = p.working.width(), h = p.working.height();
+    const auto colour = [&](int x, int y) {
+        if (!p.fromReference) return QRgb(random.generate() | 0xff000000u);
+        return random.bounded(2) ? p.reference.pixel(x, y) : qRgb(0, 0, 0);
+    };
     const auto row = [&](int& y, int& x1, int& x2) {
         y = int(random.bounded(h));
         x1 = int(random.bounded(w));
         x2 = std::min(w - 1, x1 + int(random.bounded(12)));
     };
     for (int k = 0, n = 1 + int(random.bounded(6)); k < n; ++k) {
-        switch (random.bounded(6)) {
+        switch (random.bounded(7)) {
         case 0: // runs of the working picture, some close enough to be joined
         case 1: {
             int y, x1, x2;
@@ -62,7 +70,7 @@ void RandomStep(QRandomGenerator& random, CutoutPictures& p, CutoutLevel& level)
             for (int r = 0; r < 3 && x2 < w; ++r, x1 = x2 + 2, x2 = std::min(w - 1, x1 + 3)) {
                 level.keepPixels(p, CutoutPictures::Working, y, x1, x2);
                 for (int x = x1; x <= x2; ++x)
-                    p.working.setPixel(x, y, random.generate() | 0xff000000u);
+                    p.working.setPixel(x, y, colour(x, y));
             }
             break;
         }
@@ -92,6 +100,18 @@ void RandomStep(QRandomGenerator& random, CutoutPictures& p, CutoutLevel& level)
             break;
         case 4: // a picture loaded
             level.replace(p, CutoutPictures::Working, noise(random, p.working.size()));
+            level.setFromReference(p, false);
+            break;
+        case 5: // the reference comes back, row by row, the kept regions gone
+            if (!p.display.isNull()) {
+                level.replace(p, CutoutPictures::Display, QImage());
+                level.replaceMask(p, QByteArray());
+            }
+            for (int y = 0; y < h; ++y) {
+                level.keepPixels(p, CutoutPictures::Working, y, 0, w - 1);
+                std::copy_n(Line(p.reference, y), w, Line(p.working, y));
+            }
+            level.setFromReference(p, true);
             break;
         default: // nothing written
             break;
@@ -102,14 +122,17 @@ void RandomStep(QRandomGenerator& random, CutoutPictures& p, CutoutLevel& level)
 } // namespace
 
 // Steps, some stopped half-way, and Annulers in any order: each gives back
-// the state before its step bit for bit; eleven levels at most, the oldest
-// dropped first.
+// the state before its step bit for bit, whether its level kept bytes or
+// bits; eleven levels at most, the oldest dropped first.
 TEST(CutoutUndo, LevelsGiveBackEveryStateBitForBit) {
     QRandomGenerator random(17);
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
         CutoutPictures p;
-        p.working = noise(random, QSize(40, 12));
+        // Some rounds open on the reference, where the levels keep bits.
+        p.reference = noise(random, QSize(40, 12));
+        p.fromReference = round % 2 == 0;
+        p.working = p.fromReference ? p.reference.copy() : noise(random, QSize(40, 12));
         CutoutUndoStack stack;
         std::vector<State> expected; // newest last
         for (int step = 0; step < 60; ++step) {
@@ -225,8 +248,8 @@ TEST(CutoutUndo, EveryStepWritesInPlaceAndItsLevelHoldsWhatItChanged) {
         });
     EXPECT_EQ(s.undoLevels(), 11);
     // What the steps changed, each row from its first changed pixel to its
-    // last, with a little room for the bookkeeping.
-    qint64 spanned = 0;
+    // last.
+    qint64 spanned = 0, rows = 0;
     for (size_t i = 0; i < steps.size(); ++i) {
         const QImage& before = steps[i];
         const QImage& after = i + 1 < steps.size() ? steps[i + 1] : s.display();
@@ -237,10 +260,15 @@ TEST(CutoutUndo, EveryStepWritesInPlaceAndItsLevelHoldsWhatItChanged) {
                     if (first < 0) first = x;
                     last = x;
                 }
-            if (first >= 0) spanned += last - first + 1;
+            if (first >= 0) {
+                spanned += last - first + 1;
+                ++rows;
+            }
         }
     }
-    EXPECT_LE(s.undoBytes(), spanned * 4 * 12 / 10 + 64 * 1024);
+    // Opened on its reference, whose pixels or black the tools leave, the
+    // levels keep a bit a pixel and where the spans go, a few a row.
+    EXPECT_LE(s.undoBytes(), spanned / 8 + rows * 64 + 4096);
     while (!steps.empty()) {
         s.undo();
         EXPECT_TRUE(s.display() == steps.back()) << steps.size();
