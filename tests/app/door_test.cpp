@@ -734,9 +734,10 @@ protected:
         if (watchedStep.isEmpty()) {
             process.start(program, arguments);
         } else {
-            process.start(QStringLiteral("strace"), QStringList{"-f", "-xx", "-y", "-qq", "-e", "trace=%file",
-                                                                "-o", log, "--", program} +
-                                                        arguments);
+            process.start(QStringLiteral("strace"),
+                          QStringList{"-f", "-xx", "-y", "-qq", "-e", "trace=%file,clone,clone3,fork,vfork",
+                                      "-o", log, "--", program} +
+                              arguments);
         }
         EXPECT_TRUE(process.waitForStarted()) << program.toStdString();
         EXPECT_TRUE(process.waitForFinished(240000)) << program.toStdString();

@@ -1,10 +1,11 @@
 #pragma once
 // The file accesses of a process and its children, as `strace -f -xx -y -e
-// trace=%file` writes them: each call that succeeded, with the real place it
-// reached (links followed as the system follows them for that call), whether
-// it only inspected a name, listed or watched a folder, opened or changed
-// it, the program the process was running and the step the process had
-// marked last (a call on "/door-step/<step>").
+// trace=%file,clone,clone3,fork,vfork` writes them: each call that
+// succeeded, with the real place it reached (links followed as the system
+// follows them for that call), whether it only inspected a name, listed or
+// watched a folder, opened or changed it, the program its process was
+// running and the step the process had marked last (a call on
+// "/door-step/<step>").
 
 #include <QByteArray>
 #include <QDir>
@@ -16,6 +17,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -27,7 +30,7 @@ struct FileAccess {
     bool inspects = true; // stat, readlink, access: nothing opened nor changed
     bool changes = false; // written, made, removed, renamed or its attributes set
     bool lists = false;   // a folder opened to list it, or watched
-    QString program;      // the program the process ran (its last execve), "" for the first one
+    QString program;      // the program its process runs (the last execve it or its parents made)
     QString step;
 };
 
@@ -121,9 +124,114 @@ inline QString DecoratedPath(const QString& argument) {
     return DecodeHex(QStringView(argument).mid(open + 1, argument.size() - open - 2));
 }
 
+// A traced process as its calls show it, shared by its threads: the
+// program it runs, the folder it is in and the file each of its descriptors
+// was last shown on (strace -y names them).
+struct TracedProcess {
+    QString program;
+    QString folder;
+    QHash<QString, QString> descriptors; // by number
+};
+using TracedProcesses = QHash<QString, std::shared_ptr<TracedProcess>>; // by thread number
+
+// The place a name given by thread pid leads to. The entries of a traced
+// process in /proc ("/proc/self", "/proc/thread-self", "/proc/<number>";
+// "/dev/fd" and "/dev/std*" lead there) are read as that process saw them,
+// never through what the process reading the log holds under those names:
+// a descriptor leads to the file the log last showed it on, "cwd" to the
+// folder its calls last showed. A descriptor the log never showed on a file
+// (inherited, copied from another, a pipe) stays a place in /proc.
+inline QString ProcessPlace(const QString& path, bool follow, const QString& pid,
+                            const TracedProcesses& processes) {
+    static const QHash<QString, QString> standard{{"/dev/stdin", "/proc/self/fd/0"},
+                                                  {"/dev/stdout", "/proc/self/fd/1"},
+                                                  {"/dev/stderr", "/proc/self/fd/2"}};
+    QString name = standard.value(path, path);
+    if (name == QLatin1String("/dev/fd") || name.startsWith(QLatin1String("/dev/fd/")))
+        name = QStringLiteral("/proc/self/fd") + name.mid(7);
+    // "proc", the process, its entry, and for "fd" the descriptor.
+    const QStringList parts = name.split(u'/', Qt::SkipEmptyParts);
+    if (parts.size() < 3 || parts[0] != QLatin1String("proc")) return RealPlace(path, follow);
+    const QString owner =
+        parts[1] == QLatin1String("self") || parts[1] == QLatin1String("thread-self") ? pid : parts[1];
+    const std::shared_ptr<TracedProcess> process = processes.value(owner);
+    if (!process) return RealPlace(path, follow);
+    QString target;
+    qsizetype link = 3; // the parts naming the link
+    if (parts[2] == QLatin1String("fd") && parts.size() > 3) {
+        target = process->descriptors.value(parts[3]);
+        link = 4;
+    } else if (parts[2] == QLatin1String("cwd")) {
+        target = process->folder;
+    } else if (parts[2] == QLatin1String("root")) {
+        target = QStringLiteral("/");
+    }
+    const QString entry = QStringLiteral("/proc/") + owner + u'/' + parts.mid(2).join(u'/');
+    if (!target.startsWith(u'/') || (parts.size() == link && !follow)) return entry;
+    return RealPlace(target + u'/' + parts.mid(link).join(u'/'), follow);
+}
+
+// A line of the log: a call of a thread, its two halves joined when other
+// threads' lines came between them, or only the start of one (no name).
+struct TracedCall {
+    QString pid;
+    QString line; // the call, from its name to its result
+    QString name;
+    QString arguments; // as written between its parentheses
+    QString returned;
+};
+
+// The log's lines in the order strace wrote them.
+inline std::vector<TracedCall> ReadCalls(const QString& logFile) {
+    QFile file(logFile);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    std::vector<TracedCall> calls;
+    QHash<QString, QString> unfinished; // by pid
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (QString line : lines) {
+        line = line.trimmed();
+        const qsizetype space = line.indexOf(u' ');
+        if (space < 0) continue;
+        TracedCall call;
+        call.pid = line.left(space);
+        // strace pads the process number to its widest.
+        line = line.mid(space + 1).trimmed();
+        if (line.endsWith(QLatin1String(" <unfinished ...>"))) {
+            unfinished[call.pid] = line.chopped(17);
+            line.clear();
+        } else if (line.startsWith(QLatin1String("<... "))) {
+            const qsizetype resumed = line.indexOf(QLatin1String(" resumed>"));
+            line = resumed < 0 || !unfinished.contains(call.pid)
+                       ? QString()
+                       : unfinished.take(call.pid) + line.mid(resumed + 9);
+        }
+        // The result follows the closing parenthesis, padded to a column
+        // ("<... execve resumed>)             = 0").
+        const qsizetype open = line.indexOf(u'(');
+        const qsizetype equals = line.lastIndexOf(QLatin1String(" = "));
+        qsizetype close = equals;
+        while (close > 0 && line[close - 1] == u' ')
+            --close;
+        if (open >= 0 && --close > open && line[close] == u')') {
+            call.line = line;
+            call.name = line.left(open);
+            call.arguments = line.mid(open + 1, close - open - 1);
+            call.returned = line.mid(equals + 3);
+        }
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+inline bool MakesThreadOrProcess(const QString& call) {
+    return call == QLatin1String("clone") || call == QLatin1String("clone3") ||
+           call == QLatin1String("fork") || call == QLatin1String("vfork");
+}
+
 } // namespace detail
 
-// Reads the log written with `strace -f -xx -y -qq -e trace=%file -o log`.
+// Reads the log written with `strace -f -xx -y -qq -e
+// trace=%file,clone,clone3,fork,vfork -o log`.
 inline std::vector<FileAccess> ReadFileAccessLog(const QString& logFile) {
     static const QSet<QString> inspecting{
         "stat",       "lstat",    "newfstatat",        "fstatat64", "statx",     "access",    "faccessat",
@@ -141,47 +249,70 @@ inline std::vector<FileAccess> ReadFileAccessLog(const QString& logFile) {
         "lsetxattr", "removexattr", "lremovexattr"};
     static const QSet<QString> twoPlaces{"rename", "renameat", "renameat2", "link",
                                          "linkat", "symlink",  "symlinkat"};
-    QFile file(logFile);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    const std::vector<detail::TracedCall> calls = detail::ReadCalls(logFile);
+    // The thread or process each clone made, and the thread that made it.
+    struct Birth {
+        QString parent;
+        bool thread = false;
+    };
+    QHash<QString, Birth> births; // by thread number
+    for (const detail::TracedCall& call : calls) {
+        bool made = false;
+        call.returned.toLongLong(&made);
+        if (made && detail::MakesThreadOrProcess(call.name))
+            births.insert(call.returned, {call.pid, call.line.contains(QLatin1String("CLONE_THREAD"))});
+    }
+    // A thread is met in its process; a new process starts as a copy of its
+    // parent, taken at the first line that shows it: its own first line or
+    // the return of the clone that made it, whichever strace wrote first.
+    detail::TracedProcesses processes;
+    std::function<std::shared_ptr<detail::TracedProcess>(const QString&)> processOf =
+        [&](const QString& pid) {
+            std::shared_ptr<detail::TracedProcess> process = processes.value(pid);
+            if (process) return process;
+            if (births.contains(pid)) {
+                const Birth birth = births.take(pid);
+                process = processOf(birth.parent);
+                if (!birth.thread) process = std::make_shared<detail::TracedProcess>(*process);
+            } else {
+                process = std::make_shared<detail::TracedProcess>();
+            }
+            processes.insert(pid, process);
+            return process;
+        };
     std::vector<FileAccess> accesses;
-    QHash<QString, QString> unfinished; // by pid
-    QHash<QString, QString> programs;   // by pid
     QString step;
-    const QStringList lines = QString::fromLatin1(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    for (QString line : lines) {
-        line = line.trimmed();
-        const qsizetype space = line.indexOf(u' ');
-        if (space < 0) continue;
-        const QString pid = line.left(space);
-        // strace pads the process number to its widest.
-        line = line.mid(space + 1).trimmed();
-        if (line.endsWith(QLatin1String(" <unfinished ...>"))) {
-            unfinished[pid] = line.chopped(17);
+    for (const detail::TracedCall& traced : calls) {
+        const std::shared_ptr<detail::TracedProcess> process = processOf(traced.pid);
+        const QString& call = traced.name;
+        const QString& line = traced.line;
+        const QString& pid = traced.pid;
+        const QString& returned = traced.returned;
+        if (detail::MakesThreadOrProcess(call)) {
+            if (births.contains(returned)) processOf(returned);
             continue;
         }
-        if (line.startsWith(QLatin1String("<... "))) {
-            const qsizetype resumed = line.indexOf(QLatin1String(" resumed>"));
-            if (resumed < 0) continue;
-            line = unfinished.take(pid) + line.mid(resumed + 9);
-        }
-        const qsizetype open = line.indexOf(u'(');
-        const qsizetype result = line.lastIndexOf(QLatin1String(") = "));
-        if (open < 0 || result < open) continue;
-        const QString call = line.left(open);
-        // The folder a process is in, given back: no access.
-        if (call == QLatin1String("getcwd")) continue;
-        const QString returned = line.mid(result + 4);
-        const QStringList arguments =
-            detail::SplitArguments(QStringView(line).mid(open + 1, result - open - 1));
+        // A call's start alone; the folder a process is in, given back: no
+        // access.
+        if (call.isEmpty() || call == QLatin1String("getcwd")) continue;
+        const QStringList arguments = detail::SplitArguments(traced.arguments);
         // The markers fail, as they name nothing; every other failed call
         // reached nothing either.
         QStringList paths;
-        QString directory;
+        // A relative name is taken from the folder the descriptor before it
+        // stands for, or from the process's current one.
+        QString directory = process->folder;
         for (qsizetype i = 0; i < arguments.size(); ++i) {
             const QString& argument = arguments[i];
             if (argument.startsWith(QLatin1String("AT_FDCWD<")) ||
                 (argument.size() && argument[0].isDigit())) {
-                directory = detail::DecoratedPath(argument);
+                const QString decorated = detail::DecoratedPath(argument);
+                if (decorated.isEmpty()) continue; // a number
+                directory = decorated;
+                if (argument[0].isDigit())
+                    process->descriptors.insert(argument.left(argument.indexOf(u'<')), decorated);
+                else
+                    process->folder = decorated;
                 continue;
             }
             if (!argument.startsWith(u'"')) continue;
@@ -201,8 +332,16 @@ inline std::vector<FileAccess> ReadFileAccessLog(const QString& logFile) {
             continue;
         }
         if (returned.startsWith(u'-')) continue;
-        if (call == QLatin1String("execve")) programs[pid] = paths.first();
+        if (call == QLatin1String("execve")) process->program = paths.first();
         const bool openCall = call.startsWith(QLatin1String("open")) || call == QLatin1String("creat");
+        // An opened file's real place is the one the system gives back with
+        // its descriptor. A call whose end the log does not show (its process
+        // was killed in it: "= ? <unavailable>") is taken as made, on the
+        // name it was given.
+        const QString opened = openCall && returned.size() && returned[0].isDigit()
+                                   ? detail::DecoratedPath(returned)
+                                   : QString();
+        if (!opened.isEmpty()) process->descriptors.insert(returned.left(returned.indexOf(u'<')), opened);
         // O_TMPFILE makes a file without a name in a folder: the name it is
         // given later (linkat) is what the folder gains.
         const bool pathOnly =
@@ -223,13 +362,12 @@ inline std::vector<FileAccess> ReadFileAccessLog(const QString& logFile) {
                   line.contains(QLatin1String("O_CREAT")) || line.contains(QLatin1String("O_TRUNC"))));
             access.lists = call == QLatin1String("inotify_add_watch") ||
                            (openCall && line.contains(QLatin1String("O_DIRECTORY")));
-            access.program = programs.value(pid);
+            access.program = process->program;
             access.step = step;
-            // An opened file's real place is the one the system gives back.
-            const QString opened = openCall ? detail::DecoratedPath(returned) : QString();
-            access.place = opened.isEmpty() ? RealPlace(path, follows) : opened;
+            access.place = opened.isEmpty() ? detail::ProcessPlace(path, follows, pid, processes) : opened;
             accesses.push_back(access);
         }
+        if (call == QLatin1String("chdir")) process->folder = accesses.back().place;
     }
     return accesses;
 }
