@@ -3,12 +3,14 @@
 // hand or under a virtual display. Each change of the picture shown is told
 // on stderr with the time since the input that led to it (a press or release
 // of a mouse button, a key), so that a driven session shows how long each
-// step and each undo took on the clock.
+// step and each undo took on the clock. Its messages come in the program's
+// own boxes.
 
 #include "presentation/zonetools/ui/CT_Detourage.h"
 #include "shell/filegate.h"
 #include "shell/freedmemory.h"
 #include "shell/pictures.h"
+#include "shell/ui/messageboxes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,6 +46,8 @@ protected:
 int main(int argc, char** argv) {
     vellumo::shell::ReuseFreedMemory();
     QApplication app(argc, argv);
+    // The program's own message boxes, as the author meets them.
+    vellumo::shell::InstallMessageBoxes();
     if (argc < 2) {
         std::fprintf(stderr, "usage: cutout_editor PICTURE\n");
         return 2;
