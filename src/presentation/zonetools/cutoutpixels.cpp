@@ -262,14 +262,33 @@ quint64 BitsAt(const uchar* bits, int first, int count, int n) {
 } // namespace
 
 void CutoutShape::reshapeSpan(const uchar* bits, int y, int x1, int x2) {
-    const size_t row = size_t(y) * size_t(m_rowWords);
-    for (int k = x1 >> 6; k <= x2 >> 6; ++k) {
+    quint64* row = rowWords(y);
+    const int n = x2 - x1 + 1;
+    // The words the span covers in part, at its ends.
+    const auto partWord = [&](int k) {
         const int lo = std::max(x1, k * 64), hi = std::min(x2, k * 64 + 63);
         const int count = hi - lo + 1, at = lo - k * 64;
         const quint64 mask = (count == 64 ? ~quint64(0) : (quint64(1) << count) - 1) << at;
-        const quint64 black = ~(BitsAt(bits, lo - x1, count, x2 - x1 + 1) << at);
-        m_bits[row + size_t(k)] = (m_bits[row + size_t(k)] & ~mask) | (black & mask);
+        const quint64 black = ~(BitsAt(bits, lo - x1, count, n) << at);
+        row[k] = (row[k] & ~mask) | (black & mask);
+    };
+    const int first = (x1 + 63) >> 6, last = ((x2 + 1) >> 6) - 1; // the words it covers whole
+    if (first > last) {
+        for (int k = x1 >> 6; k <= x2 >> 6; ++k)
+            partWord(k);
+        return;
     }
+    if (x1 & 63) partWord(x1 >> 6);
+    // Every whole word starts the same number of bits into a byte.
+    const int shift = (first * 64 - x1) & 7;
+    const uchar* from = bits + ((first * 64 - x1) >> 3);
+    for (int k = first; k <= last; ++k, from += 8) {
+        quint64 word;
+        std::memcpy(&word, from, 8);
+        if (shift) word = (word >> shift) | (quint64(from[8]) << (64 - shift));
+        row[k] = ~word;
+    }
+    if ((x2 & 63) != 63) partWord(x2 >> 6);
 }
 
 void ComposeTransparencyPreview(const QImage& picture, const CutoutShape& shape, const QImage& checker,

@@ -467,9 +467,12 @@ std::pair<int, int> CutColourPixels(const QRgb* in, QRgb* out, int x, int n, QRg
 // The same eight pixels at a time, on processors that can (most x86-64
 // processors of the last ten years): a cut-out's pass then costs about
 // what reading the picture costs.
+// The row's shape (CutoutShape::rowWords) is worked out on the way when
+// shape is given.
 __attribute__((target("avx2"))) std::pair<int, int> CutColourRowWide(const QRgb* in, QRgb* out, int n, QRgb colour,
-                                                                     int tolerance, bool keep) {
+                                                                     int tolerance, bool keep, quint64* shape) {
     int x = 0, first = n, last = -1;
+    quint64 word = 0;
     const __m256i ref = _mm256_set1_epi32(int(colour)), tol = _mm256_set1_epi8(char(std::min(tolerance, 255)));
     const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
     const __m256i flip = _mm256_set1_epi32(keep ? 0 : -1), ones = _mm256_set1_epi32(-1);
@@ -489,8 +492,22 @@ __attribute__((target("avx2"))) std::pair<int, int> CutColourRowWide(const QRgb*
         const int hi = x + 31 - std::countl_zero(unsigned(changed));
         first = changed && first == n ? lo : first;
         last = changed ? hi : last;
+        if (shape) {
+            const int black = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_xor_si256(kept, ones), wasBlack)));
+            word |= quint64(unsigned(black)) << (x & 63);
+            if ((x & 63) == 56) {
+                shape[x >> 6] = word;
+                word = 0;
+            }
+        }
     }
-    return CutColourPixels(in, out, x, n, colour, tolerance, keep, {first, last});
+    const std::pair<int, int> changed = CutColourPixels(in, out, x, n, colour, tolerance, keep, {first, last});
+    if (shape && (x < n || (x & 63))) {
+        for (int i = x; i < n; ++i)
+            word |= quint64(IsBlackPixel(out[i])) << (i & 63);
+        shape[x >> 6] = word;
+    }
+    return changed;
 }
 #endif
 
@@ -525,10 +542,17 @@ std::pair<int, int> CutColourRowNarrow(const QRgb* in, QRgb* out, int n, QRgb co
     return CutColourPixels(in, out, x, n, colour, tolerance, keep, {first, last});
 }
 
-std::pair<int, int> CutColourRow(const QRgb* in, QRgb* out, int n, QRgb colour, int tolerance, bool keep) {
+// The same, giving the row's shape to shape (when not null) where the
+// processor can work it out on the way: true when it did.
+std::pair<int, int> CutColourRow(const QRgb* in, QRgb* out, int n, QRgb colour, int tolerance, bool keep,
+                                 quint64* shape, bool& shaped) {
+    shaped = false;
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide && tolerance >= 0) return CutColourRowWide(in, out, n, colour, tolerance, keep);
+    if (wide && tolerance >= 0) {
+        shaped = shape != nullptr;
+        return CutColourRowWide(in, out, n, colour, tolerance, keep, shape);
+    }
 #endif
     return CutColourRowNarrow(in, out, n, colour, tolerance, keep);
 }
@@ -553,14 +577,18 @@ bool RewriteRows(QImage& picture, const CutoutRun& run, const BeforeWriteRows& b
         RowSpan spans[kRows];
         int count = 0;
         std::function<void(Rows&)> write;
-        bool known[kRows];
+        bool known[kRows], shaped[kRows];
         QRgb* next() { return pixels.get() + size_t(count) * size_t(w); }
         // The row's changed span is found by comparing it with the picture.
         void made(int y) { add({y, 0, -1}, false); }
-        // The maker tells the span that changes.
-        void made(int y, std::pair<int, int> changed) { add({y, changed.first, changed.second}, true); }
-        void add(RowSpan span, bool isKnown) {
+        // The maker tells the span that changes, and whether it gave the
+        // row's shape to run.shape itself.
+        void made(int y, std::pair<int, int> changed, bool isShaped) {
+            add({y, changed.first, changed.second}, true, isShaped);
+        }
+        void add(RowSpan span, bool isKnown, bool isShaped = false) {
             known[count] = isKnown;
+            shaped[count] = isShaped;
             spans[count++] = span;
             if (count == kRows) flush();
         }
@@ -585,11 +613,11 @@ bool RewriteRows(QImage& picture, const CutoutRun& run, const BeforeWriteRows& b
             if (s.x1 <= s.x2)
                 std::memcpy(bits + s.y * bpl + qsizetype(s.x1) * 4, rows.pixels.get() + size_t(k) * size_t(w) + s.x1,
                             size_t(s.x2 - s.x1 + 1) * sizeof(QRgb));
-            if (run.shape) run.shape->reshapeRow(picture, s.y);
+            if (run.shape && !rows.shaped[k]) run.shape->reshapeRow(picture, s.y);
         }
     };
     return RowsInBands(w, picture.height(), run, [&](int top, int bottom, const auto& going) {
-        Rows rows{std::unique_ptr<QRgb[]>(new QRgb[size_t(kRows) * size_t(w)]), w, {}, 0, write, {}};
+        Rows rows{std::unique_ptr<QRgb[]>(new QRgb[size_t(kRows) * size_t(w)]), w, {}, 0, write, {}, {}};
         band(top, bottom, going, rows);
         rows.flush();
     });
@@ -602,7 +630,10 @@ bool ColourCutout(QImage& picture, QRgb colour, int tolerance, bool keep, const 
     const int w = picture.width();
     return RewriteRows(picture, run, before, [&](int top, int bottom, const auto& going, auto& rows) {
         for (int y = top; y <= bottom && going(y); ++y) {
-            rows.made(y, CutColourRow(Line(std::as_const(picture), y), rows.next(), w, colour, tolerance, keep));
+            bool shaped = false;
+            const auto changed = CutColourRow(Line(std::as_const(picture), y), rows.next(), w, colour, tolerance,
+                                              keep, run.shape ? run.shape->rowWords(y) : nullptr, shaped);
+            rows.made(y, changed, shaped);
         }
     });
 }

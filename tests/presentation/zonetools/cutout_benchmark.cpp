@@ -1,7 +1,7 @@
 // The cut-out editor driven as its window drives it, on a photo-like
 // 4000x3000 picture and on a real photo (VELLUMO_CUTOUT_PHOTO names a JPEG
 // or PNG, scaled to 4000x3000; without it only the photo-like picture is
-// used; VELLUMO_CUTOUT_STEPS set prints every step and every wrong undo).
+// used; VELLUMO_CUTOUT_STEPS set prints every step and every undo).
 // Three sessions, of erase fills at seeds spread over the picture,
 // of cut-outs (colour cut-outs in both modes and the cut along an outline)
 // and of eraser strokes: each step is followed at once by Ctrl+Z and done
@@ -310,6 +310,9 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
             const double processBefore = vellumo::testing::ProcessSeconds();
             CallTime t = Timed([&] { s.undo(); });
             t.cpuMs = (vellumo::testing::ProcessSeconds() - processBefore) * 1e3;
+            if (qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
+                std::printf("undo %d, %d levels left: clock %.1f all cpu %.1f\n", f.undos + 1, s.undoLevels(), t.ms,
+                            t.cpuMs);
             f.slowestUndoMs = std::max(f.slowestUndoMs, t.ms);
             f.slowestUndoCpuMs = std::max(f.slowestUndoCpuMs, t.cpuMs);
             ++f.undos;
