@@ -155,13 +155,41 @@ struct MatchLanes {
 };
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// MatchWord eight pixels at a time, on processors that can.
+template <bool kNotBlack>
+__attribute__((target("avx2"))) quint64 MatchWordWide(const QRgb* p, int n, QRgb reference, int tolerance) {
+    const __m256i ref = _mm256_set1_epi32(int(reference)),
+                  tol = _mm256_set1_epi8(char(std::min(tolerance, 255)));
+    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
+    quint64 bits = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(q, ref), _mm256_subs_epu8(ref, q));
+        __m256i ok = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_subs_epu8(diff, tol), rgb), zero);
+        if constexpr (kNotBlack)
+            ok = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(q, rgb), zero), ok);
+        bits |= quint64(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(ok)))) << i;
+    }
+    for (; i < n; ++i)
+        bits |= quint64((!kNotBlack || !IsBlackPixel(p[i])) && ColourMatches(p[i], reference, tolerance))
+                << i;
+    return bits;
+}
+#endif
+
 // Bit i set when pixel i of the n (at most 64) pixels from p matches
-// reference within tolerance, and, with kNotBlack, is not black. Four
-// pixels at a time where the processor allows.
+// reference within tolerance, and, with kNotBlack, is not black. Eight or
+// four pixels at a time where the processor allows.
 template <bool kNotBlack> quint64 MatchWord(const QRgb* p, int n, QRgb reference, int tolerance) {
     quint64 bits = 0;
     int i = 0;
     if (tolerance < 0) return 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) return MatchWordWide<kNotBlack>(p, n, reference, tolerance);
+#endif
 #if defined(__SSE2__)
     const MatchLanes matches(reference, tolerance);
     const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();

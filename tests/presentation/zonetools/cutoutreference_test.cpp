@@ -22,17 +22,18 @@ namespace {
 // A picture of a few colours in blobs, stripes and noise, with black and
 // near-black among them, so regions have holes, teeth and diagonal contacts.
 QImage randomPicture(QRandomGenerator& random, int w, int h) {
-    const QRgb palette[] = {qRgb(200, 0, 0), qRgb(210, 12, 8), qRgb(0, 0, 200),    qRgb(0, 0, 0),
-                            qRgb(3, 3, 3),   qRgb(0, 255, 0),  qRgb(250, 250, 250)};
+    // The last lies one step past a tolerance of 12 from the first.
+    const QRgb palette[] = {qRgb(200, 0, 0), qRgb(210, 12, 8), qRgb(0, 0, 200),     qRgb(0, 0, 0),
+                            qRgb(3, 3, 3),   qRgb(0, 255, 0),  qRgb(250, 250, 250), qRgb(213, 13, 0)};
     QImage image(w, h, QImage::Format_RGB32);
     const int kind = int(random.bounded(3));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int c;
             if (kind == 0)
-                c = int(random.bounded(7));
+                c = int(random.bounded(8));
             else if (kind == 1)
-                c = ((x / 3 + y / 2) % 3 == 0 || random.bounded(9) == 0) ? int(random.bounded(7)) : 0;
+                c = ((x / 3 + y / 2) % 3 == 0 || random.bounded(9) == 0) ? int(random.bounded(8)) : 0;
             else
                 c = (x % 2 == 0 || y == 0 || random.bounded(13) == 0) ? 1 : 6; // a comb with breaks
             image.setPixel(x, y, palette[c]);
