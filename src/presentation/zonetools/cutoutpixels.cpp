@@ -291,6 +291,19 @@ void CutoutShape::reshapeSpan(const uchar* bits, int y, int x1, int x2) {
     if ((x2 & 63) != 63) partWord(x2 >> 6);
 }
 
+void CutoutShape::setBlack(int y, int x1, int x2) {
+    quint64* row = rowWords(y);
+    const int k1 = x1 >> 6, k2 = x2 >> 6;
+    const quint64 from = ~quint64(0) << (x1 & 63), upTo = ~quint64(0) >> (63 - (x2 & 63));
+    if (k1 == k2) {
+        row[k1] |= from & upTo;
+        return;
+    }
+    row[k1] |= from;
+    std::fill(row + k1 + 1, row + k2, ~quint64(0));
+    row[k2] |= upTo;
+}
+
 void ComposeTransparencyPreview(const QImage& picture, const CutoutShape& shape, const QImage& checker,
                                 QImage& out, QRect area) {
     if (picture.isNull()) {

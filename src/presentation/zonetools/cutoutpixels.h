@@ -96,6 +96,8 @@ public:
     // x1), as the editor's pictures hold them: its reference's pixels are
     // opaque (ToCutoutPicture), so only a pixel whose bit is 0 is black.
     void reshapeSpan(const uchar* bits, int y, int x1, int x2);
+    // Pixels x1..x2 of row y have just been made black.
+    void setBlack(int y, int x1, int x2);
     // The words of row y (bit x % 64 of word x / 64 for pixel x), for a
     // pass that works the row's shape out as it makes the row.
     quint64* rowWords(int y) { return m_bits.data() + size_t(y) * size_t(m_rowWords); }

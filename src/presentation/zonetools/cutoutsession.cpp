@@ -387,9 +387,12 @@ void CutoutSession::eraseFill(QPoint seed) {
     CutoutLevel level;
     AdoptKeptRegions(m_pictures, &level);
     const int tolerance = cutoutShared().CutOutTolerance;
-    runTool(std::move(level), [seed, tolerance](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
-        return EraseContiguous(p.working, seed, tolerance, run, KeepWorking(p, l)).has_value();
-    });
+    runTool(
+        std::move(level),
+        [seed, tolerance](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
+            return EraseContiguous(p.working, seed, tolerance, run, KeepWorking(p, l)).has_value();
+        },
+        true);
 }
 
 // The keep fill marks its region in the mask of the regions kept and shows

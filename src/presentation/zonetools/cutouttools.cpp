@@ -355,9 +355,12 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
     qint64 work = 0, taken = 0;
     const auto mark = [&rows](int x1, int x2, int y) { rows.add(x1, x2, y); };
     if (!SpanFill(w, h, seed, plane, mark, run, work, taken)) return std::nullopt;
+    // The preview takes the shape of the runs as they become black.
+    CutoutShape* shape = run.shape && run.shape->size() == picture.size() ? run.shape : nullptr;
     rows.write(plane, before, [=](int x1, int x2, int y) {
         QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
         std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
+        if (shape) shape->setBlack(y, x1, x2);
     });
     if (workBytes) *workBytes = std::max(*workBytes, work + rows.bytes());
     return taken;

@@ -827,8 +827,11 @@ TEST_F(CutoutSessionTest, FillsInPlaceAreUndoneAndRedoneBitForBit) {
             if (!expected.isNull()) {
                 EXPECT_TRUE(after == expected);
             }
+            // With the preview on, its shape follows every step and Annuler.
+            EXPECT_TRUE(!s.transparencyActive() || previewFollowsThePicture(s));
             s.undo();
             EXPECT_TRUE(s.display() == before);
+            EXPECT_TRUE(!s.transparencyActive() || previewFollowsThePicture(s));
             step();
             EXPECT_TRUE(s.display() == after);
             shownBefore.push_back(before);

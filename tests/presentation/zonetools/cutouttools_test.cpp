@@ -116,6 +116,25 @@ TEST(CutoutFill, RegionsTable) {
     }
 }
 
+// An erase fill gives the preview the shape of the runs it blackens, runs
+// that start and end inside words of 64 pixels and cross whole words.
+TEST(CutoutFill, AnEraseFillShapesThePreviewAsItWrites) {
+    QImage picture(300, 4, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 30, 30));
+    picture.setPixel(150, 1, qRgb(0, 0, 0));
+    for (int x = 70; x <= 260; ++x)
+        picture.setPixel(x, 2, qRgb(20, 40, 220));
+    CutoutShape shape;
+    shape.reshape(picture);
+    CutoutRun run;
+    run.shape = &shape;
+    ASSERT_TRUE(EraseContiguous(picture, QPoint(3, 0), 30, run));
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ASSERT_EQ(shape.black(x, y), IsBlackPixel(picture.pixel(x, y))) << x << "," << y;
+    EXPECT_FALSE(IsBlackPixel(picture.pixel(100, 2)));
+}
+
 TEST(CutoutFill, TwoKeepClicksKeepBothRegionsAndPureGreenIsAColour) {
     cutoutShared() = CutoutSharedState();
     shell::ScriptedMessages script;
