@@ -245,6 +245,13 @@ void CutoutShape::shapeWords(const QImage& picture, int y, int first, int last) 
 
 namespace {
 
+// The bits of word k of a row's shape that pixels x1..x2 cover.
+quint64 CoveredBits(int k, int x1, int x2) {
+    const int lo = std::max(x1, k * 64), hi = std::min(x2, k * 64 + 63);
+    const int count = hi - lo + 1;
+    return (count == 64 ? ~quint64(0) : (quint64(1) << count) - 1) << (lo - k * 64);
+}
+
 // count (1..64) bits of bits from bit first on, of a span of n bits.
 quint64 BitsAt(const uchar* bits, int first, int count, int n) {
     const int from = first >> 3, available = (n + 7) / 8 - from;
@@ -267,9 +274,8 @@ void CutoutShape::reshapeSpan(const uchar* bits, int y, int x1, int x2) {
     // The words the span covers in part, at its ends.
     const auto partWord = [&](int k) {
         const int lo = std::max(x1, k * 64), hi = std::min(x2, k * 64 + 63);
-        const int count = hi - lo + 1, at = lo - k * 64;
-        const quint64 mask = (count == 64 ? ~quint64(0) : (quint64(1) << count) - 1) << at;
-        const quint64 black = ~(BitsAt(bits, lo - x1, count, n) << at);
+        const quint64 mask = CoveredBits(k, x1, x2);
+        const quint64 black = ~(BitsAt(bits, lo - x1, hi - lo + 1, n) << (lo - k * 64));
         row[k] = (row[k] & ~mask) | (black & mask);
     };
     const int first = (x1 + 63) >> 6, last = ((x2 + 1) >> 6) - 1; // the words it covers whole
@@ -293,15 +299,8 @@ void CutoutShape::reshapeSpan(const uchar* bits, int y, int x1, int x2) {
 
 void CutoutShape::setBlack(int y, int x1, int x2) {
     quint64* row = rowWords(y);
-    const int k1 = x1 >> 6, k2 = x2 >> 6;
-    const quint64 from = ~quint64(0) << (x1 & 63), upTo = ~quint64(0) >> (63 - (x2 & 63));
-    if (k1 == k2) {
-        row[k1] |= from & upTo;
-        return;
-    }
-    row[k1] |= from;
-    std::fill(row + k1 + 1, row + k2, ~quint64(0));
-    row[k2] |= upTo;
+    for (int k = x1 >> 6; k <= x2 >> 6; ++k)
+        row[k] |= CoveredBits(k, x1, x2);
 }
 
 void ComposeTransparencyPreview(const QImage& picture, const CutoutShape& shape, const QImage& checker,

@@ -156,18 +156,29 @@ struct MatchLanes {
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// The same for eight pixels, on processors that have AVX2.
+struct MatchLanesWide {
+    __m256i ref, tol;
+    __attribute__((target("avx2"))) MatchLanesWide(QRgb reference, int tolerance)
+        : ref(_mm256_set1_epi32(int(reference))), tol(_mm256_set1_epi8(char(std::min(tolerance, 255)))) {}
+    __attribute__((target("avx2"))) __m256i operator()(__m256i q) const {
+        const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(q, ref), _mm256_subs_epu8(ref, q));
+        return _mm256_cmpeq_epi32(
+            _mm256_and_si256(_mm256_subs_epu8(diff, tol), _mm256_set1_epi32(0x00FFFFFF)),
+            _mm256_setzero_si256());
+    }
+};
+
 // MatchWord eight pixels at a time, on processors that can.
 template <bool kNotBlack>
 __attribute__((target("avx2"))) quint64 MatchWordWide(const QRgb* p, int n, QRgb reference, int tolerance) {
-    const __m256i ref = _mm256_set1_epi32(int(reference)),
-                  tol = _mm256_set1_epi8(char(std::min(tolerance, 255)));
+    const MatchLanesWide matches(reference, tolerance);
     const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
     quint64 bits = 0;
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(q, ref), _mm256_subs_epu8(ref, q));
-        __m256i ok = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_subs_epu8(diff, tol), rgb), zero);
+        __m256i ok = matches(q);
         if constexpr (kNotBlack)
             ok = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(q, rgb), zero), ok);
         bits |= quint64(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(ok)))) << i;
@@ -504,14 +515,12 @@ __attribute__((target("avx2"))) std::pair<int, int> CutColourRowWide(const QRgb*
                                                                      int tolerance, bool keep, quint64* shape) {
     int x = 0, first = n, last = -1;
     quint64 word = 0;
-    const __m256i ref = _mm256_set1_epi32(int(colour)), tol = _mm256_set1_epi8(char(std::min(tolerance, 255)));
+    const MatchLanesWide matches(colour, tolerance);
     const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
     const __m256i flip = _mm256_set1_epi32(keep ? 0 : -1), ones = _mm256_set1_epi32(-1);
     for (; x + 8 <= n; x += 8) {
         const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
-        const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(q, ref), _mm256_subs_epu8(ref, q));
-        const __m256i match = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_subs_epu8(diff, tol), rgb), zero);
-        const __m256i kept = _mm256_xor_si256(match, flip);
+        const __m256i kept = _mm256_xor_si256(matches(q), flip);
         // Black has no colour bits: the kept pixels as they are, the others black.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
                             _mm256_or_si256(_mm256_and_si256(kept, q),

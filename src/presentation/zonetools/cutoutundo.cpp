@@ -30,15 +30,23 @@ const uchar* CutoutPictures::constBytes(Part part) const {
     return nullptr;
 }
 
+namespace {
+
+// What a level holds for length bytes of a part, kept whole or as a bit a pixel.
+qsizetype KeptBytes(bool marked, qsizetype length) {
+    return marked ? (length / 4 + 7) / 8 : length;
+}
+
+} // namespace
+
 void CutoutLevel::keep(CutoutPictures& pictures, CutoutPictures::Part part, const Span* spans, int count,
                        QRect area) {
     if (m_new[part]) return;
     // Pixels that are the reference's or black are kept as a bit each.
     const bool marked = part != CutoutPictures::Mask && pictures.fromReference;
-    const auto keptBytes = [marked](qsizetype length) { return marked ? (length / 4 + 7) / 8 : length; };
     qsizetype total = 0;
     for (int i = 0; i < count; ++i)
-        total += spans[i].length > 0 ? keptBytes(spans[i].length) : 0;
+        total += spans[i].length > 0 ? KeptBytes(marked, spans[i].length) : 0;
     if (total <= 0) return;
     // One block for the spans of the call: blocks of a few rows come back
     // to the allocator when a level goes and serve the next step's spans.
@@ -54,7 +62,7 @@ void CutoutLevel::keep(CutoutPictures& pictures, CutoutPictures::Part part, cons
         else
             std::memcpy(at, from, size_t(spans[i].length));
         entries[kept++] = {spans[i].offset, qint32(spans[i].length), marked ? Marked : Bytes, part, at};
-        at += keptBytes(spans[i].length);
+        at += KeptBytes(marked, spans[i].length);
     }
     const std::lock_guard<std::mutex> lock(m_guard.mutex);
     m_entries.insert(m_entries.end(), entries, entries + kept);
@@ -167,7 +175,7 @@ void CutoutLevel::undo(CutoutPictures& pictures, const GaveBack& gaveBack) {
 qint64 CutoutLevel::bytes() const {
     qint64 total = qint64(m_entries.size() * sizeof(Entry));
     for (const Entry& e : m_entries)
-        total += e.kind == Marked ? (e.length / 4 + 7) / 8 : e.length;
+        total += KeptBytes(e.kind == Marked, e.length);
     for (const QImage& picture : m_pictures)
         total += picture.sizeInBytes();
     for (const QByteArray& mask : m_masks)
