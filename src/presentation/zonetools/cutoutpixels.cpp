@@ -131,6 +131,19 @@ void ReferenceOrBlack(const QRgb* reference, const uchar* bits, int n, QRgb* out
         out[x] = (bits[x >> 3] >> (x & 7)) & 1 ? reference[x] : qRgb(0, 0, 0);
 }
 
+void SpanBits(const quint64* row, int x1, int n, uchar* bits) {
+    const int shift = x1 & 63;
+    const quint64* from = row + (x1 >> 6);
+    const int words = (n + 63) / 64, bytes = (n + 7) / 8;
+    for (int k = 0; k < words; ++k) {
+        quint64 word = from[k] >> shift;
+        // The next word only when the span reaches into it.
+        if (shift && (k + 1) * 64 - shift < n) word |= from[k + 1] << (64 - shift);
+        std::memcpy(bits + k * 8, &word, size_t(std::min(8, bytes - k * 8)));
+    }
+    if (n & 7) bits[bytes - 1] &= uchar((1u << (n & 7)) - 1);
+}
+
 int SliderToTolerance(int percent) {
     const int t = int(std::floor(double(percent) / 100.0 * 256.0));
     return std::max(t, 1);

@@ -52,6 +52,10 @@ bool OnlyReferenceOrBlack(const QImage& picture, const QImage& reference);
 // the span's pixels from the reference's span and those bits.
 void MarkReferencePixels(const QRgb* pixels, int n, uchar* bits);
 void ReferenceOrBlack(const QRgb* reference, const uchar* bits, int n, QRgb* out);
+// The bits of pixels x1..x1 + n - 1 of a row as MarkReferencePixels makes
+// them, taken from the row's bits in words (bit x % 64 of word x / 64 for
+// pixel x), as a pass that reads the row on its way works them out.
+void SpanBits(const quint64* row, int x1, int n, uchar* bits);
 
 // True when every one of red, green and blue lies within tolerance of the
 // reference's (the bound is inclusive); 256 matches every colour.

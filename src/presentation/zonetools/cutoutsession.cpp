@@ -297,7 +297,12 @@ BeforeWriteRows KeepWorkingRows(CutoutPictures& pictures, CutoutLevel& level) {
         level.keepRows(pictures, CutoutPictures::Working, spans, count);
     };
 }
-
+// The same for a tool that writes in place and tells the old pixels as bits.
+KeptRowBits KeepWorkingBits(CutoutPictures& pictures, CutoutLevel& level) {
+    return [&pictures, &level](const RowSpan* spans, const quint64* bits, int rowWords, int count) {
+        level.keepRowBits(pictures, CutoutPictures::Working, spans, bits, rowWords, count);
+    };
+}
 
 } // namespace
 
@@ -566,6 +571,9 @@ void CutoutSession::go() {
     runTool(
         std::move(level),
         [=](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
+            // A picture of the reference's pixels and black is cut in place.
+            if (p.fromReference)
+                return ColourCutoutMarked(p.working, colour, tolerance, keep, run, KeepWorkingBits(p, l));
             return ColourCutout(p.working, colour, tolerance, keep, run, KeepWorkingRows(p, l));
         },
         true);
@@ -594,7 +602,11 @@ void CutoutSession::polygonCutout() {
                 l.replace(p, CutoutPictures::Working, std::move(black));
                 l.addArea(p.working.rect());
             }
-            if (!PolygonCutout(p.working, source, outline, run, KeepWorkingRows(p, l))) return false;
+            const bool cut =
+                p.fromReference && p.working.size() == p.reference.size()
+                    ? PolygonCutoutMarked(p.working, p.reference, outline, run, KeepWorkingBits(p, l))
+                    : PolygonCutout(p.working, source, outline, run, KeepWorkingRows(p, l));
+            if (!cut) return false;
             // The reference's pixels inside the outline, black around it.
             l.setFromReference(p, true);
             return true;

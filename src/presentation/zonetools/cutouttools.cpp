@@ -496,8 +496,9 @@ template <typename Band> bool RowsInBands(int w, int h, const CutoutRun& run, Ba
 std::pair<int, int> CutColourPixels(const QRgb* in, QRgb* out, int x, int n, QRgb colour, int tolerance, bool keep,
                                     std::pair<int, int> changed) {
     for (; x < n; ++x) {
-        out[x] = ColourMatches(in[x], colour, tolerance) == keep ? in[x] : qRgb(0, 0, 0);
-        if (out[x] != in[x]) {
+        const QRgb pixel = in[x]; // out may be in
+        out[x] = ColourMatches(pixel, colour, tolerance) == keep ? pixel : qRgb(0, 0, 0);
+        if (out[x] != pixel) {
             changed.first = std::min(changed.first, x);
             changed.second = x;
         }
@@ -510,11 +511,13 @@ std::pair<int, int> CutColourPixels(const QRgb* in, QRgb* out, int x, int n, QRg
 // processors of the last ten years): a cut-out's pass then costs about
 // what reading the picture costs.
 // The row's shape (CutoutShape::rowWords) is worked out on the way when
-// shape is given.
-__attribute__((target("avx2"))) std::pair<int, int> CutColourRowWide(const QRgb* in, QRgb* out, int n, QRgb colour,
-                                                                     int tolerance, bool keep, quint64* shape) {
+// shape is given, and its old pixels as bits (1: not black) when old is.
+// out may be in.
+__attribute__((target("avx2"))) std::pair<int, int> CutColourRowWide(const QRgb* in, QRgb* out, int n,
+                                                                     QRgb colour, int tolerance, bool keep,
+                                                                     quint64* shape, quint64* old) {
     int x = 0, first = n, last = -1;
-    quint64 word = 0;
+    quint64 word = 0, oldWord = 0;
     const MatchLanesWide matches(colour, tolerance);
     const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
     const __m256i flip = _mm256_set1_epi32(keep ? 0 : -1), ones = _mm256_set1_epi32(-1);
@@ -540,6 +543,19 @@ __attribute__((target("avx2"))) std::pair<int, int> CutColourRowWide(const QRgb*
                 word = 0;
             }
         }
+        if (old) {
+            oldWord |= quint64(~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(wasBlack))) & 0xffu)
+                       << (x & 63);
+            if ((x & 63) == 56) {
+                old[x >> 6] = oldWord;
+                oldWord = 0;
+            }
+        }
+    }
+    if (old && (x < n || (x & 63))) {
+        for (int i = x; i < n; ++i)
+            oldWord |= quint64(!IsBlackPixel(in[i])) << (i & 63);
+        old[x >> 6] = oldWord;
     }
     const std::pair<int, int> changed = CutColourPixels(in, out, x, n, colour, tolerance, keep, {first, last});
     if (shape && (x < n || (x & 63))) {
@@ -583,17 +599,23 @@ std::pair<int, int> CutColourRowNarrow(const QRgb* in, QRgb* out, int n, QRgb co
 }
 
 // The same, giving the row's shape to shape (when not null) where the
-// processor can work it out on the way: true when it did.
+// processor can work it out on the way: true when it did. old, when not
+// null, gets the row's old pixels as bits (1: not black). out may be in.
 std::pair<int, int> CutColourRow(const QRgb* in, QRgb* out, int n, QRgb colour, int tolerance, bool keep,
-                                 quint64* shape, bool& shaped) {
+                                 quint64* shape, bool& shaped, quint64* old = nullptr) {
     shaped = false;
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool wide = __builtin_cpu_supports("avx2");
     if (wide && tolerance >= 0) {
         shaped = shape != nullptr;
-        return CutColourRowWide(in, out, n, colour, tolerance, keep, shape);
+        return CutColourRowWide(in, out, n, colour, tolerance, keep, shape, old);
     }
 #endif
+    if (old) {
+        std::fill(old, old + (n + 63) / 64, quint64(0));
+        for (int x = 0; x < n; ++x)
+            old[x >> 6] |= quint64(!IsBlackPixel(in[x])) << (x & 63);
+    }
     return CutColourRowNarrow(in, out, n, colour, tolerance, keep);
 }
 
@@ -674,6 +696,65 @@ bool ColourCutout(QImage& picture, QRgb colour, int tolerance, bool keep, const 
             const auto changed = CutColourRow(Line(std::as_const(picture), y), rows.next(), w, colour, tolerance,
                                               keep, run.shape ? run.shape->rowWords(y) : nullptr, shaped);
             rows.made(y, changed, shaped);
+        }
+    });
+}
+
+namespace {
+
+// Rewrites the rows of a picture whose pixels are all its reference's or
+// black in place, in bands (RowsInBands): band(top, bottom, going, rows)
+// writes each row y it takes, rows.line(y), puts its old pixels as bits in
+// rows.bits() on the way and calls rows.made(y, changed span). kept is told
+// of a few rows' changed spans at a time, and of the last when the band ends.
+template <typename Band>
+bool MarkRows(QImage& picture, const CutoutRun& run, const KeptRowBits& kept, Band band) {
+    uchar* bits = picture.bits(); // once: the bands write rows of it at the same time
+    const qsizetype bpl = picture.bytesPerLine();
+    const int rowWords = (picture.width() + 63) / 64;
+    constexpr int kRows = 8;
+    struct Rows {
+        uchar* pixels;
+        qsizetype bpl;
+        int rowWords;
+        const KeptRowBits& kept;
+        std::vector<quint64> old;
+        RowSpan spans[kRows];
+        int count = 0;
+        QRgb* line(int y) const { return reinterpret_cast<QRgb*>(pixels + y * bpl); }
+        quint64* bits() { return old.data() + size_t(count) * size_t(rowWords); }
+        void made(int y, std::pair<int, int> changed) {
+            if (changed.first > changed.second) return;
+            spans[count++] = {y, changed.first, changed.second};
+            if (count == kRows) flush();
+        }
+        void flush() {
+            if (count && kept) kept(spans, old.data(), rowWords, count);
+            count = 0;
+        }
+    };
+    return RowsInBands(picture.width(), picture.height(), run, [&](int top, int bottom, const auto& going) {
+        Rows rows{bits, bpl, rowWords, kept, std::vector<quint64>(size_t(kRows) * size_t(rowWords)), {}, 0};
+        band(top, bottom, going, rows);
+        rows.flush();
+    });
+}
+
+} // namespace
+
+bool ColourCutoutMarked(QImage& picture, QRgb colour, int tolerance, bool keep, const CutoutRun& run,
+                        const KeptRowBits& kept) {
+    if (picture.format() != QImage::Format_RGB32) return false;
+    const int w = picture.width();
+    return MarkRows(picture, run, kept, [&](int top, int bottom, const auto& going, auto& rows) {
+        for (int y = top; y <= bottom && going(y); ++y) {
+            QRgb* line = rows.line(y);
+            bool shaped = false;
+            const auto changed =
+                CutColourRow(line, line, w, colour, tolerance, keep,
+                             run.shape ? run.shape->rowWords(y) : nullptr, shaped, rows.bits());
+            if (run.shape && !shaped) run.shape->reshapeRow(picture, y);
+            rows.made(y, changed);
         }
     });
 }
@@ -780,6 +861,110 @@ bool PolygonCutout(QImage& picture, const QImage& source, const QPolygon& polygo
             }
             std::fill(next + x, next + w, qRgb(0, 0, 0));
             rows.made(y);
+        });
+    });
+}
+
+namespace {
+
+// Pixels x..n-1 of a row of a picture whose pixels are the reference's or
+// black become the reference's inside the polygon (bit x of inside) and
+// black outside it, in place. Their old pixels go to old and, when given,
+// the new row's black pixels to shape (bits as the callers' words);
+// changed grows to the span that changed.
+void CutPolygonPixels(QRgb* line, const QRgb* reference, const quint64* inside, int x, int n, quint64* old,
+                      quint64* shape, std::pair<int, int>& changed) {
+    for (; x < n; ++x) {
+        const quint64 bit = quint64(1) << (x & 63);
+        const QRgb was = line[x];
+        const QRgb now = inside[x >> 6] & bit ? reference[x] : qRgb(0, 0, 0);
+        old[x >> 6] = IsBlackPixel(was) ? old[x >> 6] & ~bit : old[x >> 6] | bit;
+        if (shape) shape[x >> 6] = IsBlackPixel(now) ? shape[x >> 6] | bit : shape[x >> 6] & ~bit;
+        if (IsBlackPixel(was) != IsBlackPixel(now)) {
+            line[x] = now;
+            changed.first = std::min(changed.first, x);
+            changed.second = std::max(changed.second, x);
+        }
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same eight pixels at a time from x = 0, on processors that can; gives
+// the first pixel it left.
+__attribute__((target("avx2"))) int CutPolygonRowWide(QRgb* line, const QRgb* reference,
+                                                      const quint64* inside, int n, quint64* old,
+                                                      quint64* shape, std::pair<int, int>& changed) {
+    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
+    const __m256i black = _mm256_set1_epi32(int(qRgb(0, 0, 0)));
+    const __m256i lanes = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    quint64 oldWord = 0, shapeWord = 0;
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const int in = int((inside[x >> 6] >> (x & 63)) & 0xffu);
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x));
+        const __m256i wasBlack = _mm256_cmpeq_epi32(_mm256_and_si256(q, rgb), zero);
+        const __m256i isIn = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(in), lanes), lanes);
+        __m256i now = _mm256_or_si256(_mm256_and_si256(isIn, q), _mm256_andnot_si256(isIn, black));
+        const __m256i fromReference = _mm256_and_si256(isIn, wasBlack);
+        // The reference is read only where a black pixel comes back.
+        if (!_mm256_testz_si256(fromReference, fromReference))
+            now = _mm256_blendv_epi8(now, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(reference + x)),
+                                     fromReference);
+        const int same = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(now, q)));
+        if (same != 0xff) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), now);
+            const unsigned moved = unsigned(~same) & 0xffu;
+            changed.first = std::min(changed.first, x + std::countr_zero(moved));
+            changed.second = x + 31 - std::countl_zero(moved);
+        }
+        oldWord |= quint64(~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(wasBlack))) & 0xffu) << (x & 63);
+        shapeWord |= quint64(unsigned(_mm256_movemask_ps(
+                         _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(now, rgb), zero)))))
+                     << (x & 63);
+        if ((x & 63) == 56) {
+            old[x >> 6] = oldWord;
+            if (shape) shape[x >> 6] = shapeWord;
+            oldWord = shapeWord = 0;
+        }
+    }
+    if (x & 63) {
+        old[x >> 6] = oldWord;
+        if (shape) shape[x >> 6] = shapeWord;
+    }
+    return x;
+}
+#endif
+
+} // namespace
+
+bool PolygonCutoutMarked(QImage& picture, const QImage& reference, const QPolygon& polygon,
+                         const CutoutRun& run, const KeptRowBits& kept) {
+    const QImage ref = AsRgb32(reference);
+    if (picture.format() != QImage::Format_RGB32 || ref.size() != picture.size()) return false;
+    const int w = picture.width(), rowWords = (w + 63) / 64;
+    const PolygonScan scan(picture.size(), polygon);
+    return MarkRows(picture, run, kept, [&](int top, int bottom, const auto& going, auto& rows) {
+        std::vector<quint64> inside(static_cast<size_t>(rowWords));
+        scan.rows(top, bottom, going, [&](int y, const std::vector<std::pair<int, int>>& runs) {
+            std::fill(inside.begin(), inside.end(), quint64(0));
+            for (const auto& [from, to] : runs)
+                for (int x = from; x <= to;) {
+                    const int bit = x & 63, count = std::min(64 - bit, to - x + 1);
+                    inside[size_t(x >> 6)] |= (count == 64 ? ~quint64(0) : ((quint64(1) << count) - 1))
+                                              << bit;
+                    x += count;
+                }
+            QRgb* line = rows.line(y);
+            quint64* shape = run.shape ? run.shape->rowWords(y) : nullptr;
+            std::pair<int, int> changed{w, -1};
+            int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+            static const bool wide = __builtin_cpu_supports("avx2");
+            if (wide)
+                x = CutPolygonRowWide(line, Line(ref, y), inside.data(), w, rows.bits(), shape, changed);
+#endif
+            CutPolygonPixels(line, Line(ref, y), inside.data(), x, w, rows.bits(), shape, changed);
+            rows.made(y, changed);
         });
     });
 }

@@ -91,6 +91,20 @@ bool ColourCutout(QImage& picture, QRgb colour, int tolerance, bool keep, const 
 bool PolygonCutout(QImage& picture, const QImage& source, const QPolygon& polygon, const CutoutRun& run = {},
                    const BeforeWriteRows& before = {});
 
+// A picture whose every pixel is its reference's or black (the undo's
+// fromReference) may be cut with less work: each row is read and written
+// once, in place, its old pixels worked out as bits on the way (bit x % 64
+// of word x / 64 for pixel x: 1 for the reference's pixel, 0 for black).
+// kept is told, just after a few rows are written and before the cut goes
+// on or stops, of their changed spans with each row's old bits (row k's
+// words at bits + k * rowWords). The pictures made are the same as above.
+using KeptRowBits = std::function<void(const RowSpan* spans, const quint64* bits, int rowWords, int count)>;
+bool ColourCutoutMarked(QImage& picture, QRgb colour, int tolerance, bool keep, const CutoutRun& run,
+                        const KeptRowBits& kept);
+// reference: the picture's reference, of its size.
+bool PolygonCutoutMarked(QImage& picture, const QImage& reference, const QPolygon& polygon,
+                         const CutoutRun& run, const KeptRowBits& kept);
+
 // The picture becomes source (of the same size), written where they differ.
 void CopyInto(QImage& picture, const QImage& source, const BeforeWrite& before = {});
 

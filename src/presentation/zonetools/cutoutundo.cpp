@@ -64,10 +64,40 @@ void CutoutLevel::keep(CutoutPictures& pictures, CutoutPictures::Part part, cons
         entries[kept++] = {spans[i].offset, qint32(spans[i].length), marked ? Marked : Bytes, part, at};
         at += KeptBytes(marked, spans[i].length);
     }
+    take(entries, kept, std::move(block), area);
+}
+
+void CutoutLevel::take(const Entry* entries, int count, std::unique_ptr<uchar[]> block, QRect area) {
     const std::lock_guard<std::mutex> lock(m_guard.mutex);
-    m_entries.insert(m_entries.end(), entries, entries + kept);
+    m_entries.insert(m_entries.end(), entries, entries + count);
     m_blocks.push_back(std::move(block));
     m_area |= area;
+}
+
+void CutoutLevel::keepRowBits(CutoutPictures& pictures, CutoutPictures::Part part, const RowSpan* spans,
+                              const quint64* bits, int rowWords, int count) {
+    if (m_new[part]) return;
+    const QImage& picture = part == CutoutPictures::Working ? pictures.working : pictures.display;
+    for (int first = 0; first < count; first += kSpansAtOnce) {
+        const int n = std::min(kSpansAtOnce, count - first);
+        qsizetype total = 0;
+        for (int i = 0; i < n; ++i)
+            total += KeptBytes(true, qsizetype(spans[first + i].x2 - spans[first + i].x1 + 1) * 4);
+        std::unique_ptr<uchar[]> block(new uchar[size_t(total)]);
+        Entry entries[kSpansAtOnce];
+        QRect area;
+        uchar* at = block.get();
+        for (int i = 0; i < n; ++i) {
+            const RowSpan& s = spans[first + i];
+            const int pixels = s.x2 - s.x1 + 1;
+            SpanBits(bits + size_t(first + i) * size_t(rowWords), s.x1, pixels, at);
+            entries[i] = {qsizetype(s.y) * picture.bytesPerLine() + qsizetype(s.x1) * 4, qint32(pixels * 4),
+                          Marked, part, at};
+            at += KeptBytes(true, qsizetype(pixels) * 4);
+            area |= QRect(s.x1, s.y, pixels, 1);
+        }
+        take(entries, n, std::move(block), area);
+    }
 }
 
 void CutoutLevel::keepPixels(CutoutPictures& pictures, CutoutPictures::Part part, int y, int x1, int x2) {

@@ -53,6 +53,12 @@ public:
     void keepPixels(CutoutPictures& pictures, CutoutPictures::Part part, int y, int x1, int x2);
     // The same for the spans of several rows at once, kept in one block.
     void keepRows(CutoutPictures& pictures, CutoutPictures::Part part, const RowSpan* spans, int count);
+    // For a step that has just written rows of a part whose pixels are all
+    // the reference's or black (fromReference) in place, having read their
+    // old pixels on its way: keeps the spans it changed from each row's old
+    // pixels as bits (SpanBits; row k's words at bits + k * rowWords).
+    void keepRowBits(CutoutPictures& pictures, CutoutPictures::Part part, const RowSpan* spans,
+                     const quint64* bits, int rowWords, int count);
     // Keeps bytes x1..x2 of row y of the keep mask.
     void keepMask(CutoutPictures& pictures, int y, int x1, int x2);
     // The step gives the part a new value; the level takes the old one.
@@ -101,6 +107,8 @@ private:
     // Keeps the spans of the part (at most kSpansAtOnce) in a block of their own.
     static constexpr int kSpansAtOnce = 64;
     void keep(CutoutPictures& pictures, CutoutPictures::Part part, const Span* spans, int count, QRect area);
+    // Takes the entries of a call and the block that holds their bytes.
+    void take(const Entry* entries, int count, std::unique_ptr<uchar[]> block, QRect area);
 
     // Guards the entries and the area while threads of a step keep rows.
     struct Guard {

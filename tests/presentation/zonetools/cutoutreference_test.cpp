@@ -228,3 +228,73 @@ TEST(CutoutReference, LargePicturesCutInBandsMatchTheDefinitions) {
     level.undo(pictures);
     EXPECT_EQ(pictures.working, source);
 }
+
+// A picture whose every pixel is its reference's or black is cut in place,
+// each row's old pixels kept as bits on the way: the same pictures and
+// preview shapes as the definitions, and the level gives the picture back
+// bit for bit, after the whole cut or one stopped half-way.
+TEST(CutoutReference, PicturesOfTheReferenceOrBlackCutInPlaceMatchTheDefinitions) {
+    QRandomGenerator random(12);
+    const int w = 2013, h = 1500; // rows that end inside a word
+    const QImage reference = randomPicture(random, w, h);
+    // As after earlier steps: blocks of black, and black pixels here and there.
+    QImage start = reference.copy();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((x / 97 + y / 61) % 3 == 0 || random.bounded(7) == 0) start.setPixel(x, y, qRgb(0, 0, 0));
+    const auto check = [&](const QImage& expected, int stopAfter, const auto& cut) {
+        CutoutPictures pictures;
+        pictures.reference = reference;
+        pictures.working = start.copy();
+        pictures.fromReference = true;
+        CutoutShape shape;
+        shape.reshape(pictures.working);
+        std::atomic<bool> cancel{false};
+        int calls = 0;
+        CutoutLevel level;
+        const bool done =
+            cut(pictures.working, CutoutRun{&cancel, {}, &shape},
+                [&](const RowSpan* spans, const quint64* bits, int rowWords, int count) {
+                    level.keepRowBits(pictures, CutoutPictures::Working, spans, bits, rowWords, count);
+                    if (++calls == stopAfter) cancel = true;
+                });
+        if (stopAfter) {
+            EXPECT_FALSE(done);
+            EXPECT_NE(pictures.working, start);
+        } else {
+            ASSERT_TRUE(done);
+            ASSERT_EQ(pictures.working, expected);
+            CutoutShape fresh;
+            fresh.reshape(expected);
+            const int words = (w + 63) / 64;
+            for (int y = 0; y < h; ++y)
+                ASSERT_TRUE(std::equal(shape.rowWords(y), shape.rowWords(y) + words, fresh.rowWords(y))) << y;
+        }
+        level.undo(pictures);
+        ASSERT_EQ(pictures.working, start);
+    };
+    for (int round = 0; round < 2; ++round) {
+        QPolygon polygon;
+        for (int i = 0; i < 30; ++i)
+            polygon << QPoint(int(random.bounded(w + 200)) - 100, int(random.bounded(h + 200)) - 100);
+        SCOPED_TRACE(round);
+        for (const int stopAfter : {0, 3})
+            check(referencePolygonCutout(reference, polygon), stopAfter,
+                  [&](QImage& p, auto run, const auto& kept) {
+                      return PolygonCutoutMarked(p, reference, polygon, run, kept);
+                  });
+    }
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        const QRgb colour = qRgb(205, 6, 4);
+        QImage expected = start.copy();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (ColourMatches(start.pixel(x, y), colour, 8) != keep)
+                    expected.setPixel(x, y, qRgb(0, 0, 0));
+        for (const int stopAfter : {0, 3})
+            check(expected, stopAfter, [&](QImage& p, auto run, const auto& kept) {
+                return ColourCutoutMarked(p, colour, 8, keep, run, kept);
+            });
+    }
+}
