@@ -903,24 +903,37 @@ __attribute__((target("avx2"))) int CutPolygonRowWide(QRgb* line, const QRgb* re
         const int in = int((inside[x >> 6] >> (x & 63)) & 0xffu);
         const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x));
         const __m256i wasBlack = _mm256_cmpeq_epi32(_mm256_and_si256(q, rgb), zero);
-        const __m256i isIn = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(in), lanes), lanes);
-        __m256i now = _mm256_or_si256(_mm256_and_si256(isIn, q), _mm256_andnot_si256(isIn, black));
-        const __m256i fromReference = _mm256_and_si256(isIn, wasBlack);
-        // The reference is read only where a black pixel comes back.
-        if (!_mm256_testz_si256(fromReference, fromReference))
-            now = _mm256_blendv_epi8(now, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(reference + x)),
-                                     fromReference);
-        const int same = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(now, q)));
-        if (same != 0xff) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), now);
-            const unsigned moved = unsigned(~same) & 0xffu;
+        const int wasBlackBits = _mm256_movemask_ps(_mm256_castsi256_ps(wasBlack));
+        int nowBlackBits;
+        unsigned moved;
+        if (in == 0) {
+            // Outside the polygon: black.
+            nowBlackBits = 0xff;
+            moved = unsigned(~wasBlackBits) & 0xffu;
+            if (moved) _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), black);
+        } else if (in == 0xff && !wasBlackBits) {
+            // Inside, and the reference's already.
+            nowBlackBits = 0;
+            moved = 0;
+        } else {
+            const __m256i isIn = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(in), lanes), lanes);
+            __m256i now = _mm256_or_si256(_mm256_and_si256(isIn, q), _mm256_andnot_si256(isIn, black));
+            const __m256i fromReference = _mm256_and_si256(isIn, wasBlack);
+            // The reference is read only where a black pixel comes back.
+            if (!_mm256_testz_si256(fromReference, fromReference))
+                now = _mm256_blendv_epi8(
+                    now, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(reference + x)), fromReference);
+            moved = unsigned(~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(now, q)))) & 0xffu;
+            if (moved) _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), now);
+            nowBlackBits =
+                _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(now, rgb), zero)));
+        }
+        if (moved) {
             changed.first = std::min(changed.first, x + std::countr_zero(moved));
             changed.second = x + 31 - std::countl_zero(moved);
         }
-        oldWord |= quint64(~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(wasBlack))) & 0xffu) << (x & 63);
-        shapeWord |= quint64(unsigned(_mm256_movemask_ps(
-                         _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(now, rgb), zero)))))
-                     << (x & 63);
+        oldWord |= quint64(unsigned(~wasBlackBits) & 0xffu) << (x & 63);
+        shapeWord |= quint64(unsigned(nowBlackBits)) << (x & 63);
         if ((x & 63) == 56) {
             old[x >> 6] = oldWord;
             if (shape) shape[x >> 6] = shapeWord;
