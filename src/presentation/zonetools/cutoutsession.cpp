@@ -521,16 +521,7 @@ bool CutoutSession::loadPicture(const QString& path) {
     return true;
 }
 
-void CutoutSession::undo() {
-    // Annuler pressed while a tool runs takes that tool's step back as soon
-    // as it ends, without waiting for it here.
-    if (m_running) {
-        m_undoWhenDone = true;
-        return;
-    }
-    if (m_stroking || m_undo.levels() == 0) return;
-    CutoutLevel level = m_undo.pop();
-    const QRect area = level.area();
+bool CutoutSession::takeBack(CutoutLevel& level) {
     // The preview takes its shape from each span given back while its bytes
     // are at hand, when the picture shown stays the same picture.
     const bool shapes = m_transparency && !m_shapeStale && level.changedBytesOnly();
@@ -543,6 +534,20 @@ void CutoutSession::undo() {
             m_shape.reshapeSpan(display(), y, x1, x2);
     };
     level.undo(m_pictures, shapes ? CutoutLevel::GaveBack(gaveBack) : CutoutLevel::GaveBack());
+    return shapes;
+}
+
+void CutoutSession::undo() {
+    // Annuler pressed while a tool runs takes that tool's step back as soon
+    // as it ends, without waiting for it here.
+    if (m_running) {
+        m_undoWhenDone = true;
+        return;
+    }
+    if (m_stroking || m_undo.levels() == 0) return;
+    CutoutLevel level = m_undo.pop();
+    const QRect area = level.area();
+    const bool shapes = takeBack(level);
     if (m_undo.levels() == 0) m_undoEnabled = false;
     pictureChanged(area, shapes);
     m_progress = 0;
@@ -717,8 +722,11 @@ void CutoutSession::toolFinished() {
     if (!run->done) {
         // A stopped tool is taken back as an undo would: its level holds
         // what it wrote, and the rows it shaped take their shape back.
-        run->level.undo(m_pictures);
-        if (run->shapes) reshapeAll();
+        if (run->shapes) {
+            if (!takeBack(run->level)) reshapeAll();
+        } else {
+            run->level.undo(m_pictures);
+        }
         if (!m_closing) interruptCutout();
         return;
     }

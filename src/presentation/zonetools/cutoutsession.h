@@ -193,6 +193,9 @@ private:
     // it) and tells the surface.
     void pictureChanged(const QRegion& area, bool shaped = false);
     void reshapeAll();
+    // Writes a level's old pixels back; true when the preview took its
+    // shape from each span given back (else it must be taken anew).
+    bool takeBack(CutoutLevel& level);
     void pickColour(QRgb colour);
     void stamp(QPointF pos);
     void eraseFill(QPoint seed);

@@ -20,7 +20,9 @@
 //   window's thread, the tool's worker and the bands it hands out) plus
 //   20 ms;
 // - every undo under 20 ms of processor time (every thread's) and 50 ms on
-//   the clock, and bit for bit the state before its step;
+//   the clock, and bit for bit the state before its step; the same for
+//   every stop of a cut-out, pressed as soon as its progress shows (after
+//   each kept step, the next cut-out started and stopped);
 // - the session's peak resident memory above what the process held before
 //   it at most two pictures plus what the undo levels held at their
 //   largest.
@@ -190,7 +192,8 @@ struct Figures {
     std::string worstStep;
     CallTime slowestStep; // by clock
     double slowestUndoMs = 0, slowestUndoCpuMs = 0;
-    int undos = 0, wrong = 0;
+    double slowestStopMs = 0, slowestStopCpuMs = 0;
+    int undos = 0, wrong = 0, stops = 0, doneFirst = 0;
     qint64 levelsPeak = 0, peak = 0;
 };
 
@@ -230,6 +233,19 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
         if (kind == Kind::Cutouts) s.setContiguous(false);
         if (kind == Kind::Strokes) s.setEraserMode(true);
 
+        // Cut-out i: sets the session up for it and gives its name and the call.
+        const auto cutout = [&](int i, std::string& name) -> std::function<void()> {
+            if (i % 3 == 2) {
+                name = "cut along the outline";
+                return [&s] { s.polygonCutout(); };
+            }
+            if (s.keepMode() != (i % 3 == 0)) s.switchKeepErase();
+            const QPoint at(300 + i * 350, 2700 - i * 200);
+            s.colourChosen(picture.pixel(at));
+            name = std::string(s.keepMode() ? "keep" : "erase") + " colour cut-out";
+            return [&s] { s.go(); };
+        };
+
         // Step i: its floor on the picture shown now, then the step itself.
         const auto step = [&](int i, bool measure) {
             const QImage& shown = s.display();
@@ -253,16 +269,7 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
                 };
             } else if (kind == Kind::Cutouts) {
                 floorOf = PassFloorMs;
-                if (i % 3 == 2) {
-                    name = "cut along the outline";
-                    act = [&s] { s.polygonCutout(); };
-                } else {
-                    if (s.keepMode() != (i % 3 == 0)) s.switchKeepErase();
-                    const QPoint at(300 + i * 350, 2700 - i * 200);
-                    s.colourChosen(picture.pixel(at));
-                    name = std::string(s.keepMode() ? "keep" : "erase") + " colour cut-out";
-                    act = [&s] { s.go(); };
-                }
+                act = cutout(i, name);
             } else {
                 floorOf = [i](const QImage& p, Memory m) { return StrokeFloorMs(p, i, m); };
                 name = "eraser stroke";
@@ -320,6 +327,39 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
             if (StateHash(s) != expected && qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
                 std::printf("wrong undo %d levels %d\n", f.undos, s.undoLevels());
         };
+        // Cut-out i started and stopped as soon as the window would show
+        // its progress, as an author presses Stop: the stop gives back the
+        // state before it. A cut-out that ends first (its step kept, one
+        // undo level more) is taken back by an undo and not counted. A
+        // cut-out started with eleven levels has made room for its own
+        // already: the oldest is gone, stopped or not.
+        const auto stop = [&](int i) {
+            const size_t expected = StateHash(s);
+            const int levels = std::min(s.undoLevels(), 10);
+            std::string name;
+            cutout(i, name)();
+            while (s.running() && s.progress() == 0)
+                QCoreApplication::processEvents();
+            const int progress = s.progress();
+            const double processBefore = vellumo::testing::ProcessSeconds();
+            CallTime t = Timed([&] {
+                s.stop();
+                s.waitForTool();
+            });
+            t.cpuMs = (vellumo::testing::ProcessSeconds() - processBefore) * 1e3;
+            if (s.undoLevels() != levels) {
+                ++f.doneFirst;
+                s.undo();
+            } else {
+                if (qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
+                    std::printf("stop of %s at %d permille: clock %.1f all cpu %.1f\n", name.c_str(),
+                                progress, t.ms, t.cpuMs);
+                f.slowestStopMs = std::max(f.slowestStopMs, t.ms);
+                f.slowestStopCpuMs = std::max(f.slowestStopCpuMs, t.cpuMs);
+                ++f.stops;
+            }
+            f.wrong += StateHash(s) != expected;
+        };
         std::vector<size_t> states;
         for (int i = 0; i < 10; ++i) {
             if (floors == Floors::New) {
@@ -331,6 +371,7 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
             undo(states.back()); // Ctrl+Z at once
             step(i, false);      // and the step again, kept
             f.levelsPeak = std::max(f.levelsPeak, s.undoBytes());
+            if (kind == Kind::Cutouts) stop(i + 1);
         }
         while (!states.empty()) {
             undo(states.back());
@@ -389,7 +430,15 @@ void BM_EditorSession(benchmark::State& state) {
           f.slowestStep.ms <= clockGoal);
     Print("slowest undo, processor ms", f.slowestUndoCpuMs, "<", 20, f.slowestUndoCpuMs < 20);
     Print("slowest undo, clock ms", f.slowestUndoMs, "<", 50, f.slowestUndoMs < 50);
-    Print("undos not bit for bit", f.wrong, "=", 0, f.wrong == 0);
+    if (kind == Kind::Cutouts) {
+        Print("slowest stop, processor ms", f.slowestStopCpuMs, "<", 20, f.slowestStopCpuMs < 20);
+        Print("slowest stop, clock ms", f.slowestStopMs, "<", 50, f.slowestStopMs < 50);
+        std::printf("  %-44s %10d   (%d ended before the stop)\n", "stops", f.stops, f.doneFirst);
+        state.counters["stop_slowest_ms"] = f.slowestStopMs;
+        state.counters["stop_slowest_cpu_ms"] = f.slowestStopCpuMs;
+        state.counters["stops"] = f.stops;
+    }
+    Print("undos and stops not bit for bit", f.wrong, "=", 0, f.wrong == 0);
     std::printf("  %-44s %10.2f   (%d undos)\n", "undo levels at their largest, MB", levelsMb, f.undos);
     Print("session peak MB vs 2 pictures + levels", peakMb, "<=", 2 * pictureMb + levelsMb,
           peakMb <= 2 * pictureMb + levelsMb);

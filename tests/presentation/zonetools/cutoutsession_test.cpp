@@ -9,6 +9,7 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -934,6 +935,57 @@ TEST_F(CutoutSessionTest, AStoppedFillLeavesEverythingAsItWas) {
         EXPECT_TRUE(s.working() == working);
         EXPECT_EQ(s.keepMask(), mask);
         EXPECT_EQ(s.undoLevels(), levels);
+    }
+}
+
+// Stop pressed as soon as a cut-out's progress shows: the picture comes
+// back bit for bit, the preview with its shape, the undo levels as they
+// were, and the author is told. A cut-out that ends before the stop is
+// taken back by an undo and tried again.
+TEST_F(CutoutSessionTest, ACutoutStoppedHalfWayGivesEverythingBack) {
+    CutoutOpening o = opening();
+    o.reference = grainyPicture(QSize(3000, 2000));
+    o.outline = QPolygon({QPoint(100, 50), QPoint(2900, 300), QPoint(1500, 1950)});
+    CutoutSession s(o);
+    cutoutShared().CutOutTolerance = 60;
+    s.setContiguous(false);
+    s.colourChosen(qRgb(100, 100, 95));
+    s.go(); // the picture is no longer the reference
+    s.waitForTool();
+    const std::pair<const char*, std::function<void()>> cutouts[] = {
+        {"erase colour",
+         [&] {
+             if (s.keepMode()) s.switchKeepErase();
+             s.go();
+         }},
+        {"outline", [&] { s.polygonCutout(); }},
+        {"keep colour",
+         [&] {
+             if (!s.keepMode()) s.switchKeepErase();
+             s.colourChosen(qRgb(60, 70, 80));
+             s.go();
+         }},
+    };
+    for (const auto& [name, cut] : cutouts) {
+        const QImage before = s.display().copy();
+        const int levels = s.undoLevels();
+        int tries = 0;
+        for (bool stopped = false; !stopped && tries < 50; ++tries) {
+            script.messages.clear();
+            cut();
+            while (s.running() && s.progress() == 0)
+                QCoreApplication::processEvents();
+            if (s.running()) {
+                s.stop();
+                s.waitForTool();
+            }
+            stopped = s.undoLevels() == levels;
+            if (!stopped) s.undo(); // it had ended
+            ASSERT_TRUE(s.display() == before) << name;
+        }
+        ASSERT_LT(tries, 50) << name << ": the cut-outs always ended before the stop";
+        ASSERT_EQ(script.messages.size(), 1u) << name;
+        EXPECT_TRUE(previewFollowsThePicture(s)) << name;
     }
 }
 
