@@ -256,14 +256,13 @@ void CutoutShape::shapeWords(const QImage& picture, int y, int first, int last) 
     ShapeWordsNarrow(line, picture.width(), row, first, last);
 }
 
-namespace {
-
-// The bits of word k of a row's shape that pixels x1..x2 cover.
 quint64 CoveredBits(int k, int x1, int x2) {
     const int lo = std::max(x1, k * 64), hi = std::min(x2, k * 64 + 63);
     const int count = hi - lo + 1;
     return (count == 64 ? ~quint64(0) : (quint64(1) << count) - 1) << (lo - k * 64);
 }
+
+namespace {
 
 // count (1..64) bits of bits from bit first on, of a span of n bits.
 quint64 BitsAt(const uchar* bits, int first, int count, int n) {

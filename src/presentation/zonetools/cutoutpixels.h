@@ -56,6 +56,8 @@ void ReferenceOrBlack(const QRgb* reference, const uchar* bits, int n, QRgb* out
 // them, taken from the row's bits in words (bit x % 64 of word x / 64 for
 // pixel x), as a pass that reads the row on its way works them out.
 void SpanBits(const quint64* row, int x1, int n, uchar* bits);
+// The bits of word k of a row in words (as above) that pixels x1..x2 cover.
+quint64 CoveredBits(int k, int x1, int x2);
 
 // True when every one of red, green and blue lies within tolerance of the
 // reference's (the bound is inclusive); 256 matches every colour.

@@ -491,6 +491,13 @@ template <typename Band> bool RowsInBands(int w, int h, const CutoutRun& run, Ba
     return true;
 }
 
+// Sets bit x % 64 of words[x / 64] for each pixel x of from..n - 1 of a row
+// that is not black.
+void MarkNotBlack(const QRgb* in, int from, int n, quint64* words) {
+    for (int x = from; x < n; ++x)
+        words[x >> 6] |= quint64(!IsBlackPixel(in[x])) << (x & 63);
+}
+
 // Pixels x..n - 1 of a colour cut-out one by one (see CutColourRow), the
 // changed span so far widened by those that change.
 std::pair<int, int> CutColourPixels(const QRgb* in, QRgb* out, int x, int n, QRgb colour, int tolerance, bool keep,
@@ -553,9 +560,8 @@ __attribute__((target("avx2"))) std::pair<int, int> CutColourRowWide(const QRgb*
         }
     }
     if (old && (x < n || (x & 63))) {
-        for (int i = x; i < n; ++i)
-            oldWord |= quint64(!IsBlackPixel(in[i])) << (i & 63);
         old[x >> 6] = oldWord;
+        MarkNotBlack(in, x, n, old);
     }
     const std::pair<int, int> changed = CutColourPixels(in, out, x, n, colour, tolerance, keep, {first, last});
     if (shape && (x < n || (x & 63))) {
@@ -613,8 +619,7 @@ std::pair<int, int> CutColourRow(const QRgb* in, QRgb* out, int n, QRgb colour, 
 #endif
     if (old) {
         std::fill(old, old + (n + 63) / 64, quint64(0));
-        for (int x = 0; x < n; ++x)
-            old[x >> 6] |= quint64(!IsBlackPixel(in[x])) << (x & 63);
+        MarkNotBlack(in, 0, n, old);
     }
     return CutColourRowNarrow(in, out, n, colour, tolerance, keep);
 }
@@ -961,12 +966,8 @@ bool PolygonCutoutMarked(QImage& picture, const QImage& reference, const QPolygo
         scan.rows(top, bottom, going, [&](int y, const std::vector<std::pair<int, int>>& runs) {
             std::fill(inside.begin(), inside.end(), quint64(0));
             for (const auto& [from, to] : runs)
-                for (int x = from; x <= to;) {
-                    const int bit = x & 63, count = std::min(64 - bit, to - x + 1);
-                    inside[size_t(x >> 6)] |= (count == 64 ? ~quint64(0) : ((quint64(1) << count) - 1))
-                                              << bit;
-                    x += count;
-                }
+                for (int k = from >> 6; k <= to >> 6; ++k)
+                    inside[size_t(k)] |= CoveredBits(k, from, to);
             QRgb* line = rows.line(y);
             quint64* shape = run.shape ? run.shape->rowWords(y) : nullptr;
             std::pair<int, int> changed{w, -1};

@@ -83,6 +83,25 @@ ContiguousResult referenceFill(const QImage& source, QPoint seed, int tolerance,
     return r;
 }
 
+// The colour cut-out by its definition: black where a pixel's match of
+// colour within tolerance differs from keep.
+QImage referenceColourCutout(const QImage& picture, QRgb colour, int tolerance, bool keep) {
+    QImage expected = picture.copy();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (ColourMatches(picture.pixel(x, y), colour, tolerance) != keep)
+                expected.setPixel(x, y, qRgb(0, 0, 0));
+    return expected;
+}
+
+// n vertices spread a little beyond a picture of w x h pixels.
+QPolygon randomPolygon(QRandomGenerator& random, int w, int h, int n) {
+    QPolygon polygon;
+    for (int i = 0; i < n; ++i)
+        polygon << QPoint(int(random.bounded(w + 200)) - 100, int(random.bounded(h + 200)) - 100);
+    return polygon;
+}
+
 // The even-odd inside by its definition: a pixel is inside when a ray from
 // its centre crosses the outline an odd number of times (every edge tried
 // on every row).
@@ -191,9 +210,7 @@ TEST(CutoutReference, LargePicturesCutInBandsMatchTheDefinitions) {
         ASSERT_EQ(pictures.working, start);
     };
     for (int round = 0; round < 3; ++round) {
-        QPolygon polygon;
-        for (int i = 0; i < 40; ++i)
-            polygon << QPoint(int(random.bounded(w + 200)) - 100, int(random.bounded(h + 200)) - 100);
+        const QPolygon polygon = randomPolygon(random, w, h, 40);
         SCOPED_TRACE(round);
         // From the source itself, and from another picture, as after earlier steps.
         for (const QImage& start : {source, randomPicture(random, w, h)})
@@ -204,11 +221,7 @@ TEST(CutoutReference, LargePicturesCutInBandsMatchTheDefinitions) {
     for (const bool keep : {true, false}) {
         SCOPED_TRACE(keep);
         const QRgb colour = qRgb(205, 6, 4);
-        QImage expected = source.copy();
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (ColourMatches(source.pixel(x, y), colour, 8) != keep)
-                    expected.setPixel(x, y, qRgb(0, 0, 0));
+        const QImage expected = referenceColourCutout(source, colour, 8, keep);
         check(source, expected, [&](QImage& picture, const BeforeWriteRows& before) {
             return ColourCutout(picture, colour, 8, keep, {}, before);
         });
@@ -219,7 +232,7 @@ TEST(CutoutReference, LargePicturesCutInBandsMatchTheDefinitions) {
     pictures.working = source.copy();
     CutoutLevel level;
     std::atomic<bool> cancel{false};
-    EXPECT_FALSE(ColourCutout(pictures.working, qRgb(205, 6, 4), 8, true, CutoutRun{&cancel},
+    EXPECT_FALSE(ColourCutout(pictures.working, qRgb(205, 6, 4), 8, true, CutoutRun{&cancel, {}, nullptr},
                               [&](const RowSpan* spans, int count) {
                                   level.keepRows(pictures, CutoutPictures::Working, spans, count);
                                   cancel = true;
@@ -274,9 +287,7 @@ TEST(CutoutReference, PicturesOfTheReferenceOrBlackCutInPlaceMatchTheDefinitions
         ASSERT_EQ(pictures.working, start);
     };
     for (int round = 0; round < 2; ++round) {
-        QPolygon polygon;
-        for (int i = 0; i < 30; ++i)
-            polygon << QPoint(int(random.bounded(w + 200)) - 100, int(random.bounded(h + 200)) - 100);
+        const QPolygon polygon = randomPolygon(random, w, h, 30);
         SCOPED_TRACE(round);
         for (const int stopAfter : {0, 3})
             check(referencePolygonCutout(reference, polygon), stopAfter,
@@ -287,11 +298,7 @@ TEST(CutoutReference, PicturesOfTheReferenceOrBlackCutInPlaceMatchTheDefinitions
     for (const bool keep : {true, false}) {
         SCOPED_TRACE(keep);
         const QRgb colour = qRgb(205, 6, 4);
-        QImage expected = start.copy();
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (ColourMatches(start.pixel(x, y), colour, 8) != keep)
-                    expected.setPixel(x, y, qRgb(0, 0, 0));
+        const QImage expected = referenceColourCutout(start, colour, 8, keep);
         for (const int stopAfter : {0, 3})
             check(expected, stopAfter, [&](QImage& p, auto run, const auto& kept) {
                 return ColourCutoutMarked(p, colour, 8, keep, run, kept);

@@ -938,6 +938,27 @@ TEST_F(CutoutSessionTest, AStoppedFillLeavesEverythingAsItWas) {
     }
 }
 
+namespace {
+
+// The three cut-outs, in keep, erase and outline order: a colour cut-out
+// keeping colour, one erasing it, the cut along the outline.
+std::vector<std::pair<const char*, std::function<void()>>> ThreeCutouts(CutoutSession& s, QRgb colour) {
+    return {{"keep colour",
+             [&s, colour] {
+                 if (!s.keepMode()) s.switchKeepErase();
+                 s.colourChosen(colour);
+                 s.go();
+             }},
+            {"erase colour",
+             [&s] {
+                 if (s.keepMode()) s.switchKeepErase();
+                 s.go();
+             }},
+            {"outline", [&s] { s.polygonCutout(); }}};
+}
+
+} // namespace
+
 // Stop pressed as soon as a cut-out's progress shows: the picture comes
 // back bit for bit, the preview with its shape, the undo levels as they
 // were, and the author is told. A cut-out that ends before the stop is
@@ -952,21 +973,7 @@ TEST_F(CutoutSessionTest, ACutoutStoppedHalfWayGivesEverythingBack) {
     s.colourChosen(qRgb(100, 100, 95));
     s.go(); // the picture is no longer the reference
     s.waitForTool();
-    const std::pair<const char*, std::function<void()>> cutouts[] = {
-        {"erase colour",
-         [&] {
-             if (s.keepMode()) s.switchKeepErase();
-             s.go();
-         }},
-        {"outline", [&] { s.polygonCutout(); }},
-        {"keep colour",
-         [&] {
-             if (!s.keepMode()) s.switchKeepErase();
-             s.colourChosen(qRgb(60, 70, 80));
-             s.go();
-         }},
-    };
-    for (const auto& [name, cut] : cutouts) {
+    for (const auto& [name, cut] : ThreeCutouts(s, qRgb(60, 70, 80))) {
         const QImage before = s.display().copy();
         const int levels = s.undoLevels();
         int tries = 0;
@@ -1001,16 +1008,7 @@ TEST_F(CutoutSessionTest, ThePreviewTakesTheShapeOfEachCutout) {
     cutoutShared().CutOutTolerance = 60;
     s.setContiguous(false);
     s.colourChosen(qRgb(100, 100, 95));
-    const std::pair<const char*, std::function<void()>> cutouts[] = {
-        {"keep colour", [&] { s.go(); }},
-        {"erase colour",
-         [&] {
-             s.switchKeepErase();
-             s.go();
-         }},
-        {"outline", [&] { s.polygonCutout(); }},
-    };
-    for (const auto& [name, cut] : cutouts) {
+    for (const auto& [name, cut] : ThreeCutouts(s, qRgb(100, 100, 95))) {
         const QImage before = s.display().copy();
         cut();
         s.waitForTool();
