@@ -976,8 +976,8 @@ TEST_F(CutoutSessionTest, ACutoutStoppedHalfWayGivesEverythingBack) {
     for (const auto& [name, cut] : ThreeCutouts(s, qRgb(60, 70, 80))) {
         const QImage before = s.display().copy();
         const int levels = s.undoLevels();
-        int tries = 0;
-        for (bool stopped = false; !stopped && tries < 50; ++tries) {
+        bool stopped = false;
+        for (int tries = 0; !stopped && tries < 50; ++tries) {
             script.messages.clear();
             cut();
             while (s.running() && s.progress() == 0)
@@ -990,7 +990,7 @@ TEST_F(CutoutSessionTest, ACutoutStoppedHalfWayGivesEverythingBack) {
             if (!stopped) s.undo(); // it had ended
             ASSERT_TRUE(s.display() == before) << name;
         }
-        ASSERT_LT(tries, 50) << name << ": the cut-outs always ended before the stop";
+        ASSERT_TRUE(stopped) << name << ": the cut-outs always ended before the stop";
         ASSERT_EQ(script.messages.size(), 1u) << name;
         EXPECT_TRUE(previewFollowsThePicture(s)) << name;
     }
