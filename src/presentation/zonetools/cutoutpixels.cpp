@@ -3,11 +3,14 @@
 #include "shell/freedmemory.h"
 
 #include <QString>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <latch>
+#include <pthread.h>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -25,21 +28,46 @@ QImage NewCutoutPicture(QSize size) {
     return picture;
 }
 
+namespace {
+
+// Processors a pass takes, the calling thread's included: one for each
+// processor up to eight, whose share grows with their number on a busy
+// machine.
+int BandProcessors() {
+    static const int processors = int(std::min(std::max(1u, std::thread::hardware_concurrency()), 8u));
+    return processors;
+}
+
+// The threads that take bands beside the calling one. They stay between
+// passes: starting seven threads costs about a millisecond on a virtual
+// machine, a third of a pass over a 4000x3000 picture, where waking them
+// costs a tenth of that. They take a name of their own, so that background
+// work lowering Qt's pooled threads (shell::LowerThreadPriority) leaves
+// them at the priority of the passes they serve.
+QThreadPool& BandThreads() {
+    struct Threads : QThreadPool {
+        Threads() {
+            setMaxThreadCount(std::max(BandProcessors() - 1, 1));
+            setExpiryTimeout(-1);
+        }
+    };
+    static Threads threads;
+    return threads;
+}
+
+} // namespace
+
 void InRowBands(int first, int last, int rowPixels, const std::function<void(int first, int last)>& work) {
     // A pass that reads, works out and writes every pixel keeps a processor
-    // busy more than it waits for the memory: one thread for each processor
-    // up to eight, whose share grows with their number on a busy machine.
+    // busy more than it waits for the memory.
     constexpr qint64 kThreadPixels = 1 << 20;
-    constexpr unsigned kMaxThreads = 8;
     // Each thread's share in a few bands taken in turn: a thread the system
     // holds back leaves the bands it has not begun to the others.
     constexpr int kBandsPerThread = 4;
     const int rows = last - first + 1;
     if (rows <= 0) return;
-    static const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
     const qint64 threadsFit = qint64(rows) * std::max(rowPixels, 1) / kThreadPixels;
-    const int threads =
-        int(std::min<qint64>({qint64(std::min(processors, kMaxThreads)), threadsFit, qint64(rows)}));
+    const int threads = int(std::min<qint64>({qint64(BandProcessors()), threadsFit, qint64(rows)}));
     if (threads <= 1) {
         work(first, last);
         return;
@@ -50,13 +78,20 @@ void InRowBands(int first, int last, int rowPixels, const std::function<void(int
         for (int b = next++; b < bands; b = next++)
             work(first + int(qint64(rows) * b / bands), first + int(qint64(rows) * (b + 1) / bands) - 1);
     };
-    std::vector<std::thread> others;
-    others.reserve(size_t(threads - 1));
+    // The others' threads only ever take bands, so each one handed out
+    // ends, even behind another pass's.
+    std::latch others(threads - 1);
     for (int t = 1; t < threads; ++t)
-        others.emplace_back(takeBands);
+        BandThreads().start([&] {
+#ifdef __linux__
+            static thread_local const bool named = pthread_setname_np(pthread_self(), "Cut-out bands") == 0;
+            Q_UNUSED(named);
+#endif
+            takeBands();
+            others.count_down();
+        });
     takeBands();
-    for (std::thread& other : others)
-        other.join();
+    others.wait();
 }
 
 bool OnlyReferenceOrBlack(const QImage& picture, const QImage& reference) {

@@ -28,7 +28,7 @@ inline const QRgb* Line(const QImage& image, int y) {
 QImage NewCutoutPicture(QSize size);
 
 // Runs work(first, last) over rows first..last of a picture rowPixels wide,
-// cut into bands of rows that the calling thread and threads of their own
+// cut into bands of rows that the calling thread and threads kept for this
 // (one for each processor, up to eight in all) take in turn, at the same
 // time; returns once all are done. A pass of fewer than two million pixels
 // or so stays on the calling thread in one band.

@@ -6,6 +6,8 @@
 #include "presentation/zonetools/cutoutsession.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "shell/messages.h"
+#include "shell/offthread.h"
+#include "threadnice.h"
 
 #include <QLocale>
 #include <QPainterPath>
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace vellumo;
 using namespace vellumo::presentation::zonetools;
@@ -402,4 +405,20 @@ TEST(CutoutUndo, LeavingDuringARunWaitsForTheToolAndSaysNothingMore) {
     ASSERT_EQ(script.messages.size(), 1u); // the leave question only
     EXPECT_TRUE(s->creationCancelled());
     s.reset(); // nothing left running after the window goes
+}
+
+// The threads that take a large pass's bands beside the calling one stay at
+// its priority when background work lowers the picture library's pooled
+// threads.
+TEST(CutoutBands, BackgroundWorkLeavesTheBandThreadsAtTheirPriority) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: passes take no other thread";
+    const int window = vellumo::testing::NiceOf(vellumo::testing::ThisThread());
+    std::atomic<int> bands{0};
+    InRowBands(0, 2999, 4000, [&](int, int) { ++bands; });
+    ASSERT_GT(bands, 1);
+    std::thread([] { shell::LowerThreadPriority(); }).join();
+    const QList<int> nices = vellumo::testing::NicesOfThreadsNamed("Cut-out bands");
+    ASSERT_FALSE(nices.isEmpty()) << "no band thread under its name";
+    for (const int nice : nices)
+        EXPECT_EQ(nice, window);
 }
