@@ -3,7 +3,6 @@
 #include "shell/freedmemory.h"
 
 #include <QString>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -38,24 +37,29 @@ int BandProcessors() {
     return processors;
 }
 
-// The threads that take bands beside the calling one. They stay between
-// passes: starting seven threads costs about a millisecond on a virtual
-// machine, a third of a pass over a 4000x3000 picture, where waking them
-// costs a tenth of that. They take a name of their own, so that background
-// work lowering Qt's pooled threads (shell::LowerThreadPriority) leaves
-// them at the priority of the passes they serve.
-QThreadPool& BandThreads() {
-    struct Threads : QThreadPool {
-        Threads() {
-            setMaxThreadCount(std::max(BandProcessors() - 1, 1));
-            setExpiryTimeout(-1);
-        }
-    };
-    static Threads threads;
+// The threads that take bands beside the calling one, kept between passes:
+// starting seven threads for each pass cost about a millisecond on a virtual
+// machine, a third of a pass over a 4000x3000 picture.
+KeptThreads& BandThreads() {
+    static KeptThreads threads(std::max(BandProcessors() - 1, 1), "Cut-out bands");
     return threads;
 }
 
 } // namespace
+
+KeptThreads::KeptThreads(int count, const char* name) : m_name(name) {
+    m_pool.setMaxThreadCount(count);
+    m_pool.setExpiryTimeout(-1);
+}
+
+void KeptThreads::start(std::function<void()> work) {
+    m_pool.start([name = m_name, work = std::move(work)] {
+#ifdef __linux__
+        pthread_setname_np(pthread_self(), name);
+#endif
+        work();
+    });
+}
 
 void InRowBands(int first, int last, int rowPixels, const std::function<void(int first, int last)>& work) {
     // A pass that reads, works out and writes every pixel keeps a processor
@@ -86,10 +90,6 @@ void InRowBands(int first, int last, int rowPixels, const std::function<void(int
     std::latch others(threads - 1);
     for (int t = 1; t < threads; ++t)
         BandThreads().start([&] {
-#ifdef __linux__
-            static thread_local const bool named = pthread_setname_np(pthread_self(), "Cut-out bands") == 0;
-            Q_UNUSED(named);
-#endif
             takeBands();
             others.count_down();
         });

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <QThreadPool>
 
 #include <cstdlib>
 #include <functional>
@@ -27,9 +28,25 @@ inline const QRgb* Line(const QImage& image, int y) {
 // new picture costs its writes, not the clearing of thousands of pages.
 QImage NewCutoutPicture(QSize size);
 
+// Threads kept for the editor's work while the owner lives, up to count at
+// a time: starting a thread costs about 0.15 ms on a virtual machine, waking
+// a kept one a tenth of that. They take the name given (at most 15
+// characters), so that background work lowering Qt's pooled threads
+// (shell::LowerThreadPriority) leaves them at the priority of the work they
+// serve.
+class KeptThreads {
+public:
+    KeptThreads(int count, const char* name);
+    void start(std::function<void()> work);
+
+private:
+    QThreadPool m_pool;
+    const char* m_name;
+};
+
 // Runs work(first, last) over rows first..last of a picture rowPixels wide,
 // cut into bands of rows that the calling thread and threads kept for this
-// (one for each processor, up to eight in all) take in turn, at the same
+// (KeptThreads, one for each processor, up to eight in all) take in turn, at the same
 // time; returns once all are done. A pass of fewer than two million pixels
 // or so stays on the calling thread in one band.
 void InRowBands(int first, int last, int rowPixels, const std::function<void(int first, int last)>& work);

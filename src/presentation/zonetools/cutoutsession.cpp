@@ -86,7 +86,7 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
 CutoutSession::~CutoutSession() {
     m_closing = true;
     m_cancel = true;
-    if (m_worker.joinable()) m_worker.join();
+    if (m_worker.valid()) m_worker.wait();
 }
 
 // ---- modes and tolerance ----
@@ -681,7 +681,10 @@ void CutoutSession::runTool(CutoutLevel level, Job job, bool shapesPreview) {
     // A run already finished by waitForTool must not finish a later one.
     const quint64 id = ++m_runId;
     ToolRun* run = m_run.get();
-    m_worker = std::thread([this, run, job = std::move(job), progress, id, hold = std::exchange(m_hold, {})] {
+    auto ended = std::make_shared<std::promise<void>>();
+    m_worker = ended->get_future();
+    m_workerThread.start([this, run, job = std::move(job), progress, id, hold = std::exchange(m_hold, {}),
+                          ended]() mutable {
         if (hold.valid()) hold.wait();
         timespec start{}, end{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
@@ -689,12 +692,16 @@ void CutoutSession::runTool(CutoutLevel level, Job job, bool shapesPreview) {
                         CutoutRun{&m_cancel, progress, run->shapes ? &run->shape : nullptr});
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
         m_toolSeconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
+        // What the job holds (pictures shared with the session) goes before
+        // the session hears the run ended.
+        job = {};
         QMetaObject::invokeMethod(
             this,
             [this, id] {
                 if (id == m_runId) toolFinished();
             },
             Qt::QueuedConnection);
+        ended->set_value();
     });
     emit stateChanged();
 }
@@ -711,8 +718,8 @@ std::function<void()> CutoutSession::holdToolThread() {
 }
 
 void CutoutSession::toolFinished() {
-    if (!m_worker.joinable()) return;
-    m_worker.join();
+    if (!m_worker.valid()) return;
+    m_worker.get();
     std::unique_ptr<ToolRun> run = std::move(m_run);
     m_pictures = std::move(run->pictures);
     if (run->shapes) std::swap(m_shape, run->shape);

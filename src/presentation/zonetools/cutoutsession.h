@@ -25,7 +25,6 @@
 #include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace vellumo::presentation::zonetools {
 
@@ -248,7 +247,10 @@ private:
     std::atomic<int> m_workerProgress{0};
     struct ToolRun;
     std::unique_ptr<ToolRun> m_run;
-    std::thread m_worker;
+    // The tool's worker, kept while the editor is open, and the run on it
+    // until toolFinished takes it.
+    KeptThreads m_workerThread{1, "Cut-out tool"};
+    std::future<void> m_worker;
     quint64 m_runId = 0;
     std::shared_future<void> m_hold;
     double m_toolSeconds = 0;
