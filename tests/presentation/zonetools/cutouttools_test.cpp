@@ -407,18 +407,30 @@ TEST(CutoutUndo, LeavingDuringARunWaitsForTheToolAndSaysNothingMore) {
     s.reset(); // nothing left running after the window goes
 }
 
-// The threads that take a large pass's bands beside the calling one stay at
-// its priority when background work lowers the picture library's pooled
-// threads.
-TEST(CutoutBands, BackgroundWorkLeavesTheBandThreadsAtTheirPriority) {
-    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: passes take no other thread";
+// The threads the editor keeps, the tool's worker and the band threads a
+// large cut-out hands its rows to (one processor has none), stay at the
+// window's priority when background work lowers the picture library's
+// pooled threads.
+TEST(CutoutThreads, BackgroundWorkLeavesTheKeptThreadsAtTheWindowsPriority) {
+    cutoutShared() = CutoutSharedState();
+    shell::ScriptedMessages script;
+    shell::ScopedMessageService use(&script);
+    CutoutOpening opening;
+    opening.reference = QImage(3000, 1000, QImage::Format_RGB32);
+    opening.reference.fill(qRgb(200, 0, 0));
+    CutoutSession s(opening);
+    s.colourChosen(qRgb(200, 0, 0));
+    s.setContiguous(false);
+    s.go();
+    s.waitForTool();
+    ASSERT_EQ(s.undoLevels(), 1);
+
     const int window = vellumo::testing::NiceOf(vellumo::testing::ThisThread());
-    std::atomic<int> bands{0};
-    InRowBands(0, 2999, 4000, [&](int, int) { ++bands; });
-    ASSERT_GT(bands, 1);
     std::thread([] { shell::LowerThreadPriority(); }).join();
-    const QList<int> nices = vellumo::testing::NicesOfThreadsNamed("Cut-out bands");
-    ASSERT_FALSE(nices.isEmpty()) << "no band thread under its name";
-    for (const int nice : nices)
+    const QList<int> tool = vellumo::testing::NicesOfThreadsNamed("Cut-out tool");
+    const QList<int> bands = vellumo::testing::NicesOfThreadsNamed("Cut-out bands");
+    ASSERT_EQ(tool.size(), 1) << "the tool's worker under its name";
+    EXPECT_EQ(bands.isEmpty(), std::thread::hardware_concurrency() < 2) << "the band threads under their name";
+    for (const int nice : tool + bands)
         EXPECT_EQ(nice, window);
 }
