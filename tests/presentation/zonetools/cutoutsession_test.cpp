@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -957,6 +958,19 @@ std::vector<std::pair<const char*, std::function<void()>>> ThreeCutouts(CutoutSe
             {"outline", [&s] { s.polygonCutout(); }}};
 }
 
+// A session opened on a grainy picture of this size, set for colour
+// cut-outs (tolerance 60, a grey chosen) and for the cut along a triangle.
+std::unique_ptr<CutoutSession> CutoutsSession(CutoutOpening o, QSize size) {
+    o.reference = grainyPicture(size);
+    const int w = size.width(), h = size.height();
+    o.outline = QPolygon({QPoint(100, 50), QPoint(w - 100, 300), QPoint(w / 2, h - 50)});
+    auto s = std::make_unique<CutoutSession>(o);
+    cutoutShared().CutOutTolerance = 60;
+    s->setContiguous(false);
+    s->colourChosen(qRgb(100, 100, 95));
+    return s;
+}
+
 } // namespace
 
 // Stop pressed as soon as a cut-out's progress shows: the picture comes
@@ -964,13 +978,8 @@ std::vector<std::pair<const char*, std::function<void()>>> ThreeCutouts(CutoutSe
 // were, and the author is told. A cut-out that ends before the stop is
 // taken back by an undo and tried again.
 TEST_F(CutoutSessionTest, ACutoutStoppedHalfWayGivesEverythingBack) {
-    CutoutOpening o = opening();
-    o.reference = grainyPicture(QSize(3000, 2000));
-    o.outline = QPolygon({QPoint(100, 50), QPoint(2900, 300), QPoint(1500, 1950)});
-    CutoutSession s(o);
-    cutoutShared().CutOutTolerance = 60;
-    s.setContiguous(false);
-    s.colourChosen(qRgb(100, 100, 95));
+    const auto session = CutoutsSession(opening(), QSize(3000, 2000));
+    CutoutSession& s = *session;
     s.go(); // the picture is no longer the reference
     s.waitForTool();
     for (const auto& [name, cut] : ThreeCutouts(s, qRgb(60, 70, 80))) {
@@ -1001,13 +1010,8 @@ TEST_F(CutoutSessionTest, ACutoutStoppedHalfWayGivesEverythingBack) {
 // an Annuler leave it the shape of the picture they give back; with the
 // preview off it keeps the shape it had.
 TEST_F(CutoutSessionTest, ThePreviewTakesTheShapeOfEachCutout) {
-    CutoutOpening o = opening();
-    o.reference = grainyPicture(QSize(2000, 1100));
-    o.outline = QPolygon({QPoint(100, 50), QPoint(1900, 300), QPoint(900, 1050)});
-    CutoutSession s(o);
-    cutoutShared().CutOutTolerance = 60;
-    s.setContiguous(false);
-    s.colourChosen(qRgb(100, 100, 95));
+    const auto session = CutoutsSession(opening(), QSize(2000, 1100));
+    CutoutSession& s = *session;
     for (const auto& [name, cut] : ThreeCutouts(s, qRgb(100, 100, 95))) {
         const QImage before = s.display().copy();
         cut();
