@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 using namespace vellumo;
@@ -69,6 +70,18 @@ std::vector<std::string> blackMap(const QImage& image) {
         rows.push_back(row);
     }
     return rows;
+}
+
+// A session opened on a picture of one colour, that colour chosen for the
+// colour cut-out.
+std::unique_ptr<CutoutSession> PlainSession(QSize size, QRgb colour) {
+    cutoutShared() = CutoutSharedState();
+    CutoutOpening opening;
+    opening.reference = QImage(size, QImage::Format_RGB32);
+    opening.reference.fill(colour);
+    auto s = std::make_unique<CutoutSession>(opening);
+    s->colourChosen(colour);
+    return s;
 }
 
 } // namespace
@@ -389,14 +402,9 @@ TEST(CutoutToolDriver, WritesWhatTheToolsMake) {
 }
 
 TEST(CutoutUndo, LeavingDuringARunWaitsForTheToolAndSaysNothingMore) {
-    cutoutShared() = CutoutSharedState();
     shell::ScriptedMessages script;
     shell::ScopedMessageService use(&script);
-    CutoutOpening opening;
-    opening.reference = QImage(3000, 2000, QImage::Format_RGB32);
-    opening.reference.fill(qRgb(40, 80, 120));
-    auto s = std::make_unique<CutoutSession>(opening);
-    s->colourChosen(qRgb(40, 80, 120));
+    auto s = PlainSession(QSize(3000, 2000), qRgb(40, 80, 120));
     s->go();
     ASSERT_TRUE(s->running());
     script.answers = {shell::AnswerYes};
@@ -412,18 +420,13 @@ TEST(CutoutUndo, LeavingDuringARunWaitsForTheToolAndSaysNothingMore) {
 // window's priority when background work lowers the picture library's
 // pooled threads.
 TEST(CutoutThreads, BackgroundWorkLeavesTheKeptThreadsAtTheWindowsPriority) {
-    cutoutShared() = CutoutSharedState();
     shell::ScriptedMessages script;
     shell::ScopedMessageService use(&script);
-    CutoutOpening opening;
-    opening.reference = QImage(3000, 1000, QImage::Format_RGB32);
-    opening.reference.fill(qRgb(200, 0, 0));
-    CutoutSession s(opening);
-    s.colourChosen(qRgb(200, 0, 0));
-    s.setContiguous(false);
-    s.go();
-    s.waitForTool();
-    ASSERT_EQ(s.undoLevels(), 1);
+    const auto s = PlainSession(QSize(3000, 1000), qRgb(200, 0, 0));
+    s->setContiguous(false);
+    s->go();
+    s->waitForTool();
+    ASSERT_EQ(s->undoLevels(), 1);
 
     const int window = vellumo::testing::NiceOf(vellumo::testing::ThisThread());
     std::thread([] { shell::LowerThreadPriority(); }).join();
