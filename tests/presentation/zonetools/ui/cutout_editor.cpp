@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMenuBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -52,6 +53,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: cutout_editor PICTURE\n");
         return 2;
     }
+    // The program's first menu bar, in its opening window, makes the toolkit
+    // look for the desktop's session bus; where there is none (a bare
+    // virtual display) it forks to start one. Done here before any picture
+    // exists, as in the program: a fork after the pictures leaves their pages
+    // shared, and the editor's first change would pay for copying them back.
+    { QMenuBar first; }
     const auto picture = vellumo::shell::LoadImageGdiPlus(QString::fromLocal8Bit(argv[1]), false);
     if (!picture) {
         std::fprintf(stderr, "cutout_editor: cannot read %s\n", argv[1]);
