@@ -27,6 +27,13 @@ QImage NewCutoutPicture(QSize size) {
     return picture;
 }
 
+QByteArray NewCutoutMask(QSize size) {
+    QByteArray mask(qsizetype(std::max(size.width(), 0)) * std::max(size.height(), 0), Qt::Uninitialized);
+    shell::AdviseLargePages(mask.data(), size_t(mask.size()));
+    std::memset(mask.data(), 0, size_t(mask.size()));
+    return mask;
+}
+
 namespace {
 
 // Processors a pass takes, the calling thread's included: one for each

@@ -27,6 +27,9 @@ inline const QRgb* Line(const QImage& image, int y) {
 // not used before comes in large pages (shell::AdviseLargePages): a step's
 // new picture costs its writes, not the clearing of thousands of pages.
 QImage NewCutoutPicture(QSize size);
+// A new mask of the kept regions, a byte for each pixel of a picture of
+// this size, all clear; its memory comes as a new picture's does.
+QByteArray NewCutoutMask(QSize size);
 
 // Threads kept for the editor's work while the owner lives, up to count at
 // a time: starting a thread costs about 0.15 ms on a virtual machine, waking

@@ -411,7 +411,7 @@ void CutoutSession::keepFill(QPoint seed) {
             QImage black = NewCutoutPicture(p.working.size());
             black.fill(qRgb(0, 0, 0));
             l.replace(p, CutoutPictures::Display, std::move(black));
-            l.replaceMask(p, QByteArray(qsizetype(p.working.width()) * p.working.height(), '\0'));
+            l.replaceMask(p, NewCutoutMask(p.working.size()));
             l.addArea(p.working.rect());
         }
         const auto before = [&](int y, int x1, int x2) {

@@ -414,7 +414,7 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
     std::optional<qint64> taken;
     if (keep) {
         const qsizetype n = qsizetype(src.width()) * src.height();
-        if (keepMask.size() != n) keepMask = QByteArray(n, '\0');
+        if (keepMask.size() != n) keepMask = NewCutoutMask(src.size());
         result.picture = ApplyKeepMask(src, keepMask);
         taken = KeepContiguous(src, seed, tolerance, keepMask, result.picture, run, {}, &result.workBytes);
         result.keepMask = keepMask;
