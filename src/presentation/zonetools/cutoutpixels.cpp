@@ -219,18 +219,6 @@ QImage ToCutoutPicture(const QImage& picture) {
     return out.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage Checkerboard(QSize size) {
-    QImage out(size, QImage::Format_RGB32);
-    constexpr int kSquare = 8;
-    const QRgb light = qRgb(204, 204, 204), white = qRgb(255, 255, 255);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = ((x / kSquare + y / kSquare) & 1) ? light : white;
-    }
-    return out;
-}
-
 void CutoutShape::reshape(const QImage& picture, QRect area) {
     if (picture.size() != m_size) {
         m_size = picture.size();
@@ -360,8 +348,7 @@ void CutoutShape::setBlack(int y, int x1, int x2) {
         row[k] |= CoveredBits(k, x1, x2);
 }
 
-void ComposeTransparencyPreview(const QImage& picture, const CutoutShape& shape, const QImage& checker,
-                                QImage& out, QRect area) {
+void ComposeTransparencyPreview(const QImage& picture, const CutoutShape& shape, QImage& out, QRect area) {
     if (picture.isNull()) {
         out = QImage();
         return;
@@ -369,19 +356,50 @@ void ComposeTransparencyPreview(const QImage& picture, const CutoutShape& shape,
     const QImage src =
         picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
     if (out.size() != src.size() || out.format() != QImage::Format_RGB32) {
-        out = QImage(src.size(), QImage::Format_RGB32);
+        out = NewCutoutPicture(src.size());
         area = QRect();
     }
     area = area.isEmpty() ? src.rect() : area & src.rect();
-    const bool ownShape = shape.size() == src.size();
-    const int x0 = area.left(), x1 = area.right() + 1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const QRgb* s = Line(src, y);
-        const QRgb* c = Line(checker, y);
-        QRgb* o = Line(out, y);
-        for (int x = x0; x < x1; ++x)
-            o[x] = (ownShape ? shape.black(x, y) : IsBlackPixel(s[x])) ? c[x] : s[x];
+    if (area.isEmpty()) return;
+    // The checkerboard's two kinds of rows: light grey and white squares of
+    // eight pixels, the other way round on every other row of squares.
+    constexpr int kSquare = 8;
+    const QRgb light = qRgb(204, 204, 204), white = qRgb(255, 255, 255);
+    const int w = src.width();
+    std::vector<QRgb> checker(size_t(w) * 2);
+    for (int x = area.left(); x <= area.right(); ++x) {
+        checker[size_t(x)] = (x / kSquare) & 1 ? light : white;
+        checker[size_t(w + x)] = (x / kSquare) & 1 ? white : light;
     }
+    const bool ownShape = shape.size() == src.size();
+    const int x0 = area.left(), x1 = area.right();
+    InRowBands(area.top(), area.bottom(), area.width(), [&](int first, int last) {
+        for (int y = first; y <= last; ++y) {
+            const QRgb* s = Line(src, y);
+            const QRgb* c = checker.data() + ((y / kSquare) & 1 ? w : 0);
+            QRgb* o = Line(out, y);
+            if (!ownShape) {
+                for (int x = x0; x <= x1; ++x)
+                    o[x] = IsBlackPixel(s[x]) ? c[x] : s[x];
+                continue;
+            }
+            // A word of the shape at a time: the picture's or the
+            // checkerboard's pixels copied whole where all its pixels agree.
+            const quint64* words = shape.rowWords(y);
+            for (int k = x0 >> 6; k <= x1 >> 6; ++k) {
+                const int a = std::max(x0, k << 6), b = std::min(x1, (k << 6) + 63);
+                const quint64 covered = CoveredBits(k, a, b);
+                const quint64 black = words[k] & covered;
+                if (black == 0)
+                    std::memcpy(o + a, s + a, size_t(b - a + 1) * sizeof(QRgb));
+                else if (black == covered)
+                    std::memcpy(o + a, c + a, size_t(b - a + 1) * sizeof(QRgb));
+                else
+                    for (int x = a; x <= b; ++x)
+                        o[x] = (black >> (x & 63)) & 1 ? c[x] : s[x];
+            }
+        }
+    });
 }
 
 } // namespace vellumo::presentation::zonetools

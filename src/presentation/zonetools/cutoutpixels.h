@@ -104,9 +104,6 @@ int ToleranceFromText(const QString& text);
 // pixels blended with black and fully transparent ones pure black.
 QImage ToCutoutPicture(const QImage& picture);
 
-// The light grey and white checkerboard shown through black pixels.
-QImage Checkerboard(QSize size);
-
 // The shape of the transparency preview: which pixels of the picture were
 // black when the preview was last cut, a bit each.
 class CutoutShape {
@@ -128,6 +125,7 @@ public:
     // The words of row y (bit x % 64 of word x / 64 for pixel x), for a
     // pass that works the row's shape out as it makes the row.
     quint64* rowWords(int y) { return m_bits.data() + size_t(y) * size_t(m_rowWords); }
+    const quint64* rowWords(int y) const { return m_bits.data() + size_t(y) * size_t(m_rowWords); }
     QSize size() const { return m_size; }
     bool black(int x, int y) const {
         return (m_bits[size_t(y) * size_t(m_rowWords) + size_t(x >> 6)] >> (x & 63)) & 1;
@@ -142,11 +140,11 @@ private:
     std::vector<quint64> m_bits;
 };
 
-// The transparency preview: the picture with the checkerboard's pixel
-// wherever shape is black (the picture's own black when the shape has
-// another size). checker has the picture's size; out is reused when it
-// already has it. area limits the work to a part (empty: everything).
-void ComposeTransparencyPreview(const QImage& picture, const CutoutShape& shape, const QImage& checker,
-                                QImage& out, QRect area = {});
+// The transparency preview: the picture with the light grey and white
+// checkerboard's pixel wherever shape is black (the picture's own black when
+// the shape has another size). out is reused when it already has the
+// picture's size. area limits the work to a part (empty: everything).
+void ComposeTransparencyPreview(const QImage& picture, const CutoutShape& shape, QImage& out,
+                                QRect area = {});
 
 } // namespace vellumo::presentation::zonetools

@@ -480,14 +480,13 @@ void BM_EraseFillInPlace(benchmark::State& state) {
 }
 
 void BM_TransparencyPreview(benchmark::State& state) {
-    const QImage checker = Checkerboard(kSize);
     const QImage& picture = photoLike();
     CutoutShape shape;
     shape.reshape(picture);
     QImage out;
-    ComposeTransparencyPreview(picture, shape, checker, out);
+    ComposeTransparencyPreview(picture, shape, out);
     for (auto _ : state) {
-        ComposeTransparencyPreview(picture, shape, checker, out);
+        ComposeTransparencyPreview(picture, shape, out);
         benchmark::DoNotOptimize(out.constBits());
     }
 }

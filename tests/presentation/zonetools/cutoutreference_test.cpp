@@ -305,3 +305,50 @@ TEST(CutoutReference, PicturesOfTheReferenceOrBlackCutInPlaceMatchTheDefinitions
             });
     }
 }
+
+// The transparency preview against its definition: the checkerboard's pixel
+// (squares of eight, white first) where the shape is black, the picture's
+// elsewhere, and nothing outside the area asked for. On a picture large
+// enough to be composed in bands, with whole words of black and of colour,
+// areas whose sides fall inside words, and a shape of another size (the
+// picture's own black then).
+TEST(CutoutReference, TransparencyPreviewMatchesTheDefinition) {
+    QRandomGenerator random(5);
+    const int w = 2013, h = 1100; // rows that end inside a word
+    QImage picture = randomPicture(random, w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((x >= 128 && x < 192) || (x % 5 == 0 && y % 3 == 0))
+                picture.setPixel(x, y, qRgb(0, 0, 0));
+            else if (x >= 256 && x < 320)
+                picture.setPixel(x, y, qRgb(10, 20, 30));
+    CutoutShape shape, otherSize;
+    shape.reshape(picture);
+    otherSize.reshape(picture.copy(0, 0, 10, 10));
+    const QRgb untouched = qRgb(1, 2, 3);
+    const auto expectComposed = [&](const QImage& out, const CutoutShape& s, QRect area) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool black =
+                    s.size() == picture.size() ? s.black(x, y) : IsBlackPixel(picture.pixel(x, y));
+                const QRgb checker = (x / 8 + y / 8) % 2 ? qRgb(204, 204, 204) : qRgb(255, 255, 255);
+                const QRgb expected = !area.contains(x, y) ? untouched
+                                      : black              ? checker
+                                                           : picture.pixel(x, y);
+                ASSERT_EQ(out.pixel(x, y), expected) << x << "," << y;
+            }
+    };
+    for (const CutoutShape* s : {&shape, &otherSize}) {
+        SCOPED_TRACE(s == &shape ? "own shape" : "shape of another size");
+        QImage out;
+        ComposeTransparencyPreview(picture, *s, out);
+        expectComposed(out, *s, picture.rect());
+        for (const QRect area :
+             {QRect(70, 5, 1, 1), QRect(63, 10, 260, 40), QRect(1950, 1000, 100, 200), QRect(0, 0, w, 3)}) {
+            SCOPED_TRACE(area.x());
+            out.fill(untouched);
+            ComposeTransparencyPreview(picture, *s, out, area);
+            expectComposed(out, *s, area & picture.rect());
+        }
+    }
+}

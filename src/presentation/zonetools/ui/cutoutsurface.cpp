@@ -35,10 +35,8 @@ void CutoutSurface::displayChanged(const QRect& dirty) {
     if (!m_session) return;
     const QImage& display = m_session->display();
     if (display.size() != size()) setFixedSize(display.size());
-    // The checkerboard is made once per size; the preview pass then only
-    // redoes what changed.
-    if (m_checker.size() != display.size()) m_checker = Checkerboard(display.size());
-    ComposeTransparencyPreview(display, m_session->previewShape(), m_checker, m_composed, dirty);
+    // Only what changed is composed again.
+    ComposeTransparencyPreview(display, m_session->previewShape(), m_composed, dirty);
     update(dirty.isEmpty() ? rect() : dirty);
 }
 

@@ -38,7 +38,6 @@ private:
     QRect eraserOutline() const;
 
     QPointer<CutoutSession> m_session;
-    QImage m_checker;
     QImage m_composed;
     QRect m_lastOutline;
     QPoint m_lastCursor;
