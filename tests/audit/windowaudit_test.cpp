@@ -169,6 +169,12 @@ TEST_F(WindowAudit, CutoutEditor) {
         options->trigger();
         expectNoFaults(&editor, QStringLiteral("cutout-editor-eraser-options"));
     }
+    {
+        // The magnifier, open beside the picture.
+        presentation::zonetools::CT_Detourage editor(opening);
+        editor.cmdLoupe->trigger();
+        expectNoFaults(&editor, QStringLiteral("cutout-editor-magnifier"));
+    }
     // A photo larger than the screen: the window, frame included, stays on
     // the screen and scrolls the picture.
     opening.title = QStringLiteral("Photo");

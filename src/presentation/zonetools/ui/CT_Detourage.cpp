@@ -334,8 +334,12 @@ void CT_Detourage::sizeToPicture(QWidget* parent) {
     const int chrome = TwipsToPixels(420) + 60;
     // Never narrower than the tool bar's and the menu bar's commands, so none
     // is squeezed onto another or hidden behind the menu bar's arrow.
+    // Nor so short that the magnifier, at its place over the picture, runs
+    // under the status bar or off the window.
+    const QStatusBar* status = findChild<QStatusBar*>();
+    const int magnifier = PictFondScale->geometry().bottom() + 1 + (status ? status->sizeHint().height() : 0);
     const QSize least =
-        QSize(TwipsToPixels(10230), TwipsToPixels(3000)).expandedTo(QSize(commandsWidth(), 0));
+        QSize(TwipsToPixels(10230), TwipsToPixels(3000)).expandedTo(QSize(commandsWidth(), magnifier));
     const int w =
         std::max(least.width(), std::max(TwipsToPixels(9570), picture.width() + TwipsToPixels(400)));
     const int h = std::max(least.height(), picture.height() + chrome);

@@ -82,13 +82,14 @@ CutoutLoupePanel::CutoutLoupePanel(CutoutSession* session, CutoutSurface* surfac
     setBackgroundRole(QPalette::Light);
     setCursor(Qt::SizeAllCursor);
     setGeometry(Twips(120, 480, 3435, 4605));
+    setProperty("overlay", true); // opens over the picture
     QFont small = font();
     small.setPointSizeF(7.5);
     setFont(small);
 
     auto* glass = new QLabel(this);
     glass->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16));
-    glass->setGeometry(Twips(60, 0, 270, 330));
+    glass->setGeometry(Twips(60, 0, 270, 270));
     m_zoom = new QScrollBar(Qt::Horizontal, this);
     m_zoom->setObjectName(QStringLiteral("HScrollZ"));
     m_zoom->setRange(10, 60);
@@ -103,23 +104,28 @@ CutoutLoupePanel::CutoutLoupePanel(CutoutSession* session, CutoutSurface* surfac
     m_view = new CutoutLoupeView(session, surface, this);
     m_view->setObjectName(QStringLiteral("PictLoupe"));
     m_view->setGeometry(Twips(90, 570, 3225, 2895));
-    auto* fine = AddLabel(this, QStringLiteral("Déplacement fin"), Twips(150, 3510, 1215, 195));
-    fine->setStyleSheet(QStringLiteral("color: #0000FF;"));
+    // The arrows and the F6 hint inside a box, its caption over the box's top
+    // line, hiding it behind the text as a group's title does.
     auto* frame = new QFrame(this);
     frame->setFrameShape(QFrame::Box);
     frame->setGeometry(Twips(90, 3600, 3195, 855));
-    frame->lower();
     const QStyle::StandardPixmap arrows[] = {QStyle::SP_ArrowDown, QStyle::SP_ArrowLeft,
                                              QStyle::SP_ArrowRight, QStyle::SP_ArrowUp};
-    const QPoint places[] = {{600, 4170}, {390, 3960}, {810, 3960}, {600, 3750}};
+    const QPoint places[] = {{510, 570}, {300, 360}, {720, 360}, {510, 150}};
     for (int i = 0; i < 4; ++i) {
-        auto* arrow = new QLabel(this);
+        auto* arrow = new QLabel(frame);
         arrow->setPixmap(style()->standardIcon(arrows[i]).pixmap(14, 14));
         arrow->setGeometry(Twips(places[i].x(), places[i].y(), 210, 210));
         arrow->setEnabled(false);
     }
-    auto* f6 = AddLabel(this, QStringLiteral("Touche F6 = clic souris"), Twips(1290, 3930, 1665, 255));
+    auto* f6 = AddLabel(frame, QStringLiteral("Touche F6 = clic souris"), Twips(1110, 330, 1950, 255));
     f6->setAlignment(Qt::AlignCenter);
+    auto* fine = AddLabel(this, QStringLiteral("Déplacement fin"), Twips(150, 3510, 1215, 195));
+    fine->setStyleSheet(QStringLiteral("color: #0000FF;"));
+    fine->resize(fine->size().expandedTo(fine->sizeHint()));
+    fine->setAutoFillBackground(true);
+    fine->setBackgroundRole(QPalette::Light);
+    fine->setProperty("overlay", true);
 
     const auto zoomed = [this](int value) {
         m_label->setText(LoupeZoomText(value / 10.0));
