@@ -170,10 +170,13 @@ TEST_F(WindowAudit, CutoutEditor) {
         expectNoFaults(&editor, QStringLiteral("cutout-editor-eraser-options"));
     }
     {
-        // The magnifier, open beside the picture.
+        // The magnifier, open beside the picture, and the tolerance panel.
         presentation::zonetools::CT_Detourage editor(opening);
         editor.cmdLoupe->trigger();
         expectNoFaults(&editor, QStringLiteral("cutout-editor-magnifier"));
+        editor.cmdLoupe->trigger();
+        editor.mnuTolerance->trigger();
+        expectNoFaults(&editor, QStringLiteral("cutout-editor-tolerance"));
     }
     // A photo larger than the screen: the window, frame included, stays on
     // the screen and scrolls the picture.

@@ -31,6 +31,13 @@ QLabel* AddLabel(QWidget* parent, const QString& text, QRect geometry) {
     return label;
 }
 
+// A slider's right-hand end ("100"): the label takes the width its text
+// needs by growing leftwards, under the slider's end.
+void FitLeftwards(QLabel* label) {
+    const int need = label->sizeHint().width() - label->width();
+    if (need > 0) label->setGeometry(label->x() - need, label->y(), label->width() + need, label->height());
+}
+
 } // namespace
 
 // ---- magnifier ----
@@ -151,6 +158,7 @@ CutoutTolerancePanel::CutoutTolerancePanel(CutoutSession* session, QWidget* pare
     setFrameShadow(QFrame::Raised);
     setAutoFillBackground(true);
     resize(TwipsToPixels(3615), TwipsToPixels(900));
+    setProperty("overlay", true); // opens over the picture
     AddLabel(this, QStringLiteral("Tolérance des couleurs"), Twips(120, 90, 2500, 255));
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setObjectName(QStringLiteral("Slider1"));
@@ -159,7 +167,7 @@ CutoutTolerancePanel::CutoutTolerancePanel(CutoutSession* session, QWidget* pare
     m_slider->setGeometry(Twips(30, 360, 3465, 255));
     AddLabel(this, QStringLiteral("0"), Twips(120, 620, 300, 225));
     AddLabel(this, QStringLiteral("50"), Twips(1665, 620, 300, 225));
-    AddLabel(this, QStringLiteral("100"), Twips(3240, 620, 330, 225));
+    FitLeftwards(AddLabel(this, QStringLiteral("100"), Twips(3240, 620, 330, 225)));
     m_slider->installEventFilter(this);
     connect(m_slider, &QSlider::valueChanged, session, &CutoutSession::setSliderPercent);
     hide();
@@ -267,12 +275,7 @@ void CutoutEraserPanel::fitLabels(QLabel* thickness, QLabel* shapeLabel, const Q
     };
     fit(thickness);
     fit(shapeLabel);
-    // The right-hand "100" grows leftwards, under its slider's end.
-    for (QLabel* label : {qobject_cast<QLabel*>(rightColumn[1])}) {
-        const int need = label->sizeHint().width() - label->width();
-        if (need > 0)
-            label->setGeometry(label->x() - need, label->y(), label->width() + need, label->height());
-    }
+    FitLeftwards(qobject_cast<QLabel*>(rightColumn[1]));
     int buttonsLeft = width(), buttonsRight = 0;
     for (const QWidget* w : shapeButtons) {
         buttonsLeft = std::min(buttonsLeft, w->x());
