@@ -83,7 +83,9 @@ test('exercise: linked picture object, fixed picture and sound variant are left 
     const arbre = page.locator('#objet0');
     assert.ok(await arbre.isVisible());
     assert.match(await arbre.innerText(), /l'arbre/);
-    assert.equal(await page.locator('#objRef0').count(), 0);
+    // The fixed picture left out keeps its place, an empty box: no picture in it.
+    assert.equal(await page.locator('#objRef0').count(), 1);
+    assert.equal(await page.locator('#objRef0 *').count(), 0);
 });
 
 test('presentation: linked zone picture and background are left out and told', async () => {

@@ -96,7 +96,9 @@ private:
     bool is(const QString& value, const char* word) const { return value == QLatin1String(word); }
     // A help button only with its document, which a page may go without.
     bool helpButton() const { return is(p.Bouton, "Vrai") && in.helpDocument; }
-    // A fixed object the page goes without: its picture or all its media.
+    // A fixed object whose file the page goes without: its picture or all
+    // its media. It keeps its place and its box, empty: no broken picture,
+    // no silent player, no file named that the page does not hold.
     bool leftOut(const FixedObject& o) const {
         if (o.Kind == QLatin1String("img"))
             return in.picturesLeftOut.contains(shell::BareFileName(o.Content));
@@ -220,7 +222,6 @@ private:
 
     void fixedStyle(int k) {
         const FixedObject& o = p.FixedObjects[k];
-        if (leftOut(o)) return;
         const QString start = QStringLiteral("#objRef") + num(k) +
                               QStringLiteral(" {position:absolute; left:") + PlainDecimal(o.X) +
                               QStringLiteral("px; top:") + PlainDecimal(o.Y) +
@@ -404,8 +405,12 @@ private:
 
     void fixedBlock(int k) {
         const FixedObject& o = p.FixedObjects[k];
-        if (leftOut(o)) return;
         const QString open = QStringLiteral(R"(<div id="objRef)") + num(k) + QStringLiteral(R"(">)");
+        if (leftOut(o)) {
+            line(7, open);
+            line(7, "</div>");
+            return;
+        }
         const bool picture = o.Kind == QLatin1String("img");
         const QString s = HtmlText(picture ? names.picture(o.Content) : names.media(o.Content));
         const QString b = HtmlText(names.mediaBase(o.Content));

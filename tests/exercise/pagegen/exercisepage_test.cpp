@@ -76,8 +76,7 @@ ExercisePageInputs inputsFor(const ExerciseProject& p, QSet<QString> media, QMap
 
 ExercisePageInputs fullInputs(const ExerciseProject& p) {
     return inputsFor(p,
-                     {"chant.mp3", "chant.ogg", "cri.mp3", "cri.ogg", "film.mp4", "film.webm", "bruit.mp3",
-                      "clip.webm", "clip.flv"},
+                     {"chant.mp3", "chant.ogg", "cri.mp3", "cri.ogg", "film.mp4", "film.webm", "bruit.mp3"},
                      {{"chat.png", QSize(200, 100)}, {"logo.png", QSize(50, 80)}});
 }
 
@@ -321,7 +320,8 @@ TEST(ExercisePage, BarsInNamesKeepEachObjectWhole) {
 
 // A sound or video object of which the page holds no media file is left out
 // of the page: the others are numbered in order, and the check counts and
-// places only them. So is a fixed sound or video, and the soundtrack.
+// places only them. So is the soundtrack; a fixed sound or video keeps its
+// box, empty.
 TEST(ExercisePage, ObjectsWithoutAnyMediaFileAreLeftOut) {
     ExerciseProject p;
     DD_Declarations::ResetProject(p);
@@ -367,10 +367,16 @@ TEST(ExercisePage, ObjectsWithoutAnyMediaFileAreLeftOut) {
     EXPECT_TRUE(script.contains("   var coordy= new Array (11,12,15,16,19,20);"));
     EXPECT_TRUE(script.contains("   var nbrElements = 3;"));
 
+    // A fixed sound or video without media keeps its place and an empty
+    // box: no silent player, and no file named that the page lacks.
     const QString page = BuildExercisePage(p, in);
-    EXPECT_FALSE(page.contains("objRef0"));
-    EXPECT_FALSE(page.contains("objRef1"));
-    EXPECT_TRUE(page.contains("<div id=\"objRef2\">"));
+    for (const char* k : {"0", "1", "2"})
+        EXPECT_TRUE(page.contains(QString("#objRef") + k + " {position:absolute;")) << k;
+    EXPECT_TRUE(page.contains("<div id=\"objRef0\">\r\n       </div>"));
+    EXPECT_TRUE(page.contains("<div id=\"objRef1\">\r\n       </div>"));
+    EXPECT_FALSE(page.contains("bruit"));
+    EXPECT_FALSE(page.contains("vue."));
+    EXPECT_TRUE(page.contains("<div id=\"objRef2\">\r\n         <audio"));
     EXPECT_FALSE(page.contains("piste"));
 
     // Only the places of the objects carried are drawn on the reference picture.
