@@ -460,12 +460,14 @@ void ProjectFileGate::tellLeftOff(const PageLeftOff& left, const QRect& caller) 
 }
 
 QString ProjectFileGate::refusePageWithoutReference(const QString& path, const QString& name,
-                                                    const QRect& caller) const {
+                                                    const QRect& caller, const QString& source) const {
     const bool exists = QFileInfo(path).isFile();
     if (exists && readable(path)) return {};
     // Told at every attempt, even when the opening told it missing: it is
     // why nothing happens.
-    const QString text = NoReferencePictureText(name, exists || QFileInfo(path).isSymLink());
+    const bool itself = QDir::cleanPath(source) == QDir::cleanPath(path);
+    const QString text =
+        NoReferencePictureText(name, exists || QFileInfo(path).isSymLink(), itself ? QString() : source);
     ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle, caller);
     return text;
 }
@@ -629,9 +631,15 @@ QString LinkedFromPageText(const QStringList& names) {
            names.join(QStringLiteral("\r\n"));
 }
 
-QString NoReferencePictureText(const QString& name, bool linked) {
+QString NoReferencePictureText(const QString& name, bool linked, const QString& source) {
     const QString crlf = QStringLiteral("\r\n");
+    // The author was asked about the source, by the name the project gives
+    // it, never about the copy the page needs: both are named.
+    const QString madeFrom = linked || source.isEmpty() ? QString()
+                                                        : QStringLiteral("(faite à partir de ") +
+                                                              QDir::toNativeSeparators(source) + u')' + crlf;
     return QStringLiteral("La page Web n'a pas été créée\u00A0: l'image de référence") + crlf + name + crlf +
+           madeFrom +
            (linked ? QStringLiteral("est un lien vers un autre fichier\u00A0; elle n'a pas été lue.")
                    : QStringLiteral("manque dans le dossier de travail.")) +
            crlf + QStringLiteral("Choisissez de nouveau l'image de référence, puis créez la page Web.");

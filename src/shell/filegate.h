@@ -192,8 +192,11 @@ public:
     // broken picture. When path, the reference picture's file in the working
     // folder named name, is missing or may not be read (a link, or refused),
     // tells the author by name why no page is made, every time a page is
-    // asked for, and returns that text; "" when the page may be made.
-    QString refusePageWithoutReference(const QString& path, const QString& name, const QRect& caller) const;
+    // asked for, and returns that text; "" when the page may be made. A
+    // missing one is also named by source, the file it is made from (when
+    // that is not path itself), as the opening's question named it.
+    QString refusePageWithoutReference(const QString& path, const QString& name, const QRect& caller,
+                                       const QString& source = {}) const;
     // A working folder elsewhere than the project file, existing, and never
     // chosen for this project file (a project of the author's saved by an
     // older version, whose records could not say which project file they
@@ -304,8 +307,9 @@ QString ForeignWorkFolderPageText(const QString& workFolder, const QString& wher
 // The note of ProjectFileGate::tellLinked.
 QString LinkedFromPageText(const QStringList& names);
 // Why no page is made without its reference picture name (missing from the
-// working folder, or a link there).
-QString NoReferencePictureText(const QString& name, bool linked);
+// working folder, or a link there); source, when given, is the file it is
+// made from, as the project names it.
+QString NoReferencePictureText(const QString& name, bool linked, const QString& source = {});
 // The question of ProjectFileGate::askToUseWorkFolder.
 QString UseWorkFolderQuestion(const QString& workFolder, const QString& projectFile);
 // The question asked when a project names a working folder that is not its

@@ -214,8 +214,10 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
             ? project.OrigImageFile
             : img + kSlash + imageFile;
     if (!imageFile.isEmpty()) {
-        result.message =
-            project.FileGate.refusePageWithoutReference(source, imageFile, messageFrame(project));
+        // Named with the source it is made from, as the opening's question
+        // named that.
+        result.message = project.FileGate.refusePageWithoutReference(source, imageFile, messageFrame(project),
+                                                                     project.OrigImageFile);
         if (!result.message.isEmpty()) {
             result.outcome = ExerciseWebPageResult::Outcome::NoReferencePicture;
             return result;

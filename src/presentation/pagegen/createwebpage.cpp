@@ -91,8 +91,11 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     // check below).
     const QString imageFile = shell::BareFileName(project.ImageFile);
     if (!imageFile.isEmpty()) {
-        result.message = project.FileGate.refusePageWithoutReference(img + kSlash + imageFile, imageFile,
-                                                                     messageFrame(project));
+        // Named with the source it is made from, as the opening's question
+        // named that.
+        const QString path = img + kSlash + imageFile;
+        result.message = project.FileGate.refusePageWithoutReference(path, imageFile, messageFrame(project),
+                                                                     project.OrigImageFile);
         if (!result.message.isEmpty()) {
             result.outcome = WebPageResult::Outcome::NoReferencePicture;
             return result;

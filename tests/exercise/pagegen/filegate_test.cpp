@@ -182,8 +182,14 @@ TEST_F(ExerciseFileGate, NoPageIsMadeWithoutItsReferencePicture) {
         ExerciseProject p;
         open(p, writeProject(made), c.answers);
         EXPECT_FALSE(QFile::exists(received() + "/img/prive.png"));
-        const QString told =
-            "La page Web n'a pas été créée\u00A0: l'image de référence\r\n" + made.ImageFile + "\r\n" + c.why;
+        // A missing copy is named with its source too, as the question
+        // listed that.
+        const QString from = c.linkTo.isEmpty() ? "(faite à partir de " + c.source + ")\r\n" : QString();
+        if (!from.isEmpty()) {
+            EXPECT_TRUE(messages.messages.at(0).prompt.contains("\r\n" + c.source + "\r\n"));
+        }
+        const QString told = "La page Web n'a pas été créée\u00A0: l'image de référence\r\n" + made.ImageFile +
+                             "\r\n" + from + c.why;
         // Said at each attempt, as nothing else shows why nothing happened.
         for (int attempt = 1; attempt <= 2; ++attempt) {
             const exercise::ExerciseWebPageResult page = makePage(p);

@@ -844,7 +844,8 @@ TEST_F(ProjectIoTest, LinkedPicturesInTheReceivedFolderAreAskedAbout) {
 // A work image the page cannot have: its source outside, refused with "Non"
 // and its copy missing, or its copy a link inside the received folder. A
 // page without it would show nothing: none is made, the page folder is left
-// untouched, and every attempt names it.
+// untouched, and every attempt names it, a missing one with the source the
+// question named.
 TEST_F(ProjectIoTest, NoPageIsMadeWithoutItsWorkImage) {
     const QString photo = dir.filePath("maison/photo.png");
     ASSERT_TRUE(QDir().mkpath(dir.filePath("maison")));
@@ -873,9 +874,16 @@ TEST_F(ProjectIoTest, NoPageIsMadeWithoutItsWorkImage) {
         QImage shown;
         ASSERT_TRUE(openInANewWindow(p, file, &shown));
         ASSERT_EQ(QFileInfo(received + "/img/source.bmp").isSymLink(), !c.outside);
+        // The work image is named with the source it is made from, as the
+        // question listed that source.
+        const QString from =
+            c.outside ? "(faite à partir de " + QDir::toNativeSeparators(photo) + ")\r\n" : QString();
+        if (c.outside) {
+            EXPECT_TRUE(messages.messages.at(0).prompt.contains(QDir::toNativeSeparators(photo) + "\r\n"));
+        }
         const QString told =
             QStringLiteral("La page Web n'a pas été créée\u00A0: l'image de référence\r\nsource.bmp\r\n") +
-            c.why;
+            from + c.why;
         for (int attempt = 1; attempt <= 2; ++attempt) {
             const WebPageResult page = makePage(p, shown);
             EXPECT_EQ(page.outcome, WebPageResult::Outcome::NoReferencePicture);
