@@ -276,6 +276,9 @@ void VerifyProjectFiles(ExerciseProject& p) {
     const QString projectFolder = state.LastProjectFolder;
 
     shell::ProjectFileGate& gate = p.FileGate;
+    // The reader asked about the files only in a working folder of the
+    // project's own: elsewhere they wait for the answers about the folder.
+    const bool filesAsked = gate.ownWorkFolder();
     // A working folder that is not the project's own (missing here, or
     // elsewhere than its file and never chosen here) is never made nor
     // read: the author may take the folder of the project file instead.
@@ -283,7 +286,7 @@ void VerifyProjectFiles(ExerciseProject& p) {
     // An existing working folder elsewhere, never chosen for this project
     // file: the author says whether it is this project's own; after "Non"
     // the folder of the project file is offered instead.
-    if (!beside) gate.askToUseWorkFolder(messageFrame(p));
+    const bool folderAsked = !beside && gate.askToUseWorkFolder(messageFrame(p));
     const bool foreign = !p.strFolderName.isEmpty() && !gate.ownWorkFolder();
     // Pictures are told missing only from a folder that may be looked into:
     // an existing folder that is not the project's own is told for what it
@@ -306,9 +309,12 @@ void VerifyProjectFiles(ExerciseProject& p) {
     }
     const QString work = usableFolder(p.strFolderName) && gate.ownWorkFolder() ? p.strFolderName : QString();
     if (!work.isEmpty()) adoptNamesOnDisk(p);
-    if (moved) {
-        // The files the moved project names elsewhere wait for the author's
-        // answer, like at any opening.
+    // "Non" to the folder said that nothing of it is read: its files are not
+    // asked about after it.
+    const bool folderRefused = folderAsked && !gate.ownWorkFolder();
+    if (moved || (!filesAsked && !folderRefused)) {
+        // The files the project names elsewhere wait for the author's
+        // answer, like at any opening; then the copies "Oui" promised.
         CreateProjectFolders(p);
         AskAboutMissingCopies(p, shell::JoinPath(projectFolder, state.LastProjectFile));
         RestoreReferencePicture(p);

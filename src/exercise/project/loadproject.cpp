@@ -316,6 +316,18 @@ void AskAboutMissingCopies(ExerciseProject& p, const QString& projectFile) {
     gate.ask(wanted, messageFrame(p));
 }
 
+namespace {
+
+// What a reader asks at once: the files question when the working folder is
+// the project's own. Otherwise it waits for the verification, which asks
+// about the working folder first: the folder's answer decides what its
+// files are, so it never comes after an answer about them.
+void askAboutOwnFolderCopies(ExerciseProject& p, const QString& projectFile) {
+    if (p.FileGate.ownWorkFolder()) AskAboutMissingCopies(p, projectFile);
+}
+
+} // namespace
+
 void ShowReferencePicture(const ExerciseProject& p) {
     ExerciseEditorView* view = p.editorView();
     if (!view || p.strFolderName.isEmpty() || p.ImageFile.isEmpty()) return;
@@ -472,7 +484,7 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
     complete = readFixedObjects(p, in) && complete;
     beginOpening(p, path);
     dropRefusedHelpDocument(p, path);
-    AskAboutMissingCopies(p, path);
+    askAboutOwnFolderCopies(p, path);
     restoreReferencePicture(p);
     copyIntoWork(p, p.OrigBackgroundImage, QStringLiteral("img"), p.strBackgroundImage, Copy::WhenMissing);
     if (ExerciseEditorView* view = p.editorView())
@@ -510,7 +522,7 @@ bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
                                             listItems(names, comma), !names.isEmpty());
     beginOpening(p, path);
     dropRefusedHelpDocument(p, path);
-    AskAboutMissingCopies(p, path);
+    askAboutOwnFolderCopies(p, path);
 
     const QString img = QStringLiteral("img");
     copyIntoWork(p, p.OrigImageFile, img, p.ImageFile, Copy::Refreshed);

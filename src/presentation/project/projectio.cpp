@@ -247,7 +247,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     // An existing working folder elsewhere, never chosen for this project
     // file: the author says whether it is this project's own; after "Non"
     // the folder of the project file is offered instead.
-    if (!beside) gate.askToUseWorkFolder(frameOf(p));
+    const bool folderAsked = !beside && gate.askToUseWorkFolder(frameOf(p));
     if (!projectFolder.isEmpty() && QDir(projectFolder) != QDir(p.strFolderName) &&
         ((!p.strFolderName.isEmpty() && !gate.ownWorkFolder()) ||
          (!picturesIn(p, p.strFolderName) && beside))) {
@@ -333,9 +333,11 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
                 linked.push_back({path, bare});
         }
         wanted.insert(wanted.end(), linked.begin(), linked.end());
-    } else {
+    } else if (!folderAsked) {
         // A folder that is not the project's own is read only after "Oui",
-        // like any other file the project names.
+        // like any other file the project names; after "Non" to the folder
+        // itself, which said that nothing of it is read, its files are not
+        // asked about.
         const QString img = shell::JoinPath(p.strFolderName, QStringLiteral("img"));
         wanted.push_back({workImage, p.ImageFile});
         wanted.push_back({background, p.strBackgroundImage});

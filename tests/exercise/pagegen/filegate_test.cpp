@@ -17,6 +17,7 @@
 #include "pngbytes.h"
 
 #include "authorhome.h"
+#include "copiedprojectanswers.h"
 #include "exercisefixtures.h"
 #include "secretfiles.h"
 #include "shell/appstate.h"
@@ -34,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -188,8 +190,8 @@ TEST_F(ExerciseFileGate, NoPageIsMadeWithoutItsReferencePicture) {
         if (!from.isEmpty()) {
             EXPECT_TRUE(messages.messages.at(0).prompt.contains("\r\n" + c.source + "\r\n"));
         }
-        const QString told = "La page Web n'a pas été créée\u00A0: l'image de référence\r\n" + made.ImageFile +
-                             "\r\n" + from + c.why;
+        const QString told = "La page Web n'a pas été créée\u00A0: l'image de référence\r\n" +
+                             made.ImageFile + "\r\n" + from + c.why;
         // Said at each attempt, as nothing else shows why nothing happened.
         for (int attempt = 1; attempt <= 2; ++attempt) {
             const exercise::ExerciseWebPageResult page = makePage(p);
@@ -406,15 +408,18 @@ TEST_F(ExerciseFileGate, TheQuestionAndTheNoteTellWhereEachFileLies) {
          {},
          missingNote + "\r\narbre.bmp",
          {}},
+        // Its pictures also beside the project file: the folder of the
+        // file is offered instead, and after "Non" the files are asked about.
         {"a working folder that is not the project's own",
          [&] {
-             ExerciseProject made;
-             messages.messages.clear();
+             ExerciseProject made, beside;
+             ASSERT_TRUE(layOutAnew(beside));
              QDir(ailleurs).removeRecursively();
              ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, ailleurs));
-             QDir().mkpath(received());
              ExerciseProject p;
              open(p, writeProject(made), {shell::AnswerNo, shell::AnswerNo});
+             ASSERT_TRUE(messages.messages[0].prompt.startsWith(shell::ForeignWorkFolderText(ailleurs)));
+             messages.messages.erase(messages.messages.begin());
          },
          {"Ce projet utilise des fichiers qui se trouvent dans son dossier de travail\u00A0:\r\n" + ailleurs +
               "\r\nCe dossier n'est ni le dossier du fichier projet ni un dossier de travail que vous avez "
@@ -1285,3 +1290,119 @@ TEST_F(ExerciseFileGate, OuiMakesEveryRowNameItsCopy) {
             EXPECT_TRUE(path.startsWith(received() + "/") && QFile::exists(path)) << path.toStdString();
     }
 }
+
+namespace {
+
+// The files a page and its script name in its folder: pictures, media
+// formats and the players' file names.
+QStringList PageReferences(const QString& text) {
+    static const QRegularExpression named(R"re((?:src=\\?"?|file=)((?:img|media)/[^"'\\ &>]+))re");
+    QStringList names;
+    for (auto it = named.globalMatch(text); it.hasNext();)
+        names << it.next().captured(1);
+    names.removeDuplicates();
+    return names;
+}
+
+} // namespace
+
+namespace {
+
+class CopiedExercise : public ExerciseFileGate,
+                       public ::testing::WithParamInterface<vellumo::testing::CopiedProjectAnswers> {};
+
+} // namespace
+
+// The teacher's exercise saved with its working folder elsewhere, copied
+// into another folder and opened there, for each answer of the table: the
+// question about the working folder comes first; "Oui" makes its files the
+// project's at once (shown, published), and only files outside it are asked
+// about after it; "Non" reads nothing of it, and the folder of the project
+// file is offered instead. What the page goes without is named, by the note
+// of the opening or by the page, and the page names only what its folder
+// holds.
+TEST_P(CopiedExercise, NeverContradictsItself) {
+    const vellumo::testing::CopiedProjectAnswers& c = GetParam();
+    const QString base = m_dir.path();
+    const QString work = base + "/travail/tags";
+    const QString copy = base + "/Projets/copie";
+    ExerciseProject made;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, work, {.media = true}));
+    // The sound chosen in the teacher's music, its copies gone.
+    const QString sound = base + "/Musique/Cloche.MP3";
+    ASSERT_TRUE(QDir().mkpath(base + "/Musique"));
+    ASSERT_TRUE(vellumo::testing::writeBytes(sound, vellumo::testing::SilentMp3()));
+    ASSERT_TRUE(QFile::remove(work + "/media/Cloche.MP3") && QFile::remove(work + "/media/Cloche.ogg"));
+    for (exercise::MobileObject& object : made.MobileObjects)
+        if (object.File == "Cloche.MP3") object.Source = sound;
+    ASSERT_TRUE(QDir().mkpath(copy));
+    const QString file = copy + "/tags.vpd";
+    ASSERT_TRUE(
+        shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(made).join("\r\n")).ok);
+    exercise::ExerciseServices services = exercise::exerciseServices();
+    services.saveDialog = [&](const QString&, const QString&, const QString&, const QString&, const QString&,
+                              const QString&) { return file; };
+    const exercise::ScopedExerciseServices scoped(services);
+
+    messages.messages.clear();
+    ExerciseProject p;
+    open(p, file, c.answers);
+    const auto& said = messages.messages;
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said[0].prompt, shell::UseWorkFolderQuestion(work, QFileInfo(file).canonicalFilePath()));
+    EXPECT_EQ(questions(), int(c.answers.size()));
+    const bool folderYes = c.folderYes();
+    for (size_t i = 1; i < said.size(); ++i) {
+        SCOPED_TRACE(said[i].prompt.toStdString());
+        // The folder's files are never asked about once the folder is
+        // answered: "Oui" made them the project's, "Non" said nothing
+        // of it is read.
+        EXPECT_FALSE(said[i].prompt.contains(work + "/img") && !c.moved);
+        EXPECT_FALSE(folderYes && said[i].prompt.contains("ne sont pas utilisés"));
+    }
+    EXPECT_EQ(p.strFolderName, c.moved ? copy : work);
+    EXPECT_EQ(p.FileGate.ownWorkFolder(), folderYes || c.moved);
+
+    // The preview shows the picture when it is the project's, and says
+    // why not only when that is true.
+    const QString shown = p.strFolderName + "/img/" + p.ImageFile;
+    const QString withheld = exercise::DD_Declarations::ReferenceWithheldNote(p, shown);
+    const bool picture = folderYes || (c.moved && c.filesYes);
+    EXPECT_EQ(!exercise::DD_Declarations::ReferencePictureToShow(p, shown, false).isNull(), picture);
+    EXPECT_EQ(withheld, !c.moved && !folderYes
+                            ? exercise::DD_Declarations::WithheldReferenceText(p.ImageFile, false)
+                            : QString());
+
+    const exercise::ExerciseWebPageResult page = makePage(p);
+    if (!picture) {
+        EXPECT_NE(page.outcome, exercise::ExerciseWebPageResult::Outcome::Written);
+        EXPECT_FALSE(QFile::exists(work + "/html"));
+        EXPECT_FALSE(QFile::exists(copy + "/html"));
+        EXPECT_TRUE(said.back().prompt.startsWith("La page Web n'a pas été créée"))
+            << said.back().prompt.toStdString();
+        return;
+    }
+    ASSERT_EQ(page.outcome, exercise::ExerciseWebPageResult::Outcome::Written);
+    const QString html = p.strFolderName + "/html/";
+    const QString text = QString::fromLatin1(vellumo::testing::fileBytes(page.pagePath) +
+                                             vellumo::testing::fileBytes(page.scriptPath));
+    const QStringList references = PageReferences(text);
+    EXPECT_TRUE(references.contains("img/carte.png")) << references.join(" ").toStdString();
+    // The program's own pictures come with its elements, which this
+    // test leaves out.
+    for (const QString& name : references)
+        EXPECT_TRUE(name == "img/cursor.gif" || QFileInfo(html + name).isFile()) << name.toStdString();
+    // The sound object is on the page with its file, or named where the
+    // author is told what stays missing.
+    EXPECT_EQ(text.contains("cloche"), c.filesYes);
+    EXPECT_EQ(QDir(html + "media").entryList(QDir::Files).size(), c.filesYes ? 1 : 0)
+        << QDir(html + "media").entryList(QDir::Files).join(" ").toStdString();
+    int toldMissing = 0;
+    for (const auto& m : said)
+        toldMissing += m.prompt.contains("manquent") && m.prompt.contains("Cloche.MP3");
+    EXPECT_EQ(toldMissing, c.filesYes ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CopiedExercise,
+                         ::testing::ValuesIn(vellumo::testing::kCopiedProjectAnswers),
+                         vellumo::testing::CopiedProjectAnswersName);

@@ -2,6 +2,7 @@
 // controller, with scripted dialogs, answers and clock.
 
 #include "authorhome.h"
+#include "copiedprojectanswers.h"
 #include "editorfixture.h"
 #include "fulldisk.h"
 #include "secretfiles.h"
@@ -1399,3 +1400,94 @@ TEST_F(ProjectIoTest, ABackgroundNeverReplacesAZonesPicture) {
     EXPECT_EQ(messages.messages[0].prompt,
               shell::InUseCopyNameText("Le dossier img", "Zone 1.png", "Zone 1_2.png"));
 }
+
+namespace {
+
+class CopiedPresentation : public ProjectIoTest,
+                           public ::testing::WithParamInterface<vellumo::testing::CopiedProjectAnswers> {};
+
+} // namespace
+
+// The teacher's presentation saved with its working folder elsewhere,
+// copied into another folder and opened there, for each answer of the
+// table the exercise goes through: the question about the working folder
+// comes first; "Oui" makes its files the project's at once (shown,
+// published), and only files outside it are asked about after it; "Non"
+// reads nothing of it, and the folder of the project file is offered
+// instead. What the page goes without is named, and the page names only
+// what its folder holds.
+TEST_P(CopiedPresentation, NeverContradictsItself) {
+    const vellumo::testing::CopiedProjectAnswers& c = GetParam();
+    static const QRegularExpression named(R"re((?:src|href|data)="((?:img|media)/[^"]+))re");
+    const QString base = dir.path();
+    const QString work = base + "/travail/visite";
+    const QString copy = base + "/Projets/copie";
+    const QString photo = base + "/Images/coccinelle.png";
+    PresentationProject made;
+    MakeFixtureProject(made, work, 320, 240, 2, 0);
+    ASSERT_TRUE(QDir().mkpath(base + "/Images") && QDir().mkpath(copy));
+    ASSERT_TRUE(QFile::rename(made.OrigImageFile, photo));
+    made.OrigImageFile = photo;
+    const QString file = copy + "/visite.vpb";
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+
+    messages.messages.clear();
+    messages.answers = c.answers;
+    io.saveAnswers = {file};
+    PresentationProject p;
+    QImage shown;
+    ASSERT_TRUE(openInANewWindow(p, file, &shown));
+    const auto& said = messages.messages;
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said[0].prompt, shell::UseWorkFolderQuestion(work, QFileInfo(file).canonicalFilePath()));
+    int questions = 0;
+    for (const auto& m : said)
+        questions += m.buttons == shell::ButtonsYesNoDefaultNo || m.buttons == shell::ButtonsYesNo;
+    EXPECT_EQ(questions, int(c.answers.size()));
+    const bool folderYes = c.folderYes();
+    for (size_t i = 1; i < said.size(); ++i) {
+        SCOPED_TRACE(said[i].prompt.toStdString());
+        // The folder's files are never asked about once the folder is
+        // answered; the question after it names the file outside.
+        EXPECT_FALSE(said[i].prompt.contains(work + "/img"));
+        EXPECT_FALSE(folderYes && said[i].prompt.contains("ne sont pas utilisés"));
+    }
+    EXPECT_EQ(toldAbout(QDir::toNativeSeparators(photo)), folderYes || c.moved ? 1 : 0);
+    EXPECT_EQ(p.strFolderName, c.moved ? copy : work);
+    EXPECT_EQ(p.FileGate.ownWorkFolder(), folderYes || c.moved);
+    const bool picture = folderYes || (c.moved && c.filesYes);
+    EXPECT_EQ(!shown.isNull(), picture);
+
+    const WebPageResult page = makePage(p, shown);
+    if (!picture) {
+        EXPECT_NE(page.outcome, WebPageResult::Outcome::Written);
+        EXPECT_FALSE(QFile::exists(work + "/html"));
+        EXPECT_FALSE(QFile::exists(copy + "/html"));
+        // Named as the question named it, when it asked.
+        EXPECT_TRUE(said.back().prompt.startsWith("La page Web n'a pas été créée"));
+        EXPECT_EQ(said.back().prompt.contains("(faite à partir de " + QDir::toNativeSeparators(photo) + ")"),
+                  c.moved);
+        return;
+    }
+    ASSERT_EQ(page.outcome, WebPageResult::Outcome::Written);
+    const QString text = QString::fromLatin1(vellumo::testing::fileBytes(page.pagePath));
+    const QString html = p.strFolderName + "/html/";
+    QStringList references;
+    for (auto it = named.globalMatch(text); it.hasNext();)
+        references << it.next().captured(1);
+    EXPECT_FALSE(references.isEmpty());
+    for (const QString& name : references)
+        EXPECT_TRUE(QFileInfo(html + name).isFile()) << name.toStdString();
+    // The zones' pictures stayed in the former folder after the move:
+    // the page goes without them and says so by name.
+    for (const char* zone : {"Zone 1.png", "Zone 2.png"}) {
+        int told = 0;
+        for (const auto& m : said)
+            told += m.prompt.contains("manquent") && m.prompt.contains(zone);
+        EXPECT_EQ(told, c.moved ? 1 : 0) << zone;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CopiedPresentation,
+                         ::testing::ValuesIn(vellumo::testing::kCopiedProjectAnswers),
+                         vellumo::testing::CopiedProjectAnswersName);
