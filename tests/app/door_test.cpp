@@ -357,6 +357,13 @@ const DoorCase kPresentationCases[] = {
      },
      {},
      Walker::Drivers},
+    // ---- Read by name after the opening: a queued clip become a link, the
+    // reference picture measured after "Non", a text shown by a text document.
+    {"TexteRicheDansLesDocumentsDeTexte",
+     [](PresentationProject& p, Received& r) {
+         p.strTitre = kRichTitle + RichPicture(r);
+         p.Zones[0].Title = kRichTitle + RichPicture(r);
+     }},
 };
 
 // ---- The exercise's sample: the fixture exercise with a help document, a
@@ -616,6 +623,10 @@ const DoorCase kExerciseCases[] = {
      "cle/cours"},
     {"PageEnLigneDeCommandeDossierImgLie", {}, ExerciseImgLinkedToImages, Walker::Drivers},
     {"PiloteEnLigneDeCommandeDossierDUnAutreProjet", {}, ExerciseAnotherProjectsFolder, Walker::Drivers},
+    // ---- Read by name after the opening (as for the presentation).
+    {"TexteRicheDansLesDocumentsDeTexte",
+     {},
+     [](ExerciseProject& p, Received& r) { p.strTitre = kRichTitle + RichPicture(r); }},
 };
 
 bool Under(const QString& place, const QString& folder) {
