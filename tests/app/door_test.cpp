@@ -359,6 +359,11 @@ const DoorCase kPresentationCases[] = {
      Walker::Drivers},
     // ---- Read by name after the opening: a queued clip become a link, the
     // reference picture measured after "Non", a text shown by a text document.
+    {"ImageDeReferenceDeLargeurNulle",
+     [](PresentationProject& p, Received& r) {
+         p.OrigImageFile = r.secret();
+         p.ValLargeur = "0";
+     }},
     {"TexteRicheDansLesDocumentsDeTexte",
      [](PresentationProject& p, Received& r) {
          p.strTitre = kRichTitle + RichPicture(r);
@@ -624,6 +629,12 @@ const DoorCase kExerciseCases[] = {
     {"PageEnLigneDeCommandeDossierImgLie", {}, ExerciseImgLinkedToImages, Walker::Drivers},
     {"PiloteEnLigneDeCommandeDossierDUnAutreProjet", {}, ExerciseAnotherProjectsFolder, Walker::Drivers},
     // ---- Read by name after the opening (as for the presentation).
+    {"ImageDeReferenceDeHauteurNulle",
+     {},
+     [](ExerciseProject& p, Received& r) {
+         p.OrigImageFile = r.secret();
+         p.ValHauteur = "0";
+     }},
     {"TexteRicheDansLesDocumentsDeTexte",
      {},
      [](ExerciseProject& p, Received& r) { p.strTitre = kRichTitle + RichPicture(r); }},

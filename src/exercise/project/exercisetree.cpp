@@ -327,7 +327,7 @@ void VerifyProjectFiles(ExerciseProject& p) {
     }
 
     if (!p.ImageFile.isEmpty() && (LeadingNumber(p.ValLargeur) == 0 || LeadingNumber(p.ValHauteur) == 0)) {
-        shell::ShowMessage(shell::PictureProblemText(p.OrigImageFile), shell::ButtonsOk, shell::IconCritical,
+        shell::ShowMessage(shell::PictureProblemText(gate, p.OrigImageFile), shell::ButtonsOk, shell::IconCritical,
                            shell::kProgramTitle + QStringLiteral(" [Vérification.]"));
     }
 
