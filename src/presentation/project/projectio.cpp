@@ -403,8 +403,8 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     }
 
     if (!p.ImageFile.isEmpty() && (p.ValLargeur.toInt() == 0 || p.ValHauteur.toInt() == 0)) {
-        shell::ShowMessage(shell::PictureProblemText(gate, p.OrigImageFile), shell::ButtonsOk, shell::IconCritical,
-                           shell::kProgramTitle + QStringLiteral(" [Vérification]"));
+        shell::ShowMessage(shell::PictureProblemText(gate, p.OrigImageFile), shell::ButtonsOk,
+                           shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
     }
 
     if (ownWork && copyBackground && linkedImg.isEmpty() && gate.allowed(p.OrigBackgroundImage)) {
