@@ -84,7 +84,7 @@ TEST_F(Engine, OneFileAtATimeWalksTheQueue) {
     FakeProcess* webm = runner->running()[1];
     EXPECT_EQ(webm->spec.arguments,
               (QStringList{"-hide_banner", "-nostdin", "-i", "file:" + dir.filePath("a.mp4"), "-b", "1000k",
-                           "file:" + dir.filePath("a.~part.webm"), "-y", "-progress",
+                           "-f", "webm", "file:" + dir.filePath("a.~part.webm"), "-y", "-progress",
                            "file:" + engine->progressPath(4)}));
     EXPECT_TRUE(webm->spec.errorLogPath.startsWith(engine->privateFolder()));
 
