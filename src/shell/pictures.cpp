@@ -250,7 +250,7 @@ QString PictureProblemText(const ProjectFileGate& gate, const QString& path) {
 QString PictureNotReadText(const QString& path) {
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("Fichier image") + crlf + path + crlf +
-           QStringLiteral(" non lu\u00A0: il manque, ou il n'appartient pas au projet !");
+           QStringLiteral(" non lu\u00A0: il manque, ou il n'appartient pas au projet\u00A0!");
 }
 
 QImage FillGradient(QSize size, QColor start, QColor end, bool leftToRight) {

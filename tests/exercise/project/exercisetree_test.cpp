@@ -322,7 +322,7 @@ TEST_F(WorkingTree, VerificationCopiesMissingFilesAndReportsTheReference) {
         {"corrupt", "0", "src/abimee.bmp", "Faux", " invalide ou corrompu !"},
         // Not opened by the gate: not read, whether missing or not the project's own.
         {"lost", "0", "src/absent.bmp", "Vrai",
-         " non lu\u00A0: il manque, ou il n'appartient pas au projet !"},
+         " non lu\u00A0: il manque, ou il n'appartient pas au projet\u00A0!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
