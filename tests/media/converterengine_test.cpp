@@ -304,6 +304,31 @@ TEST_F(Engine, ASingleFileThatFailsIsNotSaidQueued) {
     }
 }
 
+// While ffmpeg writes, the partial output's name in the received folder
+// becomes a link to a file of the teacher's: the output the converter made
+// keeps its file, and the link never takes the output's name (a page would
+// then publish the teacher's file under it).
+TEST_F(Engine, APartialOutputTurnedIntoALinkNeverTakesTheOutputsName) {
+    const QString privateFile = dir.filePath("prive/film.webm");
+    QDir().mkpath(dir.filePath("prive"));
+    ASSERT_TRUE(vellumo::testing::writeBytes(privateFile, "privé"));
+    list->add(source("a.mp4") + "|webm");
+    engine->NextQueueItem();
+    engine->launch();
+    ASSERT_TRUE(runner->waitRunning(1));
+    const QString partial = dir.filePath("a.~part.webm");
+    ASSERT_TRUE(vellumo::testing::writeBytes(partial, "converted"));
+    ASSERT_TRUE(QFile::rename(partial, partial + ".ailleurs"));
+    ASSERT_TRUE(QFile::link(privateFile, partial));
+    runner->running()[0]->end(0, "");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("a.webm")));
+    EXPECT_FALSE(QFileInfo(dir.filePath("a.webm")).isSymLink());
+    EXPECT_EQ(fileBytes(privateFile), QByteArray("privé"));
+    EXPECT_TRUE(engine->log().contains("le fichier obtenu n'a pas pu prendre son nom"))
+        << qPrintable(engine->log());
+    EXPECT_EQ(list->count(), 1);
+}
+
 TEST_F(Engine, ASourceGoneLeavesTheQueue) {
     const QString gone = source("gone.mp3");
     list->add(gone + "|ogg");
