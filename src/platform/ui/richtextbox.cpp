@@ -247,7 +247,9 @@ void RichTextBox::insertFromMimeData(const QMimeData* source) {
             break;
         }
     if (!rich && source->hasHtml()) {
-        QTextDocument html;
+        // Owned by the box, whose loadResource it asks for what the HTML
+        // names (a picture, a style sheet, a background): nothing is read.
+        QTextDocument html(this);
         html.setDefaultFont(document()->defaultFont());
         html.setHtml(source->html());
         rich = ReadRtf(WriteRtf(html), &pasted);
