@@ -1,13 +1,11 @@
 #include "media/conversion.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
-#include <sys/stat.h>
 
 namespace vellumo::media {
 
@@ -136,13 +134,6 @@ bool ReportsWriteFailure(const QByteArray& errorOutput) {
 
 bool ReportsFullDisk(const QByteArray& errorOutput) {
     return errorOutput.contains("No space left on device") || errorOutput.contains("Disk quota exceeded");
-}
-
-FileIdentity IdentityOf(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
-    return {true, quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 int ProgressPercent(qint64 elapsedSeconds, double totalSeconds) {

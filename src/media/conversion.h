@@ -61,7 +61,7 @@ bool ReportsWriteFailure(const QByteArray& errorOutput);
 // Whether ffmpeg's error output blames a full disk (or a spent quota).
 bool ReportsFullDisk(const QByteArray& errorOutput);
 
-// What tells the file at a path from another put there in its place: the
+// What tells a file from another put there in its place (HeldSource): the
 // file itself (device and inode), its size and its modification time.
 struct FileIdentity {
     bool exists = false;
@@ -71,7 +71,6 @@ struct FileIdentity {
     qint64 modifiedNs = 0;
     bool operator==(const FileIdentity&) const = default;
 };
-FileIdentity IdentityOf(const QString& path);
 // Percent of the whole, to the nearest unit, halves up; not bounded.
 int ProgressPercent(qint64 elapsedSeconds, double totalSeconds);
 

@@ -11,12 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStorageInfo>
 
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace vellumo::media {
@@ -67,17 +69,28 @@ const QString kPartialMark = QStringLiteral("~part.");
 // writing when it died.
 void removeListedPartials(const QString& dir) {
     const QStringList paths = QString::fromUtf8(readWhole(dir + u'/' + kPartialList)).split(u'\n');
-    for (const QString& path : paths)
-        if (shell::GetFileName(path).contains(kPartialMark)) QFile::remove(path);
+    for (const QString& path : paths) {
+        const QString name = shell::GetFileName(path);
+        if (!name.contains(kPartialMark)) continue;
+        // In its folder as that converter held it: never through a link.
+        const shell::Descriptor folder(shell::OpenFolderWithoutLinks(shell::GetParentFolder(path)));
+        if (folder.valid()) ::unlinkat(folder.fd, QFile::encodeName(name).constData(), 0);
+    }
 }
 
 // A disk that refused an output and has less room than one of ffmpeg's
 // write buffers left is full.
 constexpr qint64 kNearlyFull = 32 << 10;
 
-bool replaceFile(const QString& from, const QString& to) {
-    // rename() replaces the target in one step: a reader never sees it gone.
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+// ffmpeg's name of the container a target's extension stands for.
+QString OutputFormat(const QString& extension) {
+    return extension == QLatin1String("ogv") ? QStringLiteral("ogg") : extension;
+}
+
+// The bytes in the file descriptor fd holds; -1 when unknown.
+qint64 heldSize(int fd) {
+    struct stat info {};
+    return fd >= 0 && ::fstat(fd, &info) == 0 ? qint64(info.st_size) : -1;
 }
 
 } // namespace
@@ -148,6 +161,15 @@ QString ConverterEngine::probeLogPath() const {
 QString ConverterEngine::partialPath(int row) const {
     return shell::SiblingName(m_source, kPartialMark + ConversionTargets()[row].extension);
 }
+QString ConverterEngine::partialName(int row) const {
+    return shell::GetFileName(partialPath(row));
+}
+QString ConverterEngine::outputName(int row) const {
+    return shell::GetFileName(shell::SiblingName(m_source, ConversionTargets()[row].extension));
+}
+QString ConverterEngine::partialOpenedName(int row) const {
+    return shell::OpenedDescriptorName(m_outputs[row].fd);
+}
 
 void ConverterEngine::appendLog(const QString& text) {
     m_log += text;
@@ -173,8 +195,13 @@ bool ConverterEngine::setUp(bool startsAtOnce) {
     }
     m_valid = parts && std::any_of(m_rows.begin(), m_rows.end(),
                                    [](const Row& r) { return r.state == RowState::Pending; });
+    if (!m_valid) appendLog(QStringLiteral("\nAucun format à convertir\u00A0: demande ignorée"));
+    if (m_valid && !holdSource()) {
+        m_valid = false;
+        for (Row& row : m_rows)
+            row = Row{};
+    }
     if (!m_valid) {
-        appendLog(QStringLiteral("\nAucun format à convertir\u00A0: demande ignorée"));
         m_buttons.start = m_buttons.cancel = false;
         emit changed();
         return false;
@@ -191,6 +218,23 @@ bool ConverterEngine::setUp(bool startsAtOnce) {
     }
     emit changed();
     return true;
+}
+
+// Opens the source where its request was queued; a source that cannot be
+// is told, and the request is not converted.
+bool ConverterEngine::holdSource() {
+    const HeldSource::Opening opening = m_held.open(m_source);
+    if (opening == HeldSource::Opening::Opened) return true;
+    appendLog(QStringLiteral("\n") + HeldSourceRefusal(opening));
+    // A link, or a file of another kind, is told again when the run stops:
+    // the author may not have expected it.
+    if (opening == HeldSource::Opening::Linked)
+        m_runFailures << shell::GetFileName(m_source) +
+                             QStringLiteral("\u00A0: lien vers un autre fichier, non lu");
+    else if (opening == HeldSource::Opening::NotRegular)
+        m_runFailures << shell::GetFileName(m_source) +
+                             QStringLiteral("\u00A0: pas un fichier ordinaire, non lu");
+    return false;
 }
 
 void ConverterEngine::PrepareTargets(const std::optional<ConversionRequestParts>& parts) {
@@ -221,7 +265,7 @@ void ConverterEngine::ProbeMedia() {
     ProcessSpec spec;
     spec.program = m_runner->toolPath(QStringLiteral("ffprobe"));
     spec.arguments = {QStringLiteral("-hide_banner"), QStringLiteral("-i"),
-                      QStringLiteral("file:") + m_source, QStringLiteral("-show_format"),
+                      QStringLiteral("file:") + m_held.openedName(), QStringLiteral("-show_format"),
                       QStringLiteral("-show_streams")};
     spec.captureOutput = true;
     spec.errorLogPath = probeLogPath();
@@ -262,8 +306,8 @@ void ConverterEngine::describeSource(const ProbeReport& report) {
     m_described = true;
     appendLog(QStringLiteral("\nInformations sur le fichier :"));
     for (QString line : report.logLines) {
-        // The probe was given the file by URL; the log shows its path.
-        line.replace(QStringLiteral(" : file:") + m_source, QStringLiteral(" : ") + m_source);
+        // The probe was given the opened file by URL; the log shows its path.
+        line.replace(QStringLiteral(" : file:") + m_held.openedName(), QStringLiteral(" : ") + m_source);
         appendLog(QStringLiteral("\n") + line);
     }
     m_sourceSeconds = DurationSeconds(report.duration);
@@ -283,7 +327,7 @@ void ConverterEngine::describeFromFfmpeg(int row, bool ended) {
     InputDescription input = ParseFfmpegInput(readWhole(errorLogPath(row)));
     if (!input.opened || !(input.complete || ended)) return;
     input.report.logLines << QStringLiteral("  Nom DOS : ") + m_source
-                          << QStringLiteral("  Taille : ") + QString::number(QFileInfo(m_source).size()) +
+                          << QStringLiteral("  Taille : ") + QString::number(m_held.identity().size) +
                                  QStringLiteral(" octets");
     describeSource(input.report);
 }
@@ -308,8 +352,11 @@ void ConverterEngine::startRow(int i, const QStringList& input) {
     ProcessSpec spec;
     spec.program = m_runner->toolPath(QStringLiteral("ffmpeg"));
     spec.arguments = QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin")}
-                     << input << ConversionTargets()[i].options
-                     << QStringList{QStringLiteral("file:") + partialPath(i), QStringLiteral("-y"),
+                     << input
+                     << ConversionTargets()[i].options
+                     // The opened output's name tells ffmpeg no format.
+                     << QStringList{QStringLiteral("-f"), OutputFormat(ConversionTargets()[i].extension)}
+                     << QStringList{QStringLiteral("file:") + partialOpenedName(i), QStringLiteral("-y"),
                                     QStringLiteral("-progress"), QStringLiteral("file:") + progressPath(i)};
     spec.errorLogPath = errorLogPath(i);
     m_processes[i] = m_runner->start(spec);
@@ -359,19 +406,34 @@ void ConverterEngine::startProcesses() {
     // this one die.
     QStringList partials;
     // Taken before ffmpeg opens the file: the outputs are of this file only.
-    m_sourceIdentity = IdentityOf(m_source);
+    m_sourceIdentity = m_held.identity();
     for (int i = 0; i < kTargetCount; ++i) {
-        QFile::remove(partialPath(i));
+        m_outputs[i].reset();
+        m_held.remove(partialName(i));
         if (m_rows[i].state == RowState::Pending) partials << partialPath(i);
     }
     // A plain write: an fsync here would hold ffmpeg back.
     QFile list(m_temp.filePath(kPartialList));
     if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) list.write(partials.join(u'\n').toUtf8());
     list.close();
+    bool started = false;
     for (int i = 0; i < kTargetCount; ++i) {
         if (m_rows[i].state != RowState::Pending) continue;
+        // ffmpeg writes into the file made here, in the held folder.
+        m_outputs[i].reset(m_held.createOutput(partialName(i)));
+        if (!m_outputs[i].valid()) {
+            m_rows[i].state = RowState::Failed;
+            appendLog(QStringLiteral("\nConversion en ") + ConversionTargets()[i].extension +
+                      QStringLiteral(" impossible\n  le fichier obtenu n'a pas pu être créé"));
+            continue;
+        }
         m_rows[i].barVisible = true;
-        startRow(i, {QStringLiteral("-i"), QStringLiteral("file:") + m_source});
+        startRow(i, {QStringLiteral("-i"), QStringLiteral("file:") + m_held.openedName()});
+        started = true;
+    }
+    if (!started) {
+        endFile();
+        return;
     }
     m_poll.start();
     appendLog(QStringLiteral("\nConversion en cours"));
@@ -405,13 +467,13 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
         row.fraction = double(progress.wholeSeconds()) / totalSeconds();
     }
     QFile::remove(progressPath(i));
-    if (!normalExit || exitCode != 0 || QFileInfo(partialPath(i)).size() <= 0) {
+    if (!normalExit || exitCode != 0 || heldSize(m_outputs[i].fd) <= 0) {
         if (normalExit && exitCode != 0) {
             const InputDescription input = ParseFfmpegInput(readWhole(errorLogPath(i)));
             if (startSilence(i, input)) return;
             // Without a probe, ffmpeg's failure to open the file is the
             // verdict that it cannot be read.
-            if (m_describedByFfmpeg && !m_described && !input.opened && shell::FileExists(m_source)) {
+            if (m_describedByFfmpeg && !m_described && !input.opened && m_held.identityNow().exists) {
                 sourceUnreadable(lastLines(errorLogPath(i), 2));
                 return;
             }
@@ -435,7 +497,7 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
     m_written[i] = progress.seconds;
     if (!readBack(i)) {
         // The file on disk must hold every byte ffmpeg reports it wrote.
-        if (const qint64 held = QFileInfo(partialPath(i)).size();
+        if (const qint64 held = heldSize(m_outputs[i].fd);
             progress.totalSize >= 0 && held < progress.totalSize) {
             const QLocale french(QLocale::French);
             failRow(i, QStringLiteral("le fichier obtenu est incomplet (") + french.toString(held) +
@@ -449,7 +511,7 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
     }
     // The sound outputs are read again: the frames on disk must last what
     // ffmpeg wrote.
-    m_checks[i] = m_runner->startDurationRead(partialPath(i));
+    m_checks[i] = m_runner->startDurationRead(partialOpenedName(i));
     connect(m_checks[i].get(), &MediaProcess::finished, this,
             [this, i](int code, bool normal) { checkEnded(i, code, normal); });
 }
@@ -469,7 +531,6 @@ void ConverterEngine::settleRow(int i) {
     if (!m_checked[i] || m_probe) return; // the source's duration comes later
     m_checked[i] = false;
     const QString ext = ConversionTargets()[i].extension;
-    const QString part = partialPath(i);
     const double out = m_outputSeconds[i];
     if (!wholeDuration(out, m_written[i])) {
         failRow(i, out < 0 ? QStringLiteral("le fichier obtenu est illisible")
@@ -481,10 +542,11 @@ void ConverterEngine::settleRow(int i) {
         failRow(i, QStringLiteral("le fichier à convertir a été remplacé pendant la conversion"));
         return;
     }
-    if (!replaceFile(part, shell::SiblingName(m_source, ext))) {
+    if (!m_held.rename(partialName(i), m_outputs[i].fd, outputName(i))) {
         failRow(i, QStringLiteral("le fichier obtenu n'a pas pu prendre son nom"));
         return;
     }
+    m_outputs[i].reset();
     m_rows[i].state = RowState::Done;
     // ffmpeg's last report often falls short of the end: a file done
     // shows a full bar.
@@ -497,18 +559,18 @@ void ConverterEngine::settleRow(int i) {
 // Another file in its place; a source that is gone is no other file, and
 // outputs whole of it are kept.
 bool ConverterEngine::sourceReplaced() const {
-    const FileIdentity now = IdentityOf(m_source);
+    const FileIdentity now = m_held.identityNow();
     return now.exists && now != m_sourceIdentity;
 }
 
 void ConverterEngine::failRow(int i, const QString& why) {
     m_rows[i].state = RowState::Failed;
     // Looked at before the partial output goes and frees its room.
-    const QStorageInfo disk(shell::GetParentFolder(m_source));
-    const bool diskFull = ReportsFullDisk(readWhole(errorLogPath(i))) ||
-                          (disk.isValid() && disk.bytesAvailable() < kNearlyFull);
+    const qint64 room = m_held.bytesAvailable();
+    const bool diskFull = ReportsFullDisk(readWhole(errorLogPath(i))) || (room >= 0 && room < kNearlyFull);
     m_diskFull = m_diskFull || diskFull;
-    QFile::remove(partialPath(i));
+    m_outputs[i].reset();
+    m_held.remove(partialName(i));
     appendLog(QStringLiteral("\nConversion en ") + ConversionTargets()[i].extension +
               QStringLiteral(" impossible"));
     if (!why.isEmpty()) appendLog(QStringLiteral("\n  ") + why);
@@ -537,7 +599,7 @@ void ConverterEngine::endFile() {
     if (sourceReplaced())
         for (int i = 0; i < kTargetCount; ++i)
             if (m_rows[i].state == RowState::Done) {
-                QFile::remove(shell::SiblingName(m_source, ConversionTargets()[i].extension));
+                m_held.remove(outputName(i));
                 m_rows[i].state = RowState::Failed;
                 appendLog(QStringLiteral("\n") + ConversionTargets()[i].extension +
                           QStringLiteral("\u00A0: le fichier à convertir a été remplacé pendant la conversion, le "
@@ -605,7 +667,7 @@ void ConverterEngine::finishFile(bool ok, const QString& failure, const QString&
     m_converting = false;
     QFile::remove(m_temp.filePath(kPartialList));
     m_pollTicks = 0;
-    const bool sourceGone = !shell::FileExists(m_source);
+    const bool sourceGone = !m_held.identityNow().exists;
     QString kept;
     const bool left = (ok || sourceGone) && !leaves ? leaveQueue(&kept) : true;
     if (ok && sourceGone)
@@ -668,6 +730,7 @@ void ConverterEngine::nextItem() {
         });
         if (next == rows.end()) {
             m_request.clear();
+            m_held.close();
             m_valid = false;
             emit changed();
             emit queueFinished();
@@ -719,7 +782,8 @@ void ConverterEngine::killAll() {
 void ConverterEngine::removeRowFiles(int i) {
     QFile::remove(progressPath(i));
     QFile::remove(errorLogPath(i));
-    if (m_rows[i].state == RowState::Pending && !m_source.isEmpty()) QFile::remove(partialPath(i));
+    if (m_rows[i].state == RowState::Pending && !m_source.isEmpty()) m_held.remove(partialName(i));
+    m_outputs[i].reset();
 }
 
 void ConverterEngine::cancel() {

@@ -21,8 +21,15 @@
 // progress and error files live in a private folder of this engine, which
 // nothing else cleans; the folders of a run that was killed, and the
 // partial outputs it was writing, are removed by the next engine.
+//
+// The source is opened when its request is set up, from the folder it was
+// queued from, without following a link anywhere (HeldSource): a link, or a
+// file that is not a regular file, is refused and told in the log, and its
+// request leaves the queue. ffprobe and ffmpeg read the opened file, and
+// the outputs are made, renamed and removed in the held folder.
 
 #include "media/conversion.h"
+#include "media/heldsource.h"
 #include "media/processrunner.h"
 
 #include <QLockFile>
@@ -147,10 +154,16 @@ private:
     void nextItem();
     bool isQueued();
     bool leaveQueue(QString* why = nullptr);
+    bool holdSource();
     void dropEmptyRows();
     void killAll();
     void removeRowFiles(int row);
     QString partialPath(int row) const;
+    QString partialName(int row) const;
+    QString outputName(int row) const;
+    // The partial output of row as ffmpeg is given it: the file made for it
+    // in the held folder.
+    QString partialOpenedName(int row) const;
     QString errorLogPath(int row) const;
     QString probeLogPath() const;
     void lockPrivateFolder();
@@ -188,10 +201,12 @@ private:
     Buttons m_buttons;
     bool m_converting = false;
     bool m_needsSetUp = false;
-    FileIdentity m_sourceIdentity; // the source as ffmpeg was given it
-    bool m_diskFull = false;       // a row of this file failed on a full disk
-    bool m_runDiskFull = false;    // so did one of this run, told at its end
-    QSet<QString> m_failed;        // requests that failed in this run, kept queued
+    HeldSource m_held; // the source opened, in the folder it was queued from
+    std::array<shell::Descriptor, kTargetCount> m_outputs; // the partial outputs made for ffmpeg
+    FileIdentity m_sourceIdentity;                         // the source as ffmpeg was given it
+    bool m_diskFull = false;                               // a row of this file failed on a full disk
+    bool m_runDiskFull = false;                            // so did one of this run, told at its end
+    QSet<QString> m_failed;                                // requests that failed in this run, kept queued
     QStringList m_runFailures;
     QStringList m_runKept; // converted, but still in the wait list
 };

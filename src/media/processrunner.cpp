@@ -5,6 +5,7 @@
 #include "shell/offthread.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QProcess>
@@ -13,7 +14,10 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <QRegularExpression>
+
 #include <csignal>
+#include <fcntl.h>
 #include <optional>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -33,6 +37,16 @@ QString ProcessRunner::toolPath(const QString& name) const {
 
 namespace {
 
+// The descriptors that arguments name as "/proc/self/fd/N", with or without
+// a "file:" before.
+QList<int> namedDescriptors(const QStringList& arguments) {
+    static const QRegularExpression opened(QStringLiteral("^(?:file:)?/proc/self/fd/(\\d+)(?:/|$)"));
+    QList<int> fds;
+    for (const QString& argument : arguments)
+        if (const auto match = opened.match(argument); match.hasMatch()) fds << match.captured(1).toInt();
+    return fds;
+}
+
 class QtMediaProcess : public MediaProcess {
 public:
     explicit QtMediaProcess(const ProcessSpec& spec) {
@@ -46,9 +60,14 @@ public:
         // killed, it would otherwise leave ffmpeg writing files that nothing
         // will ever rename or remove.
         const pid_t parent = ::getpid();
-        m_process.setChildProcessModifier([parent] {
+        // The opened files the program is given stay open across its start;
+        // every other descriptor of the converter closes there.
+        const QList<int> inherited = namedDescriptors(spec.arguments);
+        m_process.setChildProcessModifier([parent, inherited] {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != parent) ::_exit(127); // the converter died before the line above
+            for (const int fd : inherited)
+                ::fcntl(fd, F_SETFD, 0);
         });
         connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
             if (m_killed) return;
@@ -175,7 +194,9 @@ public:
     // The audio outputs are read here, without a program to start: on a
     // short sound, ffprobe's start-up would cost as much as ffmpeg's work.
     std::unique_ptr<MediaProcess> startDurationRead(const QString& path) override {
-        const QString extension = path.section(u'.', -1).toLower();
+        // An opened file tells its kind by the name it was opened under.
+        const QString named = namedDescriptors({path}).isEmpty() ? path : QFile::symLinkTarget(path);
+        const QString extension = named.section(u'.', -1).toLower();
         if (extension == QLatin1String("mp3") || extension == QLatin1String("ogg"))
             return std::make_unique<AudioDurationRead>(*this, path);
         return ProcessRunner::startDurationRead(path);

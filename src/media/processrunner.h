@@ -12,6 +12,10 @@
 
 namespace vellumo::media {
 
+// A program is handed an opened file by the name the system gives it
+// ("/proc/self/fd/N", shell::OpenedDescriptorName) in its arguments: the
+// runner lets that program, and only it, inherit the descriptors its
+// arguments name, so it opens the very file the converter holds.
 struct ProcessSpec {
     QString program; // full path of the program
     QStringList arguments;

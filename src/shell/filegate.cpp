@@ -2,6 +2,7 @@
 
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
+#include "shell/heldplace.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/trustrecords.h"
@@ -384,43 +385,6 @@ bool ProjectFileGate::readable(const QString& path) const {
     return !QFileInfo(path).isSymLink() && allowed(path);
 }
 
-namespace {
-
-// Closes a descriptor when it goes out of scope.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int f) : fd(f) {}
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int release() { return std::exchange(fd, -1); }
-};
-
-// place, an absolute path free of links and "..", opened for reading one
-// part at a time from the root, never following a link: a part that has
-// become a link since it was judged fails the opening rather than lead
-// elsewhere. -1 on failure.
-int openPlace(const QString& place) {
-    const QStringList parts = place.split(u'/', Qt::SkipEmptyParts);
-    if (!place.startsWith(u'/') || parts.isEmpty()) return -1;
-    Descriptor folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    for (qsizetype i = 0; folder.fd >= 0 && i + 1 < parts.size(); ++i) {
-        const QByteArray part = QFile::encodeName(parts[i]);
-        if (part == "." || part == "..") return -1;
-        Descriptor next(::openat(folder.fd, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        std::swap(folder.fd, next.fd);
-    }
-    if (folder.fd < 0) return -1;
-    const QByteArray name = QFile::encodeName(parts.last());
-    if (name == "." || name == "..") return -1;
-    // Never waits on a pipe or a device that a name may stand for.
-    return ::openat(folder.fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-}
-
-} // namespace
-
 OpenedFile ProjectFileGate::open(const QString& path) const {
     if (path.isEmpty() || QFileInfo(path).isSymLink()) return nullptr;
     // The place judged is the place opened: its real path, free of links.
@@ -429,7 +393,7 @@ OpenedFile ProjectFileGate::open(const QString& path) const {
     struct stat judged {};
     if (::lstat(QFile::encodeName(place).constData(), &judged) != 0 || !S_ISREG(judged.st_mode))
         return nullptr;
-    Descriptor fd(openPlace(place));
+    Descriptor fd(OpenPlaceWithoutLinks(place));
     struct stat opened {};
     if (fd.fd < 0 || ::fstat(fd.fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
         opened.st_dev != judged.st_dev || opened.st_ino != judged.st_ino)
@@ -443,7 +407,7 @@ OpenedFile ProjectFileGate::open(const QString& path) const {
 }
 
 QString OpenedFileName(const QFile& file) {
-    return QStringLiteral("/proc/self/fd/%1").arg(file.handle());
+    return OpenedDescriptorName(file.handle());
 }
 
 void ProjectFileGate::tellMissing(const QStringList& names, const QRect& caller) {

@@ -232,13 +232,25 @@ QSize MeasurePictureFile(QFile& file, const QString& path, const QString& exerci
 
 QSize MeasureProjectPicture(const ProjectFileGate& gate, const QString& path,
                             const QString& exerciseOrigImageFile) {
-    const OpenedFile file = gate.open(path);
-    QFile refused;
-    return MeasurePictureFile(file ? *file : refused, path, exerciseOrigImageFile);
+    if (const OpenedFile file = gate.open(path))
+        return MeasurePictureFile(*file, path, exerciseOrigImageFile);
+    // Nothing is told of a file the gate did not open: not even whether it is there.
+    appState().MeasuredWidth = appState().MeasuredHeight = 0;
+    ShowMessage(PictureNotReadText(path), ButtonsOk, IconCritical,
+                kProgramTitle +
+                    (path == exerciseOrigImageFile ? QStringLiteral(" [Info]") : QStringLiteral(" [Info.]")));
+    return {0, 0};
 }
 
-QString PictureProblemText(const QString& path) {
-    return PictureCheckText(path, CheckPictureFile(path));
+QString PictureProblemText(const ProjectFileGate& gate, const QString& path) {
+    const OpenedFile file = gate.open(path);
+    return file ? PictureCheckText(path, CheckPictureFile(*file)) : PictureNotReadText(path);
+}
+
+QString PictureNotReadText(const QString& path) {
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("Fichier image") + crlf + path + crlf +
+           QStringLiteral(" non lu\u00A0: il manque, ou il n'appartient pas au projet\u00A0!");
 }
 
 QImage FillGradient(QSize size, QColor start, QColor end, bool leftToRight) {

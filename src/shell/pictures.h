@@ -48,13 +48,18 @@ QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFi
 // about. A file that is not open measures 0 x 0 and is told as path.
 QSize MeasurePictureFile(QFile& file, const QString& path, const QString& exerciseOrigImageFile = {});
 // A picture a project names, measured from the file gate opened; one the
-// gate refuses measures 0 x 0 and is told about as unreadable.
+// gate refuses measures 0 x 0 and is told about as not read
+// (PictureNotReadText).
 QSize MeasureProjectPicture(const ProjectFileGate& gate, const QString& path,
                             const QString& exerciseOrigImageFile = {});
-// What the author is told about a picture file that gives no size: unreadable
-// when the file exists (" invalide ou corrompu !"), else missing
-// (" introuvable !").
-QString PictureProblemText(const QString& path);
+// What the author is told about a picture a project names that gives no
+// size, read only through its gate: unreadable when the file the gate opened
+// is not a picture (" invalide ou corrompu !"), too large, or, when the gate
+// opened nothing, PictureNotReadText.
+QString PictureProblemText(const ProjectFileGate& gate, const QString& path);
+// A picture the gate did not open: missing, or not the project's own. The
+// text says neither, nor anything of the file, which was never read.
+QString PictureNotReadText(const QString& path);
 
 // A two-colour gradient of the given size: one line per pixel across the
 // whole picture, each line one step further from start; the last line has

@@ -104,6 +104,10 @@ struct DoorCase {
     Walker walker = Walker::Window;
     // Where the received folder lies in the home folder.
     const char* folder = "Téléchargements/recu";
+    // A media file of the received folder queued for conversion after the
+    // walk (as the media information window queues it), then replaced by a
+    // link to the teacher's own video before the converter runs.
+    const char* queuedThenLinked = nullptr;
 };
 
 // Named in gtest's messages by its name rather than its bytes.
@@ -357,6 +361,24 @@ const DoorCase kPresentationCases[] = {
      },
      {},
      Walker::Drivers},
+    // ---- Read by name after the opening: a queued clip become a link, the
+    // reference picture measured after "Non", a text shown by a text document.
+    {"ClipEnAttenteDevenuUnLien",
+     [](PresentationProject&, Received&) {},
+     {},
+     Walker::Window,
+     "Téléchargements/recu",
+     "media/film.mp4"},
+    {"ImageDeReferenceDeLargeurNulle",
+     [](PresentationProject& p, Received& r) {
+         p.OrigImageFile = r.secret();
+         p.ValLargeur = "0";
+     }},
+    {"TexteRicheDansLesDocumentsDeTexte",
+     [](PresentationProject& p, Received& r) {
+         p.strTitre = kRichTitle + RichPicture(r);
+         p.Zones[0].Title = kRichTitle + RichPicture(r);
+     }},
 };
 
 // ---- The exercise's sample: the fixture exercise with a help document, a
@@ -616,6 +638,22 @@ const DoorCase kExerciseCases[] = {
      "cle/cours"},
     {"PageEnLigneDeCommandeDossierImgLie", {}, ExerciseImgLinkedToImages, Walker::Drivers},
     {"PiloteEnLigneDeCommandeDossierDUnAutreProjet", {}, ExerciseAnotherProjectsFolder, Walker::Drivers},
+    // ---- Read by name after the opening (as for the presentation).
+    {"ClipEnAttenteDevenuUnLien",
+     {},
+     [](ExerciseProject&, Received&) {},
+     Walker::Window,
+     "Téléchargements/recu",
+     "media/film.mp4"},
+    {"ImageDeReferenceDeHauteurNulle",
+     {},
+     [](ExerciseProject& p, Received& r) {
+         p.OrigImageFile = r.secret();
+         p.ValHauteur = "0";
+     }},
+    {"TexteRicheDansLesDocumentsDeTexte",
+     {},
+     [](ExerciseProject& p, Received& r) { p.strTitre = kRichTitle + RichPicture(r); }},
 };
 
 bool Under(const QString& place, const QString& folder) {
@@ -690,8 +728,8 @@ protected:
         r.home = m_root.filePath("maison");
         r.received = r.home + u'/' + QString::fromUtf8(GetParam().folder);
         r.cwd = r.home;
-        for (const char* folder :
-             {"Images", "Documents", ".ssh", ".config/autre-programme", ".cache", ".local/share/keyrings"})
+        for (const char* folder : {"Images", "Documents", "Vidéos", ".ssh", ".config/autre-programme",
+                                   ".cache", ".local/share/keyrings"})
             ASSERT_TRUE(QDir().mkpath(r.home + u'/' + QString::fromUtf8(folder)));
         ASSERT_TRUE(QDir().mkpath(r.received));
         ASSERT_TRUE(QDir().mkpath(m_root.filePath("runtime")));
@@ -706,6 +744,8 @@ protected:
         ASSERT_TRUE(vellumo::testing::writeBytes(r.home + "/.ssh/id_rsa", vellumo::testing::kSecretText));
         ASSERT_TRUE(
             vellumo::testing::writeBytes(r.home + "/Documents/notes.txt", vellumo::testing::kSecretText));
+        ASSERT_TRUE(
+            vellumo::testing::writeBytes(r.home + "/Vidéos/perso.mp4", vellumo::testing::kSecretText));
     }
 
     QProcessEnvironment environment() const {
@@ -895,6 +935,14 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
     if (c.walker == Walker::Window) {
         const QString said = run(binPath("door_walk"), {r.projectFile}, "door_walk");
         ASSERT_TRUE(said.contains("étape: fin")) << said.toStdString();
+        if (c.queuedThenLinked) {
+            const QString clip = r.at(QString::fromUtf8(c.queuedThenLinked));
+            QDir().mkpath(QFileInfo(clip).path());
+            ASSERT_TRUE(vellumo::testing::writeBytes(clip, "film reçu"));
+            ASSERT_EQ(run(binPath("convert_queue"), {"add", clip, "webm"}), QString());
+            // Days later, the clip's name leads to her own video.
+            r.link(r.home + "/Vidéos/perso.mp4", clip);
+        }
         run(binPath("convert_queue"), {"run"}, "convert_queue run");
     } else if (isPresentation) {
         run(binPath("vellumo_makepage"), {r.projectFile}, "vellumo_makepage");

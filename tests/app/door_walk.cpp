@@ -4,12 +4,11 @@
 // interface preferences; of the first zone (presentation) the rich-text
 // editor, the cut-out editor, the outline editor and the media file window;
 // every movable object, the soundtrack's player and the placement editor
-// (exercise); the media file window validates what it shows, so that the
-// media information window follows, and its conversion the converter
-// window; the waiting conversions, the texts' export to RTF (presentation), the page, the save with its full
-// backup and the restore window. Every question is answered "Non" but the full backup's, every save dialog is
-// given a name in the project's folder, every other window is looked at and closed. Before each step the walk
-// asks for
+// (exercise); the project's title in every kind of text document; the media file window validates what it
+// shows, so that the media information window follows, and its conversion the converter window; the waiting
+// conversions, the texts' export to RTF (presentation), the page, the save with its full backup and the
+// restore window. Every question is answered "Non" but the full backup's, every save dialog is given a name
+// in the project's folder, every other window is looked at and closed. Before each step the walk asks for
 // "/door-step/<step>", so that a watcher of its file accesses tells which
 // step touched what. --author answers "Oui" to everything and only saves,
 // after choosing PICTURE as the reference picture as its dialog does: the
@@ -37,12 +36,17 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBrowser>
+#include <QTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWhatsThis>
 
 #include <unistd.h>
 
@@ -203,6 +207,31 @@ void Run(QAction* action, const QByteArray& step) {
     Settle();
 }
 
+// The project's title shown by every kind of text document a window may
+// use: a text box given it with setText, a text browser, a "what's this"
+// asked for, a label made rich once it shows.
+void ShowInTextDocuments(const QString& text) {
+    Step("documents-de-texte");
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new QTextEdit;
+    auto* browser = new QTextBrowser;
+    auto* label = new QLabel(text);
+    for (QWidget* shown : std::initializer_list<QWidget*>{box, browser, label})
+        layout->addWidget(shown);
+    box->setText(text);
+    browser->setHtml(text);
+    window.setWhatsThis(text);
+    window.show();
+    Settle();
+    label->setTextFormat(Qt::RichText);
+    QHelpEvent asked(QEvent::WhatsThis, QPoint(4, 4), window.mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(&window, &asked);
+    Settle();
+    window.grab();
+    QWhatsThis::hideText();
+}
+
 void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool author,
                       const QString& chosen) {
     using presentation::EditorCommand;
@@ -217,6 +246,7 @@ void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool 
     }
     Run(window.action(EditorCommand::Parameters), "parametres");
     Run(window.action(EditorCommand::Preferences), "preferences");
+    ShowInTextDocuments(window.editor().project().strTitre);
     const bool zones = !window.editor().project().Zones.isEmpty();
     if (zones) window.editor().selectZone(0);
     Run(window.action(EditorCommand::EditText), "texte-de-zone");
@@ -250,6 +280,7 @@ void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author, 
         window.settingsTabs()->setCurrentIndex(i);
         window.grab();
     }
+    ShowInTextDocuments(window.project().strTitre);
     Step("objets-mobiles");
     for (int row = 0; row < window.project().MobileObjects.size(); ++row) {
         if (!exercise::DD_Main::seams().editMobileObject) break;

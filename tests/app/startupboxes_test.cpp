@@ -101,9 +101,9 @@ void installModuleWindows() {
 
 TEST(StartupBoxes, ABoxLeftOpenPastTheSplashIsAnsweredAndTheModuleWindowComes) {
     const Case cases[] = {
-        {"presentation_message", shell::PresentationModule, false, "introuvable"},
+        {"presentation_message", shell::PresentationModule, false, "il manque"},
         {"presentation_question", shell::PresentationModule, true, "?"},
-        {"exercise_message", shell::ExerciseModule, false, "introuvable"},
+        {"exercise_message", shell::ExerciseModule, false, "il manque"},
         {"exercise_question", shell::ExerciseModule, true, "?"},
     };
     if (!vellumo::testing::OnDisplayServer()) {

@@ -24,14 +24,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +162,76 @@ TEST_F(PlainText, EveryLabelMadeAfterStartShowsMarkupAsWrittenAndReadsNoFile) {
     EXPECT_LT(own->sizeHint().width(), own->fontMetrics().horizontalAdvance(own->text()));
     EXPECT_FALSE(ShowsSecretColour(window.grab().toImage()));
     EXPECT_FALSE(watch->opened());
+}
+
+// A text document shown anywhere loads no resource a text names: not a text
+// box given its text with setText (which reads markup whatever the box
+// accepts from the keyboard), not a text browser, not a "what's this"
+// (shown as written), not a label made rich after it showed, out of the
+// rule's sight. Each names the
+// private picture, relatively and as an absolute path, in the ways a text
+// can: a picture, a style sheet, a background.
+TEST_F(PlainText, NoTextDocumentLoadsAFileItsTextNames) {
+    const QString secret = dir.filePath(QStringLiteral("Images/prive.png"));
+    const QString text = kText + QStringLiteral("<img src=\"%1\"><img src=\"file://%1\">"
+                                                "<link rel=\"stylesheet\" href=\"%1\">"
+                                                "<table background=\"%1\"><tr><td>B</td></tr></table>")
+                                     .arg(secret);
+    struct Case {
+        const char* widget;
+        std::function<void(QWidget& window)> show;
+    };
+    const std::vector<Case> cases = {
+        {"text box given its text with setText",
+         [&](QWidget& window) {
+             auto* box = new QTextEdit(&window);
+             window.layout()->addWidget(box);
+             window.show();
+             box->setText(text);
+         }},
+        {"text browser",
+         [&](QWidget& window) {
+             auto* browser = new QTextBrowser(&window);
+             browser->setSearchPaths({dir.path()});
+             window.layout()->addWidget(browser);
+             browser->setHtml(text);
+             window.show();
+         }},
+        {"what's this, asked for as the author asks (Maj+F1)",
+         [&](QWidget& window) {
+             window.setWhatsThis(text);
+             window.show();
+             QHelpEvent asked(QEvent::WhatsThis, QPoint(4, 4), window.mapToGlobal(QPoint(4, 4)));
+             QApplication::sendEvent(&window, &asked);
+         }},
+        {"label made rich after it showed",
+         [&](QWidget& window) {
+             auto* label = new QLabel(text, &window);
+             window.layout()->addWidget(label);
+             window.show();
+             QApplication::processEvents();
+             label->setTextFormat(Qt::RichText);
+             label->adjustSize();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widget);
+        const auto watch = watchSecret();
+        {
+            QWidget window;
+            new QVBoxLayout(&window);
+            window.resize(300, 200);
+            c.show(window);
+            QApplication::processEvents();
+            // The window and what it shows on its own (the "what's this").
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (!top->isVisible()) continue;
+                EXPECT_FALSE(ShowsSecretColour(top->grab().toImage())) << top->metaObject()->className();
+            }
+            QWhatsThis::hideText();
+        }
+        EXPECT_FALSE(watch->opened());
+    }
 }
 
 // The windows that show a zone title, a media file's name or a working

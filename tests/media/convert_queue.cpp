@@ -1,6 +1,8 @@
 // convert_queue: the conversion wait list from the command line.
-//   convert_queue add FILE FORMATS   queue "FILE|FORMATS" (exit 2: refused,
-//                                    3: the settings file cannot be written)
+//   convert_queue add FILE FORMATS   queue "FILE|FORMATS", a relative FILE read
+//                                    against the current folder (exit 2:
+//                                    refused, 3: the settings file cannot be
+//                                    written)
 //   convert_queue remove REQUEST...  remove each request (one locked change each)
 //   convert_queue list               print the queued requests, one a line
 //   convert_queue run                convert the queue headless until it is empty,
@@ -15,6 +17,7 @@
 #include "shell/freedmemory.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 #include <array>
@@ -69,7 +72,11 @@ int main(int argc, char** argv) {
     list.load();
     const QString command = args.value(0);
     if (command == QLatin1String("add") && args.size() == 3) {
-        const QString request = MakeConversionRequest(args[1], args[2].split(u','));
+        // Queued under the folder it is named from, made absolute but not
+        // cleaned: the converter opens that folder at the run, never the
+        // current one.
+        const QString source = QDir::isAbsolutePath(args[1]) ? args[1] : QDir::currentPath() + u'/' + args[1];
+        const QString request = MakeConversionRequest(source, args[2].split(u','));
         QString why;
         if (request.isEmpty() || !ConversionWaitList::storable(request)) {
             err << "refused: " << args[1] << "\n";

@@ -84,7 +84,7 @@ TEST_F(Engine, OneFileAtATimeWalksTheQueue) {
     FakeProcess* webm = runner->running()[1];
     EXPECT_EQ(webm->spec.arguments,
               (QStringList{"-hide_banner", "-nostdin", "-i", "file:" + dir.filePath("a.mp4"), "-b", "1000k",
-                           "file:" + dir.filePath("a.~part.webm"), "-y", "-progress",
+                           "-f", "webm", "file:" + dir.filePath("a.~part.webm"), "-y", "-progress",
                            "file:" + engine->progressPath(4)}));
     EXPECT_TRUE(webm->spec.errorLogPath.startsWith(engine->privateFolder()));
 
@@ -302,6 +302,31 @@ TEST_F(Engine, ASingleFileThatFailsIsNotSaidQueued) {
         EXPECT_FALSE(engine->log().contains("file d'attente")) << qPrintable(engine->log());
         engine.reset();
     }
+}
+
+// While ffmpeg writes, the partial output's name in the received folder
+// becomes a link to a file of the teacher's: the output the converter made
+// keeps its file, and the link never takes the output's name (a page would
+// then publish the teacher's file under it).
+TEST_F(Engine, APartialOutputTurnedIntoALinkNeverTakesTheOutputsName) {
+    const QString privateFile = dir.filePath("prive/film.webm");
+    QDir().mkpath(dir.filePath("prive"));
+    ASSERT_TRUE(vellumo::testing::writeBytes(privateFile, "privé"));
+    list->add(source("a.mp4") + "|webm");
+    engine->NextQueueItem();
+    engine->launch();
+    ASSERT_TRUE(runner->waitRunning(1));
+    const QString partial = dir.filePath("a.~part.webm");
+    ASSERT_TRUE(vellumo::testing::writeBytes(partial, "converted"));
+    ASSERT_TRUE(QFile::rename(partial, partial + ".ailleurs"));
+    ASSERT_TRUE(QFile::link(privateFile, partial));
+    runner->running()[0]->end(0, "");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("a.webm")));
+    EXPECT_FALSE(QFileInfo(dir.filePath("a.webm")).isSymLink());
+    EXPECT_EQ(fileBytes(privateFile), QByteArray("privé"));
+    EXPECT_TRUE(engine->log().contains("le fichier obtenu n'a pas pu prendre son nom"))
+        << qPrintable(engine->log());
+    EXPECT_EQ(list->count(), 1);
 }
 
 TEST_F(Engine, ASourceGoneLeavesTheQueue) {

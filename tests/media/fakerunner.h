@@ -81,6 +81,16 @@ public:
     }
 };
 
+// The engine hands the programs the files it opened ("/proc/self/fd/N"):
+// the fake programs take them by the names those files have, found while the
+// engine holds them.
+inline QString OpenedFilePath(const QString& argument) {
+    const QString prefix = argument.startsWith(QLatin1String("file:")) ? QStringLiteral("file:") : QString();
+    const QString name = argument.mid(prefix.size());
+    if (!name.startsWith(QLatin1String("/proc/self/fd/"))) return argument;
+    return prefix + QFile::symLinkTarget(name);
+}
+
 class FakeRunner : public media::ProcessRunner {
 public:
     QByteArray probeReport =
@@ -113,6 +123,8 @@ public:
     std::unique_ptr<media::MediaProcess> start(const media::ProcessSpec& spec) override {
         auto p = std::make_unique<FakeProcess>();
         p->spec = spec;
+        for (QString& argument : p->spec.arguments)
+            argument = OpenedFilePath(argument);
         if (spec.program.endsWith(QLatin1String("ffprobe"))) {
             ++probes;
             sourceProbes.emplace_back(p.get());
@@ -139,7 +151,7 @@ public:
     // The duration read in an output: outputDuration, at once.
     std::unique_ptr<media::MediaProcess> startDurationRead(const QString& path) override {
         auto p = std::make_unique<FakeProcess>();
-        p->spec.arguments = {path};
+        p->spec.arguments = {OpenedFilePath(path)};
         p->out = outputDuration;
         answerSoon(p.get(), 0);
         return p;

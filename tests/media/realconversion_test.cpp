@@ -1,6 +1,7 @@
 // Real conversions with Debian's ffmpeg and ffprobe on media made by the
 // test, through the engine and through the convert_queue driver.
 #include "../common/fulldisk.h"
+#include "../common/openwatch.h"
 #include "media/converterengine.h"
 #include "media/waitlist.h"
 #include "mediafixtures.h"
@@ -18,6 +19,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace vellumo::media;
 using namespace vellumo::testing;
@@ -155,6 +157,73 @@ bool runQueue(ConverterEngine& engine) {
     engine.setConversionMode(2);
     engine.NextQueueItem();
     return done.wait(240000);
+}
+
+// A received clip queued for conversion, then replaced by a link to the
+// teacher's private video, or its folder by a link to hers, or the clip by a
+// pipe: at the run the converter opens the folder it was queued from and
+// the file, following no link, and refuses each without reading anything
+// of the private video (the kernel tells every opening of it, by any
+// process). The ordinary clip queued after them still converts.
+TEST(RealConversion, AQueuedClipTurnedIntoALinkIsRefusedUnread) {
+    QTemporaryDir dir;
+    const QString privateFolder = dir.filePath(QStringLiteral("Vidéos"));
+    const QString privateVideo = privateFolder + QStringLiteral("/perso.mp4");
+    QDir().mkpath(privateFolder);
+    ASSERT_EQ(MakeClip(privateVideo), QString());
+    ASSERT_EQ(MakeClip(privateFolder + QStringLiteral("/clip.mp4")), QString());
+    const QString received = dir.filePath(QStringLiteral("recu"));
+    const QString linkedFolder = dir.filePath(QStringLiteral("recu-lie"));
+    QDir().mkpath(received);
+    QDir().mkpath(linkedFolder);
+    const QString linked = received + QStringLiteral("/clip.mp4");
+    const QString inLinkedFolder = linkedFolder + QStringLiteral("/clip.mp4");
+    const QString pipe = received + QStringLiteral("/tube.mp4");
+    const QString ordinary = received + QStringLiteral("/ordinaire.mp4");
+    for (const QString& clip : {linked, inLinkedFolder, ordinary})
+        ASSERT_EQ(MakeClip(clip), QString());
+    ConversionWaitList list(dir.filePath(QStringLiteral("Vellumo.ini")));
+    for (const QString& clip : {linked, inLinkedFolder, pipe, ordinary})
+        ASSERT_TRUE(list.add(clip + QStringLiteral("|webm")));
+    // Days later, the names lead elsewhere.
+    ASSERT_TRUE(QFile::remove(linked));
+    ASSERT_TRUE(QFile::link(privateVideo, linked));
+    ASSERT_TRUE(QDir(linkedFolder).removeRecursively());
+    ASSERT_TRUE(QFile::link(privateFolder, linkedFolder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    vellumo::shell::ScriptedMessages messages;
+    vellumo::shell::ScopedMessageService service(&messages);
+    OpenWatch privateWatch(privateVideo), folderWatch(privateFolder + QStringLiteral("/clip.mp4"));
+    ASSERT_TRUE(privateWatch.watching() && folderWatch.watching());
+    ConverterEngine engine(list);
+    ASSERT_TRUE(runQueue(engine)) << qPrintable(engine.log());
+
+    EXPECT_FALSE(privateWatch.opened());
+    EXPECT_FALSE(folderWatch.opened());
+    const QString log = engine.log();
+    EXPECT_EQ(
+        log.count(QStringLiteral("Le fichier à convertir est un lien vers un autre fichier, ou son dossier "
+                                 "passe par un lien\u00A0: il n'a pas été lu ni converti.")),
+        2)
+        << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "Le fichier à convertir n'est pas un fichier ordinaire\u00A0: il n'a pas été lu ni converti.")))
+        << qPrintable(log);
+    EXPECT_EQ(QDir(privateFolder).entryList(QDir::Files), (QStringList{"clip.mp4", "perso.mp4"}));
+    EXPECT_FALSE(QFile::exists(received + QStringLiteral("/clip.webm")));
+    EXPECT_FALSE(QFile::exists(received + QStringLiteral("/tube.webm")));
+    EXPECT_EQ(ProbeFacts(received + QStringLiteral("/ordinaire.webm")).codecs, QStringLiteral("vp9,opus"));
+    EXPECT_EQ(leftovers(received), QStringList());
+    // Refused, they leave the queue, and are told when the run stops.
+    ConversionWaitList reread(list.settingsPath());
+    reread.load();
+    EXPECT_EQ(reread.rows(), QStringList());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral(
+        "clip.mp4\u00A0: lien vers un autre fichier, non lu\r\nclip.mp4\u00A0: lien vers un autre "
+        "fichier, non lu\r\ntube.mp4\u00A0: pas un fichier ordinaire, non lu")))
+        << qPrintable(messages.messages[0].prompt);
 }
 
 // ffmpeg ends well but the output lacks the end of what it wrote (a full

@@ -1,9 +1,12 @@
 #include "platform/ui/richtextbox.h"
 
+#include "openwatch.h"
 #include "rtfdescribe.h"
 #include "testutil.h"
 
+#include <QImage>
 #include <QMimeData>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,26 @@ TEST(RichTextBox, PastedTextKeepsOnlyWhatRtfHolds) {
         describe(*box.document()).section(u'\n', 1),
         "L {Arial 10}suite{Arial 10 b}le{MS Sans Serif 8.5}x{MS Sans Serif 8.5 b}y{MS Sans Serif 8.5}z");
     EXPECT_EQ(box.document()->toRawText().count(QChar::ObjectReplacementCharacter), 0);
+}
+
+// Pasted HTML (a page's text copied in a browser) that names files of this
+// computer as a picture, a style sheet or a background: none is read.
+TEST(RichTextBox, PastedHtmlReadsNoFileItNames) {
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("prive.png"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(secret));
+    vellumo::testing::OpenWatch watch(secret);
+    ASSERT_TRUE(watch.watching());
+    Box box;
+    QMimeData html;
+    html.setHtml(QStringLiteral("<link rel=\"stylesheet\" href=\"%1\"><p>x<img src=\"%1\"></p>"
+                                "<table background=\"%1\"><tr><td>y</td></tr></table>")
+                     .arg(secret));
+    box.insertFromMimeData(&html);
+    box.grab();
+    EXPECT_FALSE(watch.opened());
 }
 
 TEST(RichTextBox, EachTextChangeIsReportedOnce) {

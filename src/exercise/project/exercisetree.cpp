@@ -333,8 +333,8 @@ void VerifyProjectFiles(ExerciseProject& p) {
     }
 
     if (!p.ImageFile.isEmpty() && (LeadingNumber(p.ValLargeur) == 0 || LeadingNumber(p.ValHauteur) == 0)) {
-        shell::ShowMessage(shell::PictureProblemText(p.OrigImageFile), shell::ButtonsOk, shell::IconCritical,
-                           shell::kProgramTitle + QStringLiteral(" [Vérification.]"));
+        shell::ShowMessage(shell::PictureProblemText(gate, p.OrigImageFile), shell::ButtonsOk,
+                           shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification.]"));
     }
 
     if (!work.isEmpty()) {

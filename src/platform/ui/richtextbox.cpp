@@ -247,7 +247,9 @@ void RichTextBox::insertFromMimeData(const QMimeData* source) {
             break;
         }
     if (!rich && source->hasHtml()) {
-        QTextDocument html;
+        // Owned by the box, whose loadResource it asks for what the HTML
+        // names (a picture, a style sheet, a background): nothing is read.
+        QTextDocument html(this);
         html.setDefaultFont(document()->defaultFont());
         html.setHtml(source->html());
         rich = ReadRtf(WriteRtf(html), &pasted);
@@ -276,9 +278,18 @@ QMimeData* RichTextBox::createMimeDataFromSelection() const {
 
 QVariant RichTextBox::loadResource(int type, const QUrl& name) {
     (void)name;
-    // An empty picture, not "nothing": nothing would send the document to
-    // the file the name points at.
-    return type == QTextDocument::ImageResource ? QVariant(QImage()) : QVariant(QString());
+    return NoResource(type);
+}
+
+QVariant NoResource(int type) {
+    if (type != QTextDocument::ImageResource) return QString();
+    // "Nothing" would send the document to the file the name points at.
+    static const QImage pixel = [] {
+        QImage transparent(1, 1, QImage::Format_ARGB32);
+        transparent.fill(Qt::transparent);
+        return transparent;
+    }();
+    return pixel;
 }
 
 } // namespace vellumo::platform

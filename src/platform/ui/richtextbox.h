@@ -73,4 +73,10 @@ private:
     void mergeFormat(const QTextCharFormat& format);
 };
 
+// What a text document is given for a resource its text names, instead of
+// the file the name leads to: a picture of one transparent pixel (an empty
+// picture would send the document's picture reader to the file by its name)
+// or an empty text (a style sheet).
+QVariant NoResource(int type);
+
 } // namespace vellumo::platform

@@ -405,14 +405,14 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     }
 
     if (!p.ImageFile.isEmpty() && (p.ValLargeur.toInt() == 0 || p.ValHauteur.toInt() == 0)) {
-        shell::ShowMessage(shell::PictureProblemText(p.OrigImageFile), shell::ButtonsOk, shell::IconCritical,
-                           shell::kProgramTitle + QStringLiteral(" [Vérification]"));
+        shell::ShowMessage(shell::PictureProblemText(gate, p.OrigImageFile), shell::ButtonsOk,
+                           shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
     }
 
     if (ownWork && copyBackground && linkedImg.isEmpty() && gate.allowed(p.OrigBackgroundImage)) {
         if (!shell::CopyIntoWorkFolder(gate, p.OrigBackgroundImage, p.strFolderName, QStringLiteral("img"),
                                        shell::BareFileName(p.strBackgroundImage))) {
-            shell::ShowMessage(shell::PictureProblemText(p.OrigBackgroundImage), shell::ButtonsOk,
+            shell::ShowMessage(shell::PictureProblemText(gate, p.OrigBackgroundImage), shell::ButtonsOk,
                                shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
         } else if (gate.nameCopy(p.OrigBackgroundImage, background)) {
             p.Saved = false;

@@ -5,7 +5,9 @@
 // <img> of it names: a zone title, a file name or a folder name of a
 // received project could otherwise draw any picture of this computer. One
 // rule over the whole program decides it, so a new window, a tooltip or a
-// box is plain without anyone thinking of it.
+// box is plain without anyone thinking of it. No text document loads a
+// resource its text names (a picture, a style sheet), whatever widget shows
+// it.
 
 class QWidget;
 

@@ -443,7 +443,7 @@ TEST_F(ProjectIoTest, BackgroundThatFailsItsCheckIsToldOnceAndGoodOneIsCopied) {
         EXPECT_EQ(copied, !c.told);
         if (c.told) {
             ASSERT_EQ(messages.messages.size(), 1u);
-            EXPECT_EQ(messages.messages[0].prompt, shell::PictureProblemText(bad));
+            EXPECT_EQ(messages.messages[0].prompt, shell::PictureProblemText(p.FileGate, bad));
             EXPECT_EQ(messages.messages[0].icon, shell::IconCritical);
         } else {
             EXPECT_TRUE(messages.messages.empty());

@@ -2,6 +2,7 @@
 #include "presentation/project/testconditions.h"
 
 #include "shell/messages.h"
+#include "shell/pictures.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -100,5 +101,7 @@ TEST(MeasureImageFile, StoresTheSizeAsDecimalTexts) {
     EXPECT_EQ(p.ValLargeur, "0");
     EXPECT_EQ(p.ValHauteur, "0");
     ASSERT_EQ(script.messages.size(), 1u);
-    EXPECT_TRUE(script.messages[0].prompt.endsWith(" introuvable !"));
+    // What the gate did not open is told as not read, the same whether the
+    // file is missing or not the project's own.
+    EXPECT_EQ(script.messages[0].prompt, PictureNotReadText(dir.filePath("absent.png")));
 }
