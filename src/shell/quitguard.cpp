@@ -1,5 +1,7 @@
 #include "shell/quitguard.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 namespace vellumo::shell {
@@ -24,6 +26,10 @@ bool ConfirmQuit(const QRect& caller, const std::function<bool()>& closeWindow) 
     const QuitGuard now = guard();
     if (now.leave) now.leave();
     return true;
+}
+
+void EndProgram() {
+    QCoreApplication::exit(0);
 }
 
 } // namespace vellumo::shell

@@ -27,4 +27,10 @@ void SetQuitGuard(QuitGuard guard);
 // program may end.
 bool ConfirmQuit(const QRect& caller, const std::function<bool()>& closeWindow = {});
 
+// Ends the program once its way out has asked what it asks: the event loop
+// stops at once. Every way out ends here, never through the application's
+// quit, which first offers every window a close again and is dropped when
+// one of them, shown or not, keeps itself open.
+void EndProgram();
+
 } // namespace vellumo::shell

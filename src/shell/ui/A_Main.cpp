@@ -271,7 +271,7 @@ void A_Main::closeEvent(QCloseEvent* event) {
     appState().SkipParametersCancelQuestion = true;
     CleanTempFiles(PresentationWorkFolder());
     event->accept();
-    QCoreApplication::exit(0);
+    EndProgram();
 }
 
 void ShowLauncher() {

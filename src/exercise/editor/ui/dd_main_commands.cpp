@@ -159,7 +159,7 @@ void DD_Main::installHandlers() {
     setCommandHandler(C::Quit, [this] {
         // The closing runs in full (its question may keep the window open);
         // only a window that really closed ends the program.
-        if (shell::ConfirmQuit(frameGeometry(), [this] { return close(); })) QCoreApplication::quit();
+        if (shell::ConfirmQuit(frameGeometry(), [this] { return close(); })) shell::EndProgram();
     });
     setCommandHandler(C::AddPicture, [this] { callSeam(seams().addPictureObject); });
     setCommandHandler(C::AddMedia, [this] { callSeam(seams().addMediaObject); });

@@ -255,7 +255,7 @@ void CT_Main::installWindowCommands() {
             shell::appState().SkipParametersCancelQuestion = true;
             return close();
         });
-        if (ends) QCoreApplication::quit();
+        if (ends) shell::EndProgram();
     });
     e.setCommandHandler(EditorCommand::Preferences, [this] {
         PresentationProject& p = m_editor->project();
