@@ -38,4 +38,14 @@ inline QList<int> NicesOfThreadsNamed(const QByteArray& name) {
     return nices;
 }
 
+// Whether a thread of this process sleeps in a timed wait of its own (the
+// system call it is in, as /proc tells it): a thread that waits for another
+// one to let go of something by trying again after a pause is seen so.
+inline bool ThreadSleeps(const QString& tid) {
+    QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(tid));
+    if (!call.open(QIODevice::ReadOnly)) return false;
+    const long number = call.readAll().split(' ').value(0).toLong();
+    return number == SYS_nanosleep || number == SYS_clock_nanosleep;
+}
+
 } // namespace vellumo::testing

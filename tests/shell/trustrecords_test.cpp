@@ -11,6 +11,7 @@
 #include "shell/trustrecords.h"
 #include "storefolder.h"
 #include "testutil.h"
+#include "threadnice.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -564,12 +565,15 @@ TEST_F(TrustRecordsTest, AStoreHeldByAnotherProgramDelaysTheWindowOnlyAMoment) {
 }
 
 // Another instance writing to the store at the same moment is waited for,
-// not taken for a store that cannot be written.
+// not taken for a store that cannot be written: the other lets go once the
+// write is seen waiting for it.
 TEST_F(TrustRecordsTest, AStoreBusyAMomentIsWaitedFor) {
     const QString key = shell::ProjectFileKey(put("a/cours.vpd"));
     ASSERT_TRUE(shell::TrustRecords::addChosenFiles(key, {"/x/un.png"}));
     const QString store = shell::TrustRecordsPath();
+    const QString writer = vellumo::testing::ThisThread();
     std::atomic<bool> holding = false;
+    std::atomic<bool> seenWaiting = false;
     std::unique_ptr<QThread> other(QThread::create([&] {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("autre"));
@@ -579,7 +583,10 @@ TEST_F(TrustRecordsTest, AStoreBusyAMomentIsWaitedFor) {
             write.exec(QStringLiteral("BEGIN IMMEDIATE"));
             write.exec(QStringLiteral("INSERT INTO projects(file) VALUES('/autre/cours.vpd')"));
             holding = true;
-            QThread::msleep(300);
+            QElapsedTimer watched;
+            watched.start();
+            while (!(seenWaiting = vellumo::testing::ThreadSleeps(writer)) && watched.elapsed() < 60000)
+                QThread::yieldCurrentThread();
             write.exec(QStringLiteral("COMMIT"));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("autre"));
@@ -592,6 +599,7 @@ TEST_F(TrustRecordsTest, AStoreBusyAMomentIsWaitedFor) {
     const shell::ScopedMessageService service(&told);
     EXPECT_TRUE(shell::TrustRecords::addChosenFiles(key, {"/x/deux.png"}));
     other->wait();
+    EXPECT_TRUE(seenWaiting) << "the write was never seen waiting for the store";
     EXPECT_TRUE(told.messages.empty());
     shell::TrustRecords::close();
     EXPECT_EQ(shell::TrustRecords::chosenFiles(key).size(), 2);
