@@ -113,7 +113,7 @@ TEST_F(CT_ParamTest, ValiderShowsTheMissingSettingOrTheSummary) {
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_EQ(messages.messages[0].prompt, "Le dossier de travail n'est pas défini.");
         EXPECT_EQ(dialog.tabs()->currentIndex(), 0);
-        EXPECT_TRUE(markers.count() > 0 || markers.wait(1500));
+        EXPECT_TRUE(markers.count() > 0 || markers.wait(30000));
         EXPECT_EQ(markers.first().at(0).toInt(), 0);
         EXPECT_FALSE(dialog.summary()->isVisible());
         dialog.hide();

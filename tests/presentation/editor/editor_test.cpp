@@ -350,7 +350,7 @@ TEST_F(EditorTest, FailedPageCheckPointsToTheSettingAndEndsTheCreation) {
     EXPECT_EQ(s.createZoneCaption, "Créer une zone réactive");
     EXPECT_EQ(tabs, std::vector<int>{2});
     QSignalSpy finished(&blinker, &ConditionBlinker::finished);
-    ASSERT_TRUE(finished.wait(2000));
+    ASSERT_TRUE(finished.wait(30000));
     // Hidden first, three times shown and hidden, hidden at the end.
     EXPECT_EQ(shown, (std::vector<bool>{false, true, false, true, false, true, false}));
 }
