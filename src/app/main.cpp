@@ -1,7 +1,6 @@
 // Vellumo: authoring tool that turns pictures into interactive web pages.
 #include "modulewiring.h"
 #include "shell/appstate.h"
-#include "shell/freedmemory.h"
 #include "shell/frenchlanguage.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
@@ -15,7 +14,6 @@
 using namespace vellumo;
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     // A second start ends here, silently, before any window exists.
     shell::SingleInstance instance;
     if (!instance.acquire()) return 0;

@@ -532,7 +532,8 @@ bool CutoutSession::takeBack(CutoutLevel& level) {
     // The preview takes its shape from each span given back while its bytes
     // are at hand, when the picture shown stays the same picture.
     const bool shapes = m_transparency && !m_shapeStale && level.changedBytesOnly();
-    const CutoutPictures::Part shown = m_pictures.display.isNull() ? CutoutPictures::Working : CutoutPictures::Display;
+    const CutoutPictures::Part shown =
+        m_pictures.display.isNull() ? CutoutPictures::Working : CutoutPictures::Display;
     const auto gaveBack = [&](CutoutPictures::Part part, int y, int x1, int x2, const uchar* bits) {
         if (part != shown) return;
         if (bits)
@@ -713,7 +714,8 @@ void CutoutSession::runTool(CutoutLevel level, Job job, bool shapesPreview) {
 }
 
 void CutoutSession::waitForTool() {
-    while (m_running) toolFinished();
+    while (m_running)
+        toolFinished();
 }
 
 bool CutoutSession::later(std::function<void()> act, bool isUndo) {

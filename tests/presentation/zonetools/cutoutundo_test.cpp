@@ -298,21 +298,33 @@ TEST(CutoutUndo, InputThatComesWhileAToolRunsIsHonouredInOrderWhenItEnds) {
     using Input = std::function<void(CutoutSession&)>;
     const std::vector<std::pair<const char*, std::vector<Input>>> cases = {
         {"erase fill, Annuler",
-         {[](CutoutSession& s) { s.switchKeepErase(); }, [&](CutoutSession& s) { click(s, {20, 20}); },
+         {[](CutoutSession& s) { s.switchKeepErase(); },
+          [&](CutoutSession& s) {
+              click(s, {20, 20});
+          },
           [](CutoutSession& s) { s.undo(); }}},
         {"keep fill, Annuler, another keep fill",
-         {[&](CutoutSession& s) { click(s, {20, 20}); }, [](CutoutSession& s) { s.undo(); },
-          [&](CutoutSession& s) { click(s, {300, 200}); }}},
+         {[&](CutoutSession& s) {
+              click(s, {20, 20});
+          },
+          [](CutoutSession& s) { s.undo(); },
+          [&](CutoutSession& s) {
+              click(s, {300, 200});
+          }}},
         {"outline, erase mode, fill, Annuler twice",
          {[](CutoutSession& s) { s.polygonCutout(); }, [](CutoutSession& s) { s.switchKeepErase(); },
-          [&](CutoutSession& s) { click(s, {200, 150}); }, [](CutoutSession& s) { s.undo(); },
-          [](CutoutSession& s) { s.undo(); }}},
+          [&](CutoutSession& s) {
+              click(s, {200, 150});
+          },
+          [](CutoutSession& s) { s.undo(); }, [](CutoutSession& s) { s.undo(); }}},
         {"colour cut-out, tolerance, Annuler, fill",
          {[](CutoutSession& s) { s.setContiguous(false); },
           [](CutoutSession& s) { s.colourChosen(s.working().pixel(100, 100)); },
           [](CutoutSession& s) { s.go(); }, [](CutoutSession& s) { s.setSliderPercent(40); },
           [](CutoutSession& s) { s.undo(); }, [](CutoutSession& s) { s.setContiguous(true); },
-          [&](CutoutSession& s) { click(s, {100, 100}); }}},
+          [&](CutoutSession& s) {
+              click(s, {100, 100});
+          }}},
     };
     for (const auto& [name, inputs] : cases) {
         SCOPED_TRACE(name);
