@@ -1,6 +1,5 @@
 // Vellumo: authoring tool that turns pictures into interactive web pages.
 #include "modulewiring.h"
-#include "shell/freedmemory.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
 #include "shell/ui/A_Main.h"
@@ -10,7 +9,6 @@
 using namespace vellumo;
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     // A second start ends here, silently, before any window exists.
     shell::SingleInstance instance;
     if (!instance.acquire()) return 0;

@@ -1,6 +1,5 @@
 // Mutaflux: works off the media conversion wait list of Vellumo.
 #include "media/ui/frmConvert.h"
-#include "shell/freedmemory.h"
 #include "shell/frenchlanguage.h"
 #include "shell/ui/messageboxes.h"
 #include "shell/ui/plaintext.h"
@@ -9,7 +8,6 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    vellumo::shell::ReuseFreedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mutaflux"));
     QApplication::setWindowIcon(vellumo::shell::ProgramIcon());

@@ -23,7 +23,6 @@
 #include "presentation/editor/ui/CT_Main.h"
 #include "presentation/project/pageparameters.h"
 #include "shell/appstate.h"
-#include "shell/freedmemory.h"
 #include "shell/frenchlanguage.h"
 #include "shell/messages.h"
 #include "shell/startup.h"
@@ -303,7 +302,6 @@ void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author, 
 } // namespace
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     vellumo::testing::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     QApplication::setApplicationName(shell::kProgramTitle);

@@ -11,7 +11,6 @@
 #include "media/converterengine.h"
 #include "media/waitlist.h"
 #include "privatefolders.h"
-#include "shell/freedmemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -172,7 +171,6 @@ BENCHMARK_CAPTURE(QueueAgainstByHand, mp4_to_webm_ogv_20s, &clip<20>)
     ->Iterations(9);
 
 int main(int argc, char** argv) {
-    vellumo::shell::ReuseFreedMemory();
     const vellumo::testing::PrivateFolders folders;
     QCoreApplication app(argc, argv);
     clip<30>(); // made before any timing starts

@@ -5,7 +5,6 @@
 
 #include "privatefolders.h"
 #include "shell/encoderlibrary.h"
-#include "shell/freedmemory.h"
 #include "shell/paths.h"
 
 #include <QDir>
@@ -101,7 +100,6 @@ private:
 // The benchmarks' main: settings and caches of their own, the pictures need
 // a GUI application, the PNG encode the encoder library of binFolder.
 inline int RunPageBenchmarks(int argc, char** argv, const QString& binFolder) {
-    vellumo::shell::ReuseFreedMemory();
     const PrivateFolders folders;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -8,7 +8,6 @@
 #include "presentation/project/workimage.h"
 #include "privatefolders.h"
 #include "shell/encoderlibrary.h"
-#include "shell/freedmemory.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -159,7 +158,6 @@ BENCHMARK(BM_ReadAndBmpWrite)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     const vellumo::testing::PrivateFolders folders;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,17 +1,23 @@
 // Opening a project of 51 traced zones on a 4000x3000 JPEG photo from the
 // command line: the opening alone in the presentation window, and the whole
 // start from the launcher's loading to the window shown after the splash.
-// Goal: the window shows at most 1 s after the splash's five seconds. Its own
-// main starts the offscreen application and keeps the settings in a folder
-// of its own.
+// Goal: the window shows at most 1 s after the splash's five seconds. And
+// the memory the program holds once a project or the cut-out editor closes,
+// each in a start of its own: after an 8000x6000 project then the 4000x3000
+// one, and after the editor on the latter closes, within 20 MB of a fresh
+// start with the 4000x3000 project. Its own main starts the offscreen
+// application and keeps the settings in a folder of its own.
 
 #include "largepresentation.h"
 #include "privatefolders.h"
 
+#include "presentation/editor/presentationeditor.h"
 #include "presentation/editor/ui/CT_Main.h"
+#include "presentation/zonetools/ui/CT_Detourage.h"
+#include "residentmemory.h"
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
-#include "shell/freedmemory.h"
+#include "shell/messages.h"
 #include "shell/startup.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/modulewindows.h"
@@ -19,8 +25,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +40,12 @@ QString& projectFile() {
     static QString path;
     return path;
 }
+// The same project on an 8000x6000 photo, written when the memory is measured.
+QString& largerProjectFile() {
+    static QString path;
+    return path;
+}
+constexpr const char* kMemoryRun = "VELLUMO_MEMORY_RUN";
 
 void freshStart() {
     shell::DestroyModuleWindows();
@@ -57,7 +71,8 @@ void BM_OpenLargeProject_InTheWindow(benchmark::State& state) {
         state.counters["opening_s"] = opened;
     }
     state.counters["zones"] = static_cast<double>(presentation::currentPresentation().Zones.size());
-    state.SetLabel("runs within the splash's 5 s");
+    state.counters["goal_s"] = 5.0;
+    state.SetLabel("goal: opened within the splash's 5 s");
     freshStart();
 }
 BENCHMARK(BM_OpenLargeProject_InTheWindow)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -95,10 +110,92 @@ void BM_StartToWindow_LargeProject(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToWindow_LargeProject)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// One start of the program for the memory: the project given opened in the
+// presentation window, then what the run names; prints the resident bytes.
+int MemoryRun(const QString& run) {
+    QWidget* window = nullptr;
+    const auto open = [&](const QString& path) {
+        shell::appState().StartupProjectPath = path;
+        if (!window) {
+            window = shell::ModuleWindow(shell::PresentationModule);
+            window->show();
+            QTest::qWaitForWindowExposed(window);
+        } else {
+            static_cast<presentation::CT_Main*>(window)->editor().loadProject();
+        }
+        QTest::qWait(200);
+    };
+    if (run == QLatin1String("switch")) open(largerProjectFile());
+    open(projectFile());
+    if (run == QLatin1String("editor")) {
+        shell::ScriptedMessages script;
+        shell::ScopedMessageService use(&script);
+        // The author keeps a region, cuts a colour and along the outline,
+        // takes one back and leaves without saving.
+        QTimer::singleShot(0, [&] {
+            auto* editor =
+                qobject_cast<presentation::zonetools::CT_Detourage*>(QApplication::activeModalWidget());
+            if (!editor) return;
+            auto& s = editor->session();
+            s.press(Qt::LeftButton, QPointF(2000, 200));
+            s.release(Qt::LeftButton, QPointF(2000, 200));
+            s.setContiguous(false);
+            s.colourChosen(qRgb(120, 140, 160));
+            s.go();
+            s.polygonCutout();
+            s.undo();
+            s.waitForTool();
+            script.answers = {shell::AnswerYes};
+            editor->close();
+        });
+        auto* main = static_cast<presentation::CT_Main*>(window);
+        presentation::zonetools::EditZonePicture(main->editor().project(), 0, window,
+                                                 main->editor().workImage(), false);
+        QTest::qWait(200);
+    }
+    std::printf("resident %lld\n", static_cast<long long>(testing::ResidentBytes("VmRSS:")));
+    return 0;
+}
+
+double ResidentAfter(const char* run) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kMemoryRun), QLatin1String(run));
+    env.insert(QStringLiteral("VELLUMO_PROJECT"), projectFile());
+    env.insert(QStringLiteral("VELLUMO_LARGER_PROJECT"), largerProjectFile());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(300000)) return -1;
+    const QByteArray out = child.readAllStandardOutput();
+    const qsizetype at = out.lastIndexOf("resident ");
+    return at < 0 ? -1 : out.mid(at + 9).trimmed().toDouble() / (1 << 20);
+}
+
+// Each figure in a start of its own, beside a fresh start with the
+// 4000x3000 project.
+void BM_MemoryOnceClosed(benchmark::State& state) {
+    if (largerProjectFile().isEmpty()) {
+        state.SkipWithError("the 8000x6000 project could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        const double fresh = ResidentAfter("fresh"), larger = ResidentAfter("switch"),
+                     editor = ResidentAfter("editor");
+        if (fresh < 0 || larger < 0 || editor < 0) state.SkipWithError("a start did not tell its memory");
+        state.counters["fresh_MB"] = fresh;
+        state.counters["after_8000x6000_MB"] = larger;
+        state.counters["after_editor_MB"] = editor;
+        state.counters["over_fresh_after_8000x6000_MB"] = larger - fresh;
+        state.counters["over_fresh_after_editor_MB"] = editor - fresh;
+        state.counters["goal_over_fresh_MB"] = 20;
+    }
+    state.SetLabel("goal: within 20 MB of a fresh start with the 4000x3000 project");
+}
+BENCHMARK(BM_MemoryOnceClosed)->Iterations(1)->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const testing::PrivateFolders folders;
     QApplication app(argc, argv);
@@ -107,8 +204,14 @@ int main(int argc, char** argv) {
     const QString bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
     shell::InitializeEncoderLibrary(bin);
     shell::SetModuleWindowFactory(shell::PresentationModule, [] { return new presentation::CT_Main(); });
-    QTemporaryDir work;
+    if (const QString run = qEnvironmentVariable(kMemoryRun); !run.isEmpty()) {
+        projectFile() = qEnvironmentVariable("VELLUMO_PROJECT");
+        largerProjectFile() = qEnvironmentVariable("VELLUMO_LARGER_PROJECT");
+        return MemoryRun(run);
+    }
+    QTemporaryDir work, larger;
     projectFile() = testing::WriteLargePresentation(work.path(), bin);
+    largerProjectFile() = testing::WriteLargePresentation(larger.path(), bin, 2);
     if (projectFile().isEmpty()) {
         std::fprintf(stderr, "the large project could not be written in %s\n", qPrintable(work.path()));
         return 1;

@@ -13,7 +13,6 @@
 #include "exercise/project/exerciseservices.h"
 #include "shell/appstate.h"
 #include "shell/filegate.h"
-#include "shell/freedmemory.h"
 #include "shell/messages.h"
 #include "shell/trustrecords.h"
 
@@ -179,7 +178,6 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     const testing::PrivateFolders folders;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -62,11 +62,13 @@ inline QString TracedOutline(int z, int vertices) {
 // Writes the project "grand.vpb" into folder (the photo beside it, the
 // working folder's img with the work image and the zone pictures) and
 // returns the project file's path; "" when something could not be written.
-inline QString WriteLargePresentation(const QString& folder, const QString& programFolder = {}) {
+// scale 2 makes the photo 8000 x 6000, the zones staying as they are.
+inline QString WriteLargePresentation(const QString& folder, const QString& programFolder = {},
+                                      int scale = 1) {
     using namespace vellumo::presentation;
     const QString img = folder + QStringLiteral("/img");
     if (!QDir().mkpath(img)) return {};
-    const QImage photo = LargePhoto();
+    const QImage photo = scale == 1 ? LargePhoto() : LargePhoto().scaled(4000 * scale, 3000 * scale);
     const QString photoPath = folder + QStringLiteral("/photo.jpg");
     if (!photo.save(photoPath, "JPG", 90)) return {};
 

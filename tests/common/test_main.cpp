@@ -4,7 +4,6 @@
 // VELLUMO_TEST_WINDOW_MANAGER, the tests run instead on an X display of
 // their own with a window manager, to look at windows as a user sees them.
 #include "privatefolders.h"
-#include "shell/freedmemory.h"
 #include "shell/ui/plaintext.h"
 
 #include <QApplication>
@@ -19,7 +18,6 @@
 #endif
 
 int main(int argc, char** argv) {
-    vellumo::shell::ReuseFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const vellumo::testing::PrivateFolders folders;
 #ifdef VELLUMO_TEST_WINDOW_MANAGER

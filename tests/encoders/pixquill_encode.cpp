@@ -3,7 +3,6 @@
 // the way Vellumo loads it, in the format of OUTPUT's extension. Exits 0 on
 // success, 1 with a one-line message on standard error otherwise.
 #include "shell/encoderlibrary.h"
-#include "shell/freedmemory.h"
 
 #include <QCoreApplication>
 #include <QImageReader>
@@ -11,7 +10,6 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    vellumo::shell::ReuseFreedMemory();
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 3) {

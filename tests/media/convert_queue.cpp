@@ -14,7 +14,6 @@
 #include "media/converterengine.h"
 #include "media/presence.h"
 #include "media/waitlist.h"
-#include "shell/freedmemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,7 +62,6 @@ int run(ConversionWaitList& list) {
 } // namespace
 
 int main(int argc, char** argv) {
-    vellumo::shell::ReuseFreedMemory();
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     QTextStream out(stdout);

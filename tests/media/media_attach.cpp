@@ -7,7 +7,6 @@
 
 #include "media/mediaattach.h"
 #include "presentation/project/ct_declarations.h"
-#include "shell/freedmemory.h"
 #include "shell/messages.h"
 
 #include <QGuiApplication>
@@ -39,7 +38,6 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);

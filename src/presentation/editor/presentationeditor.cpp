@@ -8,6 +8,7 @@
 #include "presentation/project/workimage.h"
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
+#include "shell/freedmemory.h"
 #include "shell/messages.h"
 #include "shell/offthread.h"
 #include "shell/paths.h"
@@ -64,6 +65,7 @@ void PresentationEditor::installBuiltInCommands() {
 
 void PresentationEditor::reopenProject() {
     if (OpenProject(m_project, m_io)) emit fitRequested();
+    shell::GiveBackFreedMemory();
 }
 
 shell::RestoreModule PresentationEditor::restoreModule() {
@@ -566,6 +568,8 @@ bool PresentationEditor::loadProject() {
     if (!askToSaveChanges()) return false;
     const bool opened = OpenProject(m_project, m_io);
     if (opened) emit fitRequested();
+    // What the project before held is free now.
+    shell::GiveBackFreedMemory();
     return opened;
 }
 
@@ -601,6 +605,7 @@ void PresentationEditor::reinitialise() {
     clearSelection();
     if (ask(QStringLiteral("Souhaitez-vous tout effacer et reprendre à zéro ?")) != shell::AnswerYes) return;
     CT_Declarations::ResetProject(m_project);
+    shell::GiveBackFreedMemory();
     shell::ShowMessage(QStringLiteral("Le projet a été réinitialisé avec les valeurs par défaut."),
                        shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, frame());
 }

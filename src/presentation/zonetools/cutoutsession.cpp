@@ -8,10 +8,10 @@
 
 #include <QDir>
 
+#include <pthread.h>
+
 #include <cmath>
-#include <ctime>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 namespace vellumo::presentation::zonetools {
@@ -86,32 +86,34 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
 CutoutSession::~CutoutSession() {
     m_closing = true;
     m_cancel = true;
-    if (m_worker.valid()) m_worker.wait();
+    if (m_worker.joinable()) m_worker.join();
 }
 
 // ---- modes and tolerance ----
 
 void CutoutSession::switchKeepErase() {
-    if (m_eraser || m_running) return;
+    if (later([this] { switchKeepErase(); })) return;
+    if (m_eraser) return;
     m_keep = !m_keep;
     showCutoutMode();
     emit stateChanged();
 }
 
 void CutoutSession::setContiguous(bool on) {
-    if (m_running) return;
+    if (later([this, on] { setContiguous(on); })) return;
     m_contiguous = on;
     showCutoutMode();
     emit stateChanged();
 }
 
 void CutoutSession::setEraserMode(bool on) {
-    if (m_running) return;
+    if (later([this, on] { setEraserMode(on); })) return;
     m_eraser = on;
     emit stateChanged();
 }
 
 void CutoutSession::setTransparencyActive(bool on) {
+    if (later([this, on] { setTransparencyActive(on); })) return;
     m_transparency = on;
     emit stateChanged();
 }
@@ -121,12 +123,14 @@ int CutoutSession::tolerance() const {
 }
 
 void CutoutSession::setSliderPercent(int percent) {
+    if (later([this, percent] { setSliderPercent(percent); })) return;
     m_sliderPercent = std::clamp(percent, 0, 100);
     setToleranceText(QString::number(SliderToTolerance(m_sliderPercent)));
     emit stateChanged();
 }
 
 void CutoutSession::setToleranceText(const QString& text) {
+    if (later([this, text] { setToleranceText(text); })) return;
     if (const int t = ToleranceFromText(text); t != 0) cutoutShared().CutOutTolerance = t;
 }
 
@@ -199,16 +203,14 @@ CutoutCursor CutoutSession::cursor() const {
 
 CutoutCommands CutoutSession::commands() const {
     CutoutCommands c;
-    const bool idle = !m_running;
+    // What comes while a tool runs waits for its end: the commands keep
+    // their states, so that none is refused meanwhile.
     c.undo = m_undoEnabled || m_running; // a running tool's step may be taken back
     c.stop = m_running;
-    c.goButton = !m_contiguous && !m_eraser && idle;
-    c.go = idle;
-    c.polygon = m_polygonAllowed && idle;
-    c.contiguousBox = !m_eraser && idle;
-    c.tolerance = !m_eraser && idle;
-    c.colour = idle;
-    c.editing = idle;
+    c.goButton = !m_contiguous && !m_eraser;
+    c.polygon = m_polygonAllowed;
+    c.contiguousBox = !m_eraser;
+    c.tolerance = !m_eraser;
     return c;
 }
 
@@ -219,7 +221,8 @@ QRgb CutoutSession::chosenColour() const {
 }
 
 void CutoutSession::colourChosen(std::optional<QRgb> colour) {
-    if (!colour || m_running) return;
+    if (later([this, colour] { colourChosen(colour); })) return;
+    if (!colour) return;
     pickColour(*colour);
 }
 
@@ -325,7 +328,7 @@ void CutoutSession::stamp(QPointF pos) {
 }
 
 void CutoutSession::press(Qt::MouseButton button, QPointF pos) {
-    if (m_running) return;
+    if (later([this, button, pos] { press(button, pos); })) return;
     const QPoint pixel = Nearest(pos);
     m_cursor = pixel;
     if (m_eraser) {
@@ -347,7 +350,7 @@ void CutoutSession::press(Qt::MouseButton button, QPointF pos) {
 }
 
 void CutoutSession::move(QPointF pos, Qt::MouseButtons held) {
-    if (m_running) return;
+    if (later([this, pos, held] { move(pos, held); })) return;
     m_cursor = Nearest(pos);
     const bool down = held & (Qt::LeftButton | Qt::RightButton);
     if (m_eraser) {
@@ -360,7 +363,7 @@ void CutoutSession::move(QPointF pos, Qt::MouseButtons held) {
 }
 
 void CutoutSession::release(Qt::MouseButton button, QPointF pos) {
-    if (m_running) return;
+    if (later([this, button, pos] { release(button, pos); })) return;
     m_eraserCursorVisible = false;
     // The stroke, or the right button in any mode, makes what the author
     // sees the working picture; the change goes into the newest level.
@@ -423,6 +426,7 @@ void CutoutSession::keepFill(QPoint seed) {
 }
 
 void CutoutSession::moveVirtualCursor(int dx, int dy) {
+    if (later([this, dx, dy] { moveVirtualCursor(dx, dy); })) return;
     const QRect area(QPoint(0, 0), m_size);
     if (area.isEmpty()) return;
     m_cursor = QPoint(std::clamp(m_cursor.x() + dx, area.left(), area.right()),
@@ -431,6 +435,7 @@ void CutoutSession::moveVirtualCursor(int dx, int dy) {
 }
 
 void CutoutSession::clickAtVirtualCursor() {
+    if (later([this] { clickAtVirtualCursor(); })) return;
     const QPoint at = m_cursor;
     press(Qt::LeftButton, at);
     release(Qt::LeftButton, at);
@@ -439,7 +444,8 @@ void CutoutSession::clickAtVirtualCursor() {
 // ---- commands ----
 
 bool CutoutSession::save() {
-    if (m_running) return false;
+    // Saved once the tool has ended; false till then.
+    if (later([this] { save(); })) return false;
     if (m_transparency) reshapeAll();
     emit displayChanged(QRect());
     const QString name = m_paths ? m_paths->fileName() : QString();
@@ -470,7 +476,7 @@ bool CutoutSession::save() {
 // The original comes back with no level of its own: the newest level takes
 // the change, so that Annuler still gives back the picture before its step.
 void CutoutSession::reinitialise() {
-    if (m_running) return;
+    if (later([this] { reinitialise(); })) return;
     CutoutLevel* level = m_undo.newest();
     if (!m_pictures.display.isNull()) {
         if (level) {
@@ -501,7 +507,8 @@ void CutoutSession::reinitialise() {
 }
 
 bool CutoutSession::loadPicture(const QString& path) {
-    if (m_running) return false;
+    // Loaded once the tool has ended; false till then.
+    if (later([this, path] { loadPicture(path); })) return false;
     const auto loaded = LoadPictureForSurface(path, m_size);
     if (!loaded) return false;
     // The loaded picture becomes the working picture too, so that the tools
@@ -525,7 +532,8 @@ bool CutoutSession::takeBack(CutoutLevel& level) {
     // The preview takes its shape from each span given back while its bytes
     // are at hand, when the picture shown stays the same picture.
     const bool shapes = m_transparency && !m_shapeStale && level.changedBytesOnly();
-    const CutoutPictures::Part shown = m_pictures.display.isNull() ? CutoutPictures::Working : CutoutPictures::Display;
+    const CutoutPictures::Part shown =
+        m_pictures.display.isNull() ? CutoutPictures::Working : CutoutPictures::Display;
     const auto gaveBack = [&](CutoutPictures::Part part, int y, int x1, int x2, const uchar* bits) {
         if (part != shown) return;
         if (bits)
@@ -540,10 +548,7 @@ bool CutoutSession::takeBack(CutoutLevel& level) {
 void CutoutSession::undo() {
     // Annuler pressed while a tool runs takes that tool's step back as soon
     // as it ends, without waiting for it here.
-    if (m_running) {
-        m_undoWhenDone = true;
-        return;
-    }
+    if (later([this] { undo(); }, true)) return;
     if (m_stroking || m_undo.levels() == 0) return;
     CutoutLevel level = m_undo.pop();
     const QRect area = level.area();
@@ -555,13 +560,18 @@ void CutoutSession::undo() {
 }
 
 void CutoutSession::stop() {
-    if (m_running) m_cancel = true;
+    // Stop acts at once. A stopped tool is taken back already: an Annuler
+    // that came before asked for no more.
+    if (m_running) {
+        m_cancel = true;
+        std::erase_if(m_waiting, [](const WaitingInput& input) { return input.undo; });
+    }
     m_progress = 0;
     emit stateChanged();
 }
 
 void CutoutSession::go() {
-    if (m_running) return;
+    if (later([this] { go(); })) return;
     if (m_colourPickState < 2) {
         shell::ShowMessage(QStringLiteral("Vous devez choisir une couleur."), shell::ButtonsOk,
                            shell::IconExclamation, shell::kProgramTitle, m_frame);
@@ -585,7 +595,8 @@ void CutoutSession::go() {
 }
 
 void CutoutSession::polygonCutout() {
-    if (m_running || !m_polygonAllowed) return;
+    if (later([this] { polygonCutout(); })) return;
+    if (!m_polygonAllowed) return;
     m_undo.makeRoom();
     // The cut starts from the reference picture: the kept regions go.
     CutoutLevel level;
@@ -644,9 +655,11 @@ bool CutoutSession::leave() {
             return false;
         if (!exists) m_creationCancelled = true;
     }
-    // A tool still running is stopped and waited for before the window goes.
+    // A tool still running is stopped and waited for before the window
+    // goes, and what waited for it is dropped.
     m_closing = true;
     m_cancel = true;
+    m_waiting.clear();
     waitForTool();
     return true;
 }
@@ -681,17 +694,12 @@ void CutoutSession::runTool(CutoutLevel level, Job job, bool shapesPreview) {
     // A run already finished by waitForTool must not finish a later one.
     const quint64 id = ++m_runId;
     ToolRun* run = m_run.get();
-    auto ended = std::make_shared<std::promise<void>>();
-    m_worker = ended->get_future();
-    m_workerThread.start([this, run, job = std::move(job), progress, id, hold = std::exchange(m_hold, {}),
-                          ended]() mutable {
-        if (hold.valid()) hold.wait();
-        timespec start{}, end{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    m_worker = std::thread([this, run, job = std::move(job), progress, id]() mutable {
+#ifdef __linux__
+        pthread_setname_np(pthread_self(), "Cut-out tool");
+#endif
         run->done = job(run->pictures, run->level,
                         CutoutRun{&m_cancel, progress, run->shapes ? &run->shape : nullptr});
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-        m_toolSeconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
         // What the job holds (pictures shared with the session) goes before
         // the session hears the run ended.
         job = {};
@@ -701,31 +709,38 @@ void CutoutSession::runTool(CutoutLevel level, Job job, bool shapesPreview) {
                 if (id == m_runId) toolFinished();
             },
             Qt::QueuedConnection);
-        ended->set_value();
     });
     emit stateChanged();
 }
 
 void CutoutSession::waitForTool() {
-    toolFinished();
+    while (m_running)
+        toolFinished();
 }
 
-std::function<void()> CutoutSession::holdToolThread() {
-    auto held = std::make_shared<std::promise<void>>();
-    auto once = std::make_shared<std::once_flag>();
-    m_hold = held->get_future().share();
-    return [held, once] { std::call_once(*once, [&] { held->set_value(); }); };
+bool CutoutSession::later(std::function<void()> act, bool isUndo) {
+    if (!m_running) return false;
+    m_waiting.push_back({std::move(act), isUndo});
+    return true;
+}
+
+// In order, until one of them starts a tool: the rest wait for that one.
+void CutoutSession::honourWaitingInput() {
+    while (!m_running && !m_waiting.empty()) {
+        WaitingInput input = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        input.act();
+    }
 }
 
 void CutoutSession::toolFinished() {
-    if (!m_worker.valid()) return;
-    m_worker.get();
+    if (!m_worker.joinable()) return;
+    m_worker.join();
+    ++m_runId;
     std::unique_ptr<ToolRun> run = std::move(m_run);
     m_pictures = std::move(run->pictures);
     if (run->shapes) std::swap(m_shape, run->shape);
     m_running = false;
-    // A stopped tool is taken back already: an Annuler meanwhile asked for no more.
-    if (!run->done) m_undoWhenDone = false;
     if (!run->done) {
         // A stopped tool is taken back as an undo would: its level holds
         // what it wrote, and the rows it shaped take their shape back.
@@ -734,17 +749,20 @@ void CutoutSession::toolFinished() {
         } else {
             run->level.undo(m_pictures);
         }
-        if (!m_closing) interruptCutout();
+        if (m_closing) return;
+        interruptCutout();
+        honourWaitingInput();
         return;
     }
     if (m_closing) return;
     const QRect area = run->level.area();
     m_undo.push(std::move(run->level));
     m_undoEnabled = true;
-    if (std::exchange(m_undoWhenDone, false)) return undo();
-    pictureChanged(area, run->shapes);
+    // An Annuler that came meanwhile takes the step back before it is shown.
+    if (m_waiting.empty() || !m_waiting.front().undo) pictureChanged(area, run->shapes);
     m_progress = 1000;
     emit stateChanged();
+    honourWaitingInput();
 }
 
 void CutoutSession::interruptCutout() {

@@ -21,10 +21,11 @@
 #include <QRegion>
 
 #include <atomic>
+#include <deque>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace vellumo::presentation::zonetools {
 
@@ -153,17 +154,14 @@ public:
     // tool and waits for it when it does.
     bool leave();
 
-    // Running tool.
+    // Running tool. Input that comes while a tool runs (pointer, keys,
+    // commands; all but Stop) waits, in order, and is honoured when the
+    // tool ends, as if it had come then.
     bool running() const { return m_running; }
     int progress() const { return m_progress; } // 0..1000
-    void waitForTool();                         // tests and closing
-    // Processor time the last tool took on its worker (measurements).
-    double toolSeconds() const { return m_toolSeconds; }
-    // The next tool waits, once started, until the function returned is
-    // called: a test can then stop it before it has done anything, on a
-    // machine however fast or busy. Called before the session goes (its
-    // end waits for the tool); once is enough.
-    std::function<void()> holdToolThread();
+    // Waits for the running tool and for the tools the input that waited
+    // for it starts in turn (closing: only for the running one).
+    void waitForTool();
 
     CutoutCommands commands() const;
     int undoLevels() const { return m_undo.levels(); }
@@ -209,6 +207,9 @@ private:
     void runTool(CutoutLevel level, Job job, bool shapesPreview = false);
     void toolFinished();
     void interruptCutout();
+    // While a tool runs, keeps act for its end and returns true.
+    bool later(std::function<void()> act, bool isUndo = false);
+    void honourWaitingInput();
 
     std::optional<ZonePicturePaths> m_paths;
     QString m_pictureFile;
@@ -247,14 +248,14 @@ private:
     std::atomic<int> m_workerProgress{0};
     struct ToolRun;
     std::unique_ptr<ToolRun> m_run;
-    // The tool's worker, kept while the editor is open, and the run on it
-    // until toolFinished takes it.
-    KeptThreads m_workerThread{1, "Cut-out tool"};
-    std::future<void> m_worker;
+    // The tool's worker and the run on it until toolFinished takes it.
+    std::thread m_worker;
     quint64 m_runId = 0;
-    std::shared_future<void> m_hold;
-    double m_toolSeconds = 0;
-    bool m_undoWhenDone = false; // Annuler came while the tool ran
+    struct WaitingInput {
+        std::function<void()> act;
+        bool undo = false;
+    };
+    std::deque<WaitingInput> m_waiting; // came while the tool ran, oldest first
     bool m_closing = false;
 };
 

@@ -14,7 +14,6 @@
 #include "pagedriver.h"
 
 #include "exercise/project/dd_declarations.h"
-#include "shell/freedmemory.h"
 #include "shell/scrambler.h"
 
 #include <QGuiApplication>
@@ -24,7 +23,6 @@
 using namespace vellumo;
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     testing::UseOffscreenUnlessSet();
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

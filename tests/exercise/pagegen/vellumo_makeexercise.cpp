@@ -15,12 +15,10 @@
 #include "exercise/project/exerciseservices.h"
 
 #include "pagedriver.h"
-#include "shell/freedmemory.h"
 
 using namespace vellumo;
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     testing::UseOffscreenUnlessSet();
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

@@ -14,7 +14,6 @@
 #include "exercise/placement/ui/DD_ObjFixeText.h"
 #include "exercise/placement/ui/placementcanvas.h"
 #include "exercise/project/dd_declarations.h"
-#include "shell/freedmemory.h"
 #include "shell/messages.h"
 #include "shell/scrambler.h"
 
@@ -29,7 +28,6 @@
 using namespace vellumo;
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);

@@ -14,7 +14,6 @@
 #include "exercise/project/exerciseservices.h"
 
 #include "projectfiletool.h"
-#include "shell/freedmemory.h"
 #include "shell/messages.h"
 #include "shell/scrambler.h"
 
@@ -23,7 +22,6 @@
 using namespace vellumo;
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     QCoreApplication app(argc, argv);
     exercise::ExerciseServices services = exercise::exerciseServices();
     // A look into a file must not write into the working folder it names.

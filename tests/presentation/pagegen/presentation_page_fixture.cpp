@@ -14,7 +14,6 @@
 
 #include "pagedriver.h"
 #include "pagefixtures.h"
-#include "shell/freedmemory.h"
 #include "sounds.h"
 #include "testutil.h"
 
@@ -141,7 +140,6 @@ int writeWorkingFolder(PresentationProject& project, const QString& fixture, con
 } // namespace
 
 int main(int argc, char** argv) {
-    vellumo::shell::ReuseFreedMemory();
     vellumo::testing::UseOffscreenUnlessSet();
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();

@@ -5,7 +5,6 @@
 
 #include "platform/ansi.h"
 #include "presentation/pagegen/rtf2html.h"
-#include "shell/freedmemory.h"
 
 #include <QFile>
 #include <QString>
@@ -13,7 +12,6 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    vellumo::shell::ReuseFreedMemory();
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: rtf2html FILE [OPTIONS]\n");
         return 2;

@@ -15,7 +15,6 @@
 #include "presentation/project/ct_declarations.h"
 
 #include "shell/filegate.h"
-#include "shell/freedmemory.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
 
@@ -26,7 +25,6 @@
 using namespace vellumo;
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     testing::UseOffscreenUnlessSet();
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

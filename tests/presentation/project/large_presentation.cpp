@@ -10,12 +10,10 @@
 
 #include "largepresentation.h"
 #include "pagedriver.h"
-#include "shell/freedmemory.h"
 
 using namespace vellumo;
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     testing::UseOffscreenUnlessSet();
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);

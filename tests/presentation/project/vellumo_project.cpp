@@ -13,7 +13,6 @@
 #include "presentation/project/ct_declarations.h"
 
 #include "projectfiletool.h"
-#include "shell/freedmemory.h"
 #include "shell/messages.h"
 #include "shell/scrambler.h"
 
@@ -22,7 +21,6 @@
 using namespace vellumo;
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     QCoreApplication app(argc, argv);
     presentation::PresentationProject project;
     const testing::ProjectRoundtrip roundtrip{

@@ -283,14 +283,11 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
             }
             if (measure && floors == Floors::Used) floorMs = floorOf(shown, Memory::Used);
             const QImage before = measure && floors == Floors::New ? shown.copy() : QImage();
-            double toolCpuMs = 0;
             const long faultsBefore = vellumo::testing::ProcessPageFaults();
             const double processBefore = vellumo::testing::ProcessSeconds();
             const CallTime t = Timed([&] {
-                const double toolBefore = s.toolSeconds();
                 act();
                 s.waitForTool();
-                if (s.toolSeconds() != toolBefore) toolCpuMs = s.toolSeconds() * 1e3;
             });
             // Every thread of the step: the window's, the tool's worker and
             // the bands it hands out (nothing else runs meanwhile).
@@ -301,8 +298,8 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
             const CallTime both{t.ms, processMs};
             if (qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
                 std::printf(
-                    "step %d %s: clock %.1f main cpu %.1f tool cpu %.1f all cpu %.1f faults %ld floor %.1f\n",
-                    i, name.c_str(), t.ms, t.cpuMs, toolCpuMs, processMs, faults, floorMs);
+                    "step %d %s: clock %.1f main cpu %.1f all cpu %.1f faults %ld floor %.1f\n", i,
+                    name.c_str(), t.ms, t.cpuMs, processMs, faults, floorMs);
             const double ratio = t.ms / floorMs;
             if (i == 0) f.firstVsFloor = ratio;
             if (ratio > f.worstVsFloor) {

@@ -6,7 +6,6 @@
 
 #include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutouttools.h"
-#include "shell/freedmemory.h"
 #include "shell/pictures.h"
 
 #include <QCoreApplication>
@@ -43,7 +42,6 @@ bool mode(const QString& text, bool& keep) {
 } // namespace
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 4) return usage();

@@ -1,6 +1,7 @@
 // The cut-out editor without its window: opening, tolerance, the leave
 // questions, the zone picture files, modes and the keyboard's virtual cursor.
 
+#include "cutoutstop.h"
 #include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutoutsession.h"
 #include "presentation/zonetools/cutouttools.h"
@@ -925,12 +926,11 @@ TEST_F(CutoutSessionTest, AStoppedFillLeavesEverythingAsItWas) {
         // Everything but black: a fill that takes many rounds, stopped
         // before it starts.
         cutoutShared().CutOutTolerance = 256;
-        const auto letGo = s.holdToolThread();
-        s.press(Qt::LeftButton, QPointF(800, 600));
-        s.release(Qt::LeftButton, QPointF(800, 600));
-        s.stop();
-        letGo();
-        s.waitForTool();
+        ASSERT_TRUE(vellumo::testing::StopAtOnce(s, [&] {
+            script.messages.clear();
+            s.press(Qt::LeftButton, QPointF(800, 600));
+            s.release(Qt::LeftButton, QPointF(800, 600));
+        }));
         ASSERT_EQ(script.messages.size(), 1u);
         EXPECT_TRUE(s.display() == shown);
         EXPECT_TRUE(s.working() == working);
@@ -1020,11 +1020,7 @@ TEST_F(CutoutSessionTest, ThePreviewTakesTheShapeOfEachCutout) {
         EXPECT_TRUE(previewFollowsThePicture(s)) << name;
     }
     const QImage cut = s.display().copy();
-    const auto letGo = s.holdToolThread();
-    s.polygonCutout();
-    s.stop();
-    letGo();
-    s.waitForTool();
+    ASSERT_TRUE(vellumo::testing::StopAtOnce(s, [&] { s.polygonCutout(); }));
     EXPECT_TRUE(s.display() == cut);
     EXPECT_TRUE(previewFollowsThePicture(s));
 

@@ -7,6 +7,7 @@
 #include "presentation/zonetools/cutouttools.h"
 #include "shell/messages.h"
 #include "shell/offthread.h"
+#include "cutoutstop.h"
 #include "threadnice.h"
 
 #include <QLocale>
@@ -315,17 +316,16 @@ TEST(CutoutUndo, StopRestoresThePictureBitExact) {
     s.colourChosen(qRgb(10, 10, 10));
     s.setContiguous(false);
     script.messages.clear();
-    // The cut-out waits for the tool thread, so that it is stopped before
-    // it ends however fast or busy the machine.
-    const auto letGo = s.holdToolThread();
     s.go();
     EXPECT_TRUE(s.running());
     EXPECT_TRUE(s.commands().stop);
-    EXPECT_FALSE(s.commands().colour); // the colour and the tolerance cannot change under a run
-    EXPECT_FALSE(s.commands().tolerance);
-    s.stop();
-    letGo();
+    // A change of colour or tolerance meanwhile waits for the run's end.
+    EXPECT_TRUE(s.commands().colour);
+    EXPECT_TRUE(s.commands().tolerance);
     s.waitForTool();
+    s.undo();
+    script.messages.clear();
+    ASSERT_TRUE(vellumo::testing::StopAtOnce(s, [&] { s.go(); }));
     EXPECT_FALSE(s.running());
     EXPECT_EQ(s.display(), big);
     EXPECT_EQ(s.working(), big);
@@ -415,10 +415,9 @@ TEST(CutoutUndo, LeavingDuringARunWaitsForTheToolAndSaysNothingMore) {
     s.reset(); // nothing left running after the window goes
 }
 
-// The threads the editor keeps, the tool's worker and the band threads a
-// large cut-out hands its rows to (one processor has none), stay at the
-// window's priority when background work lowers the picture library's
-// pooled threads.
+// The threads the editor keeps, the band threads a large cut-out hands its
+// rows to (one processor has none), stay at the window's priority when
+// background work lowers the picture library's pooled threads.
 TEST(CutoutThreads, BackgroundWorkLeavesTheKeptThreadsAtTheWindowsPriority) {
     shell::ScriptedMessages script;
     shell::ScopedMessageService use(&script);
@@ -430,10 +429,8 @@ TEST(CutoutThreads, BackgroundWorkLeavesTheKeptThreadsAtTheWindowsPriority) {
 
     const int window = vellumo::testing::NiceOf(vellumo::testing::ThisThread());
     std::thread([] { shell::LowerThreadPriority(); }).join();
-    const QList<int> tool = vellumo::testing::NicesOfThreadsNamed("Cut-out tool");
     const QList<int> bands = vellumo::testing::NicesOfThreadsNamed("Cut-out bands");
-    ASSERT_EQ(tool.size(), 1) << "the tool's worker under its name";
     EXPECT_EQ(bands.isEmpty(), std::thread::hardware_concurrency() < 2) << "the band threads under their name";
-    for (const int nice : tool + bands)
+    for (const int nice : bands)
         EXPECT_EQ(nice, window);
 }

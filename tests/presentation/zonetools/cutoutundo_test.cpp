@@ -280,27 +280,76 @@ TEST(CutoutUndo, EveryStepWritesInPlaceAndItsLevelHoldsWhatItChanged) {
 }
 
 // Ctrl+Z pressed at once after a click, while the fill still runs, takes
-// that fill back as soon as it ends: nothing is lost, nothing is said.
-TEST(CutoutUndo, AnAnnulerWhileAToolRunsTakesItsStepBackWhenItEnds) {
+// that fill back as soon as it ends: nothing is lost, nothing is said. And
+// whatever else comes while a step runs (clicks, modes, commands) is
+// honoured in order when it ends: the same input given step by step, each
+// once the last has ended, leaves the same pictures and levels.
+TEST(CutoutUndo, InputThatComesWhileAToolRunsIsHonouredInOrderWhenItEnds) {
     cutoutShared() = CutoutSharedState();
     shell::ScriptedMessages script;
     shell::ScopedMessageService use(&script);
     CutoutOpening opening;
     opening.reference = vellumo::testing::photoLikePicture(QSize(400, 300), 3);
-    CutoutSession s(opening);
-    if (s.keepMode()) s.switchKeepErase();
-    const QImage before = s.display().copy();
-    const auto letGo = s.holdToolThread();
-    s.press(Qt::LeftButton, QPointF(20, 20));
-    s.release(Qt::LeftButton, QPointF(20, 20));
-    ASSERT_TRUE(s.running());
-    EXPECT_TRUE(s.commands().undo);
-    s.undo();
-    letGo();
-    s.waitForTool();
-    EXPECT_TRUE(s.display() == before);
-    EXPECT_EQ(s.undoLevels(), 0);
-    EXPECT_TRUE(script.messages.empty());
+    opening.outline = QPolygon({QPoint(30, 20), QPoint(380, 40), QPoint(200, 280)});
+    const auto click = [](CutoutSession& s, QPointF at) {
+        s.press(Qt::LeftButton, at);
+        s.release(Qt::LeftButton, at);
+    };
+    using Input = std::function<void(CutoutSession&)>;
+    const std::vector<std::pair<const char*, std::vector<Input>>> cases = {
+        {"erase fill, Annuler",
+         {[](CutoutSession& s) { s.switchKeepErase(); },
+          [&](CutoutSession& s) {
+              click(s, {20, 20});
+          },
+          [](CutoutSession& s) { s.undo(); }}},
+        {"keep fill, Annuler, another keep fill",
+         {[&](CutoutSession& s) {
+              click(s, {20, 20});
+          },
+          [](CutoutSession& s) { s.undo(); },
+          [&](CutoutSession& s) {
+              click(s, {300, 200});
+          }}},
+        {"outline, erase mode, fill, Annuler twice",
+         {[](CutoutSession& s) { s.polygonCutout(); }, [](CutoutSession& s) { s.switchKeepErase(); },
+          [&](CutoutSession& s) {
+              click(s, {200, 150});
+          },
+          [](CutoutSession& s) { s.undo(); }, [](CutoutSession& s) { s.undo(); }}},
+        {"colour cut-out, tolerance, Annuler, fill",
+         {[](CutoutSession& s) { s.setContiguous(false); },
+          [](CutoutSession& s) { s.colourChosen(s.working().pixel(100, 100)); },
+          [](CutoutSession& s) { s.go(); }, [](CutoutSession& s) { s.setSliderPercent(40); },
+          [](CutoutSession& s) { s.undo(); }, [](CutoutSession& s) { s.setContiguous(true); },
+          [&](CutoutSession& s) {
+              click(s, {100, 100});
+          }}},
+    };
+    for (const auto& [name, inputs] : cases) {
+        SCOPED_TRACE(name);
+        cutoutShared() = CutoutSharedState();
+        CutoutSession stepByStep(opening);
+        for (const Input& input : inputs) {
+            input(stepByStep);
+            stepByStep.waitForTool();
+        }
+        cutoutShared() = CutoutSharedState();
+        CutoutSession atOnce(opening);
+        bool ranMeanwhile = false;
+        for (const Input& input : inputs) {
+            ranMeanwhile |= atOnce.running();
+            input(atOnce);
+        }
+        EXPECT_TRUE(ranMeanwhile) << "every input came before the first step ended";
+        atOnce.waitForTool();
+        EXPECT_TRUE(atOnce.display() == stepByStep.display());
+        EXPECT_TRUE(atOnce.working() == stepByStep.working());
+        EXPECT_EQ(atOnce.undoLevels(), stepByStep.undoLevels());
+        EXPECT_EQ(atOnce.keepMode(), stepByStep.keepMode());
+        EXPECT_EQ(atOnce.tolerance(), stepByStep.tolerance());
+        EXPECT_TRUE(script.messages.empty());
+    }
 }
 
 // On a grainy picture a fill changes pixels here and there in a row: it

@@ -5,7 +5,6 @@
 
 #include "presentation/project/zoneoutline.h"
 #include "presentation/zonetools/tracer.h"
-#include "shell/freedmemory.h"
 #include "shell/pictures.h"
 
 #include <QElapsedTimer>
@@ -16,7 +15,6 @@
 using namespace vellumo::presentation;
 
 int main(int argc, char** argv) {
-    vellumo::shell::ReuseFreedMemory();
     if (argc != 3) {
         std::fprintf(stderr, "usage: trace_contour PICTURE R\n");
         return 2;

@@ -23,7 +23,6 @@
 
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
-#include "shell/freedmemory.h"
 #include "shell/leftovers.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
@@ -77,7 +76,6 @@ bool load(presentation::PresentationProject& project, const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString stopAt = qEnvironmentVariable("VELLUMO_STOP_AT");

@@ -5,6 +5,7 @@
 #include "presentation/zonetools/ui/cutoutsurface.h"
 #include "shell/appstate.h"
 #include "shell/colors.h"
+#include "shell/freedmemory.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
 #include "shell/twips.h"
@@ -498,12 +499,16 @@ CutoutEditorResult EditZonePicture(PresentationProject& project, int zone, QWidg
     }
     opening.outline = ParseOutline(z.Outline);
     opening.cutOutFirst = cutOutFirst;
-    CT_Detourage editor(opening, parent);
-    editor.exec();
-    CutoutSession& session = editor.session();
-    result.saved = session.saved();
-    result.creationCancelled = session.creationCancelled();
-    result.pictureFile = session.pictureFile();
+    {
+        CT_Detourage editor(opening, parent);
+        editor.exec();
+        CutoutSession& session = editor.session();
+        result.saved = session.saved();
+        result.creationCancelled = session.creationCancelled();
+        result.pictureFile = session.pictureFile();
+    }
+    // The editor's pictures and undo levels are free now.
+    shell::GiveBackFreedMemory();
     if (result.saved && project.Zones[zone].Picture != result.pictureFile) {
         // A new name in the zone is a change of the project.
         project.Zones[zone].Picture = result.pictureFile;

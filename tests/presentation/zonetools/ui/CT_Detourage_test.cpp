@@ -73,7 +73,7 @@ TEST_F(CutoutWindowTest, CheckerboardShowsThroughBlackAndScreenshots) {
     // Keep the sun: a keep-mode click on it.
     s.press(Qt::LeftButton, QPointF(320, 70));
     s.release(Qt::LeftButton, QPointF(320, 70));
-    EXPECT_FALSE(editor.mnuAuto->isEnabled()); // the tools wait while one runs
+    EXPECT_TRUE(editor.mnuAuto->isEnabled()); // what comes while a tool runs waits for its end
     // The result arrives through the event loop, as in the running program.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !s.running(); }, 10000));
     EXPECT_TRUE(editor.mnuAuto->isEnabled());

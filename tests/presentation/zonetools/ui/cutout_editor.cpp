@@ -8,7 +8,6 @@
 
 #include "presentation/zonetools/ui/CT_Detourage.h"
 #include "shell/filegate.h"
-#include "shell/freedmemory.h"
 #include "shell/pictures.h"
 #include "shell/ui/messageboxes.h"
 
@@ -45,7 +44,6 @@ protected:
 } // namespace
 
 int main(int argc, char** argv) {
-    vellumo::shell::ReuseFreedMemory();
     QApplication app(argc, argv);
     // The program's own message boxes, as the author meets them.
     vellumo::shell::InstallMessageBoxes();

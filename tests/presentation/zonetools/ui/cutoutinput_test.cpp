@@ -1,0 +1,180 @@
+// The cut-out editor window on a display of its own with a window manager,
+// driven through the X server as an author drives it (xdotool): each step on
+// a 4000x3000 photograph followed at once by Ctrl+Z, which must take it
+// back, the picture coming back bit for bit, however soon the key comes.
+// VELLUMO_CUTOUT_TRIES sets how many times each step is tried (3 here; 50
+// for a run by hand beside a loaded machine).
+#include "noisepicture.h"
+#include "presentation/zonetools/ui/CT_Detourage.h"
+#include "presentation/zonetools/ui/cutoutsurface.h"
+#include "shell/messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+using namespace vellumo;
+using namespace vellumo::presentation::zonetools;
+
+namespace {
+
+// Sends the author's input through the X server and waits until xdotool
+// has given it all.
+bool Xdotool(const QStringList& arguments) {
+    QProcess run;
+    run.start(QStringLiteral("xdotool"), arguments);
+    return run.waitForFinished(30000) && run.exitCode() == 0;
+}
+
+QStringList At(QWidget* widget, QPoint local) {
+    const QPoint p = widget->mapToGlobal(local);
+    return {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())};
+}
+
+QToolButton* ButtonOf(CT_Detourage& editor, QAction* action) {
+    for (QToolButton* b : editor.findChildren<QToolButton*>())
+        if (b->defaultAction() == action) return b;
+    return nullptr;
+}
+
+// What the window heard of the author, for telling where input went.
+class HeardInput : public QObject {
+public:
+    QStringList heard;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (event->spontaneous() && watched->isWidgetType() &&
+            (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::KeyPress ||
+             t == QEvent::KeyRelease || t == QEvent::ShortcutOverride))
+            heard << QStringLiteral("%1 %2").arg(int(t)).arg(watched->objectName());
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(CutoutInput, EachStepFollowedAtOnceByCtrlZComesBackBitForBit) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool is missing: run scripts/setup.sh";
+    shell::ScriptedMessages script;
+    shell::ScopedMessageService use(&script);
+    cutoutShared() = CutoutSharedState();
+    const int tries = qEnvironmentVariableIsSet("VELLUMO_CUTOUT_TRIES")
+                          ? std::max(1, qEnvironmentVariableIntValue("VELLUMO_CUTOUT_TRIES"))
+                          : 3;
+    QTemporaryDir dir;
+    CutoutOpening opening;
+    opening.workFolder = dir.path();
+    opening.title = QStringLiteral("Paysage");
+    opening.reference = vellumo::testing::photoLikePicture(QSize(4000, 3000), 7);
+    opening.outline = QPolygon({QPoint(100, 100), QPoint(1500, 150), QPoint(1200, 900), QPoint(200, 800)});
+    CT_Detourage editor(opening);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    CutoutSession& s = editor.session();
+    CutoutSurface* surface = editor.surface();
+    HeardInput input;
+    QApplication::instance()->installEventFilter(&input);
+    int undos = 0;
+    QObject::connect(editor.mnuCancel, &QAction::triggered, [&] { ++undos; });
+    // A point of the sky, and one of the ground, both in sight.
+    const QRect seen = surface->visibleRegion().boundingRect();
+    ASSERT_GT(seen.width(), 200);
+    ASSERT_GT(seen.height(), 200);
+    const QPoint sky = seen.topLeft() + QPoint(seen.width() / 2, 60);
+    QToolButton* go = ButtonOf(editor, editor.mnuGo);
+    QToolButton* outline = ButtonOf(editor, editor.mnuAuto);
+    ASSERT_TRUE(go && outline);
+
+    struct Step {
+        const char* name;
+        std::function<void()> ready; // the modes the step needs
+        std::function<QStringList()> input;
+        // The key is sent once the window heard the button's release: the
+        // stroke ends with it, and on a loaded machine the server was seen
+        // to hand the window keys sent after a press before the press.
+        bool keyAfterRelease = false;
+    };
+    const auto click = [&](QWidget* w, QPoint p) {
+        return At(w, p) << QStringLiteral("click") << QStringLiteral("1");
+    };
+    const std::vector<Step> steps = {
+        {"keep fill",
+         [&] {
+             if (!s.keepMode()) s.switchKeepErase();
+         },
+         [&] { return click(surface, sky); }},
+        {"erase fill",
+         [&] {
+             if (s.keepMode()) s.switchKeepErase();
+         },
+         [&] { return click(surface, sky); }},
+        {"colour cut-out",
+         [&] {
+             s.setContiguous(false);
+             s.colourChosen(s.working().pixel(sky));
+         },
+         [&] { return click(go, go->rect().center()); }},
+        {"cut along the outline", [&] { s.setContiguous(true); },
+         [&] { return click(outline, outline->rect().center()); }},
+        {"eraser stroke",
+         [&] {
+             s.setEraserMode(true);
+             cutoutShared().EraserSize = 30;
+         },
+         [&] {
+             return At(surface, sky) << QStringLiteral("mousedown") << QStringLiteral("1")
+                                     << At(surface, sky + QPoint(120, 40))
+                                     << At(surface, sky + QPoint(240, 10)) << QStringLiteral("mouseup")
+                                     << QStringLiteral("1");
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        step.ready();
+        int lost = 0;
+        for (int t = 0; t < tries; ++t) {
+            const QImage before = s.display().copy();
+            const int levels = s.undoLevels();
+            const int undosBefore = undos;
+            input.heard.clear();
+            const QStringList key{QStringLiteral("key"), QStringLiteral("ctrl+z")};
+            if (step.keyAfterRelease) {
+                ASSERT_TRUE(Xdotool(step.input())) << step.name;
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        return input.heard.contains(
+                            QStringLiteral("%1 Picture5").arg(int(QEvent::MouseButtonRelease)));
+                    },
+                    60000));
+                ASSERT_TRUE(Xdotool(key)) << step.name;
+            } else {
+                ASSERT_TRUE(Xdotool(step.input() << key)) << step.name;
+            }
+            // The Ctrl+Z comes last: once it is heard, so is the step.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return undos > undosBefore && !s.running(); }, 60000))
+                << step.name << ", try " << t + 1 << "; heard: " << qPrintable(input.heard.join(u','));
+            QApplication::processEvents();
+            const bool back = s.display() == before && s.undoLevels() == levels;
+            lost += !back;
+            EXPECT_TRUE(back) << step.name << ", try " << t + 1;
+        }
+        std::printf("%s, then Ctrl+Z at once: %d of %d came back bit for bit\n", step.name, tries - lost,
+                    tries);
+    }
+    EXPECT_TRUE(script.messages.empty());
+    script.answers = {shell::AnswerYes};
+    editor.close();
+}
