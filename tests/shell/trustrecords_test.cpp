@@ -620,6 +620,11 @@ constexpr StoreAtStartCase kStoreAtStartCases[] = {
     {"Full", StoreFault::Full, "ne peut pas être écrit.\r\nLe disque est plein.", false},
 };
 
+// Each case by its name, in the test list.
+[[maybe_unused]] void PrintTo(const StoreAtStartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StoreAtStart : public ::testing::TestWithParam<StoreAtStartCase> {};
 
 } // namespace

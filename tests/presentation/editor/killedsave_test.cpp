@@ -58,6 +58,11 @@ constexpr KilledSaveCase kKilledSaveCases[] = {
     {"TwoProgramsSavesAsKilledAtRandom", "saveas", 2, "", 30},
 };
 
+// Each case by its name, in the test list.
+[[maybe_unused]] void PrintTo(const KilledSaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class KilledSave : public ::testing::TestWithParam<KilledSaveCase> {
 protected:
     void SetUp() override { shell::appState() = shell::AppState{}; }
