@@ -36,7 +36,7 @@ namespace {
 
 struct KilledSaveCase {
     const char* name;
-    const char* mode;  // the driver's: first, inplace, saveas; restore
+    const char* mode;  // the driver's: first, inplace, saveas; restore, restore-archive
     int programs;      // sharing one home folder
     const char* step;  // killed there; "" at a random moment of its saves
     int rounds;
@@ -50,6 +50,8 @@ constexpr KilledSaveCase kKilledSaveCases[] = {
     {"SaveAsKilledBeforeItsFileIsReplaced", "saveas", 1, "save-expected", 2},
     {"SaveAsKilledOnceItsFileIsWritten", "saveas", 1, "save-written", 2},
     {"RestoreKilledOnceItsFileIsWritten", "restore", 1, "restore-written", 2},
+    // The project file in its working folder, put back by a full backup.
+    {"FullRestoreKilledOnceItsFilesLanded", "restore-archive", 1, "restore-landed", 1},
     {"FirstSaveKilledAtRandom", "first", 1, "", 60},
     {"SaveInPlaceKilledAtRandom", "inplace", 1, "", 60},
     {"SaveAsKilledAtRandom", "saveas", 1, "", 60},
@@ -87,6 +89,21 @@ protected:
     static void kill(QProcess& process) {
         process.kill();
         process.waitForFinished(30000);
+    }
+    // Runs driver to its end: what it printed.
+    static QString run(const QString& driver, const QStringList& args) {
+        QProcess process;
+        process.start(vellumo::testing::binPath(driver), args);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+    // The number under which the restore lists the full backup of file.
+    static QString fullBackupNumber(const QString& file) {
+        for (const QString& row : run("vellumo_backup", {"list", file}).split(u'\n', Qt::SkipEmptyParts))
+            if (const QStringList fields = row.split(u'\t');
+                fields.size() == 3 && fields[2].endsWith(QLatin1String(".vzb")))
+                return fields[0];
+        return {};
     }
 
     // The files the saves of file may have left: every one is checked.
@@ -129,7 +146,8 @@ TEST_P(KilledSave, LeavesAWholeFileThatIsTheAuthorsOwn) {
     ASSERT_TRUE(author.ok());
     const vellumo::testing::StoreFolder store(author.path() + QStringLiteral("/.local/share"));
     const QString step = QString::fromLatin1(c.step);
-    const bool restore = QLatin1String(c.mode) == QLatin1String("restore");
+    const bool archive = QLatin1String(c.mode) == QLatin1String("restore-archive");
+    const bool restore = archive || QLatin1String(c.mode) == QLatin1String("restore");
     const QString mode = restore ? QStringLiteral("inplace") : QString::fromLatin1(c.mode);
     int kills = 0;
     for (int round = 1; round <= c.rounds; ++round) {
@@ -137,10 +155,12 @@ TEST_P(KilledSave, LeavesAWholeFileThatIsTheAuthorsOwn) {
         // A first save is of a project made anew each round.
         QStringList files;
         for (int program = 1; program <= c.programs; ++program)
-            files << author.path() + QStringLiteral("/Documents/cours%1%2.vpb")
-                                         .arg(program)
-                                         .arg(mode == QLatin1String("first") ? QStringLiteral("_%1").arg(round)
-                                                                             : QString());
+            files << author.path() +
+                         (archive ? QStringLiteral("/Travail/cours%1/cours%1.vpb").arg(program)
+                                  : QStringLiteral("/Documents/cours%1%2.vpb")
+                                        .arg(program)
+                                        .arg(mode == QLatin1String("first") ? QStringLiteral("_%1").arg(round)
+                                                                            : QString()));
         std::vector<std::unique_ptr<QProcess>> running;
         for (const QString& file : std::as_const(files)) {
             running.push_back(std::make_unique<QProcess>());
@@ -148,7 +168,16 @@ TEST_P(KilledSave, LeavesAWholeFileThatIsTheAuthorsOwn) {
                 // A save made the dated copy the restore puts back.
                 ASSERT_TRUE(start(*running.back(), "vellumo_authorsave", {mode, file}, {}, "saved 2"));
                 kill(*running.back());
-                ASSERT_TRUE(start(*running.back(), "vellumo_backup", {"restore", file, "1"}, step, step));
+                QString version = QStringLiteral("1");
+                if (archive) {
+                    // The full backup, then a save that changes the file.
+                    run("vellumo_backup", {"archive", file});
+                    ASSERT_TRUE(start(*running.back(), "vellumo_authorsave", {mode, file}, {}, "saved 1"));
+                    kill(*running.back());
+                    version = fullBackupNumber(file);
+                    ASSERT_FALSE(version.isEmpty());
+                }
+                ASSERT_TRUE(start(*running.back(), "vellumo_backup", {"restore", file, version}, step, step));
             } else {
                 ASSERT_TRUE(start(*running.back(), "vellumo_authorsave", {mode, file}, step,
                                   step.isEmpty() ? QStringLiteral("ready") : step));
