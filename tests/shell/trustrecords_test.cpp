@@ -772,3 +772,38 @@ TEST(StoreAtStartTogether, TwoProgramsOnADamagedStoreLoseNothing) {
         EXPECT_TRUE(quiet.messages.empty());
     }
 }
+
+// Between a save's record of the file it is about to write and the file in
+// place, both the former file and the new one are the author's; once in
+// place only the new one is, and a save under a new name carries what was
+// decided for the former file in the same write.
+TEST_F(TrustRecordsTest, AFileAboutToBeWrittenHoldsBesideTheOneItReplaces) {
+    const vellumo::testing::StoreFolder own(path("donnees"));
+    const QString key = shell::ProjectFileKey(put("p/cours.vpd", "version 1"));
+    const shell::FileIdentity first = shell::IdentifyBytes("version 1"), second = shell::IdentifyBytes("version 2");
+    ASSERT_TRUE(shell::TrustRecords::own(key, first, false));
+    ASSERT_TRUE(shell::TrustRecords::addChosenFiles(key, {"/x/un.png"}));
+    ASSERT_TRUE(shell::TrustRecords::expect(key, second, true));
+    EXPECT_TRUE(shell::TrustRecords::madeFor(key, first));
+    EXPECT_TRUE(shell::TrustRecords::madeFor(key, second));
+    EXPECT_FALSE(shell::TrustRecords::madeFor(key, shell::IdentifyBytes("version 3")));
+    ASSERT_TRUE(shell::TrustRecords::own(key, second, true));
+    EXPECT_FALSE(shell::TrustRecords::madeFor(key, first));
+    EXPECT_TRUE(shell::TrustRecords::madeFor(key, second));
+    EXPECT_EQ(shell::TrustRecords::chosenFiles(key), QStringList{"/x/un.png"});
+
+    // Saved as another file: carried before and after, never the files
+    // expected at the former path.
+    ASSERT_TRUE(shell::TrustRecords::expect(key, shell::IdentifyBytes("version 4"), true));
+    const QString other = shell::ProjectFileKey(path("p/autre.vpd"));
+    const shell::CarriedRecords carried{key, "/travail", {"/x/deux.png"}};
+    ASSERT_TRUE(shell::TrustRecords::expect(other, second, false, carried));
+    EXPECT_TRUE(shell::TrustRecords::madeFor(other, second));
+    EXPECT_FALSE(shell::TrustRecords::madeFor(other, shell::IdentifyBytes("version 4")));
+    ASSERT_TRUE(shell::TrustRecords::own(other, second, false, carried));
+    EXPECT_TRUE(shell::TrustRecords::hasWorkFolder(other, "/travail"));
+    QStringList chosen = shell::TrustRecords::chosenFiles(other);
+    chosen.sort();
+    EXPECT_EQ(chosen, (QStringList{"/x/deux.png", "/x/un.png"}));
+    EXPECT_FALSE(shell::TrustRecords::madeFor(other, shell::IdentifyBytes("version 4")));
+}
