@@ -162,10 +162,14 @@ bool renameOver(const Temporary& temp, const QString& path, int* error) {
 }
 
 // Fills a new temporary with what fill writes, then renames it over path.
-template <typename Fill> bool replaceWith(const QString& path, QString* errorText, Fill fill) {
+template <typename Fill>
+bool replaceWith(const QString& path, QString* errorText, Fill fill,
+                 const std::function<void()>& beforeReplacing = {}) {
     int error = 0;
     Temporary temp;
-    const bool ok = fillTemporary(path, fill, temp, &error) && renameOver(temp, path, &error);
+    bool ok = fillTemporary(path, fill, temp, &error);
+    if (ok && beforeReplacing) beforeReplacing();
+    ok = ok && renameOver(temp, path, &error);
     if (!ok && errorText) *errorText = WriteFailureText(path, error);
     return ok;
 }
@@ -173,9 +177,15 @@ template <typename Fill> bool replaceWith(const QString& path, QString* errorTex
 } // namespace
 
 bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* errorText) {
-    return replaceWith(path, errorText, [&](int fd, int* error) {
-        return writeAll(fd, bytes.constData(), bytes.size(), error);
-    });
+    return WriteFileWhole(path, bytes, {}, errorText);
+}
+
+bool WriteFileWhole(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeReplacing,
+                    QString* errorText) {
+    return replaceWith(
+        path, errorText,
+        [&](int fd, int* error) { return writeAll(fd, bytes.constData(), bytes.size(), error); },
+        beforeReplacing);
 }
 
 bool WriteFilesWhole(const QList<FileToWrite>& files, QString* errorText) {

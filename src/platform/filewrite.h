@@ -10,12 +10,20 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace vellumo::platform {
 
 // Writes bytes as the whole content of path. On failure, path is unchanged,
 // no temporary is left, and errorText (when given) gets the French reason
 // (WriteFailureText).
 bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* errorText = nullptr);
+// The same, calling beforeReplacing once every byte is on the disk, just
+// before the new file takes the place of the one at path: what must be
+// recorded before a file is replaced is, and a full disk is found before
+// anything is recorded.
+bool WriteFileWhole(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeReplacing,
+                    QString* errorText = nullptr);
 
 // Several files that stand or fall together (a page and its script): each
 // is written whole to its temporary first, and only when every one is on

@@ -36,6 +36,14 @@ QString versionText(const QString& fileName, qsizetype baseLength, bool archive)
            (archive ? QStringLiteral("  complète") : QStringLiteral("  paramètres"));
 }
 
+// The file identified so is about to replace module's project file at
+// path: what the author decided holds for it from now on, and for the file
+// there now until it is replaced.
+void expectProjectFile(const RestoreModule& module, const QString& path, const FileIdentity& file) {
+    const QString key = ProjectFileKey(module.projectFile());
+    if (!key.isEmpty() && ProjectFileKey(path) == key) TrustRecords::expect(key, file, module.recordsFollow);
+}
+
 void report(const QString& text) {
     ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle);
 }
@@ -76,11 +84,13 @@ bool restorePlainVersion(const RestoreModule& module, const BackupVersion& versi
     const QString target = module.projectFile();
     if (!keepDatedCopy(module, target, now)) return false;
     QString error;
-    if (!platform::WriteFileWhole(target, content, &error)) {
+    if (!platform::WriteFileWhole(
+            target, content, [&] { expectProjectFile(module, target, IdentifyBytes(content)); }, &error)) {
         report(QStringLiteral("Le fichier ") + target + QStringLiteral(" n'a pas pu être remplacé\u00A0: ") +
                error + notRestored());
         return false;
     }
+    ReachStep(QStringLiteral("restore-written"));
     return true;
 }
 
@@ -118,10 +128,13 @@ bool restoreArchive(const RestoreModule& module, const BackupVersion& version, c
     // The archive's project file replaces the one in the working folder.
     const QStringList top = QDir(extracted.tree).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : top)
-        if (name.compare(module.projectName, Qt::CaseInsensitive) == 0 &&
-            !keepDatedCopy(module, module.workFolder + u'/' + name, now)) {
-            ClearRestoreMark(scratch.path());
-            return false;
+        if (name.compare(module.projectName, Qt::CaseInsensitive) == 0) {
+            if (!keepDatedCopy(module, module.workFolder + u'/' + name, now)) {
+                ClearRestoreMark(scratch.path());
+                return false;
+            }
+            expectProjectFile(module, module.workFolder + u'/' + name,
+                              IdentifyFile(extracted.tree + u'/' + name));
         }
     ReachStep(QStringLiteral("restore-kept"));
     // From here the restore is done: a stop during the moves is finished by

@@ -228,6 +228,24 @@ void ProjectFileGate::choose(const QString& path) {
     if (own()) TrustRecords::addChosenFiles(m_key, {canonical});
 }
 
+CarriedRecords ProjectFileGate::carriedTo(const QString& key) const {
+    const QString place = ownWorkFolder() ? RealPlace(m_work) : QString();
+    return {m_inherits ? m_key : QString(),
+            !place.isEmpty() && !placeUnder(place, QFileInfo(key).absolutePath()) ? place : QString(), m_chosen};
+}
+
+void ProjectFileGate::saving(const QString& projectFile, const FileIdentity& written) {
+    const QString key = ProjectFileKey(projectFile);
+    if (m_state == State::Closed || key.isEmpty()) return;
+    if (key == m_key) {
+        TrustRecords::expect(key, written, m_inherits);
+        return;
+    }
+    // The file there now keeps its own records until it is replaced (a
+    // save that stops first leaves it as it was).
+    TrustRecords::expect(key, written, TrustRecords::madeFor(key, IdentifyFile(key)), carriedTo(key));
+}
+
 void ProjectFileGate::saved(const QString& projectFile) {
     const QString key = ProjectFileKey(projectFile);
     if (m_state == State::Closed || key.isEmpty()) return;
@@ -240,13 +258,8 @@ void ProjectFileGate::saved(const QString& projectFile) {
     }
     // A file replaced under a new name gets nothing of the former one's
     // records; what the author decided for the file saved is theirs for
-    // this one.
-    TrustRecords::own(key, written, false);
-    if (m_inherits) TrustRecords::copyAll(m_key, key);
-    const QString place = ownWorkFolder() ? RealPlace(m_work) : QString();
-    if (!place.isEmpty() && !placeUnder(place, QFileInfo(key).absolutePath()))
-        TrustRecords::addWorkFolder(key, place);
-    TrustRecords::addChosenFiles(key, m_chosen);
+    // this one, in the same write.
+    TrustRecords::own(key, written, false, carriedTo(key));
     // The session goes on with what it was allowed: the next opening of the
     // file judges from its own folder.
     m_key = key;

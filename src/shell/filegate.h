@@ -112,6 +112,11 @@ public:
     // The author chose path with a dialog of this program: it is the
     // project's own from now on, and at every later opening of its file.
     void choose(const QString& path);
+    // The project is about to be saved to projectFile as a file identified
+    // so: what the author decided is recorded for that file before it
+    // replaces the one there, which keeps what it had until saved, so that
+    // a stop at any moment of the save leaves a file that is the author's.
+    void saving(const QString& projectFile, const FileIdentity& written);
     // The project was saved to projectFile: the records are for the file as
     // written; a project made here, or saved under a new name, has what the
     // author decided for it recorded under that file (its working folder
@@ -232,6 +237,8 @@ private:
     // decision is recorded: those made for another file at its path are
     // forgotten. False before the project has a file.
     bool own() const;
+    // What a save under the new path key records beside its identity.
+    CarriedRecords carriedTo(const QString& key) const;
     void tellOnce(const QStringList& names, QString (*text)(const QStringList&), const QRect& caller);
     State m_state = State::Closed;
     QString m_work, m_project;

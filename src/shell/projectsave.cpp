@@ -2,7 +2,10 @@
 
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
+#include "platform/filewrite.h"
 #include "shell/filecontent.h"
+#include "shell/filegate.h"
+#include "shell/leftovers.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/programinfo.h"
@@ -47,6 +50,20 @@ ProjectFileProposal ProposeProjectFile(const QString& ownFile, const QString& wo
             break;
         }
     return {start, JoinPath(start, name)};
+}
+
+FileWriteResult SaveProjectFile(ProjectFileGate& gate, const QString& target, const QString& text) {
+    QString error;
+    const std::optional<QByteArray> bytes = ScrambledFileBytes(text, &error);
+    if (!bytes) return {false, error};
+    const auto expect = [&] {
+        gate.saving(target, IdentifyBytes(*bytes));
+        ReachStep(QStringLiteral("save-expected"));
+    };
+    if (!platform::WriteFileWhole(target, *bytes, expect, &error)) return {false, error};
+    ReachStep(QStringLiteral("save-written"));
+    gate.saved(target);
+    return {true, {}};
 }
 
 bool IsSameFile(const QString& a, const QString& b) {

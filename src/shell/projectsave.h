@@ -6,12 +6,15 @@
 // project without one has never been saved.
 
 #include "shell/filedialogs.h"
+#include "shell/scrambler.h"
 
 #include <QDateTime>
 #include <QRect>
 #include <QString>
 
 namespace vellumo::shell {
+
+class ProjectFileGate;
 
 struct ProjectFileProposal {
     QString startFolder;
@@ -26,6 +29,14 @@ struct ProjectFileProposal {
 ProjectFileProposal ProposeProjectFile(const QString& ownFile, const QString& workFolder,
                                        const QString& projectFolder, const QString& programFolder,
                                        const QString& defaultName, const QString& extension);
+
+// Writes a project file's text whole at target, scrambled, for the project
+// whose gate is gate: the author's decisions are recorded for the new file
+// once it is on the disk and before it replaces the one there (a full disk
+// is told by the save alone), and settled once it is in place, so
+// that a stop at any moment leaves at target a whole file that is the
+// author's own (the former one or the new).
+FileWriteResult SaveProjectFile(ProjectFileGate& gate, const QString& target, const QString& text);
 
 // Whether two paths name the same file (also when it does not exist yet).
 bool IsSameFile(const QString& a, const QString& b);

@@ -37,13 +37,21 @@ std::optional<QString> ScrambleText(const QString& text, int direction) {
     return out;
 }
 
-FileWriteResult WriteScrambledFile(const QString& path, const QString& text) {
+std::optional<QByteArray> ScrambledFileBytes(const QString& text, QString* error) {
     const auto scrambled = ScrambleText(text, -1);
-    if (!scrambled)
-        return {false, QStringLiteral("Le texte contient un caractère de contrôle qui ne peut pas être "
-                                      "enregistré. Le fichier n'a pas été modifié.")};
+    if (!scrambled) {
+        if (error)
+            *error = QStringLiteral("Le texte contient un caractère de contrôle qui ne peut pas être "
+                                    "enregistré. Le fichier n'a pas été modifié.");
+        return std::nullopt;
+    }
+    return platform::toAnsi(*scrambled);
+}
+
+FileWriteResult WriteScrambledFile(const QString& path, const QString& text) {
     QString error;
-    if (!platform::WriteFileWhole(path, platform::toAnsi(*scrambled), &error)) return {false, error};
+    const std::optional<QByteArray> bytes = ScrambledFileBytes(text, &error);
+    if (!bytes || !platform::WriteFileWhole(path, *bytes, &error)) return {false, error};
     return {true, {}};
 }
 

@@ -31,6 +31,9 @@ struct FileWriteResult {
 // Scrambles text (direction -1) and writes it whole; on any failure the file
 // that was there stays as it was.
 FileWriteResult WriteScrambledFile(const QString& path, const QString& text);
+// The bytes WriteScrambledFile writes for text; nullopt when it would fail,
+// with the reason in error.
+std::optional<QByteArray> ScrambledFileBytes(const QString& text, QString* error = nullptr);
 // Reads the whole file and unscrambles it; nullopt when unreadable or when
 // the content cannot be unscrambled.
 std::optional<QString> ReadScrambledFile(const QString& path);

@@ -26,15 +26,29 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace vellumo::shell {
 
 namespace {
 
-enum Kind { WorkFolderKind = 1, ChosenFileKind = 2, CopyKind = 3 };
+// ExpectedKind: a file this program was about to write at the project's
+// path (its digest as path, its size, when it was expected as modified).
+enum Kind { WorkFolderKind = 1, ChosenFileKind = 2, CopyKind = 3, ExpectedKind = 4 };
+
+// How long a file expected at a project's path stays its own when the
+// write never ended (no own() followed): past that the next own() of the
+// project forgets it. Long enough for any save still under way.
+constexpr qint64 kExpectedForMs = 10LL * 60 * 1000;
 
 constexpr int kSchemaVersion = 2;
 
@@ -117,6 +131,7 @@ QSqlQuery execute(const QSqlDatabase& db, const char* statement, const QVariantL
 enum class Fault {
     None,
     Damaged,    // not an SQLite file, or a damaged one
+    Empty,      // a file of no bytes where the store was
     OtherForm,  // an SQLite file whose tables are not this program's
     Newer,      // written by a newer version of this program
     Busy,       // held by another program past the wait
@@ -224,7 +239,7 @@ QString whyNotWritten(Fault fault) {
     case Fault::Full:
         return QStringLiteral("ne peut pas être écrit.\r\n") + platform::kDiskFullSentence;
     case Fault::Busy:
-        return QStringLiteral("est tenu par un autre programme.");
+        return QStringLiteral("est utilisé par un autre programme.");
     case Fault::Newer:
         return QStringLiteral("a été écrit par une version plus récente de ") + kProgramTitle +
                QStringLiteral("\u00A0: il est laissé tel quel.");
@@ -243,14 +258,17 @@ QString damagedText(const QString& path, Fault fault) {
     return QStringLiteral("Le fichier où ") + kProgramTitle + QStringLiteral(" retient ") + whatItKeeps() +
            QStringLiteral("\u00A0:\r\n") + shown(path) +
            (fault == Fault::OtherForm ? QStringLiteral("\r\nn'a pas la forme de ce fichier.\r\n")
-                                      : QStringLiteral("\r\nest endommagé.\r\n"));
+            : fault == Fault::Empty ? QStringLiteral("\r\nest vide.\r\n")
+                                    : QStringLiteral("\r\nest endommagé.\r\n"));
 }
 
-QString movedAsideText(const QString& path, const QString& aside, Fault fault) {
+// kept: whether any choice could be read from the file set aside.
+QString movedAsideText(const QString& path, const QString& aside, Fault fault, bool kept) {
     return damagedText(path, fault) + QStringLiteral("Il a été mis de côté sous le nom\u00A0:\r\n") +
-           shown(aside) +
-           QStringLiteral("\r\net un nouveau fichier le remplace. Les choix faits jusqu'ici vous seront "
-                          "demandés de nouveau.");
+           shown(aside) + QStringLiteral("\r\net un nouveau fichier le remplace. ") +
+           (kept ? QStringLiteral("Les choix qui ont pu y être lus sont gardés\u00A0; les autres vous seront "
+                                  "demandés de nouveau.")
+                 : QStringLiteral("Les choix faits jusqu'ici vous seront demandés de nouveau."));
 }
 
 QString leftAsItIsText(const QString& path, Fault fault, bool inMemory) {
@@ -265,7 +283,7 @@ QString pruneFailedText(const QString& path, Fault fault) {
            QStringLiteral(" n'a pas pu oublier les choix faits pour les projets que vous "
                           "n'ouvrez plus, car le fichier\u00A0:\r\n") +
            shown(path) + QStringLiteral("\r\n") + whyNotWritten(fault) + QStringLiteral("\r\n") +
-           QStringLiteral("Il sera essayé de nouveau au prochain démarrage de ") + kProgramTitle + u'.';
+           kProgramTitle + QStringLiteral(" essaiera de nouveau au prochain démarrage.");
 }
 
 // How long a write waits for another program holding the store: on the
@@ -282,8 +300,8 @@ Fault openStore(const QString& connection, const QString& name, bool uri) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(name);
     // Another instance (the converter) may hold the store a moment.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyWait()) +
-                         (uri ? QStringLiteral(";QSQLITE_OPEN_URI") : QString()));
+    // Names given as URIs are understood (a file taken over read-only).
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(busyWait()));
     if (!db.open()) return faultOf(db.lastError());
     QSqlQuery check(db);
     Fault fault = Fault::None;
@@ -311,23 +329,89 @@ Fault openStore(const QString& connection, const QString& name, bool uri) {
     return fault;
 }
 
-// Moves a damaged store and its log aside, under a dated name beside it;
-// "" when it could not be moved.
-QString moveAside(const QString& path) {
-    const QFileInfo info(path);
-    const QString aside =
-        info.absolutePath() + u'/' +
-        BackupVersionName(QStringLiteral("decisions-endommagé.sqlite"), QDateTime::currentDateTime());
-    if (QFileInfo::exists(aside) || !QFile::rename(path, aside)) return {};
-    QFile::rename(path + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
-    // The index of the log is made anew from the log.
-    QFile::remove(path + QStringLiteral("-shm"));
-    return aside;
+// A write refused for no cause SQLite names, on a disk that has no room
+// left, is told as the full disk it is.
+Fault named(Fault fault, const QString& folder);
+
+// Renames from to to unless something is at to already; errno tells why
+// not.
+bool renameNoReplace(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system that cannot rename so: a second name, then the first
+    // one dropped.
+    if (::link(source.constData(), target.constData()) != 0) return false;
+    ::unlink(source.constData());
+    return true;
 }
 
-// Copies what the store at path still holds into the session's stand-in,
-// when it can be read at all and is of this form.
-void takeOver(QSqlDatabase& db, const QString& path) {
+// Moves a damaged store and its log aside, under a dated name beside it
+// that no other file has (a second program setting a store aside in the
+// same second takes the next number); "" when it could not be moved.
+QString moveAside(const QString& path) {
+    const QFileInfo info(path);
+    const QString dated =
+        BackupVersionName(QStringLiteral("decisions-endommagé.sqlite"), QDateTime::currentDateTime());
+    const QString base = dated.left(dated.size() - int(sizeof(".sqlite") - 1));
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = info.absolutePath() + u'/' + base +
+                              (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".sqlite");
+        if (QFileInfo::exists(aside + QStringLiteral("-wal"))) continue;
+        if (!renameNoReplace(path, aside)) {
+            if (errno == EEXIST) continue;
+            return {};
+        }
+        renameNoReplace(path + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
+        // The index of the log is made anew from the log.
+        QFile::remove(path + QStringLiteral("-shm"));
+        return aside;
+    }
+    return {};
+}
+
+// Whether the disk that holds folder has no room left for a store's write.
+bool diskFull(const QString& folder) {
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0) return false;
+    return qint64(info.f_bavail) * qint64(info.f_frsize) < 64 * 1024 || info.f_favail == 0;
+}
+
+Fault named(Fault fault, const QString& folder) {
+    return fault == Fault::Unwritable && diskFull(folder) ? Fault::Full : fault;
+}
+
+// Held while a program opens the store's file, makes it or sets it aside:
+// another program (a second Vellumo, the converter) finds either the
+// damaged file or the new one made in its place, never a half-made one,
+// and never sets aside the store the first has just made.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (m_fd < 0) return;
+        // Bounded: a program stopped while holding it never keeps the store
+        // from being opened (the system lets go of a killed one's lock).
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK && waited.elapsed() < 10000)
+            QThread::msleep(2);
+    }
+    ~FolderLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+// Copies what the store at path still holds into db (the session's
+// stand-in, or the store made in place of a damaged one), when it can be
+// read at all and is of this form. Returns whether it took any project.
+bool takeOver(QSqlDatabase& db, const QString& path) {
     for (const char* mode : {"?mode=ro", "?immutable=1"}) {
         const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QLatin1String(mode);
         if (!execute(db, "ATTACH DATABASE ? AS former", {uri}).isActive()) continue;
@@ -335,14 +419,20 @@ void takeOver(QSqlDatabase& db, const QString& path) {
         const bool ours = version.exec(QStringLiteral("PRAGMA former.user_version")) && version.next() &&
                           version.value(0).toInt() == kSchemaVersion;
         version.finish();
+        QSqlQuery counted(db);
+        const bool any = ours && counted.exec(QStringLiteral("SELECT COUNT(*) FROM former.projects")) &&
+                         counted.next() && counted.value(0).toLongLong() > 0;
+        counted.finish();
         const bool taken = ours && db.transaction() &&
                            run(db, "INSERT OR IGNORE INTO projects SELECT * FROM former.projects") &&
                            run(db, "INSERT OR IGNORE INTO records SELECT * FROM former.records") &&
                            db.commit();
         if (ours && !taken) db.rollback();
         run(db, "DETACH DATABASE former");
-        if (taken || !ours) return;
+        if (taken) return any;
+        if (!ours) return false;
     }
+    return false;
 }
 
 int& memoryCount() {
@@ -403,18 +493,29 @@ QSqlDatabase database() {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) return {};
         Fault result = Fault::Unwritable;
         if (s.memory.isEmpty()) {
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            result = openStore(name, path, false);
+            const QString folder = QFileInfo(path).absolutePath();
+            QDir().mkpath(folder);
+            const FolderLock held(folder);
+            // A store file of no bytes is no empty store: what it held is
+            // lost, and the author is told, never a new store silently
+            // made over it.
+            const QFileInfo file(path);
+            result = file.isFile() && file.size() == 0 ? Fault::Empty : named(openStore(name, path, false), folder);
             const Fault found = result;
-            if (found == Fault::Damaged || found == Fault::OtherForm) {
+            if (found == Fault::Damaged || found == Fault::OtherForm || found == Fault::Empty) {
                 QSqlDatabase::removeDatabase(name);
-                // Never dropped: kept aside for whoever wants it back.
+                // Never dropped: kept aside for whoever wants it back, and
+                // what can still be read of it kept in the new store.
                 const QString aside = moveAside(path);
                 if (!aside.isEmpty()) {
-                    result = openStore(name, path, false);
-                    if (result == Fault::None && !s.told) {
-                        s.untold = movedAsideText(path, aside, found);
-                        s.told = true;
+                    result = named(openStore(name, path, false), folder);
+                    if (result == Fault::None) {
+                        QSqlDatabase made = QSqlDatabase::database(name, false);
+                        const bool kept = takeOver(made, aside);
+                        if (!s.told) {
+                            s.untold = movedAsideText(path, aside, found, kept);
+                            s.told = true;
+                        }
                     }
                 }
                 if (aside.isEmpty() || result != Fault::None)
@@ -472,6 +573,7 @@ bool leaveFile(const QSqlDatabase& db, Fault fault) {
     const QMutexLocker lock(&stateMutex());
     StoreState& s = state();
     if (s.path.isEmpty() || db.databaseName() != s.path) return false;
+    fault = named(fault, QFileInfo(s.path).absolutePath());
     useMemory([&](bool inMemory) { return unwritableText(s.path, fault, inMemory); });
     return true;
 }
@@ -512,6 +614,35 @@ bool write(const std::function<bool(QSqlDatabase&)>& statements) {
     return false;
 }
 
+bool insertRecord(const QSqlDatabase& db, qint64 project, int kind, const QString& path,
+                  const RecordedCopy& made = {}) {
+    return execute(db,
+                   "INSERT OR REPLACE INTO records(project, kind, path, source, size, modified, digest) "
+                   "VALUES(?, ?, ?, ?, ?, ?, ?)",
+                   {project, kind, path, made.source, made.size, made.modified, QString::fromLatin1(made.digest)})
+        .isActive();
+}
+
+// Gives project (key's) what carried holds, within a write: of what was
+// recorded for its former file, all but the files expected there.
+bool recordCarried(QSqlDatabase& db, qint64 project, const QString& key, const CarriedRecords& carried) {
+    if (!carried.from.isEmpty() && carried.from != key) {
+        if (const qint64 source = projectId(db, carried.from, false);
+            source != 0 && !execute(db,
+                                    "INSERT OR REPLACE INTO records(project, kind, path, source, size, "
+                                    "modified, digest) SELECT ?, kind, path, source, size, modified, digest "
+                                    "FROM records WHERE project = ? AND kind <> ?",
+                                    {project, source, int(ExpectedKind)})
+                                .isActive())
+            return false;
+    }
+    if (!carried.workFolder.isEmpty() && !insertRecord(db, project, WorkFolderKind, carried.workFolder))
+        return false;
+    for (const QString& chosen : carried.chosen)
+        if (!chosen.isEmpty() && !insertRecord(db, project, ChosenFileKind, chosen)) return false;
+    return true;
+}
+
 // Adds paths of kind for key in one transaction.
 bool addRecords(const QString& key, int kind, const QStringList& paths, const RecordedCopy& made = {}) {
     if (key.isEmpty() || paths.isEmpty() || paths.contains(QString())) return false;
@@ -519,12 +650,7 @@ bool addRecords(const QString& key, int kind, const QStringList& paths, const Re
         const qint64 project = projectId(db, key, true);
         bool ok = project != 0;
         for (const QString& path : paths)
-            ok = ok && execute(db,
-                               "INSERT OR REPLACE INTO records(project, kind, path, source, size, modified, "
-                               "digest) VALUES(?, ?, ?, ?, ?, ?, ?)",
-                               {project, kind, path, made.source, made.size, made.modified,
-                                QString::fromLatin1(made.digest)})
-                           .isActive();
+            ok = ok && insertRecord(db, project, kind, path, made);
         return ok;
     });
 }
@@ -595,6 +721,10 @@ QString ProjectFileKey(const QString& projectFile) {
     return folder.isEmpty() || info.fileName().isEmpty() ? QString() : folder + u'/' + info.fileName();
 }
 
+FileIdentity IdentifyBytes(const QByteArray& bytes) {
+    return {bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()};
+}
+
 FileIdentity IdentifyFile(const QString& path) {
     QFile file(path);
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -607,21 +737,54 @@ namespace TrustRecords {
 bool madeFor(const QString& key, const FileIdentity& file) {
     QSqlDatabase db = database();
     if (!db.isValid() || key.isEmpty() || !file.isValid()) return false;
-    QSqlQuery find = execute(db, "SELECT size, digest FROM projects WHERE file = ?", {key});
-    return find.next() && find.value(0).toLongLong() == file.size &&
-           find.value(1).toString().toLatin1() == file.digest;
+    const QString digest = QString::fromLatin1(file.digest);
+    QSqlQuery find = execute(db,
+                             "SELECT 1 FROM projects WHERE file = ? AND size = ? AND digest = ? UNION ALL "
+                             "SELECT 1 FROM records JOIN projects ON records.project = projects.id "
+                             "WHERE projects.file = ? AND records.kind = ? AND records.path = ? AND "
+                             "records.size = ?",
+                             {key, file.size, digest, key, int(ExpectedKind), digest, file.size});
+    return find.next();
 }
 
-bool own(const QString& key, const FileIdentity& file, bool keep) {
+bool expect(const QString& key, const FileIdentity& file, bool keep, const CarriedRecords& carried) {
+    if (key.isEmpty() || !file.isValid()) return false;
+    return write([&](QSqlDatabase& db) {
+        const qint64 project = projectId(db, key, true);
+        if (project == 0) return false;
+        // The file there now was not the one they were made for: nothing
+        // of them is the new file's either.
+        if (!keep && !(execute(db, "DELETE FROM records WHERE project = ? AND kind <> ?",
+                               {project, int(ExpectedKind)})
+                           .isActive() &&
+                       execute(db, "UPDATE projects SET size = -1, digest = '' WHERE id = ?", {project})
+                           .isActive()))
+            return false;
+        return insertRecord(db, project, ExpectedKind, QString::fromLatin1(file.digest),
+                            {{}, file.size, now(), file.digest}) &&
+               recordCarried(db, project, key, carried);
+    });
+}
+
+bool own(const QString& key, const FileIdentity& file, bool keep, const CarriedRecords& carried) {
     if (key.isEmpty()) return false;
     return write([&](QSqlDatabase& db) {
         const qint64 project = projectId(db, key, true);
         if (project == 0) return false;
-        if (!keep && !execute(db, "DELETE FROM records WHERE project = ?", {project}).isActive())
+        // Another save's expected file stays until that save is done, or
+        // long past.
+        if (!keep && !execute(db, "DELETE FROM records WHERE project = ? AND kind <> ?",
+                              {project, int(ExpectedKind)})
+                          .isActive())
             return false;
-        return execute(db, "UPDATE projects SET size = ?, digest = ?, used = ? WHERE id = ?",
+        return execute(db,
+                       "DELETE FROM records WHERE project = ? AND kind = ? AND (path = ? OR modified < ?)",
+                       {project, int(ExpectedKind), QString::fromLatin1(file.digest), now() - kExpectedForMs})
+                   .isActive() &&
+               execute(db, "UPDATE projects SET size = ?, digest = ?, used = ? WHERE id = ?",
                        {file.size, QString::fromLatin1(file.digest), now(), project})
-            .isActive();
+                   .isActive() &&
+               recordCarried(db, project, key, carried);
     });
 }
 
@@ -667,12 +830,7 @@ bool copyAll(const QString& from, const QString& key) {
         const qint64 source = projectId(db, from, false);
         if (source == 0) return true;
         const qint64 target = projectId(db, key, true);
-        return target != 0 && execute(db,
-                                      "INSERT OR REPLACE INTO records(project, kind, path, source, size, "
-                                      "modified, digest) SELECT ?, kind, path, source, size, modified, "
-                                      "digest FROM records WHERE project = ?",
-                                      {target, source})
-                                  .isActive();
+        return target != 0 && recordCarried(db, target, key, {from, {}, {}});
     });
 }
 

@@ -53,6 +53,18 @@ struct FileIdentity {
 };
 // The identity of the file at path as it is now.
 FileIdentity IdentifyFile(const QString& path);
+// The identity a file holding bytes has once written.
+FileIdentity IdentifyBytes(const QByteArray& bytes);
+
+// What a save under a new name records for the project file it writes,
+// beside its identity: what was recorded for its former file (from, "" for
+// none), its working folder (a real path, "" for none) and the files chosen
+// (real paths).
+struct CarriedRecords {
+    QString from;
+    QString workFolder;
+    QStringList chosen;
+};
 
 // A copy this program made, as recorded: its source's real path and the
 // size, modification time (ms) and SHA-256 (hex) the copy had then.
@@ -65,13 +77,23 @@ struct RecordedCopy {
 
 namespace TrustRecords {
 
-// Whether key's records were made for the very file identified so.
+// Whether key's records were made for the very file identified so: the
+// file as this program last saved or accepted it, or one it was about to
+// write there (expect).
 bool madeFor(const QString& key, const FileIdentity& file);
+// This program is about to write file at key (a save, a restore): from now
+// on key's records hold for it as well as for the file there now, so that a
+// stop before, during or after the replacing leaves the author's own file
+// at key, whichever it is. Unless keep, what was recorded for another file
+// at key is forgotten first. carried is recorded in the same write.
+bool expect(const QString& key, const FileIdentity& file, bool keep, const CarriedRecords& carried = {});
 // The author accepted file, at key, as the project's file (a decision made
 // for it), or this program wrote it there: what is recorded for key from
-// now on is for that file. Unless keep, what was recorded for another file
-// at key is forgotten first.
-bool own(const QString& key, const FileIdentity& file, bool keep);
+// now on is for that file, and the file that was expected there (expect)
+// is forgotten, as are those of writes stopped long ago. Unless keep, what
+// was recorded for another file at key is forgotten first. carried is
+// recorded in the same write: no stop leaves the file with part of it.
+bool own(const QString& key, const FileIdentity& file, bool keep, const CarriedRecords& carried = {});
 
 // Records folder (a real path) as key's working folder.
 bool addWorkFolder(const QString& key, const QString& folder);

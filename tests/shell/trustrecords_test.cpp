@@ -3,6 +3,7 @@
 // what no longer exists; and the former settings groups gone.
 
 #include "fulldisk.h"
+#include "shell/backupversions.h"
 #include "shell/filecontent.h"
 #include "shell/filegate.h"
 #include "shell/leftovers.h"
@@ -517,6 +518,8 @@ TEST_F(TrustRecordsTest, AFailedPruningIsTold) {
         << text.toStdString();
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(shell::TrustRecordsPath()))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Le disque est plein."))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" essaiera de nouveau au prochain démarrage.")))
+        << text.toStdString();
     for (const QString& key : std::as_const(old))
         EXPECT_EQ(shell::TrustRecords::chosenFiles(key), QStringList{photo});
 }
@@ -558,7 +561,7 @@ TEST_F(TrustRecordsTest, AStoreHeldByAnotherProgramDelaysTheWindowOnlyAMoment) {
     EXPECT_LT(waited.elapsed(), 2500);
     EXPECT_EQ(shell::TrustRecords::chosenFiles(key).size(), 3);
     ASSERT_EQ(told.messages.size(), 1u);
-    EXPECT_TRUE(told.messages[0].prompt.contains(QStringLiteral("est tenu par un autre programme")))
+    EXPECT_TRUE(told.messages[0].prompt.contains(QStringLiteral("est utilisé par un autre programme")))
         << told.messages[0].prompt.toStdString();
     shell::TrustRecords::close();
     // Out of the session's way, the store is as the other program left it.
@@ -603,4 +606,212 @@ TEST_F(TrustRecordsTest, AStoreBusyAMomentIsWaitedFor) {
     EXPECT_TRUE(told.messages.empty());
     shell::TrustRecords::close();
     EXPECT_EQ(shell::TrustRecords::chosenFiles(key).size(), 2);
+}
+
+namespace {
+
+enum class StoreFault { Damaged, Empty, Locked, ReadOnly, Full };
+
+struct StoreAtStartCase {
+    const char* name;
+    StoreFault fault;
+    const char* told;    // what the author reads of it
+    bool setAside;       // the file kept aside, a new store made in its place
+};
+
+constexpr StoreAtStartCase kStoreAtStartCases[] = {
+    // Another store was set aside in this very second already.
+    {"Damaged", StoreFault::Damaged, "est endommagé.", true},
+    {"Empty", StoreFault::Empty, "est vide.", true},
+    {"Locked", StoreFault::Locked, "est utilisé par un autre programme.", false},
+    {"ReadOnly", StoreFault::ReadOnly, "ne peut pas être écrit.", false},
+    {"Full", StoreFault::Full, "ne peut pas être écrit.\r\nLe disque est plein.", false},
+};
+
+// Each case by its name, in the test list.
+[[maybe_unused]] void PrintTo(const StoreAtStartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoreAtStart : public ::testing::TestWithParam<StoreAtStartCase> {};
+
+} // namespace
+
+// A store found unusable when the program starts: the program goes on, the
+// author is told once in plain French what happened, a damaged or empty
+// file is kept aside under a name of its own (never replaced silently) and
+// a new store holds what is decided from then on; a store that cannot be
+// written keeps what it holds readable and the session's decisions in
+// memory.
+TEST_P(StoreAtStart, IsToldOnceAndKeepsEveryDecisionItCan) {
+    const StoreAtStartCase& c = GetParam();
+    QTemporaryDir dir;
+    std::unique_ptr<vellumo::testing::FullDisk> disk;
+    QString data = dir.path() + "/donnees";
+    if (c.fault == StoreFault::Full) {
+        disk = std::make_unique<vellumo::testing::FullDisk>(true, "1m");
+        if (!disk->mounted()) GTEST_SKIP() << "no small file system here";
+        data = disk->path();
+    }
+    const vellumo::testing::StoreFolder own(data);
+    const QString store = shell::TrustRecordsPath();
+    const QString folder = QFileInfo(store).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::unique_ptr<ReadOnlyFolder> sealed;
+    if (c.fault == StoreFault::ReadOnly) sealed = std::make_unique<ReadOnlyFolder>(folder);
+    const QString key = shell::ProjectFileKey(dir.path() + "/cours.vpd");
+    const QString work = QFileInfo(dir.path()).canonicalFilePath() + "/travail";
+    // Decided at an earlier start.
+    ASSERT_TRUE(shell::TrustRecords::addChosenFiles(key, {"/avant/a.png"}));
+    shell::TrustRecords::close();
+    for (const char* log : {"-wal", "-shm"})
+        QFile::remove(store + log);
+
+    QProcess holder;
+    const auto release = qScopeGuard([&] {
+        holder.kill();
+        holder.waitForFinished();
+    });
+    const QByteArray damaged = QByteArray("Ceci n'est pas un fichier de choix.\n").repeated(100);
+    switch (c.fault) {
+    case StoreFault::Damaged:
+        ASSERT_TRUE(writeBytes(store, damaged));
+        for (int second = 0; second < 3; ++second)
+            ASSERT_TRUE(writeBytes(folder + u'/' +
+                                       shell::BackupVersionName(QStringLiteral("decisions-endommagé.sqlite"),
+                                                                QDateTime::currentDateTime().addSecs(second)),
+                                   "un autre"));
+        break;
+    case StoreFault::Empty:
+        ASSERT_TRUE(writeBytes(store, {}));
+        break;
+    case StoreFault::Locked:
+        holder.start(QStringLiteral("sqlite3"), {store});
+        if (!holder.waitForStarted()) GTEST_SKIP() << "no sqlite3 program here";
+        holder.write("BEGIN IMMEDIATE;\nINSERT INTO projects(file) VALUES('/autre/cours.vpd');\nSELECT 'tenu';\n");
+        while (!holder.readAllStandardOutput().contains("tenu"))
+            ASSERT_TRUE(holder.waitForReadyRead(30000));
+        break;
+    case StoreFault::ReadOnly:
+        if (!sealed->seal()) GTEST_SKIP() << "no read-only folder here";
+        break;
+    case StoreFault::Full:
+        disk->fill(0);
+        break;
+    }
+    const QByteArray found = fileBytes(store);
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+
+    // The start and what follows it.
+    shell::ScriptedMessages told;
+    {
+        const shell::ScopedMessageService service(&told);
+        EXPECT_TRUE(shell::TrustRecords::addWorkFolder(key, work));
+        EXPECT_TRUE(shell::TrustRecords::addChosenFiles(key, {"/apres/b.png"}));
+        EXPECT_TRUE(shell::TrustRecords::hasWorkFolder(key, work));
+        QStringList chosen = shell::TrustRecords::chosenFiles(key);
+        chosen.sort();
+        const QStringList expected =
+            c.setAside ? QStringList{"/apres/b.png"} : QStringList{"/apres/b.png", "/avant/a.png"};
+        EXPECT_EQ(chosen, expected);
+    }
+    ASSERT_EQ(told.messages.size(), 1u);
+    const QString text = told.messages[0].prompt;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(store))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+    QStringList aside = QDir(folder).entryList({"decisions-endommagé_*.sqlite"}, QDir::Files);
+    for (const QString& name : before)
+        aside.removeAll(name);
+    if (c.setAside) {
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(fileBytes(folder + u'/' + aside[0]), found);
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(folder + u'/' + aside[0]))) << text.toStdString();
+        // The next start finds the new store as it was left, and says nothing.
+        shell::TrustRecords::close();
+        const shell::ScopedMessageService service(&told);
+        EXPECT_TRUE(shell::TrustRecords::hasWorkFolder(key, work));
+        EXPECT_EQ(told.messages.size(), 1u);
+    } else {
+        EXPECT_TRUE(aside.isEmpty());
+    }
+    shell::TrustRecords::close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StoreAtStart, ::testing::ValuesIn(kStoreAtStartCases),
+                         [](const ::testing::TestParamInfo<StoreAtStartCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Two programs starting at the same moment on a damaged store: it is set
+// aside once, under a name of its own, one of them says so, and neither
+// loses what it decided (both are in the new store).
+TEST(StoreAtStartTogether, TwoProgramsOnADamagedStoreLoseNothing) {
+    QTemporaryDir dir;
+    const QString driver = vellumo::testing::binPath(QStringLiteral("vellumo_records"));
+    const QByteArray damaged = QByteArray("Ceci n'est pas un fichier de choix.\n").repeated(100);
+    for (int round = 1; round <= 50; ++round) {
+        SCOPED_TRACE(round);
+        const QString data = dir.path() + QStringLiteral("/donnees%1").arg(round);
+        const vellumo::testing::StoreFolder own(data);
+        const QString store = shell::TrustRecordsPath();
+        const QString folder = QFileInfo(store).absolutePath();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(writeBytes(store, damaged));
+        QProcess programs[2];
+        for (int i = 0; i < 2; ++i)
+            programs[i].start(driver, {"start", QStringLiteral("/projets/cours%1.vpd").arg(i),
+                                       QStringLiteral("/travail%1").arg(i)});
+        QString told;
+        for (QProcess& program : programs) {
+            ASSERT_TRUE(program.waitForFinished(60000));
+            EXPECT_EQ(program.exitCode(), 0);
+            told += QString::fromUtf8(program.readAllStandardError());
+        }
+        EXPECT_EQ(told.count(QStringLiteral("Il a été mis de côté sous le nom")), 1) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("ne peut pas"))) << told.toStdString();
+        const QStringList aside = QDir(folder).entryList({"decisions-endommagé_*.sqlite"}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(fileBytes(folder + u'/' + aside[0]), damaged);
+        shell::ScriptedMessages quiet;
+        const shell::ScopedMessageService service(&quiet);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(shell::TrustRecords::hasWorkFolder(QStringLiteral("/projets/cours%1.vpd").arg(i),
+                                                           QStringLiteral("/travail%1").arg(i)));
+        EXPECT_TRUE(quiet.messages.empty());
+    }
+}
+
+// Between a save's record of the file it is about to write and the file in
+// place, both the former file and the new one are the author's; once in
+// place only the new one is, and a save under a new name carries what was
+// decided for the former file in the same write.
+TEST_F(TrustRecordsTest, AFileAboutToBeWrittenHoldsBesideTheOneItReplaces) {
+    const vellumo::testing::StoreFolder own(path("donnees"));
+    const QString key = shell::ProjectFileKey(put("p/cours.vpd", "version 1"));
+    const shell::FileIdentity first = shell::IdentifyBytes("version 1"), second = shell::IdentifyBytes("version 2");
+    ASSERT_TRUE(shell::TrustRecords::own(key, first, false));
+    ASSERT_TRUE(shell::TrustRecords::addChosenFiles(key, {"/x/un.png"}));
+    ASSERT_TRUE(shell::TrustRecords::expect(key, second, true));
+    EXPECT_TRUE(shell::TrustRecords::madeFor(key, first));
+    EXPECT_TRUE(shell::TrustRecords::madeFor(key, second));
+    EXPECT_FALSE(shell::TrustRecords::madeFor(key, shell::IdentifyBytes("version 3")));
+    ASSERT_TRUE(shell::TrustRecords::own(key, second, true));
+    EXPECT_FALSE(shell::TrustRecords::madeFor(key, first));
+    EXPECT_TRUE(shell::TrustRecords::madeFor(key, second));
+    EXPECT_EQ(shell::TrustRecords::chosenFiles(key), QStringList{"/x/un.png"});
+
+    // Saved as another file: carried before and after, never the files
+    // expected at the former path.
+    ASSERT_TRUE(shell::TrustRecords::expect(key, shell::IdentifyBytes("version 4"), true));
+    const QString other = shell::ProjectFileKey(path("p/autre.vpd"));
+    const shell::CarriedRecords carried{key, "/travail", {"/x/deux.png"}};
+    ASSERT_TRUE(shell::TrustRecords::expect(other, second, false, carried));
+    EXPECT_TRUE(shell::TrustRecords::madeFor(other, second));
+    EXPECT_FALSE(shell::TrustRecords::madeFor(other, shell::IdentifyBytes("version 4")));
+    ASSERT_TRUE(shell::TrustRecords::own(other, second, false, carried));
+    EXPECT_TRUE(shell::TrustRecords::hasWorkFolder(other, "/travail"));
+    QStringList chosen = shell::TrustRecords::chosenFiles(other);
+    chosen.sort();
+    EXPECT_EQ(chosen, (QStringList{"/x/deux.png", "/x/un.png"}));
+    EXPECT_FALSE(shell::TrustRecords::madeFor(other, shell::IdentifyBytes("version 4")));
 }

@@ -168,7 +168,8 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
         }
     }
 
-    const shell::FileWriteResult written = shell::WriteScrambledFile(target, ProjectFileText(p));
+    // A new project's decisions are recorded with its file.
+    const shell::FileWriteResult written = shell::SaveProjectFile(p.FileGate, target, ProjectFileText(p));
     if (!written.ok) {
         shell::ShowMessage(written.error, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
                            messageFrame(p));
@@ -176,10 +177,8 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
     }
 
     RecordProjectFile(p, target);
-    // A new project's decisions wait for its file; the copies the author's
-    // choices made since the opening are the sources' copies for the next
-    // opening's refresh.
-    p.FileGate.saved(target);
+    // The copies the author's choices made since the opening are the
+    // sources' copies for the next opening's refresh.
     RememberWorkCopies(p);
     if (ExerciseEditorView* view = p.editorView())
         view->setEditorCaption(shell::TitleWithMajor() + QStringLiteral("  - ") + target);

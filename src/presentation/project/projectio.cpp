@@ -209,12 +209,12 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
         if (const QString problem = shell::KeepDatedCopy(target, bak, now); !problem.isEmpty())
             return fail(problem);
     }
-    const shell::FileWriteResult written = CT_Declarations::WriteProjectFile(p, target);
+    // A new project's decisions are recorded with its file.
+    const shell::FileWriteResult written =
+        shell::SaveProjectFile(p.FileGate, target, CT_Declarations::SaveProjectText(p));
     if (!written.ok) return fail(QStringLiteral("Le projet n'a pas été enregistré.") + kCrLf + written.error);
 
     p.Saved = true;
-    // A new project's decisions wait for its file.
-    p.FileGate.saved(target);
     rememberProjectFile(p, target);
     if (PresentationEditorView* view = p.editorView()) view->projectFileChanged(target);
     shell::WriteIni(kModule1, QStringLiteral("FolderName"), p.strFolderName);

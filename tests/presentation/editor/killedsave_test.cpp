@@ -1,0 +1,204 @@
+// The author's own presentation, its working folder elsewhere than its file
+// and its reference picture chosen in her pictures, saved by the real save
+// (first save, save in place, "Enregistrer sous", restore of a dated
+// version) and killed at a known step or at random moments, by one program
+// or by two sharing her home folder: the file is whole every time, and at
+// the next opening her project is her own, nothing asked.
+
+#include "authorhome.h"
+#include "editorfixture.h"
+#include "storefolder.h"
+#include "testutil.h"
+
+#include "presentation/project/projectio.h"
+#include "shell/appstate.h"
+#include "shell/filegate.h"
+#include "shell/messages.h"
+#include "shell/scrambler.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace vellumo;
+using namespace vellumo::presentation;
+
+namespace {
+
+struct KilledSaveCase {
+    const char* name;
+    const char* mode;  // the driver's: first, inplace, saveas; restore, restore-archive
+    int programs;      // sharing one home folder
+    const char* step;  // killed there; "" at a random moment of its saves
+    int rounds;
+};
+
+// 360 kills at random moments in all.
+constexpr KilledSaveCase kKilledSaveCases[] = {
+    {"FirstSaveKilledOnceItsFileIsWritten", "first", 1, "save-written", 2},
+    {"SaveInPlaceKilledBeforeItsFileIsReplaced", "inplace", 1, "save-expected", 2},
+    {"SaveInPlaceKilledOnceItsFileIsWritten", "inplace", 1, "save-written", 2},
+    {"SaveAsKilledBeforeItsFileIsReplaced", "saveas", 1, "save-expected", 2},
+    {"SaveAsKilledOnceItsFileIsWritten", "saveas", 1, "save-written", 2},
+    {"RestoreKilledOnceItsFileIsWritten", "restore", 1, "restore-written", 2},
+    // The project file in its working folder, put back by a full backup.
+    {"FullRestoreKilledOnceItsFilesLanded", "restore-archive", 1, "restore-landed", 1},
+    {"FirstSaveKilledAtRandom", "first", 1, "", 60},
+    {"SaveInPlaceKilledAtRandom", "inplace", 1, "", 60},
+    {"SaveAsKilledAtRandom", "saveas", 1, "", 60},
+    {"TwoProgramsFirstSavesKilledAtRandom", "first", 2, "", 30},
+    {"TwoProgramsSavesInPlaceKilledAtRandom", "inplace", 2, "", 30},
+    {"TwoProgramsSavesAsKilledAtRandom", "saveas", 2, "", 30},
+};
+
+// Each case by its name, in the test list.
+[[maybe_unused]] void PrintTo(const KilledSaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KilledSave : public ::testing::TestWithParam<KilledSaveCase> {
+protected:
+    void SetUp() override { shell::appState() = shell::AppState{}; }
+
+    // Starts driver with args; returns once it printed until (then it
+    // saves on, or waits at its step). False when it ended or went past a
+    // step it should have stopped at.
+    static bool start(QProcess& process, const QString& driver, const QStringList& args, const QString& step,
+                      const QString& until) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VELLUMO_STOP_AT"), step);
+        process.setProcessEnvironment(environment);
+        process.start(vellumo::testing::binPath(driver), args);
+        QByteArray out;
+        while (!out.contains(until.toUtf8())) {
+            if (!step.isEmpty() && out.contains("saved ")) return false;
+            if (!process.waitForReadyRead(60000)) return false;
+            out += process.readAllStandardOutput();
+        }
+        return true;
+    }
+    static void kill(QProcess& process) {
+        process.kill();
+        process.waitForFinished(30000);
+    }
+    // Runs driver to its end: what it printed.
+    static QString run(const QString& driver, const QStringList& args) {
+        QProcess process;
+        process.start(vellumo::testing::binPath(driver), args);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+    // The number under which the restore lists the full backup of file.
+    static QString fullBackupNumber(const QString& file) {
+        for (const QString& row : run("vellumo_backup", {"list", file}).split(u'\n', Qt::SkipEmptyParts))
+            if (const QStringList fields = row.split(u'\t');
+                fields.size() == 3 && fields[2].endsWith(QLatin1String(".vzb")))
+                return fields[0];
+        return {};
+    }
+
+    // The files the saves of file may have left: every one is checked.
+    static QStringList savedFiles(const QString& file, const QString& mode) {
+        const QFileInfo info(file);
+        const QString base = info.absolutePath() + u'/' + info.completeBaseName();
+        if (mode == QLatin1String("saveas")) return {file, base + "-a.vpb", base + "-b.vpb"};
+        if (mode != QLatin1String("first")) return {file};
+        // The last one begun, and the one before it.
+        QStringList made;
+        for (int n = 1; QFileInfo::exists(base + QStringLiteral("-%1.vpb").arg(n)); ++n)
+            made.prepend(base + QStringLiteral("-%1.vpb").arg(n));
+        return made.mid(0, 2);
+    }
+
+    // The file is a whole project file, and opening it as the author does
+    // asks nothing: its gate trusts it.
+    static void expectTheAuthorsOwn(const QString& file) {
+        if (!QFileInfo::exists(file)) return;
+        SCOPED_TRACE(file.toStdString());
+        const auto lines = shell::ReadEnvelope(file);
+        ASSERT_TRUE(lines);
+        EXPECT_TRUE(shell::EnvelopeHeaderMatches(*lines, shell::kPresentationModuleLine));
+        shell::ScriptedMessages messages;
+        const shell::ScopedMessageService scope(&messages);
+        vellumo::testing::ScriptedIo io;
+        io.openAnswers = {file};
+        PresentationProject p;
+        ASSERT_TRUE(OpenProject(p, io.services()));
+        EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].prompt.toStdString();
+        EXPECT_TRUE(p.FileGate.inheritsRecords());
+        EXPECT_TRUE(p.FileGate.ownWorkFolder());
+    }
+};
+
+TEST_P(KilledSave, LeavesAWholeFileThatIsTheAuthorsOwn) {
+    const KilledSaveCase& c = GetParam();
+    QTemporaryDir dir;
+    const vellumo::testing::AuthorHome author(dir.path(), vellumo::testing::kAuthorFlowCases[0], 1);
+    ASSERT_TRUE(author.ok());
+    const vellumo::testing::StoreFolder store(author.path() + QStringLiteral("/.local/share"));
+    const QString step = QString::fromLatin1(c.step);
+    const bool archive = QLatin1String(c.mode) == QLatin1String("restore-archive");
+    const bool restore = archive || QLatin1String(c.mode) == QLatin1String("restore");
+    const QString mode = restore ? QStringLiteral("inplace") : QString::fromLatin1(c.mode);
+    int kills = 0;
+    for (int round = 1; round <= c.rounds; ++round) {
+        SCOPED_TRACE(round);
+        // A first save is of a project made anew each round.
+        QStringList files;
+        for (int program = 1; program <= c.programs; ++program)
+            files << author.path() +
+                         (archive ? QStringLiteral("/Travail/cours%1/cours%1.vpb").arg(program)
+                                  : QStringLiteral("/Documents/cours%1%2.vpb")
+                                        .arg(program)
+                                        .arg(mode == QLatin1String("first") ? QStringLiteral("_%1").arg(round)
+                                                                            : QString()));
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (const QString& file : std::as_const(files)) {
+            running.push_back(std::make_unique<QProcess>());
+            if (restore) {
+                // A save made the dated copy the restore puts back.
+                ASSERT_TRUE(start(*running.back(), "vellumo_authorsave", {mode, file}, {}, "saved 2"));
+                kill(*running.back());
+                QString version = QStringLiteral("1");
+                if (archive) {
+                    // The full backup, then a save that changes the file.
+                    run("vellumo_backup", {"archive", file});
+                    ASSERT_TRUE(start(*running.back(), "vellumo_authorsave", {mode, file}, {}, "saved 1"));
+                    kill(*running.back());
+                    version = fullBackupNumber(file);
+                    ASSERT_FALSE(version.isEmpty());
+                }
+                ASSERT_TRUE(start(*running.back(), "vellumo_backup", {"restore", file, version}, step, step));
+            } else {
+                ASSERT_TRUE(start(*running.back(), "vellumo_authorsave", {mode, file}, step,
+                                  step.isEmpty() ? QStringLiteral("ready") : step));
+            }
+        }
+        if (step.isEmpty()) QThread::usleep(QRandomGenerator::global()->bounded(40000));
+        for (auto& process : running) {
+            kill(*process);
+            ++kills;
+        }
+        for (const QString& file : std::as_const(files))
+            for (const QString& saved : savedFiles(file, mode))
+                expectTheAuthorsOwn(saved);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(kills, c.rounds * c.programs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, KilledSave, ::testing::ValuesIn(kKilledSaveCases),
+                         [](const ::testing::TestParamInfo<KilledSaveCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
