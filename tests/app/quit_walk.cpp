@@ -14,7 +14,6 @@
 #include "app/modulewiring.h"
 #include "driverio.h"
 #include "shell/appstate.h"
-#include "shell/freedmemory.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
 #include "shell/ui/A_Main.h"
@@ -165,7 +164,6 @@ void WalkExercise(exercise::DD_Main& window, bool load) {
 } // namespace
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     shell::SingleInstance instance;
     if (!instance.acquire()) return 3;
     QApplication app(argc, argv);

@@ -22,7 +22,6 @@
 #include "presentation/project/pageparameters.h"
 #include "presentation/project/projectio.h"
 #include "shell/appstate.h"
-#include "shell/freedmemory.h"
 #include "shell/leftovers.h"
 #include "shell/messages.h"
 
@@ -86,7 +85,6 @@ QString named(const QString& file, const QString& suffix) {
 } // namespace
 
 int main(int argc, char** argv) {
-    shell::ReuseFreedMemory();
     testing::UseOffscreenUnlessSet();
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
