@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -47,9 +50,14 @@ QToolButton* ButtonOf(CT_Detourage& editor, QAction* action) {
 }
 
 // What the window heard of the author, for telling where input went.
+// Also when the last Z with Ctrl came, and when the surface was last
+// painted, for the figures of a run by hand: from Ctrl+Z to the picture
+// shown.
 class HeardInput : public QObject {
 public:
     QStringList heard;
+    QElapsedTimer clock;
+    qint64 undoKeyNs = -1, paintedNs = -1;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -58,6 +66,12 @@ protected:
             (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::KeyPress ||
              t == QEvent::KeyRelease || t == QEvent::ShortcutOverride))
             heard << QStringLiteral("%1 %2").arg(int(t)).arg(watched->objectName());
+        // Every key is offered as a shortcut first, Ctrl+Z included.
+        if (t == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Z &&
+            undoKeyNs < 0)
+            undoKeyNs = clock.nsecsElapsed();
+        if (t == QEvent::Paint && watched->objectName() == QLatin1String("Picture5"))
+            paintedNs = clock.nsecsElapsed();
         return false;
     }
 };
@@ -86,6 +100,8 @@ TEST(CutoutInput, EachStepFollowedAtOnceByCtrlZComesBackBitForBit) {
     CutoutSession& s = editor.session();
     CutoutSurface* surface = editor.surface();
     HeardInput input;
+    input.clock.start();
+    std::vector<double> undoMs;
     QApplication::instance()->installEventFilter(&input);
     int undos = 0;
     QObject::connect(editor.mnuCancel, &QAction::triggered, [&] { ++undos; });
@@ -145,6 +161,7 @@ TEST(CutoutInput, EachStepFollowedAtOnceByCtrlZComesBackBitForBit) {
     for (const Step& step : steps) {
         step.ready();
         int lost = 0;
+        const size_t firstUndo = undoMs.size();
         for (int t = 0; t < tries; ++t) {
             const QImage before = s.display().copy();
             const int levels = s.undoLevels();
@@ -166,13 +183,28 @@ TEST(CutoutInput, EachStepFollowedAtOnceByCtrlZComesBackBitForBit) {
             // The Ctrl+Z comes last: once it is heard, so is the step.
             ASSERT_TRUE(QTest::qWaitFor([&] { return undos > undosBefore && !s.running(); }, 60000))
                 << step.name << ", try " << t + 1 << "; heard: " << qPrintable(input.heard.join(u','));
-            QApplication::processEvents();
+            QTest::qWait(20); // the paint the undo asked for
+            if (input.undoKeyNs >= 0 && input.paintedNs > input.undoKeyNs)
+                undoMs.push_back(double(input.paintedNs - input.undoKeyNs) / 1e6);
+            input.undoKeyNs = input.paintedNs = -1;
             const bool back = s.display() == before && s.undoLevels() == levels;
             lost += !back;
             EXPECT_TRUE(back) << step.name << ", try " << t + 1;
         }
-        std::printf("%s, then Ctrl+Z at once: %d of %d came back bit for bit\n", step.name, tries - lost,
-                    tries);
+        std::vector<double> mine(undoMs.begin() + qsizetype(firstUndo), undoMs.end());
+        std::sort(mine.begin(), mine.end());
+        std::printf("%s, then Ctrl+Z at once: %d of %d came back bit for bit; Ctrl+Z to the picture shown: "
+                    "median %.1f ms, slowest %.1f ms\n",
+                    step.name, tries - lost, tries, mine.empty() ? -1.0 : mine[mine.size() / 2],
+                    mine.empty() ? -1.0 : mine.back());
+    }
+    // Told, not tested: the figure a run by hand compares with its goal.
+    if (!undoMs.empty()) {
+        std::sort(undoMs.begin(), undoMs.end());
+        std::printf("Ctrl+Z to the picture shown, %zu undos: median %.1f ms, 95th percentile %.1f ms "
+                    "(goal 50 ms), slowest %.1f ms\n",
+                    undoMs.size(), undoMs[undoMs.size() / 2], undoMs[undoMs.size() * 95 / 100],
+                    undoMs.back());
     }
     EXPECT_TRUE(script.messages.empty());
     script.answers = {shell::AnswerYes};
