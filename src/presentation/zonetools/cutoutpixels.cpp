@@ -10,6 +10,7 @@
 #include <cstring>
 #include <latch>
 #include <pthread.h>
+#include <sched.h>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -37,10 +38,19 @@ QByteArray NewCutoutMask(QSize size) {
 namespace {
 
 // Processors a pass takes, the calling thread's included: one for each
-// processor up to eight, whose share grows with their number on a busy
-// machine.
+// processor the process may run on, up to eight, whose share grows with
+// their number on a busy machine.
 int BandProcessors() {
-    static const int processors = int(std::min(std::max(1u, std::thread::hardware_concurrency()), 8u));
+    static const int processors = [] {
+        int count = 0;
+#ifdef __linux__
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) count = CPU_COUNT(&allowed);
+#endif
+        if (count <= 0) count = int(std::thread::hardware_concurrency());
+        return std::clamp(count, 1, 8);
+    }();
     return processors;
 }
 

@@ -7,6 +7,7 @@
 #include "shell/paths.h"
 
 #include <QDir>
+#include <QTimer>
 
 #include <pthread.h>
 
@@ -81,6 +82,14 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
     shared.EraserSize = opening.eraserSlider;
     showCutoutMode();
     m_polygonAllowed = !opening.cutOutFirst && !m_outline.isEmpty();
+    makeKeepBlank();
+}
+
+void CutoutSession::makeKeepBlank() {
+    if (!m_blankDisplay.isNull() || m_size.isEmpty()) return;
+    m_blankDisplay = NewCutoutPicture(m_size);
+    m_blankDisplay.fill(qRgb(0, 0, 0));
+    m_blankMask = NewCutoutMask(m_size);
 }
 
 CutoutSession::~CutoutSession() {
@@ -409,12 +418,24 @@ void CutoutSession::eraseFill(QPoint seed) {
 void CutoutSession::keepFill(QPoint seed) {
     m_undo.makeRoom();
     const int tolerance = cutoutShared().CutOutTolerance;
-    runTool(CutoutLevel(), [seed, tolerance](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) {
+    QImage blank;
+    QByteArray blankMask;
+    if (m_pictures.keepMask.isEmpty() && m_blankDisplay.size() == m_pictures.working.size()) {
+        blank = std::move(m_blankDisplay);
+        blankMask = std::move(m_blankMask);
+        m_blankDisplay = QImage();
+        m_blankMask = QByteArray();
+    }
+    runTool(CutoutLevel(), [seed, tolerance, blank = std::move(blank), blankMask = std::move(blankMask)](
+                               CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) mutable {
         if (p.keepMask.isEmpty()) {
-            QImage black = NewCutoutPicture(p.working.size());
-            black.fill(qRgb(0, 0, 0));
-            l.replace(p, CutoutPictures::Display, std::move(black));
-            l.replaceMask(p, NewCutoutMask(p.working.size()));
+            if (blank.isNull()) {
+                blank = NewCutoutPicture(p.working.size());
+                blank.fill(qRgb(0, 0, 0));
+                blankMask = NewCutoutMask(p.working.size());
+            }
+            l.replace(p, CutoutPictures::Display, std::move(blank));
+            l.replaceMask(p, std::move(blankMask));
             l.addArea(p.working.rect());
         }
         const auto before = [&](int y, int x1, int x2) {
@@ -557,6 +578,7 @@ void CutoutSession::undo() {
     pictureChanged(area, shapes);
     m_progress = 0;
     emit stateChanged();
+    makeKeepBlankSoon();
 }
 
 void CutoutSession::stop() {
@@ -763,6 +785,16 @@ void CutoutSession::toolFinished() {
     m_progress = 1000;
     emit stateChanged();
     honourWaitingInput();
+    makeKeepBlankSoon();
+}
+
+// Once the input that waited has been seen to: a keep fill that comes
+// before finds no blank and makes its own.
+void CutoutSession::makeKeepBlankSoon() {
+    if (!m_blankDisplay.isNull()) return;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_running && !m_closing && m_pictures.keepMask.isEmpty()) makeKeepBlank();
+    });
 }
 
 void CutoutSession::interruptCutout() {

@@ -197,6 +197,11 @@ private:
     void stamp(QPointF pos);
     void eraseFill(QPoint seed);
     void keepFill(QPoint seed);
+    // The black display and the clear mask the first keep fill starts, made
+    // while the author has not clicked yet, so that the fill costs its own
+    // work alone.
+    void makeKeepBlank();
+    void makeKeepBlankSoon();
 
     // A tool that reads or writes the whole picture runs on a worker, which
     // owns the pictures and the tool's undo level until it ends, and the
@@ -218,6 +223,8 @@ private:
     bool m_polygonAllowed = false;
 
     CutoutPictures m_pictures;
+    QImage m_blankDisplay;  // black, of the picture's size, or null
+    QByteArray m_blankMask; // clear, or empty
     QSize m_size;
     CutoutShape m_shape;
     bool m_shapeStale = false; // the picture changed while the preview was off

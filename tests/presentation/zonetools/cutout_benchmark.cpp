@@ -143,11 +143,18 @@ double FillFloorMs(const QImage& picture, QPoint seed, Memory memory) {
                       4 | cv::FLOODFILL_FIXED_RANGE);
     });
 #else
-    QImage copy = memory == Memory::New ? UnwrittenPicture(picture.size()) : picture.copy();
-    return FloorMs(memory, [&] {
-        std::memcpy(copy.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
-        EraseContiguous(copy, seed, kTolerance);
-    });
+    (void)picture, (void)seed, (void)memory;
+    return -1; // never reached: the benchmark stops first
+#endif
+}
+
+// The peer of the fills is OpenCV: without it there is nothing to compare
+// with, and the benchmark says so and fails.
+void RequirePeer() {
+#ifndef VELLUMO_WITH_OPENCV
+    std::fprintf(stderr, "cutout_benchmark: OpenCV, the peer the steps are measured against, is missing: "
+                         "run scripts/setup.sh --benchmarks, then build again\n");
+    std::exit(1);
 #endif
 }
 
@@ -297,9 +304,8 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
             if (floors == Floors::New) floorMs = floorOf(before, Memory::New);
             const CallTime both{t.ms, processMs};
             if (qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
-                std::printf(
-                    "step %d %s: clock %.1f main cpu %.1f all cpu %.1f faults %ld floor %.1f\n", i,
-                    name.c_str(), t.ms, t.cpuMs, processMs, faults, floorMs);
+                std::printf("step %d %s: clock %.1f main cpu %.1f all cpu %.1f faults %ld floor %.1f\n", i,
+                            name.c_str(), t.ms, t.cpuMs, processMs, faults, floorMs);
             const double ratio = t.ms / floorMs;
             if (i == 0) f.firstVsFloor = ratio;
             if (ratio > f.worstVsFloor) {
@@ -315,8 +321,8 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
             CallTime t = Timed([&] { s.undo(); });
             t.cpuMs = (vellumo::testing::ProcessSeconds() - processBefore) * 1e3;
             if (qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
-                std::printf("undo %d, %d levels left: clock %.1f all cpu %.1f\n", f.undos + 1, s.undoLevels(), t.ms,
-                            t.cpuMs);
+                std::printf("undo %d, %d levels left: clock %.1f all cpu %.1f\n", f.undos + 1, s.undoLevels(),
+                            t.ms, t.cpuMs);
             f.slowestUndoMs = std::max(f.slowestUndoMs, t.ms);
             f.slowestUndoCpuMs = std::max(f.slowestUndoCpuMs, t.cpuMs);
             ++f.undos;
@@ -384,6 +390,7 @@ void Print(const char* what, double value, const char* relation, double goal, bo
 }
 
 void BM_EditorSession(benchmark::State& state) {
+    RequirePeer();
     static int argc = 1;
     static char name[] = "cutout_benchmark";
     static char* argv[] = {name, nullptr};
@@ -453,9 +460,47 @@ void BM_EditorSession(benchmark::State& state) {
     state.counters["load"] = LoadAverage();
 }
 
+// The first keep fill after the editor opens, each in an editor of its
+// own, beside floodFill with the copy an undo needs, at seeds over the
+// picture: median and 90th percentile of the ratio, goal 1.2.
+void BM_FirstKeepFill(benchmark::State& state) {
+    RequirePeer();
+    shell::ScriptedMessages script;
+    shell::ScopedMessageService use(&script);
+    const QImage& picture = photoLike();
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        for (int i = 0; i < 12; ++i) {
+            const QPoint seed(500 + (i % 4) * 1000, 500 + (i / 4) * 1000);
+            const double floor = FillFloorMs(picture, seed, Memory::Used);
+            cutoutShared() = CutoutSharedState();
+            CutoutOpening opening;
+            opening.reference = picture;
+            CutoutSession s(opening);
+            cutoutShared().CutOutTolerance = kTolerance;
+            const CallTime t = Timed([&] {
+                s.press(Qt::LeftButton, seed);
+                s.release(Qt::LeftButton, seed);
+                s.waitForTool();
+            });
+            ratios.push_back(t.ms / floor);
+        }
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios[ratios.size() / 2], p90 = ratios[ratios.size() * 9 / 10];
+    std::printf("\nfirst keep fill after opening, %zu editors (load %.1f):\n", ratios.size(), LoadAverage());
+    Print("median / floodFill with its copy", median, "<=", 1.2, median <= 1.2);
+    Print("90th percentile / floodFill with its copy", p90, "<=", 1.2, p90 <= 1.2);
+    state.counters["median_vs_peer"] = median;
+    state.counters["p90_vs_peer"] = p90;
+    state.counters["goal"] = 1.2;
+    state.counters["load"] = LoadAverage();
+}
+
 // The fill alone beside its floor, over seeds spread on the picture: what a
 // click costs with nothing else around it.
 void BM_EraseFillInPlace(benchmark::State& state) {
+    RequirePeer();
     const QImage& picture = photoLike();
     QImage work = picture.copy();
     const QPoint seed(1500, 1500);
@@ -495,5 +540,6 @@ BENCHMARK(BM_EditorSession)
     ->ArgNames({"real", "kind"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_FirstKeepFill)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EraseFillInPlace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransparencyPreview)->Unit(benchmark::kMillisecond);

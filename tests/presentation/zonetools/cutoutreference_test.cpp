@@ -263,7 +263,7 @@ TEST(CutoutReference, PicturesOfTheReferenceOrBlackCutInPlaceMatchTheDefinitions
         CutoutShape shape;
         shape.reshape(pictures.working);
         std::atomic<bool> cancel{false};
-        int calls = 0;
+        std::atomic<int> calls{0}; // told from the band threads at once
         CutoutLevel level;
         const bool done =
             cut(pictures.working, CutoutRun{&cancel, {}, &shape},

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sched.h>
 #include <thread>
 
 using namespace vellumo;
@@ -430,7 +431,11 @@ TEST(CutoutThreads, BackgroundWorkLeavesTheKeptThreadsAtTheWindowsPriority) {
     const int window = vellumo::testing::NiceOf(vellumo::testing::ThisThread());
     std::thread([] { shell::LowerThreadPriority(); }).join();
     const QList<int> bands = vellumo::testing::NicesOfThreadsNamed("Cut-out bands");
-    EXPECT_EQ(bands.isEmpty(), std::thread::hardware_concurrency() < 2) << "the band threads under their name";
+    // None where the process may run on one processor only (taskset -c 0).
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    EXPECT_EQ(bands.isEmpty(), CPU_COUNT(&allowed) < 2) << "the band threads under their name";
     for (const int nice : bands)
         EXPECT_EQ(nice, window);
 }

@@ -3,8 +3,8 @@
 // hand or under a virtual display. Each change of the picture shown is told
 // on stderr with the time since the input that led to it (a press or release
 // of a mouse button, a key), so that a driven session shows how long each
-// step and each undo took on the clock. Its messages come in the program's
-// own boxes.
+// step and each undo took on the clock, beside the goal of 50 ms from the
+// input to the picture shown. Its messages come in the program's own boxes.
 
 #include "presentation/zonetools/ui/CT_Detourage.h"
 #include "shell/filegate.h"
@@ -79,9 +79,10 @@ int main(int argc, char** argv) {
     app.installEventFilter(&clock);
     CT_Detourage editor(opening);
     QObject::connect(&editor.session(), &CutoutSession::displayChanged, [&](const QRect& area) {
-        std::fprintf(stderr, "picture changed %.1f ms after %s input (%dx%d at %d,%d)\n",
-                     double(clock.since.nsecsElapsed()) / 1e6, qPrintable(clock.what), area.width(),
-                     area.height(), area.x(), area.y());
+        const double ms = double(clock.since.nsecsElapsed()) / 1e6;
+        std::fprintf(stderr, "picture changed %.1f ms after %s input, goal 50 ms: %s (%dx%d at %d,%d)\n", ms,
+                     qPrintable(clock.what), ms <= 50 ? "met" : "MISSED", area.width(), area.height(),
+                     area.x(), area.y());
     });
     editor.show();
     return app.exec();

@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -47,9 +50,16 @@ QToolButton* ButtonOf(CT_Detourage& editor, QAction* action) {
 }
 
 // What the window heard of the author, for telling where input went.
+// Also when the last Z with Ctrl came, and when the surface was last
+// painted, for the figures of a run by hand: from Ctrl+Z to the picture
+// shown.
 class HeardInput : public QObject {
 public:
     QStringList heard;
+    QElapsedTimer clock;
+    qint64 undoKeyNs = -1, paintedNs = -1;
+    std::function<bool()> stepRuns;
+    bool keyWhileStepRan = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -57,7 +67,20 @@ protected:
         if (event->spontaneous() && watched->isWidgetType() &&
             (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::KeyPress ||
              t == QEvent::KeyRelease || t == QEvent::ShortcutOverride))
-            heard << QStringLiteral("%1 %2").arg(int(t)).arg(watched->objectName());
+            heard << QStringLiteral("%1 %2 %3")
+                         .arg(int(t))
+                         .arg(t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease
+                                  ? 0
+                                  : static_cast<QKeyEvent*>(event)->key())
+                         .arg(watched->objectName());
+        // Every key is offered as a shortcut first, Ctrl+Z included.
+        if (t == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Z &&
+            undoKeyNs < 0) {
+            undoKeyNs = clock.nsecsElapsed();
+            keyWhileStepRan = stepRuns && stepRuns();
+        }
+        if (t == QEvent::Paint && watched->objectName() == QLatin1String("Picture5"))
+            paintedNs = clock.nsecsElapsed();
         return false;
     }
 };
@@ -86,6 +109,9 @@ TEST(CutoutInput, EachStepFollowedAtOnceByCtrlZComesBackBitForBit) {
     CutoutSession& s = editor.session();
     CutoutSurface* surface = editor.surface();
     HeardInput input;
+    input.clock.start();
+    input.stepRuns = [&] { return editor.session().running(); };
+    std::vector<double> undoMs;
     QApplication::instance()->installEventFilter(&input);
     int undos = 0;
     QObject::connect(editor.mnuCancel, &QAction::triggered, [&] { ++undos; });
@@ -102,10 +128,6 @@ TEST(CutoutInput, EachStepFollowedAtOnceByCtrlZComesBackBitForBit) {
         const char* name;
         std::function<void()> ready; // the modes the step needs
         std::function<QStringList()> input;
-        // The key is sent once the window heard the button's release: the
-        // stroke ends with it, and on a loaded machine the server was seen
-        // to hand the window keys sent after a press before the press.
-        bool keyAfterRelease = false;
     };
     const auto click = [&](QWidget* w, QPoint p) {
         return At(w, p) << QStringLiteral("click") << QStringLiteral("1");
@@ -139,40 +161,70 @@ TEST(CutoutInput, EachStepFollowedAtOnceByCtrlZComesBackBitForBit) {
                                      << At(surface, sky + QPoint(120, 40))
                                      << At(surface, sky + QPoint(240, 10)) << QStringLiteral("mouseup")
                                      << QStringLiteral("1");
-         },
-         true},
+         }},
     };
     for (const Step& step : steps) {
         step.ready();
-        int lost = 0;
+        int lost = 0, whileRunning = 0, overtaken = 0;
+        const size_t firstUndo = undoMs.size();
         for (int t = 0; t < tries; ++t) {
             const QImage before = s.display().copy();
             const int levels = s.undoLevels();
             const int undosBefore = undos;
             input.heard.clear();
-            const QStringList key{QStringLiteral("key"), QStringLiteral("ctrl+z")};
-            if (step.keyAfterRelease) {
-                ASSERT_TRUE(Xdotool(step.input())) << step.name;
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [&] {
-                        return input.heard.contains(
-                            QStringLiteral("%1 Picture5").arg(int(QEvent::MouseButtonRelease)));
-                    },
-                    60000));
-                ASSERT_TRUE(Xdotool(key)) << step.name;
-            } else {
-                ASSERT_TRUE(Xdotool(step.input() << key)) << step.name;
-            }
-            // The Ctrl+Z comes last: once it is heard, so is the step.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return undos > undosBefore && !s.running(); }, 60000))
+            ASSERT_TRUE(Xdotool(step.input() << QStringLiteral("key") << QStringLiteral("ctrl+z")))
+                << step.name;
+            const QString release = QString::number(int(QEvent::MouseButtonRelease)) + u' ';
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return input.undoKeyNs >= 0 && !input.heard.filter(release).isEmpty() && !s.running();
+                },
+                60000))
                 << step.name << ", try " << t + 1 << "; heard: " << qPrintable(input.heard.join(u','));
-            QApplication::processEvents();
+            // The window manager holds a click on a window until it has
+            // seen it; on a loaded machine the keys sent after the click
+            // were seen to reach the window before it. The window honours
+            // them in the order it hears them: the Ctrl+Z finds nothing to
+            // take back and the step stays; that try is taken back here and
+            // told apart.
+            const auto starts = [&](const QString& prefix) {
+                return std::find_if(input.heard.begin(), input.heard.end(),
+                                    [&](const QString& e) { return e.startsWith(prefix); });
+            };
+            if (starts(QStringLiteral("%1 %2 ").arg(int(QEvent::ShortcutOverride)).arg(int(Qt::Key_Z))) <
+                starts(QString::number(int(QEvent::MouseButtonPress)) + u' ')) {
+                ++overtaken;
+                QTest::qWait(20);
+                s.undo();
+                s.waitForTool();
+            } else {
+                ASSERT_GT(undos, undosBefore) << step.name << ", try " << t + 1;
+            }
+            QTest::qWait(20); // the paint the undo asked for
+            if (input.undoKeyNs >= 0 && input.paintedNs > input.undoKeyNs)
+                undoMs.push_back(double(input.paintedNs - input.undoKeyNs) / 1e6);
+            input.undoKeyNs = input.paintedNs = -1;
+            whileRunning += input.keyWhileStepRan;
+            input.keyWhileStepRan = false;
             const bool back = s.display() == before && s.undoLevels() == levels;
             lost += !back;
             EXPECT_TRUE(back) << step.name << ", try " << t + 1;
         }
-        std::printf("%s, then Ctrl+Z at once: %d of %d came back bit for bit\n", step.name, tries - lost,
-                    tries);
+        std::vector<double> mine(undoMs.begin() + qsizetype(firstUndo), undoMs.end());
+        std::sort(mine.begin(), mine.end());
+        std::printf("%s, then Ctrl+Z at once: %d of %d came back bit for bit (%d keys came while the step "
+                    "ran, %d reached it before the click); Ctrl+Z to the picture shown: median %.1f ms, "
+                    "slowest %.1f ms\n",
+                    step.name, tries - lost, tries, whileRunning, overtaken,
+                    mine.empty() ? -1.0 : mine[mine.size() / 2], mine.empty() ? -1.0 : mine.back());
+    }
+    // Told, not tested: the figure a run by hand compares with its goal.
+    if (!undoMs.empty()) {
+        std::sort(undoMs.begin(), undoMs.end());
+        std::printf("Ctrl+Z to the picture shown, %zu undos: median %.1f ms, 95th percentile %.1f ms "
+                    "(goal 50 ms), slowest %.1f ms\n",
+                    undoMs.size(), undoMs[undoMs.size() / 2], undoMs[undoMs.size() * 95 / 100],
+                    undoMs.back());
     }
     EXPECT_TRUE(script.messages.empty());
     script.answers = {shell::AnswerYes};
