@@ -334,6 +334,10 @@ TEST(BackupArchive, AFullDiskIsNamedWhenTheArchiveCannotBeMade) {
     EXPECT_TRUE(told.endsWith(QStringLiteral(" n'a pas pu être copié. Le disque est plein.")))
         << qPrintable(told);
     EXPECT_TRUE(QDir(demo.bak()).entryList(QDir::Files).filter(QStringLiteral(".vzb")).isEmpty());
+    // Nor its private folder, on the full disk.
+    EXPECT_TRUE(QDir(disk.path() + QStringLiteral("/Vellumo/tmp"))
+                    .entryList({QStringLiteral("archive-*")}, QDir::Dirs | QDir::Hidden)
+                    .isEmpty());
 }
 
 // A member whose headers announce 10 bytes but that inflates to 200 kB: the
