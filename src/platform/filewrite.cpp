@@ -291,6 +291,13 @@ QString WriteFailureText(const QString& path, int error) {
     case ENAMETOOLONG:
         reason = QStringLiteral("le nom est trop long");
         break;
+    case EMFILE:
+    case ENFILE:
+        reason = QStringLiteral("trop de fichiers sont ouverts à la fois");
+        break;
+    case EIO:
+        reason = QStringLiteral("le disque a signalé une erreur");
+        break;
     default:
         reason = QStringLiteral("erreur d'écriture (%1)").arg(error);
         break;

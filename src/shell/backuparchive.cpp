@@ -2,6 +2,7 @@
 
 #include "platform/filewrite.h"
 #include "shell/leftovers.h"
+#include "shell/pagenames.h"
 #include "shell/paths.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -100,6 +103,19 @@ std::pair<QString, QString> needAndRoom(quint64 need, quint64 room) {
     return {QString::number(need / unit + (need % unit != 0)) + name, QString::number(room / unit) + name};
 }
 
+// What the system said of a failed write, as the author is told it after
+// what could not be done: a full disk plainly, any other cause as its
+// French reason ("... ne peut pas être écrit : trop de fichiers sont
+// ouverts à la fois.").
+QString systemCause(const QString& error) {
+    if (error.startsWith(platform::kDiskFullText)) return platform::kDiskFullSentence;
+    const qsizetype colon = error.indexOf(QStringLiteral("\u00A0: "));
+    if (colon < 0) return error;
+    QString reason = error.mid(colon + 3);
+    if (!reason.isEmpty()) reason[0] = reason[0].toUpper();
+    return reason;
+}
+
 // Copies a file whole (every byte checked on the disk before it replaces
 // anything), so a failure never leaves half an archive.
 bool copyWhole(const QString& from, const QString& to, QString& error) {
@@ -140,6 +156,55 @@ QString memberProblem(const QString& stored, bool isLink, QString& relative) {
     if (!inProject) return QStringLiteral("hors des dossiers du projet");
     relative = parts.join(u'/');
     return {};
+}
+
+// Whether a name in the archive's directory holds a NUL byte. The zip
+// reader shows one as a blank, while a disk, or another reader, takes the
+// name as cut there: the same archive would then land other files. Read
+// from the directory's own bytes; an archive this walk cannot follow (the
+// zip reader refuses it, or reads it without such a name) gives false.
+bool directoryNameHoldsNul(const QString& archivePath) {
+    QFile file(archivePath);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = file.size();
+    const uchar* data = size >= 22 ? file.map(0, size) : nullptr;
+    if (!data) return false;
+    const auto has = [&](quint64 at, quint64 n) { return at <= quint64(size) && n <= quint64(size) - at; };
+    const auto le = [&](quint64 at, int bytes) {
+        quint64 value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | data[at + quint64(i)];
+        return value;
+    };
+    // The end record, at most a comment's length before the end.
+    qint64 end = size - 22;
+    const qint64 first = std::max<qint64>(0, size - 22 - 65535);
+    while (end >= first && le(quint64(end), 4) != 0x06054b50)
+        --end;
+    if (end < first) return false;
+    quint64 entries = le(quint64(end) + 10, 2), at = le(quint64(end) + 16, 4);
+    if ((entries == 0xFFFF || at == 0xFFFFFFFF) && end >= 20 && le(quint64(end) - 20, 4) == 0x07064b50) {
+        const quint64 record = le(quint64(end) - 12, 8);
+        if (!has(record, 56) || le(record, 4) != 0x06064b50) return false;
+        entries = le(record + 32, 8);
+        at = le(record + 48, 8);
+    }
+    for (quint64 i = 0; i < entries && has(at, 46) && le(at, 4) == 0x02014b50; ++i) {
+        const quint64 nameLength = le(at + 28, 2);
+        if (!has(at + 46, nameLength)) return false;
+        if (std::memchr(data + at + 46, 0, nameLength)) return true;
+        at += 46 + nameLength + le(at + 30, 2) + le(at + 32, 2);
+    }
+    return false;
+}
+
+// A member's path below the tree as the most forgiving disk compares it,
+// part by part.
+QString diskKey(const QString& relative) {
+    QStringList parts = relative.split(u'/');
+    for (QString& part : parts)
+        part = PageFileNames::DiskKey(part);
+    return parts.join(u'/');
 }
 
 bool isSymbolicLink(zip_t* archive, zip_uint64_t index) {
@@ -209,10 +274,13 @@ ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QStr
         if (name.isEmpty() || !file.opened) continue;
         const QString folder = file.folder.isEmpty() ? tree : tree + u'/' + file.folder;
         QString error;
-        if (!platform::CopyOpenFileWhole(*file.opened, folder + u'/' + name, &error))
-            return fail(
-                QStringLiteral("Le fichier ") + file.source + QStringLiteral(" n'a pas pu être copié.") +
-                (error.startsWith(platform::kDiskFullText) ? u' ' + platform::kDiskFullSentence : QString()));
+        const bool copied = platform::CopyOpenFileWhole(*file.opened, folder + u'/' + name, &error);
+        // Each file is let go once copied: a project of many files never
+        // holds them all open while the tree is packed.
+        file.opened->close();
+        if (!copied)
+            return fail(QStringLiteral("Le fichier ") + file.source +
+                        QStringLiteral(" n'a pas pu être copié.") + u' ' + systemCause(error));
     }
 
     // The tree in the order of the archive: img, media, then the top.
@@ -266,6 +334,8 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
     std::unique_ptr<zip_t, ZipCloser> archive(
         zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!archive) return fail(openErrorText(code, archivePath));
+    if (directoryNameHoldsNul(archivePath))
+        return fail(QStringLiteral("Elle contient un fichier refusé (nom contenant un caractère nul)."));
 
     // Every member is checked before anything is written; the count first,
     // so a heap of empty members costs no more than the look at the count.
@@ -298,8 +368,9 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
             return fail(
                 QStringLiteral("Elle contient un fichier refusé (autre que le fichier du projet)\u00A0: ") +
                 stored);
-        // Compared as the most forgiving disk would.
-        const QString key = relative.toCaseFolded() + (folderEntry ? QStringLiteral("/") : QString());
+        // Compared as the most forgiving disk would: "été" composed or not,
+        // "a.png" and "a.png." or "a.png " are one file there.
+        const QString key = diskKey(relative) + (folderEntry ? QStringLiteral("/") : QString());
         if (seen.contains(key)) return fail(kDuplicateText + QStringLiteral("le fichier ") + stored + u'.');
         seen.insert(key);
         if (!folderEntry) ++files;

@@ -34,8 +34,9 @@ struct BackupFile {
 
 struct ArchiveResult {
     bool ok = false;
-    QString path;    // the archive in bak when ok
-    QString message; // French, for a message box, when not ok
+    QString path;        // the archive in bak when ok
+    QString message;     // French, for a message box, when not ok
+    QStringList leftOut; // "name : why" of each file the archive was made without
 };
 
 // Copies the opened files into a fresh tree (one not opened is skipped; a
@@ -71,7 +72,9 @@ struct ArchiveRules {
 // anything is written, and a member that yields more bytes than it
 // announced is refused as soon as it does. An archive with more members
 // than rules allow, a file at the top that rules do not name, two members
-// of one name (as the most forgiving disk compares them), or no file at all
+// of one name (as the most forgiving disk compares them: without letter
+// case or accents, composed or not, nor trailing dots and blanks), a name
+// holding a NUL byte, or no file at all
 // (empty, or folders only: nothing to restore) is refused the same way.
 // Nothing is ever written outside destination.
 ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& destination,

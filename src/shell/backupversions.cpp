@@ -3,6 +3,7 @@
 #include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/backuparchive.h"
+#include "shell/filecontent.h"
 #include "shell/filegate.h"
 #include "shell/leftovers.h"
 #include "shell/messages.h"
@@ -14,6 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace vellumo::shell {
 
@@ -176,24 +180,76 @@ QString BackupArchiveName(const QString& projectFileName, const QString& archive
 
 namespace {
 
-// The files a full backup may take: each where its name puts it in the
-// working folder, reached through no link, and let be read by the gate.
-std::vector<BackupFile> archivedFiles(const std::vector<BackupFile>& files, const QString& workFolder,
-                                      const ProjectFileGate& gate) {
-    const QString root = QFileInfo(workFolder).canonicalFilePath();
+// What a full backup takes, what it leaves out ("name : why", told to the
+// author) and, when the system refuses to open one more file, why it stops.
+struct ArchivedFiles {
     std::vector<BackupFile> kept;
-    if (root.isEmpty()) return kept;
+    QStringList leftOut;
+    QString stop;
+};
+
+// Why a file of the working folder is not packed, "" when it is: it must
+// be an ordinary file (a pipe or a device is never opened: opening one could
+// wait for ever), and a picture or a media file must hold what its name says
+// (a picture whole, judged as every picture the program takes in).
+QString leftOutReason(const QString& place) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(place).constData(), &info) != 0) return QStringLiteral("illisible");
+    if (S_ISLNK(info.st_mode)) return QStringLiteral("lien vers un autre fichier");
+    if (!S_ISREG(info.st_mode)) return QStringLiteral("ce n'est pas un fichier ordinaire");
+    return {};
+}
+
+ArchivedFiles archivedFiles(const std::vector<BackupFile>& files, const QString& workFolder,
+                            const ProjectFileGate& gate) {
+    const QString root = QFileInfo(workFolder).canonicalFilePath();
+    ArchivedFiles out;
+    if (root.isEmpty()) return out;
+    const auto leaveOut = [&](const QString& name, const QString& why) {
+        const QString line = name + QStringLiteral("\u00A0: ") + why;
+        if (!out.leftOut.contains(line)) out.leftOut << line;
+    };
     for (const BackupFile& file : files) {
         const QString name = BareFileName(file.source);
-        const QString place = root + u'/' + (file.folder.isEmpty() ? QString() : file.folder + u'/') + name;
+        if (name.isEmpty()) continue;
         const QFileInfo info(file.source);
-        if (name.isEmpty() || info.isSymLink() || info.canonicalFilePath() != place) continue;
+        // A file the project names that is not there: nothing to keep.
+        if (!info.exists() && !info.isSymLink()) continue;
+        if (const QString why = leftOutReason(file.source); !why.isEmpty()) {
+            leaveOut(name, why);
+            continue;
+        }
+        const QString place = root + u'/' + (file.folder.isEmpty() ? QString() : file.folder + u'/') + name;
+        if (info.canonicalFilePath() != place) continue;
         // Copied from the file the gate opened, the one judged here.
+        errno = 0;
         std::shared_ptr<QFile> opened = gate.open(file.source);
-        if (!opened) continue;
-        kept.push_back({file.source, file.folder, std::move(opened)});
+        if (!opened) {
+            if (errno == EMFILE || errno == ENFILE) {
+                out.stop = QStringLiteral("Le fichier ") + QDir::toNativeSeparators(file.source) +
+                           QStringLiteral(" n'a pas pu être ouvert\u00A0: trop de fichiers sont ouverts à la "
+                                          "fois. Fermez d'autres programmes, puis recommencez.");
+                out.kept.clear();
+                return out;
+            }
+            leaveOut(name, QStringLiteral("il n'a pas pu être lu"));
+            continue;
+        }
+        const bool picture = file.folder == QLatin1String("img");
+        if ((picture || file.folder == QLatin1String("media")) && !FileContentMatchesName(*opened, name)) {
+            leaveOut(name, picture ? QStringLiteral("ce n'est pas une image complète (vide, coupée ou "
+                                                    "endommagée)")
+                                   : QStringLiteral("ce n'est pas un fichier média du type de son nom"));
+            continue;
+        }
+        out.kept.push_back({file.source, file.folder, std::move(opened)});
     }
-    return kept;
+    return out;
+}
+
+QString leftOutText(const QStringList& leftOut) {
+    return QStringLiteral("La sauvegarde complète du projet a été créée sans ces fichiers\u00A0:") + kCrLf +
+           leftOut.join(kCrLf);
 }
 
 } // namespace
@@ -210,11 +266,17 @@ ArchiveResult MakeProjectArchive(const ProjectFileGate& gate, const std::vector<
     else if (const QString problem = LinkedFolderProblem(workFolder, {QStringLiteral("bak")});
              !problem.isEmpty())
         result.message = failed + problem;
-    else
-        result =
-            MakeBackupArchive(archivedFiles(files, workFolder, gate), workFolder + QStringLiteral("/bak"),
-                              BackupArchiveName(project, archiveExtension, when));
-    if (!result.ok) ShowMessage(result.message, ButtonsOk, IconExclamation, kProgramTitle, frame);
+    else if (ArchivedFiles archived = archivedFiles(files, workFolder, gate); !archived.stop.isEmpty())
+        result.message = failed + archived.stop;
+    else {
+        result = MakeBackupArchive(archived.kept, workFolder + QStringLiteral("/bak"),
+                                   BackupArchiveName(project, archiveExtension, when));
+        result.leftOut = archived.leftOut;
+    }
+    if (!result.ok)
+        ShowMessage(result.message, ButtonsOk, IconExclamation, kProgramTitle, frame);
+    else if (!result.leftOut.isEmpty())
+        ShowMessage(leftOutText(result.leftOut), ButtonsOk, IconExclamation, kProgramTitle, frame);
     return result;
 }
 

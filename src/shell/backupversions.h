@@ -42,7 +42,12 @@ QString BackupArchiveName(const QString& projectFileName, const QString& archive
 // files lying in workFolder itself are archived, never one reached through a
 // link, and only those the project's gate lets be read
 // (ProjectFileGate::readable); nothing at all when the working folder is not
-// the project's own (a closed gate's never is).
+// the project's own (a closed gate's never is). A file that is there but is
+// not an ordinary file (never opened), a link, or a picture or media file
+// that does not hold what its name says, is left out, and the author is
+// told which and why once the archive is made (ArchiveResult::leftOut).
+// When the system refuses to open one more file, no archive is made and the
+// author is told why in plain words.
 ArchiveResult MakeProjectArchive(const ProjectFileGate& gate, const std::vector<BackupFile>& files,
                                  const QString& workFolder, const QString& projectName,
                                  const QString& archiveExtension, const QDateTime& when,

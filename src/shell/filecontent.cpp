@@ -379,12 +379,14 @@ bool IsPlainVisibleName(const QString& name) {
 
 namespace {
 
-bool copyIntoWorkFolder(QFile& from, const QString& workFolder, const QString& sub, const QString& bare) {
+bool copyIntoWorkFolder(QFile& from, const QString& workFolder, const QString& sub, const QString& bare,
+                        QString* error = nullptr) {
     if (workFolder.isEmpty() || BareFileName(bare) != bare || bare.isEmpty()) return false;
     if (!LinkedFolderProblem(workFolder, {sub}).isEmpty()) return false;
     if (sub == QLatin1String("img") || sub == QLatin1String("media"))
         return CopyCheckedFile(from, workFolder + u'/' + sub + u'/' + bare);
-    if (!sub.isEmpty()) return platform::CopyOpenFileWhole(from, workFolder + u'/' + sub + u'/' + bare);
+    if (!sub.isEmpty())
+        return platform::CopyOpenFileWhole(from, workFolder + u'/' + sub + u'/' + bare, error);
     // At the top of the folder lie the project file, its page and whatever
     // else the folder holds (a home folder's hidden settings): a copy only
     // ever adds a file of a visible name.
@@ -397,10 +399,10 @@ bool copyIntoWorkFolder(QFile& from, const QString& workFolder, const QString& s
 } // namespace
 
 bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QString& sub,
-                        const QString& bare) {
+                        const QString& bare, QString* error) {
     QFile file(from);
     return QFileInfo(from).isFile() && file.open(QIODevice::ReadOnly) &&
-           copyIntoWorkFolder(file, workFolder, sub, bare);
+           copyIntoWorkFolder(file, workFolder, sub, bare, error);
 }
 
 bool CopyIntoWorkFolder(const ProjectFileGate& gate, const QString& from, const QString& workFolder,

@@ -125,9 +125,11 @@ bool IsPlainVisibleName(const QString& name);
 // never through a linked subfolder ("img", "media", "bak"...), into img or
 // media only by CopyCheckedFile, and at the top of the folder only under a
 // plain, visible name that no file has yet (a file already there is never
-// replaced). False when refused or not copied.
+// replaced). False when refused or not copied; error, when given, gets the
+// French reason of a copy into another folder than img or media that the
+// disk refused (platform::WriteFailureText).
 bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QString& sub,
-                        const QString& bare);
+                        const QString& bare, QString* error = nullptr);
 // The same for a file a project names: copied from the file gate opened for
 // from (ProjectFileGate::open), never from its name; false when the gate
 // refuses it.

@@ -439,7 +439,18 @@ void ProjectFileGate::tellLeftOff(const PageLeftOff& left, const QRect& caller) 
 QString ProjectFileGate::refusePageWithoutReference(const QString& path, const QString& name,
                                                     const QRect& caller, const QString& source) const {
     const bool exists = QFileInfo(path).isFile();
-    if (exists && readable(path)) return {};
+    if (exists && readable(path)) {
+        // Judged by what the file opened holds: an empty, cut or damaged
+        // picture would give a page without its picture.
+        const OpenedFile file = this->open(path);
+        const PictureCheck check = file ? CheckPictureFile(*file) : PictureCheck{};
+        if (check.good()) return {};
+        if (file) {
+            const QString text = UnreadReferencePictureText(name, check);
+            ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle, caller);
+            return text;
+        }
+    }
     // Told at every attempt, even when the opening told it missing: it is
     // why nothing happens.
     const bool itself = QDir::cleanPath(source) == QDir::cleanPath(path);
@@ -606,6 +617,19 @@ QString LinkedFromPageText(const QStringList& names) {
     return QStringLiteral("Ces fichiers du dossier de travail sont des liens vers d'autres fichiers\u00A0; ils "
                           "n'ont pas été lus et la page Web a été créée sans eux\u00A0:\r\n") +
            names.join(QStringLiteral("\r\n"));
+}
+
+QString UnreadReferencePictureText(const QString& name, const PictureCheck& check) {
+    const QString crlf = QStringLiteral("\r\n");
+    const QString why =
+        check.verdict == PictureVerdict::TooLarge
+            ? QStringLiteral("est trop grande (%1 x %2 pixels\u00A0; au plus %3 millions de pixels).")
+                  .arg(check.size.width())
+                  .arg(check.size.height())
+                  .arg(kMaxPicturePixels / 1'000'000)
+            : QStringLiteral("est vide, coupée ou endommagée\u00A0: elle n'a pas pu être lue en entier.");
+    return QStringLiteral("La page Web n'a pas été créée\u00A0: l'image de référence") + crlf + name + crlf +
+           why + crlf + QStringLiteral("Choisissez de nouveau l'image de référence, puis créez la page Web.");
 }
 
 QString NoReferencePictureText(const QString& name, bool linked, const QString& source) {

@@ -199,7 +199,9 @@ public:
     // tells the author by name why no page is made, every time a page is
     // asked for, and returns that text; "" when the page may be made. A
     // missing one is also named by source, the file it is made from (when
-    // that is not path itself), as the opening's question named it.
+    // that is not path itself), as the opening's question named it. One
+    // that is not a whole picture (CheckPictureFile of the file opened) is
+    // refused the same way.
     QString refusePageWithoutReference(const QString& path, const QString& name, const QRect& caller,
                                        const QString& source = {}) const;
     // A working folder elsewhere than the project file, existing, and never
@@ -317,6 +319,10 @@ QString LinkedFromPageText(const QStringList& names);
 // working folder, or a link there); source, when given, is the file it is
 // made from, as the project names it.
 QString NoReferencePictureText(const QString& name, bool linked, const QString& source = {});
+struct PictureCheck;
+// Why no page is made from a reference picture name that cannot be read
+// whole (empty, cut short, damaged, or too large: check says which).
+QString UnreadReferencePictureText(const QString& name, const PictureCheck& check);
 // The question of ProjectFileGate::askToUseWorkFolder.
 QString UseWorkFolderQuestion(const QString& workFolder, const QString& projectFile);
 // The question asked when a project names a working folder that is not its

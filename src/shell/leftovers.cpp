@@ -48,10 +48,6 @@ void MarkRestoreUnfinished(const QString& scratchFolder, const QString& workFold
     platform::WriteFileWhole(scratchFolder + u'/' + kRestoreMark, text);
 }
 
-void ClearRestoreMark(const QString& scratchFolder) {
-    QFile::remove(scratchFolder + u'/' + kRestoreMark);
-}
-
 bool LandRestoredTree(const QString& tree, const QString& workFolder) {
     bool whole = true;
     QDir root(tree);
@@ -78,6 +74,7 @@ namespace {
 struct RestoreMark {
     QString archive, work, stage;
     bool landing = false;
+    bool done = false; // whole or refused: only its stage may be left
 };
 
 std::optional<RestoreMark> readMark(const QString& folder) {
@@ -85,7 +82,7 @@ std::optional<RestoreMark> readMark(const QString& folder) {
     if (!mark.open(QIODevice::ReadOnly)) return std::nullopt;
     const QStringList lines = QString::fromUtf8(mark.readAll()).split(u'\n');
     return RestoreMark{lines.value(0), lines.value(1), lines.value(2),
-                       lines.value(3) == QLatin1String("landing")};
+                       lines.value(3) == QLatin1String("landing"), lines.value(3) == QLatin1String("done")};
 }
 
 // The private folders of archive and restore runs whose process is gone.
@@ -135,6 +132,19 @@ void removeStages(const RestoreMark& mark, const QString& runFolder) {
 
 } // namespace
 
+void ClearRestoreMark(const QString& scratchFolder) {
+    // The stage stays on the disk until the run removes it: the mark keeps
+    // naming it, as done, so that a stop before then leaves the next start
+    // what to remove, and nothing to tell.
+    const QString path = scratchFolder + u'/' + kRestoreMark;
+    if (const std::optional<RestoreMark> mark = readMark(scratchFolder)) {
+        const QByteArray text =
+            (mark->archive + u'\n' + mark->work + u'\n' + mark->stage + QStringLiteral("\ndone\n")).toUtf8();
+        if (platform::WriteFileWhole(path, text)) return;
+    }
+    QFile::remove(path);
+}
+
 QString RestoreStageTemplate(const QString& workFolder) {
     return workFolder + QStringLiteral("/bak/.restore-") +
            QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX");
@@ -153,7 +163,10 @@ void ForgetStoppedRestores(const QString& workFolder) {
 QStringList RemoveLeftovers() {
     QStringList told;
     for (const QString& folder : deadRunFolders()) {
-        if (const std::optional<RestoreMark> mark = readMark(folder)) {
+        const std::optional<RestoreMark> mark = readMark(folder);
+        if (mark && mark->done) {
+            removeStages(*mark, folder);
+        } else if (mark) {
             const QString work = QDir::toNativeSeparators(mark->work);
             const bool landed =
                 mark->landing && LandRestoredTree(mark->stage + u'/' + kArchiveTreeName, mark->work);
@@ -205,7 +218,8 @@ void removeOrphanStages(const QString& workFolder) {
     if (realBak.isEmpty()) return;
     QStringList marked;
     for (const QString& folder : deadRunFolders(QStringLiteral("restore")))
-        if (readMark(folder)) marked << runPid(folder);
+        if (const std::optional<RestoreMark> mark = readMark(folder); mark && !mark->done)
+            marked << runPid(folder);
     for (const QString& name : QDir(bak).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QRegularExpressionMatch match = stageName.match(name);
         if (!match.hasMatch() || marked.contains(match.captured(1)) ||

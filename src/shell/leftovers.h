@@ -25,6 +25,8 @@ QString ScratchFolderTemplate(const QString& kind);
 // moves, so the project is the restored one.
 void MarkRestoreUnfinished(const QString& scratchFolder, const QString& workFolder,
                            const QString& archiveName, const QString& stage = {}, bool landing = false);
+// The restore is whole, or refused: the mark says so, and still names the
+// stage, which a start after a stop removes without a word.
 void ClearRestoreMark(const QString& scratchFolder);
 
 // Moves every file of the extracted tree to the same place in workFolder

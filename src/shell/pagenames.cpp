@@ -35,7 +35,9 @@ QString VisibleFileName(const QString& name) {
 }
 
 QString PageFileNames::DiskKey(const QString& name) {
-    QString key = platform::asciiTransliterated(name).toCaseFolded();
+    // Composed first: a name with its accents as separate marks (as some
+    // systems write "été") is the same name to a disk that composes them.
+    QString key = platform::asciiTransliterated(name.normalized(QString::NormalizationForm_C)).toCaseFolded();
     while (key.endsWith(u'.') || key.endsWith(u' '))
         key.chop(1);
     return key;

@@ -59,8 +59,8 @@ public:
     QString media(const QString& stored) const;
 
     // A name as the most forgiving disk compares it: without letter case,
-    // accents, and trailing dots and blanks ("Ete.MP3." and "été.mp3" are
-    // one file there).
+    // accents (composed or written as separate marks), and trailing dots
+    // and blanks ("Ete.MP3." and "été.mp3" are one file there).
     static QString DiskKey(const QString& name);
 
 private:

@@ -1,5 +1,7 @@
 #include "shell/projectsave.h"
 
+#include "platform/filewrite.h"
+
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
 #include "platform/filewrite.h"
@@ -124,11 +126,14 @@ QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime
     const QString problem = LinkedFolderProblem(folder, {QStringLiteral("bak")});
     // Two saves in one second share a dated name: the second copy replaces
     // the first, so the copy is always the version this save replaces.
+    QString error;
     if (problem.isEmpty() && QDir().mkpath(bak) &&
         CopyIntoWorkFolder(target, folder, QStringLiteral("bak"),
-                           BackupVersionName(GetFileName(target), when)))
+                           BackupVersionName(GetFileName(target), when), &error))
         return {};
-    return DatedCopyFailedText(bak, problem, consequence);
+    // A full disk is named, as by every other write: the author has to make room.
+    const bool full = problem.isEmpty() && error.startsWith(platform::kDiskFullText);
+    return DatedCopyFailedText(bak, full ? platform::kDiskFullSentence : problem, consequence);
 }
 
 } // namespace vellumo::shell

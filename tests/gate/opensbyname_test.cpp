@@ -117,7 +117,8 @@ const QMap<QString, Allowed>& AllowedOpenings() {
         {QStringLiteral("src/presentation/zonetools/cutoutfiles.cpp"),
          {2, "a finished picture the author chooses with a dialog for the cut-out editor"}},
         {QStringLiteral("src/shell/backuparchive.cpp"),
-         {5, "the archive being made or restored, in the program's own folders"}},
+         {6, "the archive being made or restored (its directory read once more for the names the zip reader "
+             "alters), in the program's own folders"}},
         {QStringLiteral("src/shell/backupversions.cpp"), {1, "a dated version in the project's bak folder"}},
         {QStringLiteral("src/shell/debuglog.cpp"), {1, "the program's log"}},
         {QStringLiteral("src/shell/filecontent.cpp"),

@@ -4,6 +4,8 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 
+#include <QFileInfo>
+
 namespace vellumo::presentation {
 
 namespace {
@@ -36,7 +38,9 @@ std::vector<shell::BackupFile> BackupProjectFiles(const PresentationProject& pro
         for (const QString& ext : shell::MediaExtensions()) {
             if (ext.isEmpty()) continue;
             const QString variant = shell::SiblingName(media, ext);
-            if (shell::FileExists(work + u'/' + kMedia + u'/' + variant)) add(kMedia, variant);
+            // Whatever it is: one that is no ordinary file is told as left out.
+            const QFileInfo found(work + u'/' + kMedia + u'/' + variant);
+            if (found.exists() || found.isSymLink()) add(kMedia, variant);
         }
     }
     for (const QString& picture : project.ListImg)

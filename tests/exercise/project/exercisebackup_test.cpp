@@ -1,6 +1,8 @@
 #include "exercise/project/exercisebackup.h"
 #include "exercise/project/exerciseservices.h"
 #include "exercisesamples.h"
+#include "pngbytes.h"
+#include "sounds.h"
 
 #include "shell/appstate.h"
 #include "shell/messages.h"
@@ -57,6 +59,15 @@ QList<QByteArray> memberContents(const QString& path) {
     return contents;
 }
 
+// What a sample file holds: a picture or a media file of the kind its name
+// says, each its own, and the name itself for the others.
+QByteArray sampleBytes(const QString& file) {
+    if (file.startsWith(QLatin1String("img/")))
+        return vellumo::testing::PngBytes(QColor(qHash(file) & 0xFFFFFF));
+    if (file.startsWith(QLatin1String("media/"))) return vellumo::testing::MediaHead(file, file.toUtf8());
+    return file.toUtf8();
+}
+
 bool put(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     return writeBytes(path, bytes);
@@ -87,7 +98,8 @@ protected:
         for (const char* file :
              {"lecon.vpd", "aide.pdf", "img/carte.bmp", "img/fond.bmp", "img/chat.png", "img/pomme.gif",
               "img/unused.png", "media/chant.mp3", "media/chant.ogg", "media/other.ogg"})
-            ASSERT_TRUE(put(work() + u'/' + QString::fromLatin1(file), file));
+            ASSERT_TRUE(
+                put(work() + u'/' + QString::fromLatin1(file), sampleBytes(QString::fromLatin1(file))));
     }
 };
 
@@ -163,7 +175,7 @@ TEST_F(ExerciseBackup, ProjectFileAndNameTable) {
         p.MobileObjects.clear();
         p.ProjectName = c.projectName;
         p.ProjectPath = folder.path();
-        put(folder.filePath("img/carte.bmp"), "carte");
+        put(folder.filePath("img/carte.bmp"), sampleBytes("img/carte.bmp"));
         if (c.fileInWork && *c.projectName) put(folder.filePath(c.projectName), "projet");
         const shell::ArchiveResult result = BackupProjectToTemp(p, when);
         EXPECT_EQ(result.ok, *c.archive != 0);
@@ -192,7 +204,7 @@ TEST_F(ExerciseBackup, RoundTripThroughTheRestore) {
     ASSERT_TRUE(
         shell::RestoreVersion(RestoreModuleOf(p, [&] { ++reopened; }), list.versions[0], when.addSecs(60)));
     EXPECT_EQ(reopened, 1);
-    EXPECT_EQ(fileBytes(work() + "/img/chat.png"), "img/chat.png");
-    EXPECT_EQ(fileBytes(work() + "/media/chant.ogg"), "media/chant.ogg");
+    EXPECT_EQ(fileBytes(work() + "/img/chat.png"), sampleBytes("img/chat.png"));
+    EXPECT_EQ(fileBytes(work() + "/media/chant.ogg"), sampleBytes("media/chant.ogg"));
     EXPECT_EQ(fileBytes(work() + "/lecon.vpd"), "lecon.vpd");
 }

@@ -499,14 +499,19 @@ TEST_F(CreateWebPageTest, NeverPublishesAFileThatFailsItsCheck) {
 
 // A work picture that cannot be read is told as such, never as a file that
 // could not be written.
+// No page without its reference picture: one that is not whole is told
+// once, and nothing of the page is written.
 TEST_F(CreateWebPageTest, UnreadableReferencePictureIsToldAsSuch) {
     ASSERT_TRUE(vellumo::testing::WritePicture(f.work + "/img/" + kWorkImage,
                                                vellumo::testing::PictureDamage::PngWithoutEnd, kSize));
-    run({shell::AnswerNo, shell::AnswerNo, shell::AnswerNo});
+    const WebPageResult result = run({shell::AnswerNo, shell::AnswerNo, shell::AnswerNo});
+    EXPECT_EQ(result.outcome, WebPageResult::Outcome::NoReferencePicture);
     const QStringList told = prompts();
-    EXPECT_EQ(told.filter(" invalide ou corrompu !").size(), 1) << qPrintable(told.join("\n"));
-    EXPECT_TRUE(told.filter("n'ont pas pu être écrits").isEmpty()) << qPrintable(told.join("\n"));
-    EXPECT_FALSE(QFile::exists(f.html() + "/img/" + kPng));
+    ASSERT_EQ(told.size(), 1) << qPrintable(told.join("\n"));
+    EXPECT_TRUE(told[0].startsWith("La page Web n'a pas été créée\u00A0: l'image de référence\r\n" +
+                                   kWorkImage + "\r\nest vide, coupée ou endommagée"))
+        << qPrintable(told[0]);
+    EXPECT_FALSE(QFile::exists(f.html()));
 }
 
 // Each page folder that is a link to a folder elsewhere: refused with a

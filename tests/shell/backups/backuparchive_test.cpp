@@ -334,6 +334,10 @@ TEST(BackupArchive, AFullDiskIsNamedWhenTheArchiveCannotBeMade) {
     EXPECT_TRUE(told.endsWith(QStringLiteral(" n'a pas pu être copié. Le disque est plein.")))
         << qPrintable(told);
     EXPECT_TRUE(QDir(demo.bak()).entryList(QDir::Files).filter(QStringLiteral(".vzb")).isEmpty());
+    // Nor its private folder, on the full disk.
+    EXPECT_TRUE(QDir(disk.path() + QStringLiteral("/Vellumo/tmp"))
+                    .entryList({QStringLiteral("archive-*")}, QDir::Dirs | QDir::Hidden)
+                    .isEmpty());
 }
 
 // A member whose headers announce 10 bytes but that inflates to 200 kB: the
@@ -497,3 +501,87 @@ TEST(BackupArchive, OnlyTheProjectsOwnFilesAreRestoredAndADamagedArchiveIsToldSo
         EXPECT_TRUE(leftTrees().isEmpty());
     }
 }
+
+namespace {
+
+// Members that a disk would take for one file, or that another reader would
+// land under another name. placeholder, when set, is a name among members
+// whose bytes are then replaced by patched (same length) in the archive
+// itself, as no zip writer would write them.
+struct LookAlikeCase {
+    const char* name;
+    std::vector<QByteArray> members;
+    QByteArray placeholder, patched;
+    const char* told;
+};
+
+std::ostream& operator<<(std::ostream& out, const LookAlikeCase& c) {
+    return out << c.name;
+}
+
+class LookAlikeNames : public ::testing::TestWithParam<LookAlikeCase> {};
+
+} // namespace
+
+// The whole archive is refused, nothing of the project changes, and no
+// stage is left.
+TEST_P(LookAlikeNames, RefuseTheWholeArchive) {
+    const LookAlikeCase& c = GetParam();
+    DemoProject demo;
+    const QString archive = demo.bak() + QStringLiteral("/Demo_24_03_15_14_05_09.vzb");
+    std::vector<QByteArray> members{"~Vellumo_tmp/Demo.vpb"};
+    members.insert(members.end(), c.members.begin(), c.members.end());
+    writeMembers(archive, members);
+    if (!c.placeholder.isEmpty()) {
+        QByteArray bytes = readFile(archive);
+        ASSERT_EQ(bytes.count(c.placeholder), 2); // local header and central directory
+        bytes.replace(c.placeholder, c.patched);
+        ASSERT_TRUE(writeFile(archive, bytes));
+    }
+    const auto before = folderContent(demo.root.path());
+
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scoped(&messages);
+    EXPECT_FALSE(restoreTheOnlyArchive(demo, presentation::RestoreModuleOf(demo.project, {})));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.startsWith(
+        QStringLiteral("L'archive Demo_24_03_15_14_05_09.vzb n'a pas pu être restaurée.\r\n") +
+        QString::fromUtf8(c.told)))
+        << qPrintable(messages.messages[0].prompt);
+    EXPECT_EQ(folderContent(demo.root.path()), before);
+    EXPECT_TRUE(QDir(demo.bak()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(leftTrees().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BackupArchive, LookAlikeNames,
+    ::testing::Values(LookAlikeCase{"ComposedAndDecomposedAccents",
+                                    {"~Vellumo_tmp/img/\xc3\xa9t\xc3\xa9.png",
+                                     "~Vellumo_tmp/img/e\xcc\x81te\xcc\x81.png"},
+                                    {},
+                                    {},
+                                    "Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
+                                    "~Vellumo_tmp/img/e\xcc\x81te\xcc\x81.png."},
+                      LookAlikeCase{"TrailingBlank",
+                                    {"~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/img/carte.png "},
+                                    {},
+                                    {},
+                                    "Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
+                                    "~Vellumo_tmp/img/carte.png ."},
+                      LookAlikeCase{"TrailingDot",
+                                    {"~Vellumo_tmp/media/clip.mp3.", "~Vellumo_tmp/media/clip.mp3"},
+                                    {},
+                                    {},
+                                    "Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
+                                    "~Vellumo_tmp/media/clip.mp3."},
+                      LookAlikeCase{"NulInAName",
+                                    {"~Vellumo_tmp/img/carte.pngXx"},
+                                    "carte.pngXx",
+                                    QByteArray("carte.png\0x", 11),
+                                    "Elle contient un fichier refusé (nom contenant un caractère nul)."},
+                      LookAlikeCase{"NulBesideTheNameItCuts",
+                                    {"~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/img/carte.pngXx"},
+                                    "carte.pngXx",
+                                    QByteArray("carte.png\0x", 11),
+                                    "Elle contient un fichier refusé (nom contenant un caractère nul)."}),
+    [](const ::testing::TestParamInfo<LookAlikeCase>& info) { return std::string(info.param.name); });

@@ -5,6 +5,9 @@
 #include "presentation/project/ct_declarations.h"
 #include "presentation/project/presentationproject.h"
 
+#include "pngbytes.h"
+#include "sounds.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -92,10 +95,18 @@ struct DemoProject {
         project.Zones.append(
             {QStringLiteral("Pré"), QStringLiteral("2,2,6,2,6,6,2,2"), QStringLiteral("pre.png"), {}, {}});
         project.ListImg = {QStringLiteral("note.png")};
+        // Pictures and media that hold what their names say, each its own.
+        int shade = 0;
         for (const char* name : {"img/carte.png", "img/fond.jpg", "img/lac.png", "img/pre.png",
                                  "img/note.png", "img/orig_carte.png", "media/clip.mp3", "media/clip.ogg",
-                                 "media/autre.wav", "html/demo.htm", "html/img/carte.png"})
-            writeFile(work + u'/' + QLatin1String(name), QByteArray("contenu de ") + name);
+                                 "media/autre.wav", "html/demo.htm", "html/img/carte.png"}) {
+            const QString file = QLatin1String(name);
+            writeFile(work + u'/' + file, file.startsWith(QLatin1String("img/"))
+                                              ? PngBytes(QColor(40 * ++shade, 90, 160))
+                                          : file.startsWith(QLatin1String("media/"))
+                                              ? MediaHead(file, QByteArray("contenu de ") + name)
+                                              : QByteArray("contenu de ") + name);
+        }
         QDir().mkpath(work + QStringLiteral("/bak"));
         CT_Declarations::WriteProjectFile(project, projectFile());
     }

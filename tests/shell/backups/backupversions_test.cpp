@@ -1,6 +1,7 @@
 // Earlier versions of a project: their names, their list, and restoring a
 // dated copy or a full archive.
 #include "backupfixture.h"
+#include "fulldisk.h"
 
 #include "presentation/project/projectbackup.h"
 #include "shell/appstate.h"
@@ -158,3 +159,46 @@ TEST(BackupVersions, AnArchiveRestoresTheProjectAsItWasArchived) {
     expected.insert(QStringLiteral("bak/Demo_24_04_01_09_30_00.vpb"), QByteArray("projet modifié"));
     EXPECT_EQ(folderContent(demo.work), expected);
 }
+
+namespace {
+
+class RestoreOnAFullDisk : public ::testing::TestWithParam<bool> {};
+
+} // namespace
+
+// The copy of the project file that a restore keeps first cannot be made on
+// a full disk: the author is told the disk is full, and the project stays.
+TEST_P(RestoreOnAFullDisk, NamesTheFullDisk) {
+    const bool archive = GetParam();
+    DemoProject demo;
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scoped(&messages);
+    if (archive)
+        ASSERT_TRUE(presentation::BackupProjectToTemp(demo.project, at(24, 3, 15, 14, 5, 9)).ok);
+    else
+        ASSERT_TRUE(writeFile(demo.bak() + QStringLiteral("/Demo_24_03_15_10_00_00.vpb"), "version datée"));
+    ASSERT_TRUE(writeFile(demo.projectFile(), "texte enregistré en dernier"));
+    const auto before = folderContent(demo.work);
+    const auto list = shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
+    ASSERT_EQ(list.versions.size(), 1u);
+
+    int reopened = 0;
+    const auto module = presentation::RestoreModuleOf(demo.project, [&] { ++reopened; });
+    FullDisk disk(false);
+    disk.fill();
+    EXPECT_FALSE(shell::RestoreVersion(module, list.versions[0], at(24, 4, 1, 9, 30, 0)));
+    EXPECT_EQ(reopened, 0);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    const QString& told = messages.messages[0].prompt;
+    EXPECT_TRUE(
+        told.startsWith(QStringLiteral("La copie de sauvegarde du projet n'a pas pu être faite dans")))
+        << qPrintable(told);
+    EXPECT_TRUE(told.endsWith(QStringLiteral("Le disque est plein.\r\nLe projet n'a pas été restauré.")))
+        << qPrintable(told);
+    EXPECT_EQ(folderContent(demo.work), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackupVersions, RestoreOnAFullDisk, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("FullArchive") : std::string("DatedCopy");
+                         });

@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace vellumo;
@@ -113,43 +115,67 @@ QMap<QString, QByteArray> archivedThenChanged(const DemoProject& demo) {
 
 } // namespace
 
+namespace {
+
+struct KilledStep {
+    const char* step;
+    bool restored;
+    const char* told; // "" when the start has nothing to tell
+};
+
+std::ostream& operator<<(std::ostream& out, const KilledStep& c) {
+    return out << c.step;
+}
+
+class KilledRestore : public ::testing::TestWithParam<KilledStep> {};
+
+} // namespace
+
 // A restore killed at any step, then the next start: the project is the one
 // before the restore or the restored one, whole, never a mix; no stage or
 // private copy is left behind, and the author is told which.
-TEST(KilledRuns, ARestoreKilledAtAnyStepLeavesTheOldProjectOrTheRestoredOne) {
-    const struct Case {
-        const char* step;
-        bool restored;
-        const char* told;
-    } cases[] = {
-        // The stage made, not yet named by the mark.
-        {"restore-staged", false, "n'a pas été faite\u00A0: le programme a été arrêté avant la fin"},
-        {"restore-extracted", false, "n'a pas été faite\u00A0: le programme a été arrêté avant la fin"},
-        {"restore-kept", false, "n'a pas été faite\u00A0: le programme a été arrêté avant la fin"},
-        {"restore-copying", true, "vient d'être terminée"},
-        {"restore-landed", true, "vient d'être terminée"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.step);
-        DemoProject demo;
-        int code = -1;
-        const auto archived = archivedThenChanged(demo);
-        ASSERT_FALSE(archived.isEmpty());
-        const auto before = projectContent(demo.work);
+TEST_P(KilledRestore, LeavesTheOldProjectOrTheRestoredOne) {
+    const KilledStep& c = GetParam();
+    DemoProject demo;
+    int code = -1;
+    const auto archived = archivedThenChanged(demo);
+    ASSERT_FALSE(archived.isEmpty());
+    const auto before = projectContent(demo.work);
 
-        QProcess restoring;
-        ASSERT_TRUE(startStoppedAt(restoring,
-                                   {QStringLiteral("restore"), demo.projectFile(), QStringLiteral("1")},
-                                   QString::fromLatin1(c.step)));
-        killNow(restoring);
-        const QString told = RunBackupDriver({QStringLiteral("leftovers")}, &code);
-        EXPECT_EQ(code, 0);
+    QProcess restoring;
+    ASSERT_TRUE(startStoppedAt(restoring,
+                               {QStringLiteral("restore"), demo.projectFile(), QStringLiteral("1")},
+                               QString::fromLatin1(c.step)));
+    killNow(restoring);
+    const QString told = RunBackupDriver({QStringLiteral("leftovers")}, &code);
+    EXPECT_EQ(code, 0);
+    if (*c.told)
         EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << qPrintable(told);
-        EXPECT_EQ(projectContent(demo.work), c.restored ? archived : before);
-        EXPECT_TRUE(privateFolders().isEmpty());
-        EXPECT_TRUE(QDir(demo.bak()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
-    }
+    else
+        EXPECT_TRUE(told.isEmpty()) << qPrintable(told);
+    EXPECT_EQ(projectContent(demo.work), c.restored ? archived : before);
+    EXPECT_TRUE(privateFolders().isEmpty());
+    EXPECT_TRUE(QDir(demo.bak()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(KilledRuns, KilledRestore,
+                         ::testing::Values(
+                             // The stage made, not yet named by the mark.
+                             KilledStep{"restore-staged", false,
+                                        "n'a pas été faite\u00A0: le programme a été arrêté avant la fin"},
+                             KilledStep{"restore-extracted", false,
+                                        "n'a pas été faite\u00A0: le programme a été arrêté avant la fin"},
+                             KilledStep{"restore-kept", false,
+                                        "n'a pas été faite\u00A0: le programme a été arrêté avant la fin"},
+                             KilledStep{"restore-copying", true, "vient d'être terminée"},
+                             KilledStep{"restore-landed", true, "vient d'être terminée"},
+                             // Whole, its stage not yet removed: nothing to tell.
+                             KilledStep{"restore-mark-cleared", true, ""}),
+                         [](const ::testing::TestParamInfo<KilledStep>& info) {
+                             std::string name = info.param.step;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // Restores stopped half-way and never finished by a start (the driver runs
 // no start), then one whole restore of the project: the stopped ones are out
@@ -194,12 +220,12 @@ void openProject(const DemoProject& demo) {
 
 } // namespace
 
-// A restore killed once whole, right after its mark is cleared: no mark
-// names its stage any more, so no start touches it; the next opening of the
-// project removes it, and only what is a stopped restore's.
+// A restore killed once whole, its stage left in bak, and the temporary
+// folder emptied before the next start (as a restart of the computer does):
+// no mark names the stage any more, so the next opening of the project
+// removes it, and only what is a stopped restore's.
 TEST(KilledRuns, AStageNoMarkNamesGoesAtTheNextOpeningOfItsProject) {
     DemoProject demo;
-    int code = -1;
     const auto archived = archivedThenChanged(demo);
     ASSERT_FALSE(archived.isEmpty());
 
@@ -210,9 +236,8 @@ TEST(KilledRuns, AStageNoMarkNamesGoesAtTheNextOpeningOfItsProject) {
     killNow(restoring);
     ASSERT_EQ(bakFolders(demo).size(), 1);
     EXPECT_TRUE(bakFolders(demo)[0].startsWith(QLatin1String(".restore-")));
-    // The start has nothing to tell: the restore was whole.
-    EXPECT_TRUE(RunBackupDriver({QStringLiteral("leftovers")}, &code).isEmpty());
-    EXPECT_EQ(code, 0);
+    for (const QString& folder : privateFolders())
+        ASSERT_TRUE(QDir(shell::GetTempFolder() + u'/' + folder).removeRecursively());
     EXPECT_EQ(projectContent(demo.work), archived);
 
     // Not a stopped restore's: a folder of a process that runs (this one),

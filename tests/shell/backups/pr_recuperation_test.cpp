@@ -103,10 +103,11 @@ TEST(RestoreWindow, DriverArchivesListsAndRestores) {
                 fields[1].endsWith(QStringLiteral("  complète")));
     EXPECT_EQ(demo.bak() + u'/' + fields[2], archive);
 
+    const QByteArray lake = readFile(demo.work + QStringLiteral("/img/lac.png"));
     ASSERT_TRUE(writeFile(demo.work + QStringLiteral("/img/lac.png"), "lac repeint"));
     EXPECT_EQ(run({QStringLiteral("restore"), demo.projectFile(), QStringLiteral("1")}),
               QStringLiteral("Le projet Demo\na été restauré dans sa ") + fields[1] + u'\n');
-    EXPECT_EQ(readFile(demo.work + QStringLiteral("/img/lac.png")), QByteArray("contenu de img/lac.png"));
+    EXPECT_EQ(readFile(demo.work + QStringLiteral("/img/lac.png")), lake);
 
     // A version the project does not have.
     QProcess process;
