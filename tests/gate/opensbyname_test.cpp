@@ -123,6 +123,8 @@ const QMap<QString, Allowed>& AllowedOpenings() {
         {QStringLiteral("src/shell/filecontent.cpp"),
          {12, "the checks and copies of a name, for files the author chooses"}},
         {QStringLiteral("src/shell/filegate.cpp"), {2, "the copies the gate records"}},
+        {QStringLiteral("src/shell/heldfolder.cpp"),
+         {3, "a part of a folder held, opened from it without following a link, and its listing"}},
         {QStringLiteral("src/shell/heldplace.cpp"),
          {3, "the opening one part at a time, never through a link, of the gate and the converter"}},
         {QStringLiteral("src/shell/introduction.cpp"), {1, "the program's introduction"}},
