@@ -13,10 +13,12 @@
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
 #include "presentation/project/projectbackup.h"
+#include "presentation/project/projectio.h"
 #include "presentation/zonetools/cutoutsession.h"
 #include "presentation/zonetools/outlineedit.h"
 #include "secretfiles.h"
 #include "shell/encoderlibrary.h"
+#include "shell/appstate.h"
 #include "shell/backupversions.h"
 #include "shell/filegate.h"
 #include "shell/messages.h"
@@ -221,6 +223,10 @@ struct RaceCase {
     std::function<QStringList(const Received&, const QString& projectFile, const QColor& colour)> round;
     int rounds = kRounds;
     QString made = {};
+    // Writes the received project in place of the usual one.
+    QString (*write)(const Received&) = nullptr;
+    // What the link leads to, in the teacher's home folder ("": her picture).
+    QString linkTo = {};
 };
 
 QStringList makePresentationPage(const Received& r, const QString& projectFile, const QColor& colour) {
@@ -362,6 +368,37 @@ QStringList writeAfterOpening(const Received& r, const QString& projectFile, con
     return found;
 }
 
+// A received presentation whose background is made from a picture of its
+// own and whose zone names the teacher's picture beside the received folder.
+QString writePresentationNamingHers(const Received& r) {
+    writePresentation(r);
+    writeBytes(r.root.path() + QStringLiteral("/notes.txt"), "ses notes");
+    QDir().mkpath(r.folder + QStringLiteral("/sources"));
+    writeBytes(r.folder + QStringLiteral("/sources/fond.png"), PngBytes(QColor::fromRgb(kBackgroundColour)));
+    presentation::PresentationProject project;
+    const QString file = r.folder + QStringLiteral("/cours.vpb");
+    presentation::CT_Declarations::LoadProjectFile(project, file);
+    project.OrigBackgroundImage = r.folder + QStringLiteral("/sources/fond.png");
+    project.strBackgroundImage = QStringLiteral("fond.png");
+    project.Zones[0].Picture = QStringLiteral("../Images/photo.png");
+    presentation::CT_Declarations::WriteProjectFile(project, file);
+    return file;
+}
+
+// The presentation opened and checked as the editor opens it ("Non" to
+// every question): the copies it makes in img.
+QStringList openPresentationCopying(const Received& r, const QString& projectFile, const QColor& colour) {
+    for (const char* copy : {"/img/fond.png", "/img/photo.png"})
+        QFile::remove(r.folder + QLatin1String(copy));
+    shell::AppState& state = shell::appState();
+    state.LastProjectFolder = r.folder;
+    state.LastProjectFile = QStringLiteral("cours.vpb");
+    presentation::PresentationProject project;
+    if (presentation::CT_Declarations::LoadProjectFile(project, projectFile))
+        presentation::VerifyProjectFiles(project, presentation::ProjectIoServices{});
+    return filesShowing(r.folder + QStringLiteral("/img"), colour);
+}
+
 const QRgb kReference = qRgb(230, 240, 255), kTree = qRgb(40, 160, 40); // the exercise fixture's
 const RaceCase kCases[] = {
     {"PresentationPageWorkPicture", false, QStringLiteral("img/IMG_0001.png"), kWorkColour,
@@ -378,8 +415,12 @@ const RaceCase kCases[] = {
     {"ExerciseOpeningBackgroundCopy", true, QStringLiteral("sources/fond.png"), kBackgroundColour,
      openExerciseCopying},
     {"PresentationBackup", false, QStringLiteral("img/Zone A.png"), kZoneColour, backUpPresentation},
+    // The project file swapped with a link to a file of her home folder while
+    // it is opened.
+    {"ProjectFile", false, QStringLiteral("cours.vpb"), kBackgroundColour, openPresentationCopying, kRounds, {},
+     writePresentationNamingHers, QStringLiteral("notes.txt")},
     // Folders swapped with a link to the teacher's folder after the opening.
-    {"ReceivedFolder", false, QString(), 0, writeAfterOpening, 10 * kRounds, QStringLiteral("html")},
+    {"ReceivedFolder", false, QString(), 0, writeAfterOpening, kRounds, QStringLiteral("html")},
     {"BakFolder", false, QStringLiteral("bak"), 0, writeAfterOpening, kRounds, QStringLiteral("bak")},
     {"HtmlFolder", false, QStringLiteral("html"), 0, writeAfterOpening, kRounds, QStringLiteral("html")},
     {"ImgFolder", false, QStringLiteral("img"), 0, writeAfterOpening, kRounds, QStringLiteral("html")},
@@ -404,7 +445,7 @@ TEST_P(GateRace, PrivateBytesNeverReachWhatIsWritten) {
     shell::ScriptedMessages answers; // "Non" to every question
     shell::ScopedMessageService service(&answers);
     Received r;
-    const QString projectFile = c.exercise ? writeExercise(r) : writePresentation(r);
+    const QString projectFile = c.write ? c.write(r) : c.exercise ? writeExercise(r) : writePresentation(r);
     if (c.plain == 0) {
         // Undisturbed, the round writes in the received folder only.
         ASSERT_EQ(c.round(r, projectFile, {}), QStringList());
@@ -413,12 +454,12 @@ TEST_P(GateRace, PrivateBytesNeverReachWhatIsWritten) {
         ASSERT_TRUE(swapper.running());
         QStringList written;
         g_opened = 0;
-        for (int round = 0; round < c.rounds && written.isEmpty(); ++round)
+        // Until as many rounds as a row has opened the project (most
+        // openings that meet the received folder swapped read nothing).
+        for (int round = 0; g_opened < c.rounds && round < 100 * c.rounds && written.isEmpty(); ++round)
             written = c.round(r, projectFile, {});
         EXPECT_TRUE(written.isEmpty()) << written.join(u'\n').toStdString();
-        // Rounds whose opening met the folder swapped read nothing: enough
-        // others opened it and then wrote while it was swapped.
-        EXPECT_GE(g_opened, kRounds) << g_opened << " of " << c.rounds << " rounds opened the project";
+        EXPECT_GE(g_opened, c.rounds) << g_opened << " rounds opened the project";
         return;
     }
     const QString swapped = r.folder + u'/' + c.swapped;
@@ -433,7 +474,7 @@ TEST_P(GateRace, PrivateBytesNeverReachWhatIsWritten) {
         return told.join(u'\n').toStdString();
     }();
     ASSERT_EQ(c.round(r, projectFile, kSecretColour), QStringList());
-    const Swapper swapper(swapped, plain, r.secret);
+    const Swapper swapper(swapped, plain, c.linkTo.isEmpty() ? r.secret : r.root.path() + u'/' + c.linkTo);
     ASSERT_TRUE(swapper.running());
     QStringList leaked;
     for (int round = 0; round < c.rounds && leaked.isEmpty(); ++round)
