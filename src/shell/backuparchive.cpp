@@ -403,10 +403,16 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
                     QStringLiteral(" d'espace libre, le disque n'en a que ") + room + u'.');
     }
 
-    const QString root = QFileInfo(destination).canonicalFilePath();
-    if (root.isEmpty()) return fail(QStringLiteral("Le dossier temporaire n'existe pas."));
+    // A folder held open is named by its descriptor: that name, never the
+    // one it resolves to now, is where the tree is made.
+    const QString root = destination.startsWith(QLatin1String("/proc/self/fd/"))
+                             ? destination
+                             : QFileInfo(destination).canonicalFilePath();
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return fail(QStringLiteral("Le dossier temporaire n'existe pas."));
     const QString tree = root + u'/' + kArchiveTreeName;
     if (!QDir().mkpath(tree)) return fail(QStringLiteral("Le dossier temporaire n'a pas pu être créé."));
+    const QString realTree = QFileInfo(tree).canonicalFilePath();
 
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString& relative = relatives[static_cast<std::size_t>(i)];
@@ -418,7 +424,7 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
             return fail(QStringLiteral("Le dossier ") + folder + QStringLiteral(" n'a pas pu être créé."));
         // The resolved folder must still be inside the tree.
         const QString resolved = QFileInfo(folder).canonicalFilePath();
-        if (resolved != tree && !resolved.startsWith(tree + u'/'))
+        if (resolved.isEmpty() || (resolved != realTree && !resolved.startsWith(realTree + u'/')))
             return fail(QStringLiteral("Elle contient un fichier refusé (hors de ") + kArchiveTreeName +
                         QStringLiteral(")\u00A0: ") + relative);
         if (folderEntry) continue;

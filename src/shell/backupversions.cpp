@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace vellumo::shell {
@@ -59,14 +60,15 @@ QString notRestored() {
 // Keeps the file about to be replaced under its dated name in bak, in the
 // first second from now whose name is free: a save just before the restore
 // may have made its copy under this second's name.
-bool keepDatedCopy(const RestoreModule& module, const QString& file, const QDateTime& now) {
+bool keepDatedCopy(const HeldFolder& work, const QString& file, const QDateTime& now) {
     if (!FileExists(file)) return true;
-    const QString bak = module.bakFolder();
+    const HeldFolder bak = work.sub(QStringLiteral("bak"), true);
     QDateTime when = now;
-    while (QFileInfo::exists(bak + u'/' + BackupVersionName(GetFileName(file), when)))
+    while (bak.has(BackupVersionName(GetFileName(file), when)))
         when = when.addSecs(1);
-    if (const QString problem =
-            KeepDatedCopy(file, bak, when, QStringLiteral("Le projet n'a pas été restauré."));
+    // Written in the held bak, whatever its name leads to now.
+    if (const QString problem = KeepDatedCopy(file, work.placeOf(QStringLiteral("bak")), when,
+                                              QStringLiteral("Le projet n'a pas été restauré."));
         !problem.isEmpty()) {
         report(problem);
         return false;
@@ -74,19 +76,19 @@ bool keepDatedCopy(const RestoreModule& module, const QString& file, const QDate
     return true;
 }
 
-bool restorePlainVersion(const RestoreModule& module, const BackupVersion& version, const QDateTime& now) {
-    const QString source = module.bakFolder() + u'/' + version.fileName;
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly)) {
+bool restorePlainVersion(const RestoreModule& module, const HeldFolder& work, const BackupVersion& version,
+                         const QDateTime& now) {
+    // Read in the held bak: never a link, never another folder's file.
+    const std::unique_ptr<QFile> file = work.sub(QStringLiteral("bak")).openFile(version.fileName);
+    if (!file) {
         report(QStringLiteral("La version ") + version.fileName + QStringLiteral(" n'a pas pu être lue.") +
                notRestored());
         return false;
     }
     // Read before the dated copy is made: both may carry the same name.
-    const QByteArray content = file.readAll();
-    file.close();
+    const QByteArray content = file->readAll();
     const QString target = module.projectFile();
-    if (!keepDatedCopy(module, target, now)) return false;
+    if (!keepDatedCopy(work, target, now)) return false;
     QString error;
     if (!platform::WriteFileWhole(
             target, content, [&] { expectProjectFile(module, target, IdentifyBytes(content)); }, &error)) {
@@ -98,7 +100,28 @@ bool restorePlainVersion(const RestoreModule& module, const BackupVersion& versi
     return true;
 }
 
-bool restoreArchive(const RestoreModule& module, const BackupVersion& version, const QDateTime& now) {
+// Moves every file of the extracted tree held in stage to the same place
+// in the held working folder (img and media made there when missing,
+// never through a link), replacing a file of that name in one step.
+bool landInHeldFolder(const HeldFolder& tree, const HeldFolder& work) {
+    bool whole = true;
+    for (const QString& sub : {QString(), QStringLiteral("img"), QStringLiteral("media")}) {
+        const HeldFolder from = sub.isEmpty() ? tree : tree.sub(sub);
+        const QStringList names = from.files(true);
+        if (names.isEmpty()) continue;
+        const HeldFolder to = sub.isEmpty() ? work : work.sub(sub, true);
+        if (!to.valid()) return false;
+        for (const QString& name : names) {
+            const bool moved = to.renameFrom(from, name, name);
+            whole = whole && moved;
+            if (moved) ReachStep(QStringLiteral("restore-copying"));
+        }
+    }
+    return whole;
+}
+
+bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const BackupVersion& version,
+                    const QDateTime& now) {
     // The private folder holds the mark the next start reads; the stage,
     // on the working folder's disk, the extracted tree that lands by moves.
     const auto noFolder = [] {
@@ -111,40 +134,45 @@ bool restoreArchive(const RestoreModule& module, const BackupVersion& version, c
     // mark that leads the next start to the working folder, where it finds
     // the stage by this process's id.
     MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName);
-    QTemporaryDir stage(RestoreStageTemplate(module.workFolder));
-    if (!stage.isValid()) {
+    const HeldFolder bak = work.sub(QStringLiteral("bak"));
+    // Made in the held bak; the mark names it as the next start finds it.
+    QTemporaryDir stage(bak.placeOf(QFileInfo(RestoreStageTemplate(module.workFolder)).fileName()));
+    if (!stage.isValid() || !bak.valid()) {
         ClearRestoreMark(scratch.path());
         return noFolder();
     }
+    const QString stageName = QFileInfo(stage.path()).fileName();
     ReachStep(QStringLiteral("restore-staged"));
-    MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName, stage.path());
+    MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName,
+                          module.bakFolder() + u'/' + stageName);
     QStringList topFiles = module.topFiles;
     topFiles << module.projectName;
-    const ExtractResult extracted =
-        ExtractBackupArchive(module.bakFolder() + u'/' + version.fileName, stage.path(), module.workFolder,
-                             {topFiles, module.maxArchiveMembers});
+    const ExtractResult extracted = ExtractBackupArchive(bak.placeOf(version.fileName), stage.path(),
+                                                         work.place(), {topFiles, module.maxArchiveMembers});
     if (!extracted.ok) {
         ClearRestoreMark(scratch.path());
         report(extracted.message + notRestored());
         return false;
     }
     ReachStep(QStringLiteral("restore-extracted"));
+    const HeldFolder tree = bak.sub(stageName).sub(QFileInfo(extracted.tree).fileName());
     // The archive's project file replaces the one in the working folder.
-    const QStringList top = QDir(extracted.tree).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& name : top)
+    for (const QString& name : tree.files(true))
         if (name.compare(module.projectName, Qt::CaseInsensitive) == 0) {
-            if (!keepDatedCopy(module, module.workFolder + u'/' + name, now)) {
+            if (!keepDatedCopy(work, work.placeOf(name), now)) {
                 ClearRestoreMark(scratch.path());
                 return false;
             }
-            expectProjectFile(module, module.workFolder + u'/' + name,
-                              IdentifyFile(extracted.tree + u'/' + name));
+            // Its digest is recorded before it lands, from the file in the stage.
+            if (const std::unique_ptr<QFile> landing = tree.openFile(name))
+                expectProjectFile(module, module.workFolder + u'/' + name, IdentifyBytes(landing->readAll()));
         }
     ReachStep(QStringLiteral("restore-kept"));
     // From here the restore is done: a stop during the moves is finished by
     // the next start.
-    MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName, stage.path(), true);
-    const bool landed = LandRestoredTree(extracted.tree, module.workFolder);
+    MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName,
+                          module.bakFolder() + u'/' + stageName, true);
+    const bool landed = tree.valid() && landInHeldFolder(tree, work);
     if (!landed) {
         // The mark stays: the next start tries the moves again.
         stage.setAutoRemove(false);
@@ -188,23 +216,24 @@ struct ArchivedFiles {
     QString stop;
 };
 
-// Why a file of the working folder is not packed, "" when it is: it must
+// Why name, a file of the held folder, is not packed, "" when it is: it must
 // be an ordinary file (a pipe or a device is never opened: opening one could
-// wait for ever), and a picture or a media file must hold what its name says
-// (a picture whole, judged as every picture the program takes in).
-QString leftOutReason(const QString& place) {
+// wait for ever). Judged where the held folder has it, never through a link.
+QString leftOutReason(const HeldFolder& folder, const QString& name) {
     struct stat info {};
-    if (::lstat(QFile::encodeName(place).constData(), &info) != 0) return QStringLiteral("illisible");
+    if (::fstatat(folder.fd(), QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return QStringLiteral("illisible");
     if (S_ISLNK(info.st_mode)) return QStringLiteral("lien vers un autre fichier");
     if (!S_ISREG(info.st_mode)) return QStringLiteral("ce n'est pas un fichier ordinaire");
     return {};
 }
 
-ArchivedFiles archivedFiles(const std::vector<BackupFile>& files, const QString& workFolder,
-                            const ProjectFileGate& gate) {
-    const QString root = QFileInfo(workFolder).canonicalFilePath();
+// The files a full backup may take: each where its name puts it in the held
+// working folder (at its top, or in its img or media), opened there without
+// following a link; a picture or a media file must hold what its name says
+// (a picture whole, judged as every picture the program takes in).
+ArchivedFiles archivedFiles(const std::vector<BackupFile>& files, const HeldFolder& work) {
     ArchivedFiles out;
-    if (root.isEmpty()) return out;
     const auto leaveOut = [&](const QString& name, const QString& why) {
         const QString line = name + QStringLiteral("\u00A0: ") + why;
         if (!out.leftOut.contains(line)) out.leftOut << line;
@@ -212,18 +241,15 @@ ArchivedFiles archivedFiles(const std::vector<BackupFile>& files, const QString&
     for (const BackupFile& file : files) {
         const QString name = BareFileName(file.source);
         if (name.isEmpty()) continue;
-        const QFileInfo info(file.source);
+        const HeldFolder folder = file.folder.isEmpty() ? work : work.sub(file.folder);
         // A file the project names that is not there: nothing to keep.
-        if (!info.exists() && !info.isSymLink()) continue;
-        if (const QString why = leftOutReason(file.source); !why.isEmpty()) {
+        if (!folder.has(name)) continue;
+        if (const QString why = leftOutReason(folder, name); !why.isEmpty()) {
             leaveOut(name, why);
             continue;
         }
-        const QString place = root + u'/' + (file.folder.isEmpty() ? QString() : file.folder + u'/') + name;
-        if (info.canonicalFilePath() != place) continue;
-        // Copied from the file the gate opened, the one judged here.
         errno = 0;
-        std::shared_ptr<QFile> opened = gate.open(file.source);
+        std::shared_ptr<QFile> opened = folder.openFile(name);
         if (!opened) {
             if (errno == EMFILE || errno == ENFILE) {
                 out.stop = QStringLiteral("Le fichier ") + QDir::toNativeSeparators(file.source) +
@@ -261,16 +287,27 @@ ArchiveResult MakeProjectArchive(const ProjectFileGate& gate, const std::vector<
     if (project.isEmpty() || workFolder.isEmpty()) return {};
     ArchiveResult result;
     const QString failed = QStringLiteral("La sauvegarde complète du projet n'a pas pu être créée.") + kCrLf;
+    QString refusal;
+    const HeldFolder bak = gate.ownWorkFolder()
+                               ? gate.heldWorkSubfolder(workFolder, QStringLiteral("bak"), true, &refusal)
+                               : HeldFolder();
     if (!gate.ownWorkFolder())
         result.message = failed + ForeignWorkFolderText(workFolder);
-    else if (const QString problem = LinkedFolderProblem(workFolder, {QStringLiteral("bak")});
-             !problem.isEmpty())
-        result.message = failed + problem;
-    else if (ArchivedFiles archived = archivedFiles(files, workFolder, gate); !archived.stop.isEmpty())
+    else if (!refusal.isEmpty())
+        result.message = failed + refusal;
+    else if (!bak.valid())
+        result.message = failed + QStringLiteral("Le dossier ") + QDir::toNativeSeparators(workFolder) +
+                         QStringLiteral(" n'a pas pu être ouvert.");
+    else if (ArchivedFiles archived = archivedFiles(files, gate.heldWorkFolder(workFolder));
+             !archived.stop.isEmpty())
         result.message = failed + archived.stop;
     else {
-        result = MakeBackupArchive(archived.kept, workFolder + QStringLiteral("/bak"),
-                                   BackupArchiveName(project, archiveExtension, when));
+        // Written in the bak held from the working folder held since the
+        // opening: a name swapped since leads nowhere.
+        const QString name = BackupArchiveName(project, archiveExtension, when);
+        result = MakeBackupArchive(archived.kept, bak.place(), name);
+        if (result.ok) result.path = workFolder + QStringLiteral("/bak/") + name;
+        result.message.replace(bak.place(), workFolder + QStringLiteral("/bak"));
         result.leftOut = archived.leftOut;
     }
     if (!result.ok)
@@ -280,18 +317,18 @@ ArchiveResult MakeProjectArchive(const ProjectFileGate& gate, const std::vector<
     return result;
 }
 
-BackupVersionList ListBackupVersions(const QString& path) {
+BackupVersionList ListBackupVersions(const HeldFolder& bak, const QString& projectFileName) {
     BackupVersionList list;
-    list.folder = GetParentFolder(path);
+    list.held = bak;
+    list.folder = bak.path();
     if (!list.folder.endsWith(u'/') && !list.folder.endsWith(u'\\')) list.folder += u'/';
-    const QString extension = GetFileExtension(path);
-    const QString name = GetFileName(path);
+    const QString extension = GetFileExtension(projectFileName);
+    const QString name = GetFileName(projectFileName);
     const QString base = name.left(name.size() - extension.size() - 1).toLower();
     list.caption = QStringLiteral("Projet : ") + base;
 
-    QStringList names = QDir(list.folder).entryList(QDir::Files, QDir::Name);
-    names.sort(); // by name whatever order the file system gives
-    for (const QString& file : names) {
+    // By name whatever order the file system gives.
+    for (const QString& file : bak.files()) {
         if (file.size() <= kSuffixLength) continue;
         const QString fileExtension = GetFileExtension(file);
         const QString head =
@@ -301,6 +338,14 @@ BackupVersionList ListBackupVersions(const QString& path) {
         if (head != base || (fileExtension != extension && !archive)) continue;
         list.versions.push_back({file, versionText(file, base.size(), archive), archive});
     }
+    return list;
+}
+
+BackupVersionList ListBackupVersions(const QString& path) {
+    HeldFolder bak = HeldFolder::Open(RealPlace(GetParentFolder(path)));
+    BackupVersionList list = ListBackupVersions(bak, GetFileName(path));
+    list.folder = GetParentFolder(path);
+    if (!list.folder.endsWith(u'/') && !list.folder.endsWith(u'\\')) list.folder += u'/';
     return list;
 }
 
@@ -324,9 +369,23 @@ bool RefuseRestoreInForeignWorkFolder(const RestoreModule& module) {
     return true;
 }
 
+HeldFolder RestoreModule::heldWork() const {
+    return work.valid() ? work : HeldFolder::Open(RealPlace(workFolder));
+}
+
 std::optional<BackupVersionList> RestorableVersions(const RestoreModule& module) {
     if (RefuseRestoreInForeignWorkFolder(module)) return std::nullopt;
-    return ListBackupVersions(module.bakFolder() + u'/' + module.projectName);
+    const HeldFolder work = module.heldWork();
+    // A bak that is a link (to another project's, to a folder of the
+    // author's) is neither listed nor purged.
+    const HeldFolder bak = work.sub(QStringLiteral("bak"));
+    if (!bak.valid() && work.has(QStringLiteral("bak"))) {
+        report(NotARealFolderText(module.bakFolder()));
+        return std::nullopt;
+    }
+    BackupVersionList list = ListBackupVersions(bak, module.projectName);
+    list.folder = module.bakFolder() + u'/';
+    return list;
 }
 
 bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, const QDateTime& now) {
@@ -336,16 +395,19 @@ bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, c
     // Its bak, its files and the project file it would replace are another
     // project's, or nobody's this program knows.
     if (RefuseRestoreInForeignWorkFolder(module)) return false;
-    // Every folder the restore writes into must be a real one of the project.
+    // Every folder the restore writes into must be a real one of the
+    // project, opened from the held working folder.
+    const HeldFolder work = module.heldWork();
     const QStringList written =
         version.archive ? QStringList{QStringLiteral("bak"), QStringLiteral("img"), QStringLiteral("media")}
                         : QStringList{QStringLiteral("bak")};
-    if (const QString problem = LinkedFolderProblem(module.workFolder, written); !problem.isEmpty()) {
-        report(problem + notRestored());
-        return false;
-    }
-    const bool restored =
-        version.archive ? restoreArchive(module, version, now) : restorePlainVersion(module, version, now);
+    for (const QString& sub : written)
+        if (work.has(sub) && !work.sub(sub).valid()) {
+            report(NotARealFolderText(module.workFolder + u'/' + sub) + notRestored());
+            return false;
+        }
+    const bool restored = version.archive ? restoreArchive(module, work, version, now)
+                                          : restorePlainVersion(module, work, version, now);
     if (!restored) return false;
     if (const QString key = ProjectFileKey(module.projectFile()); !key.isEmpty())
         TrustRecords::own(key, IdentifyFile(key), module.recordsFollow);
@@ -356,11 +418,11 @@ bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, c
     return true;
 }
 
-QStringList RemoveBackupVersions(const QString& bakFolder, const QStringList& fileNames) {
+QStringList RemoveBackupVersions(const HeldFolder& bak, const QStringList& fileNames) {
     QStringList removed;
     for (const QString& name : fileNames) {
         const QString bare = BareFileName(name);
-        if (!bare.isEmpty() && QFile::remove(bakFolder + u'/' + bare)) removed << name;
+        if (!bare.isEmpty() && bare == name && bak.remove(bare)) removed << name;
     }
     return removed;
 }

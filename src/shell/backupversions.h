@@ -5,6 +5,7 @@
 // and purging them, for either module. The restore window only wires these.
 
 #include "shell/backuparchive.h"
+#include "shell/heldfolder.h"
 
 #include <QDateTime>
 #include <QRect>
@@ -63,12 +64,16 @@ struct BackupVersionList {
     QString caption;                     // "Projet : " + base name in lower case
     QString folder;                      // the bak folder, with a trailing separator
     std::vector<BackupVersion> versions; // by file name, so oldest first
+    HeldFolder held;                     // the bak folder listed, held: deletes act in it only
 };
 
-// The versions of the project whose file name in the bak folder is path
-// (working folder + "/bak/" + project file name): files of that folder whose
-// name is the project's base name (any letter case) followed by 18
-// characters and the project's extension, "vzb" or "vzd".
+// The versions of the project file projectFileName kept in bak, the held
+// bak folder: files of that folder (no link, no hidden file) whose name is
+// the project's base name (any letter case) followed by 18 characters and
+// the project's extension, "vzb" or "vzd".
+BackupVersionList ListBackupVersions(const HeldFolder& bak, const QString& projectFileName);
+// The same for path, the project file name in a bak folder (working folder
+// + "/bak/" + project file name), held where its name leads now.
 BackupVersionList ListBackupVersions(const QString& path);
 
 // What a module gives the restore: where its project lives and how it opens
@@ -100,10 +105,15 @@ struct RestoreModule {
     // (its gate inherited it): it follows the version put back, a file this
     // program wrote; otherwise it is forgotten.
     bool recordsFollow = false;
+    // The working folder as the project's gate holds it
+    // (ProjectFileGate::heldWorkFolder): every list, write and delete of the
+    // restore acts in it. Unset, it is held where workFolder leads now.
+    HeldFolder work;
 
     // The restore window is offered only for a project with both.
     bool canRestore() const { return !workFolder.isEmpty() && !projectName.isEmpty(); }
     QString bakFolder() const { return workFolder + QStringLiteral("/bak"); }
+    HeldFolder heldWork() const;
     QString projectFile() const { return projectPath + u'/' + projectName; }
 };
 
@@ -118,8 +128,10 @@ QString ForeignWorkFolderRestoreText(const QString& workFolder);
 // module's working folder is not the project's own; false otherwise.
 bool RefuseRestoreInForeignWorkFolder(const RestoreModule& module);
 // The versions the restore offers for module, listed only in a working
-// folder of the project's own; elsewhere nothing is listed, the author is
-// told why (RefuseRestoreInForeignWorkFolder) and the result is empty.
+// folder of the project's own, in its bak held from the held working folder;
+// elsewhere, or when bak is a link or a file, nothing is listed, the author
+// is told why (RefuseRestoreInForeignWorkFolder, NotARealFolderText) and the
+// result is empty.
 std::optional<BackupVersionList> RestorableVersions(const RestoreModule& module);
 
 // Puts a version back: a dated copy of the project file over the project
@@ -133,7 +145,9 @@ std::optional<BackupVersionList> RestorableVersions(const RestoreModule& module)
 bool RestoreVersion(const RestoreModule& module, const BackupVersion& version,
                     const QDateTime& now = QDateTime::currentDateTime());
 
-// Deletes these versions from the bak folder; returns the names deleted.
-QStringList RemoveBackupVersions(const QString& bakFolder, const QStringList& fileNames);
+// Deletes these versions from bak, the held bak folder they were listed in
+// (a link among them itself, never where it leads); returns the names
+// deleted.
+QStringList RemoveBackupVersions(const HeldFolder& bak, const QStringList& fileNames);
 
 } // namespace vellumo::shell

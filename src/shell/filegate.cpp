@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <optional>
@@ -27,15 +28,40 @@ namespace vellumo::shell {
 
 namespace {
 
-QString canonicalFolder(const QString& folder) {
-    if (folder.isEmpty()) return {};
-    const QFileInfo info(folder);
-    return info.isDir() ? info.canonicalFilePath() : QString();
-}
-
 bool placeUnder(const QString& place, const QString& root) {
     return !place.isEmpty() && !root.isEmpty() &&
            (place == root || place.startsWith(root.endsWith(u'/') ? root : root + u'/'));
+}
+
+bool placeUnderAny(const QString& place, const QStringList& roots) {
+    return std::any_of(roots.begin(), roots.end(), [&](const QString& root) { return placeUnder(place, root); });
+}
+
+// The home folder and its standard folders, as the user's folder settings
+// name them, at their real places.
+QStringList standardFolders() {
+    QStringList folders;
+    for (const auto location : {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation,
+                                QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
+                                QStandardPaths::PicturesLocation, QStandardPaths::MusicLocation,
+                                QStandardPaths::MoviesLocation}) {
+        const QString named = QStandardPaths::writableLocation(location);
+        const QString place = named.isEmpty() ? QString() : RealPlace(named);
+        if (!place.isEmpty() && place != QLatin1String("/") && !folders.contains(place)) folders << place;
+    }
+    return folders;
+}
+
+// What a folder gives a project by position alone: all it holds; but a
+// project file lying directly in the home folder or one of its standard
+// folders gets only its img, media, bak and html there.
+QStringList ownByPosition(const QString& folder) {
+    if (folder.isEmpty()) return {};
+    if (!standardFolders().contains(folder)) return {folder};
+    QStringList places;
+    for (const char* sub : {"img", "media", "bak", "html"})
+        places << folder + u'/' + QLatin1String(sub);
+    return places;
 }
 
 } // namespace
@@ -160,10 +186,28 @@ bool IsInsideFolder(const QString& path, const QString& folder) {
     return file == root || file.startsWith(root.endsWith(u'/') ? root : root + u'/');
 }
 
+JudgedProjectFile ReadJudgedProjectFile(const QString& path) {
+    JudgedProjectFile judged;
+    judged.key = ProjectFileKey(path);
+    if (judged.key.isEmpty()) return judged;
+    judged.folder = HeldFolder::Open(GetParentFolder(judged.key));
+    const std::unique_ptr<QFile> file = judged.folder.openFile(GetFileName(judged.key));
+    if (!file) return judged;
+    judged.bytes = file->readAll();
+    judged.read = file->error() == QFileDevice::NoError;
+    return judged;
+}
+
 void ProjectFileGate::begin(const QString& workFolder, const QString& projectFile) {
+    JudgedProjectFile judged = ReadJudgedProjectFile(projectFile);
+    begin(workFolder, judged);
+}
+
+void ProjectFileGate::begin(const QString& workFolder, const JudgedProjectFile& projectFile) {
     m_work = workFolder;
-    m_key = ProjectFileKey(projectFile);
-    m_project = m_key.isEmpty() ? QString() : canonicalFolder(QFileInfo(m_key).absolutePath());
+    m_key = projectFile.key;
+    // The folder judged is the one held: its real place, free of links.
+    m_project = m_key.isEmpty() || !projectFile.folder.valid() ? QString() : GetParentFolder(m_key);
     if (m_project.isEmpty()) m_key.clear();
     // No real folder to judge from: nothing is the project's own.
     m_state = m_project.isEmpty() ? State::Closed : State::Opened;
@@ -173,7 +217,10 @@ void ProjectFileGate::begin(const QString& workFolder, const QString& projectFil
     m_toldMissing.clear();
     // What was decided for the project file holds only for the very file it
     // was decided for: one copied or unzipped over it inherits nothing.
-    m_identity = IdentifyFile(m_key);
+    m_identity = projectFile.read && !m_key.isEmpty()
+                     ? FileIdentity{projectFile.bytes.size(),
+                                    QCryptographicHash::hash(projectFile.bytes, QCryptographicHash::Sha256).toHex()}
+                     : FileIdentity{};
     m_inherits = TrustRecords::madeFor(m_key, m_identity);
     // Read once per opening: every reader of the opening asks about them.
     const QStringList chosen = m_inherits ? TrustRecords::chosenFiles(m_key) : QStringList();
@@ -189,7 +236,16 @@ void ProjectFileGate::begin(const QString& workFolder, const QString& projectFil
     m_workPlace = QDir::isAbsolutePath(workFolder) ? RealPlace(workFolder) : QString();
     const bool recordedWork =
         m_inherits && !m_workPlace.isEmpty() && TrustRecords::hasWorkFolder(m_key, m_workPlace);
-    m_workOwn = !m_project.isEmpty() && (placeUnder(m_workPlace, m_project) || recordedWork);
+    m_projectRoots = ownByPosition(m_project);
+    // The project file's folder itself, when only some of it is the
+    // project's, is its working folder still: its page and copies go into
+    // those folders only.
+    m_workOwn = !m_project.isEmpty() &&
+                (placeUnderAny(m_workPlace, m_projectRoots) || m_workPlace == m_project || recordedWork);
+    m_workRoots = recordedWork ? QStringList{m_workPlace} : ownByPosition(m_workPlace);
+    // Both folders held as judged: a name swapped afterwards leads nowhere.
+    m_projectHeld = m_project.isEmpty() ? HeldFolder() : projectFile.folder;
+    m_workHeld = m_workOwn && !m_workPlace.isEmpty() ? HeldFolder::Open(m_workPlace) : HeldFolder();
     TrustRecords::pruneInBackground();
 }
 
@@ -213,6 +269,9 @@ void ProjectFileGate::confirmWorkFolder(const QString& folder) {
     // A folder inside the project file's folder needs no record; before the
     // first save the record waits for the file (saved).
     m_workPlace = RealPlace(folder);
+    // Chosen by the author: all of it is the project's.
+    m_workRoots = QStringList{m_workPlace};
+    m_workHeld = m_workPlace.isEmpty() ? HeldFolder() : HeldFolder::Open(m_workPlace);
     if (!m_key.isEmpty() && !m_workPlace.isEmpty() && !placeUnder(m_workPlace, m_project) && own())
         TrustRecords::addWorkFolder(m_key, m_workPlace);
 }
@@ -306,21 +365,41 @@ bool ProjectFileGate::ownWorkFolder() const {
     return m_state == State::New || (m_state == State::Opened && m_workOwn && !m_work.isEmpty());
 }
 
+HeldFolder ProjectFileGate::heldWorkFolder(const QString& workFolder) const {
+    if (!ownWorkFolder() || workFolder.isEmpty()) return {};
+    if (m_state == State::New) return HeldFolder::Open(RealPlace(workFolder));
+    if (QDir::cleanPath(workFolder) != QDir::cleanPath(m_work)) return {};
+    // Made since the opening (a folder inside the project file's): held
+    // where it was judged to be.
+    if (!m_workHeld.valid() && !m_workPlace.isEmpty()) m_workHeld = HeldFolder::Open(m_workPlace);
+    return m_workHeld;
+}
+
+HeldFolder ProjectFileGate::heldWorkSubfolder(const QString& workFolder, const QString& name, bool make,
+                                              QString* refusal) const {
+    const HeldFolder work = heldWorkFolder(workFolder);
+    HeldFolder held = work.sub(name, make);
+    if (!held.valid() && refusal && work.valid() && work.has(name))
+        *refusal = NotARealFolderText(workFolder + u'/' + name);
+    return held;
+}
+
 bool ProjectFileGate::ownFile(const QString& path) const {
     // Links resolved: a file whose real place is elsewhere is not the
     // project's, whatever folder its name lies in.
     if (m_state != State::Opened) return m_state == State::New;
-    if (IsInsideFolder(path, m_project) || (m_workOwn && IsInsideFolder(path, m_work))) return true;
-    if (!m_workOwn) return false;
     const QString file = QFileInfo(path).canonicalFilePath();
-    return !file.isEmpty() && m_rememberedChosen.contains(file);
+    if (file.isEmpty()) return false;
+    if (file == m_key || placeUnderAny(file, m_projectRoots)) return true;
+    if (!m_workOwn) return false;
+    return placeUnderAny(file, m_workRoots) || m_rememberedChosen.contains(file);
 }
 
 bool ProjectFileGate::mayList(const QString& folder) const {
     if (m_state != State::Opened) return m_state == State::New;
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) return false;
     const QString place = RealPlace(folder);
-    return placeUnder(place, m_project) || (m_workOwn && placeUnder(place, m_workPlace));
+    return placeUnderAny(place, m_projectRoots) || (m_workOwn && placeUnderAny(place, m_workRoots));
 }
 
 QString ProjectFileGate::findAnyCase(const QString& path) const {

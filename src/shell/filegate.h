@@ -23,6 +23,7 @@
 // tell the author); a reader never follows them with an opening of the
 // name, so nothing can be swapped in between.
 
+#include "shell/heldfolder.h"
 #include "shell/trustrecords.h"
 
 #include <QFile>
@@ -89,6 +90,20 @@ struct WantedCopy {
 
 struct PageLeftOff;
 
+// A project file as an opening reads it: its real place judged once, its
+// folder held open from there without following a link, and its bytes
+// read from the file opened in that folder (no link). The loader parses
+// these bytes, and the gate begun with them judges from the folder held
+// and matches the records to the digest of these very bytes: nothing is
+// read by the file's name a second time.
+struct JudgedProjectFile {
+    QString key;       // the real path of the file (ProjectFileKey)
+    HeldFolder folder; // its folder, held
+    QByteArray bytes;  // what was read
+    bool read = false; // whether the file could be opened and read
+};
+JudgedProjectFile ReadJudgedProjectFile(const QString& path);
+
 class ProjectFileGate {
 public:
     // Closed: allows nothing until begun.
@@ -101,6 +116,9 @@ public:
     // gate is closed. Starts the pruning of the record store once a session,
     // in the background.
     void begin(const QString& workFolder, const QString& projectFile);
+    // The same for the project file an opening read: its folder as held
+    // then, and its identity the digest of the bytes read.
+    void begin(const QString& workFolder, const JudgedProjectFile& projectFile);
     // A project started empty in this program, with no file yet: what its
     // author does here is trusted, before and after its first save.
     void beginNew();
@@ -143,6 +161,21 @@ public:
     // folder or below it (even before it is made), or one the author chose
     // here. Nothing is made in a folder that is not.
     bool ownWorkFolder() const;
+    // The working folder workFolder (the one the gate was begun or
+    // confirmed with) held open since then, its real place judged once;
+    // invalid when it is not the project's own. Every list, write, rename
+    // and delete in it goes through what is held: a folder renamed or
+    // replaced by a link since leads nowhere. A new project's is held where
+    // its name leads now.
+    HeldFolder heldWorkFolder(const QString& workFolder) const;
+    // The folder of the project file, held open since the opening.
+    HeldFolder heldProjectFolder() const { return m_projectHeld; }
+    // name ("bak", "html", "img", "media") of the held working folder,
+    // opened from it without following a link, made first when make. A
+    // link or a file there is refused: *refusal gets why
+    // (NotARealFolderText), told before anything is listed or written.
+    HeldFolder heldWorkSubfolder(const QString& workFolder, const QString& name, bool make,
+                                 QString* refusal = nullptr) const;
     // The real folder that holds the project file ("" for a project made
     // here, or a closed gate).
     QString projectFolder() const { return m_project; }
@@ -245,6 +278,9 @@ private:
     State m_state = State::Closed;
     QString m_work, m_project;
     QString m_workPlace;             // the working folder's real place ("" for a name of another system)
+    QStringList m_projectRoots, m_workRoots; // what each folder gives the project by position
+    mutable HeldFolder m_workHeld;   // that place, held since it was judged
+    HeldFolder m_projectHeld;        // the project file's folder, held since the opening
     QString m_key;                   // the project file's real path
     FileIdentity m_identity;         // the project file as opened or last saved
     mutable bool m_inherits = false; // the records under m_key are for that file

@@ -3,6 +3,8 @@
 #include "platform/ansi.h"
 #include "platform/filewrite.h"
 #include "shell/appstate.h"
+#include "shell/filegate.h"
+#include "shell/heldfolder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -81,10 +83,13 @@ QString FindFileAnyCase(const QString& path) {
     const QString folder = GetParentFolder(path);
     const QString name = GetFileName(path);
     if (name.isEmpty()) return {};
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const auto names = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString& candidate : names)
-        if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+    // A folder that is a link (a media folder leading to the user's music)
+    // is never listed; the one listed is held where its name leads now.
+    const QString named = folder.isEmpty() ? QStringLiteral(".") : folder;
+    if (QFileInfo(named).isSymLink()) return {};
+    const HeldFolder held = HeldFolder::Open(RealPlace(named));
+    for (const QString& candidate : held.entries())
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0 && held.hasFile(candidate))
             return folder.isEmpty() ? candidate : folder + u'/' + candidate;
     return {};
 }

@@ -125,6 +125,51 @@ QString PreparePageFolders(const PageFolders& folders) {
     return {};
 }
 
+QString HoldPageFolders(PageFolders& folders, const ProjectFileGate& gate) {
+    const HeldFolder work = gate.heldWorkFolder(folders.work);
+    if (!work.valid())
+        return QStringLiteral("Le dossier de travail %1 n'a pas pu être ouvert. Rien n'y a été écrit.")
+            .arg(QDir::toNativeSeparators(folders.work));
+    QString refusal;
+    const HeldFolder html = gate.heldWorkSubfolder(folders.work, QStringLiteral("html"), true, &refusal);
+    if (!refusal.isEmpty()) return refusal;
+    const auto inHtml = [&](const QString& name) {
+        HeldFolder held = html.sub(name, true);
+        if (!held.valid() && html.has(name)) refusal = NotARealFolderText(folders.html + u'/' + name);
+        return held;
+    };
+    const HeldFolder htmlImg = inHtml(QStringLiteral("img"));
+    const HeldFolder htmlMedia = inHtml(QStringLiteral("media"));
+    if (!refusal.isEmpty()) return refusal;
+    if (!html.valid() || !htmlImg.valid() || !htmlMedia.valid())
+        return QStringLiteral("Le dossier %1 n'a pas pu être créé.").arg(QDir::toNativeSeparators(folders.html));
+    folders.shownHtml = folders.html;
+    folders.shownHtmlImg = folders.htmlImg;
+    folders.shownHtmlMedia = folders.htmlMedia;
+    folders.held = {html, htmlImg, htmlMedia};
+    folders.html = html.place();
+    folders.htmlImg = htmlImg.place();
+    folders.htmlMedia = htmlMedia.place();
+    for (const QString& folder : {folders.html, folders.htmlImg, folders.htmlMedia})
+        platform::RemoveUnfinishedWrites(folder);
+    return {};
+}
+
+QString PageFolders::shown(const QString& path) const {
+    for (const auto& [place, name] : {std::pair{htmlImg, shownHtmlImg}, std::pair{htmlMedia, shownHtmlMedia},
+                                      std::pair{html, shownHtml}})
+        if (!name.isEmpty() && (path == place || path.startsWith(place + u'/')))
+            return name + path.mid(place.size());
+    return path;
+}
+
+QStringList PageFolders::shown(const QStringList& paths) const {
+    QStringList names;
+    for (const QString& path : paths)
+        names << shown(path);
+    return names;
+}
+
 void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& files) {
     for (const ElementFile& file : files) {
         const QString target = file.subfolder.isEmpty() ? folders.html : folders.html + u'/' + file.subfolder;

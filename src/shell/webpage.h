@@ -6,6 +6,8 @@
 // written into it, and the last message (what could not be written, or the
 // question about the browser).
 
+#include "shell/heldfolder.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -14,8 +16,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace vellumo::shell {
+
+class ProjectFileGate;
 
 // Plain text in HTML: "&", "<", ">" and the double quote as references.
 QString HtmlText(const QString& text);
@@ -71,6 +76,14 @@ struct PageFolders {
     QString htmlImg;   // html/img
     QString htmlMedia; // html/media
     QString elements;  // the program's element files
+    // Once held (HoldPageFolders): html, html/img and html/media are the
+    // places of the folders held, so that every write lands in them; these
+    // are their names, for the author.
+    QString shownHtml, shownHtmlImg, shownHtmlMedia;
+    std::vector<HeldFolder> held;
+    // path, a place in a held folder, under the folder's name.
+    QString shown(const QString& path) const;
+    QStringList shown(const QStringList& paths) const;
 };
 
 // The folders of a run in workFolder; elementsFolder "" stands for
@@ -82,6 +95,12 @@ PageFolders PageFoldersOf(const QString& workFolder, const QString& elementsFold
 // working folder, nothing is made or removed and the French reason is
 // returned ("" when the folders are ready).
 QString PreparePageFolders(const PageFolders& folders);
+// The same, through the folders gate holds: html, html/img and html/media
+// are opened (made when missing) from the working folder held since the
+// opening, one part at a time without following a link, and folders names
+// them by their held places from then on. A link or a file there is
+// refused before anything is written (NotARealFolderText).
+QString HoldPageFolders(PageFolders& folders, const ProjectFileGate& gate);
 
 // One element file: its name and the page folder's subfolder it goes to
 // ("img", or "" for html itself).

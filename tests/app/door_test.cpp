@@ -93,7 +93,7 @@ struct Received {
 
 // Window: the program's windows, then the converter's wait list.
 // Drivers: the page maker, then (presentation) vellumo_backup's archive,
-// list and restore of the first version.
+// list, restore of the first version and purge.
 enum class Walker { Window, Drivers };
 
 struct DoorCase {
@@ -209,6 +209,17 @@ void TeachersFolderAsWorkingFolder(PresentationProject& p, Received& r) {
     p.strFolderName = prof;
     p.Zones[0].Media = "Clip.wav";
     r.projectFile = r.at("cours.vpb");
+}
+
+// The received bak is a link to the teacher's, where her own versions of a
+// project of the same name lie.
+void BakLinkedToTeachersVersions(PresentationProject&, Received& r) {
+    const QString bak = r.home + "/Documents/prof/bak";
+    QDir().mkpath(bak);
+    for (const char* version : {"visite_26_12_01_10_00_00.vpb", "visite_26_12_01_10_00_00.vzb"})
+        ASSERT_TRUE(vellumo::testing::writeBytes(bak + u'/' + version, vellumo::testing::kSecretText));
+    QDir(r.at("bak")).removeRecursively();
+    r.link(bak, r.at("bak"));
 }
 
 // A chain of 40 links from the received folder to ~/Images, and a loop.
@@ -369,6 +380,16 @@ const DoorCase kPresentationCases[] = {
      Walker::Window,
      "Téléchargements/recu",
      "media/film.mp4"},
+    // ---- Folders of the working folder that are links: nothing listed,
+    // written nor deleted through them.
+    {"VersionsDansUnBakLie", BakLinkedToTeachersVersions, {}, Walker::Drivers},
+    {"DossierMediaLieALaMusique",
+     [](PresentationProject& p, Received& r) {
+         ReceivedMedia(r.home + "/Musique", "chanson.mp3");
+         QDir(r.at("media")).removeRecursively();
+         r.link(r.home + "/Musique", r.at("media"));
+         p.Zones[0].Media = "Chanson.MP3";
+     }},
     {"ImageDeReferenceDeLargeurNulle",
      [](PresentationProject& p, Received& r) {
          p.OrigImageFile = r.secret();
@@ -949,6 +970,7 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
         run(binPath("vellumo_backup"), {"archive", r.projectFile}, "vellumo_backup archive");
         run(binPath("vellumo_backup"), {"list", r.projectFile}, "vellumo_backup list");
         run(binPath("vellumo_backup"), {"restore", r.projectFile, "1"}, "vellumo_backup restore");
+        run(binPath("vellumo_backup"), {"purge", r.projectFile}, "vellumo_backup purge");
     } else {
         run(binPath("vellumo_makeexercise"), {r.projectFile}, "vellumo_makeexercise");
     }

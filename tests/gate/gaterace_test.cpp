@@ -13,10 +13,13 @@
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
 #include "presentation/project/projectbackup.h"
+#include "presentation/project/projectio.h"
 #include "presentation/zonetools/cutoutsession.h"
 #include "presentation/zonetools/outlineedit.h"
 #include "secretfiles.h"
 #include "shell/encoderlibrary.h"
+#include "shell/appstate.h"
+#include "shell/backupversions.h"
 #include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/pictures.h"
@@ -32,6 +35,7 @@
 #include <zip.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +88,34 @@ private:
     pid_t m_pid = -1;
 };
 
+// A second process that exchanges the folder at path with a link to target,
+// over and over until it is stopped, each exchange one call: a synced or
+// shared folder that changes while the program works in it.
+class FolderSwapper {
+public:
+    FolderSwapper(const QString& path, const QString& target) {
+        const QByteArray at = QFile::encodeName(path);
+        const QByteArray link = QFile::encodeName(path + QStringLiteral(".link~"));
+        ::unlink(link.constData());
+        if (::symlink(QFile::encodeName(target).constData(), link.constData()) != 0) return;
+        m_pid = ::fork();
+        if (m_pid != 0) return;
+        for (;;)
+            ::renameat2(AT_FDCWD, at.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE);
+    }
+    ~FolderSwapper() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    FolderSwapper(const FolderSwapper&) = delete;
+    FolderSwapper& operator=(const FolderSwapper&) = delete;
+    bool running() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid = -1;
+};
+
 bool showsColour(const QImage& picture, const QColor& colour) {
     return picture.valid(5, 5) && picture.pixelColor(5, 5) == colour;
 }
@@ -124,13 +156,16 @@ QStringList membersShowing(const QString& path, const QColor& colour) {
     return found;
 }
 
-// The teacher's private picture, outside every project, and the received
-// folder beside it.
+// The teacher's private picture and her own folder, outside every project,
+// and the received folder beside them.
 struct Received {
     QTemporaryDir root;
     QString secret = root.path() + QStringLiteral("/Images/photo.png");
     QString folder = root.path() + QStringLiteral("/recu");
+    QString teachers = root.path() + QStringLiteral("/Documents/prof");
     Received() {
+        QDir().mkpath(teachers);
+        writeBytes(teachers + QStringLiteral("/notes.txt"), "ses notes");
         QDir().mkpath(root.path() + QStringLiteral("/Images"));
         QDir().mkpath(folder + QStringLiteral("/img"));
         QDir().mkpath(folder + QStringLiteral("/media"));
@@ -179,12 +214,19 @@ QString writeExercise(const Received& r) {
 struct RaceCase {
     const char* name;
     bool exercise;   // the received project is an exercise
-    QString swapped; // in the received folder
-    QRgb plain;      // the received picture's colour
+    QString swapped; // in the received folder; "" for the received folder itself
+    QRgb plain;      // the received picture's colour; 0 when a folder is swapped
+    // with a link to the teacher's folder: then a round returns what it
+    // wrote there, and made is what it writes in the received folder
     // One round: reads the received project as the program does and
     // returns what it wrote or shows that shows colour.
     std::function<QStringList(const Received&, const QString& projectFile, const QColor& colour)> round;
     int rounds = kRounds;
+    QString made = {};
+    // Writes the received project in place of the usual one.
+    QString (*write)(const Received&) = nullptr;
+    // What the link leads to, in the teacher's home folder ("": her picture).
+    QString linkTo = {};
 };
 
 QStringList makePresentationPage(const Received& r, const QString& projectFile, const QColor& colour) {
@@ -284,53 +326,161 @@ QStringList backUpPresentation(const Received& r, const QString& projectFile, co
     return found;
 }
 
+// What is in the teacher's folder besides her notes.
+QStringList writtenInTeachersFolder(const Received& r) {
+    QStringList found;
+    QDirIterator it(r.teachers, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        if (QFileInfo(entry).fileName() != QLatin1String("notes.txt")) found << entry;
+    }
+    return found;
+}
+
+// The project opened, then (once opened) its page, its full backup and the
+// restore of that backup: nothing of them lands in the teacher's folder,
+// whatever the received folder or its folders became since the opening.
+int g_opened = 0; // rounds whose opening read the project
+
+QStringList writeAfterOpening(const Received& r, const QString& projectFile, const QColor&) {
+    presentation::PresentationProject project;
+    if (presentation::CT_Declarations::LoadProjectFile(project, projectFile)) {
+        ++g_opened;
+        project.ProjectPath = r.folder;
+        project.ProjectName = QStringLiteral("cours.vpb");
+        presentation::WebPageOptions options;
+        options.elementsFolder = binPath(QStringLiteral("elements"));
+        options.openPage = [](const QString&) {};
+        presentation::CreateWebPage(project, QImage(), options);
+        const shell::ArchiveResult archive = presentation::BackupProjectToTemp(project);
+        const shell::RestoreModule module = presentation::RestoreModuleOf(project, {});
+        if (const auto versions = archive.ok ? shell::RestorableVersions(module) : std::nullopt) {
+            for (const shell::BackupVersion& version : versions->versions)
+                if (version.fileName == QFileInfo(archive.path).fileName()) shell::RestoreVersion(module, version);
+            shell::RemoveBackupVersions(versions->held, {QFileInfo(archive.path).fileName()});
+        }
+    }
+    QStringList found = writtenInTeachersFolder(r);
+    // Each round starts from the teacher's folder as she left it.
+    for (const QString& entry : found)
+        QFileInfo(entry).isDir() ? QDir(entry).removeRecursively() : QFile::remove(entry);
+    return found;
+}
+
+// A received presentation whose background is made from a picture of its
+// own and whose zone names the teacher's picture beside the received folder.
+QString writePresentationNamingHers(const Received& r) {
+    writePresentation(r);
+    writeBytes(r.root.path() + QStringLiteral("/notes.txt"), "ses notes");
+    QDir().mkpath(r.folder + QStringLiteral("/sources"));
+    writeBytes(r.folder + QStringLiteral("/sources/fond.png"), PngBytes(QColor::fromRgb(kBackgroundColour)));
+    presentation::PresentationProject project;
+    const QString file = r.folder + QStringLiteral("/cours.vpb");
+    presentation::CT_Declarations::LoadProjectFile(project, file);
+    project.OrigBackgroundImage = r.folder + QStringLiteral("/sources/fond.png");
+    project.strBackgroundImage = QStringLiteral("fond.png");
+    project.Zones[0].Picture = QStringLiteral("../Images/photo.png");
+    presentation::CT_Declarations::WriteProjectFile(project, file);
+    return file;
+}
+
+// The presentation opened and checked as the editor opens it ("Non" to
+// every question): the copies it makes in img.
+QStringList openPresentationCopying(const Received& r, const QString& projectFile, const QColor& colour) {
+    for (const char* copy : {"/img/fond.png", "/img/photo.png"})
+        QFile::remove(r.folder + QLatin1String(copy));
+    shell::AppState& state = shell::appState();
+    state.LastProjectFolder = r.folder;
+    state.LastProjectFile = QStringLiteral("cours.vpb");
+    presentation::PresentationProject project;
+    if (presentation::CT_Declarations::LoadProjectFile(project, projectFile))
+        presentation::VerifyProjectFiles(project, presentation::ProjectIoServices{});
+    return filesShowing(r.folder + QStringLiteral("/img"), colour);
+}
+
+const QRgb kReference = qRgb(230, 240, 255), kTree = qRgb(40, 160, 40); // the exercise fixture's
+const RaceCase kCases[] = {
+    {"PresentationPageWorkPicture", false, QStringLiteral("img/IMG_0001.png"), kWorkColour,
+     makePresentationPage},
+    {"PresentationPageZonePicture", false, QStringLiteral("img/Zone A.png"), kZoneColour, makePresentationPage},
+    {"CutoutEditorZonePicture", false, QStringLiteral("img/Zone A.png"), kZoneColour, openCutoutEditor,
+     kQuickRounds},
+    {"OutlineEditorPictureTraced", false, QStringLiteral("img/Zone A.png"), kZoneColour, traceZone,
+     kQuickRounds},
+    {"ExercisePageReferencePicture", true, QStringLiteral("img/carte.png"), kReference, makeExercisePage},
+    {"ExercisePageObjectPicture", true, QStringLiteral("img/Arbre.png"), kTree, makeExercisePage},
+    {"ExerciseEditorReferenceShown", true, QStringLiteral("img/carte.png"), kReference, showExerciseReference,
+     kQuickRounds / 2},
+    {"ExerciseOpeningBackgroundCopy", true, QStringLiteral("sources/fond.png"), kBackgroundColour,
+     openExerciseCopying},
+    {"PresentationBackup", false, QStringLiteral("img/Zone A.png"), kZoneColour, backUpPresentation},
+    // The project file swapped with a link to a file of her home folder while
+    // it is opened.
+    {"ProjectFile", false, QStringLiteral("cours.vpb"), kBackgroundColour, openPresentationCopying, kRounds, {},
+     writePresentationNamingHers, QStringLiteral("notes.txt")},
+    // Folders swapped with a link to the teacher's folder after the opening.
+    {"ReceivedFolder", false, QString(), 0, writeAfterOpening, kRounds, QStringLiteral("html")},
+    {"BakFolder", false, QStringLiteral("bak"), 0, writeAfterOpening, kRounds, QStringLiteral("bak")},
+    {"HtmlFolder", false, QStringLiteral("html"), 0, writeAfterOpening, kRounds, QStringLiteral("html")},
+    {"ImgFolder", false, QStringLiteral("img"), 0, writeAfterOpening, kRounds, QStringLiteral("html")},
+    {"MediaFolder", false, QStringLiteral("media"), 0, writeAfterOpening, kRounds, QStringLiteral("html")},
+};
+
+class GateRace : public ::testing::TestWithParam<RaceCase> {
+protected:
+    // The page pictures are written by the encoder library, as the program does.
+    static void SetUpTestSuite() { shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)); }
+};
+
+void PrintTo(const RaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 } // namespace
 
-TEST(GateRace, PrivateBytesNeverReachWhatIsWritten) {
-    const QRgb reference = qRgb(230, 240, 255), tree = qRgb(40, 160, 40); // the exercise fixture's
-    const RaceCase cases[] = {
-        {"presentation page, work picture", false, QStringLiteral("img/IMG_0001.png"), kWorkColour,
-         makePresentationPage},
-        {"presentation page, zone picture", false, QStringLiteral("img/Zone A.png"), kZoneColour,
-         makePresentationPage},
-        {"cut-out editor, zone picture", false, QStringLiteral("img/Zone A.png"), kZoneColour,
-         openCutoutEditor, kQuickRounds},
-        {"outline editor, picture traced", false, QStringLiteral("img/Zone A.png"), kZoneColour, traceZone,
-         kQuickRounds},
-        {"exercise page, reference picture", true, QStringLiteral("img/carte.png"), reference,
-         makeExercisePage},
-        {"exercise page, object picture", true, QStringLiteral("img/Arbre.png"), tree, makeExercisePage},
-        {"exercise editor, reference picture shown", true, QStringLiteral("img/carte.png"), reference,
-         showExerciseReference, kQuickRounds / 2},
-        {"exercise opening, background copy", true, QStringLiteral("sources/fond.png"), kBackgroundColour,
-         openExerciseCopying},
-        {"presentation backup", false, QStringLiteral("img/Zone A.png"), kZoneColour, backUpPresentation},
-    };
-    // The page pictures are written by the encoder library, as the program does.
-    ASSERT_TRUE(shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)).loaded);
-    for (const RaceCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        shell::ScriptedMessages answers; // "Non" to every question
-        shell::ScopedMessageService service(&answers);
-        Received r;
-        const QString projectFile = c.exercise ? writeExercise(r) : writePresentation(r);
-        const QString swapped = r.folder + u'/' + c.swapped;
-        const QByteArray plain = fileBytes(swapped);
-        ASSERT_FALSE(plain.isEmpty());
-        // Undisturbed, the received picture is published, copied or
-        // archived, and the private one is nowhere.
-        ASSERT_NE(c.round(r, projectFile, QColor(c.plain)), QStringList()) << [&] {
-            QStringList told;
-            for (const shell::ScriptedMessages::Message& message : answers.messages)
-                told << message.prompt;
-            return told.join(u'\n').toStdString();
-        }();
-        ASSERT_EQ(c.round(r, projectFile, kSecretColour), QStringList());
-        const Swapper swapper(swapped, plain, r.secret);
+TEST_P(GateRace, PrivateBytesNeverReachWhatIsWritten) {
+    const RaceCase& c = GetParam();
+    ASSERT_TRUE(shell::EncoderLibraryState().loaded);
+    shell::ScriptedMessages answers; // "Non" to every question
+    shell::ScopedMessageService service(&answers);
+    Received r;
+    const QString projectFile = c.write ? c.write(r) : c.exercise ? writeExercise(r) : writePresentation(r);
+    if (c.plain == 0) {
+        // Undisturbed, the round writes in the received folder only.
+        ASSERT_EQ(c.round(r, projectFile, {}), QStringList());
+        ASSERT_TRUE(QFileInfo::exists(r.folder + u'/' + c.made)) << c.made.toStdString();
+        const FolderSwapper swapper(c.swapped.isEmpty() ? r.folder : r.folder + u'/' + c.swapped, r.teachers);
         ASSERT_TRUE(swapper.running());
-        QStringList leaked;
-        for (int round = 0; round < c.rounds && leaked.isEmpty(); ++round)
-            leaked = c.round(r, projectFile, kSecretColour);
-        EXPECT_TRUE(leaked.isEmpty()) << leaked.join(u'\n').toStdString();
+        QStringList written;
+        g_opened = 0;
+        // Until as many rounds as a row has opened the project (most
+        // openings that meet the received folder swapped read nothing).
+        for (int round = 0; g_opened < c.rounds && round < 100 * c.rounds && written.isEmpty(); ++round)
+            written = c.round(r, projectFile, {});
+        EXPECT_TRUE(written.isEmpty()) << written.join(u'\n').toStdString();
+        EXPECT_GE(g_opened, c.rounds) << g_opened << " rounds opened the project";
+        return;
     }
+    const QString swapped = r.folder + u'/' + c.swapped;
+    const QByteArray plain = fileBytes(swapped);
+    ASSERT_FALSE(plain.isEmpty());
+    // Undisturbed, the received picture is published, copied or
+    // archived, and the private one is nowhere.
+    ASSERT_NE(c.round(r, projectFile, QColor(c.plain)), QStringList()) << [&] {
+        QStringList told;
+        for (const shell::ScriptedMessages::Message& message : answers.messages)
+            told << message.prompt;
+        return told.join(u'\n').toStdString();
+    }();
+    ASSERT_EQ(c.round(r, projectFile, kSecretColour), QStringList());
+    const Swapper swapper(swapped, plain, c.linkTo.isEmpty() ? r.secret : r.root.path() + u'/' + c.linkTo);
+    ASSERT_TRUE(swapper.running());
+    QStringList leaked;
+    for (int round = 0; round < c.rounds && leaked.isEmpty(); ++round)
+        leaked = c.round(r, projectFile, kSecretColour);
+    EXPECT_TRUE(leaked.isEmpty()) << leaked.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Swaps, GateRace, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<RaceCase>& info) { return info.param.name; });

@@ -1,5 +1,5 @@
-// Every place in src/ that opens a file by its name, counted per source
-// file. A file a project names is read only from what its gate opened
+// Every place in src/ that opens a file by its name, and every place that
+// lists a folder by its name or starts a process, counted per source file. A file a project names is read only from what its gate opened
 // (ProjectFileGate::open), so a new opening by name is either a mistake or
 // a file of the program's own (its settings, records, logs, the files it
 // writes for the user, the files the author chose with a dialog, its own
@@ -124,6 +124,8 @@ const QMap<QString, Allowed>& AllowedOpenings() {
         {QStringLiteral("src/shell/filecontent.cpp"),
          {12, "the checks and copies of a name, for files the author chooses"}},
         {QStringLiteral("src/shell/filegate.cpp"), {2, "the copies the gate records"}},
+        {QStringLiteral("src/shell/heldfolder.cpp"),
+         {3, "a part of a folder held, opened from it without following a link, and its listing"}},
         {QStringLiteral("src/shell/heldplace.cpp"),
          {3, "the opening one part at a time, never through a link, of the gate and the converter"}},
         {QStringLiteral("src/shell/introduction.cpp"), {1, "the program's introduction"}},
@@ -143,6 +145,53 @@ const QMap<QString, Allowed>& AllowedOpenings() {
     return allowed;
 }
 
+// The forms of listing a folder by its name, and of starting a process
+// (which is given names to act on).
+const QRegularExpression& ListingByName() {
+    static const QRegularExpression forms(QStringList{
+        QStringLiteral(R"(\bQDir\s*\(\s*[^)\s][^;]*?\)\s*\.\s*entry(?:Info)?List\s*\()"),
+        QStringLiteral(R"(\bQDir\s+\w+\s*[({]\s*[^)}\s])"),
+        QStringLiteral(R"(\bQDirIterator\s+\w+\s*\()"),
+        QStringLiteral(R"(\b(?:fd)?opendir\s*\()"),
+        QStringLiteral(R"(\bQFileSystem(?:Model|Watcher)\b)"),
+        QStringLiteral(R"(\b\w*[pP]rocess\w*\s*(?:\.|->)\s*start(?:Detached)?\s*\()"),
+        QStringLiteral(R"(\bQProcess::(?:startDetached|execute)\s*\()"),
+        QStringLiteral(R"(\b(?:execv|execvp|execve|execl|execlp|posix_spawnp?)\s*\()"),
+    }
+                                              .join(u'|'));
+    return forms;
+}
+
+// Why each source file may list a folder by name or start a process.
+const QMap<QString, Allowed>& AllowedListings() {
+    static const QMap<QString, Allowed> allowed{
+        {QStringLiteral("src/exercise/editor/pagesettings.cpp"),
+         {1, "the folders a refused move made in the folder the author chose, removed"}},
+        {QStringLiteral("src/exercise/placement/fixedobjects.cpp"),
+         {1, "the names in img beside a picture the author chooses"}},
+        {QStringLiteral("src/exercise/project/exerciseservices.cpp"),
+         {1, "img, media and bak made in a working folder of the project's own"}},
+        {QStringLiteral("src/media/converterengine.cpp"), {1, "the converter's own temporary folders"}},
+        {QStringLiteral("src/media/processrunner.cpp"),
+         {1, "the converter's tools, given the files opened for them"}},
+        {QStringLiteral("src/platform/filewrite.cpp"), {1, "the writer's own temporaries"}},
+        {QStringLiteral("src/presentation/project/projectio.cpp"),
+         {1, "img, media and bak made in a working folder of the project's own"}},
+        {QStringLiteral("src/presentation/zonetools/cutoutfiles.cpp"),
+         {1, "the cut-out editor's names in img (no listing)"}},
+        {QStringLiteral("src/shell/backuparchive.cpp"), {1, "the tree extracted in the program's own stage"}},
+        {QStringLiteral("src/shell/filecontent.cpp"), {1, "the names taken in a page folder"}},
+        {QStringLiteral("src/shell/heldfolder.cpp"), {1, "a folder held open, listed from its descriptor"}},
+        {QStringLiteral("src/shell/leftovers.cpp"),
+         {5, "the program's own stages and temporaries left by a stopped run"}},
+        {QStringLiteral("src/shell/offthread.cpp"), {1, "the program's own threads"}},
+        {QStringLiteral("src/shell/paths.cpp"),
+         {2, "a folder the program removes, and its own temporary copies in img"}},
+        {QStringLiteral("src/shell/ui/dialogs.cpp"), {4, "the file dialogs the author browses in"}},
+    };
+    return allowed;
+}
+
 // The code of a line: "" for a comment line, the part before a trailing
 // comment when the line holds no text literal.
 QString CodeOf(const QString& line) {
@@ -152,11 +201,24 @@ QString CodeOf(const QString& line) {
     return comment >= 0 && !line.contains(u'"') ? line.left(comment) : line;
 }
 
+struct ByNameCase {
+    const char* name;
+    const QRegularExpression& (*forms)();
+    const QMap<QString, Allowed>& (*allowed)();
+};
+
+class ByName : public ::testing::TestWithParam<ByNameCase> {};
+
+void PrintTo(const ByNameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 } // namespace
 
-TEST(OpensByName, OnlyTheListedPlacesOpenAFileByName) {
+TEST_P(ByName, OnlyTheListedPlacesDoIt) {
+    const ByNameCase& c = GetParam();
     const QString root = QStringLiteral(VELLUMO_SOURCE_DIR "/src");
-    QMap<QString, QStringList> found; // source file -> its lines that open by name
+    QMap<QString, QStringList> found; // source file -> its lines that act by name
     QDirIterator it(root, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -165,7 +227,7 @@ TEST(OpensByName, OnlyTheListedPlacesOpenAFileByName) {
         const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
         const QString name = QStringLiteral("src/") + QDir(root).relativeFilePath(path);
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            QRegularExpressionMatchIterator match = OpeningByName().globalMatch(CodeOf(lines[i]));
+            QRegularExpressionMatchIterator match = c.forms().globalMatch(CodeOf(lines[i]));
             while (match.hasNext()) {
                 match.next();
                 found[name] << QStringLiteral("%1:%2: %3").arg(name).arg(i + 1).arg(lines[i].trimmed());
@@ -174,14 +236,20 @@ TEST(OpensByName, OnlyTheListedPlacesOpenAFileByName) {
     }
     QStringList unlisted;
     for (auto f = found.cbegin(); f != found.cend(); ++f)
-        if (f->size() > AllowedOpenings().value(f.key(), {0, ""}).count)
-            unlisted << QStringLiteral("%1 opens by name %2 times, %3 listed:")
+        if (f->size() > c.allowed().value(f.key(), {0, ""}).count)
+            unlisted << QStringLiteral("%1 does it %2 times, %3 listed:")
                             .arg(f.key())
                             .arg(f->size())
-                            .arg(AllowedOpenings().value(f.key(), {0, ""}).count)
+                            .arg(c.allowed().value(f.key(), {0, ""}).count)
                      << *f;
     EXPECT_TRUE(unlisted.isEmpty())
-        << "A file a project names is read only from what its gate opened (ProjectFileGate::open). A file "
-           "of the program's own goes in the list of this test with why.\n"
+        << "A file a project names is read only from what its gate opened (ProjectFileGate::open), and its "
+           "folders are listed only through what the gate holds (HeldFolder). A file or folder of the "
+           "program's own goes in the list of this test with why.\n"
         << unlisted.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, ByName,
+                         ::testing::Values(ByNameCase{"Opening", OpeningByName, AllowedOpenings},
+                                           ByNameCase{"ListingOrProcess", ListingByName, AllowedListings}),
+                         [](const ::testing::TestParamInfo<ByNameCase>& info) { return info.param.name; });

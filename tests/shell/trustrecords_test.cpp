@@ -156,6 +156,44 @@ TEST_F(TrustRecordsTest, AFolderAProjectMerelyNamesIsNeverListed) {
     }
 }
 
+// A project file lying directly in the home folder or one of its standard
+// folders (as the user's folder settings name them) owns only its img,
+// media, bak and html there; one in a folder of its own owns all of it.
+TEST_F(TrustRecordsTest, AProjectFileInAStandardFolderOwnsOnlyItsFoldersThere) {
+    const QString home = path("maison");
+    QDir().mkpath(home + "/.config");
+    put("maison/.config/user-dirs.dirs");
+    ASSERT_TRUE(vellumo::testing::writeBytes(home + "/.config/user-dirs.dirs",
+                                             "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n"));
+    const QByteArray formerHome = qgetenv("HOME"), formerConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", formerHome);
+        formerConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", formerConfig);
+    });
+    const struct Case {
+        const char* folder;
+        bool ownsAll;
+    } cases[] = {{"maison", false}, {"maison/Téléchargements", false}, {"maison/Téléchargements/cours", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = path(c.folder);
+        const QString projectFile = put(QString(c.folder) + "/cours.vpb");
+        const QString download = put(QString(c.folder) + "/facture.png");
+        const QString hidden = put(QString(c.folder) + "/.ssh/id_rsa");
+        const QString picture = put(QString(c.folder) + "/img/photo.png");
+        shell::ProjectFileGate gate;
+        gate.begin(folder, projectFile);
+        EXPECT_TRUE(gate.ownWorkFolder());
+        EXPECT_TRUE(gate.allowed(picture));
+        EXPECT_TRUE(gate.mayList(folder + "/img"));
+        EXPECT_EQ(gate.allowed(download), c.ownsAll);
+        EXPECT_EQ(gate.allowed(hidden), c.ownsAll);
+        EXPECT_EQ(gate.mayList(folder), c.ownsAll);
+    }
+}
+
 // Opening refreshes only the copy this program made for this project file
 // that still holds the recorded bytes: never a file that merely has the
 // source's name, one replaced since, nor a copy made for another project.

@@ -200,7 +200,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         showMessage(project, result.message, shell::ButtonsOk, shell::IconExclamation);
         return result;
     }
-    const shell::PageFolders folders = shell::PageFoldersOf(work, options.elementsFolder);
+    shell::PageFolders folders = shell::PageFoldersOf(work, options.elementsFolder);
     const QString &img = folders.img, &html = folders.html;
     const QString &htmlImg = folders.htmlImg, &htmlMedia = folders.htmlMedia;
     const bool media = ExerciseMediaFlag(project);
@@ -224,7 +224,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         }
     }
 
-    if (const QString problem = shell::PreparePageFolders(folders); !problem.isEmpty()) {
+    if (const QString problem = shell::HoldPageFolders(folders, project.FileGate); !problem.isEmpty()) {
         result.outcome = ExerciseWebPageResult::Outcome::WriteFailed;
         result.message = problem;
         showMessage(project, result.message, shell::ButtonsOk, shell::IconCritical);
@@ -381,6 +381,11 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     pageFiles.push_back({result.scriptPath, BuildExerciseScript(project, paramObjList, objects)});
     bool diskFull = false;
     shell::WritePageFiles(pageFiles, unwritten, &diskFull);
+    // Written in the held folders; told by their names.
+    result.pagePath = folders.shown(result.pagePath);
+    result.scriptPath = folders.shown(result.scriptPath);
+    result.referencePath = folders.shown(result.referencePath);
+    unwritten = folders.shown(unwritten);
     project.FileGate.tellLeftOff(leftOff, messageFrame(project));
     shell::ReportRefusedFiles(refused, messageFrame(project));
 

@@ -30,6 +30,7 @@ shell::RestoreModule RestoreModuleOf(const ExerciseProject& p, std::function<voi
     shell::RestoreModule module{
         2, p.strFolderName, p.ProjectPath, p.ProjectName, std::move(reopen), {}, {}, 0, {}};
     module.ownWorkFolder = p.FileGate.ownWorkFolder();
+    module.work = p.FileGate.heldWorkFolder(p.strFolderName);
     module.recordsFollow = p.FileGate.inheritsRecords();
     // The help document is the one file besides the project file that a
     // backup keeps at the top of the working folder.

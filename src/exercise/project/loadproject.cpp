@@ -7,9 +7,11 @@
 #include "exercise/project/projectnumbers.h"
 
 #include "platform/ansi.h"
+#include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
@@ -182,9 +184,9 @@ void anchorNamedPaths(ExerciseProject& p, const QString& path) {
 // A new opening of the file at path: what the project may read is decided
 // from the folder that holds the file, and nothing is made in a working
 // folder that is not the project's own.
-void beginOpening(ExerciseProject& p, const QString& path) {
+void beginOpening(ExerciseProject& p, const QString& path, const shell::JudgedProjectFile& judged) {
     anchorNamedPaths(p, path);
-    p.FileGate.begin(p.strFolderName, path);
+    p.FileGate.begin(p.strFolderName, judged);
     if (exerciseServices().restoreWorkCopies && p.FileGate.ownWorkFolder())
         exerciseServices().createProjectFolders(p);
 }
@@ -436,7 +438,9 @@ QString SurplusRowsMessage() {
 bool LoadProject(ExerciseProject& p, const QString& path) {
     shell::AppState& state = shell::appState();
     state.ProjectLoaded = true;
-    const auto text = shell::ReadScrambledFile(path);
+    // Read once, from the file the gate judges.
+    const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
+    const auto text = judged.read ? shell::ScrambleText(platform::fromAnsi(judged.bytes), 0) : std::nullopt;
     const QStringList lines = text && !text->isEmpty() ? text->split(QStringLiteral("\r\n")) : QStringList();
     if (!lines.isEmpty() && lines[0] != shell::kEnvelopeGenerator)
         return refuse(p, NotAProjectMessage(), shell::IconCritical);
@@ -446,7 +450,7 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
     // Only an accepted file becomes the snapshot: the close test compares
     // the project with it.
     state.ProjectSnapshotName = shell::GetFileName(path) + u'~';
-    shell::CopyFileOver(path, shell::GetTempFolder() + u'/' + state.ProjectSnapshotName);
+    platform::WriteFileWhole(shell::GetTempFolder() + u'/' + state.ProjectSnapshotName, judged.bytes);
 
     ResetProject(p);
     const Lines in{lines};
@@ -482,7 +486,7 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
         fillMobileObjects(p, listItems(in.at(30), kItemSeparator), listItems(in.at(31), kItemSeparator),
                           listItems(names, kItemSeparator), !names.isEmpty());
     complete = readFixedObjects(p, in) && complete;
-    beginOpening(p, path);
+    beginOpening(p, path, judged);
     dropRefusedHelpDocument(p, path);
     askAboutOwnFolderCopies(p, path);
     restoreReferencePicture(p);
@@ -501,9 +505,8 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
 
 bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
     shell::appState().ProjectLoaded = true;
-    QString text;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) text = platform::fromAnsi(file.readAll());
+    const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
+    const QString text = platform::fromAnsi(judged.bytes);
     const QStringList lines = splitLines(text);
     if (!lines.value(0).startsWith(kLegacyGeneratorPrefix))
         return refuse(p, NotAProjectMessageLegacy(), shell::IconExclamation);
@@ -520,7 +523,7 @@ bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
     const QString names = in.at(34);
     const bool complete = fillMobileObjects(p, listItems(in.at(30), comma), listItems(in.at(31), comma),
                                             listItems(names, comma), !names.isEmpty());
-    beginOpening(p, path);
+    beginOpening(p, path, judged);
     dropRefusedHelpDocument(p, path);
     askAboutOwnFolderCopies(p, path);
 

@@ -82,7 +82,7 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     result.message = project.FileGate.refusePageInForeignWorkFolder(
         work, QStringLiteral("dans les Paramètres (onglet Projet)"), messageFrame(project));
     if (!result.message.isEmpty()) return result;
-    const shell::PageFolders folders = shell::PageFoldersOf(work, options.elementsFolder);
+    shell::PageFolders folders = shell::PageFoldersOf(work, options.elementsFolder);
     const QString &elements = folders.elements, &img = folders.img, &html = folders.html;
     const QString &htmlImg = folders.htmlImg, &htmlMedia = folders.htmlMedia;
     const bool withMedia = ComputePageLayout(project).media;
@@ -102,7 +102,7 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
         }
     }
 
-    if (const QString problem = shell::PreparePageFolders(folders); !problem.isEmpty()) {
+    if (const QString problem = shell::HoldPageFolders(folders, project.FileGate); !problem.isEmpty()) {
         result.outcome = WebPageResult::Outcome::WriteFailed;
         result.message = problem;
         shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
@@ -196,6 +196,10 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     result.scriptPath = html + kSlash + pageName + QStringLiteral(".js");
     if (!TestConditions(project)) {
         result.message = MissingConditionMessage(FirstMissingCondition(project));
+        result.pagePath = folders.shown(result.pagePath);
+        result.scriptPath = folders.shown(result.scriptPath);
+        result.pngPath = folders.shown(result.pngPath);
+        result.unwritten = folders.shown(result.unwritten);
         return result;
     }
 
@@ -209,6 +213,11 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     shell::WritePageFiles({{result.pagePath, BuildPresentationPage(project, sources)},
                            {result.scriptPath, BuildPresentationScript(project)}},
                           result.unwritten, &diskFull);
+    // Written in the held folders; told by their names.
+    result.pagePath = folders.shown(result.pagePath);
+    result.scriptPath = folders.shown(result.scriptPath);
+    result.pngPath = folders.shown(result.pngPath);
+    result.unwritten = folders.shown(result.unwritten);
     project.FileGate.tellLeftOff(leftOff, messageFrame(project));
     shell::ReportRefusedFiles(refused, messageFrame(project));
 

@@ -58,6 +58,7 @@ shell::RestoreModule RestoreModuleOf(const PresentationProject& project, std::fu
     shell::RestoreModule module{
         1, project.strFolderName, project.ProjectPath, project.ProjectName, std::move(reopen), {}, {}, 0, {}};
     module.ownWorkFolder = project.FileGate.ownWorkFolder();
+    module.work = project.FileGate.heldWorkFolder(project.strFolderName);
     module.recordsFollow = project.FileGate.inheritsRecords();
     // The project file, the work picture, the background, each zone's
     // picture and every format of its medium, and the pictures of the texts

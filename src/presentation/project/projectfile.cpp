@@ -8,6 +8,7 @@
 #include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
+#include "shell/scrambler.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,11 +64,11 @@ void readCommonFields(PresentationProject& p, const Lines& in) {
 // The names of the file read against its folder, and the project's gate
 // begun with that very file before anything it names is looked at: whoever
 // loads a project gets the gate of its file.
-void beginOpening(PresentationProject& p, const QString& path) {
+void beginOpening(PresentationProject& p, const QString& path, const shell::JudgedProjectFile& judged) {
     const QString folder = QFileInfo(path).absolutePath();
     for (QString* named : {&p.OrigImageFile, &p.OrigBackgroundImage, &p.strFolderName})
         *named = shell::ProjectNamedPath(*named, folder);
-    p.FileGate.begin(p.strFolderName, path);
+    p.FileGate.begin(p.strFolderName, judged);
 }
 
 // Builds the point table from the three parallel lists of a file. Lists of
@@ -247,14 +248,19 @@ QString SurplusRowsMessage() {
 
 bool LoadProject(PresentationProject& p, const QString& path) {
     shell::appState().ProjectLoaded = true;
-    const QStringList lines = shell::ReadEnvelope(path).value_or(QStringList());
+    // Read once, from the file the gate judges.
+    const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
+    const QStringList lines =
+        judged.read ? shell::ScrambleText(platform::fromAnsi(judged.bytes), 0).value_or(QString()).split(
+                          QStringLiteral("\r\n"))
+                    : QStringList();
     if (lines.value(0) != shell::kEnvelopeGenerator) return refuse(p, NotAProjectMessage());
     if (lines.value(1) != shell::kPresentationModuleLine) return refuse(p, OtherModuleMessage());
 
     ResetProject(p);
     const Lines in{lines};
     readCommonFields(p, in);
-    beginOpening(p, path);
+    beginOpening(p, path, judged);
     in.into(34, p.LargeurBulle);
     if (p.LargeurBulle.isEmpty()) p.LargeurBulle = QStringLiteral("360");
 
@@ -282,9 +288,8 @@ bool LoadProject(PresentationProject& p, const QString& path) {
 
 bool LoadLegacyProject(PresentationProject& p, const QString& path) {
     shell::appState().ProjectLoaded = true;
-    QString text;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) text = platform::fromAnsi(file.readAll());
+    const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
+    const QString text = platform::fromAnsi(judged.bytes);
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     const QStringList lines = text.split(lineEnd);
     if (!lines.value(0).startsWith(kLegacyGeneratorPrefix)) return refuse(p, NotAProjectMessage());
@@ -293,7 +298,7 @@ bool LoadLegacyProject(PresentationProject& p, const QString& path) {
     ResetProject(p);
     const Lines in{lines};
     readCommonFields(p, in);
-    beginOpening(p, path);
+    beginOpening(p, path, judged);
     const QString comma = QStringLiteral(",");
     QStringList names = listItems(in.at(17), comma);
     for (QString& name : names)

@@ -235,7 +235,9 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     const QString shownWorkImage = WorkImagePath(p);
     shell::ProjectFileGate& gate = p.FileGate;
     const QString projectFolder = state.LastProjectFolder;
-    gate.begin(p.strFolderName, shell::JoinPath(projectFolder, state.LastProjectFile));
+    // The load began the gate with the file it read: begun again, by name,
+    // it would judge whatever the name leads to now and forget the answers.
+    if (!gate.isOpen()) gate.begin(p.strFolderName, shell::JoinPath(projectFolder, state.LastProjectFile));
     // A work image the gate refused when the opening showed it is shown once
     // an answer below makes it the project's own.
     const bool shownReadable = p.FileGate.readable(shownWorkImage);

@@ -19,7 +19,7 @@ namespace vellumo::shell {
 
 Pr_Recuperation::Pr_Recuperation(RestoreModule module, BackupVersionList versions, QWidget* opener)
     : QDialog(opener, BoxWindowFlags()), m_module(std::move(module)),
-      m_versions(std::move(versions.versions)) {
+      m_versions(std::move(versions.versions)), m_bak(versions.held) {
     setWindowTitle(versions.caption);
 
     auto* layout = new QVBoxLayout(this);
@@ -90,7 +90,7 @@ void Pr_Recuperation::DeleteSelected() {
     for (int row = m_list->count() - 1; row >= 0; --row) {
         if (!m_list->item(row)->isSelected()) continue;
         const auto index = static_cast<std::size_t>(row);
-        if (RemoveBackupVersions(m_module.bakFolder(), {m_versions[index].fileName}).isEmpty()) continue;
+        if (RemoveBackupVersions(m_bak, {m_versions[index].fileName}).isEmpty()) continue;
         delete m_list->takeItem(row);
         m_versions.erase(m_versions.begin() + row);
     }
@@ -104,7 +104,7 @@ void Pr_Recuperation::Purge() {
     QStringList names;
     for (const BackupVersion& version : m_versions)
         names << version.fileName;
-    RemoveBackupVersions(m_module.bakFolder(), names);
+    RemoveBackupVersions(m_bak, names);
     accept();
 }
 

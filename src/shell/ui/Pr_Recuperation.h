@@ -37,6 +37,7 @@ private:
 
     RestoreModule m_module;
     std::vector<BackupVersion> m_versions; // row for row with the list
+    HeldFolder m_bak;                      // the bak listed: deletes act in it only
     QListWidget* m_list = nullptr;
     QLabel* m_selected = nullptr;
     bool m_restored = false;

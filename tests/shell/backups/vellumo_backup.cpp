@@ -7,6 +7,8 @@
 //                                      lists them, numbered from 1, with their file names
 //   vellumo_backup restore PROJECT N   restores version N with the restore window's rules,
 //                                      reopens the project and prints the restore message
+//   vellumo_backup purge PROJECT       deletes every version listed, as "Purger" and "Oui" do,
+//                                      and prints the file names deleted
 //   vellumo_backup leftovers           removes what killed archive and restore runs left, as a
 //                                      start does, and prints what the author would be told
 //
@@ -61,6 +63,7 @@ int usage() {
     PrintLine(stderr, QStringLiteral("usage: vellumo_backup archive PROJECT\n"
                                      "       vellumo_backup list PROJECT\n"
                                      "       vellumo_backup restore PROJECT N\n"
+                                     "       vellumo_backup purge PROJECT\n"
                                      "       vellumo_backup leftovers"));
     return 2;
 }
@@ -98,7 +101,7 @@ int main(int argc, char** argv) {
           (command != QLatin1String("restore") && args.size() == 2)))
         return usage();
     if (command != QLatin1String("archive") && command != QLatin1String("list") &&
-        command != QLatin1String("restore"))
+        command != QLatin1String("restore") && command != QLatin1String("purge"))
         return usage();
 
     PrintedMessages messages;
@@ -136,6 +139,14 @@ int main(int argc, char** argv) {
             PrintLine(stdout, QStringLiteral("%1\t%2\t%3")
                                   .arg(i + 1)
                                   .arg(list.versions[i].text, list.versions[i].fileName));
+        return 0;
+    }
+    if (command == QLatin1String("purge")) {
+        QStringList names;
+        for (const shell::BackupVersion& version : list.versions)
+            names << version.fileName;
+        for (const QString& name : shell::RemoveBackupVersions(list.held, names))
+            PrintLine(stdout, name);
         return 0;
     }
     bool ok = false;

@@ -1,0 +1,139 @@
+#include "shell/heldfolder.h"
+
+#include "shell/heldplace.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellumo::shell {
+
+namespace {
+
+// One part: no separator, no "." nor "..".
+bool isOnePart(const QByteArray& name) {
+    return !name.isEmpty() && !name.contains('/') && name != "." && name != "..";
+}
+
+} // namespace
+
+HeldFolder HeldFolder::Open(const QString& folder) {
+    HeldFolder held;
+    held.m_path = folder;
+    const int fd = OpenFolderWithoutLinks(folder);
+    if (fd < 0) {
+        held.m_error = errno;
+        return held;
+    }
+    held.m_fd = std::make_shared<Descriptor>(fd);
+    return held;
+}
+
+int HeldFolder::fd() const {
+    return m_fd ? m_fd->fd : -1;
+}
+
+QString HeldFolder::place() const {
+    return m_fd ? OpenedDescriptorName(m_fd->fd) : QString();
+}
+
+bool HeldFolder::isSameAs(const HeldFolder& other) const {
+    struct stat a {}, b {};
+    return valid() && other.valid() && ::fstat(fd(), &a) == 0 && ::fstat(other.fd(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+HeldFolder HeldFolder::sub(const QString& name, bool make) const {
+    HeldFolder held;
+    held.m_path = m_path + u'/' + name;
+    const QByteArray part = QFile::encodeName(name);
+    if (!valid() || !isOnePart(part)) {
+        held.m_error = EINVAL;
+        return held;
+    }
+    if (make) ::mkdirat(fd(), part.constData(), 0777);
+    const int opened = ::openat(fd(), part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (opened < 0) {
+        held.m_error = errno;
+        return held;
+    }
+    held.m_fd = std::make_shared<Descriptor>(opened);
+    return held;
+}
+
+bool HeldFolder::has(const QString& name) const {
+    struct stat st {};
+    const QByteArray part = QFile::encodeName(name);
+    return valid() && isOnePart(part) && ::fstatat(fd(), part.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool HeldFolder::hasFile(const QString& name) const {
+    struct stat st {};
+    const QByteArray part = QFile::encodeName(name);
+    return valid() && isOnePart(part) && ::fstatat(fd(), part.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+QStringList HeldFolder::entries() const {
+    QStringList names;
+    if (!valid()) return names;
+    const int listed = ::openat(fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return names;
+    DIR* dir = ::fdopendir(listed);
+    if (!dir) {
+        ::close(listed);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (isOnePart(name)) names << QFile::decodeName(name);
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
+}
+
+QStringList HeldFolder::files(bool hidden) const {
+    QStringList names = entries();
+    names.removeIf([&](const QString& name) { return (!hidden && name.startsWith(u'.')) || !hasFile(name); });
+    return names;
+}
+
+std::unique_ptr<QFile> HeldFolder::openFile(const QString& name) const {
+    const QByteArray part = QFile::encodeName(name);
+    if (!valid() || !isOnePart(part)) return nullptr;
+    Descriptor opened(
+        ::openat(fd(), part.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!opened.valid() || ::fstat(opened.fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    const int flags = ::fcntl(opened.fd, F_GETFL);
+    if (flags >= 0) ::fcntl(opened.fd, F_SETFL, flags & ~O_NONBLOCK);
+    auto file = std::make_unique<QFile>();
+    if (!file->open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return nullptr;
+    opened.release();
+    return file;
+}
+
+bool HeldFolder::remove(const QString& name) const {
+    const QByteArray part = QFile::encodeName(name);
+    return valid() && isOnePart(part) && ::unlinkat(fd(), part.constData(), 0) == 0;
+}
+
+bool HeldFolder::renameFrom(const HeldFolder& from, const QString& name, const QString& toName) const {
+    const QByteArray source = QFile::encodeName(name), target = QFile::encodeName(toName);
+    return valid() && from.valid() && isOnePart(source) && isOnePart(target) &&
+           ::renameat(from.fd(), source.constData(), fd(), target.constData()) == 0;
+}
+
+QString NotARealFolderText(const QString& path) {
+    return QStringLiteral("Le dossier %1 n'est pas un vrai dossier du dossier de travail (c'est un lien ou un "
+                          "fichier). Rien n'y a été lu ni écrit\u00A0: remplacez-le par un dossier.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+} // namespace vellumo::shell

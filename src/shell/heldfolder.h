@@ -1,0 +1,76 @@
+#pragma once
+// A folder held open: judged once (its real place, opened one part at a
+// time without following a link), then listed, read, written, renamed and
+// deleted in only through what is held, one part at a time and never
+// through a link. A folder renamed, replaced or turned into a link after it
+// was opened leads nowhere: what is held is the folder that was judged.
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace vellumo::shell {
+
+struct Descriptor;
+
+class HeldFolder {
+public:
+    // Nothing held.
+    HeldFolder() = default;
+    // folder, an absolute path free of links (a real place), held open; a
+    // link anywhere on the way fails. invalid() then, with error() set.
+    static HeldFolder Open(const QString& folder);
+
+    bool valid() const { return m_fd != nullptr; }
+    // errno of a failed opening (ELOOP or ENOTDIR where a link or a file
+    // stands, ENOENT where nothing does).
+    int error() const { return m_error; }
+    // The folder as it was named when held: for the author's messages only.
+    QString path() const { return m_path; }
+    // A name that reaches this very folder whatever its own name leads to
+    // now ("/proc/self/fd/N"), for writers that take a folder by name: what
+    // they write lies in the held folder. Valid while this is held.
+    QString place() const;
+    // name inside place(): a file of this very folder.
+    QString placeOf(const QString& name) const { return place() + u'/' + name; }
+    // Whether path names this very folder (same device and inode).
+    bool isSameAs(const HeldFolder& other) const;
+
+    // The subfolder name (one part), opened from here without following a
+    // link; made first when make and missing. Invalid, with error() set,
+    // when it is a link (ELOOP), a file (ENOTDIR) or missing (ENOENT).
+    HeldFolder sub(const QString& name, bool make = false) const;
+    // Whether something by that name stands here (a link included).
+    bool has(const QString& name) const;
+    // Whether name here is a regular file (never a link).
+    bool hasFile(const QString& name) const;
+    // The regular files here (no link, no folder, no hidden file unless
+    // hidden), by name.
+    QStringList files(bool hidden = false) const;
+    // Every name here, hidden ones included, "." and ".." aside.
+    QStringList entries() const;
+    // name, a regular file of this folder (no link), opened for reading;
+    // null otherwise.
+    std::unique_ptr<QFile> openFile(const QString& name) const;
+    // Deletes the file name of this folder (a link itself, never where it
+    // leads). Returns whether it is gone.
+    bool remove(const QString& name) const;
+    // Moves name of from to name of this folder, replacing a file there in
+    // one step.
+    bool renameFrom(const HeldFolder& from, const QString& name, const QString& toName) const;
+
+    int fd() const;
+
+private:
+    std::shared_ptr<Descriptor> m_fd;
+    QString m_path;
+    int m_error = 0;
+};
+
+// Why nothing was listed nor written in path, a folder of a project's
+// working folder that is a link or a file rather than a folder of its own.
+QString NotARealFolderText(const QString& path);
+
+} // namespace vellumo::shell
