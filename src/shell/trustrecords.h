@@ -15,8 +15,11 @@
 // program) inherits nothing.
 //
 // Each thread has its own connection (the SQL module allows no sharing). A
-// damaged store, or an SQLite file of another form, is moved aside under a
-// dated name and a new one made; a store that cannot be opened or written,
+// damaged store, an empty file in its place, or an SQLite file of another
+// form, is moved aside under a dated name no other file has and a new one
+// made, holding what could still be read of it; programs starting together
+// take turns at it, so that it is set aside once and none loses what it
+// records in the new one. A store that cannot be opened or written,
 // or that refuses a write later in the session (disk full, another program
 // holding it past a short wait), gives way to one in memory for the rest of
 // the session, holding what the file still lets read and the decision being

@@ -121,21 +121,22 @@ protected:
 
     // The file is a whole project file, and opening it as the author does
     // asks nothing: its gate trusts it.
-    static void expectTheAuthorsOwn(const QString& file) {
-        if (!QFileInfo::exists(file)) return;
+    // Returns whether there was a file to check.
+    static bool expectTheAuthorsOwn(const QString& file) {
+        if (!QFileInfo::exists(file)) return false;
         SCOPED_TRACE(file.toStdString());
         const auto lines = shell::ReadEnvelope(file);
-        ASSERT_TRUE(lines);
-        EXPECT_TRUE(shell::EnvelopeHeaderMatches(*lines, shell::kPresentationModuleLine));
+        EXPECT_TRUE(lines && shell::EnvelopeHeaderMatches(*lines, shell::kPresentationModuleLine));
         shell::ScriptedMessages messages;
         const shell::ScopedMessageService scope(&messages);
         vellumo::testing::ScriptedIo io;
         io.openAnswers = {file};
         PresentationProject p;
-        ASSERT_TRUE(OpenProject(p, io.services()));
+        EXPECT_TRUE(OpenProject(p, io.services()));
         EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].prompt.toStdString();
         EXPECT_TRUE(p.FileGate.inheritsRecords());
         EXPECT_TRUE(p.FileGate.ownWorkFolder());
+        return true;
     }
 };
 
@@ -188,9 +189,12 @@ TEST_P(KilledSave, LeavesAWholeFileThatIsTheAuthorsOwn) {
             kill(*process);
             ++kills;
         }
+        int checked = 0;
         for (const QString& file : std::as_const(files))
             for (const QString& saved : savedFiles(file, mode))
-                expectTheAuthorsOwn(saved);
+                checked += expectTheAuthorsOwn(saved);
+        // A first save killed before its file was written leaves none.
+        EXPECT_TRUE(checked > 0 || mode == QLatin1String("first"));
         if (HasFatalFailure()) return;
     }
     EXPECT_EQ(kills, c.rounds * c.programs);

@@ -12,8 +12,8 @@
 // name>, elsewhere than its file, and its reference picture chosen in
 // ~/Images/photo.png. Prints "ready" once the project is there and the
 // saves begin, then "saved N" after each. With VELLUMO_STOP_AT=STEP
-// ("save-expected", "save-written") the first save that gets to that step
-// prints "STEP" and waits to be killed. Messages are printed on standard
+// ("save-expected", "save-written") the first of these saves that gets to
+// that step prints "STEP" and waits to be killed. Messages are printed on standard
 // error; the question whether to replace a file is answered "Oui", any
 // other "Non". Exit status: 1 when a save failed, 2 usage.
 
@@ -92,15 +92,6 @@ int main(int argc, char** argv) {
         PrintLine(stderr, QStringLiteral("usage: vellumo_authorsave first|inplace|saveas FILE"));
         return 2;
     }
-    const QString stopAt = qEnvironmentVariable("VELLUMO_STOP_AT");
-    if (!stopAt.isEmpty())
-        shell::testing::SetStepHook([stopAt](const QString& step) {
-            if (step != stopAt) return;
-            PrintLine(stdout, step);
-            std::fflush(stdout);
-            for (;;)
-                ::pause();
-        });
     PrintedMessages messages;
     shell::ScopedMessageService scoped(&messages);
     const QString mode = args[0];
@@ -118,6 +109,17 @@ int main(int argc, char** argv) {
         if (!OpenProject(p, io.services())) return 1;
         shell::appState().ParametersSaved = true;
     }
+    // The saves of the loop stop at the step, not the one that made the
+    // project to open.
+    const QString stopAt = qEnvironmentVariable("VELLUMO_STOP_AT");
+    if (!stopAt.isEmpty())
+        shell::testing::SetStepHook([stopAt](const QString& step) {
+            if (step != stopAt) return;
+            PrintLine(stdout, step);
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        });
     PrintLine(stdout, QStringLiteral("ready"));
     std::fflush(stdout);
     for (int n = 1;; ++n) {
