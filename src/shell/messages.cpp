@@ -61,6 +61,7 @@ QString ShowPrompt(const QString& prompt, const QString& title, const QString& d
 int ScriptedMessages::showMessage(const QString& prompt, int buttons, int icon, const QString& title,
                                   const QRect&) {
     messages.push_back({prompt, buttons, icon, title});
+    if (shown) shown(prompt);
     if (answers.empty()) return PresetAnswer(buttons);
     const int answer = answers.front();
     answers.pop_front();

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace vellumo::shell {
@@ -67,6 +68,9 @@ public:
     std::deque<QString> promptAnswers;
     std::vector<Message> messages;
     QStringList prompts;
+    // Called with each message as it shows, before it is answered: what the
+    // windows behind it show at that moment.
+    std::function<void(const QString& prompt)> shown;
 
     int showMessage(const QString& prompt, int buttons, int icon, const QString& title,
                     const QRect&) override;

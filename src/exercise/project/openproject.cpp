@@ -54,16 +54,22 @@ bool OpenProject(ExerciseProject& p) {
     if (state.ProjectLoaded && !path.isEmpty()) {
         p.ReloadSoundtrack = true;
         if (p.ImgPath.isEmpty()) p.ImgPath = shell::GetParentFolder(p.OrigImageFile);
-        if (!state.RestoreChoice.isEmpty()) {
-            shell::ShowMessage(shell::RestoredMessage(state.LastProjectFile, kExerciseExtension),
-                               shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle);
-        }
+        // The name the restore message gives, before the project's own
+        // file is recorded in its place.
+        const QString restoredName = state.LastProjectFile;
         RecordProjectFile(p, path);
         const QString module = QStringLiteral("Module2");
         shell::WriteIni(module, QStringLiteral("ImgPath"), p.ImgPath);
         shell::WriteIni(module, QStringLiteral("ImgFilter"), p.ImgFilter);
         ExerciseEditorView* view = p.editorView();
         if (view) view->refreshEditor();
+        // The box that says the project was restored comes over a window
+        // that already shows it.
+        if (!state.RestoreChoice.isEmpty()) {
+            if (view) view->setEditorCaption(shell::TitleWithMajor() + QStringLiteral("  - ") + path);
+            shell::ShowMessage(shell::RestoredMessage(restoredName, kExerciseExtension), shell::ButtonsOk,
+                               shell::IconInformation, shell::kProgramTitle);
+        }
         // Only the author's changes are offered for saving: the snapshot is
         // the project as it was read and shown, not the file, which the
         // window may show otherwise (an older layout, a value it alone

@@ -133,9 +133,9 @@ bool OpenProject(PresentationProject& p, const ProjectIoServices& services) {
         if (PresentationEditorView* view = p.editorView()) view->workImageChanged();
         if (p.ImgPath.isEmpty()) p.ImgPath = shell::GetParentFolder(p.OrigImageFile);
         p.ImgFilter = shell::GetFileExtension(p.OrigImageFile);
-        if (!state.RestoreChoice.isEmpty())
-            shell::ShowMessage(shell::RestoredMessage(state.LastProjectFile, QStringLiteral("vpb")),
-                               shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle);
+        // The name the restore message gives, before the project's own
+        // file is remembered in its place.
+        const QString restoredName = state.LastProjectFile;
         rememberProjectFile(p, path);
         shell::WriteIni(kModule1, QStringLiteral("FolderName"), p.strFolderName);
         shell::WriteIni(kModule1, QStringLiteral("ProjectPath"), p.ProjectPath);
@@ -143,6 +143,14 @@ bool OpenProject(PresentationProject& p, const ProjectIoServices& services) {
         shell::WriteIni(kModule1, QStringLiteral("ImgPath"), p.ImgPath);
         shell::WriteIni(kModule1, QStringLiteral("ImgFilter"), p.ImgFilter);
         if (PresentationEditorView* view = p.editorView()) view->refreshEditor();
+        // The box that says the project was restored comes over a window
+        // that already shows it.
+        if (!state.RestoreChoice.isEmpty()) {
+            if (PresentationEditorView* view = p.editorView())
+                view->projectFileChanged(shell::JoinPath(p.ProjectPath, p.ProjectName));
+            shell::ShowMessage(shell::RestoredMessage(restoredName, QStringLiteral("vpb")), shell::ButtonsOk,
+                               shell::IconInformation, shell::kProgramTitle);
+        }
         // The check may change what the project names (copies taken in).
         p.Saved = true;
         VerifyProjectFiles(p, services);

@@ -639,15 +639,28 @@ TEST_F(DD_MainWindow, AnExerciseOpenedByARelativeNameIsRestored) {
             shown->selectAll();
             QTest::keyClicks(shown, "Le nouveau titre");
         }
+        // The box that says so comes over the window already showing the
+        // version, its title and its fields.
+        window->setWindowTitle(QString());
+        QString titleAtTheBox, fieldAtTheBox;
+        messages.shown = [&](const QString& prompt) {
+            if (!prompt.contains("a été restauré")) return;
+            titleAtTheBox = window->windowTitle();
+            fieldAtTheBox = shown->text();
+        };
         const auto told = RestoreThroughWindow(
             messages,
             changed ? std::deque<int>{shell::AnswerNo, shell::AnswerOk} : std::deque<int>{shell::AnswerOk},
             false, [&] { window->runCommand(ExerciseCommand::RestoreVersion); });
+        messages.shown = nullptr;
         bool restored = false;
         for (const auto& message : told)
             restored = restored || message.prompt.contains("a été restauré");
         EXPECT_TRUE(restored);
         EXPECT_NE(shown->text(), "Enregistré depuis");
+        EXPECT_EQ(fieldAtTheBox, shown->text());
+        EXPECT_EQ(titleAtTheBox, window->windowTitle());
+        EXPECT_FALSE(titleAtTheBox.isEmpty());
         EXPECT_EQ(vellumo::testing::fileBytes(file), earlier);
         if (changed) {
             // "Sauvegarder un projet sous..." shows the project file's

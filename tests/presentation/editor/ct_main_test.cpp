@@ -244,11 +244,29 @@ TEST_F(CT_MainTest, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
     EXPECT_EQ(project.strTitre, "Titre modifié");
     EXPECT_FALSE(project.Saved);
 
-    // "Non": the version replaces the changes.
+    // "Non": the version replaces the changes. The box that says so comes
+    // over the window already showing the version, its title and its points.
+    const int points = window.pointList()->count();
+    project.Points.removeAt(project.Points.size() - 1);
+    window.editor().refreshEditor();
+    ASSERT_EQ(window.pointList()->count(), points - 1);
+    window.setWindowTitle(QString());
+    QString titleAtTheBox;
+    int pointsAtTheBox = -1;
+    messages.shown = [&](const QString& prompt) {
+        if (!prompt.contains("a été restauré")) return;
+        titleAtTheBox = window.windowTitle();
+        pointsAtTheBox = window.pointList()->count();
+    };
     const auto dropped = RestoreThroughWindow(messages, {shell::AnswerNo, shell::AnswerOk}, false, restore);
-    ASSERT_GE(dropped.size(), 1u);
+    messages.shown = nullptr;
+    ASSERT_GE(dropped.size(), 2u);
     EXPECT_EQ(dropped[0].prompt, "Souhaitez-vous enregistrer le projet ?");
+    EXPECT_TRUE(dropped[1].prompt.contains("a été restauré")) << dropped[1].prompt.toStdString();
     EXPECT_EQ(project.strTitre, "Visite");
+    EXPECT_EQ(pointsAtTheBox, points);
+    EXPECT_EQ(titleAtTheBox, window.windowTitle());
+    EXPECT_FALSE(titleAtTheBox.isEmpty());
     window.hide();
 }
 
