@@ -26,6 +26,8 @@
 // - the session's peak resident memory above what the process held before
 //   it at most two pictures plus what the undo levels held at their
 //   largest.
+// Apart, each cut-out paired with OpenCV doing the same job: at the median
+// at most 1.0 times, at the 90th percentile at most 1.5 times.
 
 #include "noisepicture.h"
 #include "presentation/zonetools/cutoutpixels.h"
@@ -386,7 +388,7 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
 }
 
 void Print(const char* what, double value, const char* relation, double goal, bool ok) {
-    std::printf("  %-44s %10.2f   goal %s %.2f   %s\n", what, value, relation, goal, ok ? "met" : "MISSED");
+    std::printf("  %-48s %10.2f   goal %s %.2f   %s\n", what, value, relation, goal, ok ? "met" : "MISSED");
 }
 
 void BM_EditorSession(benchmark::State& state) {
@@ -497,6 +499,116 @@ void BM_FirstKeepFill(benchmark::State& state) {
     state.counters["load"] = LoadAverage();
 }
 
+// The cut-outs beside what an author could pick instead: OpenCV doing the
+// same job with its own threads on the same picture, the copy an undo needs
+// included. A colour cut-out is a distance test to the chosen colour into a
+// mask, then the masked write of black; the cut along the outline is the
+// outline filled into a mask, then the masked copy of the picture onto
+// black. Each round times the session's step and the peer's, in turns
+// (which goes first alternates), both writing into memory the process has
+// used before: the session's step is taken back by an undo, the peer's
+// picture put back, untimed, its undo copy and mask written again each
+// round. Median and 90th
+// percentile of the ratio, per kind, beside the goals 1.0 and 1.5.
+void BM_CutoutsVsPeer(benchmark::State& state) {
+    RequirePeer();
+#ifdef VELLUMO_WITH_OPENCV
+    shell::ScriptedMessages script;
+    shell::ScopedMessageService use(&script);
+    const QImage& picture = photoLike();
+    const cv::Mat reference(picture.height(), picture.width(), CV_8UC4, const_cast<uchar*>(picture.constBits()),
+                            size_t(picture.bytesPerLine()));
+    cv::Mat work = reference.clone();
+    CutoutOpening opening;
+    opening.reference = picture;
+    for (int i = 0; i < 400; ++i) {
+        const double a = i * 2 * M_PI / 400;
+        opening.outline << QPoint(int(2000 + 1500 * std::cos(a)), int(1500 + 1200 * std::sin(a)));
+    }
+    std::vector<cv::Point> outline;
+    for (const QPoint p : opening.outline)
+        outline.emplace_back(p.x(), p.y());
+    cutoutShared() = CutoutSharedState();
+    CutoutSession s(opening);
+    cutoutShared().CutOutTolerance = kTolerance;
+    s.setContiguous(false);
+    const cv::Scalar black(0, 0, 0, 255);
+    // The peer's undo copy and mask, made once: new pages cost as
+    // much as its work on this machine, and would make the pairing one of
+    // page faults.
+    cv::Mat undo = reference.clone(), mask(work.size(), CV_8UC1, cv::Scalar(0));
+
+    const char* names[] = {"keep colour cut-out", "erase colour cut-out", "cut along the outline"};
+    std::vector<double> ratios[3];
+    const int rounds = 15;
+    for (auto _ : state) {
+        for (int i = -1; i < rounds; ++i) { // round -1 warms both sides up, untimed
+            for (int kind = 0; kind < 3; ++kind) {
+                const QPoint at(300 + (i + 1) * 230, 2700 - (i + 1) * 170);
+                const QRgb colour = picture.pixel(at);
+                std::function<void()> ours, peer;
+                if (kind < 2) {
+                    const bool keep = kind == 0;
+                    if (s.keepMode() != keep) s.switchKeepErase();
+                    s.colourChosen(colour);
+                    ours = [&s] {
+                        s.go();
+                        s.waitForTool();
+                    };
+                    peer = [&, keep, colour] {
+                        work.copyTo(undo);
+                        const int t = kTolerance;
+                        cv::inRange(work, cv::Scalar(qBlue(colour) - t, qGreen(colour) - t, qRed(colour) - t, 0),
+                                    cv::Scalar(qBlue(colour) + t, qGreen(colour) + t, qRed(colour) + t, 255), mask);
+                        if (keep) cv::bitwise_not(mask, mask);
+                        work.setTo(black, mask);
+                    };
+                } else {
+                    ours = [&s] {
+                        s.polygonCutout();
+                        s.waitForTool();
+                    };
+                    peer = [&] {
+                        work.copyTo(undo);
+                        mask.setTo(0);
+                        cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(255));
+                        work.setTo(black);
+                        reference.copyTo(work, mask);
+                    };
+                }
+                double oursMs = 0, peerMs = 0;
+                for (int turn = 0; turn < 2; ++turn) {
+                    if ((turn == 0) == (i % 2 == 0)) {
+                        const int levels = s.undoLevels();
+                        oursMs = Timed(ours).ms;
+                        if (s.undoLevels() != levels) s.undo();
+                    } else {
+                        peerMs = Timed(peer).ms;
+                        reference.copyTo(work);
+                    }
+                }
+                if (i >= 0) ratios[kind].push_back(oursMs / peerMs);
+                if (i >= 0 && qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
+                    std::printf("%s %d: session %.1f ms, OpenCV %.1f ms\n", names[kind], i, oursMs, peerMs);
+            }
+        }
+    }
+    std::printf("\ncut-outs beside OpenCV with %d threads, %d rounds each (load %.1f):\n", cv::getNumThreads(),
+                rounds, LoadAverage());
+    for (int kind = 0; kind < 3; ++kind) {
+        std::vector<double>& r = ratios[kind];
+        std::sort(r.begin(), r.end());
+        const double median = r[r.size() / 2], p90 = r[(r.size() * 9 + 9) / 10 - 1];
+        Print((std::string(names[kind]) + ", median / OpenCV").c_str(), median, "<=", 1.0, median <= 1.0);
+        Print((std::string(names[kind]) + ", 90th percentile / OpenCV").c_str(), p90, "<=", 1.5, p90 <= 1.5);
+        const std::string key = kind == 0 ? "keep_colour" : kind == 1 ? "erase_colour" : "outline";
+        state.counters[key + "_median_vs_peer"] = median;
+        state.counters[key + "_p90_vs_peer"] = p90;
+    }
+    state.counters["load"] = LoadAverage();
+#endif
+}
+
 // The fill alone beside its floor, over seeds spread on the picture: what a
 // click costs with nothing else around it.
 void BM_EraseFillInPlace(benchmark::State& state) {
@@ -541,5 +653,6 @@ BENCHMARK(BM_EditorSession)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_FirstKeepFill)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CutoutsVsPeer)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EraseFillInPlace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransparencyPreview)->Unit(benchmark::kMillisecond);
