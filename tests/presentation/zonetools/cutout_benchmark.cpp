@@ -520,7 +520,7 @@ void BM_CutoutsVsPeer(benchmark::State& state) {
 
     const char* names[] = {"keep colour cut-out", "erase colour cut-out", "cut along the outline"};
     std::vector<double> ratios[3];
-    const int rounds = 15;
+    const int rounds = 30;
     for (auto _ : state) {
         for (int i = -1; i < rounds; ++i) { // round -1 warms both sides up, untimed
             for (int kind = 0; kind < 3; ++kind) {
