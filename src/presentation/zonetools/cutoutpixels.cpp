@@ -49,6 +49,9 @@ int BandProcessors() {
         if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) count = CPU_COUNT(&allowed);
 #endif
         if (count <= 0) count = int(std::thread::hardware_concurrency());
+#ifdef VELLUMO_CUTOUT_ONE_THREAD
+        count = 1; // a build to measure the passes without their bands
+#endif
         return std::clamp(count, 1, 8);
     }();
     return processors;
@@ -76,6 +79,15 @@ void KeptThreads::start(std::function<void()> work) {
 #endif
         work();
     });
+}
+
+bool WideKernels() {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(VELLUMO_CUTOUT_PLAIN_KERNELS)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+#else
+    return false;
+#endif
 }
 
 void InRowBands(int first, int last, int rowPixels, const std::function<void(int first, int last)>& work) {
@@ -165,7 +177,7 @@ __attribute__((target("avx2"))) int ReferenceOrBlackWide(const QRgb* reference, 
 void MarkReferencePixels(const QRgb* pixels, int n, uchar* bits) {
     int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = WideKernels();
     if (wide) x = MarkReferencePixelsWide(pixels, n, bits);
 #endif
     for (; x < n; x += 8) {
@@ -179,7 +191,7 @@ void MarkReferencePixels(const QRgb* pixels, int n, uchar* bits) {
 void ReferenceOrBlack(const QRgb* reference, const uchar* bits, int n, QRgb* out) {
     int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = WideKernels();
     if (wide) x = ReferenceOrBlackWide(reference, bits, n, out);
 #endif
     for (; x < n; ++x)
@@ -293,7 +305,7 @@ void CutoutShape::shapeWords(const QImage& picture, int y, int first, int last) 
     const QRgb* line = Line(picture, y);
     quint64* row = m_bits.data() + size_t(y) * size_t(m_rowWords);
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = WideKernels();
     if (wide) return ShapeWordsWide(line, picture.width(), row, first, last);
 #endif
     ShapeWordsNarrow(line, picture.width(), row, first, last);

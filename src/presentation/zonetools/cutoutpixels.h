@@ -55,6 +55,11 @@ private:
 // two million pixels or so stays on the calling thread in one band.
 void InRowBands(int first, int last, int rowPixels, const std::function<void(int first, int last)>& work);
 
+// True when the row kernels take their AVX2 forms: the processor has them,
+// and the build does not keep the plain ones (VELLUMO_CUTOUT_PLAIN_KERNELS,
+// to measure one against the other).
+bool WideKernels();
+
 // Pixels x1..x2 of row y.
 struct RowSpan {
     int y, x1, x2;

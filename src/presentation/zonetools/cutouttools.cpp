@@ -198,7 +198,7 @@ template <bool kNotBlack> quint64 MatchWord(const QRgb* p, int n, QRgb reference
     int i = 0;
     if (tolerance < 0) return 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = WideKernels();
     if (wide) return MatchWordWide<kNotBlack>(p, n, reference, tolerance);
 #endif
 #if defined(__SSE2__)
@@ -611,7 +611,7 @@ std::pair<int, int> CutColourRow(const QRgb* in, QRgb* out, int n, QRgb colour, 
                                  quint64* shape, bool& shaped, quint64* old = nullptr) {
     shaped = false;
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = WideKernels();
     if (wide && tolerance >= 0) {
         shaped = shape != nullptr;
         return CutColourRowWide(in, out, n, colour, tolerance, keep, shape, old);
@@ -976,7 +976,7 @@ bool PolygonCutoutMarked(QImage& picture, const QImage& reference, const QPolygo
             std::pair<int, int> changed{w, -1};
             int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-            static const bool wide = __builtin_cpu_supports("avx2");
+            static const bool wide = WideKernels();
             if (wide)
                 x = CutPolygonRowWide(line, Line(ref, y), inside.data(), w, rows.bits(), shape, changed);
 #endif

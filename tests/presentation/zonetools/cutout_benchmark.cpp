@@ -9,13 +9,15 @@
 // beside its goal:
 // - each step, the first included, at most 1.2 times its floor on the
 //   clock: a fill against OpenCV's floodFill at the same seed and tolerance
-//   on a copy of the same picture, the copy included (a plain scan-line
-//   fill without OpenCV); a cut-out against one pass over the picture; a
-//   stroke against drawing it on a copy already made. The floors write
-//   into memory the process has used before, and so do the steps that
-//   follow them (the floors give theirs back); the first step is also
-//   timed in memory the process has not used since it gave its free
-//   memory back, against its floor in memory new to it as well;
+//   on a copy of the same picture, the copy included; a stroke against
+//   drawing it on a copy already made (the cut-outs meet their peer
+//   apart, below). The floors write into memory the process has used
+//   before, and so do the steps that follow them (the floors give theirs
+//   back); the first step is also timed once in a process that has just
+//   given its free memory back, against its floor timed once, both
+//   writing into pages made before them (the editor's at its opening, the
+//   floor's copy at its making): pages new to either side cost more than
+//   the work on this machine;
 // - the slowest step's clock at most 1.5 times its processor time (the
 //   window's thread, the tool's worker and the bands it hands out) plus
 //   20 ms;
@@ -26,13 +28,14 @@
 // - the session's peak resident memory above what the process held before
 //   it at most two pictures plus what the undo levels held at their
 //   largest.
+// Apart, each cut-out paired with OpenCV doing the same job: at the median
+// at most 1.0 times, at the 90th percentile at most 1.5 times.
 
 #include "noisepicture.h"
 #include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutoutsession.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "residentmemory.h"
-#include "shell/freedmemory.h"
 #include "shell/messages.h"
 #include "threadtime.h"
 
@@ -105,45 +108,32 @@ template <typename Call> double MedianMs(Call call) {
     return ms[1];
 }
 
-// Where a floor writes: into memory the process has used before (its
-// output touched once, then timed as the median of three), or into memory
-// new to it, asking for large pages as the steps' new pictures do (timed
-// once).
-enum class Memory { Used, New };
+// How a floor is timed: its output touched once, then the median of three
+// calls, or one call alone.
+enum class Timing { Median, Once };
 
-// A picture of this size whose memory is new to the process unless freed
-// memory serves it, not written yet.
-QImage UnwrittenPicture(QSize size) {
-    QImage picture(size, QImage::Format_RGB32);
-    shell::AdviseLargePages(picture.bits(), size_t(picture.sizeInBytes()));
-    return picture;
-}
-
-template <typename Call> double FloorMs(Memory memory, Call call) {
-    return memory == Memory::New ? Timed(call).ms : MedianMs(call);
+template <typename Call> double FloorMs(Timing timing, Call call) {
+    return timing == Timing::Once ? Timed(call).ms : MedianMs(call);
 }
 
 // The floor of an erase fill: the fill a library makes on a copy of the
 // picture (the copy the author's undo needs included).
-double FillFloorMs(const QImage& picture, QPoint seed, Memory memory) {
+double FillFloorMs(const QImage& picture, QPoint seed, Timing timing) {
 #ifdef VELLUMO_WITH_OPENCV
     const cv::Mat bgra(picture.height(), picture.width(), CV_8UC4, const_cast<uchar*>(picture.constBits()),
                        size_t(picture.bytesPerLine()));
     cv::Mat bgr;
     cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
-    cv::Mat copy(bgr.size(), bgr.type());
-    if (memory == Memory::New)
-        shell::AdviseLargePages(copy.data, copy.total() * copy.elemSize());
-    else
-        bgr.copyTo(copy); // touched once, as memory the process has used before
-    return FloorMs(memory, [&] {
+    cv::Mat copy;
+    bgr.copyTo(copy); // touched once, as memory the process has used before
+    return FloorMs(timing, [&] {
         bgr.copyTo(copy);
         const cv::Scalar range(kTolerance, kTolerance, kTolerance);
         cv::floodFill(copy, cv::Point(seed.x(), seed.y()), cv::Scalar(0, 0, 0), nullptr, range, range,
                       4 | cv::FLOODFILL_FIXED_RANGE);
     });
 #else
-    (void)picture, (void)seed, (void)memory;
+    (void)picture, (void)seed, (void)timing;
     return -1; // never reached: the benchmark stops first
 #endif
 }
@@ -158,16 +148,6 @@ void RequirePeer() {
 #endif
 }
 
-// One pass over the picture: every pixel read and written.
-double PassFloorMs(const QImage& picture, Memory memory) {
-    QImage out = memory == Memory::New ? UnwrittenPicture(picture.size()) : picture.copy();
-    uchar* bits = out.bits();
-    return FloorMs(memory, [&] {
-        for (int y = 0; y < picture.height(); ++y)
-            std::memcpy(bits + y * out.bytesPerLine(), picture.constScanLine(y), size_t(picture.width()) * 4);
-    });
-}
-
 // A stroke: a diagonal line of discs of radius 20, one every 20 pixels.
 std::vector<QPoint> StrokePoints(int i) {
     std::vector<QPoint> points;
@@ -176,9 +156,9 @@ std::vector<QPoint> StrokePoints(int i) {
     return points;
 }
 
-double StrokeFloorMs(const QImage& picture, int i, Memory memory) {
-    QImage copy = memory == Memory::New ? UnwrittenPicture(picture.size()) : picture.copy();
-    return FloorMs(memory, [&] {
+double StrokeFloorMs(const QImage& picture, int i, Timing timing) {
+    QImage copy = picture.copy();
+    return FloorMs(timing, [&] {
         std::memcpy(copy.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
         for (const QPoint p : StrokePoints(i))
             StampEraser(copy, p, 20, EraserCircle);
@@ -206,9 +186,9 @@ struct Figures {
 
 // With Used floors, each step's floor is timed before it, in memory the
 // process has used before; the floor gives it back and the step lands in it
-// too. With New, only the first step is timed, in memory the process has
-// not used since it gave its free memory back, and then its floor on the
-// picture it started from, in memory new to the process as well.
+// too. With New, only the first step is timed, once, in a process that has
+// just given its free memory back, and then its floor on the picture it
+// started from, once as well, each writing into pages made before it.
 enum class Floors { None, Used, New };
 
 // One session of ten steps of a kind, as the window calls the session; with
@@ -259,7 +239,7 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
             double floorMs = 0;
             std::string name;
             std::function<void()> act;
-            std::function<double(const QImage&, Memory)> floorOf;
+            std::function<double(const QImage&, Timing)> floorOf;
             if (kind == Kind::Fills) {
                 // Seeds on a 4 x 3 grid over the picture, in a scattered order.
                 const int cell = (i * 5) % 12;
@@ -268,17 +248,16 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
                 for (qint64 at = qint64(seed.y()) * kSize.width() + seed.x();
                      IsBlackPixel(shown.pixel(seed)) && at < qint64(kSize.width()) * kSize.height(); at += 7)
                     seed = QPoint(int(at % kSize.width()), int(at / kSize.width()));
-                floorOf = [seed](const QImage& p, Memory m) { return FillFloorMs(p, seed, m); };
+                floorOf = [seed](const QImage& p, Timing t) { return FillFloorMs(p, seed, t); };
                 name = "erase fill at " + std::to_string(seed.x()) + "," + std::to_string(seed.y());
                 act = [&s, seed] {
                     s.press(Qt::LeftButton, seed);
                     s.release(Qt::LeftButton, seed);
                 };
             } else if (kind == Kind::Cutouts) {
-                floorOf = PassFloorMs;
                 act = cutout(i, name);
             } else {
-                floorOf = [i](const QImage& p, Memory m) { return StrokeFloorMs(p, i, m); };
+                floorOf = [i](const QImage& p, Timing t) { return StrokeFloorMs(p, i, t); };
                 name = "eraser stroke";
                 act = [&s, i] {
                     const std::vector<QPoint> points = StrokePoints(i);
@@ -288,7 +267,7 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
                     s.release(Qt::LeftButton, points.back());
                 };
             }
-            if (measure && floors == Floors::Used) floorMs = floorOf(shown, Memory::Used);
+            if (measure && floors == Floors::Used && floorOf) floorMs = floorOf(shown, Timing::Median);
             const QImage before = measure && floors == Floors::New ? shown.copy() : QImage();
             const long faultsBefore = vellumo::testing::ProcessPageFaults();
             const double processBefore = vellumo::testing::ProcessSeconds();
@@ -301,12 +280,12 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
             const double processMs = (vellumo::testing::ProcessSeconds() - processBefore) * 1e3;
             const long faults = vellumo::testing::ProcessPageFaults() - faultsBefore;
             if (!measure) return;
-            if (floors == Floors::New) floorMs = floorOf(before, Memory::New);
+            if (floors == Floors::New && floorOf) floorMs = floorOf(before, Timing::Once);
             const CallTime both{t.ms, processMs};
             if (qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
                 std::printf("step %d %s: clock %.1f main cpu %.1f all cpu %.1f faults %ld floor %.1f\n", i,
                             name.c_str(), t.ms, t.cpuMs, processMs, faults, floorMs);
-            const double ratio = t.ms / floorMs;
+            const double ratio = floorOf ? t.ms / floorMs : 0;
             if (i == 0) f.firstVsFloor = ratio;
             if (ratio > f.worstVsFloor) {
                 f.worstVsFloor = ratio;
@@ -386,7 +365,7 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
 }
 
 void Print(const char* what, double value, const char* relation, double goal, bool ok) {
-    std::printf("  %-44s %10.2f   goal %s %.2f   %s\n", what, value, relation, goal, ok ? "met" : "MISSED");
+    std::printf("  %-48s %10.2f   goal %s %.2f   %s\n", what, value, relation, goal, ok ? "met" : "MISSED");
 }
 
 void BM_EditorSession(benchmark::State& state) {
@@ -412,7 +391,8 @@ void BM_EditorSession(benchmark::State& state) {
         const Figures memory = RunSession(picture, kind, Floors::None);
         // The first click after the editor opens in a process that has
         // freed nothing yet.
-        newMemoryFirstVsFloor = RunSession(picture, kind, Floors::New).firstVsFloor;
+        if (kind != Kind::Cutouts)
+            newMemoryFirstVsFloor = RunSession(picture, kind, Floors::New).firstVsFloor;
         f.peak = memory.peak;
         f.levelsPeak = memory.levelsPeak;
         f.wrong += memory.wrong;
@@ -422,13 +402,15 @@ void BM_EditorSession(benchmark::State& state) {
     const char* kinds[] = {"erase fills", "cut-outs", "eraser strokes"};
     std::printf("\n%s, %s (load %.1f):\n", real ? "real photo" : "photo-like picture", kinds[int(kind)],
                 LoadAverage());
-    Print("first step / its floor (clock)", f.firstVsFloor, "<=", 1.2, f.firstVsFloor <= 1.2);
-    Print("the same in memory new to the process", newMemoryFirstVsFloor, "<=", 1.2,
-          newMemoryFirstVsFloor <= 1.2);
-    Print(("worst step / its floor (" + f.worstStep + ")").c_str(), f.worstVsFloor, "<=", 1.2,
-          f.worstVsFloor <= 1.2);
+    if (kind != Kind::Cutouts) { // the cut-outs meet OpenCV in BM_CutoutsVsPeer
+        Print("first step / its floor (clock)", f.firstVsFloor, "<=", 1.2, f.firstVsFloor <= 1.2);
+        Print("the same once, after memory given back", newMemoryFirstVsFloor, "<=", 1.2,
+              newMemoryFirstVsFloor <= 1.2);
+        Print(("worst step / its floor (" + f.worstStep + ")").c_str(), f.worstVsFloor, "<=", 1.2,
+              f.worstVsFloor <= 1.2);
+    }
     const double clockGoal = 1.5 * f.slowestStep.cpuMs + 20;
-    std::printf("  %-44s %10.2f   cpu %.2f ms\n", "slowest step, clock ms", f.slowestStep.ms,
+    std::printf("  %-48s %10.2f   cpu %.2f ms\n", "slowest step, clock ms", f.slowestStep.ms,
                 f.slowestStep.cpuMs);
     Print("slowest step clock ms vs 1.5 x cpu + 20", f.slowestStep.ms, "<=", clockGoal,
           f.slowestStep.ms <= clockGoal);
@@ -437,13 +419,13 @@ void BM_EditorSession(benchmark::State& state) {
     if (kind == Kind::Cutouts) {
         Print("slowest stop, processor ms", f.slowestStopCpuMs, "<", 20, f.slowestStopCpuMs < 20);
         Print("slowest stop, clock ms", f.slowestStopMs, "<", 50, f.slowestStopMs < 50);
-        std::printf("  %-44s %10d   (%d ended before the stop)\n", "stops", f.stops, f.doneFirst);
+        std::printf("  %-48s %10d   (%d ended before the stop)\n", "stops", f.stops, f.doneFirst);
         state.counters["stop_slowest_ms"] = f.slowestStopMs;
         state.counters["stop_slowest_cpu_ms"] = f.slowestStopCpuMs;
         state.counters["stops"] = f.stops;
     }
     Print("undos and stops not bit for bit", f.wrong, "=", 0, f.wrong == 0);
-    std::printf("  %-44s %10.2f   (%d undos)\n", "undo levels at their largest, MB", levelsMb, f.undos);
+    std::printf("  %-48s %10.2f   (%d undos)\n", "undo levels at their largest, MB", levelsMb, f.undos);
     Print("session peak MB vs 2 pictures + levels", peakMb, "<=", 2 * pictureMb + levelsMb,
           peakMb <= 2 * pictureMb + levelsMb);
     state.counters["first_vs_floor"] = f.firstVsFloor;
@@ -472,7 +454,7 @@ void BM_FirstKeepFill(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < 12; ++i) {
             const QPoint seed(500 + (i % 4) * 1000, 500 + (i / 4) * 1000);
-            const double floor = FillFloorMs(picture, seed, Memory::Used);
+            const double floor = FillFloorMs(picture, seed, Timing::Median);
             cutoutShared() = CutoutSharedState();
             CutoutOpening opening;
             opening.reference = picture;
@@ -497,6 +479,116 @@ void BM_FirstKeepFill(benchmark::State& state) {
     state.counters["load"] = LoadAverage();
 }
 
+// The cut-outs beside what an author could pick instead: OpenCV doing the
+// same job with its own threads on the same picture, the copy an undo needs
+// included. A colour cut-out is a distance test to the chosen colour into a
+// mask, then the masked write of black; the cut along the outline is the
+// outline filled into a mask, then the masked copy of the picture onto
+// black. Each round times the session's step and the peer's, in turns
+// (which goes first alternates), both writing into memory the process has
+// used before: the session's step is taken back by an undo, the peer's
+// picture put back, untimed, its undo copy and mask written again each
+// round. Median and 90th
+// percentile of the ratio, per kind, beside the goals 1.0 and 1.5.
+void BM_CutoutsVsPeer(benchmark::State& state) {
+    RequirePeer();
+#ifdef VELLUMO_WITH_OPENCV
+    shell::ScriptedMessages script;
+    shell::ScopedMessageService use(&script);
+    const QImage& picture = photoLike();
+    const cv::Mat reference(picture.height(), picture.width(), CV_8UC4, const_cast<uchar*>(picture.constBits()),
+                            size_t(picture.bytesPerLine()));
+    cv::Mat work = reference.clone();
+    CutoutOpening opening;
+    opening.reference = picture;
+    for (int i = 0; i < 400; ++i) {
+        const double a = i * 2 * M_PI / 400;
+        opening.outline << QPoint(int(2000 + 1500 * std::cos(a)), int(1500 + 1200 * std::sin(a)));
+    }
+    std::vector<cv::Point> outline;
+    for (const QPoint p : opening.outline)
+        outline.emplace_back(p.x(), p.y());
+    cutoutShared() = CutoutSharedState();
+    CutoutSession s(opening);
+    cutoutShared().CutOutTolerance = kTolerance;
+    s.setContiguous(false);
+    const cv::Scalar black(0, 0, 0, 255);
+    // The peer's undo copy and mask, made once: new pages cost as
+    // much as its work on this machine, and would make the pairing one of
+    // page faults.
+    cv::Mat undo = reference.clone(), mask(work.size(), CV_8UC1, cv::Scalar(0));
+
+    const char* names[] = {"keep colour cut-out", "erase colour cut-out", "cut along the outline"};
+    std::vector<double> ratios[3];
+    const int rounds = 30;
+    for (auto _ : state) {
+        for (int i = -1; i < rounds; ++i) { // round -1 warms both sides up, untimed
+            for (int kind = 0; kind < 3; ++kind) {
+                const QPoint at(300 + (i + 1) * 230, 2700 - (i + 1) * 170);
+                const QRgb colour = picture.pixel(at);
+                std::function<void()> ours, peer;
+                if (kind < 2) {
+                    const bool keep = kind == 0;
+                    if (s.keepMode() != keep) s.switchKeepErase();
+                    s.colourChosen(colour);
+                    ours = [&s] {
+                        s.go();
+                        s.waitForTool();
+                    };
+                    peer = [&, keep, colour] {
+                        work.copyTo(undo);
+                        const int t = kTolerance;
+                        cv::inRange(work, cv::Scalar(qBlue(colour) - t, qGreen(colour) - t, qRed(colour) - t, 0),
+                                    cv::Scalar(qBlue(colour) + t, qGreen(colour) + t, qRed(colour) + t, 255), mask);
+                        if (keep) cv::bitwise_not(mask, mask);
+                        work.setTo(black, mask);
+                    };
+                } else {
+                    ours = [&s] {
+                        s.polygonCutout();
+                        s.waitForTool();
+                    };
+                    peer = [&] {
+                        work.copyTo(undo);
+                        mask.setTo(0);
+                        cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(255));
+                        work.setTo(black);
+                        reference.copyTo(work, mask);
+                    };
+                }
+                double oursMs = 0, peerMs = 0;
+                for (int turn = 0; turn < 2; ++turn) {
+                    if ((turn == 0) == (i % 2 == 0)) {
+                        const int levels = s.undoLevels();
+                        oursMs = Timed(ours).ms;
+                        if (s.undoLevels() != levels) s.undo();
+                    } else {
+                        peerMs = Timed(peer).ms;
+                        reference.copyTo(work);
+                    }
+                }
+                if (i >= 0) ratios[kind].push_back(oursMs / peerMs);
+                if (i >= 0 && qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
+                    std::printf("%s %d: session %.1f ms, OpenCV %.1f ms\n", names[kind], i, oursMs, peerMs);
+            }
+        }
+    }
+    std::printf("\ncut-outs beside OpenCV with %d threads, %d rounds each (load %.1f):\n", cv::getNumThreads(),
+                rounds, LoadAverage());
+    for (int kind = 0; kind < 3; ++kind) {
+        std::vector<double>& r = ratios[kind];
+        std::sort(r.begin(), r.end());
+        const double median = r[r.size() / 2], p90 = r[(r.size() * 9 + 9) / 10 - 1];
+        Print((std::string(names[kind]) + ", median / OpenCV").c_str(), median, "<=", 1.0, median <= 1.0);
+        Print((std::string(names[kind]) + ", 90th percentile / OpenCV").c_str(), p90, "<=", 1.5, p90 <= 1.5);
+        const std::string key = kind == 0 ? "keep_colour" : kind == 1 ? "erase_colour" : "outline";
+        state.counters[key + "_median_vs_peer"] = median;
+        state.counters[key + "_p90_vs_peer"] = p90;
+    }
+    state.counters["load"] = LoadAverage();
+#endif
+}
+
 // The fill alone beside its floor, over seeds spread on the picture: what a
 // click costs with nothing else around it.
 void BM_EraseFillInPlace(benchmark::State& state) {
@@ -518,7 +610,7 @@ void BM_EraseFillInPlace(benchmark::State& state) {
         work = std::move(p.working);
         state.ResumeTiming();
     }
-    state.counters["floor_ms"] = FillFloorMs(picture, seed, Memory::Used);
+    state.counters["floor_ms"] = FillFloorMs(picture, seed, Timing::Median);
 }
 
 void BM_TransparencyPreview(benchmark::State& state) {
@@ -541,5 +633,6 @@ BENCHMARK(BM_EditorSession)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_FirstKeepFill)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CutoutsVsPeer)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EraseFillInPlace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransparencyPreview)->Unit(benchmark::kMillisecond);
