@@ -24,7 +24,7 @@ packages=(
     qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
     libzip-dev libjpeg62-turbo-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    ffmpeg chromium xvfb xauth openbox x11-utils xdotool libreoffice-writer-nogui strace
+    ffmpeg chromium xvfb xauth openbox x11-utils xdotool libreoffice-writer-nogui strace sqlite3
     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav pulseaudio
     fonts-dejavu-core fonts-liberation adwaita-icon-theme
 )
