@@ -145,11 +145,13 @@ QStringList MediaVariantNames(const QString& file) {
     return names;
 }
 
-std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& p, const QString& folder) {
+std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& p, const QString& folder, bool named) {
     std::vector<WorkFile> files;
     auto add = [&](const QString& sub, const QString& name) {
-        const QString found = findStored(p, folder, sub, name);
-        if (!found.isEmpty()) files.push_back({sub, shell::BareFileName(name), found});
+        const QString bare = shell::BareFileName(name);
+        QString found = findStored(p, folder, sub, name);
+        if (found.isEmpty() && named && !folder.isEmpty() && !bare.isEmpty()) found = inFolder(folder, sub, bare);
+        if (!found.isEmpty()) files.push_back({sub, bare, found});
     };
     auto addVariants = [&](const QString& name) {
         for (const QString& variant : MediaVariantNames(name))

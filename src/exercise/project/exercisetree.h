@@ -48,7 +48,11 @@ struct WorkFile {
 // background picture, the help document when one is attached, every variant
 // of the soundtrack, per movable object its picture or its media variants
 // (nothing for a text object), then the fixed objects' files.
-std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& project, const QString& folder);
+// With named, every file the project names is listed, found or not (under
+// its stored name when not found): a full backup tells why it leaves out a
+// file that is there but is no regular file (a pipe, a device).
+std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& project, const QString& folder,
+                                       bool named = false);
 
 // Copies the project's files from the old working folder into the new one:
 // the reference and background pictures, the help document, the soundtrack

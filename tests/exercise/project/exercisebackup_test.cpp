@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 using namespace vellumo::exercise;
 using namespace vellumo::exercise::samples;
 namespace shell = vellumo::shell;
@@ -151,6 +153,27 @@ TEST_F(ExerciseBackup, ArchiveNeverTakesALinkedFile) {
                      "~Vellumo_tmp/media/chant.mp3", "~Vellumo_tmp/media/chant.ogg"}));
     for (const QByteArray& bytes : memberContents(result.path))
         EXPECT_FALSE(bytes.contains("mot de passe"));
+}
+
+// A pipe in place of a media format the project names: never opened, left
+// out, and named with why in the box that says the archive was made.
+TEST_F(ExerciseBackup, ArchiveTellsAPipeItLeavesOut) {
+    ExerciseProject p;
+    p.FileGate.beginNew(); // a project made here
+    fillSample(p);
+    const QString pipe = work() + "/media/chant.ogg";
+    ASSERT_TRUE(QFile::remove(pipe));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    const shell::ArchiveResult result = BackupProjectToTemp(p, when);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_FALSE(memberNames(result.path).contains("~Vellumo_tmp/media/chant.ogg"));
+    EXPECT_TRUE(memberNames(result.path).contains("~Vellumo_tmp/media/chant.mp3"));
+    QString told;
+    for (const auto& message : messages.messages)
+        told += message.prompt + u'\n';
+    EXPECT_TRUE(told.contains(QStringLiteral("chant.ogg\u00A0: ce n'est pas un fichier ordinaire")))
+        << told.toStdString();
 }
 
 TEST_F(ExerciseBackup, ProjectFileAndNameTable) {
