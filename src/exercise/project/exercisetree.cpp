@@ -150,7 +150,8 @@ std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& p, const QString& 
     auto add = [&](const QString& sub, const QString& name) {
         const QString bare = shell::BareFileName(name);
         QString found = findStored(p, folder, sub, name);
-        if (found.isEmpty() && named && !folder.isEmpty() && !bare.isEmpty()) found = inFolder(folder, sub, bare);
+        if (found.isEmpty() && named && !folder.isEmpty() && !bare.isEmpty())
+            found = inFolder(folder, sub, bare);
         if (!found.isEmpty()) files.push_back({sub, bare, found});
     };
     auto addVariants = [&](const QString& name) {

@@ -8,6 +8,7 @@
 #include "media/ui/Pr_MediaConvert.h"
 #include "media/ui/frmConvert.h"
 #include "media/waitlist.h"
+#include "settledgrab.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "testutil.h"
@@ -32,10 +33,8 @@ namespace {
 
 void save(QWidget* window, const QString& name) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(300);
     const QRect area = window->frameGeometry();
-    const QPixmap shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QImage shot = vellumo::testing::SettledGrab(area);
     const QString path = vellumo::testing::outputDir(QStringLiteral("converter")) + u'/' + name;
     ASSERT_TRUE(shot.save(path)) << qPrintable(path);
     QImage check(path);

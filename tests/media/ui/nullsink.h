@@ -34,7 +34,7 @@ public:
                         QStringLiteral("module-null-sink sink_name=vellumo_null"), QStringLiteral("-L"),
                         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket});
         if (!m_server.waitForStarted(10000)) return QStringLiteral("pulseaudio did not start");
-        for (int i = 0; i < 100 && !QFile::exists(socket); ++i) {
+        for (int i = 0; i < 600 && !QFile::exists(socket); ++i) {
             if (m_server.state() != QProcess::Running) return QStringLiteral("pulseaudio ended at once");
             QThread::msleep(50);
         }

@@ -6,6 +6,7 @@
 #include "media/ui/Pr_MediaInfo.h"
 #include "mediafixtures.h"
 #include "nullsink.h"
+#include "settledgrab.h"
 #include "shell/messages.h"
 #include "testutil.h"
 
@@ -26,9 +27,7 @@ namespace {
 
 // The window as the screen shows it, saved and read back from the file.
 QImage save(QWidget* window, const QString& name) {
-    const QRect area = window->frameGeometry();
-    const QPixmap shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QImage shot = vellumo::testing::SettledGrab(window->frameGeometry());
     const QString path = vellumo::testing::outputDir(QStringLiteral("media")) + u'/' + name;
     EXPECT_TRUE(shot.save(path)) << qPrintable(path);
     return QImage(path);
@@ -107,22 +106,26 @@ TEST(Screenshots, PickerPlayingAVideoAndTheFormatCheck) {
         [&] { return picker.player().position() > 1500 && picker.player().framesShown() > 10; }, 60000))
         << qPrintable(picker.player().errorText()) << " at " << picker.player().position() << " ms, "
         << picker.player().framesShown() << " frames";
-    QTest::qWait(200);
-    const QImage shot = save(&picker, QStringLiteral("picker-playing-video.png"));
-    ASSERT_FALSE(shot.isNull());
     // The test picture's bars and counter reach the screen, not a black area.
     QWidget* video = picker.player().widget();
     const QRect area(video->mapTo(&picker, QPoint(0, 0)) +
                          (picker.geometry().topLeft() - picker.frameGeometry().topLeft()),
                      video->size());
+    QImage shot;
+    QTest::qWaitFor(
+        [&] {
+            shot = save(&picker, QStringLiteral("picker-playing-video.png"));
+            return !shot.isNull() && Colours(shot, area.intersected(shot.rect())) > 6;
+        },
+        30000);
+    ASSERT_FALSE(shot.isNull());
     EXPECT_GT(Colours(shot, area.intersected(shot.rect())), 6);
     EXPECT_GT(picker.player().framesShown(), 10);
 
     Pr_MediaInfo info(QStringLiteral("chant.mp3"), dir.filePath("cours"), {QStringLiteral("mp3")});
     info.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
-    QTest::qWait(300);
-    EXPECT_TRUE(info.missingFrame()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return info.missingFrame()->isVisible(); }));
     const QImage check = save(&info, QStringLiteral("format-check-missing-files.png"));
     EXPECT_EQ(check.size(), info.frameGeometry().size());
 }

@@ -3,6 +3,7 @@
 // grabbed from a real display server: run without one (the offscreen
 // platform of every test run), the test starts a virtual display (Xvfb) and
 // runs itself again on it.
+#include "settledgrab.h"
 #include "startup_fixture.h"
 
 #include "shell/introduction.h"
@@ -56,10 +57,8 @@ protected:
     // outline on the dark screen behind it.
     static void save(QWidget* window, const QString& name, int margin) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(200);
-        const QRect area = window->frameGeometry().adjusted(-margin, -margin, margin, margin);
-        const QPixmap shot =
-            QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        const QImage shot =
+            vellumo::testing::SettledGrab(window->frameGeometry().adjusted(-margin, -margin, margin, margin));
         const QString path = vellumo::testing::outputDir(QStringLiteral("startup")) + u'/' + name;
         ASSERT_TRUE(shot.save(path)) << qPrintable(path);
     }
