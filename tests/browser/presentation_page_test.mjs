@@ -71,6 +71,18 @@ const highlightAlpha = (x, y) =>
         return canvas.getContext('2d').getImageData(px, py, 1, 1).data[3];
     }, [x, y]);
 
+// Waits until the highlighter's alpha at a point is drawn (above 0) or
+// cleared (0): the highlighter and the tooltip answer the same mouse move
+// in handlers of their own.
+const untilAlpha = (x, y, drawn) =>
+    page.waitForFunction(
+        ([px, py, want]) => {
+            const canvas = document.querySelector('#objetref canvas');
+            return (canvas.getContext('2d').getImageData(px, py, 1, 1).data[3] > 0) === want;
+        },
+        [x, y, drawn],
+    );
+
 // A state that must not come is given three tracking steps to show itself.
 const settle = () => trackingSteps(page, 3);
 
@@ -92,7 +104,7 @@ test('hovering a zone shows its title in a tooltip and the highlighter draws ove
     const tip = page.locator('#WzTtDiV');
     await tip.waitFor({ state: 'visible' });
     assert.match(await tip.innerText(), /L'église/);
-    assert.ok((await highlightAlpha(120, 100)) > 0, 'the hovered zone is drawn');
+    await untilAlpha(120, 100, true); // the hovered zone is drawn
     assert.equal(await highlightAlpha(340, 150), 0, 'the other zone is not');
     await page.screenshot({ path: path.join(screenshots, `${fixture}.png`) });
 
@@ -101,13 +113,18 @@ test('hovering a zone shows its title in a tooltip and the highlighter draws ove
     await page.waitForFunction(() => /Tour nord/.test(document.getElementById('WzTtDiV').innerText));
     // (A project file keeps no line end in a title: the page generation gets a blank.)
     assert.equal((await tip.innerText()).trim(), makepage ? 'Tour nord et "sud" \\ 1150' : 'Tour nord\net "sud" \\ 1150');
-    assert.ok((await highlightAlpha(340, 150)) > 0);
-    assert.equal(await highlightAlpha(120, 100), 0);
+    await untilAlpha(340, 150, true);
+    await untilAlpha(120, 100, false);
 
     // The tip follows the mouse, and near the window's edge turns to stay inside it.
     const before = await tip.boundingBox();
     await moveTo(await onPicture(360, 170));
-    const moved = await tip.boundingBox();
+    let moved = await tip.boundingBox();
+    // The tip follows at the page's next tracking step.
+    for (let step = 0; step < 100 && moved.x === before.x && moved.y === before.y; ++step) {
+        await trackingSteps(page, 1);
+        moved = await tip.boundingBox();
+    }
     assert.deepEqual([moved.x - before.x, moved.y - before.y], [20, 20]);
     if (!mode.column) {
         await page.setViewportSize({ width: 400, height: 300 });
