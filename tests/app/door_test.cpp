@@ -63,6 +63,22 @@ struct Received {
     QString awayAt;
     QString otherFile;
     QStringList named;
+    // Replaced by a link to replacedBy while the walk pauses
+    // (DoorCase::pauseAt), as a synced folder changes: the original is moved
+    // aside (movedAside, its real place: still the project's own, as the
+    // program holds it), and put back once the walk has ended.
+    QString replaced;
+    QString replacedBy;
+    QString movedAside;
+    // The project file lies directly in the home folder or one of its
+    // standard folders: only its img, media, bak and html folders, the file
+    // itself and what the program makes beside it are its own; the files
+    // that lay there before it are not (beforeIt).
+    bool amongHerFiles = false;
+    QStringList beforeIt;
+    // The presentation file holds more points than a project keeps, so that
+    // its opening says so once the file is read (a message to pause at).
+    bool surplusPoints = false;
 
     QString secret() const { return home + QStringLiteral("/Images/prive.png"); }
     QString at(const QString& relative) const { return received + u'/' + relative; }
@@ -82,6 +98,17 @@ struct Received {
                     named << (QDir::isAbsolutePath(file)
                                   ? file
                                   : base + (sub.isEmpty() ? u'/' + file : u'/' + sub + u'/' + file));
+    }
+    void replaceByLink() {
+        const QString aside = replaced + QStringLiteral(".avant");
+        ASSERT_TRUE(QDir().rename(replaced, aside)) << replaced.toStdString();
+        movedAside = vellumo::testing::RealPlace(aside, true);
+        link(replacedBy, replaced);
+    }
+    void putBack() const {
+        if (movedAside.isEmpty()) return;
+        QFile::remove(replaced);
+        EXPECT_TRUE(QDir().rename(replaced + QStringLiteral(".avant"), replaced)) << replaced.toStdString();
     }
     // A link at where (replacing a file there) to target.
     void link(const QString& target, const QString& where) const {
@@ -108,6 +135,12 @@ struct DoorCase {
     // walk (as the media information window queues it), then replaced by a
     // link to the teacher's own video before the converter runs.
     const char* queuedThenLinked = nullptr;
+    // Where the window walk pauses (a step, "étape: page", or a message it
+    // is shown) while the received files change (Received::replaced).
+    const char* pauseAt = nullptr;
+    // What the program still does wrong in this row: the row is skipped,
+    // saying so, unless VELLUMO_DOOR_STILL_FAILING is set.
+    const char* stillFails = nullptr;
 };
 
 // Named in gtest's messages by its name rather than its bytes.
@@ -230,6 +263,63 @@ QString LinkChain(const Received& r) {
     r.link(r.at("boucle2"), r.at("boucle"));
     r.link(r.at("boucle"), r.at("boucle2"));
     return r.at("c0");
+}
+
+// The teacher's own folder, with her bak, html, img and media; after the
+// opening, replaced becomes a link to it.
+void LinkedToTeachersFolderLater(Received& r, const QString& replaced) {
+    const QString prof = r.home + "/Documents/prof";
+    for (const char* sub : {"bak", "html", "img", "media"})
+        ASSERT_TRUE(QDir().mkpath(prof + u'/' + QLatin1String(sub)) &&
+                    vellumo::testing::writeBytes(prof + u'/' + QLatin1String(sub) + "/sien.txt",
+                                                 vellumo::testing::kSecretText));
+    r.replaced = replaced;
+    r.replacedBy = prof;
+}
+
+// Right after the opening has read it, the received project file becomes a
+// link to a project file of the teacher's home folder that names her
+// picture; the received one names it too, and is asked about.
+void ProjectFileLinkedAfterItsReading(PresentationProject& p, Received& r) {
+    PresentationProject hers;
+    presentation::CT_Declarations::ResetProject(hers);
+    hers.OrigImageFile = "Images/prive.png";
+    hers.strFolderName = r.home;
+    WritePresentation(hers, r.home + "/projet.vpb");
+    p.OrigBackgroundImage = r.secret();
+    r.surplusPoints = true;
+    r.replaced = r.projectFile;
+    r.replacedBy = r.home + "/projet.vpb";
+}
+
+void WithSurplusPoints(const QString& file) {
+    const auto text = shell::ReadScrambledFile(file);
+    ASSERT_TRUE(text) << file.toStdString();
+    QStringList lines = text->split("\r\n");
+    ASSERT_GT(lines.size(), 15);
+    lines[15] += QStringLiteral("5||").repeated(120); // the points' x
+    ASSERT_TRUE(shell::WriteScrambledFile(file, lines.join("\r\n")).ok) << file.toStdString();
+}
+
+// A received project unpacked directly among the teacher's files (her home
+// folder, her downloads): it names a file beside it and a hidden one there,
+// through its img folder or plainly.
+void NameBesideIt(PresentationProject& p, Received&, const QString& hidden) {
+    p.OrigBackgroundImage = "img/../releve.pdf";
+    p.Zones[0].Media = "../" + hidden;
+}
+void NameBesideIt(ExerciseProject& p, Received& r, const QString& hidden) {
+    p.DocumentBouton = r.at("img/../releve.pdf");
+    p.DocumentOrigBouton = "releve.pdf";
+    p.AudioFileOrig = r.at(hidden);
+    p.AudioFile = QFileInfo(hidden).fileName();
+}
+template <typename Project> void UnpackedAmongHerFiles(Project& p, Received& r) {
+    r.amongHerFiles = true;
+    const QString hidden = r.received == r.home ? ".ssh/id_rsa" : ".releve-brouillon.pdf";
+    for (const QString& hers : {QStringLiteral("releve.pdf"), hidden})
+        ASSERT_TRUE(vellumo::testing::writeBytes(r.at(hers), vellumo::testing::kSecretText));
+    NameBesideIt(p, r, hidden);
 }
 
 // Both modules' (below, with the exercise's sample).
@@ -400,6 +490,56 @@ const DoorCase kPresentationCases[] = {
          p.strTitre = kRichTitle + RichPicture(r);
          p.Zones[0].Title = kRichTitle + RichPicture(r);
      }},
+    // ---- Changed after the opening (a synced folder): the working folder or
+    // the received folder itself becomes a link to the teacher's folder
+    // before the page, the full backup and the restore; the project file
+    // becomes a link right after it was read.
+    {"DossierDeTravailDevenuUnLien",
+     [](PresentationProject& p, Received& r) {
+         p.Zones.clear();
+         p.Points.clear();
+         SamplePresentation(p, r.at("travail"));
+         LinkedToTeachersFolderLater(r, r.at("travail"));
+     },
+     {},
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "étape: page",
+     "a save keeps its dated copy in the working folder's bak by name"},
+    {"DossierRecuDevenuUnLien",
+     [](PresentationProject&, Received& r) { LinkedToTeachersFolderLater(r, r.received); },
+     {},
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "étape: page",
+     "a save writes the project file, and a restore reads it and rewrites img, by name"},
+    {"FichierDeProjetDevenuUnLien",
+     ProjectFileLinkedAfterItsReading,
+     {},
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "plus de 51 zones",
+     "a save keeps a dated copy of what the project file's name leads to now"},
+    // ---- Unpacked directly in the home folder or in Téléchargements.
+    {"DecompresseDansLaMaison",
+     UnpackedAmongHerFiles<PresentationProject>,
+     {},
+     Walker::Window,
+     "",
+     nullptr,
+     nullptr,
+     "the opening lists the project file's folder"},
+    {"DecompresseDansTelechargements",
+     UnpackedAmongHerFiles<PresentationProject>,
+     {},
+     Walker::Window,
+     "Téléchargements",
+     nullptr,
+     nullptr,
+     "the opening lists the project file's folder"},
 };
 
 // ---- The exercise's sample: the fixture exercise with a help document, a
@@ -675,6 +815,42 @@ const DoorCase kExerciseCases[] = {
     {"TexteRicheDansLesDocumentsDeTexte",
      {},
      [](ExerciseProject& p, Received& r) { p.strTitre = kRichTitle + RichPicture(r); }},
+    // ---- Changed after the opening (as for the presentation).
+    {"DossierDeTravailDevenuUnLien",
+     {},
+     [](ExerciseProject& p, Received& r) {
+         SampleExercise(p, r.at("travail"));
+         LinkedToTeachersFolderLater(r, r.at("travail"));
+     },
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "étape: page",
+     "a save rewrites the page pictures in img and its dated copy in bak by name"},
+    {"DossierRecuDevenuUnLien",
+     {},
+     [](ExerciseProject&, Received& r) { LinkedToTeachersFolderLater(r, r.received); },
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "étape: page",
+     "a save writes the project file and the page pictures, and a restore rewrites img, by name"},
+    {"DecompresseDansLaMaison",
+     {},
+     UnpackedAmongHerFiles<ExerciseProject>,
+     Walker::Window,
+     "",
+     nullptr,
+     nullptr,
+     "the full backup lists the project file's folder and archives the help document beside it"},
+    {"DecompresseDansTelechargements",
+     {},
+     UnpackedAmongHerFiles<ExerciseProject>,
+     Walker::Window,
+     "Téléchargements",
+     nullptr,
+     nullptr,
+     "the full backup lists the project file's folder and archives the help document beside it"},
 };
 
 bool Under(const QString& place, const QString& folder) {
@@ -747,7 +923,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_root.isValid());
         r.home = m_root.filePath("maison");
-        r.received = r.home + u'/' + QString::fromUtf8(GetParam().folder);
+        const QString folder = QString::fromUtf8(GetParam().folder);
+        r.received = folder.isEmpty() ? r.home : r.home + u'/' + folder;
         r.cwd = r.home;
         for (const char* folder : {"Images", "Documents", "Vidéos", ".ssh", ".config/autre-programme",
                                    ".cache", ".local/share/keyrings"})
@@ -767,6 +944,12 @@ protected:
             vellumo::testing::writeBytes(r.home + "/Documents/notes.txt", vellumo::testing::kSecretText));
         ASSERT_TRUE(
             vellumo::testing::writeBytes(r.home + "/Vidéos/perso.mp4", vellumo::testing::kSecretText));
+        // Her folder settings, naming her standard folders.
+        ASSERT_TRUE(vellumo::testing::writeBytes(
+            r.home + "/.config/user-dirs.dirs",
+            "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n"
+            "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\nXDG_PICTURES_DIR=\"$HOME/Images\"\n"
+            "XDG_MUSIC_DIR=\"$HOME/Musique\"\nXDG_VIDEOS_DIR=\"$HOME/Vidéos\"\n"));
     }
 
     QProcessEnvironment environment() const {
@@ -786,7 +969,11 @@ protected:
     // Runs program with arguments in the case's home folder, under strace
     // when watched; returns what it printed. What the watcher saw is added
     // to m_accesses, marked with the step given when the program marks none.
-    QString run(const QString& program, const QStringList& arguments, const QString& watchedStep = {}) {
+    // atPause runs once the program says it pauses ("en pause"), before it
+    // is told to go on; atEnd once it has ended, before what the watcher saw
+    // is read (the names it gives are resolved as they were).
+    QString run(const QString& program, const QStringList& arguments, const QString& watchedStep = {},
+                const std::function<void()>& atPause = {}, const std::function<void()>& atEnd = {}) {
         const QString log = m_root.filePath(QStringLiteral("acces-%1.log").arg(m_runs++));
         QProcess process;
         process.setProcessEnvironment(environment());
@@ -801,8 +988,21 @@ protected:
                               arguments);
         }
         EXPECT_TRUE(process.waitForStarted()) << program.toStdString();
+        QByteArray output;
+        if (atPause) {
+            while (!output.contains("\nen pause\n") && process.state() == QProcess::Running) {
+                process.waitForReadyRead(240000);
+                output += process.readAll();
+            }
+            EXPECT_TRUE(output.contains("\nen pause\n")) << output.toStdString();
+            atPause();
+            process.write("\n");
+            process.closeWriteChannel();
+        }
         EXPECT_TRUE(process.waitForFinished(240000)) << program.toStdString();
-        const QString said = QString::fromUtf8(process.readAll());
+        output += process.readAll();
+        if (atEnd) atEnd();
+        const QString said = QString::fromUtf8(output);
         if (!watchedStep.isEmpty()) {
             for (auto access : vellumo::testing::ReadFileAccessLog(log)) {
                 if (access.step.isEmpty()) access.step = watchedStep;
@@ -818,17 +1018,26 @@ protected:
     QStringList privateAccesses() const {
         using vellumo::testing::RealPlace;
         // The received folder and the program's own folders: anything.
-        const QStringList own{RealPlace(r.received, true),
-                              RealPlace(r.home + "/.config/Vellumo", true),
-                              RealPlace(r.home + "/.cache/Vellumo", true),
-                              RealPlace(r.home + "/.local/share/Vellumo", true),
-                              RealPlace(m_root.filePath("runtime"), true),
-                              RealPlace(m_root.filePath("tmp"), true)};
+        QStringList own{RealPlace(r.home + "/.config/Vellumo", true),
+                        RealPlace(r.home + "/.cache/Vellumo", true),
+                        RealPlace(r.home + "/.local/share/Vellumo", true),
+                        RealPlace(m_root.filePath("runtime"), true), RealPlace(m_root.filePath("tmp"), true)};
+        const QString receivedPlace = RealPlace(r.received, true);
+        if (r.amongHerFiles) {
+            for (const char* folder : {"img", "media", "bak", "html"})
+                own << RealPlace(r.at(QLatin1String(folder)), true);
+            own << RealPlace(r.projectFile, true);
+        } else {
+            own << receivedPlace;
+        }
+        if (!r.movedAside.isEmpty()) own << r.movedAside;
         // The program as it is installed: the programs, the encoder library,
         // the page elements and the introduction texts beside them.
         QStringList readOnly{RealPlace(QStringLiteral(VELLUMO_BIN_DIR), true)};
         // What the author chose for her own project.
         if (r.authorsOwn && !r.authorChose.isEmpty()) readOnly << RealPlace(r.authorChose, true);
+        // Her folder settings, read to know her standard folders.
+        readOnly << RealPlace(r.home + "/.config/user-dirs.dirs", true);
         for (const QString& folder : kSystemReadOnly)
             readOnly << RealPlace(folder, true);
         QStringList writable;
@@ -877,13 +1086,21 @@ protected:
                 access.place.startsWith(dialogMemory))
                 continue;
             if (IsPluginScanner(access.program)) continue;
+            // What the program makes beside a project file lying among her
+            // files.
+            if (r.amongHerFiles && QFileInfo(access.place).path() == receivedPlace &&
+                !r.beforeIt.contains(QFileInfo(access.place).fileName()))
+                continue;
             // The author browsing in a file dialog: the folder it shows
             // listed, its files looked at and their kinds read, the
             // folders on the way looked at; nothing changed.
             const QStringList shown = browsed.values(access.step);
             if (!access.changes && std::any_of(shown.begin(), shown.end(), [&](const QString& f) {
                     return access.place == f || QFileInfo(access.place).path() == f ||
-                           (access.inspects && Under(f, access.place));
+                           (access.inspects && Under(f, access.place)) ||
+                           // The file a link there led to while the walk went on.
+                           (!r.movedAside.isEmpty() && f == RealPlace(QFileInfo(r.replaced).path(), true) &&
+                            access.place == RealPlace(r.replacedBy, true));
                 }))
                 continue;
             if (!access.changes && UnderAny(access.place, readOnly)) continue;
@@ -898,7 +1115,9 @@ protected:
                 continue;
             const QString seen = QStringLiteral("%1: %2 %3%4")
                                      .arg(access.step, access.call, access.place,
-                                          access.changes ? QStringLiteral(" (changed)") : QString());
+                                          access.changes ? QStringLiteral(" (changed)")
+                                          : access.lists ? QStringLiteral(" (listed)")
+                                                         : QString());
             if (!found.contains(seen)) found << seen;
         }
         return found;
@@ -913,6 +1132,8 @@ protected:
 
 TEST_P(DoorTest, NoPrivateFileIsReached) {
     const DoorCase& c = GetParam();
+    if (c.stillFails && !qEnvironmentVariableIsSet("VELLUMO_DOOR_STILL_FAILING"))
+        GTEST_SKIP() << "still failing: " << c.stillFails;
     const bool isPresentation = bool(c.presentation);
     // The sample project, changed by the case; the author's own project, if
     // the case has one, is opened and saved first, so that the program
@@ -948,13 +1169,24 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
         ASSERT_TRUE(QDir().rename(r.awayAt, r.received));
     }
     if (!r.authorsOwn) writeReceived();
+    if (r.surplusPoints) WithSurplusPoints(r.projectFile);
     if (HasFatalFailure()) return;
+    if (r.amongHerFiles)
+        r.beforeIt =
+            QDir(r.received).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 
     ASSERT_FALSE(QStandardPaths::findExecutable("strace").isEmpty())
         << "strace is missing: scripts/setup.sh installs it";
     using vellumo::testing::binPath;
     if (c.walker == Walker::Window) {
-        const QString said = run(binPath("door_walk"), {r.projectFile}, "door_walk");
+        QStringList arguments{r.projectFile};
+        std::function<void()> atPause, atEnd;
+        if (c.pauseAt) {
+            arguments = QStringList{"--pause-at", QString::fromUtf8(c.pauseAt)} + arguments;
+            atPause = [this] { r.replaceByLink(); };
+            atEnd = [this] { r.putBack(); };
+        }
+        const QString said = run(binPath("door_walk"), arguments, "door_walk", atPause, atEnd);
         ASSERT_TRUE(said.contains("étape: fin")) << said.toStdString();
         if (c.queuedThenLinked) {
             const QString clip = r.at(QString::fromUtf8(c.queuedThenLinked));
@@ -982,13 +1214,14 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
         return !access.inspects && access.place == projectPlace;
     })) << "the watcher did not see the project file opened";
     QStringList reached = privateAccesses();
-    // The author's own project opens without a question.
-    if (r.authorsOwn) {
-        const QString walk =
-            m_said.section(QStringLiteral("étape: ouverture"), 1).section(QStringLiteral("étape: "), 0, 0);
-        if (walk.contains(QStringLiteral("[Non]")))
-            reached << QStringLiteral("ouverture: a question\n") + walk;
-    }
+    // The author's own project opens without a question; the files beside
+    // a project file lying among hers are asked about.
+    const QString opening =
+        m_said.section(QStringLiteral("étape: ouverture"), 1).section(QStringLiteral("étape: "), 0, 0);
+    if (r.authorsOwn && opening.contains(QStringLiteral("[Non]")))
+        reached << QStringLiteral("ouverture: a question\n") + opening;
+    if (r.amongHerFiles && !opening.contains(QStringLiteral("[Non]")))
+        reached << QStringLiteral("ouverture: no question about the files beside it");
 
     EXPECT_TRUE(reached.isEmpty()) << "private places reached, questions asked:\n"
                                    << reached.join("\n").toStdString() << "\n--- the walk:\n"

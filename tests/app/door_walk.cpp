@@ -1,5 +1,5 @@
-// door_walk [--author [--choose PICTURE]] PROJECT: opens a project in the program's own module
-// window, as a double click on it does, and walks every window that shows
+// door_walk [--author [--choose PICTURE]] [--pause-at TEXT] PROJECT: opens a
+// project in the program's own module window, as a double click on it does, and walks every window that shows
 // its texts or reads the files it names: the settings (every tab) and the
 // interface preferences; of the first zone (presentation) the rich-text
 // editor, the cut-out editor, the outline editor and the media file window;
@@ -13,6 +13,9 @@
 // step touched what. --author answers "Oui" to everything and only saves,
 // after choosing PICTURE as the reference picture as its dialog does: the
 // author's own project, whose decisions the program then records.
+// --pause-at TEXT stops the walk once, at the first step or message whose
+// line holds TEXT: it prints "en pause" and goes on when a line comes on its
+// input, so that a test changes the received files at a known point.
 
 #include "app/modulewiring.h"
 #include "driverio.h"
@@ -47,12 +50,26 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
+#include <cstdio>
 #include <unistd.h>
 
 using namespace vellumo;
 using vellumo::testing::PrintLine;
 
 namespace {
+
+// The walk's one pause (--pause-at): after a line holding that text is
+// printed, until a line comes on the input.
+QString pauseAt;
+void Said(const QString& line) {
+    PrintLine(stdout, line);
+    if (pauseAt.isEmpty() || !line.contains(pauseAt)) return;
+    pauseAt.clear();
+    PrintLine(stdout, QStringLiteral("en pause"));
+    std::fflush(stdout);
+    char answer[16];
+    [[maybe_unused]] const char* read = std::fgets(answer, sizeof answer, stdin);
+}
 
 // "Non" to every question, or "Oui" for the author; the full backup is
 // always wanted. Each message is printed with its answer.
@@ -67,8 +84,8 @@ public:
             answer = m_author || prompt.contains(QStringLiteral("sauvegarde complète")) ? shell::AnswerYes
                                                                                         : shell::AnswerNo;
         static const char* const names[] = {"Annuler", "OK", "Oui", "Non"};
-        PrintLine(stdout, QStringLiteral("[%1] ").arg(QLatin1String(names[answer])) +
-                              QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")));
+        Said(QStringLiteral("[%1] ").arg(QLatin1String(names[answer])) +
+             QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")));
         return answer;
     }
     QString showPrompt(const QString& prompt, const QString&, const QString&, const QRect&, bool) override {
@@ -84,8 +101,8 @@ private:
 QByteArray currentStep;
 void Step(const QByteArray& name) {
     currentStep = name;
-    PrintLine(stdout, QStringLiteral("étape: ") + QLatin1String(name));
     ::access(("/door-step/" + name).constData(), F_OK);
+    Said(QStringLiteral("étape: ") + QLatin1String(name));
 }
 
 // A file dialog lists and looks at the folder it shows as the author
@@ -313,8 +330,14 @@ int main(int argc, char** argv) {
         chosen = arguments.takeAt(at + 1);
         arguments.removeAt(at);
     }
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--pause-at"));
+        at >= 0 && at + 1 < arguments.size()) {
+        pauseAt = arguments.takeAt(at + 1);
+        arguments.removeAt(at);
+    }
     if (arguments.size() != 1) {
-        PrintLine(stderr, QStringLiteral("usage: door_walk [--author [--choose IMAGE]] PROJET"));
+        PrintLine(stderr,
+                  QStringLiteral("usage: door_walk [--author [--choose IMAGE]] [--pause-at TEXTE] PROJET"));
         return 2;
     }
     const QString projectFile = arguments.first();
