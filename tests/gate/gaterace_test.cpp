@@ -9,6 +9,10 @@
 #include "exercise/project/exerciseservices.h"
 #include "exercise/project/exercisetree.h"
 #include "exercisefixtures.h"
+#include "fakerunner.h"
+#include "media/conversion.h"
+#include "media/converterengine.h"
+#include "media/waitlist.h"
 #include "pngbytes.h"
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
@@ -17,9 +21,9 @@
 #include "presentation/zonetools/cutoutsession.h"
 #include "presentation/zonetools/outlineedit.h"
 #include "secretfiles.h"
-#include "shell/encoderlibrary.h"
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
+#include "shell/encoderlibrary.h"
 #include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/pictures.h"
@@ -37,6 +41,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,6 +232,9 @@ struct RaceCase {
     QString (*write)(const Received&) = nullptr;
     // What the link leads to, in the teacher's home folder ("": her picture).
     QString linkTo = {};
+    // The rounds count what they opened (g_opened) and refused (g_refused):
+    // both must come, or the race was avoided rather than run.
+    bool bothCome = false;
 };
 
 QStringList makePresentationPage(const Received& r, const QString& projectFile, const QColor& colour) {
@@ -357,7 +365,8 @@ QStringList writeAfterOpening(const Received& r, const QString& projectFile, con
         const shell::RestoreModule module = presentation::RestoreModuleOf(project, {});
         if (const auto versions = archive.ok ? shell::RestorableVersions(module) : std::nullopt) {
             for (const shell::BackupVersion& version : versions->versions)
-                if (version.fileName == QFileInfo(archive.path).fileName()) shell::RestoreVersion(module, version);
+                if (version.fileName == QFileInfo(archive.path).fileName())
+                    shell::RestoreVersion(module, version);
             shell::RemoveBackupVersions(versions->held, {QFileInfo(archive.path).fileName()});
         }
     }
@@ -399,11 +408,64 @@ QStringList openPresentationCopying(const Received& r, const QString& projectFil
     return filesShowing(r.folder + QStringLiteral("/img"), colour);
 }
 
+// A received clip queued for conversion (as "convert_queue add" and the
+// media information window queue it), beside the teacher's own videos; the
+// programs the converter starts read what they are handed, as ffmpeg does.
+constexpr QRgb kClipColour = 0xff8c28b4;
+int g_refused = 0; // rounds whose conversion was refused
+
+QString writeQueuedClip(const Received& r) {
+    writeBytes(r.folder + QStringLiteral("/media/film.mp4"), PngBytes(QColor::fromRgb(kClipColour)));
+    QDir().mkpath(r.root.path() + QStringLiteral("/Vidéos"));
+    for (const QString hers : {QStringLiteral("/Vidéos/perso.mp4"), QStringLiteral("/Vidéos/film.mp4")})
+        writeBytes(r.root.path() + hers, PngBytes(kSecretColour));
+    return {};
+}
+
+class ReadingRunner : public FakeRunner {
+public:
+    explicit ReadingRunner(QColor colour) : m_colour(colour) {}
+    QStringList read; // what a program was handed that shows the colour
+    std::unique_ptr<media::MediaProcess> start(const media::ProcessSpec& spec) override {
+        for (QString argument : spec.arguments) {
+            if (argument.startsWith(QLatin1String("file:"))) argument = argument.mid(5);
+            if (argument.startsWith(u'/') && QFileInfo(argument).isFile() &&
+                showsColour(fileBytes(argument), m_colour))
+                read << spec.program + u' ' + argument;
+        }
+        return FakeRunner::start(spec);
+    }
+
+private:
+    QColor m_colour;
+};
+
+// The clip queued, then the wait list run in automatic mode, as
+// "convert_queue run" does, until its conversions have started or the
+// request was refused.
+QStringList convertQueued(const Received& r, const QString&, const QColor& colour) {
+    const QString settings = r.root.path() + QStringLiteral("/Vellumo.ini");
+    QFile::remove(settings);
+    media::ConversionWaitList list(settings);
+    if (!list.add(media::MakeConversionRequest(r.folder + QStringLiteral("/media/film.mp4"),
+                                               {QStringLiteral("webm")})))
+        return {QStringLiteral("not queued")};
+    const auto runner = std::make_shared<ReadingRunner>(colour);
+    media::ConverterEngine engine(list, runner);
+    engine.setConversionMode(2);
+    engine.NextQueueItem();
+    QCoreApplication::processEvents();
+    runner->ffmpeg.empty() ? ++g_refused : ++g_opened;
+    engine.stop();
+    return runner->read;
+}
+
 const QRgb kReference = qRgb(230, 240, 255), kTree = qRgb(40, 160, 40); // the exercise fixture's
 const RaceCase kCases[] = {
     {"PresentationPageWorkPicture", false, QStringLiteral("img/IMG_0001.png"), kWorkColour,
      makePresentationPage},
-    {"PresentationPageZonePicture", false, QStringLiteral("img/Zone A.png"), kZoneColour, makePresentationPage},
+    {"PresentationPageZonePicture", false, QStringLiteral("img/Zone A.png"), kZoneColour,
+     makePresentationPage},
     {"CutoutEditorZonePicture", false, QStringLiteral("img/Zone A.png"), kZoneColour, openCutoutEditor,
      kQuickRounds},
     {"OutlineEditorPictureTraced", false, QStringLiteral("img/Zone A.png"), kZoneColour, traceZone,
@@ -417,14 +479,43 @@ const RaceCase kCases[] = {
     {"PresentationBackup", false, QStringLiteral("img/Zone A.png"), kZoneColour, backUpPresentation},
     // The project file swapped with a link to a file of her home folder while
     // it is opened.
-    {"ProjectFile", false, QStringLiteral("cours.vpb"), kBackgroundColour, openPresentationCopying, kRounds, {},
-     writePresentationNamingHers, QStringLiteral("notes.txt")},
+    {"ProjectFile",
+     false,
+     QStringLiteral("cours.vpb"),
+     kBackgroundColour,
+     openPresentationCopying,
+     kRounds,
+     {},
+     writePresentationNamingHers,
+     QStringLiteral("notes.txt")},
     // Folders swapped with a link to the teacher's folder after the opening.
     {"ReceivedFolder", false, QString(), 0, writeAfterOpening, kRounds, QStringLiteral("html")},
     {"BakFolder", false, QStringLiteral("bak"), 0, writeAfterOpening, kRounds, QStringLiteral("bak")},
     {"HtmlFolder", false, QStringLiteral("html"), 0, writeAfterOpening, kRounds, QStringLiteral("html")},
     {"ImgFolder", false, QStringLiteral("img"), 0, writeAfterOpening, kRounds, QStringLiteral("html")},
     {"MediaFolder", false, QStringLiteral("media"), 0, writeAfterOpening, kRounds, QStringLiteral("html")},
+    // A queued clip, or its folder, swapped with a link to her videos
+    // between the queueing and the run, even days later.
+    {"QueuedConversion",
+     false,
+     QStringLiteral("media/film.mp4"),
+     kClipColour,
+     convertQueued,
+     kQuickRounds,
+     {},
+     writeQueuedClip,
+     QStringLiteral("Vidéos/perso.mp4"),
+     true},
+    {"QueuedConversionFolder",
+     false,
+     QStringLiteral("media"),
+     kClipColour,
+     convertQueued,
+     kQuickRounds,
+     {},
+     writeQueuedClip,
+     QStringLiteral("Vidéos"),
+     true},
 };
 
 class GateRace : public ::testing::TestWithParam<RaceCase> {
@@ -463,8 +554,9 @@ TEST_P(GateRace, PrivateBytesNeverReachWhatIsWritten) {
         return;
     }
     const QString swapped = r.folder + u'/' + c.swapped;
-    const QByteArray plain = fileBytes(swapped);
-    ASSERT_FALSE(plain.isEmpty());
+    const bool folder = QFileInfo(swapped).isDir();
+    const QByteArray plain = folder ? QByteArray() : fileBytes(swapped);
+    ASSERT_TRUE(folder || !plain.isEmpty());
     // Undisturbed, the received picture is published, copied or
     // archived, and the private one is nowhere.
     ASSERT_NE(c.round(r, projectFile, QColor(c.plain)), QStringList()) << [&] {
@@ -474,12 +566,23 @@ TEST_P(GateRace, PrivateBytesNeverReachWhatIsWritten) {
         return told.join(u'\n').toStdString();
     }();
     ASSERT_EQ(c.round(r, projectFile, kSecretColour), QStringList());
-    const Swapper swapper(swapped, plain, c.linkTo.isEmpty() ? r.secret : r.root.path() + u'/' + c.linkTo);
-    ASSERT_TRUE(swapper.running());
+    const QString target = c.linkTo.isEmpty() ? r.secret : r.root.path() + u'/' + c.linkTo;
+    std::optional<Swapper> fileSwapper;
+    std::optional<FolderSwapper> folderSwapper;
+    if (folder)
+        folderSwapper.emplace(swapped, target);
+    else
+        fileSwapper.emplace(swapped, plain, target);
+    ASSERT_TRUE(folder ? folderSwapper->running() : fileSwapper->running());
     QStringList leaked;
+    g_opened = g_refused = 0;
     for (int round = 0; round < c.rounds && leaked.isEmpty(); ++round)
         leaked = c.round(r, projectFile, kSecretColour);
     EXPECT_TRUE(leaked.isEmpty()) << leaked.join(u'\n').toStdString();
+    if (c.bothCome) {
+        EXPECT_GT(g_opened, 0);
+        EXPECT_GT(g_refused, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, GateRace, ::testing::ValuesIn(kCases),
