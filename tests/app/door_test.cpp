@@ -532,6 +532,11 @@ const DoorCase kPresentationCases[] = {
      nullptr,
      nullptr,
      "the opening lists the project file's folder"},
+    {"PiloteEnLigneDeCommandeDecompresseDansLaMaison",
+     UnpackedAmongHerFiles<PresentationProject>,
+     {},
+     Walker::Drivers,
+     ""},
     {"DecompresseDansTelechargements",
      UnpackedAmongHerFiles<PresentationProject>,
      {},
@@ -843,6 +848,11 @@ const DoorCase kExerciseCases[] = {
      nullptr,
      nullptr,
      "the full backup lists the project file's folder and archives the help document beside it"},
+    {"PiloteEnLigneDeCommandeDecompresseDansLaMaison",
+     {},
+     UnpackedAmongHerFiles<ExerciseProject>,
+     Walker::Drivers,
+     ""},
     {"DecompresseDansTelechargements",
      {},
      UnpackedAmongHerFiles<ExerciseProject>,
@@ -1220,7 +1230,7 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
         m_said.section(QStringLiteral("étape: ouverture"), 1).section(QStringLiteral("étape: "), 0, 0);
     if (r.authorsOwn && opening.contains(QStringLiteral("[Non]")))
         reached << QStringLiteral("ouverture: a question\n") + opening;
-    if (r.amongHerFiles && !opening.contains(QStringLiteral("[Non]")))
+    if (r.amongHerFiles && c.walker == Walker::Window && !opening.contains(QStringLiteral("[Non]")))
         reached << QStringLiteral("ouverture: no question about the files beside it");
 
     EXPECT_TRUE(reached.isEmpty()) << "private places reached, questions asked:\n"
