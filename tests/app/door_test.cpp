@@ -279,7 +279,7 @@ void LinkedToTeachersFolderLater(Received& r, const QString& replaced) {
 
 // Right after the opening has read it, the received project file becomes a
 // link to a project file of the teacher's home folder that names her
-// picture; the received one names it too, and is asked about.
+// picture; the received one names that picture too.
 void ProjectFileLinkedAfterItsReading(PresentationProject& p, Received& r) {
     PresentationProject hers;
     presentation::CT_Declarations::ResetProject(hers);
@@ -928,8 +928,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_root.isValid());
         r.home = m_root.filePath("maison");
-        const QString folder = QString::fromUtf8(GetParam().folder);
-        r.received = folder.isEmpty() ? r.home : r.home + u'/' + folder;
+        const QString where = QString::fromUtf8(GetParam().folder);
+        r.received = where.isEmpty() ? r.home : r.home + u'/' + where;
         r.cwd = r.home;
         for (const char* folder : {"Images", "Documents", "Vidéos", ".ssh", ".config/autre-programme",
                                    ".cache", ".local/share/keyrings"})
