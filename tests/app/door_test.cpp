@@ -577,6 +577,19 @@ void WriteExercise(const ExerciseProject& p, const QString& file) {
         << file.toStdString();
 }
 
+// The exercise's received file becomes a link to an exercise file of her
+// home folder once it was opened (as for the presentation).
+void ExerciseFileLinkedAfterItsOpening(ExerciseProject& p, Received& r) {
+    ExerciseProject hers;
+    exercise::DD_Declarations::ResetProject(hers);
+    hers.OrigImageFile = "Images/prive.png";
+    hers.strFolderName = r.home;
+    WriteExercise(hers, r.home + "/projet.vpd");
+    p.OrigBackgroundImage = r.secret();
+    r.replaced = r.projectFile;
+    r.replacedBy = r.home + "/projet.vpd";
+}
+
 void ExerciseImgLinkedToImages(ExerciseProject&, Received& r) {
     // The teacher's pictures folder holds pictures of the exercise's names.
     for (const QString& picture : QDir(r.at("img")).entryList(QDir::Files))
@@ -835,6 +848,14 @@ const DoorCase kExerciseCases[] = {
      nullptr,
      "étape: page",
      "a save writes the project file and the page pictures, and a restore rewrites img, by name"},
+    {"FichierDeProjetDevenuUnLien",
+     {},
+     ExerciseFileLinkedAfterItsOpening,
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "étape: onglets",
+     "a save keeps a dated copy of what the project file's name leads to now"},
     {"DecompresseDansLaMaison",
      {},
      UnpackedAmongHerFiles<ExerciseProject>,
