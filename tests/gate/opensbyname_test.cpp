@@ -93,7 +93,8 @@ const QMap<QString, Allowed>& AllowedOpenings() {
         {QStringLiteral("src/media/ui/Pr_MediaConvert.cpp"), {1, "the converter's own heartbeat file"}},
         {QStringLiteral("src/media/ui/mediaplayer.cpp"), {1, "the player reads the name it is given"}},
         {QStringLiteral("src/platform/filewrite.cpp"),
-         {2, "the writer's own temporary, and the copy of a name for the helpers"}},
+         {3, "the folder of the file written, held open for the write, the writer's own temporary made in "
+             "it, and the copy of a name for the helpers"}},
         {QStringLiteral("src/platform/inifile.cpp"), {3, "the settings file"}},
         {QStringLiteral("src/presentation/editor/ui/CT_Main.cpp"),
          {1, "the program's own help, shown by the desktop"}},
