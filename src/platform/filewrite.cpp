@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,11 +58,36 @@ bool writeAll(int fd, const char* data, qint64 length, int* error) {
     return true;
 }
 
-// A new file beside the target (same file system, so the rename is atomic).
+// A new file beside the target (same file system, so the rename is atomic),
+// made in the target's folder as it was opened once for this write: the
+// temporary, the rename and any removal act relative to that folder, so a
+// folder renamed or replaced by a link meanwhile leads nowhere.
 struct Temporary {
-    QByteArray name;
+    std::shared_ptr<int> folder; // the target's folder, held open
+    QByteArray name;             // the temporary's name in it
+    QByteArray target;           // the target's name in it
     int fd = -1;
+    void unlink() const {
+        if (folder && !name.isEmpty()) ::unlinkat(*folder, name.constData(), 0);
+    }
 };
+
+// The folder of path held open (following its name as given, once), and
+// the last part of path.
+std::shared_ptr<int> holdFolderOf(const QString& path, QByteArray* last, int* error) {
+    const QFileInfo info(path);
+    *last = QFile::encodeName(info.fileName());
+    const int fd =
+        ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return nullptr;
+    }
+    return std::shared_ptr<int>(new int(fd), [](int* held) {
+        ::close(*held);
+        delete held;
+    });
+}
 
 // A temporary of this module: ".~vellumo-<pid>-<8 hex>.tmp" names its
 // writer; the older ".~vellumo-<8 hex>.tmp" does not. Gives the writer's id,
@@ -97,36 +123,43 @@ void sweepOnce(const QString& folder) {
     RemoveUnfinishedWrites(folder);
 }
 
-Temporary createTemporary(const QString& target, int* error) {
-    const QString folder = QFileInfo(target).absolutePath();
-    sweepOnce(folder);
+// temp.folder held: the new temporary made there.
+bool createTemporary(Temporary& temp, int* error) {
     const QString writer = QString::number(QCoreApplication::applicationPid()) + u'-';
     for (int attempt = 0; attempt < 32; ++attempt) {
-        const QString name =
-            folder + u'/' + kTemporaryPrefix + writer +
+        const QByteArray name = QFile::encodeName(
+            kTemporaryPrefix + writer +
             QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, u'0') +
-            kTemporarySuffix;
-        const QByteArray encoded = QFile::encodeName(name);
+            kTemporarySuffix);
         // 0666: the umask decides the rights of a new file, as for any save.
-        const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return {encoded, fd};
+        const int fd = ::openat(*temp.folder, name.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temp.name = name;
+            temp.fd = fd;
+            return true;
+        }
         if (errno != EEXIST) {
             *error = errno;
-            return {};
+            return false;
         }
     }
     *error = EEXIST;
-    return {};
+    return false;
 }
 
 // Fills a new temporary beside path with what fill writes, every byte on
 // the disk; on failure none is left and error says why.
 template <typename Fill> bool fillTemporary(const QString& path, Fill fill, Temporary& temp, int* error) {
-    const QByteArray target = QFile::encodeName(path);
+    sweepOnce(QFileInfo(path).absolutePath());
+    temp = {};
+    temp.folder = holdFolderOf(path, &temp.target, error);
+    if (!temp.folder) return false;
     struct stat existing {};
-    const bool exists = ::lstat(target.constData(), &existing) == 0;
+    const bool exists = ::fstatat(*temp.folder, temp.target.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     // A file the user may not write stays as it is, as if written in place.
-    if (exists && S_ISREG(existing.st_mode) && ::access(target.constData(), W_OK) != 0) {
+    if (exists && S_ISREG(existing.st_mode) &&
+        ::faccessat(*temp.folder, temp.target.constData(), W_OK, 0) != 0) {
         *error = errno;
         return false;
     }
@@ -140,8 +173,7 @@ template <typename Fill> bool fillTemporary(const QString& path, Fill fill, Temp
         const std::lock_guard<std::mutex> lock(g_injectedForMutex);
         t_injectionApplies = g_injectedFor.isEmpty() || path.endsWith(g_injectedFor);
     }
-    temp = createTemporary(path, error);
-    bool ok = temp.fd >= 0;
+    bool ok = createTemporary(temp, error);
     if (ok && S_ISREG(existing.st_mode)) ::fchmod(temp.fd, existing.st_mode & 07777);
     ok = ok && fill(temp.fd, error);
     // The data must be on the disk before the old file goes: some file
@@ -149,15 +181,17 @@ template <typename Fill> bool fillTemporary(const QString& path, Fill fill, Temp
     if (ok && ::fsync(temp.fd) != 0 && errno != EINVAL) ok = false, *error = errno;
     if (temp.fd >= 0 && ::close(temp.fd) != 0 && ok) ok = false, *error = errno;
     temp.fd = -1;
-    if (!ok && !temp.name.isEmpty()) ::unlink(temp.name.constData());
+    if (!ok) temp.unlink();
     return ok;
 }
 
-// rename replaces a link at the target instead of writing through it.
-bool renameOver(const Temporary& temp, const QString& path, int* error) {
-    if (::rename(temp.name.constData(), QFile::encodeName(path).constData()) == 0) return true;
+// rename replaces a link at the target instead of writing through it, in
+// the folder the temporary was made in.
+bool renameOver(const Temporary& temp, int* error) {
+    if (::renameat(*temp.folder, temp.name.constData(), *temp.folder, temp.target.constData()) == 0)
+        return true;
     *error = errno;
-    ::unlink(temp.name.constData());
+    temp.unlink();
     return false;
 }
 
@@ -169,7 +203,7 @@ bool replaceWith(const QString& path, QString* errorText, Fill fill,
     Temporary temp;
     bool ok = fillTemporary(path, fill, temp, &error);
     if (ok && beforeReplacing) beforeReplacing();
-    ok = ok && renameOver(temp, path, &error);
+    ok = ok && renameOver(temp, &error);
     if (!ok && errorText) *errorText = WriteFailureText(path, error);
     return ok;
 }
@@ -198,7 +232,7 @@ bool WriteFilesWhole(const QList<FileToWrite>& files, QString* errorText) {
                 [&](int fd, int* e) { return writeAll(fd, file.bytes.constData(), file.bytes.size(), e); },
                 temp, &error)) {
             for (const Temporary& written : temps)
-                ::unlink(written.name.constData());
+                written.unlink();
             if (errorText) *errorText = WriteFailureText(file.path, error);
             return false;
         }
@@ -206,7 +240,7 @@ bool WriteFilesWhole(const QList<FileToWrite>& files, QString* errorText) {
     }
     bool ok = true;
     for (std::size_t i = 0; i < temps.size(); ++i)
-        if (!renameOver(temps[i], files[qsizetype(i)].path, &error) && ok) {
+        if (!renameOver(temps[i], &error) && ok) {
             ok = false;
             if (errorText) *errorText = WriteFailureText(files[qsizetype(i)].path, error);
         }

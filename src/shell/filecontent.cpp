@@ -3,6 +3,7 @@
 #include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/filegate.h"
+#include "shell/heldfolder.h"
 #include "shell/messages.h"
 #include "shell/offthread.h"
 #include "shell/pagenames.h"
@@ -460,11 +461,24 @@ QString InUseCopyNameText(const QString& folder, const QString& taken, const QSt
            QStringLiteral("Le fichier choisi est copié sous le nom") + crlf + stored;
 }
 
-QString FreeNameBesideUsed(const QString& folder, const QString& wanted, const QStringList& inUse) {
+HeldProjectFolders MakeProjectFolders(const ProjectFileGate& gate, const QString& workFolder) {
+    if (workFolder.isEmpty() || !gate.ownWorkFolder()) return {};
+    // The working folder itself is made where its name leads; it is held
+    // only when no part of the way is a link.
+    if (!gate.heldWorkFolder(workFolder).valid()) QDir().mkpath(workFolder);
+    HeldProjectFolders held{gate.heldWorkFolder(workFolder), {}};
+    for (const char* sub : {"img", "media", "bak"}) {
+        HeldFolder made = held.work.sub(QLatin1String(sub), true);
+        if (qstrcmp(sub, "img") == 0) held.img = made;
+    }
+    return held;
+}
+
+QString FreeNameBesideUsed(const HeldFolder& folder, const QString& wanted, const QStringList& inUse) {
     QSet<QString> taken;
     for (const QString& name : inUse)
         taken.insert(PageFileNames::DiskKey(name));
-    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+    for (const QString& name : folder.entries())
         taken.insert(PageFileNames::DiskKey(name));
     return FreeFileName(wanted, [&taken](const QString& candidate) {
         return taken.contains(PageFileNames::DiskKey(candidate));

@@ -6,6 +6,8 @@
 // page) goes through CheckPictureFile; everything that copies a media file
 // named by a project through MediaContentMatches.
 
+#include "shell/heldfolder.h"
+
 #include <QFile>
 #include <QRect>
 #include <QSize>
@@ -103,11 +105,11 @@ QString ReplaceInFolderQuestion(const QString& folder, const QString& name);
 // stored because folder ("Le dossier de travail", ...) holds another file
 // named taken that another part of the project uses: that file is kept.
 QString InUseCopyNameText(const QString& folder, const QString& taken, const QString& stored);
-// The name under which a chosen file is copied into folder when wanted
-// names another file there that the project uses (inUse): the first
-// numbered form of wanted ("rocket_2.png") that no file of the folder and
-// no name of inUse takes, compared as the most forgiving disk would.
-QString FreeNameBesideUsed(const QString& folder, const QString& wanted, const QStringList& inUse);
+// The name under which a chosen file is copied into folder (held open)
+// when wanted names another file there that the project uses (inUse): the
+// first numbered form of wanted ("rocket_2.png") that no file of the folder
+// and no name of inUse takes, compared as the most forgiving disk would.
+QString FreeNameBesideUsed(const HeldFolder& folder, const QString& wanted, const QStringList& inUse);
 
 // Copies a file that a project names only when FileContentMatchesName(from,
 // the file name of to) holds: a file that is not what its row says is never
@@ -146,6 +148,16 @@ bool CopyIntoWorkFolder(const ProjectFileGate& gate, const QString& from, const 
 // opened for from. False when refused or not copied.
 bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const QString& workFolder,
                      const QString& sub, const QString& bare);
+
+// The working folder as gate holds it, made first when missing, and its
+// img, media and bak made in it, each opened without following a link (one
+// that is a link or a file is left as it is and not held). Nothing is made
+// nor held in a working folder that is not the project's own.
+struct HeldProjectFolders {
+    HeldFolder work;
+    HeldFolder img;
+};
+HeldProjectFolders MakeProjectFolders(const ProjectFileGate& gate, const QString& workFolder);
 
 // What the author is told when a working-folder move could not copy
 // these files into newFolder: the folder stays the one the project had.

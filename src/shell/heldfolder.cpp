@@ -42,6 +42,11 @@ QString HeldFolder::place() const {
     return m_fd ? OpenedDescriptorName(m_fd->fd) : QString();
 }
 
+QString HeldFolder::shownIn(QString text) const {
+    if (!valid()) return text;
+    return text.replace(QDir::toNativeSeparators(place()), QDir::toNativeSeparators(m_path));
+}
+
 bool HeldFolder::isSameAs(const HeldFolder& other) const {
     struct stat a {}, b {};
     return valid() && other.valid() && ::fstat(fd(), &a) == 0 && ::fstat(other.fd(), &b) == 0 &&

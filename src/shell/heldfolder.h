@@ -35,6 +35,9 @@ public:
     QString place() const;
     // name inside place(): a file of this very folder.
     QString placeOf(const QString& name) const { return place() + u'/' + name; }
+    // text (a message about a file of place()) naming the folder as path()
+    // does: the author is told the name she knows.
+    QString shownIn(QString text) const;
     // Whether path names this very folder (same device and inode).
     bool isSameAs(const HeldFolder& other) const;
 

@@ -268,15 +268,11 @@ QString InitMediaTypes() {
     return {};
 }
 
-void CleanTempFiles(const QString& presentationWorkFolder) {
+void CleanTempFiles(const HeldFolder& presentationImg) {
     const QString temp = GetTempFolder();
-    if (!presentationWorkFolder.isEmpty()) {
-        const QDir img(presentationWorkFolder + QStringLiteral("/img"));
-        const auto names = img.entryList(QDir::Files | QDir::Hidden);
-        for (const QString& name : names)
-            if (name.startsWith(u'~') && name.endsWith(QLatin1String(".png"), Qt::CaseSensitive))
-                QFile::remove(img.filePath(name));
-    }
+    for (const QString& name : presentationImg.files(true))
+        if (name.startsWith(u'~') && name.endsWith(QLatin1String(".png"), Qt::CaseSensitive))
+            presentationImg.remove(name);
     QStringList names{QStringLiteral("~ffstats.txt"), QStringLiteral("~convert.tmp")};
     for (const char* ext : {"mp3", "ogg", "mp4", "ogv", "webm"})
         names << QStringLiteral("~ffout_") + QLatin1String(ext) + QStringLiteral(".txt");

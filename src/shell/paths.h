@@ -11,6 +11,8 @@
 
 namespace vellumo::shell {
 
+class HeldFolder;
+
 // Text after the last "." of the whole path, lower case; the whole path in
 // lower case when it has no ".".
 QString GetFileExtension(const QString& path);
@@ -110,8 +112,9 @@ bool IsAudioFileName(const QString& name);
 QString InitMediaTypes();
 
 // Deletes the temporary files of the media tools and zone tools: "~*.png" in
-// the presentation working folder's img folder, the probe, heartbeat and
-// progress files and the exercise snapshot in the temporary folder.
-void CleanTempFiles(const QString& presentationWorkFolder);
+// the presentation working folder's img folder as it is held (nothing there
+// when it is not held), the probe, heartbeat and progress files and the
+// exercise snapshot in the temporary folder.
+void CleanTempFiles(const HeldFolder& presentationImg);
 
 } // namespace vellumo::shell

@@ -213,3 +213,26 @@ TEST(FileWrites, EncoderTemporariesOfRunningWritersStay) {
     EXPECT_EQ(QImageReader(folder + "/grand.png").size(), QSize(3000, 3000));
     EXPECT_TRUE(temporaries().isEmpty());
 }
+
+// The folder of a file being written renamed and replaced by a link while
+// the write runs (a synced folder that changes): the temporary and the new
+// file stay in the folder the write began in, and nothing reaches the
+// link's target.
+TEST(FileWrites, AFolderTurnedIntoALinkMidWriteLeadsNowhere) {
+    QTemporaryDir dir, elsewhere;
+    const QString folder = dir.filePath("cours"), moved = dir.filePath("cours-déplacé");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(platform::WriteFileWhole(folder + "/cours.vpb", "ancien"));
+    QString error;
+    const bool written = platform::WriteFileWhole(
+        folder + "/cours.vpb", "nouveau",
+        [&] {
+            ASSERT_TRUE(QDir().rename(folder, moved));
+            ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
+        },
+        &error);
+    EXPECT_TRUE(written) << qPrintable(error);
+    EXPECT_EQ(contentOf(moved + "/cours.vpb"), "nouveau");
+    EXPECT_TRUE(namesIn(elsewhere.path()).isEmpty()) << qPrintable(namesIn(elsewhere.path()).join(' '));
+    EXPECT_EQ(namesIn(moved), QStringList{"cours.vpb"});
+}

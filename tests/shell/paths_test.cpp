@@ -1,4 +1,5 @@
 #include "shell/appstate.h"
+#include "shell/heldfolder.h"
 #include "shell/paths.h"
 
 #include <QDir>
@@ -166,18 +167,25 @@ TEST(Paths, TempFolderIsPrivate) {
               QFile::Permissions());
 }
 
+// The img folder is cleaned as it was held: renamed and replaced by a link
+// since, the link's target keeps its files.
 TEST(Paths, CleanTempFilesDeletesOnlyItsOwnFiles) {
-    QTemporaryDir work;
+    QTemporaryDir work, elsewhere;
     const QString temp = GetTempFolder();
     for (const char* name : {"img/~zone.png", "img/~zone.PNG", "img/zone~.png", "img/zone.png"})
         touch(work.filePath(name));
+    touch(elsewhere.filePath("~privée.png"));
+    const HeldFolder img = HeldFolder::Open(work.filePath("img"));
+    ASSERT_TRUE(QDir(work.path()).rename("img", "img-déplacé"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), work.filePath("img")));
     for (const char* name :
          {"~ffstats.txt", "~convert.tmp", "~ffout_mp3.txt", "~ffout_webm.txt", "exo.vpd~", "keep.txt"})
         touch(temp + "/" + name);
     appState().ProjectSnapshotName = "exo.vpd~";
-    CleanTempFiles(work.path());
+    CleanTempFiles(img);
     appState().ProjectSnapshotName.clear();
-    EXPECT_EQ(QDir(work.filePath("img")).entryList(QDir::Files),
+    EXPECT_EQ(QDir(work.filePath("img-déplacé")).entryList(QDir::Files),
               (QStringList{"zone.png", "zone~.png", "~zone.PNG"}));
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{"~privée.png"});
     EXPECT_EQ(QDir(temp).entryList(QDir::Files), QStringList{"keep.txt"});
 }

@@ -290,7 +290,13 @@ QString PageSettings::copyNameFor(const QString& path, const QString& sub, const
     // is never given the chosen file's content: the choice takes a name of
     // its own beside it.
     const QStringList inUse = DD_Declarations::WorkFolderNamesInUse(m_project, sub, field);
-    if (inUse.contains(wanted, Qt::CaseInsensitive)) return shell::FreeNameBesideUsed(folder, wanted, inUse);
+    if (inUse.contains(wanted, Qt::CaseInsensitive)) {
+        const shell::ProjectFileGate& gate = m_project.FileGate;
+        const shell::HeldFolder held = sub.isEmpty()
+                                           ? gate.heldWorkFolder(m_project.strFolderName)
+                                           : gate.heldWorkSubfolder(m_project.strFolderName, sub, false);
+        return shell::FreeNameBesideUsed(held, wanted, inUse);
+    }
     return m_services.ask(
                shell::ReplaceInFolderQuestion(QStringLiteral("Le dossier de travail"), there.fileName()),
                shell::ButtonsYesNo, shell::IconQuestion) == shell::AnswerYes

@@ -3,9 +3,9 @@
 #include "exercise/placement/placebounds.h"
 #include "exercise/project/fixedtext.h"
 #include "shell/colors.h"
+#include "shell/heldfolder.h"
 #include "shell/paths.h"
 
-#include <QDir>
 #include <QFontMetrics>
 #include <QImageReader>
 
@@ -82,10 +82,10 @@ QString FixedListRow(const FixedObject& row) {
     return MarkupToText(text);
 }
 
-PictureNameDecision DecideFixedPictureName(const QString& imgFolder, const QString& chosenName,
+PictureNameDecision DecideFixedPictureName(const shell::HeldFolder& img, const QString& chosenName,
                                            const QString& origImageFile) {
     PictureNameDecision decision;
-    const QStringList present = QDir(imgFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList present = img.entries();
     if (TakenAnyCase(present, chosenName) &&
         chosenName.compare(shell::GetFileName(origImageFile), Qt::CaseInsensitive) == 0) {
         decision.refused = true;

@@ -5,6 +5,7 @@
 
 #include "exercise/editor/exerciseview.h"
 #include "exercise/project/exerciseproject.h"
+#include "shell/heldfolder.h"
 
 #include <QColor>
 #include <QFile>
@@ -53,7 +54,8 @@ QSize FixedPictureFileSize(QFile& file);
 // field as MarkupToText leaves it, the content otherwise.
 QString FixedListRow(const FixedObject& row);
 
-// Adding a picture named chosenName into imgFolder.
+// Adding a picture named chosenName into img, the working folder's img held
+// open.
 struct PictureNameDecision {
     bool refused = false; // it is the reference picture's own name and that file is there
     QString storedName;   // the name the copy takes
@@ -61,7 +63,7 @@ struct PictureNameDecision {
 // A name already used in img (in any letter case, or its PNG copy) is
 // replaced by "name_2.ext", "name_3.ext"... so that no picture another
 // object shows is overwritten.
-PictureNameDecision DecideFixedPictureName(const QString& imgFolder, const QString& chosenName,
+PictureNameDecision DecideFixedPictureName(const shell::HeldFolder& img, const QString& chosenName,
                                            const QString& origImageFile);
 QString SameAsReferenceMessage();
 

@@ -614,15 +614,25 @@ int PlacementSession::addFixedPicture(const QString& chosenPath) {
     }
     // A name the project file cannot hold is replaced by one it can.
     const QString chosenName = shell::StorableFileName(shell::GetFileName(chosenPath));
-    const QString img = m_project.strFolderName + QStringLiteral("/img");
-    const PictureNameDecision decision = DecideFixedPictureName(img, chosenName, m_project.OrigImageFile);
     const QRect caller = frame ? frame() : QRect();
+    // The names are taken, and the copy written, in img as it is held: an
+    // img that is a link is told and nothing is written through it.
+    QString refusal;
+    const shell::HeldFolder img =
+        m_project.FileGate.heldWorkSubfolder(m_project.strFolderName, QStringLiteral("img"), true, &refusal);
+    if (!img.valid()) {
+        if (refusal.isEmpty())
+            refusal = QStringLiteral("Le dossier %1 n'a pas pu être créé.")
+                          .arg(QDir::toNativeSeparators(m_project.strFolderName + QStringLiteral("/img")));
+        shell::ShowMessage(refusal, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, caller);
+        return -1;
+    }
+    const PictureNameDecision decision = DecideFixedPictureName(img, chosenName, m_project.OrigImageFile);
     if (decision.refused) {
         shell::ShowMessage(SameAsReferenceMessage(), shell::ButtonsOk, shell::IconInformation,
                            shell::kProgramTitle, caller);
         return -1;
     }
-    QDir().mkpath(img);
     shell::TellRenamedCopy(chosenPath, decision.storedName, caller);
     // A picture too large goes into img only as its reduced copy: the row
     // names the one file written, which never replaces another.
@@ -638,8 +648,9 @@ int PlacementSession::addFixedPicture(const QString& chosenPath) {
     }
     if (shown.isEmpty()) {
         QString error;
-        if (!platform::CopyFileWhole(chosenPath, img + u'/' + decision.storedName, &error)) {
-            shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, caller);
+        if (!platform::CopyFileWhole(chosenPath, img.placeOf(decision.storedName), &error)) {
+            shell::ShowMessage(img.shownIn(error), shell::ButtonsOk, shell::IconExclamation,
+                               shell::kProgramTitle, caller);
             return -1;
         }
         shown = decision.storedName;

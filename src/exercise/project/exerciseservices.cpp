@@ -3,6 +3,7 @@
 #include "exercise/project/exerciseproject.h"
 #include "exercise/project/exercisetree.h"
 #include "shell/appstate.h"
+#include "shell/filecontent.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,10 +39,7 @@ void ResetExerciseServices() {
 void MakeProjectSubfolders(const ExerciseProject& project) {
     // Without a working folder the sub-folders would land at the root; none
     // is made in a working folder that is not the project's own.
-    if (project.strFolderName.isEmpty() || !project.FileGate.ownWorkFolder()) return;
-    QDir work(project.strFolderName);
-    for (const char* sub : {"img", "media", "bak"})
-        work.mkpath(QString::fromLatin1(sub));
+    shell::MakeProjectFolders(project.FileGate, project.strFolderName);
 }
 
 QString ProgramFolder() {

@@ -258,13 +258,14 @@ void CreateProjectFolders(const ExerciseProject& p) {
     // Without a working folder the tree would land at the file-system root;
     // nothing is made in a working folder that is not the project's own.
     if (!usableFolder(p.strFolderName) || !p.FileGate.ownWorkFolder()) return;
-    MakeProjectSubfolders(p);
+    const shell::HeldProjectFolders held = shell::MakeProjectFolders(p.FileGate, p.strFolderName);
     const QString elements = ProgramFolder() + QStringLiteral("/elements/");
-    // The program's own pictures, never through an img that leads elsewhere.
-    if (!shell::LinkedFolderProblem(p.strFolderName, {kImg}).isEmpty()) return;
+    // The program's own pictures, only into img as it is held: never
+    // through an img that leads elsewhere.
+    if (!held.img.valid()) return;
     for (const char* marker : {"ptrouge.gif", "trans.gif", "trans.png"}) {
         const QString name = QString::fromLatin1(marker);
-        shell::CopyFileOver(elements + name, inFolder(p.strFolderName, kImg, name));
+        shell::CopyFileOver(elements + name, held.img.placeOf(name));
     }
 }
 

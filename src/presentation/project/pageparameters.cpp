@@ -399,7 +399,9 @@ bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) 
         if (!existing.isEmpty() && !same &&
             inUse.contains(shell::GetFileName(existing), Qt::CaseInsensitive)) {
             inUseName = shell::GetFileName(existing);
-            name = shell::FreeNameBesideUsed(img, name, inUse);
+            name = shell::FreeNameBesideUsed(
+                project.FileGate.heldWorkSubfolder(project.strFolderName, QStringLiteral("img"), false), name,
+                inUse);
             existing.clear();
         } else if (!existing.isEmpty() && !same &&
                    shell::ShowMessage(shell::ReplaceInFolderQuestion(QStringLiteral("Le dossier img"),

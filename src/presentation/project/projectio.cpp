@@ -445,9 +445,9 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
 void CreateProjectFolders(const PresentationProject& p, const ProjectIoServices& services) {
     // Nothing is made in a working folder that is not the project's own.
     if (p.strFolderName.isEmpty() || !p.FileGate.ownWorkFolder()) return;
-    const QDir work(p.strFolderName);
-    for (const char* sub : {"img", "media", "bak"})
-        work.mkpath(QLatin1String(sub));
+    // Made and written in only as the working folder is held: never
+    // through a folder that leads elsewhere.
+    const shell::HeldProjectFolders held = shell::MakeProjectFolders(p.FileGate, p.strFolderName);
     const QString program = programFolder(services);
     auto source = [&](const QString& name) {
         const QString direct = shell::JoinPath(program, name);
@@ -455,13 +455,12 @@ void CreateProjectFolders(const PresentationProject& p, const ProjectIoServices&
                    ? direct
                    : shell::JoinPath(shell::JoinPath(program, QStringLiteral("elements")), name);
     };
-    // The program's own pictures, never through an img that leads elsewhere.
-    if (shell::LinkedFolderProblem(p.strFolderName, {QStringLiteral("img")}).isEmpty())
+    if (held.img.valid())
         for (const char* name : {"ptrouge.gif", "trans.gif", "trans.png"})
-            shell::CopyFileOver(source(QLatin1String(name)),
-                                work.filePath(QStringLiteral("img/") + QLatin1String(name)));
-    shell::CopyFileOver(source(QStringLiteral("wz_tooltip.js")),
-                        work.filePath(QStringLiteral("wz_tooltip.js")));
+            shell::CopyFileOver(source(QLatin1String(name)), held.img.placeOf(QLatin1String(name)));
+    if (held.work.valid())
+        shell::CopyFileOver(source(QStringLiteral("wz_tooltip.js")),
+                            held.work.placeOf(QStringLiteral("wz_tooltip.js")));
 }
 
 } // namespace vellumo::presentation

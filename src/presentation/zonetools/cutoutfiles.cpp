@@ -13,20 +13,19 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include <cstdio>
-
 namespace vellumo::presentation::zonetools {
 
-std::optional<ZonePicturePaths> ZonePicturePathsFor(const QString& workFolder, const QString& title) {
+std::optional<ZonePicturePaths> ZonePicturePathsFor(const QString& workFolder, const QString& title,
+                                                    const shell::ProjectFileGate* gate) {
     if (workFolder.isEmpty() || !shell::TitleFileNameError(title).isEmpty()) return std::nullopt;
     ZonePicturePaths p;
     p.title = title;
     p.workFolder = workFolder;
-    p.imgFolder = QDir(workFolder).filePath(QStringLiteral("img"));
-    const QDir img(p.imgFolder);
-    p.picture = img.filePath(title + QStringLiteral(".png"));
-    p.workCopy = img.filePath(u'~' + title + QStringLiteral(".png"));
-    p.encodeFile = img.filePath(QStringLiteral("~~") + title + QStringLiteral(".png"));
+    p.imgFolder = shell::JoinPath(workFolder, QStringLiteral("img"));
+    p.picture = shell::JoinPath(p.imgFolder, p.fileName());
+    p.workCopy = shell::JoinPath(p.imgFolder, p.workCopyName());
+    p.encodeFile = shell::JoinPath(p.imgFolder, p.encodeName());
+    if (gate) p.work = gate->heldWorkFolder(workFolder);
     return p;
 }
 
@@ -41,7 +40,9 @@ std::optional<QImage> OpenZonePicture(const shell::ProjectFileGate& gate, const 
     const shell::OpenedFile picture = gate.open(paths.picture);
     if (!picture) return std::nullopt;
     // A file that is no whole picture is not copied, and opens as none.
-    if (!shell::CopyCheckedFile(*picture, paths.workCopy)) return QImage();
+    if (!shell::CopyCheckedFile(*picture,
+                                paths.work.sub(QStringLiteral("img")).placeOf(paths.workCopyName())))
+        return QImage();
     const auto loaded = shell::LoadImageGdiPlus(*picture, false);
     if (!loaded) return QImage();
     return ToCutoutPicture(*loaded);
@@ -49,34 +50,42 @@ std::optional<QImage> OpenZonePicture(const shell::ProjectFileGate& gate, const 
 
 void RemoveCutoutTempFiles(const ZonePicturePaths& paths) {
     if (!ZonePictureFolderProblem(paths).isEmpty()) return;
-    QFile::remove(paths.workCopy);
-    QFile::remove(paths.encodeFile);
+    const shell::HeldFolder img = paths.work.sub(QStringLiteral("img"));
+    img.remove(paths.workCopyName());
+    img.remove(paths.encodeName());
 }
 
 ZonePictureSave SaveZonePicture(const QImage& picture, const ZonePicturePaths& paths) {
     ZonePictureSave result;
     const QString name = paths.fileName();
-    // Through a linked img folder nothing is written, nor removed.
-    const QString linked = ZonePictureFolderProblem(paths);
+    // Written, renamed and removed only in img as the working folder held
+    // leads to it: through a linked img folder nothing is written, nor
+    // removed.
+    QString linked = ZonePictureFolderProblem(paths);
+    const shell::HeldFolder img =
+        linked.isEmpty() ? paths.work.sub(QStringLiteral("img"), true) : shell::HeldFolder();
+    if (linked.isEmpty() && !img.valid() && paths.work.has(QStringLiteral("img")))
+        linked = shell::NotARealFolderText(paths.imgFolder);
     const auto fail = [&](const QString& why) {
-        if (linked.isEmpty()) QFile::remove(paths.encodeFile);
+        img.remove(paths.encodeName());
         result.error = QStringLiteral("L'image %1 n'a pas pu être enregistrée.").arg(name);
-        if (!why.isEmpty()) result.error += u'\r' + why;
+        if (!why.isEmpty()) result.error += u'\r' + img.shownIn(why);
         return result;
     };
     if (!linked.isEmpty()) return fail(linked);
+    if (!img.valid())
+        return fail(QStringLiteral("Le dossier %1 n'a pas pu être créé.")
+                        .arg(QDir::toNativeSeparators(paths.imgFolder)));
     if (picture.isNull()) return fail(QStringLiteral("L'image est vide."));
-    QDir().mkpath(paths.imgFolder);
-    QFile::remove(paths.encodeFile);
+    img.remove(paths.encodeName());
     QString error;
-    if (!shell::EncodePicture(picture, paths.encodeFile, &error)) return fail(error);
-    if (QFileInfo(paths.encodeFile).size() <= 0) return fail(QString());
-    // rename(2) replaces the zone picture in one step: there is never a
+    if (!shell::EncodePicture(picture, img.placeOf(paths.encodeName()), &error)) return fail(error);
+    if (QFileInfo(img.placeOf(paths.encodeName())).size() <= 0) return fail(QString());
+    // The rename replaces the zone picture in one step: there is never a
     // moment without a good picture under its name.
-    const QByteArray from = QFile::encodeName(paths.encodeFile), to = QFile::encodeName(paths.picture);
-    if (std::rename(from.constData(), to.constData()) != 0)
+    if (!img.renameFrom(img, paths.encodeName(), name))
         return fail(QStringLiteral("Le fichier ne peut pas remplacer l'image de la zone."));
-    QFile::remove(paths.workCopy);
+    img.remove(paths.workCopyName());
     result.ok = true;
     return result;
 }

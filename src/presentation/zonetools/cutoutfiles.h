@@ -4,6 +4,8 @@
 // work copy "~<title>.png" the editor opens instead of it, and the encoder's
 // output "~~<title>.png" that lives only inside one save.
 
+#include "shell/heldfolder.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -23,12 +25,19 @@ struct ZonePicturePaths {
     QString picture;    // <img>/<title>.png
     QString workCopy;   // <img>/~<title>.png
     QString encodeFile; // <img>/~~<title>.png
+    // The working folder held open: every file above is read, written and
+    // removed through it (nothing when not held).
+    shell::HeldFolder work;
     QString fileName() const { return title + QStringLiteral(".png"); }
+    QString workCopyName() const { return u'~' + fileName(); }
+    QString encodeName() const { return QStringLiteral("~~") + fileName(); }
 };
 
-// The paths of a zone's pictures; nothing when the title cannot name a file
-// (the shared title check) or the working folder is empty.
-std::optional<ZonePicturePaths> ZonePicturePathsFor(const QString& workFolder, const QString& title);
+// The paths of a zone's pictures, and the working folder as gate holds it;
+// nothing when the title cannot name a file (the shared title check) or the
+// working folder is empty.
+std::optional<ZonePicturePaths> ZonePicturePathsFor(const QString& workFolder, const QString& title,
+                                                    const shell::ProjectFileGate* gate = nullptr);
 
 // Why the editor cannot write into the img folder: the shared linked-folder
 // reason when it is a link or a file (a received project may hold such a

@@ -43,7 +43,7 @@ CutoutSharedState& cutoutShared() {
 }
 
 CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QObject(parent) {
-    m_paths = ZonePicturePathsFor(opening.workFolder, opening.title);
+    m_paths = ZonePicturePathsFor(opening.workFolder, opening.title, opening.gate);
     m_pictureFile = opening.pictureFile;
     m_reference = ToCutoutPicture(opening.reference);
     m_outline = opening.outline;

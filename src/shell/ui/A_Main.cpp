@@ -269,7 +269,7 @@ void A_Main::closeEvent(QCloseEvent* event) {
         return;
     }
     appState().SkipParametersCancelQuestion = true;
-    CleanTempFiles(PresentationWorkFolder());
+    CleanTempFiles(PresentationImgFolder());
     event->accept();
     EndProgram();
 }

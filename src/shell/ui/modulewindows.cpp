@@ -37,8 +37,8 @@ ModuleSlot* slotFor(int module) {
     return &moduleSlots()[module];
 }
 
-std::function<QString()>& workFolderQuery() {
-    static std::function<QString()> query;
+std::function<HeldFolder()>& imgFolderQuery() {
+    static std::function<HeldFolder()> query;
     return query;
 }
 
@@ -90,12 +90,12 @@ void DestroyModuleWindows() {
         delete slot.window.data();
 }
 
-void SetPresentationWorkFolderQuery(std::function<QString()> query) {
-    workFolderQuery() = std::move(query);
+void SetPresentationImgFolderQuery(std::function<HeldFolder()> query) {
+    imgFolderQuery() = std::move(query);
 }
 
-QString PresentationWorkFolder() {
-    return workFolderQuery() ? workFolderQuery()() : QString();
+HeldFolder PresentationImgFolder() {
+    return imgFolderQuery() ? imgFolderQuery()() : HeldFolder();
 }
 
 } // namespace vellumo::shell

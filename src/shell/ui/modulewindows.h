@@ -4,6 +4,8 @@
 // and loaded, hidden, the first time anything shows, hides or enables it,
 // as the module windows expect; the program registers how to create them.
 
+#include "shell/heldfolder.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -34,10 +36,10 @@ void EnableModuleWindow(int module, bool enabled);
 // tests).
 void DestroyModuleWindows();
 
-// The presentation module's working folder, whose temporary pictures the
-// launcher deletes when the program ends; "" until a presentation project
-// says otherwise.
-void SetPresentationWorkFolderQuery(std::function<QString()> query);
-QString PresentationWorkFolder();
+// The img folder of the presentation module's working folder, held open,
+// whose temporary pictures the launcher deletes when the program ends;
+// nothing held until a presentation project says otherwise.
+void SetPresentationImgFolderQuery(std::function<HeldFolder()> query);
+HeldFolder PresentationImgFolder();
 
 } // namespace vellumo::shell

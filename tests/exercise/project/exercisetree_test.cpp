@@ -103,6 +103,33 @@ TEST_F(WorkingTree, FoldersAndMarkerPicturesRewrittenEachTime) {
         EXPECT_TRUE(QFileInfo(at("work/") + sub).isDir()) << sub;
 }
 
+// The working folder renamed and replaced by a link after the opening: the
+// folders and the program's pictures are made in the folder opened, and
+// nothing reaches the link's target.
+TEST_F(WorkingTree, FoldersAreMadeInTheWorkingFolderAsOpened) {
+    const QString work = at("work"), moved = at("work-déplacé");
+    ExerciseProject made;
+    fillSmallExercise(made, work);
+    QDir().mkpath(work);
+    const QString file = work + "/exercice.vpd";
+    ASSERT_TRUE(vellumo::shell::WriteScrambledFile(file, DD_Declarations::ProjectFileText(made)).ok);
+    exerciseServices().createProjectFolders = [](ExerciseProject&) {};
+    exerciseServices().verifyProjectFiles = [](ExerciseProject&) {};
+    ExerciseProject p;
+    ASSERT_TRUE(DD_Declarations::LoadProject(p, file));
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir().rename(work, moved));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), work));
+
+    DD_Declarations::CreateProjectFolders(p);
+
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_EQ(filesUnder(moved),
+              QStringList({"exercice.vpd", "img/ptrouge.gif", "img/trans.gif", "img/trans.png"}));
+    for (const char* sub : {"media", "bak"})
+        EXPECT_TRUE(QFileInfo(moved + "/" + sub).isDir()) << sub;
+}
+
 TEST_F(WorkingTree, CopyProjectFilesCarriesEachKindToItsFolder) {
     ExerciseProject p;
     fillSmallExercise(p, at("new"));

@@ -8,6 +8,7 @@
 #include "media/waitlist.h"
 #include "mediafixtures.h"
 #include "shell/appstate.h"
+#include "shell/heldfolder.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/quitguard.h"
@@ -176,7 +177,7 @@ TEST_F(ConverterWindows, ButtonStatesThroughARun) {
     EXPECT_EQ(runner->probes, 1);
     // A module window closing cleans the temporary files meanwhile: the
     // conversion is still followed.
-    vellumo::shell::CleanTempFiles(QString());
+    vellumo::shell::CleanTempFiles({});
     runner->running()[0]->writeProgress("out_time_us=8000000\nspeed=1x\nprogress=continue\n");
     for (int i = 0; i < 3; ++i)
         w->engine().PollProgress();

@@ -8,6 +8,7 @@
 #include "secretfiles.h"
 #include "sounds.h"
 #include "storefolder.h"
+#include "testutil.h"
 
 #include "media/mediaattach.h"
 #include "presentation/editor/presentationeditor.h"
@@ -537,6 +538,39 @@ TEST_F(ProjectIoTest, OpeningNeverWritesThroughALinkedImgFolder) {
     EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files, QDir::Name), before);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].prompt, shell::LinkedFolderProblem(work, {"img"}));
+}
+
+// The working folder renamed and replaced by a link after the opening (a
+// synced folder that changes): img, media, bak, the program's pictures and
+// the page's script are made in the folder opened, and nothing reaches the
+// link's target.
+TEST_F(ProjectIoTest, ProjectFoldersAreMadeInTheWorkingFolderAsOpened) {
+    PresentationProject made;
+    const QString work = dir.filePath("cours"), moved = dir.filePath("cours-déplacé");
+    MakeFixtureProject(made, work);
+    const QString file = work + "/cours.vpb";
+    ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
+    PresentationProject p;
+    ASSERT_TRUE(CT_Declarations::LoadProjectFile(p, file));
+    ProjectIoServices services = io.services();
+    services.programFolder = dir.filePath("programme");
+    QDir().mkpath(services.programFolder);
+    for (const char* name : {"wz_tooltip.js", "ptrouge.gif", "trans.gif", "trans.png"})
+        ASSERT_TRUE(vellumo::testing::writeBytes(services.programFolder + "/" + name, name));
+    for (const char* sub : {"img", "media", "bak"})
+        QDir(work + "/" + sub).removeRecursively();
+    QFile::remove(work + "/wz_tooltip.js");
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir().rename(work, moved));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), work));
+
+    CreateProjectFolders(p, services);
+
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_EQ(read(moved + "/wz_tooltip.js"), "wz_tooltip.js");
+    EXPECT_EQ(read(moved + "/img/trans.png"), "trans.png");
+    for (const char* sub : {"media", "bak"})
+        EXPECT_TRUE(QFileInfo(moved + "/" + sub).isDir()) << sub;
 }
 
 // The dated copy before a save never goes through a bak folder that is a

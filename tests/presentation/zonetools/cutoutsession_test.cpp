@@ -284,6 +284,27 @@ TEST_F(CutoutSessionTest, NeverWritesThroughALinkedImgFolder) {
     EXPECT_EQ(QImage(elsewhere + QStringLiteral("/Lac.png")).convertToFormat(QImage::Format_RGB32), zone);
 }
 
+// The working folder renamed and replaced by a link while the editor is
+// open: the save and its clean-up act in the folder the editor opened, and
+// nothing reaches the link's target.
+TEST_F(CutoutSessionTest, SavesInTheWorkingFolderAsOpened) {
+    ASSERT_TRUE(shell::EncoderLibraryState().loaded);
+    const QString work = dir.filePath("cours"), moved = dir.filePath("cours-déplacé");
+    ASSERT_TRUE(QDir().mkpath(work + "/img"));
+    CutoutOpening o = opening();
+    o.workFolder = work;
+    CutoutSession session(o);
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir().rename(work, moved));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), work));
+
+    script.answers = {shell::AnswerNo};
+    EXPECT_TRUE(session.save());
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_EQ(QDir(moved + "/img").entryList(QDir::Files | QDir::Hidden), QStringList{"Lac.png"});
+    EXPECT_EQ(readBack(moved + "/img/Lac.png").size(), QSize(6, 4));
+}
+
 // A zone picture that is a link (to a private picture), or one the gate of
 // its project does not let be read (a working folder that is not the
 // project's own, or no gate at all): the editor neither copies nor loads

@@ -1032,7 +1032,7 @@ void DD_Main::closeEvent(QCloseEvent* event) {
         }
     }
     if (seams().closeSoundtrack) seams().closeSoundtrack(*this);
-    shell::CleanTempFiles(shell::PresentationWorkFolder());
+    shell::CleanTempFiles(shell::PresentationImgFolder());
     shell::appState().ProjectSnapshotName.clear();
     shell::RemoveBubbleHook(this);
     shell::appState().SkipParametersCancelQuestion = true;

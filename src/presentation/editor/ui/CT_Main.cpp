@@ -87,7 +87,10 @@ CT_Main::CT_Main(PresentationProject& project) {
     resize(kOpeningSize);
     move(shell::CentredOnScreen(frameGeometry().size()));
     if (&project == &currentPresentation())
-        shell::SetPresentationWorkFolderQuery([] { return currentPresentation().strFolderName; });
+        shell::SetPresentationImgFolderQuery([] {
+            const PresentationProject& shown = currentPresentation();
+            return shown.FileGate.heldWorkSubfolder(shown.strFolderName, QStringLiteral("img"), false);
+        });
     qApp->installEventFilter(this);
     shell::TakeKeyboardBackAfterDialogs(this);
 
@@ -518,8 +521,9 @@ void CT_Main::closeEvent(QCloseEvent* event) {
     }
     shell::RemoveBubbleHook(this);
     shell::appState().SkipParametersCancelQuestion = true;
-    const QString folder = m_editor->project().strFolderName;
-    if (!folder.isEmpty()) shell::CleanTempFiles(folder);
+    const PresentationProject& project = m_editor->project();
+    shell::CleanTempFiles(
+        project.FileGate.heldWorkSubfolder(project.strFolderName, QStringLiteral("img"), false));
     event->accept();
     shell::ShowLauncher();
 }
