@@ -87,6 +87,9 @@ void Settle() {
     }
 }
 
+// The walk's name, before each picture's.
+QString walkName;
+
 // Waits until the window is on the screen, then saves the screen over it,
 // its frame included, numbered in the order met.
 void Shoot(QWidget* window, const QString& name) {
@@ -99,7 +102,8 @@ void Shoot(QWidget* window, const QString& name) {
     const QString folder = qEnvironmentVariable("VELLUMO_AUTHORWALK_SHOTS");
     if (folder.isEmpty() || !window->isVisible()) return;
     const QImage shot = vellumo::testing::SettledGrab(window->frameGeometry(), 5000);
-    shot.save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(++count, 2, 10, QChar(u'0')).arg(name)));
+    shot.save(QDir(folder).filePath(
+        QStringLiteral("%1-%2-%3.png").arg(walkName).arg(++count, 2, 10, QChar(u'0')).arg(name)));
 }
 
 QPushButton* Button(QWidget* window, const QString& text) {
@@ -310,6 +314,7 @@ int main(int argc, char** argv) {
                                     QStringLiteral("usage: author_walk new | open PROJET | restore PROJET"));
         return 2;
     }
+    walkName = mode;
     SetUpProgram();
     Author author;
 
