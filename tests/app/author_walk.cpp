@@ -101,6 +101,14 @@ void Shoot(QWidget* window, const QString& name) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const QString folder = qEnvironmentVariable("VELLUMO_AUTHORWALK_SHOTS");
     if (folder.isEmpty() || !window->isVisible()) return;
+    // A window that fits itself to what it shows is taken once its size holds.
+    for (QRect before; before != window->frameGeometry() && waited.elapsed() < 10000;) {
+        before = window->frameGeometry();
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     const QImage shot = vellumo::testing::SettledGrab(window->frameGeometry(), 5000);
     shot.save(QDir(folder).filePath(
         QStringLiteral("%1-%2-%3.png").arg(walkName).arg(++count, 2, 10, QChar(u'0')).arg(name)));
@@ -321,11 +329,18 @@ int main(int argc, char** argv) {
     Say(QStringLiteral("étape: ouverture"));
     shell::A_Main launcher;
     launcher.Form_Load(arguments.value(1));
-    // The launcher's "Présentation".
-    if (mode == u"new") emit launcher.startButton(shell::PresentationModule)->clicked();
     QTimer watch;
     watch.setInterval(50);
+    bool started = mode != u"new";
     QObject::connect(&watch, &QTimer::timeout, [&] {
+        // The launcher's "Présentation", once the launcher shows.
+        if (!started) {
+            if (!launcher.isVisible() || shell::appState().StartupInProgress) return;
+            Shoot(&launcher, QStringLiteral("A_Main"));
+            started = true;
+            emit launcher.startButton(shell::PresentationModule)->clicked();
+            return;
+        }
         auto* window =
             qobject_cast<presentation::CT_Main*>(shell::ExistingModuleWindow(shell::PresentationModule));
         if (!window || !window->isVisible() || shell::appState().StartupInProgress) return;
