@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -266,10 +267,18 @@ TEST_F(AuthorWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
             << expected << " not in " << qPrintable(packed.join(", "));
 
     // Opened again: a dated version restored, then every version purged.
+    QSet<QByteArray> datedCopies;
+    for (const QFileInfo& file : QDir(work + "/bak").entryInfoList({"*.vpb"}, QDir::Files)) {
+        QFile copy(file.filePath());
+        if (copy.open(QIODevice::ReadOnly)) datedCopies.insert(copy.readAll());
+    }
+    ASSERT_FALSE(datedCopies.isEmpty()) << qPrintable(QDir(work + "/bak").entryList().join(", "));
     const QString restored = walk({"restore", project});
     ASSERT_TRUE(wentThrough(restored));
     EXPECT_TRUE(restored.contains("a été restauré dans sa ")) << qPrintable(restored);
-    EXPECT_TRUE(QFileInfo(project).isFile());
+    QFile restoredFile(project);
+    ASSERT_TRUE(restoredFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(datedCopies.contains(restoredFile.readAll())) << "the project file is none of its dated copies";
     EXPECT_EQ(QDir(work + "/bak").entryList(QDir::Files), QStringList()) << qPrintable(restored);
 
     // Nothing written in her home folder outside the project's folders and
