@@ -87,19 +87,34 @@ QString Streams(const QString& path) {
     return QString::fromUtf8(probe.readAllStandardOutput()).simplified();
 }
 
-class AuthorWalk : public ::testing::Test {
+// Her home folder as it lies, or reached through a link (as on systems
+// that keep home folders elsewhere).
+struct Home {
+    const char* name;
+    bool linked;
+};
+
+void PrintTo(const Home& h, std::ostream* out) {
+    *out << h.name;
+}
+
+class AuthorWalk : public ::testing::TestWithParam<Home> {
 protected:
     void SetUp() override {
         ASSERT_FALSE(QStandardPaths::findExecutable("xdotool").isEmpty())
             << "xdotool is missing: run scripts/setup.sh";
         QString error;
         ASSERT_TRUE(display.start(true, &error)) << qPrintable(error);
-        home = root.filePath("maison");
         for (const char* folder : {"maison/Documents/projets", "maison/Travail/jardin", "maison/Images",
                                    "maison/Musique", "run", "tmp"})
             ASSERT_TRUE(QDir().mkpath(root.filePath(folder)));
+        home = root.filePath("maison");
+        if (GetParam().linked) {
+            home = root.filePath("lien-maison");
+            ASSERT_TRUE(QFile::link(root.filePath("maison"), home));
+        }
         QFile::setPermissions(root.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        shots = vellumo::testing::outputDir("authorwalk");
+        shots = vellumo::testing::outputDir(QStringLiteral("authorwalk/") + QLatin1String(GetParam().name));
         QDir(shots).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(shots));
 
@@ -192,7 +207,7 @@ protected:
     QString shown;
 };
 
-TEST_F(AuthorWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
+TEST_P(AuthorWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
     work = home + "/Travail/jardin";
     project = home + "/Documents/projets/jardin.vpb";
     const QString photo = qEnvironmentVariable("VELLUMO_AUTHORWALK_PHOTO");
@@ -304,5 +319,10 @@ TEST_F(AuthorWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
     if (HasFailure()) std::cerr << shown.toStdString() << "\n--- her home folder\n"
                                 << QStringList(after.keys()).join(u'\n').toStdString() << "\n";
 }
+
+const Home kHomes[] = {{"home", false}, {"linked_home", true}};
+
+INSTANTIATE_TEST_SUITE_P(Presentation, AuthorWalk, ::testing::ValuesIn(kHomes),
+                         [](const ::testing::TestParamInfo<Home>& info) { return std::string(info.param.name); });
 
 } // namespace
