@@ -11,7 +11,8 @@
 // it, and nothing is written in her home folder outside the project's
 // folders and the program's own. Each window met is saved in
 // test-output/authorwalk. VELLUMO_AUTHORWALK_PHOTO names a photo to take as
-// the reference picture in place of the one drawn here.
+// the reference picture in place of the one drawn here. The author's own
+// exercise goes the same way up to its page and full backup.
 
 #include "sounds.h"
 #include "testutil.h"
@@ -114,7 +115,11 @@ protected:
             ASSERT_TRUE(QFile::link(root.filePath("maison"), home));
         }
         QFile::setPermissions(root.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        shots = vellumo::testing::outputDir(QStringLiteral("authorwalk/") + QLatin1String(GetParam().name));
+        // authorwalk/presentation-home, exercise-home...
+        const QString module = QString::fromLatin1(
+            ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name());
+        shots = vellumo::testing::outputDir(QStringLiteral("authorwalk/") + module.section(u'/', 0, 0).toLower() +
+                                            u'-' + QLatin1String(GetParam().name));
         QDir(shots).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(shots));
 
@@ -164,6 +169,7 @@ protected:
     QString pathFor(const QString& kind, const QString& title) const {
         if (kind == u"dossier") return work;
         if (kind == u"enregistrer") return project;
+        if (title.contains(QStringLiteral("objet"))) return objectPicture;
         return title.contains(QStringLiteral("image")) ? picture : sound;
     }
 
@@ -203,7 +209,34 @@ protected:
     QTemporaryDir root;
     QString home, shots;
     QProcessEnvironment env;
-    QString work, project, picture, sound;
+    // The files of home changed, made or removed since before, but in the
+    // allowed folders and the folders made on the way to them.
+    QStringList writtenOutside(const QMap<QString, QString>& before, const QStringList& allowed) const {
+        const QMap<QString, QString> after = Contents(home);
+        QStringList outside;
+        for (auto it = after.begin(); it != after.end(); ++it) {
+            if (before.value(it.key()) == it.value()) continue;
+            if (std::any_of(allowed.begin(), allowed.end(), [&](const QString& folder) {
+                    return it.key() == folder || it.key().startsWith(folder + u'/') ||
+                           (it.value() == u"dossier" && folder.startsWith(it.key() + u'/'));
+                }))
+                continue;
+            outside << it.key();
+        }
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (!after.contains(it.key())) outside << it.key() + QStringLiteral(" (supprimé)");
+        if (!outside.isEmpty())
+            std::cerr << shown.toStdString() << "\n--- her home folder\n"
+                      << QStringList(after.keys()).join(u'\n').toStdString() << "\n";
+        return outside;
+    }
+    // The program's own folders in her home folder.
+    QStringList programFolders() const {
+        return {home + "/.config/Vellumo", home + "/.local/share/Vellumo", home + "/.cache",
+                home + "/.config/QtProject.conf"};
+    }
+
+    QString work, project, picture, objectPicture, sound;
     QString shown;
 };
 
@@ -298,31 +331,52 @@ TEST_P(AuthorWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
 
     // Nothing written in her home folder outside the project's folders and
     // the program's own.
-    const QStringList allowed{work, QFileInfo(project).path(), home + "/.config/Vellumo",
-                              home + "/.local/share/Vellumo", home + "/.cache",
-                              home + "/.config/QtProject.conf"};
-    const QMap<QString, QString> after = Contents(home);
-    QStringList outside;
-    for (auto it = after.begin(); it != after.end(); ++it) {
-        if (before.value(it.key()) == it.value()) continue;
-        // The program's folders, and the folders made on the way to them.
-        if (std::any_of(allowed.begin(), allowed.end(), [&](const QString& folder) {
-                return it.key() == folder || it.key().startsWith(folder + u'/') ||
-                       (it.value() == u"dossier" && folder.startsWith(it.key() + u'/'));
-            }))
-            continue;
-        outside << it.key();
-    }
-    for (auto it = before.begin(); it != before.end(); ++it)
-        if (!after.contains(it.key())) outside << it.key() + QStringLiteral(" (supprimé)");
+    const QStringList outside = writtenOutside(before, programFolders() << work << QFileInfo(project).path());
     EXPECT_TRUE(outside.isEmpty()) << "written outside:\n" << qPrintable(outside.join(u'\n'));
-    if (HasFailure()) std::cerr << shown.toStdString() << "\n--- her home folder\n"
-                                << QStringList(after.keys()).join(u'\n').toStdString() << "\n";
+}
+
+// The author's own exercise: made from the launcher, its working folder, its
+// reference picture and a picture object chosen with their dialogs, saved in
+// another folder of hers with a full backup, its page made; no question but
+// the expected ones, each result on disk, nothing written outside its folders.
+class AuthorExerciseWalk : public AuthorWalk {};
+
+TEST_P(AuthorExerciseWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
+    work = home + "/Travail/carte";
+    project = home + "/Documents/projets/carte.vpd";
+    picture = home + "/Images/carte.png";
+    ASSERT_TRUE(GardenPicture().save(picture));
+    objectPicture = home + "/Images/rose.png";
+    QImage rose(60, 60, QImage::Format_RGB32);
+    rose.fill(QColor(200, 40, 70));
+    ASSERT_TRUE(rose.save(objectPicture));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QMap<QString, QString> before = Contents(home);
+
+    const QString made = walk({"exercise"});
+    ASSERT_TRUE(wentThrough(made));
+    ASSERT_TRUE(QFileInfo(project).isFile()) << qPrintable(made);
+    EXPECT_FALSE(QImageReader(work + "/img/rose.png").read().isNull()) << qPrintable(made);
+    const QStringList pages = QDir(work + "/html").entryList({"*.htm"}, QDir::Files);
+    ASSERT_FALSE(pages.isEmpty()) << qPrintable(made);
+    int pictures = 0;
+    for (const QFileInfo& file : QDir(work + "/html/img").entryInfoList(QDir::Files))
+        if (!QImageReader(file.filePath()).read().isNull()) ++pictures;
+    EXPECT_GE(pictures, 2) << "the reference picture and the object's";
+    const QStringList archives = QDir(work + "/bak").entryList({"*.vzd"}, QDir::Files);
+    ASSERT_EQ(archives.size(), 1) << qPrintable(made);
+    EXPECT_TRUE(ArchiveNames(work + "/bak/" + archives[0]).contains("~Vellumo_tmp/img/rose.png"))
+        << qPrintable(ArchiveNames(work + "/bak/" + archives[0]).join(", "));
+
+    const QStringList outside = writtenOutside(before, programFolders() << work << QFileInfo(project).path());
+    EXPECT_TRUE(outside.isEmpty()) << "written outside:\n" << qPrintable(outside.join(u'\n'));
 }
 
 const Home kHomes[] = {{"home", false}, {"linked_home", true}};
 
 INSTANTIATE_TEST_SUITE_P(Presentation, AuthorWalk, ::testing::ValuesIn(kHomes),
+                         [](const ::testing::TestParamInfo<Home>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Exercise, AuthorExerciseWalk, ::testing::Values(kHomes[0]),
                          [](const ::testing::TestParamInfo<Home>& info) { return std::string(info.param.name); });
 
 } // namespace

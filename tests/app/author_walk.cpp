@@ -1,6 +1,6 @@
-// author_walk new | open PROJECT | restore PROJECT: the author's own
-// presentation made and worked through the program's real windows, as she
-// does it, on a real display. The file dialogs are left to the one who runs
+// author_walk new | open PROJECT | restore PROJECT | exercise: the author's
+// own presentation (or exercise) made and worked through the program's real
+// windows, as she does it, on a real display. The file dialogs are left to the one who runs
 // the walk: each prints "dialogue <window id> dossier|ouvrir|enregistrer
 // <title>" and waits for a path typed into it.
 //   new      from the launcher: the page parameters (the working folder and
@@ -12,6 +12,9 @@
 //            backup.
 //   restore  PROJECT from the command line: the restore window restores a
 //            dated version, then "Purger" deletes every version.
+//   exercise from the launcher: the working folder and the reference picture
+//            chosen with their dialogs, a picture object chosen with its
+//            dialog, the project saved with a full backup, the page.
 // Every message box is printed with the answer given: the author's answer to
 // the questions she expects, "Non" (or "Ok") with "inattendu" to any other.
 // Each window met is saved as shown on the screen into the folder that
@@ -21,6 +24,7 @@
 #include "driverio.h"
 #include "settledgrab.h"
 
+#include "exercise/editor/ui/DD_Main.h"
 #include "media/ui/Pr_MediaFile.h"
 #include "media/ui/Pr_MediaInfo.h"
 #include "presentation/editor/ui/CT_Main.h"
@@ -133,7 +137,9 @@ protected:
         if (!window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
             return false;
         const QByteArray name = window->metaObject()->className();
-        if (name.endsWith("A_Splash") || name.endsWith("A_Main") || name.endsWith("CT_Main")) return false;
+        if (name.endsWith("A_Splash") || name.endsWith("A_Main") || name.endsWith("CT_Main") ||
+            name.endsWith("DD_Main"))
+            return false;
         Say(QStringLiteral("fenêtre: ") + QLatin1String(name));
         QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(window)] {
             if (target && target->isVisible()) act(target.data());
@@ -310,16 +316,54 @@ bool WalkRestore(presentation::CT_Main& window, Author& author) {
     return Run(window, EditorCommand::RestoreVersion, "purge");
 }
 
+bool RunExercise(exercise::DD_Main& window, exercise::ExerciseCommand command, const char* step) {
+    Say(QStringLiteral("étape: ") + QLatin1String(step));
+    QAction* action = window.action(command);
+    if (!action->isEnabled()) {
+        Say(QStringLiteral("échec: commande inactive: ") + action->text());
+        return false;
+    }
+    action->trigger();
+    Settle();
+    return true;
+}
+
+bool ClickExercise(exercise::DD_Main& window, const char* button, const char* step) {
+    Say(QStringLiteral("étape: ") + QLatin1String(step));
+    auto* pressed = window.findChild<QPushButton*>(QLatin1String(button));
+    if (!pressed || !pressed->isEnabled()) {
+        Say(QStringLiteral("échec: bouton inactif: ") + QLatin1String(button));
+        return false;
+    }
+    pressed->click();
+    Settle();
+    return true;
+}
+
+bool WalkExercise(exercise::DD_Main& window) {
+    using exercise::ExerciseCommand;
+    if (!ClickExercise(window, "INT_cmdstrFolderName", "dossier-de-travail")) return false;
+    if (!ClickExercise(window, "INT_cmdOrigImageFile", "image-de-reference")) return false;
+    Shoot(&window, QStringLiteral("DD_Main-image"));
+    if (!RunExercise(window, ExerciseCommand::AddPicture, "objet-image")) return false;
+    Shoot(&window, QStringLiteral("DD_Main-objet"));
+    if (!RunExercise(window, ExerciseCommand::Save, "sauvegarde-complete")) return false;
+    if (!RunExercise(window, ExerciseCommand::CreatePage, "page")) return false;
+    Shoot(&window, QStringLiteral("DD_Main-page"));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString mode = arguments.value(0);
-    if (!((mode == u"new" && arguments.size() == 1) ||
+    const bool exercise = mode == u"exercise";
+    if (!(((mode == u"new" || exercise) && arguments.size() == 1) ||
           ((mode == u"open" || mode == u"restore") && arguments.size() == 2))) {
         vellumo::testing::PrintLine(stderr,
-                                    QStringLiteral("usage: author_walk new | open PROJET | restore PROJET"));
+                                    QStringLiteral("usage: author_walk new | open PROJET | restore PROJET | exercise"));
         return 2;
     }
     walkName = mode;
@@ -331,15 +375,25 @@ int main(int argc, char** argv) {
     launcher.Form_Load(arguments.value(1));
     QTimer watch;
     watch.setInterval(50);
-    bool started = mode != u"new";
+    bool started = mode != u"new" && !exercise;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         // The launcher's "Présentation", once the launcher shows.
         if (!started) {
             if (!launcher.isVisible() || shell::appState().StartupInProgress) return;
             Shoot(&launcher, QStringLiteral("A_Main"));
             started = true;
-            emit launcher.startButton(shell::PresentationModule)->clicked();
+            emit launcher.startButton(exercise ? shell::ExerciseModule : shell::PresentationModule)->clicked();
             return;
+        }
+        if (exercise) {
+            auto* window = qobject_cast<exercise::DD_Main*>(shell::ExistingModuleWindow(shell::ExerciseModule));
+            if (!window || !window->isVisible()) return;
+            watch.stop();
+            Shoot(window, QStringLiteral("DD_Main"));
+            const bool done = WalkExercise(*window);
+            Settle();
+            Say(done ? QStringLiteral("fin") : QStringLiteral("arrêt"));
+            ::_exit(0);
         }
         auto* window =
             qobject_cast<presentation::CT_Main*>(shell::ExistingModuleWindow(shell::PresentationModule));
