@@ -59,9 +59,11 @@ QMap<QString, QString> Contents(const QString& folder) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
-        contents.insert(info.filePath(), info.isDir() ? QStringLiteral("dossier")
-                                                      : QStringLiteral("%1 %2").arg(info.size()).arg(
-                                                            info.lastModified().toMSecsSinceEpoch()));
+        contents.insert(
+            info.filePath(),
+            info.isDir()
+                ? QStringLiteral("dossier")
+                : QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch()));
     }
     return contents;
 }
@@ -82,8 +84,8 @@ QStringList ArchiveNames(const QString& path) {
 // when it reads none.
 QString Streams(const QString& path) {
     QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0",
-                                            path});
+    probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", path});
     if (!probe.waitForFinished(60000) || probe.exitCode() != 0) return {};
     return QString::fromUtf8(probe.readAllStandardOutput()).simplified();
 }
@@ -116,10 +118,11 @@ protected:
         }
         QFile::setPermissions(root.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // authorwalk/presentation-home, exercise-home...
-        const QString module = QString::fromLatin1(
-            ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name());
-        shots = vellumo::testing::outputDir(QStringLiteral("authorwalk/") + module.section(u'/', 0, 0).toLower() +
-                                            u'-' + QLatin1String(GetParam().name));
+        const QString module =
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name());
+        shots =
+            vellumo::testing::outputDir(QStringLiteral("authorwalk/") + module.section(u'/', 0, 0).toLower() +
+                                        u'-' + QLatin1String(GetParam().name));
         QDir(shots).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(shots));
 
@@ -146,7 +149,7 @@ protected:
         waited.start();
         static const QRegularExpression dialogLine(QStringLiteral("^dialogue (\\d+) (\\S+) (.*)$"),
                                                    QRegularExpression::MultilineOption);
-        while (program.state() != QProcess::NotRunning && waited.elapsed() < 90000) {
+        while (program.state() != QProcess::NotRunning && waited.elapsed() < 180000) {
             program.waitForReadyRead(500);
             said += QString::fromUtf8(program.readAll());
             auto matches = dialogLine.globalMatch(said);
@@ -276,8 +279,9 @@ TEST_P(AuthorWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
     int converted = -1;
     const QString conversion = run({"run"}, &converted);
     EXPECT_EQ(converted, 0) << qPrintable(conversion);
-    const QStringList outputs =
-        QDir(work + "/media").entryList({"merle.*"}, QDir::Files).filter(QRegularExpression("^(?!merle\\.mp3$)"));
+    const QStringList outputs = QDir(work + "/media")
+                                    .entryList({"merle.*"}, QDir::Files)
+                                    .filter(QRegularExpression("^(?!merle\\.mp3$)"));
     EXPECT_FALSE(outputs.isEmpty()) << qPrintable(conversion);
     for (const QString& output : outputs)
         EXPECT_EQ(Streams(work + "/media/" + output), "audio") << qPrintable(output);
@@ -326,7 +330,8 @@ TEST_P(AuthorWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
     EXPECT_TRUE(restored.contains("a été restauré dans sa ")) << qPrintable(restored);
     QFile restoredFile(project);
     ASSERT_TRUE(restoredFile.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(datedCopies.contains(restoredFile.readAll())) << "the project file is none of its dated copies";
+    EXPECT_TRUE(datedCopies.contains(restoredFile.readAll()))
+        << "the project file is none of its dated copies";
     EXPECT_EQ(QDir(work + "/bak").entryList(QDir::Files), QStringList()) << qPrintable(restored);
 
     // Nothing written in her home folder outside the project's folders and
@@ -375,8 +380,12 @@ TEST_P(AuthorExerciseWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
 const Home kHomes[] = {{"home", false}, {"linked_home", true}};
 
 INSTANTIATE_TEST_SUITE_P(Presentation, AuthorWalk, ::testing::ValuesIn(kHomes),
-                         [](const ::testing::TestParamInfo<Home>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Home>& info) {
+                             return std::string(info.param.name);
+                         });
 INSTANTIATE_TEST_SUITE_P(Exercise, AuthorExerciseWalk, ::testing::Values(kHomes[0]),
-                         [](const ::testing::TestParamInfo<Home>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Home>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "exercise/editor/ui/DD_Main.h"
 #include "media/ui/Pr_MediaFile.h"
 #include "media/ui/Pr_MediaInfo.h"
+#include "platform/ui/richtextbox.h"
 #include "presentation/editor/ui/CT_Main.h"
 #include "presentation/editor/ui/CT_Param.h"
 #include "presentation/editor/ui/presentationcanvas.h"
@@ -40,7 +41,6 @@
 #include "shell/ui/Util_PromptBox.h"
 #include "shell/ui/modulewindows.h"
 #include "shell/ui/startupwidgets.h"
-#include "platform/ui/richtextbox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,7 +160,7 @@ private:
         }
         if (auto* dialog = qobject_cast<QFileDialog*>(window)) {
             // The one who runs the walk types the path.
-            const char* kind = dialog->fileMode() == QFileDialog::Directory       ? "dossier"
+            const char* kind = dialog->fileMode() == QFileDialog::Directory      ? "dossier"
                                : dialog->acceptMode() == QFileDialog::AcceptSave ? "enregistrer"
                                                                                  : "ouvrir";
             Say(QStringLiteral("dialogue %1 %2 %3")
@@ -222,7 +222,8 @@ private:
             }
             // A dated copy of the project file, not a full backup.
             int row = 0;
-            while (row < list->count() && !list->item(row)->text().endsWith(QStringLiteral("paramètres"))) ++row;
+            while (row < list->count() && !list->item(row)->text().endsWith(QStringLiteral("paramètres")))
+                ++row;
             list->setCurrentRow(row < list->count() ? row : 0);
             restore->findChild<QPushButton*>(QStringLiteral("cmdOpen"))->click();
             return;
@@ -362,8 +363,8 @@ int main(int argc, char** argv) {
     const bool exercise = mode == u"exercise";
     if (!(((mode == u"new" || exercise) && arguments.size() == 1) ||
           ((mode == u"open" || mode == u"restore") && arguments.size() == 2))) {
-        vellumo::testing::PrintLine(stderr,
-                                    QStringLiteral("usage: author_walk new | open PROJET | restore PROJET | exercise"));
+        vellumo::testing::PrintLine(
+            stderr, QStringLiteral("usage: author_walk new | open PROJET | restore PROJET | exercise"));
         return 2;
     }
     walkName = mode;
@@ -382,11 +383,13 @@ int main(int argc, char** argv) {
             if (!launcher.isVisible() || shell::appState().StartupInProgress) return;
             Shoot(&launcher, QStringLiteral("A_Main"));
             started = true;
-            emit launcher.startButton(exercise ? shell::ExerciseModule : shell::PresentationModule)->clicked();
+            emit launcher.startButton(exercise ? shell::ExerciseModule : shell::PresentationModule)
+                ->clicked();
             return;
         }
         if (exercise) {
-            auto* window = qobject_cast<exercise::DD_Main*>(shell::ExistingModuleWindow(shell::ExerciseModule));
+            auto* window =
+                qobject_cast<exercise::DD_Main*>(shell::ExistingModuleWindow(shell::ExerciseModule));
             if (!window || !window->isVisible()) return;
             watch.stop();
             Shoot(window, QStringLiteral("DD_Main"));
