@@ -33,7 +33,8 @@ QStringList SevenFormats() {
 
 } // namespace
 
-FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, const QStringList& copied) {
+FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, const QStringList& copied,
+                         const QString& heldWorkFolder) {
     FormatCheck check;
     const QString name = shell::BareFileName(fileName);
     const QString x = shell::GetFileExtension(name);
@@ -65,8 +66,11 @@ FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, con
     // Conversion is offered only when the converter can make a missing
     // format; otherwise the author is told why not.
     if (convertible)
-        check.request = shell::JoinPath(shell::JoinPath(workFolder, QStringLiteral("media")), name) + u'|' +
-                        missing.join(u',');
+        check.request =
+            shell::JoinPath(shell::JoinPath(heldWorkFolder.isEmpty() ? workFolder : heldWorkFolder,
+                                            QStringLiteral("media")),
+                            name) +
+            u'|' + missing.join(u',');
     else if (!missing.isEmpty())
         check.noConversion =
             (missing.size() == 1 ? QStringLiteral("Le format ") + missing[0] +

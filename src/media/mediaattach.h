@@ -31,7 +31,12 @@ struct FormatCheck {
     QString noConversion;
     bool complete() const { return missingFiles.isEmpty(); }
 };
-FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, const QStringList& copied);
+// heldWorkFolder: the working folder where the project's gate holds it (its
+// real place, free of links); the request names the file there, as the
+// converter opens it at the run, one part at a time without following a
+// link. Empty: the request names it under workFolder.
+FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, const QStringList& copied,
+                         const QString& heldWorkFolder = {});
 
 // Why a chosen path cannot be attached: "" when it can. Only a file (or a
 // link to one) with one of the seven media extensions, whose name holds no

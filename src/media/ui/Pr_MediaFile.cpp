@@ -214,7 +214,9 @@ Pr_MediaFile::Pr_MediaFile(AttachRequest target, std::unique_ptr<MediaPlayerView
     const AttachModeRules rules = RulesForMode(m_target.mode);
     m_entries[1]->setEnabled(rules.deleteEntry);
     showFormatCheck = [this](const QString& name, const QStringList& copied) {
-        Pr_MediaInfo info(name, m_target.workFolder, copied, this);
+        Pr_MediaInfo info(name, m_target.workFolder, copied, this,
+                          m_target.gate ? m_target.gate->heldWorkFolder(m_target.workFolder).path()
+                                        : QString());
         info.exec();
     };
     const QString earlier = shell::BareFileName(m_target.earlier);

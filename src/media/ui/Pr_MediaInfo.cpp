@@ -16,8 +16,8 @@
 namespace vellumo::media {
 
 Pr_MediaInfo::Pr_MediaInfo(const QString& fileName, const QString& workFolder, const QStringList& copied,
-                           QWidget* parent)
-    : QDialog(parent), m_check(CheckFormats(fileName, workFolder, copied)) {
+                           QWidget* parent, const QString& heldWorkFolder)
+    : QDialog(parent), m_check(CheckFormats(fileName, workFolder, copied, heldWorkFolder)) {
     setWindowTitle(QStringLiteral("Information sur les fichiers média"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);

@@ -16,8 +16,10 @@ namespace vellumo::media {
 class Pr_MediaInfo : public QDialog {
     Q_OBJECT
 public:
+    // heldWorkFolder: the working folder where the project's gate holds it,
+    // which a conversion request names (see CheckFormats).
     Pr_MediaInfo(const QString& fileName, const QString& workFolder, const QStringList& copied,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, const QString& heldWorkFolder = {});
 
     const FormatCheck& check() const { return m_check; }
     QPushButton* convertButton() const { return m_convert; }

@@ -31,7 +31,8 @@ ObjectDialogs MakeObjectDialogs(ExerciseProject& project, QWidget* window) {
     };
     d.mediaPicker = [&project, window] { RunExercisePicker(project, kNewMobileMedia, window); };
     d.formatCheck = [&project, window](const QString& name, const QStringList& copied) {
-        media::Pr_MediaInfo info(name, project.strFolderName, copied, window);
+        media::Pr_MediaInfo info(name, project.strFolderName, copied, window,
+                                 project.FileGate.heldWorkFolder(project.strFolderName).path());
         info.exec();
     };
     d.converter = [window] { media::ShowConverterWindow(window, shell::ExerciseModule); };
