@@ -1185,3 +1185,23 @@ INSTANTIATE_TEST_SUITE_P(
                               2,
                               false}),
     [](const ::testing::TestParamInfo<AnnulerWhileAStepRuns>& info) { return std::string(info.param.name); });
+
+// Leaving while a step an Annuler took back still winds down: the leave
+// question alone, then the step is waited for and nothing of it stays.
+TEST_F(CutoutSessionTest, LeavingRightAfterAnAnnulerThatTookBackTheRunningStep) {
+    CutoutOpening o = opening();
+    o.reference = vellumo::testing::photoLikePicture(QSize(2000, 1500), 9);
+    CutoutSession s(o);
+    s.setContiguous(false);
+    s.colourChosen(s.working().pixel(500, 500));
+    s.go();
+    s.undo();
+    ASSERT_TRUE(s.running());
+    EXPECT_EQ(s.progress(), 0);
+    script.answers = {shell::AnswerYes};
+    EXPECT_TRUE(s.leave());
+    EXPECT_FALSE(s.running());
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_TRUE(s.display() == o.reference);
+    EXPECT_EQ(s.undoLevels(), 0);
+}
