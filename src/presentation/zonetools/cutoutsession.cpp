@@ -7,7 +7,8 @@
 #include "shell/paths.h"
 
 #include <QDir>
-#include <QTimer>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <pthread.h>
 
@@ -37,6 +38,34 @@ struct CutoutSession::ToolRun {
     bool done = false;
     bool takenBack = false; // by an Annuler while it ran: its result is dropped
 };
+
+namespace {
+
+// Runs its act once, when the events posted before it, paints included, are done.
+class AfterPaints : public QObject {
+public:
+    AfterPaints(QObject* owner, std::function<void()> act) : QObject(owner), m_act(std::move(act)) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        std::function<void()> act = std::move(m_act);
+        deleteLater();
+        act();
+        return true;
+    }
+
+private:
+    std::function<void()> m_act;
+};
+
+} // namespace
+
+void RunAfterPaints(QObject* owner, std::function<void()> act) {
+    // A widget's paint is asked for at a low priority: this comes after it.
+    QCoreApplication::postEvent(new AfterPaints(owner, std::move(act)), new QEvent(QEvent::User),
+                                Qt::LowEventPriority - 1);
+}
 
 CutoutSharedState& cutoutShared() {
     static CutoutSharedState state;
@@ -828,11 +857,11 @@ void CutoutSession::toolFinished() {
     makeKeepBlankSoon();
 }
 
-// Once the input that waited has been seen to: a keep fill that comes
-// before finds no blank and makes its own.
+// Once the input that waited and the paint of the picture have been seen
+// to: a keep fill that comes before finds no blank and makes its own.
 void CutoutSession::makeKeepBlankSoon() {
     if (!m_blankDisplay.isNull()) return;
-    QTimer::singleShot(0, this, [this] {
+    RunAfterPaints(this, [this] {
         if (!m_running && !m_closing && m_pictures.keepMask.isEmpty()) makeKeepBlank();
     });
 }

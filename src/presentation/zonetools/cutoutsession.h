@@ -40,6 +40,11 @@ struct CutoutSharedState {
 };
 CutoutSharedState& cutoutShared();
 
+// Runs act on owner's thread (never once owner is gone) after the events
+// already waiting and the paints they ask for: work that can wait is kept
+// from delaying what the author is about to see.
+void RunAfterPaints(QObject* owner, std::function<void()> act);
+
 // What the opener hands to the editor.
 struct CutoutOpening {
     QString workFolder;  // the presentation's working folder

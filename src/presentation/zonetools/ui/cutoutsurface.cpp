@@ -6,7 +6,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 
 namespace vellumo::presentation::zonetools {
 
@@ -68,7 +67,7 @@ void CutoutSurface::bringUpToDate(const QRegion& area, bool repaint) {
 void CutoutSurface::bringUpToDateSoon() {
     if (m_restDue || m_stale.isEmpty()) return;
     m_restDue = true;
-    QTimer::singleShot(0, this, [this] {
+    RunAfterPaints(this, [this] {
         m_restDue = false;
         bringUpToDate(rect(), true);
     });
