@@ -7,7 +7,8 @@
 #include "shell/paths.h"
 
 #include <QDir>
-#include <QTimer>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <pthread.h>
 
@@ -35,7 +36,36 @@ struct CutoutSession::ToolRun {
     CutoutShape shape; // the preview's, when the tool shapes it
     bool shapes = false;
     bool done = false;
+    bool takenBack = false; // by an Annuler while it ran: its result is dropped
 };
+
+namespace {
+
+// Runs its act once, when the events posted before it, paints included, are done.
+class AfterPaints : public QObject {
+public:
+    AfterPaints(QObject* owner, std::function<void()> act) : QObject(owner), m_act(std::move(act)) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        std::function<void()> act = std::move(m_act);
+        deleteLater();
+        act();
+        return true;
+    }
+
+private:
+    std::function<void()> m_act;
+};
+
+} // namespace
+
+void RunAfterPaints(QObject* owner, std::function<void()> act) {
+    // A widget's paint is asked for at a low priority: this comes after it.
+    QCoreApplication::postEvent(new AfterPaints(owner, std::move(act)), new QEvent(QEvent::User),
+                                Qt::LowEventPriority - 1);
+}
 
 CutoutSharedState& cutoutShared() {
     static CutoutSharedState state;
@@ -274,11 +304,6 @@ bool CutoutSession::showsCheckerboard(QPoint pixel) const {
                                           : IsBlackPixel(shown.pixel(pixel));
 }
 
-qint64 CutoutSession::newestUndoLevelBytes() const {
-    const CutoutLevel* newest = const_cast<CutoutUndoStack&>(m_undo).newest();
-    return newest ? newest->bytes() : 0;
-}
-
 namespace {
 
 // After keep-mode fills the display holds the kept regions while the working
@@ -401,6 +426,7 @@ void CutoutSession::release(Qt::MouseButton button, QPointF pos) {
 // regions become first; its level keeps the old colours of the runs taken.
 void CutoutSession::eraseFill(QPoint seed) {
     m_undo.makeRoom();
+    if (stepTakenBack()) return;
     CutoutLevel level;
     AdoptKeptRegions(m_pictures, &level);
     const int tolerance = cutoutShared().CutOutTolerance;
@@ -417,6 +443,7 @@ void CutoutSession::eraseFill(QPoint seed) {
 // empty mask, which its level simply drops again.
 void CutoutSession::keepFill(QPoint seed) {
     m_undo.makeRoom();
+    if (stepTakenBack()) return;
     const int tolerance = cutoutShared().CutOutTolerance;
     QImage blank;
     QByteArray blankMask;
@@ -567,9 +594,23 @@ bool CutoutSession::takeBack(CutoutLevel& level) {
 }
 
 void CutoutSession::undo() {
-    // Annuler pressed while a tool runs takes that tool's step back as soon
-    // as it ends, without waiting for it here.
-    if (later([this] { undo(); }, true)) return;
+    if (m_running) {
+        // The newest step asked for is taken back at once: the running one
+        // (it has shown nothing yet), or the one the newest waiting input
+        // would start. After a stop, or after another Annuler, it waits.
+        if (m_waiting.empty() && !m_cancel) {
+            m_run->takenBack = true;
+            m_cancel = true;
+            m_undoEnabled = m_undo.levels() > 0;
+            m_progress = 0;
+            emit stateChanged();
+        } else if (!m_waiting.empty() && m_waiting.back().act && !m_waiting.back().takenBack) {
+            m_waiting.back().takenBack = true;
+        } else {
+            m_waiting.push_back({});
+        }
+        return;
+    }
     if (m_stroking || m_undo.levels() == 0) return;
     CutoutLevel level = m_undo.pop();
     const QRect area = level.area();
@@ -583,10 +624,11 @@ void CutoutSession::undo() {
 
 void CutoutSession::stop() {
     // Stop acts at once. A stopped tool is taken back already: an Annuler
-    // that came before asked for no more.
-    if (m_running) {
+    // that waited for it asked for no more. A tool an Annuler took back is
+    // stopped already, and the Annulers after it are for the steps before.
+    if (m_running && !m_cancel) {
         m_cancel = true;
-        std::erase_if(m_waiting, [](const WaitingInput& input) { return input.undo; });
+        std::erase_if(m_waiting, [](const WaitingInput& input) { return !input.act; });
     }
     m_progress = 0;
     emit stateChanged();
@@ -600,6 +642,7 @@ void CutoutSession::go() {
         return;
     }
     m_undo.makeRoom();
+    if (stepTakenBack()) return;
     CutoutLevel level;
     AdoptKeptRegions(m_pictures, &level);
     const QRgb colour = chosenColour();
@@ -620,6 +663,7 @@ void CutoutSession::polygonCutout() {
     if (later([this] { polygonCutout(); })) return;
     if (!m_polygonAllowed) return;
     m_undo.makeRoom();
+    if (stepTakenBack()) return;
     // The cut starts from the reference picture: the kept regions go.
     CutoutLevel level;
     if (!m_pictures.display.isNull()) {
@@ -707,7 +751,8 @@ void CutoutSession::runTool(CutoutLevel level, Job job, bool shapesPreview) {
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (!m_running) return;
+                    // A stopped tool's bar stays empty.
+                    if (!m_running || m_cancel) return;
                     m_progress = m_workerProgress;
                     emit stateChanged();
                 },
@@ -740,9 +785,9 @@ void CutoutSession::waitForTool() {
         toolFinished();
 }
 
-bool CutoutSession::later(std::function<void()> act, bool isUndo) {
+bool CutoutSession::later(std::function<void()> act) {
     if (!m_running) return false;
-    m_waiting.push_back({std::move(act), isUndo});
+    m_waiting.push_back({std::move(act)});
     return true;
 }
 
@@ -751,8 +796,26 @@ void CutoutSession::honourWaitingInput() {
     while (!m_running && !m_waiting.empty()) {
         WaitingInput input = std::move(m_waiting.front());
         m_waiting.pop_front();
+        if (!input.act) {
+            undo();
+            continue;
+        }
+        m_takeBackNextStep = input.takenBack;
         input.act();
+        // It started no step: its Annuler acts now, in its turn.
+        if (std::exchange(m_takeBackNextStep, false)) undo();
     }
+}
+
+bool CutoutSession::stepTakenBack() {
+    if (!m_takeBackNextStep) return false;
+    m_takeBackNextStep = false;
+    // As after the step and its Annuler: the level it would have pushed is
+    // gone again, and the progress bar is empty.
+    m_undoEnabled = m_undo.levels() > 0;
+    m_progress = 0;
+    emit stateChanged();
+    return true;
 }
 
 void CutoutSession::toolFinished() {
@@ -763,17 +826,23 @@ void CutoutSession::toolFinished() {
     m_pictures = std::move(run->pictures);
     if (run->shapes) std::swap(m_shape, run->shape);
     m_running = false;
-    if (!run->done) {
-        // A stopped tool is taken back as an undo would: its level holds
-        // what it wrote, and the rows it shaped take their shape back.
+    if (!run->done || run->takenBack) {
+        // A stopped tool, or one an Annuler took back, is taken back as an
+        // undo would: its level holds what it wrote, and the rows it shaped
+        // take their shape back. The picture shown never left the one
+        // before it.
         if (run->shapes) {
             if (!takeBack(run->level)) reshapeAll();
         } else {
             run->level.undo(m_pictures);
         }
         if (m_closing) return;
-        interruptCutout();
+        if (run->takenBack)
+            emit stateChanged();
+        else
+            interruptCutout();
         honourWaitingInput();
+        makeKeepBlankSoon();
         return;
     }
     if (m_closing) return;
@@ -781,18 +850,18 @@ void CutoutSession::toolFinished() {
     m_undo.push(std::move(run->level));
     m_undoEnabled = true;
     // An Annuler that came meanwhile takes the step back before it is shown.
-    if (m_waiting.empty() || !m_waiting.front().undo) pictureChanged(area, run->shapes);
+    if (m_waiting.empty() || m_waiting.front().act) pictureChanged(area, run->shapes);
     m_progress = 1000;
     emit stateChanged();
     honourWaitingInput();
     makeKeepBlankSoon();
 }
 
-// Once the input that waited has been seen to: a keep fill that comes
-// before finds no blank and makes its own.
+// Once the input that waited and the paint of the picture have been seen
+// to: a keep fill that comes before finds no blank and makes its own.
 void CutoutSession::makeKeepBlankSoon() {
     if (!m_blankDisplay.isNull()) return;
-    QTimer::singleShot(0, this, [this] {
+    RunAfterPaints(this, [this] {
         if (!m_running && !m_closing && m_pictures.keepMask.isEmpty()) makeKeepBlank();
     });
 }

@@ -40,6 +40,11 @@ struct CutoutSharedState {
 };
 CutoutSharedState& cutoutShared();
 
+// Runs act on owner's thread (never once owner is gone) after the events
+// already waiting and the paints they ask for: work that can wait is kept
+// from delaying what the author is about to see.
+void RunAfterPaints(QObject* owner, std::function<void()> act);
+
 // What the opener hands to the editor.
 struct CutoutOpening {
     QString workFolder;  // the presentation's working folder
@@ -155,8 +160,11 @@ public:
     bool leave();
 
     // Running tool. Input that comes while a tool runs (pointer, keys,
-    // commands; all but Stop) waits, in order, and is honoured when the
-    // tool ends, as if it had come then.
+    // commands; all but Stop and Annuler) waits, in order, and is honoured
+    // when the tool ends, as if it had come then. Annuler takes back the
+    // newest step asked for at once: the running one, which is told to stop
+    // and whose result is dropped (the picture shown is still the one before
+    // it), or the one the newest waiting input starts, which never runs.
     bool running() const { return m_running; }
     int progress() const { return m_progress; } // 0..1000
     // Waits for the running tool and for the tools the input that waited
@@ -165,9 +173,7 @@ public:
 
     CutoutCommands commands() const;
     int undoLevels() const { return m_undo.levels(); }
-    // Bytes the undo levels hold, all of them and the newest (tests, measurements).
-    qint64 undoBytes() const { return m_undo.bytes(); }
-    qint64 newestUndoLevelBytes() const;
+    const CutoutUndoStack& undoStack() const { return m_undo; }
     // Regions kept by keep-mode fills since the working picture last
     // changed, one byte per pixel; empty when none.
     const QByteArray& keepMask() const { return m_pictures.keepMask; }
@@ -213,8 +219,12 @@ private:
     void toolFinished();
     void interruptCutout();
     // While a tool runs, keeps act for its end and returns true.
-    bool later(std::function<void()> act, bool isUndo = false);
+    bool later(std::function<void()> act);
     void honourWaitingInput();
+    // An Annuler came for the step about to start, which then never runs:
+    // true, and the session is as if it had run and been taken back. Each
+    // step asks before it changes anything.
+    bool stepTakenBack();
 
     std::optional<ZonePicturePaths> m_paths;
     QString m_pictureFile;
@@ -259,10 +269,13 @@ private:
     std::thread m_worker;
     quint64 m_runId = 0;
     struct WaitingInput {
-        std::function<void()> act;
-        bool undo = false;
+        std::function<void()> act; // empty: Annuler
+        // An Annuler came right after it: the step it starts is taken back
+        // before it runs; if it starts none, the Annuler acts after it.
+        bool takenBack = false;
     };
     std::deque<WaitingInput> m_waiting; // came while the tool ran, oldest first
+    bool m_takeBackNextStep = false;    // while a waiting input taken back is honoured
     bool m_closing = false;
 };
 

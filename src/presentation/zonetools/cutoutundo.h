@@ -139,6 +139,7 @@ public:
     CutoutLevel pop();
     // The newest level: a change that has no level of its own goes into it.
     CutoutLevel* newest() { return m_levels.empty() ? nullptr : &m_levels.back(); }
+    const CutoutLevel* newest() const { return m_levels.empty() ? nullptr : &m_levels.back(); }
     int levels() const { return int(m_levels.size()); }
     qint64 bytes() const;
 

@@ -352,7 +352,7 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
             step(i, true);
             undo(states.back()); // Ctrl+Z at once
             step(i, false);      // and the step again, kept
-            f.levelsPeak = std::max(f.levelsPeak, s.undoBytes());
+            f.levelsPeak = std::max(f.levelsPeak, s.undoStack().bytes());
             if (kind == Kind::Cutouts) stop(i + 1);
         }
         while (!states.empty()) {

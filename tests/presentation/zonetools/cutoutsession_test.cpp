@@ -2,6 +2,7 @@
 // questions, the zone picture files, modes and the keyboard's virtual cursor.
 
 #include "cutoutstop.h"
+#include "noisepicture.h"
 #include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutoutsession.h"
 #include "presentation/zonetools/cutouttools.h"
@@ -715,7 +716,7 @@ TEST_F(CutoutSessionTest, AStepAfterKeepFillsWorksInTheDataOfThePictureShown) {
         for (int y = 0; y < expected.height(); ++y)
             for (int x = 0; x < expected.width(); ++x)
                 changed += bothKept.pixel(x, y) != expected.pixel(x, y);
-        EXPECT_LE(s.newestUndoLevelBytes(),
+        EXPECT_LE(s.undoStack().newest()->bytes(),
                   qint64(expected.width()) * expected.height() * 5 + changed * 4 + 16 * 1024);
         s.undo();
         EXPECT_TRUE(s.display() == bothKept);
@@ -844,7 +845,7 @@ TEST_F(CutoutSessionTest, FillsInPlaceAreUndoneAndRedoneBitForBit) {
             // A fill's level costs no more than the copy it stands for, and
             // the mask when the kept regions become the working picture.
             if (act != Act::Eraser) {
-                EXPECT_LE(s.newestUndoLevelBytes(), pictureBytes * 5 / 4 + 64 * 1024);
+                EXPECT_LE(s.undoStack().newest()->bytes(), pictureBytes * 5 / 4 + 64 * 1024);
             }
             const QImage after = s.display().copy();
             EXPECT_FALSE(after == before);
@@ -1061,4 +1062,167 @@ TEST_F(CutoutSessionTest, ThePreviewTakesTheShapeOfEachCutout) {
         s.undo();
         EXPECT_TRUE(previewFollowsThePicture(s)) << s.undoLevels();
     }
+}
+
+// Annuler pressed while a step runs takes back the newest step asked for at
+// once: the running one, whose picture is never shown, or the one the newest
+// waiting input would start, which never runs. Each row gives its input
+// while the first step of it runs (the session hears of a step's end only
+// from the event loop, which no row turns), and must leave what the same
+// input given step by step leaves.
+struct AnnulerWhileAStepRuns {
+    const char* name;
+    std::vector<std::function<void(CutoutSession&)>> before; // each waited for
+    std::vector<std::function<void(CutoutSession&)>> meanwhile;
+    int runs;            // steps that start during the input given meanwhile
+    bool shownUntouched; // the window is told of no change: it shows the right picture already
+};
+
+void PrintTo(const AnnulerWhileAStepRuns& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CutoutAnnulerTest : public ::testing::TestWithParam<AnnulerWhileAStepRuns> {
+protected:
+    shell::ScriptedMessages script;
+    shell::ScopedMessageService use{&script};
+};
+
+namespace {
+
+void Click(CutoutSession& s, QPoint at) {
+    s.press(Qt::LeftButton, at);
+    s.release(Qt::LeftButton, at);
+}
+void EraseMode(CutoutSession& s) {
+    if (s.keepMode()) s.switchKeepErase();
+}
+void StartColourCutout(CutoutSession& s) {
+    s.setContiguous(false);
+    s.colourChosen(s.working().pixel(100, 100));
+    s.go();
+}
+void Annuler(CutoutSession& s) {
+    s.undo();
+}
+
+} // namespace
+
+TEST_P(CutoutAnnulerTest, LeavesWhatStepByStepLeaves) {
+    const AnnulerWhileAStepRuns& c = GetParam();
+    CutoutOpening opening;
+    opening.reference = vellumo::testing::photoLikePicture(QSize(400, 300), 3);
+    opening.outline = QPolygon({QPoint(30, 20), QPoint(380, 40), QPoint(200, 280)});
+
+    cutoutShared() = CutoutSharedState();
+    CutoutSession stepByStep(opening);
+    for (const auto& input : c.before)
+        input(stepByStep), stepByStep.waitForTool();
+    for (const auto& input : c.meanwhile)
+        input(stepByStep), stepByStep.waitForTool();
+
+    cutoutShared() = CutoutSharedState();
+    CutoutSession s(opening);
+    for (const auto& input : c.before)
+        input(s), s.waitForTool();
+    const QImage shown = s.display().copy();
+    int runs = 0, told = 0;
+    bool wasRunning = false;
+    QObject::connect(&s, &CutoutSession::stateChanged, [&] {
+        runs += s.running() && !wasRunning;
+        wasRunning = s.running();
+    });
+    QObject::connect(&s, &CutoutSession::displayChanged, [&] { ++told; });
+    for (const auto& input : c.meanwhile) {
+        input(s);
+        ASSERT_TRUE(s.running()) << "every input comes before the first step ends";
+    }
+    s.waitForTool();
+
+    EXPECT_EQ(runs, c.runs);
+    EXPECT_TRUE(s.display() == stepByStep.display());
+    EXPECT_TRUE(s.working() == stepByStep.working());
+    EXPECT_EQ(s.undoLevels(), stepByStep.undoLevels());
+    EXPECT_EQ(s.commands().undo, stepByStep.commands().undo);
+    EXPECT_EQ(s.progress(), stepByStep.progress());
+    if (c.shownUntouched) {
+        EXPECT_EQ(told, 0);
+        EXPECT_TRUE(s.display() == shown);
+    }
+    EXPECT_TRUE(script.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Session, CutoutAnnulerTest,
+    ::testing::Values(
+        AnnulerWhileAStepRuns{"KeepFill", {}, {[](CutoutSession& s) { Click(s, {20, 20}); }, Annuler}, 1, true},
+        AnnulerWhileAStepRuns{"EraseFill",
+                              {EraseMode},
+                              {[](CutoutSession& s) { Click(s, {20, 20}); }, Annuler},
+                              1,
+                              true},
+        AnnulerWhileAStepRuns{"ColourCutout", {}, {StartColourCutout, Annuler}, 1, true},
+        AnnulerWhileAStepRuns{
+            "OutlineAfterAFill",
+            {[](CutoutSession& s) { Click(s, {20, 20}); }},
+            {[](CutoutSession& s) { s.polygonCutout(); }, Annuler},
+            1,
+            true},
+        // The second click's fill never runs; the first stays.
+        AnnulerWhileAStepRuns{"ClickClickAnnuler",
+                              {},
+                              {[](CutoutSession& s) { Click(s, {20, 20}); },
+                               [](CutoutSession& s) { Click(s, {300, 200}); }, Annuler},
+                              1,
+                              false},
+        // The running step and the one before.
+        AnnulerWhileAStepRuns{"AnnulerTwice",
+                              {[](CutoutSession& s) { s.polygonCutout(); }, EraseMode},
+                              {[](CutoutSession& s) { Click(s, {200, 150}); }, Annuler, Annuler},
+                              1,
+                              false},
+        // The waiting click's fill never runs; the running step is taken
+        // back after it, in order (the click picks its colour from it).
+        AnnulerWhileAStepRuns{"ClickClickAnnulerTwice",
+                              {EraseMode},
+                              {[](CutoutSession& s) { Click(s, {20, 20}); },
+                               [](CutoutSession& s) { Click(s, {300, 200}); }, Annuler, Annuler},
+                              1,
+                              false},
+        // A waiting input that starts no step: the Annuler acts after it.
+        AnnulerWhileAStepRuns{"FillModeAnnuler",
+                              {},
+                              {[](CutoutSession& s) { Click(s, {20, 20}); },
+                               [](CutoutSession& s) { s.switchKeepErase(); }, Annuler},
+                              1,
+                              false},
+        // Stop after the Annuler finds the step taken back already: nothing to say.
+        AnnulerWhileAStepRuns{"AnnulerThenStop", {}, {StartColourCutout, Annuler, [](CutoutSession& s) { s.stop(); }}, 1,
+                              true},
+        AnnulerWhileAStepRuns{"FillAnnulerFill",
+                              {},
+                              {[](CutoutSession& s) { Click(s, {20, 20}); }, Annuler,
+                               [](CutoutSession& s) { Click(s, {300, 200}); }},
+                              2,
+                              false}),
+    [](const ::testing::TestParamInfo<AnnulerWhileAStepRuns>& info) { return std::string(info.param.name); });
+
+// Leaving while a step an Annuler took back still winds down: the leave
+// question alone, then the step is waited for and nothing of it stays.
+TEST_F(CutoutSessionTest, LeavingRightAfterAnAnnulerThatTookBackTheRunningStep) {
+    CutoutOpening o = opening();
+    o.reference = vellumo::testing::photoLikePicture(QSize(2000, 1500), 9);
+    CutoutSession s(o);
+    s.setContiguous(false);
+    s.colourChosen(s.working().pixel(500, 500));
+    s.go();
+    s.undo();
+    ASSERT_TRUE(s.running());
+    EXPECT_EQ(s.progress(), 0);
+    script.answers = {shell::AnswerYes};
+    EXPECT_TRUE(s.leave());
+    EXPECT_FALSE(s.running());
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_TRUE(s.display() == o.reference);
+    EXPECT_EQ(s.undoLevels(), 0);
 }

@@ -268,7 +268,7 @@ TEST(CutoutUndo, EveryStepWritesInPlaceAndItsLevelHoldsWhatItChanged) {
     }
     // Opened on its reference, whose pixels or black the tools leave, the
     // levels keep a bit a pixel and where the spans go, a few a row.
-    EXPECT_LE(s.undoBytes(), spanned / 8 + rows * 64 + 4096);
+    EXPECT_LE(s.undoStack().bytes(), spanned / 8 + rows * 64 + 4096);
     while (!steps.empty()) {
         s.undo();
         EXPECT_TRUE(s.display() == steps.back()) << steps.size();
@@ -280,7 +280,7 @@ TEST(CutoutUndo, EveryStepWritesInPlaceAndItsLevelHoldsWhatItChanged) {
 }
 
 // Ctrl+Z pressed at once after a click, while the fill still runs, takes
-// that fill back as soon as it ends: nothing is lost, nothing is said. And
+// that fill back: nothing is lost, nothing is said. And
 // whatever else comes while a step runs (clicks, modes, commands) is
 // honoured in order when it ends: the same input given step by step, each
 // once the last has ended, leaves the same pictures and levels.

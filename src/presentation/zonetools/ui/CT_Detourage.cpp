@@ -381,17 +381,24 @@ void CT_Detourage::refresh() {
     mnuContigu->setChecked(s.contiguousMode());
     chkContigu->setChecked(s.contiguousMode());
     mnuRubber->setChecked(s.eraserMode());
-    mnuRubber->setIcon(Pic(s.eraserMode() ? 19 : 32));
+    // A picture is given again only when it changes: each new one lays the
+    // tool bar or the status bar out again.
+    const auto picture = [](int& shown, int wanted, const auto& give) {
+        if (shown == wanted) return;
+        shown = wanted;
+        give(wanted);
+    };
+    picture(m_rubberPicture, s.eraserMode() ? 19 : 32, [this](int p) { mnuRubber->setIcon(Pic(p)); });
 
     const CutoutModeDisplay& d = s.modeDisplay();
-    cmdModeDetourage->setIcon(Pic(d.modeButtonPicture));
+    picture(m_modePicture, d.modeButtonPicture, [this](int p) { cmdModeDetourage->setIcon(Pic(p)); });
     cmdModeDetourage->setToolTip(d.modeButtonTip);
     cmdConserve->setVisible(d.keepIndicator);
     cmdSupprime->setVisible(!d.keepIndicator);
     chkContigu->setToolTip(d.contiguousTip);
-    m_panel2->setPixmap(Pic(d.panel2Picture).pixmap(16, 16));
+    picture(m_panel2Picture, d.panel2Picture, [this](int p) { m_panel2->setPixmap(Pic(p).pixmap(16, 16)); });
     m_panel2->setToolTip(d.panel2Tip);
-    m_panel4->setPixmap(Pic(d.panel4Picture).pixmap(16, 16));
+    picture(m_panel4Picture, d.panel4Picture, [this](int p) { m_panel4->setPixmap(Pic(p).pixmap(16, 16)); });
     m_panel4->setToolTip(d.panel4Tip);
     m_panel6->setText(s.hintText());
 
@@ -400,7 +407,11 @@ void CT_Detourage::refresh() {
         const QSignalBlocker block(FondTolerance->slider());
         FondTolerance->slider()->setValue(s.sliderPercent());
     }
-    lblcouleur->setIcon(Swatch(s.chosenColour()));
+    if (!m_swatchShown || m_swatch != s.chosenColour()) {
+        m_swatchShown = true;
+        m_swatch = s.chosenColour();
+        lblcouleur->setIcon(Swatch(m_swatch));
+    }
     ProgressBar1->setValue(s.progress());
     cmdLoupe->setCheckable(true);
     cmdLoupe->setChecked(PictFondScale->isVisible());

@@ -80,6 +80,10 @@ private:
     bool m_leaving = false;
     QRect m_zoneArea; // the zone's outline on the picture, brought into view at the first show
     bool m_zoneShown = false;
+    // The pictures refresh last gave (-1: none yet).
+    int m_rubberPicture = -1, m_modePicture = -1, m_panel2Picture = -1, m_panel4Picture = -1;
+    QRgb m_swatch = 0;
+    bool m_swatchShown = false;
 };
 
 struct CutoutEditorResult {

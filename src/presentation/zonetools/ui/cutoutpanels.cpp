@@ -55,7 +55,7 @@ void CutoutLoupeView::paintEvent(QPaintEvent*) {
     const CutoutSharedState& shared = cutoutShared();
     const QRectF source = LoupeSource(g, shared.LoupeX, shared.LoupeY);
     // Where the source lies outside the picture the view shows its background.
-    const QImage& picture = m_surface->composed();
+    const QImage& picture = m_surface->composed(source.toAlignedRect());
     const QRectF inside = source & QRectF(picture.rect());
     if (!inside.isEmpty() && source.width() > 0 && source.height() > 0) {
         const double sx = width() / source.width(), sy = height() / source.height();

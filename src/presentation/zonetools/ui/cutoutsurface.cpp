@@ -16,6 +16,11 @@ CutoutSurface::CutoutSurface(CutoutSession* session, QWidget* parent) : QWidget(
     setFixedSize(session->pictureSize());
     connect(session, &CutoutSession::displayChanged, this, &CutoutSurface::displayChanged);
     connect(session, &CutoutSession::stateChanged, this, [this] {
+        // A tool that held the pictures while something changed in sight has ended.
+        if (!m_stale.isEmpty() && !m_session->running()) {
+            bringUpToDate(visibleRegion(), true);
+            bringUpToDateSoon();
+        }
         refreshCursor();
         const QRect outline = eraserOutline();
         update(m_lastOutline | outline | QRect(m_lastCursor - QPoint(6, 6), QSize(13, 13)));
@@ -34,10 +39,43 @@ QSize CutoutSurface::sizeHint() const {
 void CutoutSurface::displayChanged(const QRect& dirty) {
     if (!m_session) return;
     const QImage& display = m_session->display();
-    if (display.size() != size()) setFixedSize(display.size());
-    // Only what changed is composed again.
-    ComposeTransparencyPreview(display, m_session->previewShape(), m_composed, dirty);
-    update(dirty.isEmpty() ? rect() : dirty);
+    if (!display.isNull() && display.size() != size()) setFixedSize(display.size());
+    if (!display.isNull() && m_composed.size() != display.size()) {
+        ComposeTransparencyPreview(display, m_session->previewShape(), m_composed, QRect());
+        m_stale = QRegion();
+        update();
+        return;
+    }
+    const QRect changed = dirty.isEmpty() ? rect() : dirty & rect();
+    m_stale += changed;
+    update(changed);
+    // What the author sees is composed now; the rest after it is shown.
+    bringUpToDate(visibleRegion(), true);
+    bringUpToDateSoon();
+}
+
+void CutoutSurface::bringUpToDate(const QRegion& area, bool repaint) {
+    if (!m_session || m_session->running() || m_session->display().isNull()) return;
+    const QRegion due = m_stale & area;
+    if (due.isEmpty()) return;
+    for (const QRect& part : due)
+        ComposeTransparencyPreview(m_session->display(), m_session->previewShape(), m_composed, part);
+    m_stale -= due;
+    if (repaint) update(due);
+}
+
+void CutoutSurface::bringUpToDateSoon() {
+    if (m_restDue || m_stale.isEmpty()) return;
+    m_restDue = true;
+    RunAfterPaints(this, [this] {
+        m_restDue = false;
+        bringUpToDate(rect(), true);
+    });
+}
+
+const QImage& CutoutSurface::composed(const QRect& area) {
+    bringUpToDate(area.isEmpty() ? rect() : area, true);
+    return m_composed;
 }
 
 QRect CutoutSurface::eraserOutline() const {
@@ -66,6 +104,7 @@ void CutoutSurface::refreshCursor() {
 }
 
 void CutoutSurface::paintEvent(QPaintEvent* event) {
+    bringUpToDate(event->region(), false);
     QPainter p(this);
     p.fillRect(event->rect(), palette().window());
     if (!m_composed.isNull()) p.drawImage(event->rect().topLeft(), m_composed, event->rect());

@@ -18,8 +18,9 @@ public:
     CutoutSurface(CutoutSession* session, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
-    // The picture as painted (for the magnifier and screenshots).
-    const QImage& composed() const { return m_composed; }
+    // The picture as painted, brought up to date within area first (all of
+    // it when empty), for the magnifier and screenshots.
+    const QImage& composed(const QRect& area = QRect());
     void refreshCursor();
     // The keys moved the virtual pointer or clicked there: its cross shows
     // where they left it, while the mouse is away, until the mouse leads
@@ -35,10 +36,19 @@ protected:
 
 private:
     void displayChanged(const QRect& dirty);
+    // Composes again what changed within area (while no tool holds the
+    // pictures) and asks for its paint when repaint is true.
+    void bringUpToDate(const QRegion& area, bool repaint);
+    // The rest of what changed, once the events waiting are seen to.
+    void bringUpToDateSoon();
     QRect eraserOutline() const;
 
     QPointer<CutoutSession> m_session;
     QImage m_composed;
+    // What changed since it was composed: only what the author sees is
+    // composed at once, the rest after the paint.
+    QRegion m_stale;
+    bool m_restDue = false;
     QRect m_lastOutline;
     QPoint m_lastCursor;
     bool m_pointerInside = false;

@@ -337,6 +337,42 @@ TEST_F(CutoutWindowTest, OpensOnTheZoneOfALargePhoto) {
     editor.close();
 }
 
+// Only the part of the picture in sight is composed at once after a step;
+// the rest, brought into sight before it was composed, shows the step too.
+TEST_F(CutoutWindowTest, WhatComesIntoSightAfterAStepShowsIt) {
+    QImage photo(3000, 2000, QImage::Format_RGB32);
+    photo.fill(QColor(30, 90, 160));
+    opening.reference = photo;
+    opening.outline =
+        QPolygon({QPoint(2400, 1600), QPoint(2600, 1600), QPoint(2600, 1800), QPoint(2400, 1800)});
+    CT_Detourage editor(opening);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto* scroll = editor.findChild<QScrollArea*>(QStringLiteral("PictureTransparence"));
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 64);
+    CutoutSession& s = editor.session();
+    const auto corner = [&] {
+        scroll->horizontalScrollBar()->setValue(0);
+        scroll->verticalScrollBar()->setValue(0);
+        return editor.surface()->grab(QRect(0, 0, 32, 32)).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto checkerboard = [](const QImage& shot) {
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) != qRgb(204, 204, 204) && shot.pixel(x, y) != qRgb(255, 255, 255))
+                    return false;
+        return true;
+    };
+    // The cut blackens all around the zone; the top left corner is out of sight.
+    s.polygonCutout();
+    s.waitForTool();
+    EXPECT_TRUE(checkerboard(corner()));
+    s.undo();
+    EXPECT_EQ(corner().pixel(5, 5), photo.pixel(5, 5));
+    script.answers = {shell::AnswerYes};
+    editor.close();
+}
+
 namespace {
 
 // The surface as painted, less the picture it paints: the pixels where

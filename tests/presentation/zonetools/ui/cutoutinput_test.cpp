@@ -1,9 +1,11 @@
 // The cut-out editor window on a display of its own with a window manager,
 // driven through the X server as an author drives it (xdotool): each step on
 // a 4000x3000 photograph followed at once by Ctrl+Z, which must take it
-// back, the picture coming back bit for bit, however soon the key comes.
-// VELLUMO_CUTOUT_TRIES sets how many times each step is tried (3 here; 50
-// for a run by hand beside a loaded machine).
+// back, the picture coming back bit for bit, however soon the key comes;
+// then each step alone, shown, and taken back by Ctrl+Z. It prints how
+// long the window took from the input to the picture shown, steps and
+// undos, beside the goal. VELLUMO_CUTOUT_TRIES sets how many times each
+// step is tried (3 here; 50 for a run by hand beside a loaded machine).
 #include "noisepicture.h"
 #include "presentation/zonetools/ui/CT_Detourage.h"
 #include "presentation/zonetools/ui/cutoutsurface.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace vellumo;
 using namespace vellumo::presentation::zonetools;
@@ -49,17 +52,32 @@ QToolButton* ButtonOf(CT_Detourage& editor, QAction* action) {
     return nullptr;
 }
 
-// What the window heard of the author, for telling where input went.
-// Also when the last Z with Ctrl came, and when the surface was last
-// painted, for the figures of a run by hand: from Ctrl+Z to the picture
-// shown.
+// What the window heard of the author, for telling where input went, and
+// when: the last Z with Ctrl, the last mouse button let go, the session's
+// last change of the picture and the surface's first paint after it, and
+// when an Annuler had been acted on.
 class HeardInput : public QObject {
 public:
     QStringList heard;
     QElapsedTimer clock;
-    qint64 undoKeyNs = -1, paintedNs = -1;
+    qint64 undoKeyNs = -1, releaseNs = -1, changedNs = -1, shownNs = -1, undoneNs = -1;
+    bool paintDue = false;
     std::function<bool()> stepRuns;
     bool keyWhileStepRan = false;
+
+    void changed() {
+        changedNs = clock.nsecsElapsed();
+        paintDue = true;
+    }
+    void forget() { undoKeyNs = releaseNs = undoneNs = -1; }
+    // The picture the session holds is on the screen, as of `since`.
+    bool shown(qint64 since) const { return changedNs < since || (!paintDue && shownNs > changedNs); }
+    // From the input at `since` to the picture it made shown; when the
+    // picture needed no change (a step taken back before it showed), to
+    // the input acted on (`acted`).
+    double msToShown(qint64 since, qint64 acted = -1) const {
+        return double((changedNs > since ? shownNs : acted) - since) / 1e6;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -73,15 +91,34 @@ protected:
                                   ? 0
                                   : static_cast<QKeyEvent*>(event)->key())
                          .arg(watched->objectName());
+        if (event->spontaneous() && t == QEvent::MouseButtonRelease && releaseNs < 0)
+            releaseNs = clock.nsecsElapsed();
         // Every key is offered as a shortcut first, Ctrl+Z included.
         if (t == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Z &&
             undoKeyNs < 0) {
             undoKeyNs = clock.nsecsElapsed();
             keyWhileStepRan = stepRuns && stepRuns();
         }
-        if (t == QEvent::Paint && watched->objectName() == QLatin1String("Picture5"))
-            paintedNs = clock.nsecsElapsed();
+        if (t == QEvent::Paint && watched->objectName() == QLatin1String("Picture5") && paintDue) {
+            shownNs = clock.nsecsElapsed();
+            paintDue = false;
+        }
         return false;
+    }
+};
+
+struct Figures {
+    std::vector<double> ms;
+    double at(int percent) const {
+        if (ms.empty()) return -1;
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, sorted.size() * size_t(percent) / 100)];
+    }
+    // Told, not tested: the figures a run by hand compares with their goal.
+    void print(const char* what) const {
+        std::printf("%s, %zu times: median %.1f ms, 95th percentile %.1f ms (goal 50 ms), slowest %.1f ms\n",
+                    what, ms.size(), at(50), at(95), at(100));
     }
 };
 
@@ -111,10 +148,15 @@ TEST(CutoutInput, EachStepFollowedAtOnceByCtrlZComesBackBitForBit) {
     HeardInput input;
     input.clock.start();
     input.stepRuns = [&] { return editor.session().running(); };
-    std::vector<double> undoMs;
+    Figures atOnce, stepFigures, undos;
     QApplication::instance()->installEventFilter(&input);
-    int undos = 0;
-    QObject::connect(editor.mnuCancel, &QAction::triggered, [&] { ++undos; });
+    int undoCount = 0;
+    // After the session's own answer to the action.
+    QObject::connect(editor.mnuCancel, &QAction::triggered, [&] {
+        ++undoCount;
+        if (input.undoneNs < 0) input.undoneNs = input.clock.nsecsElapsed();
+    });
+    QObject::connect(&s, &CutoutSession::displayChanged, [&] { input.changed(); });
     // A point of the sky, and one of the ground, both in sight.
     const QRect seen = surface->visibleRegion().boundingRect();
     ASSERT_GT(seen.width(), 200);
@@ -163,21 +205,23 @@ TEST(CutoutInput, EachStepFollowedAtOnceByCtrlZComesBackBitForBit) {
                                      << QStringLiteral("1");
          }},
     };
+    const QString release = QString::number(int(QEvent::MouseButtonRelease)) + u' ';
     for (const Step& step : steps) {
         step.ready();
         int lost = 0, whileRunning = 0, overtaken = 0;
-        const size_t firstUndo = undoMs.size();
+        Figures mine;
         for (int t = 0; t < tries; ++t) {
             const QImage before = s.display().copy();
             const int levels = s.undoLevels();
-            const int undosBefore = undos;
+            const int undosBefore = undoCount;
             input.heard.clear();
+            input.forget();
             ASSERT_TRUE(Xdotool(step.input() << QStringLiteral("key") << QStringLiteral("ctrl+z")))
                 << step.name;
-            const QString release = QString::number(int(QEvent::MouseButtonRelease)) + u' ';
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] {
-                    return input.undoKeyNs >= 0 && !input.heard.filter(release).isEmpty() && !s.running();
+                    return input.undoKeyNs >= 0 && !input.heard.filter(release).isEmpty() && !s.running() &&
+                           input.shown(input.undoKeyNs);
                 },
                 60000))
                 << step.name << ", try " << t + 1 << "; heard: " << qPrintable(input.heard.join(u','));
@@ -194,38 +238,59 @@ TEST(CutoutInput, EachStepFollowedAtOnceByCtrlZComesBackBitForBit) {
             if (starts(QStringLiteral("%1 %2 ").arg(int(QEvent::ShortcutOverride)).arg(int(Qt::Key_Z))) <
                 starts(QString::number(int(QEvent::MouseButtonPress)) + u' ')) {
                 ++overtaken;
-                QTest::qWait(20);
                 s.undo();
                 s.waitForTool();
             } else {
-                ASSERT_GT(undos, undosBefore) << step.name << ", try " << t + 1;
+                ASSERT_GT(undoCount, undosBefore) << step.name << ", try " << t + 1;
+                mine.ms.push_back(input.msToShown(input.undoKeyNs, input.undoneNs));
             }
-            QTest::qWait(20); // the paint the undo asked for
-            if (input.undoKeyNs >= 0 && input.paintedNs > input.undoKeyNs)
-                undoMs.push_back(double(input.paintedNs - input.undoKeyNs) / 1e6);
-            input.undoKeyNs = input.paintedNs = -1;
             whileRunning += input.keyWhileStepRan;
             input.keyWhileStepRan = false;
             const bool back = s.display() == before && s.undoLevels() == levels;
             lost += !back;
             EXPECT_TRUE(back) << step.name << ", try " << t + 1;
         }
-        std::vector<double> mine(undoMs.begin() + qsizetype(firstUndo), undoMs.end());
-        std::sort(mine.begin(), mine.end());
+        atOnce.ms.insert(atOnce.ms.end(), mine.ms.begin(), mine.ms.end());
         std::printf("%s, then Ctrl+Z at once: %d of %d came back bit for bit (%d keys came while the step "
-                    "ran, %d reached it before the click); Ctrl+Z to the picture shown: median %.1f ms, "
-                    "slowest %.1f ms\n",
-                    step.name, tries - lost, tries, whileRunning, overtaken,
-                    mine.empty() ? -1.0 : mine[mine.size() / 2], mine.empty() ? -1.0 : mine.back());
+                    "ran, %d reached it before the click)\n",
+                    step.name, tries - lost, tries, whileRunning, overtaken);
+        mine.print("  Ctrl+Z to the picture shown");
+
+        // The step alone, shown, then Ctrl+Z once it is.
+        Figures stepMs, undoMs;
+        for (int t = 0; t < tries; ++t) {
+            const QImage before = s.display().copy();
+            const int levels = s.undoLevels();
+            input.heard.clear();
+            input.forget();
+            ASSERT_TRUE(Xdotool(step.input())) << step.name;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return input.releaseNs >= 0 && !s.running() && s.undoLevels() > levels &&
+                           input.changedNs > input.releaseNs && input.shown(input.releaseNs);
+                },
+                60000))
+                << step.name << ", step alone, try " << t + 1;
+            stepMs.ms.push_back(input.msToShown(input.releaseNs));
+            EXPECT_FALSE(s.display() == before) << step.name << ", step alone, try " << t + 1;
+            input.forget();
+            ASSERT_TRUE(Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+z")})) << step.name;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return input.undoneNs >= 0 && !s.running() && input.shown(input.undoKeyNs); }, 60000))
+                << step.name << ", Ctrl+Z alone, try " << t + 1;
+            undoMs.ms.push_back(input.msToShown(input.undoKeyNs, input.undoneNs));
+            EXPECT_TRUE(s.display() == before && s.undoLevels() == levels)
+                << step.name << ", Ctrl+Z alone, try " << t + 1;
+        }
+        stepMs.print("  alone: input to the picture shown");
+        undoMs.print("  then Ctrl+Z to the picture shown");
+        stepFigures.ms.insert(stepFigures.ms.end(), stepMs.ms.begin(), stepMs.ms.end());
+        undos.ms.insert(undos.ms.end(), undoMs.ms.begin(), undoMs.ms.end());
     }
-    // Told, not tested: the figure a run by hand compares with its goal.
-    if (!undoMs.empty()) {
-        std::sort(undoMs.begin(), undoMs.end());
-        std::printf("Ctrl+Z to the picture shown, %zu undos: median %.1f ms, 95th percentile %.1f ms "
-                    "(goal 50 ms), slowest %.1f ms\n",
-                    undoMs.size(), undoMs[undoMs.size() / 2], undoMs[undoMs.size() * 95 / 100],
-                    undoMs.back());
-    }
+    undos.ms.insert(undos.ms.end(), atOnce.ms.begin(), atOnce.ms.end());
+    atOnce.print("Ctrl+Z at once after a step, to the picture shown");
+    stepFigures.print("Steps, from input to the picture shown");
+    undos.print("Undos (at once and once shown), from Ctrl+Z to the picture shown");
     EXPECT_TRUE(script.messages.empty());
     script.answers = {shell::AnswerYes};
     editor.close();
