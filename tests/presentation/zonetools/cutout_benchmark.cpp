@@ -512,6 +512,9 @@ void BM_FirstKeepFill(benchmark::State& state) {
             std::sort(ours.begin(), ours.end());
             std::sort(floors.begin(), floors.end());
             ratios.push_back(ours[1] / floors[1]);
+            if (qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
+                std::printf("first keep fill at %d,%d: median %.1f ms, floodFill's %.1f ms, ratio %.2f\n", seed.x(),
+                            seed.y(), ours[1], floors[1], ratios.back());
         }
     }
     std::sort(ratios.begin(), ratios.end());
