@@ -40,7 +40,7 @@ qsizetype KeptBytes(bool marked, qsizetype length) {
 } // namespace
 
 void CutoutLevel::keep(CutoutPictures& pictures, CutoutPictures::Part part, const Span* spans, int count,
-                       QRect area) {
+                       QRect area, const uchar* old) {
     if (m_new[part]) return;
     // Pixels that are the reference's or black are kept as a bit each.
     const bool marked = part != CutoutPictures::Mask && pictures.fromReference;
@@ -56,7 +56,8 @@ void CutoutLevel::keep(CutoutPictures& pictures, CutoutPictures::Part part, cons
     uchar* at = block.get();
     for (int i = 0; i < count; ++i) {
         if (spans[i].length <= 0) continue;
-        const uchar* from = pictures.constBytes(part) + spans[i].offset;
+        const uchar* from = old ? old : pictures.constBytes(part) + spans[i].offset;
+        if (old) old += spans[i].length;
         if (marked)
             MarkReferencePixels(reinterpret_cast<const QRgb*>(from), int(spans[i].length / 4), at);
         else
@@ -68,7 +69,6 @@ void CutoutLevel::keep(CutoutPictures& pictures, CutoutPictures::Part part, cons
 }
 
 void CutoutLevel::take(const Entry* entries, int count, std::unique_ptr<uchar[]> block, QRect area) {
-    const std::lock_guard<std::mutex> lock(m_guard.mutex);
     m_entries.insert(m_entries.end(), entries, entries + count);
     m_blocks.push_back(std::move(block));
     m_area |= area;
@@ -118,6 +118,25 @@ void CutoutLevel::keepRows(CutoutPictures& pictures, CutoutPictures::Part part, 
             area |= QRect(s.x1, s.y, s.x2 - s.x1 + 1, 1);
         }
         keep(pictures, part, kept, n, area);
+    }
+}
+
+void CutoutLevel::keepRowBytes(CutoutPictures& pictures, CutoutPictures::Part part, const RowSpan* spans,
+                               const uchar* old, int count) {
+    const QImage& picture = part == CutoutPictures::Working ? pictures.working : pictures.display;
+    Span kept[kSpansAtOnce];
+    for (int first = 0; first < count; first += kSpansAtOnce) {
+        const int n = std::min(kSpansAtOnce, count - first);
+        QRect area;
+        qsizetype bytes = 0;
+        for (int i = 0; i < n; ++i) {
+            const RowSpan& s = spans[first + i];
+            kept[i] = {qsizetype(s.y) * picture.bytesPerLine() + qsizetype(s.x1) * 4, qsizetype(s.x2 - s.x1 + 1) * 4};
+            bytes += kept[i].length;
+            area |= QRect(s.x1, s.y, s.x2 - s.x1 + 1, 1);
+        }
+        keep(pictures, part, kept, n, area, old);
+        old += bytes;
     }
 }
 

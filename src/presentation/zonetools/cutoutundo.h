@@ -2,7 +2,8 @@
 // The cut-out editor's undo: each editing step changes the pictures in
 // place and, just before it writes a row, hands the level the span of that
 // row it is about to overwrite, whose bytes the level copies (a cut-out's
-// threads hand a few rows at a time, together). While every pixel is the
+// bands keep their rows' old pixels themselves and the step hands them all
+// over once its pass is over). While every pixel is the
 // reference picture's or black, as the tools leave them, the level keeps a
 // bit a pixel saying which in place of its bytes. A step that replaces a
 // whole picture (a loaded file, the kept regions becoming the working
@@ -10,7 +11,8 @@
 // step changed, and taking it back writes each kept span back, newest
 // first, and puts the old pictures back. The same call gives back a step
 // that was stopped half-way. Nothing here runs in the background: a step
-// that runs on a worker owns its pictures and its level until it ends.
+// that runs on a worker owns its pictures and its level until it ends, and
+// only that thread uses the level meanwhile.
 
 #include "presentation/zonetools/cutoutpixels.h"
 
@@ -21,7 +23,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace vellumo::presentation::zonetools {
@@ -48,11 +49,14 @@ struct CutoutPictures {
 class CutoutLevel {
 public:
     // Keeps pixels x1..x2 of row y of the working picture or the display
-    // before the step overwrites them. The threads of one step may keep
-    // rows apart at the same time.
+    // before the step overwrites them.
     void keepPixels(CutoutPictures& pictures, CutoutPictures::Part part, int y, int x1, int x2);
     // The same for the spans of several rows at once, kept in one block.
     void keepRows(CutoutPictures& pictures, CutoutPictures::Part part, const RowSpan* spans, int count);
+    // For a step that has just written spans of rows of a part: keeps them
+    // from their old pixels, one span's after the other's.
+    void keepRowBytes(CutoutPictures& pictures, CutoutPictures::Part part, const RowSpan* spans,
+                      const uchar* old, int count);
     // For a step that has just written rows of a part whose pixels are all
     // the reference's or black (fromReference) in place, having read their
     // old pixels on its way: keeps the spans it changed from each row's old
@@ -104,20 +108,14 @@ private:
     struct Span {
         qsizetype offset, length;
     };
-    // Keeps the spans of the part (at most kSpansAtOnce) in a block of their own.
+    // Keeps the spans of the part (at most kSpansAtOnce) in a block of their
+    // own, from their old bytes one after the other, or from the part.
     static constexpr int kSpansAtOnce = 64;
-    void keep(CutoutPictures& pictures, CutoutPictures::Part part, const Span* spans, int count, QRect area);
+    void keep(CutoutPictures& pictures, CutoutPictures::Part part, const Span* spans, int count, QRect area,
+              const uchar* old = nullptr);
     // Takes the entries of a call and the block that holds their bytes.
     void take(const Entry* entries, int count, std::unique_ptr<uchar[]> block, QRect area);
 
-    // Guards the entries and the area while threads of a step keep rows.
-    struct Guard {
-        std::mutex mutex;
-        Guard() = default;
-        Guard(Guard&&) noexcept {}
-        Guard& operator=(Guard&&) noexcept { return *this; }
-    };
-    Guard m_guard;
     std::vector<Entry> m_entries;
     std::vector<std::unique_ptr<uchar[]>> m_blocks;
     std::vector<QImage> m_pictures; // Replaced pictures, in their entries' order

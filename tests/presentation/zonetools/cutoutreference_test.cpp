@@ -189,11 +189,11 @@ TEST(CutoutReference, PolygonCutoutMatchesTheDefinition) {
 }
 
 // Pictures of several million pixels are cut in place in bands of rows,
-// each band on a thread of its own starting from its first row, telling the
-// undo level of the rows they change at the same time: the edges that cross
-// a band's first row, the colours on either side of a band's edge, come out
-// as the definitions say, and the level gives back the picture before, bit
-// for bit.
+// each band on a thread of its own starting from its first row, keeping the
+// old pixels of the rows they change for the undo level: the edges that
+// cross a band's first row, the colours on either side of a band's edge,
+// come out as the definitions say, and the level gives back the picture
+// before, bit for bit.
 TEST(CutoutReference, LargePicturesCutInBandsMatchTheDefinitions) {
     QRandomGenerator random(11);
     const int w = 2100, h = 2000;
@@ -202,8 +202,8 @@ TEST(CutoutReference, LargePicturesCutInBandsMatchTheDefinitions) {
         CutoutPictures pictures;
         pictures.working = start.copy();
         CutoutLevel level;
-        ASSERT_TRUE(cut(pictures.working, [&](const RowSpan* spans, int count) {
-            level.keepRows(pictures, CutoutPictures::Working, spans, count);
+        ASSERT_TRUE(cut(pictures.working, [&](const RowSpan* spans, const uchar* old, int count) {
+            level.keepRowBytes(pictures, CutoutPictures::Working, spans, old, count);
         }));
         ASSERT_EQ(pictures.working, expected);
         level.undo(pictures);
@@ -214,28 +214,28 @@ TEST(CutoutReference, LargePicturesCutInBandsMatchTheDefinitions) {
         SCOPED_TRACE(round);
         // From the source itself, and from another picture, as after earlier steps.
         for (const QImage& start : {source, randomPicture(random, w, h)})
-            check(start, referencePolygonCutout(source, polygon), [&](QImage& picture, const BeforeWriteRows& before) {
-                return PolygonCutout(picture, source, polygon, {}, before);
+            check(start, referencePolygonCutout(source, polygon), [&](QImage& picture, const KeptRowBytes& kept) {
+                return PolygonCutout(picture, source, polygon, {}, kept);
             });
     }
     for (const bool keep : {true, false}) {
         SCOPED_TRACE(keep);
         const QRgb colour = qRgb(205, 6, 4);
         const QImage expected = referenceColourCutout(source, colour, 8, keep);
-        check(source, expected, [&](QImage& picture, const BeforeWriteRows& before) {
-            return ColourCutout(picture, colour, 8, keep, {}, before);
+        check(source, expected, [&](QImage& picture, const KeptRowBytes& kept) {
+            return ColourCutout(picture, colour, 8, keep, {}, kept);
         });
     }
-    // Stopped half-way, here as soon as rows are about to change: the rows
+    // Stopped half-way, here as soon as the first rows are done: the rows
     // written so far, and the level gives the picture back as it was.
     CutoutPictures pictures;
     pictures.working = source.copy();
     CutoutLevel level;
     std::atomic<bool> cancel{false};
-    EXPECT_FALSE(ColourCutout(pictures.working, qRgb(205, 6, 4), 8, true, CutoutRun{&cancel, {}, nullptr},
-                              [&](const RowSpan* spans, int count) {
-                                  level.keepRows(pictures, CutoutPictures::Working, spans, count);
-                                  cancel = true;
+    const auto stopAtOnce = [&](int permille) { cancel = cancel || permille > 0; };
+    EXPECT_FALSE(ColourCutout(pictures.working, qRgb(205, 6, 4), 8, true, CutoutRun{&cancel, stopAtOnce, nullptr},
+                              [&](const RowSpan* spans, const uchar* old, int count) {
+                                  level.keepRowBytes(pictures, CutoutPictures::Working, spans, old, count);
                               }));
     EXPECT_NE(pictures.working, source);
     level.undo(pictures);
@@ -263,13 +263,13 @@ TEST(CutoutReference, PicturesOfTheReferenceOrBlackCutInPlaceMatchTheDefinitions
         CutoutShape shape;
         shape.reshape(pictures.working);
         std::atomic<bool> cancel{false};
-        std::atomic<int> calls{0}; // told from the band threads at once
+        // Stopped, when it is to be, once the progress reaches stopAfter permille.
+        const auto progress = [&](int permille) { cancel = cancel || (stopAfter && permille >= stopAfter); };
         CutoutLevel level;
         const bool done =
-            cut(pictures.working, CutoutRun{&cancel, {}, &shape},
+            cut(pictures.working, CutoutRun{&cancel, progress, &shape},
                 [&](const RowSpan* spans, const quint64* bits, int rowWords, int count) {
                     level.keepRowBits(pictures, CutoutPictures::Working, spans, bits, rowWords, count);
-                    if (++calls == stopAfter) cancel = true;
                 });
         if (stopAfter) {
             EXPECT_FALSE(done);
@@ -289,7 +289,7 @@ TEST(CutoutReference, PicturesOfTheReferenceOrBlackCutInPlaceMatchTheDefinitions
     for (int round = 0; round < 2; ++round) {
         const QPolygon polygon = randomPolygon(random, w, h, 30);
         SCOPED_TRACE(round);
-        for (const int stopAfter : {0, 3})
+        for (const int stopAfter : {0, 30})
             check(referencePolygonCutout(reference, polygon), stopAfter,
                   [&](QImage& p, auto run, const auto& kept) {
                       return PolygonCutoutMarked(p, reference, polygon, run, kept);
@@ -299,7 +299,7 @@ TEST(CutoutReference, PicturesOfTheReferenceOrBlackCutInPlaceMatchTheDefinitions
         SCOPED_TRACE(keep);
         const QRgb colour = qRgb(205, 6, 4);
         const QImage expected = referenceColourCutout(start, colour, 8, keep);
-        for (const int stopAfter : {0, 3})
+        for (const int stopAfter : {0, 30})
             check(expected, stopAfter, [&](QImage& p, auto run, const auto& kept) {
                 return ColourCutoutMarked(p, colour, 8, keep, run, kept);
             });
