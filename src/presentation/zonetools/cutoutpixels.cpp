@@ -117,8 +117,8 @@ void InRowBands(int first, int last, int rowPixels, const std::function<void(int
         // Band b's rows, for a helper that takes it; never called once
         // every band is taken.
         std::function<void(int b)> band;
-        void takeBands() {
-            for (int b = next++; b < bands; b = next++) {
+        void takeBands(int b) {
+            for (; b < bands; b = next++) {
                 band(b);
                 if (++done == bands) done.notify_all();
             }
@@ -129,9 +129,11 @@ void InRowBands(int first, int last, int rowPixels, const std::function<void(int
     pass->band = [&work, first, rows, bands = pass->bands](int b) {
         work(first + int(qint64(rows) * b / bands), first + int(qint64(rows) * (b + 1) / bands) - 1);
     };
+    // The calling thread's first band is the first rows, whatever the helpers do.
+    const int own = pass->next++;
     for (int t = 1; t < threads; ++t)
-        BandThreads().start([pass] { pass->takeBands(); });
-    pass->takeBands();
+        BandThreads().start([pass] { pass->takeBands(pass->next++); });
+    pass->takeBands(own);
     for (int done = pass->done; done < pass->bands; done = pass->done)
         pass->done.wait(done);
 }

@@ -711,14 +711,18 @@ std::pair<int, int> CutColourRow(const QRgb* in, QRgb* out, int n, QRgb colour, 
 template <typename Kept> class KeptByBand {
 public:
     explicit KeptByBand(int rows) : m_slots(size_t(std::max(rows, 0))) {}
-    Kept& slot(int top) { return m_slots[size_t(top)]; }
+    Kept& slot(int top) {
+        std::unique_ptr<Kept>& kept = m_slots[size_t(top)];
+        if (!kept) kept = std::make_unique<Kept>();
+        return *kept;
+    }
     template <typename Give> void handOn(Give give) {
-        for (Kept& kept : m_slots)
-            if (!kept.spans.empty()) give(kept);
+        for (const std::unique_ptr<Kept>& kept : m_slots)
+            if (kept && !kept->spans.empty()) give(*kept);
     }
 
 private:
-    std::vector<Kept> m_slots;
+    std::vector<std::unique_ptr<Kept>> m_slots;
 };
 
 // Rewrites the rows of picture in bands (RowsInBands): band(top, bottom,
@@ -854,6 +858,8 @@ bool MarkRows(QImage& picture, const CutoutRun& run, const KeptRowBits& kept, Ba
     const bool done =
         RowsInBands(picture.width(), picture.height(), run, [&](int top, int bottom, const auto& going) {
             Rows rows{bits, bpl, size_t(rowWords), byBand.slot(top)};
+            rows.kept.old.reserve(size_t(bottom - top + 1) * size_t(rowWords));
+            rows.kept.spans.reserve(size_t(bottom - top + 1));
             band(top, bottom, going, rows);
         });
     if (kept)

@@ -226,13 +226,15 @@ TEST(CutoutReference, LargePicturesCutInBandsMatchTheDefinitions) {
             return ColourCutout(picture, colour, 8, keep, {}, kept);
         });
     }
-    // Stopped half-way, here as soon as the first rows are done: the rows
-    // written so far, and the level gives the picture back as it was.
+    // Stopped half-way, here as soon as the calling thread's first rows are
+    // written (its second report): the rows written so far, and the level
+    // gives the picture back as it was.
     CutoutPictures pictures;
     pictures.working = source.copy();
     CutoutLevel level;
     std::atomic<bool> cancel{false};
-    const auto stopAtOnce = [&](int permille) { cancel = cancel || permille > 0; };
+    int reports = 0;
+    const auto stopAtOnce = [&](int) { cancel = cancel || ++reports == 2; };
     EXPECT_FALSE(ColourCutout(pictures.working, qRgb(205, 6, 4), 8, true, CutoutRun{&cancel, stopAtOnce, nullptr},
                               [&](const RowSpan* spans, const uchar* old, int count) {
                                   level.keepRowBytes(pictures, CutoutPictures::Working, spans, old, count);
@@ -263,8 +265,10 @@ TEST(CutoutReference, PicturesOfTheReferenceOrBlackCutInPlaceMatchTheDefinitions
         CutoutShape shape;
         shape.reshape(pictures.working);
         std::atomic<bool> cancel{false};
-        // Stopped, when it is to be, once the progress reaches stopAfter permille.
-        const auto progress = [&](int permille) { cancel = cancel || (stopAfter && permille >= stopAfter); };
+        // Stopped, when it is to be, at the stopAfter-th report of the
+        // progress, once the calling thread has written rows of its first band.
+        int reports = 0;
+        const auto progress = [&](int) { cancel = cancel || ++reports == stopAfter; };
         CutoutLevel level;
         const bool done =
             cut(pictures.working, CutoutRun{&cancel, progress, &shape},
@@ -289,7 +293,7 @@ TEST(CutoutReference, PicturesOfTheReferenceOrBlackCutInPlaceMatchTheDefinitions
     for (int round = 0; round < 2; ++round) {
         const QPolygon polygon = randomPolygon(random, w, h, 30);
         SCOPED_TRACE(round);
-        for (const int stopAfter : {0, 30})
+        for (const int stopAfter : {0, 3})
             check(referencePolygonCutout(reference, polygon), stopAfter,
                   [&](QImage& p, auto run, const auto& kept) {
                       return PolygonCutoutMarked(p, reference, polygon, run, kept);
@@ -299,7 +303,7 @@ TEST(CutoutReference, PicturesOfTheReferenceOrBlackCutInPlaceMatchTheDefinitions
         SCOPED_TRACE(keep);
         const QRgb colour = qRgb(205, 6, 4);
         const QImage expected = referenceColourCutout(start, colour, 8, keep);
-        for (const int stopAfter : {0, 30})
+        for (const int stopAfter : {0, 3})
             check(expected, stopAfter, [&](QImage& p, auto run, const auto& kept) {
                 return ColourCutoutMarked(p, colour, 8, keep, run, kept);
             });
