@@ -304,9 +304,9 @@ BeforeWrite KeepWorking(CutoutPictures& pictures, CutoutLevel& level) {
         level.keepPixels(pictures, CutoutPictures::Working, y, x1, x2);
     };
 }
-KeptRowBytes KeepWorkingRows(CutoutPictures& pictures, CutoutLevel& level) {
-    return [&pictures, &level](const RowSpan* spans, const uchar* old, int count) {
-        level.keepRowBytes(pictures, CutoutPictures::Working, spans, old, count);
+BeforeWriteRows KeepWorkingRows(CutoutPictures& pictures, CutoutLevel& level) {
+    return [&pictures, &level](const RowSpan* spans, int count) {
+        level.keepRows(pictures, CutoutPictures::Working, spans, count);
     };
 }
 // The same for a tool that writes in place and tells the old pixels as bits.

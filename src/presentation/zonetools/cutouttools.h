@@ -41,9 +41,8 @@ struct CutoutRun {
 
 // Pixels x1..x2 of row y are about to be written (some may keep their value).
 using BeforeWrite = std::function<void(int y, int x1, int x2)>;
-// Spans of rows that were written, with their old pixels, one span's after
-// the other's.
-using KeptRowBytes = std::function<void(const RowSpan* spans, const uchar* old, int count)>;
+// The same for several rows at once.
+using BeforeWriteRows = std::function<void(const RowSpan* spans, int count)>;
 
 // The erase-mode fill in the picture itself: the 4-connected region around
 // seed whose colours lie within tolerance of the seed's colour (the seed
@@ -73,33 +72,32 @@ std::optional<ContiguousResult> ContiguousCutout(const QImage& source, QPoint se
                                                  QByteArray keepMask, const CutoutRun& run = {});
 
 // The cut-outs rewrite the picture in place in one pass, in bands of rows
-// on a few threads (InRowBands), writing only the pixels that change; each
-// band keeps the old pixels of the spans it changes, and kept is told of
-// them once the pass is over (stopped or not), on the calling thread, so
-// that what keeps them needs no lock. Each row written gives its shape to
-// run.shape, when there is one. False when cancelled, the rows written so
-// far left as they are (and, for the outline, when source has another
-// size, nothing written).
+// on a few threads (InRowBands), writing only the pixels that change: before
+// is told of the changed spans of a few rows at a time, from those threads
+// at once for rows apart. Each row written gives its shape to run.shape,
+// when there is one. False when cancelled, the rows written so far left as
+// they are (and, for the outline, when source has another size, nothing
+// written).
 
 // Keep mode blackens every pixel that does not match colour within
 // tolerance; erase mode every pixel that does.
 bool ColourCutout(QImage& picture, QRgb colour, int tolerance, bool keep, const CutoutRun& run = {},
-                  const KeptRowBytes& kept = {});
+                  const BeforeWriteRows& before = {});
 
 // The picture (of source's size) becomes source with every pixel outside
 // the polygon black: the even-odd inside of the polygon (vertices in pixel
 // corners, closing itself), where a pixel is inside when its centre is. The
 // time follows rows + vertices.
 bool PolygonCutout(QImage& picture, const QImage& source, const QPolygon& polygon, const CutoutRun& run = {},
-                   const KeptRowBytes& kept = {});
+                   const BeforeWriteRows& before = {});
 
 // A picture whose every pixel is its reference's or black (the undo's
 // fromReference) may be cut with less work: each row is read and written
 // once, in place, its old pixels worked out as bits on the way (bit x % 64
 // of word x / 64 for pixel x: 1 for the reference's pixel, 0 for black).
-// kept is told, as above, of the changed spans with each row's old bits
-// (row k's words at bits + k * rowWords). The pictures made are the same
-// as above.
+// kept is told, just after a few rows are written and before the cut goes
+// on or stops, of their changed spans with each row's old bits (row k's
+// words at bits + k * rowWords). The pictures made are the same as above.
 using KeptRowBits = std::function<void(const RowSpan* spans, const quint64* bits, int rowWords, int count)>;
 bool ColourCutoutMarked(QImage& picture, QRgb colour, int tolerance, bool keep, const CutoutRun& run,
                         const KeptRowBits& kept);

@@ -189,11 +189,11 @@ TEST(CutoutReference, PolygonCutoutMatchesTheDefinition) {
 }
 
 // Pictures of several million pixels are cut in place in bands of rows,
-// each band on a thread of its own starting from its first row, keeping the
-// old pixels of the rows they change for the undo level: the edges that
-// cross a band's first row, the colours on either side of a band's edge,
-// come out as the definitions say, and the level gives back the picture
-// before, bit for bit.
+// each band on a thread of its own starting from its first row, telling the
+// undo level of the rows they change at the same time: the edges that cross
+// a band's first row, the colours on either side of a band's edge, come out
+// as the definitions say, and the level gives back the picture before, bit
+// for bit.
 TEST(CutoutReference, LargePicturesCutInBandsMatchTheDefinitions) {
     QRandomGenerator random(11);
     const int w = 2100, h = 2000;
@@ -202,8 +202,8 @@ TEST(CutoutReference, LargePicturesCutInBandsMatchTheDefinitions) {
         CutoutPictures pictures;
         pictures.working = start.copy();
         CutoutLevel level;
-        ASSERT_TRUE(cut(pictures.working, [&](const RowSpan* spans, const uchar* old, int count) {
-            level.keepRowBytes(pictures, CutoutPictures::Working, spans, old, count);
+        ASSERT_TRUE(cut(pictures.working, [&](const RowSpan* spans, int count) {
+            level.keepRows(pictures, CutoutPictures::Working, spans, count);
         }));
         ASSERT_EQ(pictures.working, expected);
         level.undo(pictures);
@@ -214,30 +214,28 @@ TEST(CutoutReference, LargePicturesCutInBandsMatchTheDefinitions) {
         SCOPED_TRACE(round);
         // From the source itself, and from another picture, as after earlier steps.
         for (const QImage& start : {source, randomPicture(random, w, h)})
-            check(start, referencePolygonCutout(source, polygon), [&](QImage& picture, const KeptRowBytes& kept) {
-                return PolygonCutout(picture, source, polygon, {}, kept);
+            check(start, referencePolygonCutout(source, polygon), [&](QImage& picture, const BeforeWriteRows& before) {
+                return PolygonCutout(picture, source, polygon, {}, before);
             });
     }
     for (const bool keep : {true, false}) {
         SCOPED_TRACE(keep);
         const QRgb colour = qRgb(205, 6, 4);
         const QImage expected = referenceColourCutout(source, colour, 8, keep);
-        check(source, expected, [&](QImage& picture, const KeptRowBytes& kept) {
-            return ColourCutout(picture, colour, 8, keep, {}, kept);
+        check(source, expected, [&](QImage& picture, const BeforeWriteRows& before) {
+            return ColourCutout(picture, colour, 8, keep, {}, before);
         });
     }
-    // Stopped half-way, here as soon as the calling thread's first rows are
-    // written (its second report): the rows written so far, and the level
-    // gives the picture back as it was.
+    // Stopped half-way, here as soon as rows are about to change: the rows
+    // written so far, and the level gives the picture back as it was.
     CutoutPictures pictures;
     pictures.working = source.copy();
     CutoutLevel level;
     std::atomic<bool> cancel{false};
-    int reports = 0;
-    const auto stopAtOnce = [&](int) { cancel = cancel || ++reports == 2; };
-    EXPECT_FALSE(ColourCutout(pictures.working, qRgb(205, 6, 4), 8, true, CutoutRun{&cancel, stopAtOnce, nullptr},
-                              [&](const RowSpan* spans, const uchar* old, int count) {
-                                  level.keepRowBytes(pictures, CutoutPictures::Working, spans, old, count);
+    EXPECT_FALSE(ColourCutout(pictures.working, qRgb(205, 6, 4), 8, true, CutoutRun{&cancel, {}, nullptr},
+                              [&](const RowSpan* spans, int count) {
+                                  level.keepRows(pictures, CutoutPictures::Working, spans, count);
+                                  cancel = true;
                               }));
     EXPECT_NE(pictures.working, source);
     level.undo(pictures);
@@ -265,15 +263,13 @@ TEST(CutoutReference, PicturesOfTheReferenceOrBlackCutInPlaceMatchTheDefinitions
         CutoutShape shape;
         shape.reshape(pictures.working);
         std::atomic<bool> cancel{false};
-        // Stopped, when it is to be, at the stopAfter-th report of the
-        // progress, once the calling thread has written rows of its first band.
-        int reports = 0;
-        const auto progress = [&](int) { cancel = cancel || ++reports == stopAfter; };
+        std::atomic<int> calls{0}; // told from the band threads at once
         CutoutLevel level;
         const bool done =
-            cut(pictures.working, CutoutRun{&cancel, progress, &shape},
+            cut(pictures.working, CutoutRun{&cancel, {}, &shape},
                 [&](const RowSpan* spans, const quint64* bits, int rowWords, int count) {
                     level.keepRowBits(pictures, CutoutPictures::Working, spans, bits, rowWords, count);
+                    if (++calls == stopAfter) cancel = true;
                 });
         if (stopAfter) {
             EXPECT_FALSE(done);
