@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <latch>
+#include <memory>
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
@@ -108,22 +108,34 @@ void InRowBands(int first, int last, int rowPixels, const std::function<void(int
         work(first, last);
         return;
     }
-    const int bands = std::min(rows, threads * kBandsPerThread);
-    std::atomic<int> next{0};
-    const auto takeBands = [&] {
-        for (int b = next++; b < bands; b = next++)
-            work(first + int(qint64(rows) * b / bands), first + int(qint64(rows) * (b + 1) / bands) - 1);
+    // The pass ends when its last band is done, not when every helper has
+    // run: a helper the system starts late finds no band left and touches
+    // nothing of the pass, whose state it shares until it ends.
+    struct Pass {
+        std::atomic<int> next{0}, done{0};
+        int bands = 0;
+        // Band b's rows, for a helper that takes it; never called once
+        // every band is taken.
+        std::function<void(int b)> band;
+        void takeBands(int b) {
+            for (; b < bands; b = next++) {
+                band(b);
+                if (++done == bands) done.notify_all();
+            }
+        }
     };
-    // The others' threads only ever take bands, so each one handed out
-    // ends, even behind another pass's.
-    std::latch others(threads - 1);
+    const auto pass = std::make_shared<Pass>();
+    pass->bands = std::min(rows, threads * kBandsPerThread);
+    pass->band = [&work, first, rows, bands = pass->bands](int b) {
+        work(first + int(qint64(rows) * b / bands), first + int(qint64(rows) * (b + 1) / bands) - 1);
+    };
+    // The calling thread's first band is the first rows, whatever the helpers do.
+    const int own = pass->next++;
     for (int t = 1; t < threads; ++t)
-        BandThreads().start([&] {
-            takeBands();
-            others.count_down();
-        });
-    takeBands();
-    others.wait();
+        BandThreads().start([pass] { pass->takeBands(pass->next++); });
+    pass->takeBands(own);
+    for (int done = pass->done; done < pass->bands; done = pass->done)
+        pass->done.wait(done);
 }
 
 bool OnlyReferenceOrBlack(const QImage& picture, const QImage& reference) {

@@ -50,7 +50,8 @@ private:
 // Runs work(first, last) over rows first..last of a picture rowPixels wide,
 // cut into bands of rows that the calling thread and threads kept for this
 // (KeptThreads, one for each processor, up to eight in all) take in turn,
-// at the same time; returns once all are done. work must not hand out bands
+// at the same time, the calling thread the first band first; returns once
+// all are done. work must not hand out bands
 // itself: the kept threads would wait on each other. A pass of fewer than
 // two million pixels or so stays on the calling thread in one band.
 void InRowBands(int first, int last, int rowPixels, const std::function<void(int first, int last)>& work);

@@ -439,8 +439,9 @@ void CutoutSession::eraseFill(QPoint seed) {
 }
 
 // The keep fill marks its region in the mask of the regions kept and shows
-// it in the display; the first region kept starts a black display and an
-// empty mask, which its level simply drops again.
+// it in the display, giving the preview its shape as it goes; the first
+// region kept starts a black display and an empty mask, which its level
+// simply drops again.
 void CutoutSession::keepFill(QPoint seed) {
     m_undo.makeRoom();
     if (stepTakenBack()) return;
@@ -464,13 +465,16 @@ void CutoutSession::keepFill(QPoint seed) {
             l.replace(p, CutoutPictures::Display, std::move(blank));
             l.replaceMask(p, std::move(blankMask));
             l.addArea(p.working.rect());
+            if (run.shape && run.shape->size() == p.display.size())
+                for (int y = 0; y < p.display.height(); ++y)
+                    run.shape->setBlack(y, 0, p.display.width() - 1);
         }
         const auto before = [&](int y, int x1, int x2) {
             l.keepPixels(p, CutoutPictures::Display, y, x1, x2);
             l.keepMask(p, y, x1, x2);
         };
         return KeepContiguous(p.working, seed, tolerance, p.keepMask, p.display, run, before).has_value();
-    });
+    }, true);
 }
 
 void CutoutSession::moveVirtualCursor(int dx, int dy) {

@@ -3,6 +3,7 @@
 #include "presentation/zonetools/cutoutpixels.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -326,11 +327,80 @@ public:
                 ForEachRun(plane.taken(int(y), x0), x0, [&](int x1, int x2) { write(x1, x2, int(y)); });
         }
     }
+    // Tells before of every row, then write(y, x0, bits) of every word of
+    // pixels x0 .. x0 + 63 of row y that holds pixels taken (their bits):
+    // a region of many short runs costs its words, not its runs.
+    template <typename Plane, typename Write>
+    void writeWords(const Plane& plane, const BeforeWrite& before, Write write) const {
+        if (before)
+            for (size_t y = 0; y < m_first.size(); ++y)
+                if (m_first[y] <= m_last[y]) before(int(y), m_first[y], m_last[y]);
+        for (size_t y = 0; y < m_first.size(); ++y) {
+            if (m_first[y] > m_last[y]) continue;
+            for (int x0 = m_first[y] & ~63; x0 <= m_last[y]; x0 += 64)
+                if (const quint64 bits = plane.taken(int(y), x0)) write(int(y), x0, bits);
+        }
+    }
     qint64 bytes() const { return qint64(2 * m_first.size() * sizeof(int)); }
 
 private:
     std::vector<int> m_first, m_last;
 };
+
+// Eight bytes, byte j 1 when bit j of the index is set.
+constexpr std::array<quint64, 256> kBytesOfBits = [] {
+    std::array<quint64, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        for (int j = 0; j < 8; ++j)
+            if (b >> j & 1) table[size_t(b)] |= quint64(1) << (8 * j);
+    return table;
+}();
+
+// The keep fill's write of the n (at most 64) pixels from in whose bits are
+// set in taken: out takes in's pixels there, and mask, clear there, is set.
+// Eight pixels at a time, whatever the runs.
+void KeepWord(const QRgb* in, QRgb* out, uchar* mask, quint64 taken, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    // All ones in lane j when bit j of the index is set.
+    struct alignas(16) Lanes {
+        qint32 lane[4];
+    };
+    static constexpr auto lanes = [] {
+        std::array<Lanes, 16> table{};
+        for (int b = 0; b < 16; ++b)
+            for (int j = 0; j < 4; ++j)
+                table[size_t(b)].lane[j] = -(b >> j & 1);
+        return table;
+    }();
+    const auto blend = [&](int at, unsigned nibble) {
+        const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[nibble].lane));
+        auto* o = reinterpret_cast<__m128i*>(out + at);
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(m, p), _mm_andnot_si128(m, _mm_loadu_si128(o))));
+    };
+#endif
+    for (; i + 8 <= n; i += 8) {
+        const unsigned b = unsigned(taken >> i) & 0xff;
+        if (!b) continue;
+        quint64 m;
+        std::memcpy(&m, mask + i, 8);
+        m |= kBytesOfBits[b];
+        std::memcpy(mask + i, &m, 8);
+#if defined(__SSE2__)
+        blend(i, b & 15);
+        blend(i + 4, b >> 4);
+#else
+        for (int j = 0; j < 8; ++j)
+            if (b >> j & 1) out[i + j] = in[i + j];
+#endif
+    }
+    for (; i < n; ++i)
+        if (taken >> i & 1) {
+            mask[i] = 1;
+            out[i] = in[i];
+        }
+}
 
 } // namespace
 
@@ -398,10 +468,20 @@ std::optional<qint64> KeepContiguous(const QImage& source, QPoint seed, int tole
     qint64 work = 0, taken = 0;
     const auto mark = [&rows](int x1, int x2, int y) { rows.add(x1, x2, y); };
     if (!SpanFill(w, src.height(), seed, plane, mark, run, work, taken)) return std::nullopt;
-    rows.write(plane, before, [&](int x1, int x2, int y) {
-        std::fill(mask + qsizetype(y) * w + x1, mask + qsizetype(y) * w + x2 + 1, uchar(1));
-        std::memcpy(reinterpret_cast<QRgb*>(shownBits + y * shownBpl) + x1, Line(src, y) + x1,
-                    size_t(x2 - x1 + 1) * sizeof(QRgb));
+    // The preview takes the shape of each word as it is shown.
+    CutoutShape* shape = run.shape && run.shape->size() == shown.size() ? run.shape : nullptr;
+    rows.writeWords(plane, before, [&](int y, int x0, quint64 bits) {
+        const int n = std::min(64, w - x0);
+        uchar* m = mask + qsizetype(y) * w + x0;
+        QRgb* out = reinterpret_cast<QRgb*>(shownBits + y * shownBpl) + x0;
+        const QRgb* in = Line(src, y) + x0;
+        if (bits == (n == 64 ? ~quint64(0) : (quint64(1) << n) - 1)) {
+            std::memset(m, 1, size_t(n));
+            std::memcpy(out, in, size_t(n) * sizeof(QRgb));
+        } else {
+            KeepWord(in, out, m, bits, n);
+        }
+        if (shape) shape->reshapeSpan(shown, y, x0, x0 + n - 1);
     });
     if (workBytes) *workBytes = std::max(*workBytes, work + rows.bytes());
     return taken;

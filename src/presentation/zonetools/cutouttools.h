@@ -27,10 +27,10 @@ namespace vellumo::presentation::zonetools {
 struct CutoutRun {
     const std::atomic<bool>* cancel = nullptr;
     std::function<void(int permille)> progress;
-    // The preview's shape, which a cut-out or an erase fill then takes from
-    // its new picture row by row as it writes it, when the preview is to
-    // show that picture (the shape has its size; nothing else reads the
-    // shape meanwhile).
+    // The preview's shape, which a cut-out or a fill then takes from its
+    // new picture (a keep fill: from what it shows) as it writes it, when
+    // the preview is to show that picture (the shape has its size; nothing
+    // else reads the shape meanwhile).
     CutoutShape* shape = nullptr;
 
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }

@@ -10,7 +10,9 @@
 // step changed, and taking it back writes each kept span back, newest
 // first, and puts the old pictures back. The same call gives back a step
 // that was stopped half-way. Nothing here runs in the background: a step
-// that runs on a worker owns its pictures and its level until it ends.
+// that runs on a worker owns its pictures and its level until it ends; the
+// threads of its pass hand the level what they keep without a lock, and
+// the level takes it in when that thread next uses it.
 
 #include "presentation/zonetools/cutoutpixels.h"
 
@@ -18,10 +20,10 @@
 #include <QImage>
 #include <QRect>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace vellumo::presentation::zonetools {
@@ -47,6 +49,11 @@ struct CutoutPictures {
 
 class CutoutLevel {
 public:
+    CutoutLevel() = default;
+    CutoutLevel(CutoutLevel&& other) noexcept;
+    CutoutLevel& operator=(CutoutLevel&& other) noexcept;
+    ~CutoutLevel();
+
     // Keeps pixels x1..x2 of row y of the working picture or the display
     // before the step overwrites them. The threads of one step may keep
     // rows apart at the same time.
@@ -81,7 +88,10 @@ public:
     // True when the step only changed bytes: no picture replaced or swapped.
     bool changedBytesOnly() const;
 
-    bool isEmpty() const { return m_entries.empty(); }
+    bool isEmpty() const {
+        settle();
+        return m_entries.empty();
+    }
     // The part of the picture the step may have changed.
     QRect area() const;
     // What the level holds: the old bytes, their entries and the old pictures.
@@ -107,24 +117,33 @@ private:
     // Keeps the spans of the part (at most kSpansAtOnce) in a block of their own.
     static constexpr int kSpansAtOnce = 64;
     void keep(CutoutPictures& pictures, CutoutPictures::Part part, const Span* spans, int count, QRect area);
-    // Takes the entries of a call and the block that holds their bytes.
-    void take(const Entry* entries, int count, std::unique_ptr<uchar[]> block, QRect area);
-
-    // Guards the entries and the area while threads of a step keep rows.
-    struct Guard {
-        std::mutex mutex;
-        Guard() = default;
-        Guard(Guard&&) noexcept {}
-        Guard& operator=(Guard&&) noexcept { return *this; }
+    // A call's block: this header, its entries, then the bytes they keep.
+    struct Kept {
+        Kept* next; // the call before, in the list of calls not taken in yet
+        QRect area;
+        int count;
     };
-    Guard m_guard;
-    std::vector<Entry> m_entries;
-    std::vector<std::unique_ptr<uchar[]>> m_blocks;
+    static constexpr size_t kKeptHeader = (sizeof(Kept) + sizeof(Entry) - 1) / sizeof(Entry) * sizeof(Entry);
+    // A block for a call of count entries keeping bytes bytes, and where its bytes go.
+    static std::unique_ptr<uchar[]> keptBlock(int count, qsizetype bytes);
+    static uchar* keptBytes(uchar* block, int count) { return block + kKeptHeader + size_t(count) * sizeof(Entry); }
+    // Hands over the entries of a call and its block, from any thread of the step.
+    void take(const Entry* entries, int count, std::unique_ptr<uchar[]> block, QRect area);
+    // Takes in what the calls handed over, oldest first; on the thread that
+    // owns the level, and so before everything else it does.
+    void settle() const;
+
+    // The calls' blocks not taken in yet, newest first: the threads of a
+    // pass push theirs at the same time.
+    mutable std::atomic<Kept*> m_handed{nullptr};
+    // Taken in when the level is next looked at.
+    mutable std::vector<Entry> m_entries;
+    mutable std::vector<std::unique_ptr<uchar[]>> m_blocks;
     std::vector<QImage> m_pictures; // Replaced pictures, in their entries' order
     std::vector<QByteArray> m_masks;
     // Parts this step replaced: their old bytes need no keeping.
     bool m_new[3] = {false, false, false};
-    QRect m_area; // given by addArea, and of the bytes kept
+    mutable QRect m_area; // given by addArea, and of the bytes kept
 };
 
 // The last eleven levels, newest last.

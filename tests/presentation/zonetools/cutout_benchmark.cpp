@@ -444,39 +444,90 @@ void BM_EditorSession(benchmark::State& state) {
 
 // The first keep fill after the editor opens, each in an editor of its
 // own, beside floodFill with the copy an undo needs, at seeds over the
-// picture: median and 90th percentile of the ratio, goal 1.2.
+// picture. Each seed's fill is timed once in each of three fresh editors,
+// each beside one floodFill timed once, in turns (which goes first
+// alternates), both writing into pages made before them (the editor's
+// display and mask at its opening, the floor's copy and mask before its
+// fill): the ratio of the medians of the three, then the median and 90th
+// percentile of those, goal 1.2.
 void BM_FirstKeepFill(benchmark::State& state) {
     RequirePeer();
+#ifdef VELLUMO_WITH_OPENCV
     shell::ScriptedMessages script;
     shell::ScopedMessageService use(&script);
     const QImage& picture = photoLike();
+    const cv::Mat bgra(picture.height(), picture.width(), CV_8UC4, const_cast<uchar*>(picture.constBits()),
+                       size_t(picture.bytesPerLine()));
+    cv::Mat bgr, copy;
+    cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+    bgr.copyTo(copy);
+    // floodFill's mask, made and cleared before each fill as the editor
+    // makes its own at its opening: without it floodFill makes a new one
+    // at each call, whose pages cost more than the fill.
+    cv::Mat fillMask(bgr.rows + 2, bgr.cols + 2, CV_8UC1, cv::Scalar(0));
     std::vector<double> ratios;
     for (auto _ : state) {
         for (int i = 0; i < 12; ++i) {
             const QPoint seed(500 + (i % 4) * 1000, 500 + (i / 4) * 1000);
-            const double floor = FillFloorMs(picture, seed, Timing::Median);
-            cutoutShared() = CutoutSharedState();
-            CutoutOpening opening;
-            opening.reference = picture;
-            CutoutSession s(opening);
-            cutoutShared().CutOutTolerance = kTolerance;
-            const CallTime t = Timed([&] {
-                s.press(Qt::LeftButton, seed);
-                s.release(Qt::LeftButton, seed);
-                s.waitForTool();
-            });
-            ratios.push_back(t.ms / floor);
+            std::vector<double> ours, floors;
+            for (int round = 0; round < 3; ++round) {
+                cutoutShared() = CutoutSharedState();
+                CutoutOpening opening;
+                opening.reference = picture;
+                CutoutSession s(opening);
+                cutoutShared().CutOutTolerance = kTolerance;
+                for (int turn = 0; turn < 2; ++turn) {
+                    if ((turn == 0) == ((i + round) % 2 == 0)) {
+                        const long faultsBefore = vellumo::testing::ProcessPageFaults();
+                        const double processBefore = vellumo::testing::ProcessSeconds();
+                        ours.push_back(Timed([&] {
+                                           s.press(Qt::LeftButton, seed);
+                                           s.release(Qt::LeftButton, seed);
+                                           s.waitForTool();
+                                       }).ms);
+                        if (qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
+                            std::printf("first keep fill at %d,%d: clock %.1f ms, all cpu %.1f ms, %ld faults\n",
+                                        seed.x(), seed.y(), ours.back(),
+                                        (vellumo::testing::ProcessSeconds() - processBefore) * 1e3,
+                                        vellumo::testing::ProcessPageFaults() - faultsBefore);
+                    } else {
+                        fillMask.setTo(0);
+                        const long faultsBefore = vellumo::testing::ProcessPageFaults();
+                        const double threadBefore = vellumo::testing::ThreadSeconds();
+                        floors.push_back(Timed([&] {
+                                             bgr.copyTo(copy);
+                                             const cv::Scalar range(kTolerance, kTolerance, kTolerance);
+                                             cv::floodFill(copy, fillMask, cv::Point(seed.x(), seed.y()),
+                                                           cv::Scalar(0, 0, 0), nullptr, range, range,
+                                                           4 | cv::FLOODFILL_FIXED_RANGE);
+                                         }).ms);
+                        if (qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
+                            std::printf("floodFill with its copy at %d,%d: clock %.1f ms, cpu %.1f ms, %ld faults\n",
+                                        seed.x(), seed.y(), floors.back(),
+                                        (vellumo::testing::ThreadSeconds() - threadBefore) * 1e3,
+                                        vellumo::testing::ProcessPageFaults() - faultsBefore);
+                    }
+                }
+            }
+            std::sort(ours.begin(), ours.end());
+            std::sort(floors.begin(), floors.end());
+            ratios.push_back(ours[1] / floors[1]);
+            if (qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
+                std::printf("first keep fill at %d,%d: median %.1f ms, floodFill's %.1f ms, ratio %.2f\n", seed.x(),
+                            seed.y(), ours[1], floors[1], ratios.back());
         }
     }
     std::sort(ratios.begin(), ratios.end());
-    const double median = ratios[ratios.size() / 2], p90 = ratios[ratios.size() * 9 / 10];
-    std::printf("\nfirst keep fill after opening, %zu editors (load %.1f):\n", ratios.size(), LoadAverage());
+    const double median = ratios[ratios.size() / 2], p90 = ratios[(ratios.size() * 9 + 9) / 10 - 1];
+    std::printf("\nfirst keep fill after opening, %zu seeds, 3 editors each (load %.1f):\n", ratios.size(),
+                LoadAverage());
     Print("median / floodFill with its copy", median, "<=", 1.2, median <= 1.2);
     Print("90th percentile / floodFill with its copy", p90, "<=", 1.2, p90 <= 1.2);
     state.counters["median_vs_peer"] = median;
     state.counters["p90_vs_peer"] = p90;
     state.counters["goal"] = 1.2;
     state.counters["load"] = LoadAverage();
+#endif
 }
 
 // The cut-outs beside what an author could pick instead: OpenCV doing the
