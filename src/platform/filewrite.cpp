@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -72,13 +73,9 @@ struct Temporary {
     }
 };
 
-// The folder of path held open (following its name as given, once), and
-// the last part of path.
-std::shared_ptr<int> holdFolderOf(const QString& path, QByteArray* last, int* error) {
-    const QFileInfo info(path);
-    *last = QFile::encodeName(info.fileName());
-    const int fd =
-        ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+// folder held open (following its name as given, once).
+std::shared_ptr<int> holdFolder(const QString& folder, int* error) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         *error = errno;
         return nullptr;
@@ -87,6 +84,13 @@ std::shared_ptr<int> holdFolderOf(const QString& path, QByteArray* last, int* er
         ::close(*held);
         delete held;
     });
+}
+
+// The folder of path held open, and the last part of path.
+std::shared_ptr<int> holdFolderOf(const QString& path, QByteArray* last, int* error) {
+    const QFileInfo info(path);
+    *last = QFile::encodeName(info.fileName());
+    return holdFolder(info.absolutePath(), error);
 }
 
 // A temporary of this module: ".~vellumo-<pid>-<8 hex>.tmp" names its
@@ -110,9 +114,44 @@ bool ProcessRuns(qint64 pid) {
 
 namespace {
 
-// The first write of this process into a folder clears what killed writes
-// left there.
-void sweepOnce(const QString& folder) {
+// Whether name is a temporary of a killed write: this module's whose
+// writer is gone or unnamed, or the picture encoder's (see
+// kEncoderTemporaryMarker) whose writer is gone; those of a running
+// writer, of this or another process, stay.
+bool unfinishedWrite(const QString& name) {
+    const qint64 writer = temporaryWriter(name);
+    if (writer == 0 || (writer > 0 && !ProcessRuns(writer))) return true;
+    static const QRegularExpression encoderTemporary(QStringLiteral(R"(^\..+)") +
+                                                     QRegularExpression::escape(kEncoderTemporaryMarker) +
+                                                     QStringLiteral(R"((?:(\d{1,10})-)?[0-9a-f]{8}$)"));
+    const QRegularExpressionMatch match = encoderTemporary.match(name);
+    return match.hasMatch() && !ProcessRuns(match.captured(1).toLongLong());
+}
+
+// Removes the temporaries of killed writes from the folder held open as
+// folder: listed and removed there, never through a name again.
+void removeUnfinishedWritesIn(int folder) {
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return;
+    DIR* dir = ::fdopendir(listed);
+    if (!dir) {
+        ::close(listed);
+        return;
+    }
+    std::vector<QByteArray> gone;
+    while (const dirent* entry = ::readdir(dir))
+        if (unfinishedWrite(QFile::decodeName(entry->d_name))) gone.emplace_back(entry->d_name);
+    ::closedir(dir);
+    for (const QByteArray& name : gone) {
+        struct stat st {};
+        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(folder, name.constData(), 0);
+    }
+}
+
+// The first write of this process into a folder (by its name) clears what
+// killed writes left there, in the folder held for the write.
+void sweepOnce(const QString& folder, int held) {
     static std::mutex mutex;
     static QSet<QString> swept;
     {
@@ -120,7 +159,7 @@ void sweepOnce(const QString& folder) {
         if (swept.contains(folder)) return;
         swept.insert(folder);
     }
-    RemoveUnfinishedWrites(folder);
+    removeUnfinishedWritesIn(held);
 }
 
 // temp.folder held: the new temporary made there.
@@ -151,10 +190,10 @@ bool createTemporary(Temporary& temp, int* error) {
 // Fills a new temporary beside path with what fill writes, every byte on
 // the disk; on failure none is left and error says why.
 template <typename Fill> bool fillTemporary(const QString& path, Fill fill, Temporary& temp, int* error) {
-    sweepOnce(QFileInfo(path).absolutePath());
     temp = {};
     temp.folder = holdFolderOf(path, &temp.target, error);
     if (!temp.folder) return false;
+    sweepOnce(QFileInfo(path).absolutePath(), *temp.folder);
     struct stat existing {};
     const bool exists = ::fstatat(*temp.folder, temp.target.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     // A file the user may not write stays as it is, as if written in place.
@@ -279,25 +318,8 @@ bool CopyOpenFileWhole(QIODevice& in, const QString& to, QString* errorText) {
 }
 
 void RemoveUnfinishedWrites(const QString& folder) {
-    QDir dir(folder);
-    const QStringList names = dir.entryList({kTemporaryPrefix + QLatin1String("*") + kTemporarySuffix},
-                                            QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const qint64 writer = temporaryWriter(name);
-        if (writer == 0 || (writer > 0 && !ProcessRuns(writer))) QFile::remove(dir.filePath(name));
-    }
-    // The picture encoder's own temporaries (see kEncoderTemporaryMarker):
-    // those of a running encoder, of this or another process, stay.
-    static const QRegularExpression encoderTemporary(QStringLiteral(R"(^\..+)") +
-                                                     QRegularExpression::escape(kEncoderTemporaryMarker) +
-                                                     QStringLiteral(R"((?:(\d{1,10})-)?[0-9a-f]{8}$)"));
-    const QStringList hidden = dir.entryList(
-        {QLatin1String(".*") + kEncoderTemporaryMarker + QLatin1String("*")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : hidden) {
-        const QRegularExpressionMatch match = encoderTemporary.match(name);
-        if (match.hasMatch() && !ProcessRuns(match.captured(1).toLongLong()))
-            QFile::remove(dir.filePath(name));
-    }
+    int error = 0;
+    if (const std::shared_ptr<int> held = holdFolder(folder, &error)) removeUnfinishedWritesIn(*held);
 }
 
 QString WriteFailureText(const QString& path, int error) {

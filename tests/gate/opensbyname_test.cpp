@@ -93,8 +93,8 @@ const QMap<QString, Allowed>& AllowedOpenings() {
         {QStringLiteral("src/media/ui/Pr_MediaConvert.cpp"), {1, "the converter's own heartbeat file"}},
         {QStringLiteral("src/media/ui/mediaplayer.cpp"), {1, "the player reads the name it is given"}},
         {QStringLiteral("src/platform/filewrite.cpp"),
-         {3, "the folder of the file written, held open for the write, the writer's own temporary made in "
-             "it, and the copy of a name for the helpers"}},
+         {4, "the folder of the file written, held open for the write, the writer's own temporary made in "
+             "it and the leftovers of killed writes listed there, and the copy of a name for the helpers"}},
         {QStringLiteral("src/platform/inifile.cpp"), {3, "the settings file"}},
         {QStringLiteral("src/presentation/editor/ui/CT_Main.cpp"),
          {1, "the program's own help, shown by the desktop"}},
@@ -171,7 +171,8 @@ const QMap<QString, Allowed>& AllowedListings() {
         {QStringLiteral("src/media/converterengine.cpp"), {1, "the converter's own temporary folders"}},
         {QStringLiteral("src/media/processrunner.cpp"),
          {1, "the converter's tools, given the files opened for them"}},
-        {QStringLiteral("src/platform/filewrite.cpp"), {1, "the writer's own temporaries"}},
+        {QStringLiteral("src/platform/filewrite.cpp"),
+         {1, "the writer's own temporaries, listed in the folder held for the write"}},
         {QStringLiteral("src/shell/backuparchive.cpp"), {1, "the tree extracted in the program's own stage"}},
         {QStringLiteral("src/shell/heldfolder.cpp"), {1, "a folder held open, listed from its descriptor"}},
         {QStringLiteral("src/shell/leftovers.cpp"),
