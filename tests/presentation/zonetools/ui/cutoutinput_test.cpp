@@ -119,6 +119,7 @@ struct Figures {
     void print(const char* what) const {
         std::printf("%s, %zu times: median %.1f ms, 95th percentile %.1f ms (goal 50 ms), slowest %.1f ms\n",
                     what, ms.size(), at(50), at(95), at(100));
+        std::fflush(stdout); // a long run by hand shows its figures as it goes
     }
 };
 
@@ -254,6 +255,7 @@ TEST(CutoutInput, EachStepFollowedAtOnceByCtrlZComesBackBitForBit) {
         std::printf("%s, then Ctrl+Z at once: %d of %d came back bit for bit (%d keys came while the step "
                     "ran, %d reached it before the click)\n",
                     step.name, tries - lost, tries, whileRunning, overtaken);
+        std::fflush(stdout);
         mine.print("  Ctrl+Z to the picture shown");
 
         // The step alone, shown, then Ctrl+Z once it is.
