@@ -55,7 +55,7 @@ void expectProjectFile(const RestoreModule& module, const QString& path, const F
 // it is the project file when it lies in the very folder held for it.
 void expectHeldProjectFile(const RestoreModule& module, const HeldFolder& folder, const QString& name,
                            const FileIdentity& file) {
-    if (module.project.valid() && !module.projectKey.isEmpty() && name == module.projectName &&
+    if (module.project.valid() && !module.projectKey.isEmpty() && name == GetFileName(module.projectKey) &&
         folder.isSameAs(module.project))
         TrustRecords::expect(module.projectKey, file, module.recordsFollow);
 }
@@ -87,12 +87,12 @@ bool keepDatedCopy(const HeldFolder& work, const QString& file, const QDateTime&
     return true;
 }
 
-// The same for the file name of the held folder from: read there (a link
-// is no version of the project's, and nothing is kept of it), copied into
-// the held bak.
+// The same for the file fileName of the held folder from, kept as a
+// version of name: read there (a link is no version of the project's, and
+// nothing is kept of it), copied into the held bak.
 bool keepHeldDatedCopy(const RestoreModule& module, const HeldFolder& work, const HeldFolder& from,
-                       const QString& name, const QDateTime& now) {
-    const std::unique_ptr<QFile> former = from.openFile(name);
+                       const QString& fileName, const QString& name, const QDateTime& now) {
+    const std::unique_ptr<QFile> former = from.openFile(fileName);
     if (!former) return true;
     const HeldFolder bak = work.sub(QStringLiteral("bak"), true);
     QDateTime when = now;
@@ -121,18 +121,18 @@ bool restorePlainVersion(const RestoreModule& module, const HeldFolder& work, co
     const QString target = module.projectFile();
     // The project file held since the opening is kept and replaced there.
     const HeldFolder& project = module.project;
-    if (project.valid() ? !keepHeldDatedCopy(module, work, project, module.projectName, now)
+    const QString held = GetFileName(module.projectKey);
+    if (project.valid() ? !keepHeldDatedCopy(module, work, project, held, module.projectName, now)
                         : !keepDatedCopy(work, target, now))
         return false;
     QString error;
     const auto expect = [&] {
         if (project.valid())
-            expectHeldProjectFile(module, project, module.projectName, IdentifyBytes(content));
+            expectHeldProjectFile(module, project, held, IdentifyBytes(content));
         else
             expectProjectFile(module, target, IdentifyBytes(content));
     };
-    if (!platform::WriteFileWhole(project.valid() ? project.placeOf(module.projectName) : target, content,
-                                  expect, &error)) {
+    if (!platform::WriteFileWhole(project.valid() ? project.placeOf(held) : target, content, expect, &error)) {
         report(QStringLiteral("Le fichier ") + target + QStringLiteral(" n'a pas pu être remplacé\u00A0: ") +
                project.shownIn(error) + notRestored());
         return false;
@@ -200,7 +200,7 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
     // The archive's project file replaces the one in the working folder.
     for (const QString& name : tree.files(true))
         if (name.compare(module.projectName, Qt::CaseInsensitive) == 0) {
-            if (!keepHeldDatedCopy(module, work, work, name, now)) {
+            if (!keepHeldDatedCopy(module, work, work, name, name, now)) {
                 ClearRestoreMark(scratch.path());
                 return false;
             }
@@ -454,7 +454,7 @@ bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, c
                                           : restorePlainVersion(module, work, version, now);
     if (!restored) return false;
     if (module.project.valid()) {
-        const std::unique_ptr<QFile> file = module.project.openFile(module.projectName);
+        const std::unique_ptr<QFile> file = module.project.openFile(GetFileName(module.projectKey));
         if (file && !module.projectKey.isEmpty())
             TrustRecords::own(module.projectKey, IdentifyBytes(file->readAll()), module.recordsFollow);
     } else if (const QString key = ProjectFileKey(module.projectFile()); !key.isEmpty()) {

@@ -264,8 +264,10 @@ void ProjectFileGate::begin(const QString& workFolder, const JudgedProjectFile& 
     m_workRoots = recordedWork ? QStringList{m_workPlace} : ownByPosition(m_workPlace);
     // Both folders held as judged: a name swapped afterwards leads nowhere.
     m_projectHeld = m_project.isEmpty() ? HeldFolder() : projectFile.folder;
-    m_workHeld = m_workOwn && !m_workPlace.isEmpty() ? (reopened ? reopened->workHeld : HeldFolder::Open(m_workPlace))
-                                                      : HeldFolder();
+    if (!m_workOwn || m_workPlace.isEmpty())
+        m_workHeld = HeldFolder();
+    else
+        m_workHeld = reopened ? reopened->workHeld : HeldFolder::Open(m_workPlace);
     TrustRecords::pruneInBackground();
 }
 

@@ -62,7 +62,9 @@ FileWriteResult SaveProjectFile(ProjectFileGate& gate, const QString& target, co
     // The project's own file is written in the folder held since the
     // opening, and the gate knows it there.
     const HeldFolder folder = gate.heldProjectFolder();
-    const QString written = ownFile && folder.valid() ? folder.placeOf(GetFileName(target)) : target;
+    const QString key = gate.projectFileKey();
+    const QString written =
+        ownFile && folder.valid() && !key.isEmpty() ? folder.placeOf(GetFileName(key)) : target;
     const auto expect = [&] {
         gate.saving(written, IdentifyBytes(*bytes));
         ReachStep(QStringLiteral("save-expected"));
@@ -144,7 +146,7 @@ QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime
 QString KeepOwnDatedCopy(const ProjectFileGate& gate, const QString& fileName, const QString& workFolder,
                          const QDateTime& when, const QString& consequence) {
     const HeldFolder project = gate.heldProjectFolder();
-    const std::unique_ptr<QFile> former = project.openFile(fileName);
+    const std::unique_ptr<QFile> former = project.openFile(GetFileName(gate.projectFileKey()));
     if (!former) return {};
     QString problem;
     HeldFolder bak;

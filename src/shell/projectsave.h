@@ -87,7 +87,7 @@ QString DatedCopyFailedText(const QString& bak, const QString& problem = {}, con
 QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime& when,
                       const QString& consequence = {});
 // The same before a save of the project's own file named fileName: the
-// file is read in the folder the gate holds since the opening (a link
+// file the gate judged is read in the folder it holds since the opening (a link
 // there is no version of the project's: nothing is kept of it) and copied
 // into the bak of the held working folder (workFolder, when the project's
 // own), else into the bak of the held project folder.
