@@ -9,6 +9,7 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/projectsave.h"
+#include "shell/reopeninplace.h"
 #include "shell/trustrecords.h"
 
 #include <QDir>
@@ -45,8 +46,18 @@ QString versionText(const QString& fileName, qsizetype baseLength, bool archive)
 // path: what the author decided holds for it from now on, and for the file
 // there now until it is replaced.
 void expectProjectFile(const RestoreModule& module, const QString& path, const FileIdentity& file) {
+    if (module.project.valid()) return; // see expectHeldProjectFile
     const QString key = ProjectFileKey(module.projectFile());
     if (!key.isEmpty() && ProjectFileKey(path) == key) TrustRecords::expect(key, file, module.recordsFollow);
+}
+
+// The same for the file name of folder, when the project file is held:
+// it is the project file when it lies in the very folder held for it.
+void expectHeldProjectFile(const RestoreModule& module, const HeldFolder& folder, const QString& name,
+                           const FileIdentity& file) {
+    if (module.project.valid() && !module.projectKey.isEmpty() && name == GetFileName(module.projectKey) &&
+        folder.isSameAs(module.project))
+        TrustRecords::expect(module.projectKey, file, module.recordsFollow);
 }
 
 void report(const QString& text) {
@@ -76,6 +87,26 @@ bool keepDatedCopy(const HeldFolder& work, const QString& file, const QDateTime&
     return true;
 }
 
+// The same for the file fileName of the held folder from, kept as a
+// version of name: read there (a link is no version of the project's, and
+// nothing is kept of it), copied into the held bak.
+bool keepHeldDatedCopy(const RestoreModule& module, const HeldFolder& work, const HeldFolder& from,
+                       const QString& fileName, const QString& name, const QDateTime& now) {
+    const std::unique_ptr<QFile> former = from.openFile(fileName);
+    if (!former) return true;
+    const HeldFolder bak = work.sub(QStringLiteral("bak"), true);
+    QDateTime when = now;
+    while (bak.has(BackupVersionName(name, when)))
+        when = when.addSecs(1);
+    QString error;
+    if (bak.valid() && platform::CopyOpenFileWhole(*former, bak.placeOf(BackupVersionName(name, when)), &error))
+        return true;
+    const bool full = error.startsWith(platform::kDiskFullText);
+    report(DatedCopyFailedText(module.bakFolder(), full ? platform::kDiskFullSentence : QString(),
+                               QStringLiteral("Le projet n'a pas été restauré.")));
+    return false;
+}
+
 bool restorePlainVersion(const RestoreModule& module, const HeldFolder& work, const BackupVersion& version,
                          const QDateTime& now) {
     // Read in the held bak: never a link, never another folder's file.
@@ -88,12 +119,22 @@ bool restorePlainVersion(const RestoreModule& module, const HeldFolder& work, co
     // Read before the dated copy is made: both may carry the same name.
     const QByteArray content = file->readAll();
     const QString target = module.projectFile();
-    if (!keepDatedCopy(work, target, now)) return false;
+    // The project file held since the opening is kept and replaced there.
+    const HeldFolder& project = module.project;
+    const QString held = GetFileName(module.projectKey);
+    if (project.valid() ? !keepHeldDatedCopy(module, work, project, held, module.projectName, now)
+                        : !keepDatedCopy(work, target, now))
+        return false;
     QString error;
-    if (!platform::WriteFileWhole(
-            target, content, [&] { expectProjectFile(module, target, IdentifyBytes(content)); }, &error)) {
+    const auto expect = [&] {
+        if (project.valid())
+            expectHeldProjectFile(module, project, held, IdentifyBytes(content));
+        else
+            expectProjectFile(module, target, IdentifyBytes(content));
+    };
+    if (!platform::WriteFileWhole(project.valid() ? project.placeOf(held) : target, content, expect, &error)) {
         report(QStringLiteral("Le fichier ") + target + QStringLiteral(" n'a pas pu être remplacé\u00A0: ") +
-               error + notRestored());
+               project.shownIn(error) + notRestored());
         return false;
     }
     ReachStep(QStringLiteral("restore-written"));
@@ -159,13 +200,16 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
     // The archive's project file replaces the one in the working folder.
     for (const QString& name : tree.files(true))
         if (name.compare(module.projectName, Qt::CaseInsensitive) == 0) {
-            if (!keepDatedCopy(work, work.placeOf(name), now)) {
+            if (!keepHeldDatedCopy(module, work, work, name, name, now)) {
                 ClearRestoreMark(scratch.path());
                 return false;
             }
             // Its digest is recorded before it lands, from the file in the stage.
-            if (const std::unique_ptr<QFile> landing = tree.openFile(name))
-                expectProjectFile(module, module.workFolder + u'/' + name, IdentifyBytes(landing->readAll()));
+            if (const std::unique_ptr<QFile> landing = tree.openFile(name)) {
+                const FileIdentity identity = IdentifyBytes(landing->readAll());
+                expectProjectFile(module, module.workFolder + u'/' + name, identity);
+                expectHeldProjectFile(module, work, name, identity);
+            }
         }
     ReachStep(QStringLiteral("restore-kept"));
     // From here the restore is done: a stop during the moves is finished by
@@ -409,11 +453,21 @@ bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, c
     const bool restored = version.archive ? restoreArchive(module, work, version, now)
                                           : restorePlainVersion(module, work, version, now);
     if (!restored) return false;
-    if (const QString key = ProjectFileKey(module.projectFile()); !key.isEmpty())
+    if (module.project.valid()) {
+        const std::unique_ptr<QFile> file = module.project.openFile(GetFileName(module.projectKey));
+        if (file && !module.projectKey.isEmpty())
+            TrustRecords::own(module.projectKey, IdentifyBytes(file->readAll()), module.recordsFollow);
+    } else if (const QString key = ProjectFileKey(module.projectFile()); !key.isEmpty()) {
         TrustRecords::own(key, IdentifyFile(key), module.recordsFollow);
+    }
     state.RestoreChoice = version.fileName;
     state.RestoreVersionText = version.text;
-    if (module.reopen) module.reopen();
+    if (module.reopen) {
+        // Opened again through the folders held, whatever their names lead to now.
+        const ReopeningInPlace reopening(
+            {module.projectFile(), module.projectKey, module.project, module.workFolder, module.work});
+        module.reopen();
+    }
     state.RestoreChoice.clear();
     return true;
 }

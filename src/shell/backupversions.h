@@ -109,6 +109,12 @@ struct RestoreModule {
     // (ProjectFileGate::heldWorkFolder): every list, write and delete of the
     // restore acts in it. Unset, it is held where workFolder leads now.
     HeldFolder work;
+    // The folder of the project file as the gate holds it
+    // (ProjectFileGate::heldProjectFolder) and the path its records are
+    // kept under (projectFileKey): the project file is kept, written and
+    // identified there. Unset, it is found by its name.
+    HeldFolder project;
+    QString projectKey;
 
     // The restore window is offered only for a project with both.
     bool canRestore() const { return !workFolder.isEmpty() && !projectName.isEmpty(); }

@@ -5,6 +5,7 @@
 #include "shell/heldplace.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
+#include "shell/reopeninplace.h"
 #include "shell/trustrecords.h"
 
 #include <QCryptographicHash>
@@ -188,6 +189,16 @@ bool IsInsideFolder(const QString& path, const QString& folder) {
 
 JudgedProjectFile ReadJudgedProjectFile(const QString& path) {
     JudgedProjectFile judged;
+    // Reopened in place: read where it was judged at the opening.
+    if (const HeldProject* held = ReopeningInPlace::of(path)) {
+        judged.key = held->key;
+        judged.folder = held->folder;
+        const std::unique_ptr<QFile> file = judged.folder.openFile(GetFileName(judged.key));
+        if (!file) return judged;
+        judged.bytes = file->readAll();
+        judged.read = file->error() == QFileDevice::NoError;
+        return judged;
+    }
     judged.key = ProjectFileKey(path);
     if (judged.key.isEmpty()) return judged;
     judged.folder = HeldFolder::Open(GetParentFolder(judged.key));
@@ -233,7 +244,15 @@ void ProjectFileGate::begin(const QString& workFolder, const JudgedProjectFile& 
     // A missing folder inside the project file's folder is its own too: it
     // is made there, never where a project elsewhere points.
     // A name of another system ("C:\...") is no place here at all.
-    m_workPlace = QDir::isAbsolutePath(workFolder) ? RealPlace(workFolder) : QString();
+    // Reopened in place: the working folder held since the opening, never
+    // judged again by its name.
+    const HeldProject* reopened = ReopeningInPlace::ofKey(m_key);
+    if (reopened && !(reopened->folder.isSameAs(projectFile.folder) && reopened->workHeld.valid() &&
+                      QDir::cleanPath(workFolder) == QDir::cleanPath(reopened->work)))
+        reopened = nullptr;
+    m_workPlace = reopened                         ? reopened->workHeld.path()
+                  : QDir::isAbsolutePath(workFolder) ? RealPlace(workFolder)
+                                                     : QString();
     const bool recordedWork =
         m_inherits && !m_workPlace.isEmpty() && TrustRecords::hasWorkFolder(m_key, m_workPlace);
     m_projectRoots = ownByPosition(m_project);
@@ -245,7 +264,10 @@ void ProjectFileGate::begin(const QString& workFolder, const JudgedProjectFile& 
     m_workRoots = recordedWork ? QStringList{m_workPlace} : ownByPosition(m_workPlace);
     // Both folders held as judged: a name swapped afterwards leads nowhere.
     m_projectHeld = m_project.isEmpty() ? HeldFolder() : projectFile.folder;
-    m_workHeld = m_workOwn && !m_workPlace.isEmpty() ? HeldFolder::Open(m_workPlace) : HeldFolder();
+    if (!m_workOwn || m_workPlace.isEmpty())
+        m_workHeld = HeldFolder();
+    else
+        m_workHeld = reopened ? reopened->workHeld : HeldFolder::Open(m_workPlace);
     TrustRecords::pruneInBackground();
 }
 
@@ -293,8 +315,22 @@ CarriedRecords ProjectFileGate::carriedTo(const QString& key) const {
             !place.isEmpty() && !placeUnder(place, QFileInfo(key).absolutePath()) ? place : QString(), m_chosen};
 }
 
+namespace {
+
+// The key of projectFile for a gate whose project file is key in the
+// folder held: the project's own file named in that folder
+// (heldProjectFolder's placeOf, as a save of it writes) has the path
+// judged at the opening, never judged again by a name that may lead
+// elsewhere now.
+QString heldKey(const QString& key, const HeldFolder& held, const QString& projectFile) {
+    if (!key.isEmpty() && held.valid() && projectFile == held.placeOf(GetFileName(key))) return key;
+    return ProjectFileKey(projectFile);
+}
+
+} // namespace
+
 void ProjectFileGate::saving(const QString& projectFile, const FileIdentity& written) {
-    const QString key = ProjectFileKey(projectFile);
+    const QString key = heldKey(m_key, m_projectHeld, projectFile);
     if (m_state == State::Closed || key.isEmpty()) return;
     if (key == m_key) {
         TrustRecords::expect(key, written, m_inherits);
@@ -306,10 +342,11 @@ void ProjectFileGate::saving(const QString& projectFile, const FileIdentity& wri
 }
 
 void ProjectFileGate::saved(const QString& projectFile) {
-    const QString key = ProjectFileKey(projectFile);
+    const QString key = heldKey(m_key, m_projectHeld, projectFile);
     if (m_state == State::Closed || key.isEmpty()) return;
-    // The file as this program wrote it is the one the records are for.
-    const FileIdentity written = IdentifyFile(key);
+    // The file as this program wrote it is the one the records are for,
+    // read where it was written.
+    const FileIdentity written = IdentifyFile(key == m_key ? projectFile : key);
     if (key == m_key) {
         m_inherits = TrustRecords::own(key, written, m_inherits);
         m_identity = written;
@@ -320,10 +357,12 @@ void ProjectFileGate::saved(const QString& projectFile) {
     // this one, in the same write.
     TrustRecords::own(key, written, false, carriedTo(key));
     // The session goes on with what it was allowed: the next opening of the
-    // file judges from its own folder.
+    // file judges from its own folder. The folder the author chose is held
+    // from now on: her later saves write there.
     m_key = key;
     m_identity = written;
     m_inherits = true;
+    if (m_state == State::Opened) m_projectHeld = HeldFolder::Open(GetParentFolder(key));
 }
 
 void ProjectFileGate::recordCopy(const QString& source, const QString& copy) const {

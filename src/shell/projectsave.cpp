@@ -54,17 +54,24 @@ ProjectFileProposal ProposeProjectFile(const QString& ownFile, const QString& wo
     return {start, JoinPath(start, name)};
 }
 
-FileWriteResult SaveProjectFile(ProjectFileGate& gate, const QString& target, const QString& text) {
+FileWriteResult SaveProjectFile(ProjectFileGate& gate, const QString& target, const QString& text,
+                                bool ownFile) {
     QString error;
     const std::optional<QByteArray> bytes = ScrambledFileBytes(text, &error);
     if (!bytes) return {false, error};
+    // The project's own file is written in the folder held since the
+    // opening, and the gate knows it there.
+    const HeldFolder folder = gate.heldProjectFolder();
+    const QString key = gate.projectFileKey();
+    const QString written =
+        ownFile && folder.valid() && !key.isEmpty() ? folder.placeOf(GetFileName(key)) : target;
     const auto expect = [&] {
-        gate.saving(target, IdentifyBytes(*bytes));
+        gate.saving(written, IdentifyBytes(*bytes));
         ReachStep(QStringLiteral("save-expected"));
     };
-    if (!platform::WriteFileWhole(target, *bytes, expect, &error)) return {false, error};
+    if (!platform::WriteFileWhole(written, *bytes, expect, &error)) return {false, folder.shownIn(error)};
     ReachStep(QStringLiteral("save-written"));
-    gate.saved(target);
+    gate.saved(written);
     return {true, {}};
 }
 
@@ -134,6 +141,40 @@ QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime
     // A full disk is named, as by every other write: the author has to make room.
     const bool full = problem.isEmpty() && error.startsWith(platform::kDiskFullText);
     return DatedCopyFailedText(bak, full ? platform::kDiskFullSentence : problem, consequence);
+}
+
+QString KeepOwnDatedCopy(const ProjectFileGate& gate, const QString& fileName, const QString& workFolder,
+                         const QDateTime& when, const QString& consequence) {
+    const HeldFolder project = gate.heldProjectFolder();
+    const std::unique_ptr<QFile> former = project.openFile(GetFileName(gate.projectFileKey()));
+    if (!former) return {};
+    QString problem;
+    HeldFolder bak;
+    QString shown;
+    if (gate.ownWorkFolder()) {
+        if (workFolder.isEmpty()) return {};
+        shown = JoinPath(workFolder, QStringLiteral("bak"));
+        bak = gate.heldWorkSubfolder(workFolder, QStringLiteral("bak"), true, &problem);
+        // A working folder the gate holds under another name (confirmed
+        // since without its name): held where its name leads now.
+        if (!bak.valid() && problem.isEmpty() && !gate.heldWorkFolder(workFolder).valid()) {
+            const HeldFolder work = HeldFolder::Open(RealPlace(workFolder));
+            bak = work.sub(QStringLiteral("bak"), true);
+            if (!bak.valid() && work.has(QStringLiteral("bak"))) problem = NotARealFolderText(shown);
+        }
+    } else {
+        shown = JoinPath(project.path(), QStringLiteral("bak"));
+        bak = project.sub(QStringLiteral("bak"), true);
+        if (!bak.valid() && project.has(QStringLiteral("bak"))) problem = NotARealFolderText(shown);
+    }
+    // Two saves in one second share a dated name: the second copy replaces
+    // the first, so the copy is always the version this save replaces.
+    QString error;
+    if (bak.valid() &&
+        platform::CopyOpenFileWhole(*former, bak.placeOf(BackupVersionName(fileName, when)), &error))
+        return {};
+    const bool full = problem.isEmpty() && error.startsWith(platform::kDiskFullText);
+    return DatedCopyFailedText(shown, full ? platform::kDiskFullSentence : problem, consequence);
 }
 
 } // namespace vellumo::shell

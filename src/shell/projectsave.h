@@ -36,7 +36,12 @@ ProjectFileProposal ProposeProjectFile(const QString& ownFile, const QString& wo
 // is told by the save alone), and settled once it is in place, so
 // that a stop at any moment leaves at target a whole file that is the
 // author's own (the former one or the new).
-FileWriteResult SaveProjectFile(ProjectFileGate& gate, const QString& target, const QString& text);
+// ownFile: target is the project's own file as the project names it (no
+// "Save as" elsewhere): it is then written in the folder the gate holds
+// since the opening (heldProjectFolder), whatever the folder's name leads
+// to now.
+FileWriteResult SaveProjectFile(ProjectFileGate& gate, const QString& target, const QString& text,
+                                bool ownFile = false);
 
 // Whether two paths name the same file (also when it does not exist yet).
 bool IsSameFile(const QString& a, const QString& b);
@@ -81,5 +86,12 @@ QString DatedCopyFailedText(const QString& bak, const QString& problem = {}, con
 // consequence.
 QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime& when,
                       const QString& consequence = {});
+// The same before a save of the project's own file named fileName: the
+// file the gate judged is read in the folder it holds since the opening (a link
+// there is no version of the project's: nothing is kept of it) and copied
+// into the bak of the held working folder (workFolder, when the project's
+// own), else into the bak of the held project folder.
+QString KeepOwnDatedCopy(const ProjectFileGate& gate, const QString& fileName, const QString& workFolder,
+                         const QDateTime& when, const QString& consequence = {});
 
 } // namespace vellumo::shell

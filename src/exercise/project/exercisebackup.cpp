@@ -32,6 +32,8 @@ shell::RestoreModule RestoreModuleOf(const ExerciseProject& p, std::function<voi
     module.ownWorkFolder = p.FileGate.ownWorkFolder();
     module.work = p.FileGate.heldWorkFolder(p.strFolderName);
     module.recordsFollow = p.FileGate.inheritsRecords();
+    module.project = p.FileGate.heldProjectFolder();
+    module.projectKey = p.FileGate.projectFileKey();
     // The help document is the one file besides the project file that a
     // backup keeps at the top of the working folder.
     if (const QString help = shell::BareFileName(p.DocumentOrigBouton); !help.isEmpty())

@@ -5,6 +5,7 @@
 #include "exercise/project/exercisetree.h"
 #include "exercise/project/projectnumbers.h"
 
+#include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
 #include "shell/filecontent.h"
@@ -157,19 +158,26 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
     if (target.isEmpty() || target == QLatin1String("0")) return false;
 
     // The file about to be replaced is kept under its dated name.
-    const QString bak =
-        shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName, p.FileGate.ownWorkFolder());
-    if (shell::FileExists(target) && !bak.isEmpty()) {
-        // Without its older version kept the project is not saved.
-        if (const QString problem = shell::KeepDatedCopy(target, bak, services.clock()); !problem.isEmpty()) {
-            shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
-                               messageFrame(p));
-            return false;
-        }
+    // The project's own file is read and written in the folders its gate
+    // holds since the opening; a file the author chose elsewhere by name.
+    const bool ownFile = !p.OwnFile.isEmpty() && target == p.OwnFile && p.FileGate.heldProjectFolder().valid();
+    QString problem;
+    if (ownFile) {
+        problem = shell::KeepOwnDatedCopy(p.FileGate, shell::GetFileName(target), p.strFolderName, services.clock());
+    } else if (const QString bak =
+                   shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName, p.FileGate.ownWorkFolder());
+               shell::FileExists(target) && !bak.isEmpty()) {
+        problem = shell::KeepDatedCopy(target, bak, services.clock());
+    }
+    // Without its older version kept the project is not saved.
+    if (!problem.isEmpty()) {
+        shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, messageFrame(p));
+        return false;
     }
 
     // A new project's decisions are recorded with its file.
-    const shell::FileWriteResult written = shell::SaveProjectFile(p.FileGate, target, ProjectFileText(p));
+    const shell::FileWriteResult written =
+        shell::SaveProjectFile(p.FileGate, target, ProjectFileText(p), ownFile);
     if (!written.ok) {
         shell::ShowMessage(written.error, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
                            messageFrame(p));
@@ -183,7 +191,13 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
     if (ExerciseEditorView* view = p.editorView())
         view->setEditorCaption(shell::TitleWithMajor() + QStringLiteral("  - ") + target);
     state.ProjectSnapshotName = p.ProjectName + u'~';
-    shell::CopyFileOver(target, joinPath(shell::GetTempFolder(), state.ProjectSnapshotName));
+    const QString snapshot = joinPath(shell::GetTempFolder(), state.ProjectSnapshotName);
+    if (!ownFile) {
+        shell::CopyFileOver(target, snapshot);
+    } else if (const std::unique_ptr<QFile> saved =
+                   p.FileGate.heldProjectFolder().openFile(shell::GetFileName(target))) {
+        platform::CopyOpenFileWhole(*saved, snapshot);
+    }
     return true;
 }
 

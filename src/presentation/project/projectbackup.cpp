@@ -60,6 +60,8 @@ shell::RestoreModule RestoreModuleOf(const PresentationProject& project, std::fu
     module.ownWorkFolder = project.FileGate.ownWorkFolder();
     module.work = project.FileGate.heldWorkFolder(project.strFolderName);
     module.recordsFollow = project.FileGate.inheritsRecords();
+    module.project = project.FileGate.heldProjectFolder();
+    module.projectKey = project.FileGate.projectFileKey();
     // The project file, the work picture, the background, each zone's
     // picture and every format of its medium, and the pictures of the texts
     // (an earlier version may have had more of those than now).

@@ -7,6 +7,7 @@
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
 #include "shell/messages.h"
+#include "shell/projectsave.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,49 @@ TEST(BackupVersions, AnArchiveRestoresTheProjectAsItWasArchived) {
     auto expected = archived;
     expected.insert(QStringLiteral("bak/Demo_24_04_01_09_30_00.vpb"), QByteArray("projet modifié"));
     EXPECT_EQ(folderContent(demo.work), expected);
+}
+
+// The folder of an opened project becomes a link to another folder (a
+// synced folder changed while the program runs): the save, its dated copy,
+// the restore and the reopening all act in the folder opened, and nothing
+// is read or written in the other one.
+TEST(BackupVersions, SaveAndRestoreActInTheFolderOpenedWhateverItsNameLeadsToNow) {
+    DemoProject demo;
+    ASSERT_TRUE(writeFile(demo.projectFile(), "texte ouvert"));
+    demo.project.FileGate.begin(demo.work, demo.projectFile());
+    demo.project.OwnFile = demo.projectFile();
+    const QString opened = demo.root.path() + QStringLiteral("/ouvert");
+    const QString other = demo.root.path() + QStringLiteral("/autre");
+    ASSERT_TRUE(QDir().rename(demo.work, opened));
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/bak")));
+    ASSERT_TRUE(writeFile(other + QStringLiteral("/Demo.vpb"), "le sien"));
+    ASSERT_TRUE(QFile::link(other, demo.work));
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scoped(&messages);
+
+    shell::ProjectFileGate& gate = demo.project.FileGate;
+    ASSERT_EQ(shell::KeepOwnDatedCopy(gate, QStringLiteral("Demo.vpb"), demo.work, at(24, 3, 15, 10, 0, 0)),
+              QString());
+    ASSERT_TRUE(shell::SaveProjectFile(gate, demo.projectFile(), QStringLiteral("texte enregistré"), true).ok);
+    EXPECT_EQ(readFile(opened + QStringLiteral("/bak/Demo_24_03_15_10_00_00.vpb")), QByteArray("texte ouvert"));
+    const QByteArray saved = readFile(opened + QStringLiteral("/Demo.vpb"));
+    EXPECT_EQ(shell::ReadScrambledFile(opened + QStringLiteral("/Demo.vpb")).value_or(QString()),
+              QStringLiteral("texte enregistré"));
+
+    QByteArray reopened;
+    const auto module = presentation::RestoreModuleOf(
+        demo.project, [&] { reopened = shell::ReadJudgedProjectFile(demo.projectFile()).bytes; });
+    const auto list = shell::ListBackupVersions(opened + QStringLiteral("/bak/Demo.vpb"));
+    ASSERT_EQ(list.versions.size(), 1u);
+    ASSERT_TRUE(shell::RestoreVersion(module, list.versions[0], at(24, 4, 1, 9, 30, 0)));
+    EXPECT_EQ(reopened, QByteArray("texte ouvert"));
+    EXPECT_EQ(readFile(opened + QStringLiteral("/Demo.vpb")), QByteArray("texte ouvert"));
+    EXPECT_EQ(readFile(opened + QStringLiteral("/bak/Demo_24_04_01_09_30_00.vpb")), saved);
+    EXPECT_TRUE(messages.messages.empty());
+
+    const QMap<QString, QByteArray> untouched{{QStringLiteral("Demo.vpb"), QByteArray("le sien")}};
+    EXPECT_EQ(folderContent(other), untouched);
+    EXPECT_TRUE(QDir(other + QStringLiteral("/bak")).isEmpty());
 }
 
 namespace {
