@@ -59,8 +59,9 @@ QString notRestored() {
 
 // Keeps the file about to be replaced under its dated name in bak, in the
 // first second from now whose name is free: a save just before the restore
-// may have made its copy under this second's name.
-bool keepDatedCopy(const HeldFolder& work, const QString& file, const QDateTime& now) {
+// may have made its copy under this second's name. What went wrong names
+// the working folder as shown, the author's name for it.
+bool keepDatedCopy(const HeldFolder& work, const QString& file, const QDateTime& now, const QString& shown) {
     if (!FileExists(file)) return true;
     const HeldFolder bak = work.sub(QStringLiteral("bak"), true);
     QDateTime when = now;
@@ -70,7 +71,7 @@ bool keepDatedCopy(const HeldFolder& work, const QString& file, const QDateTime&
     if (const QString problem = KeepDatedCopy(file, work.placeOf(QStringLiteral("bak")), when,
                                               QStringLiteral("Le projet n'a pas été restauré."));
         !problem.isEmpty()) {
-        report(problem);
+        report(work.shownAs(problem, shown));
         return false;
     }
     return true;
@@ -88,7 +89,7 @@ bool restorePlainVersion(const RestoreModule& module, const HeldFolder& work, co
     // Read before the dated copy is made: both may carry the same name.
     const QByteArray content = file->readAll();
     const QString target = module.projectFile();
-    if (!keepDatedCopy(work, target, now)) return false;
+    if (!keepDatedCopy(work, target, now, module.workFolder)) return false;
     QString error;
     if (!platform::WriteFileWhole(
             target, content, [&] { expectProjectFile(module, target, IdentifyBytes(content)); }, &error)) {
@@ -151,7 +152,8 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
                                                          work.place(), {topFiles, module.maxArchiveMembers});
     if (!extracted.ok) {
         ClearRestoreMark(scratch.path());
-        report(extracted.message + notRestored());
+        report(work.shownAs(bak.shownAs(extracted.message, module.bakFolder()), module.workFolder) +
+               notRestored());
         return false;
     }
     ReachStep(QStringLiteral("restore-extracted"));
@@ -159,7 +161,7 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
     // The archive's project file replaces the one in the working folder.
     for (const QString& name : tree.files(true))
         if (name.compare(module.projectName, Qt::CaseInsensitive) == 0) {
-            if (!keepDatedCopy(work, work.placeOf(name), now)) {
+            if (!keepDatedCopy(work, work.placeOf(name), now, module.workFolder)) {
                 ClearRestoreMark(scratch.path());
                 return false;
             }
@@ -307,7 +309,8 @@ ArchiveResult MakeProjectArchive(const ProjectFileGate& gate, const std::vector<
         const QString name = BackupArchiveName(project, archiveExtension, when);
         result = MakeBackupArchive(archived.kept, bak.place(), name);
         if (result.ok) result.path = workFolder + QStringLiteral("/bak/") + name;
-        result.message.replace(bak.place(), workFolder + QStringLiteral("/bak"));
+        result.message = gate.heldWorkFolder(workFolder).shownAs(
+            bak.shownAs(result.message, workFolder + QStringLiteral("/bak")), workFolder);
         result.leftOut = archived.leftOut;
     }
     if (!result.ok)

@@ -42,6 +42,10 @@ QString HeldFolder::place() const {
     return m_fd ? OpenedDescriptorName(m_fd->fd) : QString();
 }
 
+QString HeldFolder::shownAs(const QString& text, const QString& shown) const {
+    return ShownUnder(text, place(), shown);
+}
+
 bool HeldFolder::isSameAs(const HeldFolder& other) const {
     struct stat a {}, b {};
     return valid() && other.valid() && ::fstat(fd(), &a) == 0 && ::fstat(other.fd(), &b) == 0 &&
