@@ -171,6 +171,19 @@ QString ConverterEngine::partialOpenedName(int row) const {
     return shell::OpenedDescriptorName(m_outputs[row].fd);
 }
 
+QString ConverterEngine::shownLine(const QString& line) const {
+    const QString source = m_held.openedName();
+    QString shown = shell::ShownUnder(shell::ShownUnder(line, QStringLiteral("file:") + source, m_source), source,
+                                      m_source);
+    for (int row = 0; row < kTargetCount; ++row)
+        if (m_outputs[row].valid()) {
+            const QString output = partialOpenedName(row);
+            shown = shell::ShownUnder(shell::ShownUnder(shown, QStringLiteral("file:") + output, partialPath(row)),
+                                      output, partialPath(row));
+        }
+    return shown;
+}
+
 void ConverterEngine::appendLog(const QString& text) {
     m_log += text;
     emit logAppended(text);
@@ -308,7 +321,7 @@ void ConverterEngine::describeSource(const ProbeReport& report) {
     for (QString line : report.logLines) {
         // The probe was given the opened file by URL; the log shows its path.
         line.replace(QStringLiteral(" : file:") + m_held.openedName(), QStringLiteral(" : ") + m_source);
-        appendLog(QStringLiteral("\n") + line);
+        appendLog(QStringLiteral("\n") + shownLine(line));
     }
     m_sourceSeconds = DurationSeconds(report.duration);
     m_durationText = FormatDuration(totalSeconds());
@@ -379,7 +392,7 @@ void ConverterEngine::sourceUnreadable(const QStringList& why) {
                                         "file d'attente.")
                        : QStringLiteral("\nLe fichier à convertir ne peut pas être lu.");
     for (const QString& line : why)
-        note += QStringLiteral("\n  ") + line;
+        note += QStringLiteral("\n  ") + shownLine(line);
     if (!left) note += QStringLiteral("\n") + kept;
     finishFile(false, note,
                queued && left ? QStringLiteral("\u00A0: fichier illisible, retiré de la file d'attente")
@@ -576,7 +589,7 @@ void ConverterEngine::failRow(int i, const QString& why) {
     if (!why.isEmpty()) appendLog(QStringLiteral("\n  ") + why);
     if (diskFull) appendLog(QStringLiteral("\n  Le disque est plein."));
     for (const QString& line : lastLines(errorLogPath(i), 3))
-        appendLog(QStringLiteral("\n  ") + line);
+        appendLog(QStringLiteral("\n  ") + shownLine(line));
     rowSettled(i);
 }
 

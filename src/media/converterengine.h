@@ -164,6 +164,9 @@ private:
     // The partial output of row as ffmpeg is given it: the file made for it
     // in the held folder.
     QString partialOpenedName(int row) const;
+    // A line ffmpeg wrote, naming the opened files it was given by the
+    // paths the author knows.
+    QString shownLine(const QString& line) const;
     QString errorLogPath(int row) const;
     QString probeLogPath() const;
     void lockPrivateFolder();

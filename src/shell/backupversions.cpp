@@ -70,8 +70,9 @@ QString notRestored() {
 
 // Keeps the file about to be replaced under its dated name in bak, in the
 // first second from now whose name is free: a save just before the restore
-// may have made its copy under this second's name.
-bool keepDatedCopy(const HeldFolder& work, const QString& file, const QDateTime& now) {
+// may have made its copy under this second's name. What went wrong names
+// the working folder as shown, the author's name for it.
+bool keepDatedCopy(const HeldFolder& work, const QString& file, const QDateTime& now, const QString& shown) {
     if (!FileExists(file)) return true;
     const HeldFolder bak = work.sub(QStringLiteral("bak"), true);
     QDateTime when = now;
@@ -81,7 +82,7 @@ bool keepDatedCopy(const HeldFolder& work, const QString& file, const QDateTime&
     if (const QString problem = KeepDatedCopy(file, work.placeOf(QStringLiteral("bak")), when,
                                               QStringLiteral("Le projet n'a pas été restauré."));
         !problem.isEmpty()) {
-        report(problem);
+        report(work.shownAs(problem, shown));
         return false;
     }
     return true;
@@ -123,7 +124,7 @@ bool restorePlainVersion(const RestoreModule& module, const HeldFolder& work, co
     const HeldFolder& project = module.project;
     const QString held = GetFileName(module.projectKey);
     if (project.valid() ? !keepHeldDatedCopy(module, work, project, held, module.projectName, now)
-                        : !keepDatedCopy(work, target, now))
+                        : !keepDatedCopy(work, target, now, module.workFolder))
         return false;
     QString error;
     const auto expect = [&] {
@@ -134,7 +135,7 @@ bool restorePlainVersion(const RestoreModule& module, const HeldFolder& work, co
     };
     if (!platform::WriteFileWhole(project.valid() ? project.placeOf(held) : target, content, expect, &error)) {
         report(QStringLiteral("Le fichier ") + target + QStringLiteral(" n'a pas pu être remplacé\u00A0: ") +
-               project.shownIn(error) + notRestored());
+               project.shownAs(error, project.path()) + notRestored());
         return false;
     }
     ReachStep(QStringLiteral("restore-written"));
@@ -192,7 +193,8 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
                                                          work.place(), {topFiles, module.maxArchiveMembers});
     if (!extracted.ok) {
         ClearRestoreMark(scratch.path());
-        report(extracted.message + notRestored());
+        report(work.shownAs(bak.shownAs(extracted.message, module.bakFolder()), module.workFolder) +
+               notRestored());
         return false;
     }
     ReachStep(QStringLiteral("restore-extracted"));
@@ -351,7 +353,8 @@ ArchiveResult MakeProjectArchive(const ProjectFileGate& gate, const std::vector<
         const QString name = BackupArchiveName(project, archiveExtension, when);
         result = MakeBackupArchive(archived.kept, bak.place(), name);
         if (result.ok) result.path = workFolder + QStringLiteral("/bak/") + name;
-        result.message.replace(bak.place(), workFolder + QStringLiteral("/bak"));
+        result.message = gate.heldWorkFolder(workFolder).shownAs(
+            bak.shownAs(result.message, workFolder + QStringLiteral("/bak")), workFolder);
         result.leftOut = archived.leftOut;
     }
     if (!result.ok)

@@ -412,6 +412,10 @@ bool CopyIntoWorkFolder(const ProjectFileGate& gate, const QString& from, const 
     return file && copyIntoWorkFolder(*file, workFolder, sub, bare);
 }
 
+bool CopyIntoWorkFolder(QFile& from, const QString& workFolder, const QString& sub, const QString& bare) {
+    return copyIntoWorkFolder(from, workFolder, sub, bare);
+}
+
 bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const QString& workFolder,
                      const QString& sub, const QString& bare) {
     if (workFolder.isEmpty() || bare.isEmpty() || BareFileName(bare) != bare) return false;

@@ -137,6 +137,8 @@ bool CopyIntoWorkFolder(const QString& from, const QString& workFolder, const QS
 // refuses it.
 bool CopyIntoWorkFolder(const ProjectFileGate& gate, const QString& from, const QString& workFolder,
                         const QString& sub, const QString& bare);
+// The same from a file the gate opened already (ProjectFileGate::open).
+bool CopyIntoWorkFolder(QFile& from, const QString& workFolder, const QString& sub, const QString& bare);
 
 // Replaces workFolder/sub/bare (workFolder/bare when sub is "") by a new
 // copy of from, only when that file is from's own copy: a copy this program

@@ -164,11 +164,16 @@ QString NotCarriedOverText(const QString& oldFolder, const QStringList& names, b
 
 namespace {
 
+std::optional<QByteArray> fileDigest(QFile& file) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.isOpen() || !file.seek(0) || !hash.addData(&file)) return std::nullopt;
+    return hash.result().toHex();
+}
+
 std::optional<QByteArray> fileDigest(const QString& path) {
     QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return std::nullopt;
-    return hash.result().toHex();
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return fileDigest(file);
 }
 
 // The real path of copy when it is a file reached through no link of its own.
@@ -366,7 +371,8 @@ void ProjectFileGate::saved(const QString& projectFile) {
 }
 
 void ProjectFileGate::recordCopy(const QString& source, const QString& copy) const {
-    if (m_key.isEmpty()) return;
+    // Only a copy of a file the project may read, read from its opening.
+    if (m_key.isEmpty() || !allowed(source)) return;
     const QString canonicalCopy = plainCopy(copy);
     const QFileInfo from(source);
     const QString canonicalSource = from.canonicalFilePath();
@@ -381,7 +387,8 @@ void ProjectFileGate::recordCopy(const QString& source, const QString& copy) con
         known->modified == modified)
         return;
     const std::optional<QByteArray> digest = fileDigest(canonicalCopy);
-    if (!digest || digest != fileDigest(canonicalSource) || !own()) return;
+    const OpenedFile opened = this->open(canonicalSource);
+    if (!digest || !opened || digest != fileDigest(*opened) || !own()) return;
     TrustRecords::addCopy(m_key, canonicalCopy, {canonicalSource, info.size(), modified, *digest});
 }
 
@@ -441,9 +448,46 @@ bool ProjectFileGate::mayList(const QString& folder) const {
     return placeUnderAny(place, m_projectRoots) || (m_workOwn && placeUnderAny(place, m_workRoots));
 }
 
-QString ProjectFileGate::findAnyCase(const QString& path) const {
-    if (mayList(GetParentFolder(path))) return FindFileAnyCase(path);
-    return FileExists(path) ? path : QString();
+HeldFolder ProjectFileGate::listedFolder(const QString& folder) const {
+    // Judged before anything is looked at there: a folder the project
+    // merely names is not even looked into.
+    if (m_state == State::Closed || !QDir::isAbsolutePath(folder) || !mayList(folder) ||
+        QFileInfo(folder).isSymLink())
+        return {};
+    const QString place = RealPlace(folder);
+    if (place.isEmpty()) return {};
+    // Taken from a folder held since it was judged, one part at a time.
+    const auto below = [&place](HeldFolder held, const QString& root) {
+        for (const QString& part : place.mid(root.size()).split(u'/', Qt::SkipEmptyParts)) {
+            if (!held.valid()) break;
+            held = held.sub(part);
+        }
+        return held;
+    };
+    if (m_state == State::Opened && placeUnder(place, m_project)) return below(m_projectHeld, m_project);
+    if (m_state == State::Opened && !m_workPlace.isEmpty() && placeUnder(place, m_workPlace))
+        return below(heldWorkFolder(m_work), m_workPlace);
+    // A new project's folders: held where their names lead now.
+    return m_state == State::New ? HeldFolder::Open(place) : HeldFolder();
+}
+
+OpenedFile ProjectFileGate::openAnyCase(const QString& path, QString* found, Unopened* why) const {
+    QString there = FileExists(path) ? path : QString();
+    const QString name = GetFileName(path);
+    if (there.isEmpty() && !name.isEmpty()) {
+        const HeldFolder folder = listedFolder(GetParentFolder(path));
+        for (const QString& candidate : folder.entries())
+            if (candidate.compare(name, Qt::CaseInsensitive) == 0 && folder.hasFile(candidate)) {
+                there = GetParentFolder(path) + u'/' + candidate;
+                break;
+            }
+    }
+    if (found) *found = there;
+    if (there.isEmpty()) {
+        if (why) *why = Unopened::Missing;
+        return nullptr;
+    }
+    return this->open(there, why);
 }
 
 bool ProjectFileGate::outside(const QString& source) const {
@@ -512,15 +556,24 @@ bool ProjectFileGate::allowed(const QString& path) const {
     return ownFile(path) || m_accepted.contains(canonical) || m_chosen.contains(canonical);
 }
 
-bool ProjectFileGate::readable(const QString& path) const {
-    return !QFileInfo(path).isSymLink() && allowed(path);
-}
-
-OpenedFile ProjectFileGate::open(const QString& path) const {
-    if (path.isEmpty() || QFileInfo(path).isSymLink()) return nullptr;
+OpenedFile ProjectFileGate::open(const QString& path, Unopened* why) const {
+    Unopened unused;
+    Unopened& reason = why ? *why : unused;
+    // A closed gate tells nothing of any file, not even whether it is there.
+    reason = m_state == State::Closed ? Unopened::Refused : Unopened::Missing;
+    if (path.isEmpty() || m_state == State::Closed) return nullptr;
+    const QFileInfo named(path);
     // The place judged is the place opened: its real path, free of links.
-    const QString place = QFileInfo(path).canonicalFilePath();
-    if (place.isEmpty() || !allowed(place)) return nullptr;
+    const QString place = named.canonicalFilePath();
+    if (place.isEmpty()) {
+        if (named.isSymLink()) reason = Unopened::Link; // leading nowhere
+        return nullptr;
+    }
+    reason = Unopened::Refused;
+    if (!allowed(place)) return nullptr;
+    reason = Unopened::Link;
+    if (named.isSymLink()) return nullptr;
+    reason = Unopened::NotAFile;
     struct stat judged {};
     if (::lstat(QFile::encodeName(place).constData(), &judged) != 0 || !S_ISREG(judged.st_mode))
         return nullptr;
@@ -534,6 +587,7 @@ OpenedFile ProjectFileGate::open(const QString& path) const {
     auto file = std::make_unique<QFile>();
     if (!file->open(fd.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return nullptr;
     fd.release();
+    reason = Unopened::None;
     return file;
 }
 
@@ -556,24 +610,21 @@ void ProjectFileGate::tellLeftOff(const PageLeftOff& left, const QRect& caller) 
 
 QString ProjectFileGate::refusePageWithoutReference(const QString& path, const QString& name,
                                                     const QRect& caller, const QString& source) const {
-    const bool exists = QFileInfo(path).isFile();
-    if (exists && readable(path)) {
+    Unopened why = Unopened::Missing;
+    if (const OpenedFile file = this->open(path, &why)) {
         // Judged by what the file opened holds: an empty, cut or damaged
         // picture would give a page without its picture.
-        const OpenedFile file = this->open(path);
-        const PictureCheck check = file ? CheckPictureFile(*file) : PictureCheck{};
+        const PictureCheck check = CheckPictureFile(*file);
         if (check.good()) return {};
-        if (file) {
-            const QString text = UnreadReferencePictureText(name, check);
-            ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle, caller);
-            return text;
-        }
+        const QString text = UnreadReferencePictureText(name, check);
+        ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle, caller);
+        return text;
     }
     // Told at every attempt, even when the opening told it missing: it is
     // why nothing happens.
     const bool itself = QDir::cleanPath(source) == QDir::cleanPath(path);
-    const QString text =
-        NoReferencePictureText(name, exists || QFileInfo(path).isSymLink(), itself ? QString() : source);
+    const bool linked = why == Unopened::Link || why == Unopened::Refused;
+    const QString text = NoReferencePictureText(name, linked, itself ? QString() : source);
     ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle, caller);
     return text;
 }
@@ -639,7 +690,8 @@ PublishingScope::~PublishingScope() {
 }
 
 bool MayPublish(const QString& path) {
-    return publishingGate && publishingGate->readable(path);
+    Unopened why = Unopened::Refused;
+    return publishingGate && (publishingGate->open(path, &why) || why == Unopened::Missing);
 }
 
 OpenedFile OpenToPublish(const QString& path) {

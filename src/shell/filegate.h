@@ -16,12 +16,12 @@
 // the gate of that file without asking for it; only a project emptied for
 // a new start in this program (beginNew) trusts what its author does.
 //
-// Readers get opened files, never names: open() judges the real place a
-// name leads to and opens that very place itself, and the reader reads the
-// open file (or, for a player that only takes a name, OpenedFileName of
-// it). allowed() and readable() only tell what may be read (to list it, to
-// tell the author); a reader never follows them with an opening of the
-// name, so nothing can be swapped in between.
+// Readers get opened files and held folders, never names nor yes/no
+// answers about names: open() judges the real place a name leads to and
+// opens that very place itself, and the reader reads the open file (or, for
+// a player that only takes a name, OpenedFileName of it). What a reader
+// tells the author (missing, refused, a link) is why that very opening gave
+// no file, so nothing can be swapped in between.
 
 #include "shell/heldfolder.h"
 #include "shell/trustrecords.h"
@@ -89,6 +89,15 @@ struct WantedCopy {
 };
 
 struct PageLeftOff;
+
+// Why ProjectFileGate::open handed out no file.
+enum class Unopened {
+    None,     // it did
+    Missing,  // nothing of that name (or a closed gate's every file)
+    Refused,  // not the project's own where it leads, or refused by the author
+    Link,     // a link: never read through, whatever it leads to
+    NotAFile, // a folder, a pipe, a device, or a file that could not be opened
+};
 
 // A project file as an opening reads it: its real place judged once, its
 // folder held open from there without following a link, and its bytes
@@ -179,15 +188,19 @@ public:
     // The real folder that holds the project file ("" for a project made
     // here, or a closed gate).
     QString projectFolder() const { return m_project; }
-    // Whether folder may be listed: the folder of the project file or one
-    // below it, or the working folder (and below) when it is the project's
-    // own. A folder a project merely names is never listed, not even to
-    // find a file under another letter case.
-    bool mayList(const QString& folder) const;
-    // The file path names, under the letter case it has in its folder
-    // (projects carried over from a case-blind system), when that folder
-    // may be listed; elsewhere only the name as given. "" when none.
-    QString findAnyCase(const QString& path) const;
+    // folder held open when the project may list it: the folder of the
+    // project file or one below it, or the working folder (and below) when
+    // it is the project's own, opened from the folder the gate holds one
+    // part at a time without following a link. Invalid for a folder a
+    // project merely names: it is never listed, not even to find a file
+    // under another letter case.
+    HeldFolder listedFolder(const QString& folder) const;
+    // The file path names opened (open) under the letter case it has in its
+    // folder (projects carried over from a case-blind system), looked for
+    // in listedFolder; elsewhere only the name as given. *found gets the
+    // name found, the one opened ("" when none is there), *why why no file
+    // was opened.
+    OpenedFile openAnyCase(const QString& path, QString* found = nullptr, Unopened* why = nullptr) const;
     // Whether source is an existing file that is not the project's own.
     bool outside(const QString& source) const;
     // Keeps the wanted copies whose source is outside and not answered yet,
@@ -195,19 +208,15 @@ public:
     // ("Non" by default); on "Non" tells which files stay missing or unread.
     // Returns whether it asked.
     bool ask(const std::vector<WantedCopy>& wanted, const QRect& caller);
-    // Whether path may be read now: a missing file, the project's own file,
-    // one the author chose or accepted; never a refused one.
-    bool allowed(const QString& path) const;
-    // Whether path may be shown or published: allowed, and never a link (a
-    // link is read where it leads, which its name does not tell).
-    bool readable(const QString& path) const;
     // The only way a reader gets at a file the project names: path opened
-    // for reading when it is readable. The gate judges the real place the
-    // name leads to, opens that place itself folder by folder without
-    // following a link anywhere (so the folders are those judged and the
-    // last part is no link), and keeps it only when it is a regular file,
-    // the very one judged (device and inode). Null otherwise.
-    OpenedFile open(const QString& path) const;
+    // for reading when it may be read (the project's own file, one the
+    // author chose or accepted; never a refused one, never a link). The
+    // gate judges the real place the name leads to, opens that place itself
+    // folder by folder without following a link anywhere (so the folders
+    // are those judged and the last part is no link), and keeps it only
+    // when it is a regular file, the very one judged (device and inode).
+    // Null otherwise, *why then telling why.
+    OpenedFile open(const QString& path, Unopened* why = nullptr) const;
     // Whether the author answered "Oui" for source.
     bool accepted(const QString& source) const;
     // What "Oui" promised: once the opening has copied an accepted source
@@ -267,6 +276,11 @@ public:
 
 private:
     enum class State { Closed, New, Opened };
+    // Whether path may be read now: a missing file, the project's own file,
+    // one the author chose or accepted; never a refused one.
+    bool allowed(const QString& path) const;
+    // Whether folder may be listed (listedFolder).
+    bool mayList(const QString& folder) const;
     bool ownFile(const QString& path) const;
     // Makes the records of the project file this session's before a
     // decision is recorded: those made for another file at its path are

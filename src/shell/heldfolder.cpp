@@ -42,9 +42,8 @@ QString HeldFolder::place() const {
     return m_fd ? OpenedDescriptorName(m_fd->fd) : QString();
 }
 
-QString HeldFolder::shownIn(QString text) const {
-    if (!valid()) return text;
-    return text.replace(QDir::toNativeSeparators(place()), QDir::toNativeSeparators(m_path));
+QString HeldFolder::shownAs(const QString& text, const QString& shown) const {
+    return ShownUnder(text, place(), shown);
 }
 
 bool HeldFolder::isSameAs(const HeldFolder& other) const {

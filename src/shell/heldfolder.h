@@ -35,9 +35,10 @@ public:
     QString place() const;
     // name inside place(): a file of this very folder.
     QString placeOf(const QString& name) const { return place() + u'/' + name; }
-    // text (a message about a file of place()) naming the folder as path()
-    // does: the author is told the name she knows.
-    QString shownIn(QString text) const;
+    // text, a message built from names under place(), naming this folder as
+    // shown instead: the author knows the folder by its path, never by
+    // place().
+    QString shownAs(const QString& text, const QString& shown) const;
     // Whether path names this very folder (same device and inode).
     bool isSameAs(const HeldFolder& other) const;
 

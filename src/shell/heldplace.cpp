@@ -1,5 +1,6 @@
 #include "shell/heldplace.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -60,6 +61,21 @@ int OpenPlaceWithoutLinks(const QString& place) {
     }
     // Never waits on a pipe or a device that a name may stand for.
     return ::openat(folder.fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+QString ShownUnder(const QString& text, const QString& place, const QString& shown) {
+    if (place.isEmpty()) return text;
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(place); at >= 0; at = text.indexOf(place, at + place.size())) {
+        // "/proc/self/fd/1" is not the start of "/proc/self/fd/12".
+        const qsizetype end = at + place.size();
+        if (end < text.size() && text[end].isDigit()) continue;
+        out += text.mid(from, at - from);
+        out += QDir::toNativeSeparators(shown);
+        from = end;
+    }
+    return out + text.mid(from);
 }
 
 QString OpenedDescriptorName(int fd) {

@@ -44,5 +44,9 @@ int OpenPlaceWithoutLinks(const QString& place);
 // name leads to now. A program started from here opens its own descriptor
 // N by that name: it must inherit fd (see media's ProcessSpec).
 QString OpenedDescriptorName(int fd);
+// text, a message that may name what lies under place (an
+// OpenedDescriptorName) by that name, naming it under shown instead: the
+// author knows a file or folder by its path, never by its descriptor.
+QString ShownUnder(const QString& text, const QString& place, const QString& shown);
 
 } // namespace vellumo::shell

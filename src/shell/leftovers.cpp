@@ -206,14 +206,14 @@ QStringList UnfinishedWriteFolders() {
 
 namespace {
 
-// The stages in workFolder's bak of restores whose process is gone and that
-// no mark of a stopped restore names any more: its mark was cleared (the
-// restore was whole) or went with its private folder, so nothing will ever
-// land from them. A run's stage that a mark still names waits for the next
-// start, which lands or removes it.
-void removeOrphanStages(const QString& workFolder) {
+// The stages in a working folder's bak, held as bakFolder, of restores
+// whose process is gone and that no mark of a stopped restore names any
+// more: its mark was cleared (the restore was whole) or went with its
+// private folder, so nothing will ever land from them. A run's stage that a
+// mark still names waits for the next start, which lands or removes it.
+void removeOrphanStages(const HeldFolder& bakFolder) {
     static const QRegularExpression stageName(QStringLiteral(R"(^\.restore-(\d+)-[^/]{6}$)"));
-    const QString bak = workFolder + QStringLiteral("/bak");
+    const QString bak = bakFolder.place();
     const QString realBak = QFileInfo(bak).canonicalFilePath();
     if (realBak.isEmpty()) return;
     QStringList marked;
@@ -237,8 +237,9 @@ void removeOrphanStages(const QString& workFolder) {
 void RemoveUnfinishedProjectWrites(const ProjectFileGate& gate, const QString& workFolder) {
     // Only in a working folder that is the project's own: another folder's
     // hidden folders are not this program's to remove.
-    if (!workFolder.isEmpty() && gate.ownWorkFolder() && gate.mayList(workFolder + QStringLiteral("/bak")))
-        removeOrphanStages(workFolder);
+    if (!workFolder.isEmpty() && gate.ownWorkFolder())
+        if (const HeldFolder bak = gate.listedFolder(workFolder + QStringLiteral("/bak")); bak.valid())
+            removeOrphanStages(bak);
     QStringList folders{gate.projectFolder()};
     if (!workFolder.isEmpty()) {
         folders << workFolder;
@@ -246,9 +247,10 @@ void RemoveUnfinishedProjectWrites(const ProjectFileGate& gate, const QString& w
             folders << workFolder + u'/' + QLatin1String(sub);
     }
     folders.removeDuplicates();
+    // Each in the folder held, whatever its name leads to now.
     for (const QString& folder : std::as_const(folders))
-        if (!folder.isEmpty() && gate.mayList(folder) && QFileInfo(folder).isDir())
-            platform::RemoveUnfinishedWrites(folder);
+        if (const HeldFolder held = gate.listedFolder(folder); held.valid())
+            platform::RemoveUnfinishedWrites(held.place());
 }
 
 void StartupHousekeeping() {

@@ -69,7 +69,7 @@ FileWriteResult SaveProjectFile(ProjectFileGate& gate, const QString& target, co
         gate.saving(written, IdentifyBytes(*bytes));
         ReachStep(QStringLiteral("save-expected"));
     };
-    if (!platform::WriteFileWhole(written, *bytes, expect, &error)) return {false, folder.shownIn(error)};
+    if (!platform::WriteFileWhole(written, *bytes, expect, &error)) return {false, folder.shownAs(error, folder.path())};
     ReachStep(QStringLiteral("save-written"));
     gate.saved(written);
     return {true, {}};

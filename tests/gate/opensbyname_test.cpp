@@ -42,7 +42,7 @@ const QRegularExpression& OpeningByName() {
         QStringLiteral(R"(\b(?:CopyFileOver|CopyFileWhole|SameFileContent)\s*\(\s*(?!const\b))"),
         // (their forms for a file a project names take its gate first).
         QStringLiteral(R"(\b(?:CopyIntoWorkFolder|MakeWorkImage)\s*\(\s*)"
-                       R"((?!const\b|QFile\b|\w*[gG]ate\b|[\w.]*FileGate\b))"),
+                       R"((?!const\b|QFile\b|\*|\w*[gG]ate\b|[\w.]*FileGate\b))"),
     }
                                               .join(u'|'));
     return forms;

@@ -142,11 +142,18 @@ TEST_F(TrustRecordsTest, AFolderAProjectMerelyNamesIsNeverListed) {
         put("recu" + leftover);
         shell::ProjectFileGate gate;
         gate.begin(work, c.projectFile);
-        EXPECT_EQ(gate.mayList(work + "/img"), c.own);
-        EXPECT_TRUE(gate.mayList(QFileInfo(c.projectFile).absolutePath()));
-        // The name as the project gives it is looked at everywhere.
-        EXPECT_EQ(gate.findAnyCase(work + "/img/photo.png"), picture);
-        EXPECT_EQ(gate.findAnyCase(work + "/img/PHOTO.png"), c.own ? picture : QString());
+        EXPECT_EQ(gate.listedFolder(work + "/img").valid(), c.own);
+        EXPECT_TRUE(gate.listedFolder(QFileInfo(c.projectFile).absolutePath()).valid());
+        // The name as the project gives it is looked at everywhere, and
+        // opened only in the author's own folder.
+        QString found;
+        shell::Unopened why = shell::Unopened::None;
+        EXPECT_EQ(gate.openAnyCase(work + "/img/photo.png", &found, &why) != nullptr, c.own);
+        EXPECT_EQ(found, picture);
+        EXPECT_EQ(why, c.own ? shell::Unopened::None : shell::Unopened::Refused);
+        const shell::OpenedFile other = gate.openAnyCase(work + "/img/PHOTO.png", &found, &why);
+        EXPECT_EQ(found, c.own ? picture : QString());
+        EXPECT_EQ(other ? other->readAll() : QByteArray(), c.own ? QByteArray("octets") : QByteArray());
         shell::RemoveUnfinishedProjectWrites(gate, work);
         EXPECT_NE(QFileInfo::exists(work + "/img" + leftover), c.own);
         // The received folder is the received project's own.
@@ -186,11 +193,13 @@ TEST_F(TrustRecordsTest, AProjectFileInAStandardFolderOwnsOnlyItsFoldersThere) {
         shell::ProjectFileGate gate;
         gate.begin(folder, projectFile);
         EXPECT_TRUE(gate.ownWorkFolder());
-        EXPECT_TRUE(gate.allowed(picture));
-        EXPECT_TRUE(gate.mayList(folder + "/img"));
-        EXPECT_EQ(gate.allowed(download), c.ownsAll);
-        EXPECT_EQ(gate.allowed(hidden), c.ownsAll);
-        EXPECT_EQ(gate.mayList(folder), c.ownsAll);
+        EXPECT_TRUE(gate.open(picture));
+        EXPECT_TRUE(gate.listedFolder(folder + "/img").valid());
+        shell::Unopened why = shell::Unopened::None;
+        EXPECT_EQ(gate.open(download, &why) != nullptr, c.ownsAll);
+        EXPECT_EQ(why, c.ownsAll ? shell::Unopened::None : shell::Unopened::Refused);
+        EXPECT_EQ(gate.open(hidden) != nullptr, c.ownsAll);
+        EXPECT_EQ(gate.listedFolder(folder).valid(), c.ownsAll);
     }
 }
 

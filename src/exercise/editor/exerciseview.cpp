@@ -56,10 +56,9 @@ Thumbnail ComputeThumbnail(const ExerciseProject& p, const MobileObject& row) {
         thumb.kind = ThumbnailKind::Text;
         word = QStringLiteral("Texte");
     } else {
-        const QString path = p.FileGate.findAnyCase(ImgFile(p.strFolderName, row.File));
         // Never a picture read through a link or from a folder that is not
         // the project's own: read from the file the gate opened.
-        const shell::OpenedFile file = path.isEmpty() ? nullptr : p.FileGate.open(path);
+        const shell::OpenedFile file = p.FileGate.openAnyCase(ImgFile(p.strFolderName, row.File));
         if (!file) return thumb;
         thumb.kind = ThumbnailKind::Picture;
         thumb.picture = shell::LoadImageGdiPlus(*file, false).value_or(QImage());

@@ -206,13 +206,12 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     const bool media = ExerciseMediaFlag(project);
 
     // The reference picture: its source while it still exists and the
-    // project may read it, else the work copy in img. Without it there is
-    // no page to make, and nothing of the page folder is touched.
+    // project may read it (read from the file opened here), else the work
+    // copy in img. Without it there is no page to make, and nothing of the
+    // page folder is touched.
     const QString imageFile = shell::BareFileName(project.ImageFile);
-    const QString source =
-        QFileInfo(project.OrigImageFile).isFile() && project.FileGate.readable(project.OrigImageFile)
-            ? project.OrigImageFile
-            : img + kSlash + imageFile;
+    shell::OpenedFile original = project.FileGate.open(project.OrigImageFile);
+    const QString source = original ? project.OrigImageFile : img + kSlash + imageFile;
     if (!imageFile.isEmpty()) {
         // Named with the source it is made from, as the opening's question
         // named that.
@@ -340,7 +339,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         result.referencePath = htmlImg + kSlash + names.reference(referenceName);
         // Readable: checked before the page folder was touched. Checked,
         // copied or decoded from the one file the gate opened.
-        const shell::OpenedFile reference = shell::OpenToPublish(source);
+        const shell::OpenedFile reference = original ? std::move(original) : shell::OpenToPublish(source);
         if (!reference || !shell::CheckPictureFile(*reference).good()) {
             // Measured below, where the author is told why.
             result.refused << source;

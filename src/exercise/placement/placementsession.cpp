@@ -649,7 +649,7 @@ int PlacementSession::addFixedPicture(const QString& chosenPath) {
     if (shown.isEmpty()) {
         QString error;
         if (!platform::CopyFileWhole(chosenPath, img.placeOf(decision.storedName), &error)) {
-            shell::ShowMessage(img.shownIn(error), shell::ButtonsOk, shell::IconExclamation,
+            shell::ShowMessage(img.shownAs(error, img.path()), shell::ButtonsOk, shell::IconExclamation,
                                shell::kProgramTitle, caller);
             return -1;
         }

@@ -46,7 +46,9 @@ QRect messageFrame(const ExerciseProject& p) {
 QString findStored(const ExerciseProject& p, const QString& folder, const QString& sub, const QString& name) {
     const QString bare = shell::BareFileName(name);
     if (folder.isEmpty() || bare.isEmpty()) return {};
-    return p.FileGate.findAnyCase(inFolder(folder, sub, bare));
+    QString found;
+    p.FileGate.openAnyCase(inFolder(folder, sub, bare), &found);
+    return found;
 }
 
 // "Missing" for a stored name: nothing to look for counts as present.
@@ -97,8 +99,8 @@ void copyWhenMissing(const ExerciseProject& p, const QString& source, const QStr
                      const QString& sub, const QString& name) {
     const QString bare = shell::BareFileName(name);
     if (source.isEmpty() || bare.isEmpty() || !missingIn(p, folder, sub, bare)) return;
-    if (!p.FileGate.ownWorkFolder() || !p.FileGate.allowed(source)) return;
-    shell::CopyIntoWorkFolder(p.FileGate, source, folder, sub, bare);
+    if (!p.FileGate.ownWorkFolder()) return;
+    if (const shell::OpenedFile file = p.FileGate.open(source)) shell::CopyIntoWorkFolder(*file, folder, sub, bare);
 }
 
 } // namespace
@@ -206,14 +208,16 @@ QStringList CopyProjectFiles(const ExerciseProject& p, const QString& oldFolder,
     QStringList leftBehind;
     for (const WorkFile& file : ProjectWorkFiles(p, oldFolder)) {
         const QString target = inFolder(newFolder, file.folder, file.name);
-        if (!p.FileGate.allowed(file.path)) {
+        shell::Unopened why = shell::Unopened::None;
+        const shell::OpenedFile source = p.FileGate.open(file.path, &why);
+        if (why == shell::Unopened::Refused) {
             leftBehind << (file.folder.isEmpty() ? file.name : file.folder + u'/' + file.name);
             continue;
         }
         // A file of the help document's name already there is kept.
         if (file.folder.isEmpty() && QFileInfo::exists(target)) continue;
-        if (!problem.isEmpty() || !QDir().mkpath(shell::GetParentFolder(target)) ||
-            !shell::CopyIntoWorkFolder(p.FileGate, file.path, newFolder, file.folder, file.name))
+        if (!problem.isEmpty() || !QDir().mkpath(shell::GetParentFolder(target)) || !source ||
+            !shell::CopyIntoWorkFolder(*source, newFolder, file.folder, file.name))
             failed << target;
     }
     if (!failed.isEmpty())
@@ -242,8 +246,12 @@ QString ReadProjectFields(ExerciseProject& p) {
     const QString imported = shell::GetFileName(p.OrigImageFile);
     DD_Declarations::RestoreReferencePicture(p);
     // Measured to report a missing or unreadable source; the project keeps
-    // the size it has.
-    if (!p.OrigImageFile.isEmpty() && p.FileGate.allowed(p.OrigImageFile))
+    // the size it has. A source refused is not told of.
+    shell::Unopened unread = shell::Unopened::Refused;
+    if (const shell::OpenedFile source =
+            p.OrigImageFile.isEmpty() ? nullptr : p.FileGate.open(p.OrigImageFile, &unread))
+        shell::MeasurePictureFile(*source, p.OrigImageFile, p.OrigImageFile);
+    else if (unread != shell::Unopened::Refused)
         shell::MeasureProjectPicture(p.FileGate, p.OrigImageFile, p.OrigImageFile);
     if (!p.OrigBackgroundImage.isEmpty() && usableFolder(p.strFolderName))
         copyWhenMissing(p, p.OrigBackgroundImage, p.strFolderName, kImg, p.strBackgroundImage);

@@ -117,7 +117,8 @@ void copyIntoWork(const ExerciseProject& p, const QString& source, const QString
     // Nothing is made in a working folder that is not the project's own,
     // and a source the author has not allowed is never read.
     const shell::ProjectFileGate& gate = p.FileGate;
-    if (!gate.ownWorkFolder() || !gate.allowed(source)) return;
+    if (!gate.ownWorkFolder()) return;
+    // Both read the source from the file the gate opens.
     if (!shell::FileExists(workPath(p, sub, bare)))
         shell::CopyIntoWorkFolder(gate, source, p.strFolderName, sub, bare);
     else if (copy == Copy::Refreshed)
@@ -269,7 +270,8 @@ void restoreReferencePicture(ExerciseProject& p) {
     copyIntoWork(p, p.OrigImageFile, img, shell::GetFileName(p.OrigImageFile), Copy::WhenMissing);
     if (!p.ImageFile.isEmpty() && !shell::FileExists(workPath(p, img, p.ImageFile))) {
         const QString extension = shell::GetFileExtension(p.OrigImageFile);
-        const bool mayWrite = p.FileGate.ownWorkFolder() && p.FileGate.allowed(p.OrigImageFile) &&
+        // The source is read from the file the gate opens, or not at all.
+        const bool mayWrite = p.FileGate.ownWorkFolder() &&
                               shell::LinkedFolderProblem(p.strFolderName, {img}).isEmpty();
         if (!mayWrite) {
             // The source stays where it is: nothing is read from outside
@@ -347,7 +349,8 @@ void ShowReferencePicture(const ExerciseProject& p) {
 }
 
 QString ReferenceWithheldNote(const ExerciseProject& p, const QString& path) {
-    if (p.FileGate.readable(path)) return {};
+    shell::Unopened why = shell::Unopened::None;
+    if (p.FileGate.open(path, &why) || why == shell::Unopened::Missing) return {};
     return WithheldReferenceText(shell::BareFileName(p.ImageFile), QFileInfo(path).isSymLink());
 }
 
@@ -384,8 +387,8 @@ void RememberWorkCopies(const ExerciseProject& p) {
     if (p.strFolderName.isEmpty() || !p.FileGate.ownWorkFolder()) return;
     forEachSource(p, [&](const QString& source, const QString& sub, const QString& name) {
         const QString bare = shell::BareFileName(name);
-        if (!bare.isEmpty() && !source.isEmpty() && p.FileGate.allowed(source))
-            p.FileGate.recordCopy(source, workPath(p, sub, bare));
+        // Recorded only for a source the project may read.
+        if (!bare.isEmpty() && !source.isEmpty()) p.FileGate.recordCopy(source, workPath(p, sub, bare));
     });
 }
 

@@ -196,15 +196,16 @@ QStringList MoveProjectFiles(const PresentationProject& project, const QString& 
     auto copy = [&](const QString& relative) {
         const QString from = inFolder(oldFolder, relative);
         if (!shell::FileExists(from)) return;
-        if (!project.FileGate.allowed(from)) {
+        shell::Unopened why = shell::Unopened::None;
+        const shell::OpenedFile source = project.FileGate.open(from, &why);
+        if (why == shell::Unopened::Refused) {
             if (leftBehind && !leftBehind->contains(relative)) *leftBehind << relative;
             return;
         }
         const QString to = inFolder(newFolder, relative);
         const QString sub = relative.section(QLatin1Char('/'), 0, 0);
         QDir().mkpath(inFolder(newFolder, sub));
-        if (shell::CopyIntoWorkFolder(project.FileGate, from, newFolder, sub,
-                                      relative.section(QLatin1Char('/'), 1)))
+        if (source && shell::CopyIntoWorkFolder(*source, newFolder, sub, relative.section(QLatin1Char('/'), 1)))
             copied << relative;
         else if (failed)
             *failed << to;
@@ -474,12 +475,16 @@ bool ApplyParameters(PresentationProject& project, const ParameterSnapshot& snap
     QString copyError;
     // A background an opening was refused to copy stays out, and nothing is
     // copied into a working folder that is not the project's own.
-    if (!project.OrigBackgroundImage.isEmpty() && project.FileGate.ownWorkFolder() &&
-        project.FileGate.allowed(project.OrigBackgroundImage)) {
+    shell::Unopened backgroundUnread = shell::Unopened::Refused;
+    const shell::OpenedFile background =
+        !project.OrigBackgroundImage.isEmpty() && project.FileGate.ownWorkFolder()
+            ? project.FileGate.open(project.OrigBackgroundImage, &backgroundUnread)
+            : nullptr;
+    if (backgroundUnread != shell::Unopened::Refused) {
         const QString name = shell::BareFileName(project.OrigBackgroundImage);
         const QString target = inFolder(imgFolder(project.strFolderName), name);
-        if (shell::CopyIntoWorkFolder(project.FileGate, project.OrigBackgroundImage, project.strFolderName,
-                                      QStringLiteral("img"), name))
+        if (background &&
+            shell::CopyIntoWorkFolder(*background, project.strFolderName, QStringLiteral("img"), name))
             project.strBackgroundImage = name;
         else
             copyError = copyFailure(project.OrigBackgroundImage, target);

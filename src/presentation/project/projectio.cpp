@@ -256,7 +256,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     if (!gate.isOpen()) gate.begin(p.strFolderName, shell::JoinPath(projectFolder, state.LastProjectFile));
     // A work image the gate refused when the opening showed it is shown once
     // an answer below makes it the project's own.
-    const bool shownReadable = p.FileGate.readable(shownWorkImage);
+    const bool shownReadable = p.FileGate.open(shownWorkImage) != nullptr;
     bool moved = false;
     // A working folder that is not the project's own (missing here, or
     // elsewhere than its file and never chosen here) is never created nor
@@ -412,13 +412,16 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
             if (shell::CopyIntoWorkFolder(gate, named.source, p.strFolderName, named.folder, named.name))
                 p.Saved = false;
     }
-    if (ownWork && makeWorkImage && linkedImg.isEmpty() && gate.allowed(p.OrigImageFile)) {
+    shell::Unopened referenceUnread = shell::Unopened::Refused;
+    const shell::OpenedFile reference =
+        ownWork && makeWorkImage && linkedImg.isEmpty() ? gate.open(p.OrigImageFile, &referenceUnread) : nullptr;
+    if (referenceUnread != shell::Unopened::Refused) {
         PresentationEditorView* view = p.editorView();
         if (!view || !view->rebuildWorkImage()) {
-            const WorkImageResult made = MakeWorkImage(gate, p.OrigImageFile, workImage);
+            // A source that could not be opened gives no work image.
+            if (reference) (void)MakeWorkImage(*reference, p.OrigImageFile, workImage);
             p.WorkImageReady = true;
             madeHere = true;
-            (void)made;
         }
     }
 
@@ -427,9 +430,14 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
                            shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
     }
 
-    if (ownWork && copyBackground && linkedImg.isEmpty() && gate.allowed(p.OrigBackgroundImage)) {
-        if (!shell::CopyIntoWorkFolder(gate, p.OrigBackgroundImage, p.strFolderName, QStringLiteral("img"),
-                                       shell::BareFileName(p.strBackgroundImage))) {
+    shell::Unopened backgroundUnread = shell::Unopened::Refused;
+    const shell::OpenedFile backgroundSource = ownWork && copyBackground && linkedImg.isEmpty()
+                                                   ? gate.open(p.OrigBackgroundImage, &backgroundUnread)
+                                                   : nullptr;
+    if (backgroundUnread != shell::Unopened::Refused) {
+        if (!backgroundSource || !shell::CopyIntoWorkFolder(*backgroundSource, p.strFolderName,
+                                                            QStringLiteral("img"),
+                                                            shell::BareFileName(p.strBackgroundImage))) {
             shell::ShowMessage(shell::PictureProblemText(gate, p.OrigBackgroundImage), shell::ButtonsOk,
                                shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
         } else if (gate.nameCopy(p.OrigBackgroundImage, background)) {
@@ -442,7 +450,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         // when it was made here or comes from a new working folder (the
         // view's own rebuild has read it already).
         if (madeHere || WorkImagePath(p) != shownWorkImage ||
-            (!shownReadable && gate.readable(shownWorkImage)))
+            (!shownReadable && gate.open(shownWorkImage)))
             view->workImageChanged();
         view->refreshEditor();
     }

@@ -140,4 +140,9 @@ WorkImageResult MakeWorkImage(const shell::ProjectFileGate& gate, const QString&
     return makeWorkImage(file.get(), source, target, progress);
 }
 
+WorkImageResult MakeWorkImage(QFile& opened, const QString& source, const QString& target,
+                              const WorkImageProgress& progress) {
+    return makeWorkImage(&opened, source, target, progress);
+}
+
 } // namespace vellumo::presentation

@@ -52,5 +52,8 @@ WorkImageResult MakeWorkImage(const QString& source, const QString& target,
 // (ProjectFileGate::open); one the gate refuses is not read.
 WorkImageResult MakeWorkImage(const shell::ProjectFileGate& gate, const QString& source,
                               const QString& target, const WorkImageProgress& progress = {});
+// The same from source as its gate opened it already.
+WorkImageResult MakeWorkImage(QFile& opened, const QString& source, const QString& target,
+                              const WorkImageProgress& progress = {});
 
 } // namespace vellumo::presentation

@@ -69,7 +69,7 @@ ZonePictureSave SaveZonePicture(const QImage& picture, const ZonePicturePaths& p
     const auto fail = [&](const QString& why) {
         img.remove(paths.encodeName());
         result.error = QStringLiteral("L'image %1 n'a pas pu être enregistrée.").arg(name);
-        if (!why.isEmpty()) result.error += u'\r' + img.shownIn(why);
+        if (!why.isEmpty()) result.error += u'\r' + img.shownAs(why, img.path());
         return result;
     };
     if (!linked.isEmpty()) return fail(linked);

@@ -58,23 +58,35 @@ bool StoreEditedOutline(PresentationProject& project, int zone, const std::vecto
     return modified;
 }
 
-QString ZonePicturePath(const PresentationProject& project, int zone) {
-    if (zone < 0 || zone >= project.Zones.size() || project.strFolderName.isEmpty()) return {};
+namespace {
+
+// The zone's picture opened by the project's gate under the letter case it
+// has in img; *found gets its path ("" when there is none).
+shell::OpenedFile openZonePicture(const PresentationProject& project, int zone, QString* found) {
+    found->clear();
+    if (zone < 0 || zone >= project.Zones.size() || project.strFolderName.isEmpty()) return nullptr;
     const PresentationZone& z = project.Zones[zone];
     // The stored name is the one the cut-out saved under; the title may have
     // changed since.
     const QString name =
         !z.Picture.isEmpty() ? shell::BareFileName(z.Picture) : z.Title + QStringLiteral(".png");
-    if (shell::BareFileName(name) != name || name.isEmpty()) return {};
+    if (shell::BareFileName(name) != name || name.isEmpty()) return nullptr;
     const QString path = QDir(project.strFolderName).filePath(QStringLiteral("img/") + name);
-    const QString found = project.FileGate.findAnyCase(path);
-    return shell::FileExists(found) ? found : QString();
+    return project.FileGate.openAnyCase(path, found);
+}
+
+} // namespace
+
+QString ZonePicturePath(const PresentationProject& project, int zone) {
+    QString found;
+    openZonePicture(project, zone, &found);
+    return found;
 }
 
 QImage ZonePictureToTrace(const PresentationProject& project, int zone) {
-    const QString path = ZonePicturePath(project, zone);
-    if (path.isEmpty()) return {};
-    return shell::LoadProjectPicture(project.FileGate, path, false).value_or(QImage());
+    QString found;
+    const shell::OpenedFile file = openZonePicture(project, zone, &found);
+    return file ? shell::LoadImageGdiPlus(*file, false).value_or(QImage()) : QImage();
 }
 
 namespace {

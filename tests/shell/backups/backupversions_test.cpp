@@ -211,7 +211,8 @@ class RestoreOnAFullDisk : public ::testing::TestWithParam<bool> {};
 } // namespace
 
 // The copy of the project file that a restore keeps first cannot be made on
-// a full disk: the author is told the disk is full, and the project stays.
+// a full disk: the author is told the disk is full, in the bak folder she
+// knows by its path, and the project stays.
 TEST_P(RestoreOnAFullDisk, NamesTheFullDisk) {
     const bool archive = GetParam();
     DemoProject demo;
@@ -239,6 +240,9 @@ TEST_P(RestoreOnAFullDisk, NamesTheFullDisk) {
         << qPrintable(told);
     EXPECT_TRUE(told.endsWith(QStringLiteral("Le disque est plein.\r\nLe projet n'a pas été restauré.")))
         << qPrintable(told);
+    EXPECT_TRUE(told.contains(QStringLiteral("\r\n") + QDir::toNativeSeparators(demo.bak()) + QStringLiteral("\r\n")))
+        << qPrintable(told);
+    EXPECT_FALSE(told.contains(QStringLiteral("/proc/"))) << qPrintable(told);
     EXPECT_EQ(folderContent(demo.work), before);
 }
 

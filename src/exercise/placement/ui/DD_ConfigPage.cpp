@@ -19,6 +19,7 @@
 #include "shell/ui/startupwidgets.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -94,10 +95,14 @@ std::vector<QImage> ObjectPictures(const ExerciseProject& p) {
     return pictures;
 }
 
-QString ReferencePath(const ExerciseProject& p) {
-    if (p.strFolderName.isEmpty() || p.ImageFile.isEmpty()) return {};
-    return p.FileGate.findAnyCase(p.strFolderName + QStringLiteral("/img/") +
-                                  shell::BareFileName(p.ImageFile));
+// The reference picture of img opened by the project's gate, under the
+// letter case it has there; *path gets its path ("" when there is none),
+// *why why it was not opened.
+shell::OpenedFile OpenReference(const ExerciseProject& p, QString* path, shell::Unopened* why) {
+    *why = shell::Unopened::Missing;
+    if (p.strFolderName.isEmpty() || p.ImageFile.isEmpty()) return nullptr;
+    return p.FileGate.openAnyCase(p.strFolderName + QStringLiteral("/img/") + shell::BareFileName(p.ImageFile),
+                                  path, why);
 }
 
 } // namespace
@@ -108,10 +113,13 @@ DD_ConfigPage::DD_ConfigPage(ExerciseProject& project, QWidget* parent)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     // Shown only when the project may read it (never through a link);
     // otherwise the canvas says why, as the exercise window does.
-    if (const QString path = ReferencePath(project); !path.isEmpty()) {
-        m_withheld = DD_Declarations::ReferenceWithheldNote(project, path);
-        if (m_withheld.isEmpty()) m_reference = DD_Declarations::ReferencePictureToShow(project, path, true);
-    }
+    QString path;
+    shell::Unopened why = shell::Unopened::Missing;
+    if (const shell::OpenedFile reference = OpenReference(project, &path, &why))
+        m_reference = shell::LoadImageGdiPlus(*reference, true).value_or(QImage());
+    else if (!path.isEmpty() && why != shell::Unopened::Missing)
+        m_withheld = DD_Declarations::WithheldReferenceText(shell::BareFileName(project.ImageFile),
+                                                            QFileInfo(path).isSymLink());
     const std::vector<QImage> pictures = ObjectPictures(project);
     std::vector<QSize> sizes;
     for (const QImage& picture : pictures)

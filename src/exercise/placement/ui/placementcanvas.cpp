@@ -65,13 +65,15 @@ const QImage& PlacementCanvas::cachedPicture(const QString& path) {
     // A picture of the working folder is shown only when the project may
     // read it: never through a link, never from a folder not its own; it is
     // read from the file the gate opened.
-    if (!m_session.project().FileGate.readable(path)) return none;
+    shell::Unopened why = shell::Unopened::None;
+    const shell::OpenedFile file = m_session.project().FileGate.open(path, &why);
+    if (!file && why != shell::Unopened::Missing) return none;
     auto it = m_pictureCache.find(path);
     if (it == m_pictureCache.end()) {
         // A file that cannot be read now is tried again later: a picture
         // may be copied under that name meanwhile.
-        QImage picture =
-            shell::LoadProjectPicture(m_session.project().FileGate, path, false).value_or(QImage());
+        if (!file) return none;
+        QImage picture = shell::LoadImageGdiPlus(*file, false).value_or(QImage());
         if (picture.isNull()) return none;
         it = m_pictureCache.insert(path, std::move(picture));
     }
