@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <atomic>
 #include <cerrno>
@@ -278,7 +279,38 @@ bool CopyOpenFileWhole(QIODevice& in, const QString& to, QString* errorText) {
     });
 }
 
+QStringList UserFolders() {
+    QStringList folders;
+    for (const auto location : {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation,
+                                QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
+                                QStandardPaths::PicturesLocation, QStandardPaths::MusicLocation,
+                                QStandardPaths::MoviesLocation}) {
+        const QString named = QStandardPaths::writableLocation(location);
+        if (!named.isEmpty() && !folders.contains(named)) folders << named;
+    }
+    return folders;
+}
+
+bool IsUserFolder(const QString& folder) {
+    // The folder's real place against the names the settings give, the home
+    // folder's own links resolved: the user's folders are never looked
+    // into to judge this, only named.
+    const QString place = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+    if (place.isEmpty()) return false;
+    const QString home = QDir::cleanPath(QDir::homePath());
+    const QString realHome = QFileInfo(home).canonicalFilePath();
+    for (const QString& named : UserFolders()) {
+        const QString clean = QDir::cleanPath(named);
+        if (place == clean) return true;
+        if (!realHome.isEmpty() && (clean == home || clean.startsWith(home + u'/')) &&
+            place == realHome + clean.mid(home.size()))
+            return true;
+    }
+    return false;
+}
+
 void RemoveUnfinishedWrites(const QString& folder) {
+    if (IsUserFolder(folder)) return;
     QDir dir(folder);
     const QStringList names = dir.entryList({kTemporaryPrefix + QLatin1String("*") + kTemporarySuffix},
                                             QDir::Files | QDir::Hidden | QDir::System);
