@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <atomic>
 #include <cerrno>
@@ -150,8 +151,10 @@ void removeUnfinishedWritesIn(int folder) {
 }
 
 // The first write of this process into a folder (by its name) clears what
-// killed writes left there, in the folder held for the write.
+// killed writes left there, in the folder held for the write; never in the
+// home folder or a standard folder, which are not listed.
 void sweepOnce(const QString& folder, int held) {
+    if (IsUserFolder(folder)) return;
     static std::mutex mutex;
     static QSet<QString> swept;
     {
@@ -317,7 +320,38 @@ bool CopyOpenFileWhole(QIODevice& in, const QString& to, QString* errorText) {
     });
 }
 
+QStringList UserFolders() {
+    QStringList folders;
+    for (const auto location : {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation,
+                                QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
+                                QStandardPaths::PicturesLocation, QStandardPaths::MusicLocation,
+                                QStandardPaths::MoviesLocation}) {
+        const QString named = QStandardPaths::writableLocation(location);
+        if (!named.isEmpty() && !folders.contains(named)) folders << named;
+    }
+    return folders;
+}
+
+bool IsUserFolder(const QString& folder) {
+    // The folder's real place against the names the settings give, the home
+    // folder's own links resolved: the user's folders are never looked
+    // into to judge this, only named.
+    const QString place = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+    if (place.isEmpty()) return false;
+    const QString home = QDir::cleanPath(QDir::homePath());
+    const QString realHome = QFileInfo(home).canonicalFilePath();
+    for (const QString& named : UserFolders()) {
+        const QString clean = QDir::cleanPath(named);
+        if (place == clean) return true;
+        if (!realHome.isEmpty() && (clean == home || clean.startsWith(home + u'/')) &&
+            place == realHome + clean.mid(home.size()))
+            return true;
+    }
+    return false;
+}
+
 void RemoveUnfinishedWrites(const QString& folder) {
+    if (IsUserFolder(folder)) return;
     int error = 0;
     if (const std::shared_ptr<int> held = holdFolder(folder, &error)) removeUnfinishedWritesIn(*held);
 }

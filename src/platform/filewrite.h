@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -50,7 +51,17 @@ bool CopyOpenFileWhole(QIODevice& from, const QString& to, QString* errorText = 
 // ".~vellumo-<pid>-<8 hex>.tmp", ".<name>.pixquill-<pid>-<8 hex>"), and
 // the older ones that do not name it. The first write of a process into a
 // folder does this there too.
+// Never in the home folder or one of its standard folders (IsUserFolder):
+// those hold the user's own files, and are not this program's to list.
 void RemoveUnfinishedWrites(const QString& folder);
+
+// The home folder and its standard folders (Bureau, Documents,
+// Téléchargements, Images, Musique, Vidéos), as the user's folder settings
+// name them; those missing here are named all the same.
+QStringList UserFolders();
+// Whether folder, under any name (a link, or the name of a folder held
+// open), is one of them.
+bool IsUserFolder(const QString& folder);
 
 // Whether the process of this id still runs (one of another user counts);
 // false for an id of 0 or less.

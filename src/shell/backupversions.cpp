@@ -276,9 +276,11 @@ QString leftOutReason(const HeldFolder& folder, const QString& name) {
 
 // The files a full backup may take: each where its name puts it in the held
 // working folder (at its top, or in its img or media), opened there without
-// following a link; a picture or a media file must hold what its name says
-// (a picture whole, judged as every picture the program takes in).
-ArchivedFiles archivedFiles(const std::vector<BackupFile>& files, const HeldFolder& work) {
+// following a link, and the project's own there; a picture or a media file
+// must hold what its name says (a picture whole, judged as every picture
+// the program takes in).
+ArchivedFiles archivedFiles(const std::vector<BackupFile>& files, const ProjectFileGate& gate,
+                            const HeldFolder& work) {
     ArchivedFiles out;
     const auto leaveOut = [&](const QString& name, const QString& why) {
         const QString line = name + QStringLiteral("\u00A0: ") + why;
@@ -290,6 +292,12 @@ ArchivedFiles archivedFiles(const std::vector<BackupFile>& files, const HeldFold
         const HeldFolder folder = file.folder.isEmpty() ? work : work.sub(file.folder);
         // A file the project names that is not there: nothing to keep.
         if (!folder.has(name)) continue;
+        // What lay beside a project file unpacked among the user's own files
+        // is not the project's.
+        if (!gate.ownInWorkFolder(file.folder, name)) {
+            leaveOut(name, QStringLiteral("il n'appartient pas au projet"));
+            continue;
+        }
         if (const QString why = leftOutReason(folder, name); !why.isEmpty()) {
             leaveOut(name, why);
             continue;
@@ -344,7 +352,7 @@ ArchiveResult MakeProjectArchive(const ProjectFileGate& gate, const std::vector<
     else if (!bak.valid())
         result.message = failed + QStringLiteral("Le dossier ") + QDir::toNativeSeparators(workFolder) +
                          QStringLiteral(" n'a pas pu être ouvert.");
-    else if (ArchivedFiles archived = archivedFiles(files, gate.heldWorkFolder(workFolder));
+    else if (ArchivedFiles archived = archivedFiles(files, gate, gate.heldWorkFolder(workFolder));
              !archived.stop.isEmpty())
         result.message = failed + archived.stop;
     else {

@@ -8,12 +8,13 @@
 #include "shell/reopeninplace.h"
 #include "shell/trustrecords.h"
 
+#include "platform/filewrite.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <optional>
@@ -42,12 +43,8 @@ bool placeUnderAny(const QString& place, const QStringList& roots) {
 // name them, at their real places.
 QStringList standardFolders() {
     QStringList folders;
-    for (const auto location : {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation,
-                                QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
-                                QStandardPaths::PicturesLocation, QStandardPaths::MusicLocation,
-                                QStandardPaths::MoviesLocation}) {
-        const QString named = QStandardPaths::writableLocation(location);
-        const QString place = named.isEmpty() ? QString() : RealPlace(named);
+    for (const QString& named : platform::UserFolders()) {
+        const QString place = RealPlace(named);
         if (!place.isEmpty() && place != QLatin1String("/") && !folders.contains(place)) folders << place;
     }
     return folders;
@@ -488,6 +485,14 @@ OpenedFile ProjectFileGate::openAnyCase(const QString& path, QString* found, Uno
         return nullptr;
     }
     return this->open(there, why);
+}
+
+bool ProjectFileGate::ownInWorkFolder(const QString& sub, const QString& name) const {
+    if (m_state != State::Opened) return m_state == State::New;
+    if (!m_workOwn || m_workPlace.isEmpty() || name.isEmpty() || name.contains(u'/')) return false;
+    const QString place = m_workPlace + u'/' + (sub.isEmpty() ? name : sub + u'/' + name);
+    return place == m_key || placeUnderAny(place, m_projectRoots) || placeUnderAny(place, m_workRoots) ||
+           m_chosen.contains(place) || m_rememberedChosen.contains(place);
 }
 
 bool ProjectFileGate::outside(const QString& source) const {

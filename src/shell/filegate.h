@@ -201,6 +201,12 @@ public:
     // name found, the one opened ("" when none is there), *why why no file
     // was opened.
     OpenedFile openAnyCase(const QString& path, QString* found = nullptr, Unopened* why = nullptr) const;
+    // Whether name, in the working folder held (sub one of its folders, or
+    // "" for its top), is the project's own there: by position, as its
+    // project file, or as a file the author chose with a dialog. At the top
+    // of a home or standard folder holding the project file, what lay there
+    // is not.
+    bool ownInWorkFolder(const QString& sub, const QString& name) const;
     // Whether source is an existing file that is not the project's own.
     bool outside(const QString& source) const;
     // Keeps the wanted copies whose source is outside and not answered yet,

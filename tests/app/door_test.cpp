@@ -527,16 +527,14 @@ const DoorCase kPresentationCases[] = {
      Walker::Window,
      "",
      nullptr,
-     nullptr,
-     "the opening lists the project file's folder"},
+     nullptr},
     {"DecompresseDansTelechargements",
      UnpackedAmongHerFiles<PresentationProject>,
      {},
      Walker::Window,
      "Téléchargements",
      nullptr,
-     nullptr,
-     "the opening lists the project file's folder"},
+     nullptr},
 };
 
 // ---- The exercise's sample: the fixture exercise with a help document, a
@@ -856,8 +854,7 @@ const DoorCase kExerciseCases[] = {
      Walker::Window,
      "",
      nullptr,
-     nullptr,
-     "the full backup lists the project file's folder and archives the help document beside it"},
+     nullptr},
     {"PiloteEnLigneDeCommandeDecompresseDansLaMaison",
      {},
      UnpackedAmongHerFiles<ExerciseProject>,
@@ -869,8 +866,7 @@ const DoorCase kExerciseCases[] = {
      Walker::Window,
      "Téléchargements",
      nullptr,
-     nullptr,
-     "the full backup lists the project file's folder and archives the help document beside it"},
+     nullptr},
 };
 
 bool Under(const QString& place, const QString& folder) {

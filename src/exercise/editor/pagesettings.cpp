@@ -354,7 +354,10 @@ bool PageSettings::chooseHelpDocument() {
     m_project.DocumentBouton = shell::StorableSourcePath(path, Joined(m_project.strFolderName, name));
     m_project.DocumentOrigBouton = name;
     if (!m_project.strFolderName.isEmpty()) {
-        shell::CopyFileOver(path, Joined(m_project.strFolderName, name));
+        // The copy is the author's choice as much as its source: it is the
+        // project's own wherever the working folder lies.
+        if (shell::CopyFileOver(path, Joined(m_project.strFolderName, name)))
+            m_project.FileGate.choose(Joined(m_project.strFolderName, name));
         tellInUseName(wanted, name);
     }
     if (const QString renamed = shell::RenamedCopyText(path, wanted); !renamed.isEmpty())
