@@ -234,7 +234,7 @@ void CutoutLevel::writeBack(CutoutPictures& pictures, const Entry* first, const 
     // written back in bands, apart: a row's entries stay with one thread,
     // newest first, so that bytes kept twice get their oldest value last.
     const auto rowOf = [&](const Entry& e) {
-        const qsizetype line = e.part == CutoutPictures::Mask ? pictures.working.width()
+        const qsizetype line = e.part == CutoutPictures::Mask      ? pictures.working.width()
                                : e.part == CutoutPictures::Working ? pictures.working.bytesPerLine()
                                                                    : pictures.display.bytesPerLine();
         return line > 0 ? int(e.offset / line) : 0;
@@ -270,7 +270,8 @@ void CutoutLevel::writeBack(CutoutPictures& pictures, const Entry* first, const 
     const QRgb* reference = reinterpret_cast<const QRgb*>(pictures.reference.constBits());
     const qsizetype lines[2] = {pictures.working.bytesPerLine(), pictures.display.bytesPerLine()};
     // As many threads as the pixels written back call for, whatever the rows they lie in.
-    const int rowPixels = int(std::min<qint64>(pixels / std::max(rows, 1) + 1, std::numeric_limits<int>::max()));
+    const int rowPixels =
+        int(std::min<qint64>(pixels / std::max(rows, 1) + 1, std::numeric_limits<int>::max()));
     InRowBands(0, rows - 1, rowPixels, [&](int top, int bottom) {
         for (int k = start[size_t(top)]; k < start[size_t(bottom) + 1]; ++k) {
             const Entry& e = first[order[size_t(k)]];
@@ -278,12 +279,14 @@ void CutoutLevel::writeBack(CutoutPictures& pictures, const Entry* first, const 
             if (e.kind == Bytes)
                 std::memcpy(to, e.old, size_t(e.length));
             else
-                ReferenceOrBlack(reinterpret_cast<const QRgb*>(reinterpret_cast<const uchar*>(reference) + e.offset),
-                                 e.old, e.length / 4, reinterpret_cast<QRgb*>(to));
+                ReferenceOrBlack(
+                    reinterpret_cast<const QRgb*>(reinterpret_cast<const uchar*>(reference) + e.offset),
+                    e.old, e.length / 4, reinterpret_cast<QRgb*>(to));
             if (gaveBack && e.part != CutoutPictures::Mask) {
                 const qsizetype bpl = lines[e.part];
                 const int x1 = int(e.offset % bpl / 4);
-                gaveBack(e.part, int(e.offset / bpl), x1, x1 + e.length / 4 - 1, e.kind == Marked ? e.old : nullptr);
+                gaveBack(e.part, int(e.offset / bpl), x1, x1 + e.length / 4 - 1,
+                         e.kind == Marked ? e.old : nullptr);
             }
         }
     });

@@ -122,7 +122,8 @@ private:
     void keep(CutoutPictures& pictures, CutoutPictures::Part part, const Span* spans, int count, QRect area);
     // Writes back the kept bytes of entries first..last - 1 (all Bytes or
     // Marked), in bands of rows.
-    void writeBack(CutoutPictures& pictures, const Entry* first, const Entry* last, const GaveBack& gaveBack) const;
+    void writeBack(CutoutPictures& pictures, const Entry* first, const Entry* last,
+                   const GaveBack& gaveBack) const;
     // A call's block: this header, its entries, then the bytes they keep.
     struct Kept {
         Kept* next; // the call before, in the list of calls not taken in yet
