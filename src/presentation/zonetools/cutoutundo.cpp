@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -227,26 +228,84 @@ bool CutoutLevel::changedBytesOnly() const {
                        [](const Entry& e) { return e.kind == Bytes || e.kind == Marked || e.kind == Flag; });
 }
 
+void CutoutLevel::writeBack(CutoutPictures& pictures, const Entry* first, const Entry* last,
+                            const GaveBack& gaveBack) const {
+    // Each entry lies in one row of its part, so that the rows can be
+    // written back in bands, apart: a row's entries stay with one thread,
+    // newest first, so that bytes kept twice get their oldest value last.
+    const auto rowOf = [&](const Entry& e) {
+        const qsizetype line = e.part == CutoutPictures::Mask      ? pictures.working.width()
+                               : e.part == CutoutPictures::Working ? pictures.working.bytesPerLine()
+                                                                   : pictures.display.bytesPerLine();
+        return line > 0 ? int(e.offset / line) : 0;
+    };
+    const int count = int(last - first);
+    int rows = 0;
+    qint64 pixels = 0;
+    bool used[3] = {false, false, false};
+    std::vector<int> row(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        row[size_t(i)] = rowOf(first[i]);
+        rows = std::max(rows, row[size_t(i)] + 1);
+        pixels += first[i].part == CutoutPictures::Mask ? first[i].length : first[i].length / 4;
+        used[first[i].part] = true;
+    }
+    // The entries by row (a counting sort), each row's newest first.
+    std::vector<int> start(size_t(rows) + 1, 0);
+    for (int r : row)
+        ++start[size_t(r) + 1];
+    for (int y = 0; y < rows; ++y)
+        start[size_t(y) + 1] += start[size_t(y)];
+    std::vector<int> order(static_cast<size_t>(count));
+    {
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (int i = count - 1; i >= 0; --i)
+            order[size_t(next[size_t(row[size_t(i)])]++)] = i;
+    }
+    // The bytes of the parts written to only: asking a picture for them
+    // makes it its own.
+    uchar* parts[3] = {nullptr, nullptr, nullptr};
+    for (int part = 0; part < 3; ++part)
+        if (used[part]) parts[part] = pictures.bytes(CutoutPictures::Part(part));
+    const QRgb* reference = reinterpret_cast<const QRgb*>(pictures.reference.constBits());
+    const qsizetype lines[2] = {pictures.working.bytesPerLine(), pictures.display.bytesPerLine()};
+    // As many threads as the pixels written back call for, whatever the rows they lie in.
+    const int rowPixels =
+        int(std::min<qint64>(pixels / std::max(rows, 1) + 1, std::numeric_limits<int>::max()));
+    InRowBands(0, rows - 1, rowPixels, [&](int top, int bottom) {
+        for (int k = start[size_t(top)]; k < start[size_t(bottom) + 1]; ++k) {
+            const Entry& e = first[order[size_t(k)]];
+            uchar* to = parts[e.part] + e.offset;
+            if (e.kind == Bytes)
+                std::memcpy(to, e.old, size_t(e.length));
+            else
+                ReferenceOrBlack(
+                    reinterpret_cast<const QRgb*>(reinterpret_cast<const uchar*>(reference) + e.offset),
+                    e.old, e.length / 4, reinterpret_cast<QRgb*>(to));
+            if (gaveBack && e.part != CutoutPictures::Mask) {
+                const qsizetype bpl = lines[e.part];
+                const int x1 = int(e.offset % bpl / 4);
+                gaveBack(e.part, int(e.offset / bpl), x1, x1 + e.length / 4 - 1,
+                         e.kind == Marked ? e.old : nullptr);
+            }
+        }
+    });
+}
+
 void CutoutLevel::undo(CutoutPictures& pictures, const GaveBack& gaveBack) {
     settle();
     for (auto e = m_entries.rbegin(); e != m_entries.rend(); ++e) {
         switch (e->kind) {
         case Bytes:
-        case Marked:
-            if (e->kind == Bytes)
-                std::memcpy(pictures.bytes(e->part) + e->offset, e->old, size_t(e->length));
-            else
-                ReferenceOrBlack(reinterpret_cast<const QRgb*>(pictures.reference.constBits() + e->offset),
-                                 e->old, e->length / 4,
-                                 reinterpret_cast<QRgb*>(pictures.bytes(e->part) + e->offset));
-            if (gaveBack && e->part != CutoutPictures::Mask) {
-                const qsizetype bpl =
-                    (e->part == CutoutPictures::Working ? pictures.working : pictures.display).bytesPerLine();
-                const int x1 = int(e->offset % bpl / 4);
-                gaveBack(e->part, int(e->offset / bpl), x1, x1 + e->length / 4 - 1,
-                         e->kind == Marked ? e->old : nullptr);
-            }
+        case Marked: {
+            // The kept bytes up to the next picture replaced, swapped or flag, at once.
+            auto end = e;
+            while (end != m_entries.rend() && (end->kind == Bytes || end->kind == Marked))
+                ++end;
+            writeBack(pictures, &*(end - 1), &*e + 1, gaveBack);
+            e = end - 1;
             break;
+        }
         case Replaced:
             if (e->part == CutoutPictures::Mask) {
                 pictures.keepMask = std::move(m_masks.back());

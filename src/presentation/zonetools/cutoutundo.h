@@ -12,7 +12,9 @@
 // that was stopped half-way. Nothing here runs in the background: a step
 // that runs on a worker owns its pictures and its level until it ends; the
 // threads of its pass hand the level what they keep without a lock, and
-// the level takes it in when that thread next uses it.
+// the level takes it in when that thread next uses it. Taking a level back
+// writes its kept spans back in bands of rows on the threads the steps'
+// passes use (InRowBands), each row's spans on one of them, newest first.
 
 #include "presentation/zonetools/cutoutpixels.h"
 
@@ -82,7 +84,8 @@ public:
     // level. gaveBack, when given, is told of each span of the working
     // picture or the display just after it is written back, while its bytes
     // are still at hand, with its bits when the level kept them so (else
-    // null).
+    // null); from the threads that write rows back, each row's spans by one
+    // thread, in order.
     using GaveBack = std::function<void(CutoutPictures::Part part, int y, int x1, int x2, const uchar* bits)>;
     void undo(CutoutPictures& pictures, const GaveBack& gaveBack = {});
     // True when the step only changed bytes: no picture replaced or swapped.
@@ -117,6 +120,10 @@ private:
     // Keeps the spans of the part (at most kSpansAtOnce) in a block of their own.
     static constexpr int kSpansAtOnce = 64;
     void keep(CutoutPictures& pictures, CutoutPictures::Part part, const Span* spans, int count, QRect area);
+    // Writes back the kept bytes of entries first..last - 1 (all Bytes or
+    // Marked), in bands of rows.
+    void writeBack(CutoutPictures& pictures, const Entry* first, const Entry* last,
+                   const GaveBack& gaveBack) const;
     // A call's block: this header, its entries, then the bytes they keep.
     struct Kept {
         Kept* next; // the call before, in the list of calls not taken in yet

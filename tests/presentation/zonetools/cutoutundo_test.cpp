@@ -401,3 +401,48 @@ TEST(CutoutUndo, EachToolKeepsARowInOnePiece) {
         EXPECT_TRUE(start == p) << name;
     }
 }
+
+// A level over a picture large enough to be written back in bands: rows kept
+// twice, as bytes and as bits, in pieces that overlap, come back with their
+// oldest value, and each span given back is told once with its row's pixels
+// already back.
+TEST(CutoutUndo, ALargeLevelGivesBackInBandsWithEachRowsOldestValue) {
+    QRandomGenerator random(5);
+    const QSize size(2048, 1536);
+    for (const bool fromReference : {true, false}) {
+        SCOPED_TRACE(fromReference);
+        CutoutPictures p;
+        p.reference = vellumo::testing::noisePicture(size, 3);
+        p.working = p.reference.copy();
+        p.fromReference = fromReference;
+        const State before(p);
+        CutoutLevel level;
+        const auto write = [&](int y, int x1, int x2) {
+            level.keepPixels(p, CutoutPictures::Working, y, x1, x2);
+            QRgb* line = Line(p.working, y);
+            for (int x = x1; x <= x2; ++x)
+                line[x] = fromReference ? (line[x] == qRgb(0, 0, 0) ? p.reference.pixel(x, y) : qRgb(0, 0, 0))
+                                        : QRgb(random.generate() | 0xff000000u);
+        };
+        for (int y = 0; y < size.height(); ++y)
+            write(y, 0, size.width() - 1);
+        for (int y = size.height() - 1; y >= 0; --y) { // again, in pieces
+            const int x = int(random.bounded(size.width() - 1));
+            write(y, 0, x);
+            write(y, x / 2, size.width() - 1);
+        }
+        std::vector<int> told(size_t(size.height()), 0);
+        bool backWhenTold = true;
+        level.undo(p, [&](CutoutPictures::Part part, int y, int x1, int x2, const uchar*) {
+            if (part != CutoutPictures::Working) return;
+            ++told[size_t(y)];
+            // This row's older spans come after: only the oldest is sure to be back.
+            if (x1 == 0 && x2 == size.width() - 1 && told[size_t(y)] == 3)
+                backWhenTold &= std::equal(Line(p.working, y), Line(p.working, y) + size.width(),
+                                           Line(before.working, y));
+        });
+        EXPECT_TRUE(before == p);
+        EXPECT_TRUE(backWhenTold);
+        EXPECT_TRUE(std::all_of(told.begin(), told.end(), [](int n) { return n == 3; }));
+    }
+}
