@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 using namespace vellumo;
 
@@ -56,15 +57,7 @@ protected:
         if (!window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
             return false;
         if (auto* launcher = qobject_cast<shell::A_Main*>(window)) {
-            const auto centre = [launcher](QWidget* w) { return w->mapTo(launcher, w->rect().center()); };
-            const QPoint start = centre(launcher->startButton(m_module));
-            const QPoint cross = centre(launcher->closePicture());
-            Say(QStringLiteral("lanceur %1 %2 %3 %4 %5")
-                    .arg(launcher->winId())
-                    .arg(start.x())
-                    .arg(start.y())
-                    .arg(cross.x())
-                    .arg(cross.y()));
+            tellLauncher(launcher);
             return false;
         }
         const QByteArray name = window->metaObject()->className();
@@ -77,6 +70,25 @@ protected:
     }
 
 private:
+    // Told once the launcher can take a click: shown on the screen, the
+    // splash gone (a click that comes before is lost on a busy machine).
+    void tellLauncher(const QPointer<shell::A_Main>& launcher) {
+        if (!launcher || !launcher->isVisible()) return;
+        if (shell::appState().StartupInProgress || !launcher->windowHandle() ||
+            !launcher->windowHandle()->isExposed()) {
+            QTimer::singleShot(20, this, [this, launcher] { tellLauncher(launcher); });
+            return;
+        }
+        const auto centre = [&launcher](QWidget* w) { return w->mapTo(launcher, w->rect().center()); };
+        const QPoint start = centre(launcher->startButton(m_module));
+        const QPoint cross = centre(launcher->closePicture());
+        Say(QStringLiteral("lanceur %1 %2 %3 %4 %5")
+                .arg(launcher->winId())
+                .arg(start.x())
+                .arg(start.y())
+                .arg(cross.x())
+                .arg(cross.y()));
+    }
     void answer(const QPointer<QWidget>& target, int tries) {
         if (!target || !target->isVisible()) return;
         if (qobject_cast<shell::Util_MessageBox*>(target.data())) {
