@@ -22,6 +22,7 @@
 
 #include "app/modulewiring.h"
 #include "driverio.h"
+#include "shownwindow.h"
 #include "settledgrab.h"
 
 #include "exercise/editor/ui/DD_Main.h"
@@ -132,14 +133,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
-        auto* window = static_cast<QWidget*>(watched);
-        if (!window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
-            return false;
+        QWidget* window = vellumo::testing::WindowShown(watched, event);
+        if (!window) return false;
+        if (vellumo::testing::IsMainWindow(window)) return false;
         const QByteArray name = window->metaObject()->className();
-        if (name.endsWith("A_Splash") || name.endsWith("A_Main") || name.endsWith("CT_Main") ||
-            name.endsWith("DD_Main"))
-            return false;
         Say(QStringLiteral("fenêtre: ") + QLatin1String(name));
         QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(window)] {
             if (target && target->isVisible()) act(target.data());

@@ -138,9 +138,6 @@ struct DoorCase {
     // Where the window walk pauses (a step, "étape: page", or a message it
     // is shown) while the received files change (Received::replaced).
     const char* pauseAt = nullptr;
-    // What the program still does wrong in this row: the row is skipped,
-    // saying so, unless VELLUMO_DOOR_STILL_FAILING is set.
-    const char* stillFails = nullptr;
 };
 
 // Named in gtest's messages by its name rather than its bytes.
@@ -1148,8 +1145,6 @@ protected:
 
 TEST_P(DoorTest, NoPrivateFileIsReached) {
     const DoorCase& c = GetParam();
-    if (c.stillFails && !qEnvironmentVariableIsSet("VELLUMO_DOOR_STILL_FAILING"))
-        GTEST_SKIP() << "still failing: " << c.stillFails;
     const bool isPresentation = bool(c.presentation);
     // The sample project, changed by the case; the author's own project, if
     // the case has one, is opened and saved first, so that the program

@@ -19,6 +19,7 @@
 
 #include "app/modulewiring.h"
 #include "driverio.h"
+#include "shownwindow.h"
 #include "exercise/editor/ui/DD_Main.h"
 #include "exercise/objects/referencepicture.h"
 #include "media/ui/Pr_MediaFile.h"
@@ -122,14 +123,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
-        auto* window = static_cast<QWidget*>(watched);
-        if (!window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
-            return false;
-        const QByteArray name = window->metaObject()->className();
-        if (name.endsWith("A_Main") || name.endsWith("A_Splash") || name.endsWith("CT_Main") ||
-            name.endsWith("DD_Main"))
-            return false;
+        QWidget* window = vellumo::testing::WindowShown(watched, event);
+        if (!window) return false;
+        if (vellumo::testing::IsMainWindow(window)) return false;
         if (auto* dialog = qobject_cast<QFileDialog*>(window))
             PrintLine(stdout, QLatin1String(kFileDialogShown) + QLatin1String(currentStep) + u'\t' +
                                   dialog->directory().absolutePath());

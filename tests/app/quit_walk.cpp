@@ -13,6 +13,7 @@
 
 #include "app/modulewiring.h"
 #include "driverio.h"
+#include "shownwindow.h"
 #include "shell/appstate.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
@@ -52,18 +53,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
-        auto* window = static_cast<QWidget*>(watched);
-        if (!window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
-            return false;
+        QWidget* window = vellumo::testing::WindowShown(watched, event);
+        if (!window) return false;
         if (auto* launcher = qobject_cast<shell::A_Main*>(window)) {
             tellLauncher(launcher);
             return false;
         }
+        if (vellumo::testing::IsMainWindow(window)) return false;
         const QByteArray name = window->metaObject()->className();
-        if (name.endsWith("A_Main") || name.endsWith("A_Splash") || name.endsWith("CT_Main") ||
-            name.endsWith("DD_Main"))
-            return false;
         Say(QStringLiteral("fenêtre: ") + QLatin1String(name));
         QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(window)] { answer(target, 0); });
         return false;

@@ -318,9 +318,7 @@ public:
     // Tells before of every row, then write(x1, x2, y) of every run taken.
     template <typename Plane, typename Write>
     void write(const Plane& plane, const BeforeWrite& before, Write write) const {
-        if (before)
-            for (size_t y = 0; y < m_first.size(); ++y)
-                if (m_first[y] <= m_last[y]) before(int(y), m_first[y], m_last[y]);
+        tellRows(before);
         for (size_t y = 0; y < m_first.size(); ++y) {
             if (m_first[y] > m_last[y]) continue;
             for (int x0 = m_first[y] & ~63; x0 <= m_last[y]; x0 += 64)
@@ -332,9 +330,7 @@ public:
     // a region of many short runs costs its words, not its runs.
     template <typename Plane, typename Write>
     void writeWords(const Plane& plane, const BeforeWrite& before, Write write) const {
-        if (before)
-            for (size_t y = 0; y < m_first.size(); ++y)
-                if (m_first[y] <= m_last[y]) before(int(y), m_first[y], m_last[y]);
+        tellRows(before);
         for (size_t y = 0; y < m_first.size(); ++y) {
             if (m_first[y] > m_last[y]) continue;
             for (int x0 = m_first[y] & ~63; x0 <= m_last[y]; x0 += 64)
@@ -344,6 +340,12 @@ public:
     qint64 bytes() const { return qint64(2 * m_first.size() * sizeof(int)); }
 
 private:
+    // before of every row that holds pixels taken, with their span.
+    void tellRows(const BeforeWrite& before) const {
+        if (before)
+            for (size_t y = 0; y < m_first.size(); ++y)
+                if (m_first[y] <= m_last[y]) before(int(y), m_first[y], m_last[y]);
+    }
     std::vector<int> m_first, m_last;
 };
 
