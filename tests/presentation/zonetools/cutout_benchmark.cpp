@@ -575,7 +575,9 @@ void BM_CutoutsVsPeer(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = -1; i < rounds; ++i) { // round -1 warms both sides up, untimed
             for (int kind = 0; kind < 3; ++kind) {
-                const QPoint at(300 + (i + 1) * 230, 2700 - (i + 1) * 170);
+                // A colour from another place of the photo each round.
+                const QPoint at(300 + (i + 1) * 230 % (picture.width() - 600),
+                                300 + (i + 1) * 170 % (picture.height() - 600));
                 const QRgb colour = picture.pixel(at);
                 std::function<void()> ours, peer;
                 if (kind < 2) {
