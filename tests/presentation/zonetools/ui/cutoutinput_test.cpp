@@ -2,7 +2,9 @@
 // driven through the X server as an author drives it (xdotool): each step on
 // a 4000x3000 photograph followed at once by Ctrl+Z, which must take it
 // back, the picture coming back bit for bit, however soon the key comes;
-// then each step alone, shown, and taken back by Ctrl+Z. It prints how
+// then, for each step that runs on a worker, Ctrl+Z given while the step is
+// known to run, which must take it back too; then each step alone, shown,
+// and taken back by Ctrl+Z. It prints how
 // long the window took from the input to the picture shown, steps and
 // undos, beside the goal. VELLUMO_CUTOUT_TRIES sets how many times each
 // step is tried (3 here; 50 for a run by hand beside a loaded machine).
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 using namespace vellumo;
@@ -104,6 +107,21 @@ protected:
             paintDue = false;
         }
         return false;
+    }
+};
+
+// Keeps the session from hearing that its step has ended (it hears it from
+// the event loop, through a queued call) while `holding`: a step that has
+// started then runs, as the window sees it, until it is let go, however
+// fast the machine. What was kept back is not needed: letting go asks the
+// session to wait for its step.
+class StepHold : public QObject {
+public:
+    bool holding = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        return holding && event->type() == QEvent::MetaCall;
     }
 };
 
@@ -207,8 +225,36 @@ TEST(CutoutInput, EachStepFollowedAtOnceByCtrlZComesBackBitForBit) {
          }},
     };
     const QString release = QString::number(int(QEvent::MouseButtonRelease)) + u' ';
+    StepHold hold;
+    s.installEventFilter(&hold);
     for (const Step& step : steps) {
         step.ready();
+        // Ctrl+Z given once the step is known to run and while it still
+        // does: the window must hear it then, and take the step back.
+        if (std::string_view(step.name) != "eraser stroke") {
+            const QImage before = s.display().copy();
+            const int levels = s.undoLevels();
+            const int undosBefore = undoCount;
+            input.forget();
+            input.keyWhileStepRan = false;
+            hold.holding = true;
+            ASSERT_TRUE(Xdotool(step.input())) << step.name;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s.running(); }, 60000)) << step.name << " never started";
+            ASSERT_TRUE(Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+z")})) << step.name;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return undoCount > undosBefore; }, 60000))
+                << step.name << ": Ctrl+Z while it ran never reached the window";
+            EXPECT_TRUE(input.keyWhileStepRan) << step.name;
+            EXPECT_TRUE(s.running()) << step.name;
+            hold.holding = false;
+            s.waitForTool();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return input.shown(input.undoKeyNs); }, 60000)) << step.name;
+            EXPECT_TRUE(s.display() == before && s.undoLevels() == levels)
+                << step.name << ": Ctrl+Z while it ran did not take it back";
+            std::printf("%s, Ctrl+Z given while it was known to run: %s\n", step.name,
+                        s.display() == before && input.keyWhileStepRan ? "taken back" : "NOT taken back");
+            std::fflush(stdout);
+            input.keyWhileStepRan = false;
+        }
         int lost = 0, whileRunning = 0, overtaken = 0;
         Figures mine;
         for (int t = 0; t < tries; ++t) {
