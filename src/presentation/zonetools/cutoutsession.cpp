@@ -10,10 +10,9 @@
 #include <QDir>
 #include <QEvent>
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -68,6 +67,19 @@ void RunAfterPaints(QObject* owner, std::function<void()> act) {
     QCoreApplication::postEvent(new AfterPaints(owner, std::move(act)), new QEvent(QEvent::User),
                                 Qt::LowEventPriority - 1);
 }
+
+namespace {
+
+// The thread the tools run on, kept between steps: a thread the system has
+// just made waits for a processor behind those already running, where one
+// that wakes takes its turn at once, and on a busy machine that wait was
+// most of a short step's time.
+KeptThreads& ToolWorker() {
+    static KeptThreads worker(1, "Cut-out tool");
+    return worker;
+}
+
+} // namespace
 
 CutoutSharedState& cutoutShared() {
     static CutoutSharedState state;
@@ -127,7 +139,7 @@ void CutoutSession::makeKeepBlank() {
 CutoutSession::~CutoutSession() {
     m_closing = true;
     m_cancel = true;
-    if (m_worker.joinable()) m_worker.join();
+    if (m_workerEnded.valid()) m_workerEnded.wait();
 }
 
 // ---- modes and tolerance ----
@@ -794,10 +806,9 @@ void CutoutSession::runTool(CutoutLevel level, Job job, bool shapesPreview) {
     // A run already finished by waitForTool must not finish a later one.
     const quint64 id = ++m_runId;
     ToolRun* run = m_run.get();
-    m_worker = std::thread([this, run, job = std::move(job), progress, id]() mutable {
-#ifdef __linux__
-        pthread_setname_np(pthread_self(), "Cut-out tool");
-#endif
+    auto ended = std::make_shared<std::promise<void>>();
+    m_workerEnded = ended->get_future();
+    ToolWorker().start([this, run, job = std::move(job), progress, id, ended]() mutable {
         run->done = job(run->pictures, run->level,
                         CutoutRun{&m_cancel, progress, run->shapes ? &run->shape : nullptr});
         // What the job holds (pictures shared with the session) goes before
@@ -809,6 +820,7 @@ void CutoutSession::runTool(CutoutLevel level, Job job, bool shapesPreview) {
                 if (id == m_runId) toolFinished();
             },
             Qt::QueuedConnection);
+        ended->set_value();
     });
     emit stateChanged();
 }
@@ -864,8 +876,8 @@ bool CutoutSession::previewHearsOfChanges() const {
 }
 
 void CutoutSession::toolFinished() {
-    if (!m_worker.joinable()) return;
-    m_worker.join();
+    if (!m_workerEnded.valid()) return;
+    m_workerEnded.get();
     ++m_runId;
     std::unique_ptr<ToolRun> run = std::move(m_run);
     m_pictures = std::move(run->pictures);

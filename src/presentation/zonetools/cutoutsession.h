@@ -23,9 +23,9 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace vellumo::presentation::zonetools {
 
@@ -279,8 +279,8 @@ private:
     std::atomic<int> m_workerProgress{0};
     struct ToolRun;
     std::unique_ptr<ToolRun> m_run;
-    // The tool's worker and the run on it until toolFinished takes it.
-    std::thread m_worker;
+    // The run on the tool's worker ended, until toolFinished takes it.
+    std::future<void> m_workerEnded;
     quint64 m_runId = 0;
     std::deque<WaitingInput> m_waiting; // came while the tool ran, oldest first
     bool m_takeBackNextStep = false;    // while a waiting input taken back is honoured
