@@ -545,16 +545,15 @@ void BM_FirstKeepFill(benchmark::State& state) {
 }
 
 // The cut-outs beside what an author could pick instead: OpenCV doing the
-// same job with its own threads on the same picture, the copy an undo needs
-// included. A colour cut-out is a distance test to the chosen colour into a
-// mask, then the masked write of black; the cut along the outline is the
-// outline filled into a mask, then the masked copy of the picture onto
-// black. Each round times the session's step and the peer's, in turns
-// (which goes first alternates), both writing into memory the process has
-// used before: the session's step is taken back by an undo, the peer's
-// picture put back, untimed, its undo copy and mask written again each
-// round. Median and 90th
-// percentile of the ratio, per kind, beside the goals 1.0 and 1.5.
+// same job on the same picture, the copy an undo needs included. A colour
+// cut-out is inRange to the chosen colour into a mask (inverted to keep),
+// then setTo black through it; the cut along the outline is fillPoly into a
+// mask, then copyTo through it onto black. OpenCV runs each of these calls
+// on the calling thread alone, whatever its thread count: the peer is one
+// thread, where the session's passes take up to eight. Each round times the session's step and the peer's, in
+// turns (which goes first alternates), both writing into memory the process has used before: the session's
+// step is taken back by an undo, the peer's picture put back, untimed, its undo copy and mask written again
+// each round. Median and 90th percentile of the ratio, per kind, beside the goals 1.0 and 1.5.
 void BM_CutoutsVsPeer(benchmark::State& state) {
     RequirePeer();
 #ifdef VELLUMO_WITH_OPENCV
@@ -641,8 +640,10 @@ void BM_CutoutsVsPeer(benchmark::State& state) {
             }
         }
     }
-    std::printf("\ncut-outs beside OpenCV with %d threads, %d rounds each (load %.1f):\n",
-                cv::getNumThreads(), rounds, LoadAverage());
+    std::printf(
+        "\ncut-outs beside OpenCV's inRange, setTo, copyTo and fillPoly (each on one thread), %d rounds "
+        "each (load %.1f):\n",
+        rounds, LoadAverage());
     for (int kind = 0; kind < 3; ++kind) {
         std::vector<double>& r = ratios[kind];
         std::sort(r.begin(), r.end());
