@@ -60,8 +60,8 @@ std::string Describe(const std::vector<Input>& inputs) {
         if (i.kind <= Input::Move)
             text += "(" + std::to_string(i.at.x()) + "," + std::to_string(i.at.y()) + " " +
                     std::to_string(i.value) + ")";
-        else if (i.kind >= Input::Contiguous && i.kind <= Input::VirtualMove && i.kind != Input::Go &&
-                 i.kind != Input::Outline && i.kind != Input::Restore)
+        else if (i.kind == Input::Contiguous || i.kind == Input::Eraser || i.kind == Input::Slider ||
+                 i.kind == Input::VirtualMove || i.kind == Input::Transparency)
             text += "(" + std::to_string(i.value) + ")";
         text += ", ";
     }
@@ -329,7 +329,7 @@ TEST_F(CutoutWaitingInput, EndsAsTheSameInputGivenOneAtATime) {
     // VELLUMO_CUTOUT_SEQUENCES and VELLUMO_CUTOUT_SEED, for a longer run by hand.
     const int sequences = qEnvironmentVariableIsSet("VELLUMO_CUTOUT_SEQUENCES")
                               ? qEnvironmentVariableIntValue("VELLUMO_CUTOUT_SEQUENCES")
-                              : 2000;
+                              : 5000;
     QRandomGenerator random(qEnvironmentVariableIsSet("VELLUMO_CUTOUT_SEED")
                                 ? quint32(qEnvironmentVariableIntValue("VELLUMO_CUTOUT_SEED"))
                                 : 20261217u);
