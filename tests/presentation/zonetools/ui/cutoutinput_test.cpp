@@ -86,11 +86,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type t = event->type();
         if (event->spontaneous() && watched->isWidgetType() &&
-            (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::KeyPress ||
-             t == QEvent::KeyRelease || t == QEvent::ShortcutOverride))
+            (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick ||
+             t == QEvent::MouseButtonRelease || t == QEvent::KeyPress || t == QEvent::KeyRelease ||
+             t == QEvent::ShortcutOverride))
             heard << QStringLiteral("%1 %2 %3")
                          .arg(int(t))
-                         .arg(t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease
+                         .arg(t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick ||
+                                      t == QEvent::MouseButtonRelease
                                   ? 0
                                   : static_cast<QKeyEvent*>(event)->key())
                          .arg(watched->objectName());
@@ -278,12 +280,17 @@ TEST(CutoutInput, EachStepFollowedAtOnceByCtrlZComesBackBitForBit) {
             // them in the order it hears them: the Ctrl+Z finds nothing to
             // take back and the step stays; that try is taken back here and
             // told apart.
-            const auto starts = [&](const QString& prefix) {
-                return std::find_if(input.heard.begin(), input.heard.end(),
-                                    [&](const QString& e) { return e.startsWith(prefix); });
+            // A click at the place of the try before, soon after it, comes
+            // as a double click.
+            const auto starts = [&](const QStringList& prefixes) {
+                return std::find_if(input.heard.begin(), input.heard.end(), [&](const QString& e) {
+                    return std::any_of(prefixes.begin(), prefixes.end(),
+                                       [&](const QString& prefix) { return e.startsWith(prefix); });
+                });
             };
-            if (starts(QStringLiteral("%1 %2 ").arg(int(QEvent::ShortcutOverride)).arg(int(Qt::Key_Z))) <
-                starts(QString::number(int(QEvent::MouseButtonPress)) + u' ')) {
+            if (starts({QStringLiteral("%1 %2 ").arg(int(QEvent::ShortcutOverride)).arg(int(Qt::Key_Z))}) <
+                starts({QString::number(int(QEvent::MouseButtonPress)) + u' ',
+                        QString::number(int(QEvent::MouseButtonDblClick)) + u' '})) {
                 ++overtaken;
                 s.undo();
                 s.waitForTool();
