@@ -6,13 +6,13 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 
-#include <pthread.h>
-
+#include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -37,6 +37,7 @@ struct CutoutSession::ToolRun {
     bool shapes = false;
     bool done = false;
     bool takenBack = false; // by an Annuler while it ran: its result is dropped
+    bool stopped = false;   // by a Stop before the window took it in: its result is dropped
 };
 
 namespace {
@@ -66,6 +67,19 @@ void RunAfterPaints(QObject* owner, std::function<void()> act) {
     QCoreApplication::postEvent(new AfterPaints(owner, std::move(act)), new QEvent(QEvent::User),
                                 Qt::LowEventPriority - 1);
 }
+
+namespace {
+
+// The thread the tools run on, kept between steps: a thread the system has
+// just made waits for a processor behind those already running, where one
+// that wakes takes its turn at once, and on a busy machine that wait was
+// most of a short step's time.
+KeptThreads& ToolWorker() {
+    static KeptThreads worker(1, "Cut-out tool");
+    return worker;
+}
+
+} // namespace
 
 CutoutSharedState& cutoutShared() {
     static CutoutSharedState state;
@@ -125,7 +139,7 @@ void CutoutSession::makeKeepBlank() {
 CutoutSession::~CutoutSession() {
     m_closing = true;
     m_cancel = true;
-    if (m_worker.joinable()) m_worker.join();
+    if (m_workerEnded.valid()) m_workerEnded.wait();
 }
 
 // ---- modes and tolerance ----
@@ -362,7 +376,7 @@ void CutoutSession::stamp(QPointF pos) {
 }
 
 void CutoutSession::press(Qt::MouseButton button, QPointF pos) {
-    if (later([this, button, pos] { press(button, pos); })) return;
+    if (later([this, button, pos] { press(button, pos); }, WaitingInput::Press)) return;
     const QPoint pixel = Nearest(pos);
     m_cursor = pixel;
     if (m_eraser) {
@@ -384,7 +398,17 @@ void CutoutSession::press(Qt::MouseButton button, QPointF pos) {
 }
 
 void CutoutSession::move(QPointF pos, Qt::MouseButtons held) {
-    if (later([this, pos, held] { move(pos, held); })) return;
+    // Of moves in a row that come while a tool runs only the newest counts,
+    // unless one of them may draw: that takes an eraser stroke under way or
+    // a press waiting to start one.
+    if (m_running && !m_waiting.empty() && m_waiting.back().kind == WaitingInput::Move &&
+        !m_waiting.back().takenBack && !m_stroking &&
+        std::none_of(m_waiting.begin(), m_waiting.end(),
+                     [](const WaitingInput& input) { return input.kind == WaitingInput::Press; })) {
+        m_waiting.back().act = [this, pos, held] { move(pos, held); };
+        return;
+    }
+    if (later([this, pos, held] { move(pos, held); }, WaitingInput::Move)) return;
     m_cursor = Nearest(pos);
     const bool down = held & (Qt::LeftButton | Qt::RightButton);
     if (m_eraser) {
@@ -454,27 +478,30 @@ void CutoutSession::keepFill(QPoint seed) {
         m_blankDisplay = QImage();
         m_blankMask = QByteArray();
     }
-    runTool(CutoutLevel(), [seed, tolerance, blank = std::move(blank), blankMask = std::move(blankMask)](
-                               CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) mutable {
-        if (p.keepMask.isEmpty()) {
-            if (blank.isNull()) {
-                blank = NewCutoutPicture(p.working.size());
-                blank.fill(qRgb(0, 0, 0));
-                blankMask = NewCutoutMask(p.working.size());
+    runTool(
+        CutoutLevel(),
+        [seed, tolerance, blank = std::move(blank),
+         blankMask = std::move(blankMask)](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) mutable {
+            if (p.keepMask.isEmpty()) {
+                if (blank.isNull()) {
+                    blank = NewCutoutPicture(p.working.size());
+                    blank.fill(qRgb(0, 0, 0));
+                    blankMask = NewCutoutMask(p.working.size());
+                }
+                l.replace(p, CutoutPictures::Display, std::move(blank));
+                l.replaceMask(p, std::move(blankMask));
+                l.addArea(p.working.rect());
+                if (run.shape && run.shape->size() == p.display.size())
+                    for (int y = 0; y < p.display.height(); ++y)
+                        run.shape->setBlack(y, 0, p.display.width() - 1);
             }
-            l.replace(p, CutoutPictures::Display, std::move(blank));
-            l.replaceMask(p, std::move(blankMask));
-            l.addArea(p.working.rect());
-            if (run.shape && run.shape->size() == p.display.size())
-                for (int y = 0; y < p.display.height(); ++y)
-                    run.shape->setBlack(y, 0, p.display.width() - 1);
-        }
-        const auto before = [&](int y, int x1, int x2) {
-            l.keepPixels(p, CutoutPictures::Display, y, x1, x2);
-            l.keepMask(p, y, x1, x2);
-        };
-        return KeepContiguous(p.working, seed, tolerance, p.keepMask, p.display, run, before).has_value();
-    }, true);
+            const auto before = [&](int y, int x1, int x2) {
+                l.keepPixels(p, CutoutPictures::Display, y, x1, x2);
+                l.keepMask(p, y, x1, x2);
+            };
+            return KeepContiguous(p.working, seed, tolerance, p.keepMask, p.display, run, before).has_value();
+        },
+        true);
 }
 
 void CutoutSession::moveVirtualCursor(int dx, int dy) {
@@ -602,9 +629,11 @@ void CutoutSession::undo() {
         // The newest step asked for is taken back at once: the running one
         // (it has shown nothing yet), or the one the newest waiting input
         // would start. After a stop, or after another Annuler, it waits.
-        if (m_waiting.empty() && !m_cancel) {
+        if (m_waiting.empty() && !m_run->takenBack && !m_run->stopped && !m_closing) {
             m_run->takenBack = true;
-            m_cancel = true;
+            // Its result is dropped; it runs on only where the preview must
+            // hear of it as of a step shown and taken back.
+            if (!previewHearsOfChanges()) m_cancel = true;
             m_undoEnabled = m_undo.levels() > 0;
             m_progress = 0;
             emit stateChanged();
@@ -627,12 +656,23 @@ void CutoutSession::undo() {
 }
 
 void CutoutSession::stop() {
-    // Stop acts at once. A stopped tool is taken back already: an Annuler
-    // that waited for it asked for no more. A tool an Annuler took back is
-    // stopped already, and the Annulers after it are for the steps before.
-    if (m_running && !m_cancel) {
+    // Stop acts at once on the running step, which is then dropped even if
+    // it has ended meanwhile: the window has not shown it yet. Which step a
+    // waiting Annuler takes back is known only once the input before it is
+    // honoured; one of them may be meant for the running step, so that a
+    // Stop after them waits its turn like the rest, and finds nothing left
+    // to stop, as when given one at a time. So does a Stop that finds the
+    // step stopped or taken back already.
+    if (m_running) {
+        const bool annulerWaits =
+            std::any_of(m_waiting.begin(), m_waiting.end(),
+                        [](const WaitingInput& input) { return !input.act || input.takenBack; });
+        if (m_run->takenBack || m_run->stopped || m_closing || annulerWaits) {
+            m_waiting.push_back({[this] { stop(); }});
+            return;
+        }
+        m_run->stopped = true;
         m_cancel = true;
-        std::erase_if(m_waiting, [](const WaitingInput& input) { return !input.act; });
     }
     m_progress = 0;
     emit stateChanged();
@@ -747,6 +787,7 @@ void CutoutSession::runTool(CutoutLevel level, Job job, bool shapesPreview) {
     if (m_run->shapes) std::swap(m_shape, m_run->shape);
     m_running = true;
     m_cancel = false;
+    m_run->takenBack = std::exchange(m_runTakenBack, false);
     m_progress = 0;
     m_workerProgress = 0;
     auto progress = [this](int permille) {
@@ -756,7 +797,7 @@ void CutoutSession::runTool(CutoutLevel level, Job job, bool shapesPreview) {
                 this,
                 [this] {
                     // A stopped tool's bar stays empty.
-                    if (!m_running || m_cancel) return;
+                    if (!m_running || m_cancel || m_run->takenBack) return;
                     m_progress = m_workerProgress;
                     emit stateChanged();
                 },
@@ -765,10 +806,9 @@ void CutoutSession::runTool(CutoutLevel level, Job job, bool shapesPreview) {
     // A run already finished by waitForTool must not finish a later one.
     const quint64 id = ++m_runId;
     ToolRun* run = m_run.get();
-    m_worker = std::thread([this, run, job = std::move(job), progress, id]() mutable {
-#ifdef __linux__
-        pthread_setname_np(pthread_self(), "Cut-out tool");
-#endif
+    auto ended = std::make_shared<std::promise<void>>();
+    m_workerEnded = ended->get_future();
+    ToolWorker().start([this, run, job = std::move(job), progress, id, ended]() mutable {
         run->done = job(run->pictures, run->level,
                         CutoutRun{&m_cancel, progress, run->shapes ? &run->shape : nullptr});
         // What the job holds (pictures shared with the session) goes before
@@ -780,6 +820,7 @@ void CutoutSession::runTool(CutoutLevel level, Job job, bool shapesPreview) {
                 if (id == m_runId) toolFinished();
             },
             Qt::QueuedConnection);
+        ended->set_value();
     });
     emit stateChanged();
 }
@@ -789,9 +830,9 @@ void CutoutSession::waitForTool() {
         toolFinished();
 }
 
-bool CutoutSession::later(std::function<void()> act) {
+bool CutoutSession::later(std::function<void()> act, WaitingInput::Kind kind) {
     if (!m_running) return false;
-    m_waiting.push_back({std::move(act)});
+    m_waiting.push_back({std::move(act), false, kind});
     return true;
 }
 
@@ -814,6 +855,12 @@ void CutoutSession::honourWaitingInput() {
 bool CutoutSession::stepTakenBack() {
     if (!m_takeBackNextStep) return false;
     m_takeBackNextStep = false;
+    // Where the preview must hear of the step as of one shown and taken
+    // back, it runs, and its result is dropped when it ends.
+    if (previewHearsOfChanges()) {
+        m_runTakenBack = true;
+        return false;
+    }
     // As after the step and its Annuler: the level it would have pushed is
     // gone again, and the progress bar is empty.
     m_undoEnabled = m_undo.levels() > 0;
@@ -822,29 +869,41 @@ bool CutoutSession::stepTakenBack() {
     return true;
 }
 
+bool CutoutSession::previewHearsOfChanges() const {
+    // Off, a change leaves it to be shaped anew once it is on again; on but
+    // out of date, a change shapes it anew.
+    return m_transparency == m_shapeStale;
+}
+
 void CutoutSession::toolFinished() {
-    if (!m_worker.joinable()) return;
-    m_worker.join();
+    if (!m_workerEnded.valid()) return;
+    m_workerEnded.get();
     ++m_runId;
     std::unique_ptr<ToolRun> run = std::move(m_run);
     m_pictures = std::move(run->pictures);
     if (run->shapes) std::swap(m_shape, run->shape);
     m_running = false;
-    if (!run->done || run->takenBack) {
+    if (!run->done || run->takenBack || run->stopped) {
         // A stopped tool, or one an Annuler took back, is taken back as an
         // undo would: its level holds what it wrote, and the rows it shaped
         // take their shape back. The picture shown never left the one
         // before it.
+        const bool changed = !run->level.area().isEmpty();
         if (run->shapes) {
             if (!takeBack(run->level)) reshapeAll();
         } else {
             run->level.undo(m_pictures);
         }
         if (m_closing) return;
-        if (run->takenBack)
+        if (run->takenBack) {
+            // The preview as after the step shown and its Annuler.
+            if (changed && previewHearsOfChanges()) pictureChanged(QRect(QPoint(0, 0), m_size));
+            m_undoEnabled = m_undo.levels() > 0;
+            m_progress = 0;
             emit stateChanged();
-        else
+        } else {
             interruptCutout();
+        }
         honourWaitingInput();
         makeKeepBlankSoon();
         return;

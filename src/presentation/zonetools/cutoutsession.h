@@ -23,9 +23,9 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace vellumo::presentation::zonetools {
 
@@ -161,10 +161,13 @@ public:
 
     // Running tool. Input that comes while a tool runs (pointer, keys,
     // commands; all but Stop and Annuler) waits, in order, and is honoured
-    // when the tool ends, as if it had come then. Annuler takes back the
-    // newest step asked for at once: the running one, which is told to stop
-    // and whose result is dropped (the picture shown is still the one before
-    // it), or the one the newest waiting input starts, which never runs.
+    // when the tool ends, as if it had come then; of moves in a row that
+    // cannot draw only the newest waits. Annuler takes back the newest step
+    // asked for at once: the running one, which is told to stop and whose
+    // result is dropped (the picture shown is still the one before it), or
+    // the one the newest waiting input starts, which never runs. Stop stops
+    // the running tool at once, unless an Annuler waits that may be meant
+    // for it: then it waits its turn too.
     bool running() const { return m_running; }
     int progress() const { return m_progress; } // 0..1000
     // Waits for the running tool and for the tools the input that waited
@@ -218,13 +221,24 @@ private:
     void runTool(CutoutLevel level, Job job, bool shapesPreview = false);
     void toolFinished();
     void interruptCutout();
+    struct WaitingInput {
+        std::function<void()> act; // empty: Annuler
+        // An Annuler came right after it: the step it starts is taken back
+        // before it runs; if it starts none, the Annuler acts after it.
+        bool takenBack = false;
+        enum Kind : quint8 { Other, Move, Press } kind = Other;
+    };
     // While a tool runs, keeps act for its end and returns true.
-    bool later(std::function<void()> act);
+    bool later(std::function<void()> act, WaitingInput::Kind kind = WaitingInput::Other);
     void honourWaitingInput();
     // An Annuler came for the step about to start, which then never runs:
-    // true, and the session is as if it had run and been taken back. Each
-    // step asks before it changes anything.
+    // true, and the session is as if it had run and been taken back (where
+    // the preview must hear of it, false: it runs, and is dropped when it
+    // ends). Each step asks before it changes anything.
     bool stepTakenBack();
+    // A change of the picture would change the preview's state: it is off
+    // and up to date, or on and out of date.
+    bool previewHearsOfChanges() const;
 
     std::optional<ZonePicturePaths> m_paths;
     QString m_pictureFile;
@@ -265,17 +279,12 @@ private:
     std::atomic<int> m_workerProgress{0};
     struct ToolRun;
     std::unique_ptr<ToolRun> m_run;
-    // The tool's worker and the run on it until toolFinished takes it.
-    std::thread m_worker;
+    // The run on the tool's worker ended, until toolFinished takes it.
+    std::future<void> m_workerEnded;
     quint64 m_runId = 0;
-    struct WaitingInput {
-        std::function<void()> act; // empty: Annuler
-        // An Annuler came right after it: the step it starts is taken back
-        // before it runs; if it starts none, the Annuler acts after it.
-        bool takenBack = false;
-    };
     std::deque<WaitingInput> m_waiting; // came while the tool ran, oldest first
     bool m_takeBackNextStep = false;    // while a waiting input taken back is honoured
+    bool m_runTakenBack = false;        // the step about to run is taken back when it ends
     bool m_closing = false;
 };
 

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <limits>
-#include <new>
 #include <utility>
 
 namespace vellumo::presentation::zonetools {
@@ -53,13 +51,10 @@ void CutoutLevel::keep(CutoutPictures& pictures, CutoutPictures::Part part, cons
     if (total <= 0) return;
     // One block for the spans of the call: blocks of a few rows come back
     // to the allocator when a level goes and serve the next step's spans.
-    int count0 = 0;
-    for (int i = 0; i < count; ++i)
-        count0 += spans[i].length > 0;
-    std::unique_ptr<uchar[]> block = keptBlock(count0, total);
+    std::unique_ptr<uchar[]> block(new uchar[size_t(total)]);
     Entry entries[kSpansAtOnce];
     int kept = 0;
-    uchar* at = keptBytes(block.get(), count0);
+    uchar* at = block.get();
     for (int i = 0; i < count; ++i) {
         if (spans[i].length <= 0) continue;
         const uchar* from = pictures.constBytes(part) + spans[i].offset;
@@ -73,65 +68,11 @@ void CutoutLevel::keep(CutoutPictures& pictures, CutoutPictures::Part part, cons
     take(entries, kept, std::move(block), area);
 }
 
-CutoutLevel::CutoutLevel(CutoutLevel&& other) noexcept {
-    *this = std::move(other);
-}
-
-CutoutLevel& CutoutLevel::operator=(CutoutLevel&& other) noexcept {
-    if (this == &other) return *this;
-    settle();
-    other.settle();
-    m_entries = std::move(other.m_entries);
-    m_blocks = std::move(other.m_blocks);
-    m_pictures = std::move(other.m_pictures);
-    m_masks = std::move(other.m_masks);
-    std::copy(std::begin(other.m_new), std::end(other.m_new), std::begin(m_new));
-    m_area = other.m_area;
-    other.m_entries.clear();
-    other.m_blocks.clear();
-    other.m_pictures.clear();
-    other.m_masks.clear();
-    std::fill(std::begin(other.m_new), std::end(other.m_new), false);
-    other.m_area = QRect();
-    return *this;
-}
-
-CutoutLevel::~CutoutLevel() {
-    settle(); // the blocks handed over go with the rest
-}
-
-std::unique_ptr<uchar[]> CutoutLevel::keptBlock(int count, qsizetype bytes) {
-    return std::unique_ptr<uchar[]>(new uchar[kKeptHeader + size_t(count) * sizeof(Entry) + size_t(bytes)]);
-}
-
 void CutoutLevel::take(const Entry* entries, int count, std::unique_ptr<uchar[]> block, QRect area) {
-    // The header and the entries go at the block's start; a push that
-    // meets another retries.
-    Kept* kept = new (block.get()) Kept{m_handed.load(std::memory_order_relaxed), area, count};
-    std::memcpy(block.get() + kKeptHeader, entries, size_t(count) * sizeof(Entry));
-    block.release();
-    while (!m_handed.compare_exchange_weak(kept->next, kept, std::memory_order_release, std::memory_order_relaxed)) {
-    }
-}
-
-void CutoutLevel::settle() const {
-    Kept* newest = m_handed.exchange(nullptr, std::memory_order_acquire);
-    Kept* oldest = nullptr;
-    while (newest) { // turned round, oldest first
-        Kept* next = newest->next;
-        newest->next = oldest;
-        oldest = newest;
-        newest = next;
-    }
-    for (Kept* kept = oldest; kept;) {
-        Kept* next = kept->next;
-        uchar* block = reinterpret_cast<uchar*>(kept);
-        const auto* entries = reinterpret_cast<const Entry*>(block + kKeptHeader);
-        m_entries.insert(m_entries.end(), entries, entries + kept->count);
-        m_area |= kept->area;
-        m_blocks.emplace_back(block);
-        kept = next;
-    }
+    const std::lock_guard<std::mutex> lock(m_guard.mutex);
+    m_entries.insert(m_entries.end(), entries, entries + count);
+    m_blocks.push_back(std::move(block));
+    m_area |= area;
 }
 
 void CutoutLevel::keepRowBits(CutoutPictures& pictures, CutoutPictures::Part part, const RowSpan* spans,
@@ -143,10 +84,10 @@ void CutoutLevel::keepRowBits(CutoutPictures& pictures, CutoutPictures::Part par
         qsizetype total = 0;
         for (int i = 0; i < n; ++i)
             total += KeptBytes(true, qsizetype(spans[first + i].x2 - spans[first + i].x1 + 1) * 4);
-        std::unique_ptr<uchar[]> block = keptBlock(n, total);
+        std::unique_ptr<uchar[]> block(new uchar[size_t(total)]);
         Entry entries[kSpansAtOnce];
         QRect area;
-        uchar* at = keptBytes(block.get(), n);
+        uchar* at = block.get();
         for (int i = 0; i < n; ++i) {
             const RowSpan& s = spans[first + i];
             const int pixels = s.x2 - s.x1 + 1;
@@ -174,7 +115,8 @@ void CutoutLevel::keepRows(CutoutPictures& pictures, CutoutPictures::Part part, 
         QRect area;
         for (int i = 0; i < n; ++i) {
             const RowSpan& s = spans[first + i];
-            kept[i] = {qsizetype(s.y) * picture.bytesPerLine() + qsizetype(s.x1) * 4, qsizetype(s.x2 - s.x1 + 1) * 4};
+            kept[i] = {qsizetype(s.y) * picture.bytesPerLine() + qsizetype(s.x1) * 4,
+                       qsizetype(s.x2 - s.x1 + 1) * 4};
             area |= QRect(s.x1, s.y, s.x2 - s.x1 + 1, 1);
         }
         keep(pictures, part, kept, n, area);
@@ -187,12 +129,10 @@ void CutoutLevel::keepMask(CutoutPictures& pictures, int y, int x1, int x2) {
 }
 
 QRect CutoutLevel::area() const {
-    settle();
     return m_area;
 }
 
 void CutoutLevel::replace(CutoutPictures& pictures, CutoutPictures::Part part, QImage picture) {
-    settle();
     QImage& target = part == CutoutPictures::Working ? pictures.working : pictures.display;
     // Its old bytes come back with the old picture: those of the new one need no keeping.
     m_new[part] = true;
@@ -202,7 +142,6 @@ void CutoutLevel::replace(CutoutPictures& pictures, CutoutPictures::Part part, Q
 }
 
 void CutoutLevel::replaceMask(CutoutPictures& pictures, QByteArray mask) {
-    settle();
     m_new[CutoutPictures::Mask] = true;
     std::swap(pictures.keepMask, mask);
     m_entries.push_back({0, 0, Replaced, CutoutPictures::Mask, nullptr});
@@ -210,20 +149,17 @@ void CutoutLevel::replaceMask(CutoutPictures& pictures, QByteArray mask) {
 }
 
 void CutoutLevel::swapWorkingAndDisplay(CutoutPictures& pictures) {
-    settle();
     std::swap(pictures.working, pictures.display);
     std::swap(m_new[CutoutPictures::Working], m_new[CutoutPictures::Display]);
     m_entries.push_back({0, 0, Swapped, CutoutPictures::Working, nullptr});
 }
 
 void CutoutLevel::setFromReference(CutoutPictures& pictures, bool value) {
-    settle();
     m_entries.push_back({pictures.fromReference, 0, Flag, CutoutPictures::Working, nullptr});
     pictures.fromReference = value;
 }
 
 bool CutoutLevel::changedBytesOnly() const {
-    settle();
     return std::all_of(m_entries.begin(), m_entries.end(),
                        [](const Entry& e) { return e.kind == Bytes || e.kind == Marked || e.kind == Flag; });
 }
@@ -293,7 +229,6 @@ void CutoutLevel::writeBack(CutoutPictures& pictures, const Entry* first, const 
 }
 
 void CutoutLevel::undo(CutoutPictures& pictures, const GaveBack& gaveBack) {
-    settle();
     for (auto e = m_entries.rbegin(); e != m_entries.rend(); ++e) {
         switch (e->kind) {
         case Bytes:
@@ -328,7 +263,6 @@ void CutoutLevel::undo(CutoutPictures& pictures, const GaveBack& gaveBack) {
 }
 
 qint64 CutoutLevel::bytes() const {
-    settle();
     qint64 total = qint64(m_entries.size() * sizeof(Entry));
     for (const Entry& e : m_entries)
         total += KeptBytes(e.kind == Marked, e.length);

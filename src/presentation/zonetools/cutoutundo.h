@@ -11,8 +11,8 @@
 // first, and puts the old pictures back. The same call gives back a step
 // that was stopped half-way. Nothing here runs in the background: a step
 // that runs on a worker owns its pictures and its level until it ends; the
-// threads of its pass hand the level what they keep without a lock, and
-// the level takes it in when that thread next uses it. Taking a level back
+// threads of its pass hand the level what they keep under its lock, a few
+// rows at a time. Taking a level back
 // writes its kept spans back in bands of rows on the threads the steps'
 // passes use (InRowBands), each row's spans on one of them, newest first.
 
@@ -22,10 +22,10 @@
 #include <QImage>
 #include <QRect>
 
-#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vellumo::presentation::zonetools {
@@ -51,11 +51,6 @@ struct CutoutPictures {
 
 class CutoutLevel {
 public:
-    CutoutLevel() = default;
-    CutoutLevel(CutoutLevel&& other) noexcept;
-    CutoutLevel& operator=(CutoutLevel&& other) noexcept;
-    ~CutoutLevel();
-
     // Keeps pixels x1..x2 of row y of the working picture or the display
     // before the step overwrites them. The threads of one step may keep
     // rows apart at the same time.
@@ -91,10 +86,7 @@ public:
     // True when the step only changed bytes: no picture replaced or swapped.
     bool changedBytesOnly() const;
 
-    bool isEmpty() const {
-        settle();
-        return m_entries.empty();
-    }
+    bool isEmpty() const { return m_entries.empty(); }
     // The part of the picture the step may have changed.
     QRect area() const;
     // What the level holds: the old bytes, their entries and the old pictures.
@@ -124,33 +116,26 @@ private:
     // Marked), in bands of rows.
     void writeBack(CutoutPictures& pictures, const Entry* first, const Entry* last,
                    const GaveBack& gaveBack) const;
-    // A call's block: this header, its entries, then the bytes they keep.
-    struct Kept {
-        Kept* next; // the call before, in the list of calls not taken in yet
-        QRect area;
-        int count;
-    };
-    static constexpr size_t kKeptHeader = (sizeof(Kept) + sizeof(Entry) - 1) / sizeof(Entry) * sizeof(Entry);
-    // A block for a call of count entries keeping bytes bytes, and where its bytes go.
-    static std::unique_ptr<uchar[]> keptBlock(int count, qsizetype bytes);
-    static uchar* keptBytes(uchar* block, int count) { return block + kKeptHeader + size_t(count) * sizeof(Entry); }
-    // Hands over the entries of a call and its block, from any thread of the step.
+    // Takes the entries of a call and the block that holds their bytes,
+    // from any thread of the step.
     void take(const Entry* entries, int count, std::unique_ptr<uchar[]> block, QRect area);
-    // Takes in what the calls handed over, oldest first; on the thread that
-    // owns the level, and so before everything else it does.
-    void settle() const;
 
-    // The calls' blocks not taken in yet, newest first: the threads of a
-    // pass push theirs at the same time.
-    mutable std::atomic<Kept*> m_handed{nullptr};
-    // Taken in when the level is next looked at.
-    mutable std::vector<Entry> m_entries;
-    mutable std::vector<std::unique_ptr<uchar[]>> m_blocks;
+    // Guards the entries, the blocks and the area while the threads of a
+    // step keep rows; a level moves with a lock of its own.
+    struct Guard {
+        std::mutex mutex;
+        Guard() = default;
+        Guard(Guard&&) noexcept {}
+        Guard& operator=(Guard&&) noexcept { return *this; }
+    };
+    Guard m_guard;
+    std::vector<Entry> m_entries;
+    std::vector<std::unique_ptr<uchar[]>> m_blocks;
     std::vector<QImage> m_pictures; // Replaced pictures, in their entries' order
     std::vector<QByteArray> m_masks;
     // Parts this step replaced: their old bytes need no keeping.
     bool m_new[3] = {false, false, false};
-    mutable QRect m_area; // given by addArea, and of the bytes kept
+    QRect m_area; // given by addArea, and of the bytes kept
 };
 
 // The last eleven levels, newest last.

@@ -8,7 +8,8 @@
 // again, and after ten steps ten undos in a row. Every figure is printed
 // beside its goal:
 // - each step, the first included, at most 1.2 times its floor on the
-//   clock: a fill against OpenCV's floodFill at the same seed and tolerance
+//   clock (and, over the ten steps, at most 1.2 times at the median and
+//   1.5 times at the 90th percentile): a fill against OpenCV's floodFill at the same seed and tolerance
 //   on a copy of the same picture, the copy included; a stroke against
 //   drawing it on a copy already made (the cut-outs meet their peer
 //   apart, below). The floors write into memory the process has used
@@ -176,6 +177,7 @@ enum class Kind { Fills, Cutouts, Strokes };
 
 struct Figures {
     double worstVsFloor = 0, firstVsFloor = 0;
+    std::vector<double> vsFloor; // every measured step against its floor
     std::string worstStep;
     CallTime slowestStep; // by clock
     double slowestUndoMs = 0, slowestUndoCpuMs = 0;
@@ -286,6 +288,7 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
                 std::printf("step %d %s: clock %.1f main cpu %.1f all cpu %.1f faults %ld floor %.1f\n", i,
                             name.c_str(), t.ms, t.cpuMs, processMs, faults, floorMs);
             const double ratio = floorOf ? t.ms / floorMs : 0;
+            if (floorOf) f.vsFloor.push_back(ratio);
             if (i == 0) f.firstVsFloor = ratio;
             if (ratio > f.worstVsFloor) {
                 f.worstVsFloor = ratio;
@@ -408,6 +411,15 @@ void BM_EditorSession(benchmark::State& state) {
               newMemoryFirstVsFloor <= 1.2);
         Print(("worst step / its floor (" + f.worstStep + ")").c_str(), f.worstVsFloor, "<=", 1.2,
               f.worstVsFloor <= 1.2);
+        std::vector<double> sorted = f.vsFloor;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+        const double ninetieth =
+            sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 9 / 10)];
+        Print("steps / their floors, median", median, "<=", 1.2, median <= 1.2);
+        Print("steps / their floors, 90th percentile", ninetieth, "<=", 1.5, ninetieth <= 1.5);
+        state.counters["median_vs_floor"] = median;
+        state.counters["p90_vs_floor"] = ninetieth;
     }
     const double clockGoal = 1.5 * f.slowestStep.cpuMs + 20;
     std::printf("  %-48s %10.2f   cpu %.2f ms\n", "slowest step, clock ms", f.slowestStep.ms,
@@ -486,10 +498,11 @@ void BM_FirstKeepFill(benchmark::State& state) {
                                            s.waitForTool();
                                        }).ms);
                         if (qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
-                            std::printf("first keep fill at %d,%d: clock %.1f ms, all cpu %.1f ms, %ld faults\n",
-                                        seed.x(), seed.y(), ours.back(),
-                                        (vellumo::testing::ProcessSeconds() - processBefore) * 1e3,
-                                        vellumo::testing::ProcessPageFaults() - faultsBefore);
+                            std::printf(
+                                "first keep fill at %d,%d: clock %.1f ms, all cpu %.1f ms, %ld faults\n",
+                                seed.x(), seed.y(), ours.back(),
+                                (vellumo::testing::ProcessSeconds() - processBefore) * 1e3,
+                                vellumo::testing::ProcessPageFaults() - faultsBefore);
                     } else {
                         fillMask.setTo(0);
                         const long faultsBefore = vellumo::testing::ProcessPageFaults();
@@ -502,10 +515,11 @@ void BM_FirstKeepFill(benchmark::State& state) {
                                                            4 | cv::FLOODFILL_FIXED_RANGE);
                                          }).ms);
                         if (qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
-                            std::printf("floodFill with its copy at %d,%d: clock %.1f ms, cpu %.1f ms, %ld faults\n",
-                                        seed.x(), seed.y(), floors.back(),
-                                        (vellumo::testing::ThreadSeconds() - threadBefore) * 1e3,
-                                        vellumo::testing::ProcessPageFaults() - faultsBefore);
+                            std::printf(
+                                "floodFill with its copy at %d,%d: clock %.1f ms, cpu %.1f ms, %ld faults\n",
+                                seed.x(), seed.y(), floors.back(),
+                                (vellumo::testing::ThreadSeconds() - threadBefore) * 1e3,
+                                vellumo::testing::ProcessPageFaults() - faultsBefore);
                     }
                 }
             }
@@ -513,8 +527,8 @@ void BM_FirstKeepFill(benchmark::State& state) {
             std::sort(floors.begin(), floors.end());
             ratios.push_back(ours[1] / floors[1]);
             if (qEnvironmentVariableIsSet("VELLUMO_CUTOUT_STEPS"))
-                std::printf("first keep fill at %d,%d: median %.1f ms, floodFill's %.1f ms, ratio %.2f\n", seed.x(),
-                            seed.y(), ours[1], floors[1], ratios.back());
+                std::printf("first keep fill at %d,%d: median %.1f ms, floodFill's %.1f ms, ratio %.2f\n",
+                            seed.x(), seed.y(), ours[1], floors[1], ratios.back());
         }
     }
     std::sort(ratios.begin(), ratios.end());
@@ -531,24 +545,23 @@ void BM_FirstKeepFill(benchmark::State& state) {
 }
 
 // The cut-outs beside what an author could pick instead: OpenCV doing the
-// same job with its own threads on the same picture, the copy an undo needs
-// included. A colour cut-out is a distance test to the chosen colour into a
-// mask, then the masked write of black; the cut along the outline is the
-// outline filled into a mask, then the masked copy of the picture onto
-// black. Each round times the session's step and the peer's, in turns
-// (which goes first alternates), both writing into memory the process has
-// used before: the session's step is taken back by an undo, the peer's
-// picture put back, untimed, its undo copy and mask written again each
-// round. Median and 90th
-// percentile of the ratio, per kind, beside the goals 1.0 and 1.5.
+// same job on the same picture, the copy an undo needs included. A colour
+// cut-out is inRange to the chosen colour into a mask (inverted to keep),
+// then setTo black through it; the cut along the outline is fillPoly into a
+// mask, then copyTo through it onto black. OpenCV runs each of these calls
+// on the calling thread alone, whatever its thread count: the peer is one
+// thread, where the session's passes take up to eight. Each round times the session's step and the peer's, in
+// turns (which goes first alternates), both writing into memory the process has used before: the session's
+// step is taken back by an undo, the peer's picture put back, untimed, its undo copy and mask written again
+// each round. Median and 90th percentile of the ratio, per kind, beside the goals 1.0 and 1.5.
 void BM_CutoutsVsPeer(benchmark::State& state) {
     RequirePeer();
 #ifdef VELLUMO_WITH_OPENCV
     shell::ScriptedMessages script;
     shell::ScopedMessageService use(&script);
     const QImage& picture = photoLike();
-    const cv::Mat reference(picture.height(), picture.width(), CV_8UC4, const_cast<uchar*>(picture.constBits()),
-                            size_t(picture.bytesPerLine()));
+    const cv::Mat reference(picture.height(), picture.width(), CV_8UC4,
+                            const_cast<uchar*>(picture.constBits()), size_t(picture.bytesPerLine()));
     cv::Mat work = reference.clone();
     CutoutOpening opening;
     opening.reference = picture;
@@ -591,8 +604,9 @@ void BM_CutoutsVsPeer(benchmark::State& state) {
                     peer = [&, keep, colour] {
                         work.copyTo(undo);
                         const int t = kTolerance;
-                        cv::inRange(work, cv::Scalar(qBlue(colour) - t, qGreen(colour) - t, qRed(colour) - t, 0),
-                                    cv::Scalar(qBlue(colour) + t, qGreen(colour) + t, qRed(colour) + t, 255), mask);
+                        cv::inRange(
+                            work, cv::Scalar(qBlue(colour) - t, qGreen(colour) - t, qRed(colour) - t, 0),
+                            cv::Scalar(qBlue(colour) + t, qGreen(colour) + t, qRed(colour) + t, 255), mask);
                         if (keep) cv::bitwise_not(mask, mask);
                         work.setTo(black, mask);
                     };
@@ -626,8 +640,10 @@ void BM_CutoutsVsPeer(benchmark::State& state) {
             }
         }
     }
-    std::printf("\ncut-outs beside OpenCV with %d threads, %d rounds each (load %.1f):\n", cv::getNumThreads(),
-                rounds, LoadAverage());
+    std::printf(
+        "\ncut-outs beside OpenCV's inRange, setTo, copyTo and fillPoly (each on one thread), %d rounds "
+        "each (load %.1f):\n",
+        rounds, LoadAverage());
     for (int kind = 0; kind < 3; ++kind) {
         std::vector<double>& r = ratios[kind];
         std::sort(r.begin(), r.end());

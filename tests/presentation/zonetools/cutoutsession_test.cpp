@@ -1155,54 +1155,122 @@ TEST_P(CutoutAnnulerTest, LeavesWhatStepByStepLeaves) {
 INSTANTIATE_TEST_SUITE_P(
     Session, CutoutAnnulerTest,
     ::testing::Values(
-        AnnulerWhileAStepRuns{"KeepFill", {}, {[](CutoutSession& s) { Click(s, {20, 20}); }, Annuler}, 1, true},
+        AnnulerWhileAStepRuns{"KeepFill",
+                              {},
+                              {[](CutoutSession& s) {
+                                   Click(s, {20, 20});
+                               },
+                               Annuler},
+                              1,
+                              true},
         AnnulerWhileAStepRuns{"EraseFill",
                               {EraseMode},
-                              {[](CutoutSession& s) { Click(s, {20, 20}); }, Annuler},
+                              {[](CutoutSession& s) {
+                                   Click(s, {20, 20});
+                               },
+                               Annuler},
                               1,
                               true},
         AnnulerWhileAStepRuns{"ColourCutout", {}, {StartColourCutout, Annuler}, 1, true},
-        AnnulerWhileAStepRuns{
-            "OutlineAfterAFill",
-            {[](CutoutSession& s) { Click(s, {20, 20}); }},
-            {[](CutoutSession& s) { s.polygonCutout(); }, Annuler},
-            1,
-            true},
+        AnnulerWhileAStepRuns{"OutlineAfterAFill",
+                              {[](CutoutSession& s) {
+                                  Click(s, {20, 20});
+                              }},
+                              {[](CutoutSession& s) { s.polygonCutout(); }, Annuler},
+                              1,
+                              true},
         // The second click's fill never runs; the first stays.
         AnnulerWhileAStepRuns{"ClickClickAnnuler",
                               {},
-                              {[](CutoutSession& s) { Click(s, {20, 20}); },
-                               [](CutoutSession& s) { Click(s, {300, 200}); }, Annuler},
+                              {[](CutoutSession& s) {
+                                   Click(s, {20, 20});
+                               },
+                               [](CutoutSession& s) {
+                                   Click(s, {300, 200});
+                               },
+                               Annuler},
                               1,
                               false},
         // The running step and the one before.
         AnnulerWhileAStepRuns{"AnnulerTwice",
                               {[](CutoutSession& s) { s.polygonCutout(); }, EraseMode},
-                              {[](CutoutSession& s) { Click(s, {200, 150}); }, Annuler, Annuler},
+                              {[](CutoutSession& s) {
+                                   Click(s, {200, 150});
+                               },
+                               Annuler, Annuler},
                               1,
                               false},
         // The waiting click's fill never runs; the running step is taken
         // back after it, in order (the click picks its colour from it).
         AnnulerWhileAStepRuns{"ClickClickAnnulerTwice",
                               {EraseMode},
-                              {[](CutoutSession& s) { Click(s, {20, 20}); },
-                               [](CutoutSession& s) { Click(s, {300, 200}); }, Annuler, Annuler},
+                              {[](CutoutSession& s) {
+                                   Click(s, {20, 20});
+                               },
+                               [](CutoutSession& s) {
+                                   Click(s, {300, 200});
+                               },
+                               Annuler, Annuler},
                               1,
                               false},
         // A waiting input that starts no step: the Annuler acts after it.
         AnnulerWhileAStepRuns{"FillModeAnnuler",
                               {},
-                              {[](CutoutSession& s) { Click(s, {20, 20}); },
+                              {[](CutoutSession& s) {
+                                   Click(s, {20, 20});
+                               },
                                [](CutoutSession& s) { s.switchKeepErase(); }, Annuler},
                               1,
                               false},
         // Stop after the Annuler finds the step taken back already: nothing to say.
-        AnnulerWhileAStepRuns{"AnnulerThenStop", {}, {StartColourCutout, Annuler, [](CutoutSession& s) { s.stop(); }}, 1,
-                              true},
+        AnnulerWhileAStepRuns{
+            "AnnulerThenStop", {}, {StartColourCutout, Annuler, [](CutoutSession& s) { s.stop(); }}, 1, true},
+        // Stop after Annulers that may be meant for the running step waits
+        // its turn: the Annulers each take back their own step.
+        AnnulerWhileAStepRuns{"MoveAnnulerTwiceStop",
+                              {EraseMode,
+                               [](CutoutSession& s) {
+                                   Click(s, {300, 200});
+                               }},
+                              {[](CutoutSession& s) {
+                                   Click(s, {20, 20});
+                               },
+                               [](CutoutSession& s) { s.move(QPointF(50, 60), Qt::NoButton); }, Annuler,
+                               Annuler, [](CutoutSession& s) { s.stop(); }},
+                              1,
+                              false},
+        AnnulerWhileAStepRuns{"ClickClickAnnulerThriceStop",
+                              {EraseMode,
+                               [](CutoutSession& s) {
+                                   Click(s, {300, 200});
+                               }},
+                              {[](CutoutSession& s) {
+                                   Click(s, {20, 20});
+                               },
+                               [](CutoutSession& s) {
+                                   Click(s, {200, 150});
+                               },
+                               Annuler, Annuler, Annuler, [](CutoutSession& s) { s.stop(); }},
+                              1,
+                              false},
+        // With every level taken, the waiting step pushes out the oldest
+        // before it is taken back, as it does one at a time.
+        AnnulerWhileAStepRuns{"ElevenLevelsClickClickAnnuler",
+                              std::vector<std::function<void(CutoutSession&)>>(
+                                  CutoutUndoStack::kMaxLevels, [](CutoutSession& s) { s.polygonCutout(); }),
+                              {[](CutoutSession& s) { s.polygonCutout(); },
+                               [](CutoutSession& s) { s.polygonCutout(); }, Annuler},
+                              1,
+                              false},
         AnnulerWhileAStepRuns{"FillAnnulerFill",
                               {},
-                              {[](CutoutSession& s) { Click(s, {20, 20}); }, Annuler,
-                               [](CutoutSession& s) { Click(s, {300, 200}); }},
+                              {[](CutoutSession& s) {
+                                   Click(s, {20, 20});
+                               },
+                               Annuler,
+                               [](CutoutSession& s) {
+                                   Click(s, {300, 200});
+                               }},
                               2,
                               false}),
     [](const ::testing::TestParamInfo<AnnulerWhileAStepRuns>& info) { return std::string(info.param.name); });

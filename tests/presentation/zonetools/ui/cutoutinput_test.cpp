@@ -2,7 +2,9 @@
 // driven through the X server as an author drives it (xdotool): each step on
 // a 4000x3000 photograph followed at once by Ctrl+Z, which must take it
 // back, the picture coming back bit for bit, however soon the key comes;
-// then each step alone, shown, and taken back by Ctrl+Z. It prints how
+// then, for each step that runs on a worker, Ctrl+Z given while the step is
+// known to run, which must take it back too; then each step alone, shown,
+// and taken back by Ctrl+Z. It prints how
 // long the window took from the input to the picture shown, steps and
 // undos, beside the goal. VELLUMO_CUTOUT_TRIES sets how many times each
 // step is tried (3 here; 50 for a run by hand beside a loaded machine).
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 using namespace vellumo;
@@ -83,11 +86,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type t = event->type();
         if (event->spontaneous() && watched->isWidgetType() &&
-            (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::KeyPress ||
-             t == QEvent::KeyRelease || t == QEvent::ShortcutOverride))
+            (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick ||
+             t == QEvent::MouseButtonRelease || t == QEvent::KeyPress || t == QEvent::KeyRelease ||
+             t == QEvent::ShortcutOverride))
             heard << QStringLiteral("%1 %2 %3")
                          .arg(int(t))
-                         .arg(t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease
+                         .arg(t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick ||
+                                      t == QEvent::MouseButtonRelease
                                   ? 0
                                   : static_cast<QKeyEvent*>(event)->key())
                          .arg(watched->objectName());
@@ -104,6 +109,21 @@ protected:
             paintDue = false;
         }
         return false;
+    }
+};
+
+// Keeps the session from hearing that its step has ended (it hears it from
+// the event loop, through a queued call) while `holding`: a step that has
+// started then runs, as the window sees it, until it is let go, however
+// fast the machine. What was kept back is not needed: letting go asks the
+// session to wait for its step.
+class StepHold : public QObject {
+public:
+    bool holding = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        return holding && event->type() == QEvent::MetaCall;
     }
 };
 
@@ -207,8 +227,36 @@ TEST(CutoutInput, EachStepFollowedAtOnceByCtrlZComesBackBitForBit) {
          }},
     };
     const QString release = QString::number(int(QEvent::MouseButtonRelease)) + u' ';
+    StepHold hold;
+    s.installEventFilter(&hold);
     for (const Step& step : steps) {
         step.ready();
+        // Ctrl+Z given once the step is known to run and while it still
+        // does: the window must hear it then, and take the step back.
+        if (std::string_view(step.name) != "eraser stroke") {
+            const QImage before = s.display().copy();
+            const int levels = s.undoLevels();
+            const int undosBefore = undoCount;
+            input.forget();
+            input.keyWhileStepRan = false;
+            hold.holding = true;
+            ASSERT_TRUE(Xdotool(step.input())) << step.name;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s.running(); }, 60000)) << step.name << " never started";
+            ASSERT_TRUE(Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+z")})) << step.name;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return undoCount > undosBefore; }, 60000))
+                << step.name << ": Ctrl+Z while it ran never reached the window";
+            EXPECT_TRUE(input.keyWhileStepRan) << step.name;
+            EXPECT_TRUE(s.running()) << step.name;
+            hold.holding = false;
+            s.waitForTool();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return input.shown(input.undoKeyNs); }, 60000)) << step.name;
+            EXPECT_TRUE(s.display() == before && s.undoLevels() == levels)
+                << step.name << ": Ctrl+Z while it ran did not take it back";
+            std::printf("%s, Ctrl+Z given while it was known to run: %s\n", step.name,
+                        s.display() == before && input.keyWhileStepRan ? "taken back" : "NOT taken back");
+            std::fflush(stdout);
+            input.keyWhileStepRan = false;
+        }
         int lost = 0, whileRunning = 0, overtaken = 0;
         Figures mine;
         for (int t = 0; t < tries; ++t) {
@@ -232,12 +280,17 @@ TEST(CutoutInput, EachStepFollowedAtOnceByCtrlZComesBackBitForBit) {
             // them in the order it hears them: the Ctrl+Z finds nothing to
             // take back and the step stays; that try is taken back here and
             // told apart.
-            const auto starts = [&](const QString& prefix) {
-                return std::find_if(input.heard.begin(), input.heard.end(),
-                                    [&](const QString& e) { return e.startsWith(prefix); });
+            // A click at the place of the try before, soon after it, comes
+            // as a double click.
+            const auto starts = [&](const QStringList& prefixes) {
+                return std::find_if(input.heard.begin(), input.heard.end(), [&](const QString& e) {
+                    return std::any_of(prefixes.begin(), prefixes.end(),
+                                       [&](const QString& prefix) { return e.startsWith(prefix); });
+                });
             };
-            if (starts(QStringLiteral("%1 %2 ").arg(int(QEvent::ShortcutOverride)).arg(int(Qt::Key_Z))) <
-                starts(QString::number(int(QEvent::MouseButtonPress)) + u' ')) {
+            if (starts({QStringLiteral("%1 %2 ").arg(int(QEvent::ShortcutOverride)).arg(int(Qt::Key_Z))}) <
+                starts({QString::number(int(QEvent::MouseButtonPress)) + u' ',
+                        QString::number(int(QEvent::MouseButtonDblClick)) + u' '})) {
                 ++overtaken;
                 s.undo();
                 s.waitForTool();
