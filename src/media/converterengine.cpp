@@ -73,8 +73,7 @@ void removeListedPartials(const QString& dir) {
         const QString name = shell::GetFileName(path);
         if (!name.contains(kPartialMark)) continue;
         // In its folder as that converter held it: never through a link.
-        const shell::Descriptor folder(shell::OpenFolderWithoutLinks(shell::GetParentFolder(path)));
-        if (folder.valid()) ::unlinkat(folder.fd, QFile::encodeName(name).constData(), 0);
+        shell::HeldFolder::Open(shell::GetParentFolder(path)).remove(name);
     }
 }
 

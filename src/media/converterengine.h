@@ -31,6 +31,7 @@
 #include "media/conversion.h"
 #include "media/heldsource.h"
 #include "media/processrunner.h"
+#include "shell/heldplace.h"
 
 #include <QLockFile>
 #include <QObject>
