@@ -665,14 +665,24 @@ void PrintTo(const NamingFile& c, std::ostream* out) {
 
 class NamingFiles : public ::testing::TestWithParam<NamingFile> {};
 
+// Her video, and a received folder beside it.
+struct HerVideoBeside {
+    QTemporaryDir dir;
+    QString hers = dir.filePath(QStringLiteral("Vidéos/perso.mp4"));
+    QString received = dir.filePath(QStringLiteral("recu"));
+    // "" once both are there.
+    QString made = QDir().mkpath(dir.filePath(QStringLiteral("Vidéos"))) && QDir().mkpath(received)
+                       ? MakeClip(hers)
+                       : QStringLiteral("no folders");
+};
+
 TEST_P(NamingFiles, AreRefusedUnreadAndLeaveTheQueue) {
     const NamingFile& c = GetParam();
-    QTemporaryDir dir;
-    const QString hers = dir.filePath(QStringLiteral("Vidéos/perso.mp4"));
-    QDir().mkpath(dir.filePath(QStringLiteral("Vidéos")));
-    ASSERT_EQ(MakeClip(hers), QString());
-    const QString received = dir.filePath(QStringLiteral("recu"));
-    QDir().mkpath(received);
+    const HerVideoBeside place;
+    ASSERT_EQ(place.made, QString());
+    const QTemporaryDir& dir = place.dir;
+    const QString& hers = place.hers;
+    const QString& received = place.received;
     const QString file = received + u'/' + QLatin1String(c.file);
     ASSERT_TRUE(writeBytes(file, c.text(QStringLiteral("file:") + hers)));
     ConversionWaitList list(dir.filePath(QStringLiteral("Vellumo.ini")));
@@ -769,12 +779,11 @@ TEST(RealConversion, EveryKindTheProgramTakesIsDescribedAndConverted) {
 // write a file it was not handed; handed the video itself, it converts it.
 TEST(RealConversion, AConfinedProgramReachesOnlyTheFilesItIsHanded) {
     if (vellumo::platform::LandlockAbi() < 1) GTEST_SKIP() << "this kernel offers no Landlock";
-    QTemporaryDir dir;
-    const QString hers = dir.filePath(QStringLiteral("Vidéos/perso.mp4"));
-    QDir().mkpath(dir.filePath(QStringLiteral("Vidéos")));
-    ASSERT_EQ(MakeClip(hers), QString());
-    const QString received = dir.filePath(QStringLiteral("recu"));
-    QDir().mkpath(received);
+    const HerVideoBeside place;
+    ASSERT_EQ(place.made, QString());
+    const QTemporaryDir& dir = place.dir;
+    const QString& hers = place.hers;
+    const QString& received = place.received;
     ASSERT_TRUE(
         writeBytes(received + QStringLiteral("/clip.m3u8"), HlsPlaylist(QStringLiteral("file:") + hers)));
 
