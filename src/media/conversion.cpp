@@ -136,6 +136,11 @@ bool ReportsFullDisk(const QByteArray& errorOutput) {
     return errorOutput.contains("No space left on device") || errorOutput.contains("Disk quota exceeded");
 }
 
+bool ReportsRefusedKind(const QByteArray& errorOutput) {
+    // "Format not on whitelist", "Protocol 'http' not on whitelist".
+    return errorOutput.contains("not on whitelist");
+}
+
 int ProgressPercent(qint64 elapsedSeconds, double totalSeconds) {
     if (totalSeconds <= 0) return 0;
     return int(std::floor(double(elapsedSeconds) * 100.0 / totalSeconds + 0.5));

@@ -60,6 +60,10 @@ ProgressState ParseProgress(const QByteArray& text);
 bool ReportsWriteFailure(const QByteArray& errorOutput);
 // Whether ffmpeg's error output blames a full disk (or a spent quota).
 bool ReportsFullDisk(const QByteArray& errorOutput);
+// Whether ffmpeg's or ffprobe's error output tells that the file is of a
+// kind it was not allowed to read it as (a playlist, a manifest...), or
+// named another file to read in a way it was not allowed to.
+bool ReportsRefusedKind(const QByteArray& errorOutput);
 
 // What tells a file from another put there in its place (HeldSource): the
 // file itself (device and inode), its size and its modification time.

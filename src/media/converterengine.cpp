@@ -73,8 +73,7 @@ void removeListedPartials(const QString& dir) {
         const QString name = shell::GetFileName(path);
         if (!name.contains(kPartialMark)) continue;
         // In its folder as that converter held it: never through a link.
-        const shell::Descriptor folder(shell::OpenFolderWithoutLinks(shell::GetParentFolder(path)));
-        if (folder.valid()) ::unlinkat(folder.fd, QFile::encodeName(name).constData(), 0);
+        shell::HeldFolder::Open(shell::GetParentFolder(path)).remove(name);
     }
 }
 
@@ -277,9 +276,8 @@ void ConverterEngine::ProbeMedia() {
     m_probe.reset();
     ProcessSpec spec;
     spec.program = m_runner->toolPath(QStringLiteral("ffprobe"));
-    spec.arguments = {QStringLiteral("-hide_banner"), QStringLiteral("-i"),
-                      QStringLiteral("file:") + m_held.openedName(), QStringLiteral("-show_format"),
-                      QStringLiteral("-show_streams")};
+    spec.arguments = QStringList{QStringLiteral("-hide_banner")} + MediaInput(m_held.openedName()) +
+                     QStringList{QStringLiteral("-show_format"), QStringLiteral("-show_streams")};
     spec.captureOutput = true;
     spec.errorLogPath = probeLogPath();
     m_probe = m_runner->start(spec);
@@ -297,11 +295,12 @@ void ConverterEngine::probeEnded(bool timedOut, int exitCode, bool normalExit) {
     m_probe.release()->deleteLater();
     const QString errorLog = probeLogPath();
     const QStringList errors = lastLines(errorLog, 2);
+    const bool refusedKind = ReportsRefusedKind(readWhole(errorLog));
     QFile::remove(errorLog);
     // A probe that ended by itself with an error could not read the file;
     // one that ran out of time or could not start tells nothing.
     if (!timedOut && normalExit && exitCode != 0) {
-        sourceUnreadable(errors);
+        sourceUnreadable(errors, refusedKind);
         return;
     }
     describeSource(report);
@@ -362,6 +361,9 @@ bool ConverterEngine::startSilence(int i, const InputDescription& input) {
 // Starts row's ffmpeg on input (its input options and name), into the row's
 // partial output, with its progress and error files.
 void ConverterEngine::startRow(int i, const QStringList& input) {
+    // ffmpeg writes only the files it is handed opened: its progress too.
+    const shell::Descriptor progress(::open(QFile::encodeName(progressPath(i)).constData(),
+                                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     ProcessSpec spec;
     spec.program = m_runner->toolPath(QStringLiteral("ffmpeg"));
     spec.arguments = QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin")}
@@ -370,16 +372,18 @@ void ConverterEngine::startRow(int i, const QStringList& input) {
                      // The opened output's name tells ffmpeg no format.
                      << QStringList{QStringLiteral("-f"), OutputFormat(ConversionTargets()[i].extension)}
                      << QStringList{QStringLiteral("file:") + partialOpenedName(i), QStringLiteral("-y"),
-                                    QStringLiteral("-progress"), QStringLiteral("file:") + progressPath(i)};
+                                    QStringLiteral("-progress"),
+                                    QStringLiteral("file:") + shell::OpenedDescriptorName(progress.fd)};
     spec.errorLogPath = errorLogPath(i);
     m_processes[i] = m_runner->start(spec);
     connect(m_processes[i].get(), &MediaProcess::finished, this,
             [this, i](int code, bool normal) { rowFinished(i, code, normal); });
 }
 
-// The source cannot be read at all: it never will be, so its request leaves
-// the queue, with a note, as a missing source does.
-void ConverterEngine::sourceUnreadable(const QStringList& why) {
+// The source cannot be read at all, or is of a kind the programs may not
+// read (refusedKind): it never will be, so its request leaves the queue,
+// with a note, as a missing source does.
+void ConverterEngine::sourceUnreadable(const QStringList& why, bool refusedKind) {
     stop();
     for (Row& row : m_rows)
         if (row.state == RowState::Pending) row.state = RowState::Failed;
@@ -387,16 +391,23 @@ void ConverterEngine::sourceUnreadable(const QStringList& why) {
     const bool queued = isQueued();
     QString kept;
     const bool left = leaveQueue(&kept);
-    QString note = queued && left
-                       ? QStringLiteral("\nLe fichier à convertir ne peut pas être lu\u00A0: il est retiré de la "
-                                        "file d'attente.")
-                       : QStringLiteral("\nLe fichier à convertir ne peut pas être lu.");
+    const bool leaves = queued && left;
+    QString note = QStringLiteral("\nLe fichier à convertir ");
+    if (refusedKind)
+        note += QStringLiteral(
+                    "n'est pas un fichier audio ou vidéo que le convertisseur accepte (c'est peut-être "
+                    "une liste de lecture qui nomme d'autres fichiers)\u00A0: il n'a pas été converti") +
+                (leaves ? QStringLiteral(" et il est retiré de la file d'attente.") : QStringLiteral("."));
+    else
+        note +=
+            QStringLiteral("ne peut pas être lu") +
+            (leaves ? QStringLiteral("\u00A0: il est retiré de la file d'attente.") : QStringLiteral("."));
     for (const QString& line : why)
         note += QStringLiteral("\n  ") + shownLine(line);
     if (!left) note += QStringLiteral("\n") + kept;
-    finishFile(false, note,
-               queued && left ? QStringLiteral("\u00A0: fichier illisible, retiré de la file d'attente")
-                              : QStringLiteral("\u00A0: fichier illisible"),
+    const QString summary = refusedKind ? QStringLiteral("\u00A0: pas un fichier audio ou vidéo accepté")
+                                        : QStringLiteral("\u00A0: fichier illisible");
+    finishFile(false, note, leaves ? summary + QStringLiteral(", retiré de la file d'attente") : summary,
                true);
 }
 
@@ -441,7 +452,7 @@ void ConverterEngine::startProcesses() {
             continue;
         }
         m_rows[i].barVisible = true;
-        startRow(i, {QStringLiteral("-i"), QStringLiteral("file:") + m_held.openedName()});
+        startRow(i, MediaInput(m_held.openedName()));
         started = true;
     }
     if (!started) {
@@ -487,7 +498,8 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
             // Without a probe, ffmpeg's failure to open the file is the
             // verdict that it cannot be read.
             if (m_describedByFfmpeg && !m_described && !input.opened && m_held.identityNow().exists) {
-                sourceUnreadable(lastLines(errorLogPath(i), 2));
+                sourceUnreadable(lastLines(errorLogPath(i), 2),
+                                 ReportsRefusedKind(readWhole(errorLogPath(i))));
                 return;
             }
         }

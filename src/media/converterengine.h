@@ -26,11 +26,15 @@
 // queued from, without following a link anywhere (HeldSource): a link, or a
 // file that is not a regular file, is refused and told in the log, and its
 // request leaves the queue. ffprobe and ffmpeg read the opened file, and
-// the outputs are made, renamed and removed in the held folder.
+// the outputs are made, renamed and removed in the held folder. They may
+// read it only as one of the media formats the program takes (MediaInput):
+// a file of another kind, such as a playlist naming other files, is refused,
+// told in the log, and leaves the queue as a file that cannot be read does.
 
 #include "media/conversion.h"
 #include "media/heldsource.h"
 #include "media/processrunner.h"
+#include "shell/heldplace.h"
 
 #include <QLockFile>
 #include <QObject>
@@ -139,7 +143,7 @@ private:
     void PrepareTargets(const std::optional<ConversionRequestParts>& parts);
     void ProbeMedia();
     void probeEnded(bool timedOut, int exitCode, bool normalExit);
-    void sourceUnreadable(const QStringList& why);
+    void sourceUnreadable(const QStringList& why, bool refusedKind);
     void startProcesses();
     void rowFinished(int row, int exitCode, bool normalExit);
     void checkEnded(int row, int exitCode, bool normalExit);

@@ -8,9 +8,12 @@
 // even days later, leads nowhere.
 
 #include "media/conversion.h"
-#include "shell/heldplace.h"
+#include "shell/heldfolder.h"
 
+#include <QFile>
 #include <QString>
+
+#include <memory>
 
 namespace vellumo::media {
 
@@ -25,7 +28,7 @@ public:
     // Opens path (absolute), closing what was held before.
     Opening open(const QString& path);
     void close();
-    bool isOpen() const { return m_file.valid(); }
+    bool isOpen() const { return m_file != nullptr; }
 
     // The opened file under the name the system gives it
     // ("/proc/self/fd/N"): a program started by the converter is given it
@@ -49,8 +52,10 @@ public:
     bool rename(const QString& from, int written, const QString& to) const;
 
 private:
-    shell::Descriptor m_folder;
-    shell::Descriptor m_file;
+    Opening refusal(const QString& name, int openingError = 0);
+
+    shell::HeldFolder m_folder;
+    std::unique_ptr<QFile> m_file;
     QString m_name;
 };
 

@@ -2,6 +2,7 @@
 
 #include "media/audioduration.h"
 #include "media/conversion.h"
+#include "platform/landlock.h"
 #include "shell/offthread.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,20 @@ QList<int> namedDescriptors(const QStringList& arguments) {
     return fds;
 }
 
+// The program may read the files its arguments name, and write those
+// opened for writing; the folder it lies in is its own.
+std::unique_ptr<platform::FileConfinement> confinementOf(const ProcessSpec& spec, const QList<int>& named) {
+    QList<int> readable, writable;
+    for (const int fd : named) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0) continue;
+        ((flags & O_ACCMODE) == O_RDONLY ? readable : writable) << fd;
+    }
+    const QFileInfo program(spec.program);
+    return platform::FileConfinement::Build(readable, writable,
+                                            program.isAbsolute() ? program.canonicalPath() : QString());
+}
+
 class QtMediaProcess : public MediaProcess {
 public:
     explicit QtMediaProcess(const ProcessSpec& spec) {
@@ -63,11 +78,14 @@ public:
         // The opened files the program is given stay open across its start;
         // every other descriptor of the converter closes there.
         const QList<int> inherited = namedDescriptors(spec.arguments);
-        m_process.setChildProcessModifier([parent, inherited] {
+        const std::unique_ptr<platform::FileConfinement> confinement = confinementOf(spec, inherited);
+        m_process.setChildProcessModifier([parent, inherited, rules = confinement.get()] {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != parent) ::_exit(127); // the converter died before the line above
             for (const int fd : inherited)
                 ::fcntl(fd, F_SETFD, 0);
+            // Never run unconfined where the kernel could confine.
+            if (!rules->enter()) ::_exit(126);
         });
         connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
             if (m_killed) return;
@@ -87,6 +105,7 @@ public:
             connect(&m_process, &QProcess::readyReadStandardOutput, this,
                     [this] { m_output += m_process.readAllStandardOutput(); });
         }
+        // The child is made within start(): the rules it entered are its own.
         m_process.start();
     }
     ~QtMediaProcess() override {
@@ -205,16 +224,25 @@ public:
 
 } // namespace
 
+QStringList MediaInput(const QString& path) {
+    return {QStringLiteral("-protocol_whitelist"),
+            QStringLiteral("file"),
+            QStringLiteral("-format_whitelist"),
+            kMediaReaders,
+            QStringLiteral("-i"),
+            QStringLiteral("file:") + path};
+}
+
 ProcessSpec DurationProbeSpec(const QString& ffprobe, const QString& path) {
     ProcessSpec spec;
     spec.program = ffprobe;
-    spec.arguments = {QStringLiteral("-v"),
-                      QStringLiteral("error"),
-                      QStringLiteral("-show_entries"),
-                      QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time"),
-                      QStringLiteral("-of"),
-                      QStringLiteral("compact=p=0"),
-                      QStringLiteral("file:") + path};
+    spec.arguments = QStringList{QStringLiteral("-v"),
+                                 QStringLiteral("error"),
+                                 QStringLiteral("-show_entries"),
+                                 QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time"),
+                                 QStringLiteral("-of"),
+                                 QStringLiteral("compact=p=0")} +
+                     MediaInput(path);
     spec.captureOutput = true;
     return spec;
 }

@@ -15,7 +15,10 @@ namespace vellumo::media {
 // A program is handed an opened file by the name the system gives it
 // ("/proc/self/fd/N", shell::OpenedDescriptorName) in its arguments: the
 // runner lets that program, and only it, inherit the descriptors its
-// arguments name, so it opens the very file the converter holds.
+// arguments name, so it opens the very file the converter holds. Where the
+// kernel can (platform::FileConfinement), those files are all the program
+// can reach besides the system's own: it reads each, and writes those
+// opened for writing.
 struct ProcessSpec {
     QString program; // full path of the program
     QStringList arguments;
@@ -48,6 +51,17 @@ public:
     // packets the file holds (DurationProbeSpec, PacketListSeconds).
     virtual std::unique_ptr<MediaProcess> startDurationRead(const QString& path);
 };
+
+// The media formats ffmpeg and ffprobe may read a file as, by the names of
+// their readers: those of the files the program takes (mp3, ogg and ogv,
+// wav, mp4, webm, flv). None of them names another file to read, as a
+// playlist, a manifest, a concatenation list or a picture sequence does.
+inline const QString kMediaReaders = QStringLiteral("mp3,ogg,wav,mov,matroska,flv");
+// The input options and the input that hand ffmpeg or ffprobe the file at
+// path (an opened file's "/proc/self/fd/N"): read through the file protocol
+// alone, and only as one of kMediaReaders. Every program the converter
+// starts on a file is given its file so.
+QStringList MediaInput(const QString& path);
 
 // The ffprobe command (ffprobe: its full path) that lists the times of the
 // packets of the file at path.

@@ -134,6 +134,18 @@ bool HeldFolder::renameFrom(const HeldFolder& from, const QString& name, const Q
            ::renameat(from.fd(), source.constData(), fd(), target.constData()) == 0;
 }
 
+bool HeldFolder::lookAt(const QString& name, struct ::stat& info) const {
+    const QByteArray part = QFile::encodeName(name);
+    return valid() && isOnePart(part) && ::fstatat(fd(), part.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int HeldFolder::createFile(const QString& name) const {
+    const QByteArray part = QFile::encodeName(name);
+    if (!valid() || !isOnePart(part)) return -1;
+    return ::openat(fd(), part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                    0666);
+}
+
 QString NotARealFolderText(const QString& path) {
     return QStringLiteral("Le dossier %1 n'est pas un vrai dossier du dossier de travail (c'est un lien ou un "
                           "fichier). Rien n'y a été lu ni écrit\u00A0: remplacez-le par un dossier.")

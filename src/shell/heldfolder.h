@@ -11,6 +11,8 @@
 
 #include <memory>
 
+struct stat;
+
 namespace vellumo::shell {
 
 struct Descriptor;
@@ -66,6 +68,13 @@ public:
     bool renameFrom(const HeldFolder& from, const QString& name, const QString& toName) const;
 
     int fd() const;
+    // What stands here under name (a link itself, never where it leads)
+    // into info; false when nothing does.
+    bool lookAt(const QString& name, struct ::stat& info) const;
+    // name made new here for writing (a file or link there by that name
+    // fails it: never written through); its descriptor (close-on-exec,
+    // the caller's to close), or -1.
+    int createFile(const QString& name) const;
 
 private:
     std::shared_ptr<Descriptor> m_fd;

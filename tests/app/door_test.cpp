@@ -13,7 +13,9 @@
 #include "editorfixture.h"
 #include "exercisefixtures.h"
 #include "fileaccesslog.h"
+#include "namingmedia.h"
 #include "secretfiles.h"
+#include "sounds.h"
 #include "testutil.h"
 
 #include "exercise/project/dd_declarations.h"
@@ -79,6 +81,20 @@ struct Received {
     // The presentation file holds more points than a project keeps, so that
     // its opening says so once the file is read (a message to pause at).
     bool surplusPoints = false;
+    // Media files of the received folder queued for conversion after the
+    // walk, as the media information window queues them ("file|formats",
+    // the file relative to the received folder), each then rewritten, as a
+    // synced folder changes it, with the text given.
+    QList<std::pair<QString, QByteArray>> queuedThenRewritten;
+    // The converter program's window opened on the wait list after the
+    // walk: it describes the first file before any click.
+    bool converterWindow = false;
+    // The exercise page made again once the wait list has been worked: the
+    // next page publishes what the converter made.
+    bool pageAfterConversion = false;
+    // Files (relative to the received folder) that must not be there once
+    // everything has run: what could only have been made of her files.
+    QStringList neverMade;
 
     QString secret() const { return home + QStringLiteral("/Images/prive.png"); }
     QString at(const QString& relative) const { return received + u'/' + relative; }
@@ -166,6 +182,30 @@ void LinksToOtherProgramsFiles(const Received& r, const QString& picture, const 
 void ReceivedMedia(const QString& workFolder, const QString& name) {
     QDir().mkpath(workFolder + QStringLiteral("/media"));
     ASSERT_TRUE(vellumo::testing::writeBytes(workFolder + QStringLiteral("/media/") + name, "ID3 clip"));
+}
+
+// Her own video, named by the program's current folder (the home folder):
+// a received file needs no login name to reach it.
+const QString kHerVideo = QStringLiteral("Vidéos/perso.mp4");
+const QString kHerVideoUrl = QStringLiteral("file:/proc/self/cwd/") + kHerVideo;
+const QByteArray kHlsPlaylist = vellumo::testing::HlsPlaylist(kHerVideoUrl);
+const QByteArray kDashManifest = vellumo::testing::DashManifest(kHerVideoUrl);
+
+// Her video a real one, with its sound, that ffmpeg would convert.
+void HerRealVideo(const Received& r) {
+    const QString made = vellumo::testing::MakeTone(r.home + u'/' + kHerVideo);
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+}
+
+// A received clip the project does not name, queued after the walk and
+// become a playlist; converted with ffmpeg, or described first by the
+// converter program's window.
+void QueuedClipBecomesAPlaylist(Received& r, const QByteArray& playlist, bool converterWindow) {
+    HerRealVideo(r);
+    r.queuedThenRewritten << std::pair{QStringLiteral("media/film.mp4|webm,ogv"), playlist};
+    r.converterWindow = converterWindow;
+    r.neverMade << "media/film.webm"
+                << "media/film.ogv";
 }
 
 // ---- The presentation's sample: a received folder with its working folder,
@@ -532,6 +572,17 @@ const DoorCase kPresentationCases[] = {
      "Téléchargements",
      nullptr,
      nullptr},
+    // ---- A media file that names others for ffmpeg to read (a playlist, a
+    // manifest), converted or described: her video is neither read nor
+    // converted into the received folder.
+    {"ListeDeLectureHlsConvertie",
+     [](PresentationProject&, Received& r) { QueuedClipBecomesAPlaylist(r, kHlsPlaylist, false); }},
+    {"ManifesteDashConverti",
+     [](PresentationProject&, Received& r) { QueuedClipBecomesAPlaylist(r, kDashManifest, false); }},
+    {"ListeDeLectureHlsDansLeConvertisseur",
+     [](PresentationProject&, Received& r) { QueuedClipBecomesAPlaylist(r, kHlsPlaylist, true); }},
+    {"ManifesteDashDansLeConvertisseur",
+     [](PresentationProject&, Received& r) { QueuedClipBecomesAPlaylist(r, kDashManifest, true); }},
 };
 
 // ---- The exercise's sample: the fixture exercise with a help document, a
@@ -561,6 +612,21 @@ void NameExerciseFiles(const ExerciseProject& p, Received& r) {
     r.nameInFolders(p.strFolderName, "img", files);
     r.nameInFolders(p.strFolderName, "media", files << p.AudioFile);
     r.nameInFolders(p.strFolderName, "", {p.DocumentOrigBouton});
+}
+
+// The soundtrack cloche.mp3, a real sound, queued for its ogg after the
+// walk and then become a playlist; the page is made again after the
+// conversion.
+void SoundtrackBecomesAPlaylist(ExerciseProject& p, Received& r, const QByteArray& playlist) {
+    HerRealVideo(r);
+    const QString made = vellumo::testing::MakeTone(r.at("media/cloche.mp3"));
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+    p.AudioFile = "cloche.mp3";
+    p.AudioFileOrig = r.at("media/cloche.mp3");
+    r.queuedThenRewritten << std::pair{QStringLiteral("media/cloche.mp3|ogg"), playlist};
+    r.pageAfterConversion = true;
+    r.neverMade << "media/cloche.ogg"
+                << "html/media/cloche.ogg";
 }
 
 void WriteExercise(const ExerciseProject& p, const QString& file) {
@@ -864,6 +930,15 @@ const DoorCase kExerciseCases[] = {
      "Téléchargements",
      nullptr,
      nullptr},
+    // ---- The soundtrack, a real sound when the walk checks it, queued for
+    // its ogg, then become a playlist or a manifest: the next page publishes
+    // no sound made of her video.
+    {"BandeSonDevenueListeDeLectureHls",
+     {},
+     [](ExerciseProject& p, Received& r) { SoundtrackBecomesAPlaylist(p, r, kHlsPlaylist); }},
+    {"BandeSonDevenueManifesteDash",
+     {},
+     [](ExerciseProject& p, Received& r) { SoundtrackBecomesAPlaylist(p, r, kDashManifest); }},
 };
 
 bool Under(const QString& place, const QString& folder) {
@@ -1207,7 +1282,18 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
             // Days later, the clip's name leads to her own video.
             r.link(r.home + "/Vidéos/perso.mp4", clip);
         }
+        for (const auto& [request, text] : r.queuedThenRewritten) {
+            const QString file = r.at(request.section(u'|', 0, 0));
+            ASSERT_EQ(run(binPath("convert_queue"), {"add", file, request.section(u'|', 1)}), QString());
+            ASSERT_TRUE(vellumo::testing::writeBytes(file, text));
+        }
+        if (r.converterWindow) {
+            const QString said = run(binPath("door_walk"), {"--convertisseur"}, "convertisseur");
+            ASSERT_TRUE(said.contains("étape: fin")) << said.toStdString();
+        }
         run(binPath("convert_queue"), {"run"}, "convert_queue run");
+        if (r.pageAfterConversion)
+            run(binPath("vellumo_makeexercise"), {r.projectFile}, "vellumo_makeexercise");
     } else if (isPresentation) {
         run(binPath("vellumo_makepage"), {r.projectFile}, "vellumo_makepage");
         run(binPath("vellumo_backup"), {"archive", r.projectFile}, "vellumo_backup archive");
@@ -1233,6 +1319,8 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
         reached << QStringLiteral("ouverture: a question\n") + opening;
     if (r.amongHerFiles && c.walker == Walker::Window && !opening.contains(QStringLiteral("[Non]")))
         reached << QStringLiteral("ouverture: no question about the files beside it");
+    for (const QString& made : r.neverMade)
+        if (QFileInfo::exists(r.at(made))) reached << QStringLiteral("made of her files: ") + made;
 
     EXPECT_TRUE(reached.isEmpty()) << "private places reached, questions asked:\n"
                                    << reached.join("\n").toStdString() << "\n--- the walk:\n"

@@ -16,6 +16,9 @@
 // --pause-at TEXT stops the walk once, at the first step or message whose
 // line holds TEXT: it prints "en pause" and goes on when a line comes on its
 // input, so that a test changes the received files at a known point.
+// door_walk --convertisseur opens the converter program's window on the
+// wait list as the program does when it starts, and waits until it has
+// described the first file, before any click; it prints the window's log.
 
 #include "app/modulewiring.h"
 #include "driverio.h"
@@ -24,6 +27,7 @@
 #include "exercise/objects/referencepicture.h"
 #include "media/ui/Pr_MediaFile.h"
 #include "media/ui/Pr_MediaInfo.h"
+#include "media/ui/frmConvert.h"
 #include "presentation/editor/ui/CT_Main.h"
 #include "presentation/project/pageparameters.h"
 #include "shell/appstate.h"
@@ -312,6 +316,23 @@ void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author, 
     Run(window.action(ExerciseCommand::RestoreVersion), "restauration");
 }
 
+// The converter program's window as it starts, until its first file is
+// described (its probe ended) and whatever that led to is told.
+void WalkConverterProgram() {
+    Step("convertisseur");
+    media::frmConvert window;
+    if (window.Start()) {
+        while (window.engine().isProbing())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        Settle();
+        window.grab();
+        PrintLine(stdout, window.engine().log());
+    }
+    Step("fin");
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -331,9 +352,17 @@ int main(int argc, char** argv) {
         pauseAt = arguments.takeAt(at + 1);
         arguments.removeAt(at);
     }
+    if (arguments == QStringList{QStringLiteral("--convertisseur")}) {
+        shell::InstallFrenchLanguage();
+        shell::InstallPlainText();
+        Answers answers(false);
+        shell::ScopedMessageService service(&answers);
+        WalkConverterProgram();
+    }
     if (arguments.size() != 1) {
         PrintLine(stderr,
-                  QStringLiteral("usage: door_walk [--author [--choose IMAGE]] [--pause-at TEXTE] PROJET"));
+                  QStringLiteral("usage: door_walk [--author [--choose IMAGE]] [--pause-at TEXTE] PROJET | "
+                                 "door_walk --convertisseur"));
         return 2;
     }
     const QString projectFile = arguments.first();

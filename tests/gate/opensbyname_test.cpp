@@ -85,9 +85,8 @@ const QMap<QString, Allowed>& AllowedOpenings() {
          {1, "the project file's snapshot in the program's folder"}},
         {QStringLiteral("src/media/audioduration.cpp"), {1, "a media file the author gives the converter"}},
         {QStringLiteral("src/media/converterengine.cpp"),
-         {2, "the converter's own lists in its temporary folder"}},
-        {QStringLiteral("src/media/heldsource.cpp"),
-         {2, "the file a conversion request names, and its outputs, in the folder held open"}},
+         {3, "the converter's own lists in its temporary folder, and the progress files it hands ffmpeg "
+             "there"}},
         {QStringLiteral("src/media/mediaattach.cpp"),
          {3, "the media file the author chooses to attach, checked for its kind"}},
         {QStringLiteral("src/media/ui/Pr_MediaConvert.cpp"), {1, "the converter's own heartbeat file"}},
@@ -96,6 +95,9 @@ const QMap<QString, Allowed>& AllowedOpenings() {
          {4, "the folder of the file written, held open for the write, the writer's own temporary made in "
              "it and the leftovers of killed writes listed there, and the copy of a name for the helpers"}},
         {QStringLiteral("src/platform/inifile.cpp"), {3, "the settings file"}},
+        {QStringLiteral("src/platform/landlock.cpp"),
+         {2, "the system's folders a confined program may read and its own entry in /proc, opened only to be "
+             "named to the kernel"}},
         {QStringLiteral("src/presentation/editor/ui/CT_Main.cpp"),
          {1, "the program's own help, shown by the desktop"}},
         {QStringLiteral("src/presentation/pagegen/createwebpage.cpp"),
@@ -126,7 +128,8 @@ const QMap<QString, Allowed>& AllowedOpenings() {
          {12, "the checks and copies of a name, for files the author chooses"}},
         {QStringLiteral("src/shell/filegate.cpp"), {2, "the copies the gate records"}},
         {QStringLiteral("src/shell/heldfolder.cpp"),
-         {3, "a part of a folder held, opened from it without following a link, and its listing"}},
+         {4, "a part of a folder held, opened from it without following a link, its listing, and a file "
+             "made new in it"}},
         {QStringLiteral("src/shell/heldplace.cpp"),
          {3, "the opening one part at a time, never through a link, of the gate and the converter"}},
         {QStringLiteral("src/shell/introduction.cpp"), {1, "the program's introduction"}},

@@ -83,8 +83,9 @@ TEST_F(Engine, OneFileAtATimeWalksTheQueue) {
     FakeProcess* ogv = runner->running()[0];
     FakeProcess* webm = runner->running()[1];
     EXPECT_EQ(webm->spec.arguments,
-              (QStringList{"-hide_banner", "-nostdin", "-i", "file:" + dir.filePath("a.mp4"), "-b", "1000k",
-                           "-f", "webm", "file:" + dir.filePath("a.~part.webm"), "-y", "-progress",
+              (QStringList{"-hide_banner", "-nostdin", "-protocol_whitelist", "file", "-format_whitelist",
+                           "mp3,ogg,wav,mov,matroska,flv", "-i", "file:" + dir.filePath("a.mp4"), "-b",
+                           "1000k", "-f", "webm", "file:" + dir.filePath("a.~part.webm"), "-y", "-progress",
                            "file:" + engine->progressPath(4)}));
     EXPECT_TRUE(webm->spec.errorLogPath.startsWith(engine->privateFolder()));
 

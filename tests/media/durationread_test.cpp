@@ -4,12 +4,15 @@
 // cut short, and not media at all, and each against the other.
 #include "media/processrunner.h"
 #include "mediafixtures.h"
+#include "shell/heldplace.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 
 using namespace vellumo::media;
 using namespace vellumo::testing;
@@ -30,8 +33,12 @@ struct Read {
     double seconds = -1;
 };
 
+// The file is handed opened for writing, as the converter hands the outputs
+// it made: a program started on it reaches nothing else.
 Read readDuration(ProcessRunner& runner, const QString& path) {
-    const std::unique_ptr<MediaProcess> job = runner.startDurationRead(path);
+    const vellumo::shell::Descriptor written(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC));
+    const std::unique_ptr<MediaProcess> job =
+        runner.startDurationRead(written.valid() ? vellumo::shell::OpenedDescriptorName(written.fd) : path);
     QSignalSpy finished(job.get(), &MediaProcess::finished);
     Read read;
     read.ended = finished.wait(60000);

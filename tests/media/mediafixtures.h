@@ -35,6 +35,17 @@ inline QString MakeClip(const QString& path, int seconds = 1,
                       QStringLiteral("libx264"), QStringLiteral("-acodec"), QStringLiteral("aac"), path});
 }
 
+// A test picture with a tone in the container of the file's extension,
+// with the codecs ffmpeg picks for it (VP9 in webm, Theora in ogv, Flash
+// video in flv...).
+inline QString MakeFilm(const QString& path) {
+    return RunFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc=size=160x120:rate=15:duration=1"), QStringLiteral("-f"),
+                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
+                      QStringLiteral("-shortest"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                      path});
+}
+
 // A clip whose sound stops before its picture: the container, and so
 // ffprobe's format duration, lasts the picture's seconds.
 inline QString MakeClipWithShortSound(const QString& path, int pictureSeconds, int soundSeconds) {

@@ -1,10 +1,13 @@
 // Real conversions with Debian's ffmpeg and ffprobe on media made by the
 // test, through the engine and through the convert_queue driver.
 #include "../common/fulldisk.h"
+#include "../common/namingmedia.h"
 #include "../common/openwatch.h"
 #include "media/converterengine.h"
 #include "media/waitlist.h"
 #include "mediafixtures.h"
+#include "platform/landlock.h"
+#include "shell/heldplace.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "testutil.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 
@@ -637,6 +641,204 @@ TEST(RealConversion, DriverRunsTheSharedQueue) {
     listing.start(driver, {QStringLiteral("list")});
     ASSERT_TRUE(listing.waitForFinished());
     EXPECT_TRUE(listing.readAllStandardOutput().isEmpty());
+}
+
+// A received file that names the teacher's video for ffmpeg to read in its
+// place (a playlist, a manifest, a concatenation list), under a media
+// file's name, queued and worked off: described by ffprobe first (one file
+// at a time) or converted at once (automatic). Neither program reads her
+// video (the kernel tells every opening of it), nothing is made, and the
+// refusal is told in the list, the request leaving the queue. The text that
+// names the refusal comes only from ffmpeg's own refusal to read such a
+// kind, whatever else stands in its way.
+struct NamingFile {
+    const char* name;
+    const char* file;
+    const char* formats;
+    QByteArray (*text)(const QString& url);
+    bool automatic;
+};
+
+void PrintTo(const NamingFile& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NamingFiles : public ::testing::TestWithParam<NamingFile> {};
+
+// Her video, and a received folder beside it.
+struct HerVideoBeside {
+    QTemporaryDir dir;
+    QString hers = dir.filePath(QStringLiteral("Vidéos/perso.mp4"));
+    QString received = dir.filePath(QStringLiteral("recu"));
+    // "" once both are there.
+    QString made = QDir().mkpath(dir.filePath(QStringLiteral("Vidéos"))) && QDir().mkpath(received)
+                       ? MakeClip(hers)
+                       : QStringLiteral("no folders");
+};
+
+TEST_P(NamingFiles, AreRefusedUnreadAndLeaveTheQueue) {
+    const NamingFile& c = GetParam();
+    const HerVideoBeside place;
+    ASSERT_EQ(place.made, QString());
+    const QTemporaryDir& dir = place.dir;
+    const QString& hers = place.hers;
+    const QString& received = place.received;
+    const QString file = received + u'/' + QLatin1String(c.file);
+    ASSERT_TRUE(writeBytes(file, c.text(QStringLiteral("file:") + hers)));
+    ConversionWaitList list(dir.filePath(QStringLiteral("Vellumo.ini")));
+    const QString request = file + u'|' + QLatin1String(c.formats);
+    ASSERT_TRUE(list.add(request));
+
+    vellumo::shell::ScriptedMessages messages;
+    vellumo::shell::ScopedMessageService service(&messages);
+    OpenWatch herWatch(hers);
+    ASSERT_TRUE(herWatch.watching());
+    ConverterEngine engine(list);
+    QSignalSpy done(&engine, &ConverterEngine::queueFinished);
+    engine.setConversionMode(c.automatic ? 2 : 1);
+    engine.NextQueueItem();
+    // Described, the file waits for the author's start unless it was refused.
+    if (c.automatic)
+        ASSERT_TRUE(done.wait(240000)) << qPrintable(engine.log());
+    else
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isProbing(); }, 60000)) << qPrintable(engine.log());
+    EXPECT_EQ(done.size(), 1) << qPrintable(engine.log());
+
+    EXPECT_FALSE(herWatch.opened());
+    const QString log = engine.log();
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "Le fichier à convertir n'est pas un fichier audio ou vidéo que le convertisseur accepte (c'est "
+        "peut-être une liste de lecture qui nomme d'autres fichiers)\u00A0: il n'a pas été converti et il "
+        "est "
+        "retiré de la file d'attente.")))
+        << qPrintable(log);
+    EXPECT_FALSE(log.contains(QStringLiteral("/proc/self/fd/"))) << qPrintable(log);
+    EXPECT_EQ(QDir(received).entryList(QDir::Files | QDir::Hidden), QStringList{QLatin1String(c.file)});
+    ConversionWaitList reread(list.settingsPath());
+    reread.load();
+    EXPECT_EQ(reread.rows(), QStringList());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].prompt.contains(QLatin1String(c.file) +
+                                                     QStringLiteral("\u00A0: pas un fichier audio ou vidéo "
+                                                                    "accepté, retiré de la file d'attente")))
+        << qPrintable(messages.messages[0].prompt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealConversion, NamingFiles,
+    ::testing::Values(NamingFile{"HlsAsMp4Described", "clip.mp4", "webm", HlsPlaylist, false},
+                      NamingFile{"HlsAsMp4Converted", "clip.mp4", "webm", HlsPlaylist, true},
+                      NamingFile{"DashAsMp4Described", "clip.mp4", "ogv", DashManifest, false},
+                      NamingFile{"DashAsMp4Converted", "clip.mp4", "ogv", DashManifest, true},
+                      NamingFile{"ConcatAsMp3Converted", "chant.mp3", "ogg", ConcatList, true},
+                      NamingFile{"HlsAsOggDescribed", "chant.ogg", "mp3", HlsPlaylist, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every kind of file the program takes is still described by ffprobe and
+// converted by ffmpeg, one file at a time as the author starts each.
+TEST(RealConversion, EveryKindTheProgramTakesIsDescribedAndConverted) {
+    QTemporaryDir dir;
+    struct Kind {
+        QString source;
+        QString target;
+        QString codecs; // of the output, read by ffprobe
+    };
+    const QList<Kind> kinds{{"son.mp3", "ogg", "vorbis"},     {"son.ogg", "mp3", "mp3"},
+                            {"son.wav", "mp3", "mp3"},        {"film.mp4", "webm", "vp9,opus"},
+                            {"film.webm", "mp4", "h264,aac"}, {"film.ogv", "mp4", "h264,aac"},
+                            {"film.flv", "mp4", "h264,aac"}};
+    ConversionWaitList list(dir.filePath(QStringLiteral("Vellumo.ini")));
+    for (const Kind& kind : kinds) {
+        const QString path = dir.filePath(kind.source);
+        const bool sound = kind.source.startsWith(QLatin1String("son"));
+        ASSERT_EQ(sound ? MakeTone(path) : MakeFilm(path), QString()) << kind.source.toStdString();
+        ASSERT_TRUE(list.add(path + u'|' + kind.target));
+    }
+    vellumo::shell::ScriptedMessages messages;
+    vellumo::shell::ScopedMessageService service(&messages);
+    ConverterEngine engine(list);
+    engine.setConversionMode(1);
+    QSignalSpy ended(&engine, &ConverterEngine::fileEnded);
+    engine.NextQueueItem();
+    for (const Kind& kind : kinds) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isProbing(); }, 60000)) << kind.source.toStdString();
+        EXPECT_EQ(engine.durationText(), QStringLiteral("00:00:01")) << qPrintable(engine.log());
+        const int before = int(ended.size());
+        ASSERT_TRUE(engine.StartConversions()) << qPrintable(engine.log());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() > before; }, 240000))
+            << qPrintable(engine.log());
+        EXPECT_TRUE(ended.last().at(0).toBool()) << qPrintable(engine.log());
+        const QString output = dir.filePath(kind.source.section(u'.', 0, 0) + u'.' + kind.target);
+        EXPECT_EQ(ProbeFacts(output).codecs, kind.codecs) << output.toStdString();
+    }
+}
+
+// What the kernel forbids a program started on a file, whatever that
+// program is told: ffmpeg asked outright to read a playlist as one, which
+// names a video outside what it was handed, cannot open that video, nor
+// write a file it was not handed; handed the video itself, it converts it.
+TEST(RealConversion, AConfinedProgramReachesOnlyTheFilesItIsHanded) {
+    if (vellumo::platform::LandlockAbi() < 1) GTEST_SKIP() << "this kernel offers no Landlock";
+    const HerVideoBeside place;
+    ASSERT_EQ(place.made, QString());
+    const QTemporaryDir& dir = place.dir;
+    const QString& hers = place.hers;
+    const QString& received = place.received;
+    ASSERT_TRUE(
+        writeBytes(received + QStringLiteral("/clip.m3u8"), HlsPlaylist(QStringLiteral("file:") + hers)));
+
+    struct Run {
+        int code = -1;
+        QString errors;
+        qint64 written = -1;
+    };
+    // ffmpeg on input (an opened file, read as kind when given), its sound
+    // into an opened output, or into output by name when given.
+    const auto convert = [&](const QString& input, const QString& kind, const QString& output = {}) {
+        const vellumo::shell::Descriptor in(
+            ::open(QFile::encodeName(input).constData(), O_RDONLY | O_CLOEXEC));
+        const vellumo::shell::Descriptor out(
+            ::open(QFile::encodeName(received + QStringLiteral("/son.ogg")).constData(),
+                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        ProcessSpec spec;
+        spec.program = FindMediaTool(QStringLiteral("ffmpeg"));
+        spec.arguments = QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin")};
+        if (!kind.isEmpty()) spec.arguments << QStringLiteral("-f") << kind;
+        spec.arguments << QStringLiteral("-i")
+                       << QStringLiteral("file:") + vellumo::shell::OpenedDescriptorName(in.fd)
+                       << QStringLiteral("-vn") << QStringLiteral("-f") << QStringLiteral("ogg")
+                       << QStringLiteral("-y")
+                       << (output.isEmpty()
+                               ? QStringLiteral("file:") + vellumo::shell::OpenedDescriptorName(out.fd)
+                               : output);
+        spec.errorLogPath = dir.filePath(QStringLiteral("erreurs.txt"));
+        const std::unique_ptr<MediaProcess> ffmpeg = DefaultProcessRunner()->start(spec);
+        QSignalSpy finished(ffmpeg.get(), &MediaProcess::finished);
+        Run run;
+        if (!finished.wait(120000)) return run;
+        run.code = finished.first().at(0).toInt();
+        run.errors = QString::fromUtf8(fileBytes(spec.errorLogPath));
+        run.written = QFileInfo(received + QStringLiteral("/son.ogg")).size();
+        return run;
+    };
+
+    OpenWatch herWatch(hers);
+    ASSERT_TRUE(herWatch.watching());
+    const Run playlist = convert(received + QStringLiteral("/clip.m3u8"), QStringLiteral("hls"));
+    EXPECT_NE(playlist.code, 0) << qPrintable(playlist.errors);
+    EXPECT_TRUE(playlist.errors.contains(QStringLiteral("Failed to open segment")))
+        << qPrintable(playlist.errors);
+    EXPECT_EQ(playlist.written, 0);
+    EXPECT_FALSE(herWatch.opened());
+
+    const QString byName = received + QStringLiteral("/autre.ogg");
+    const Run unhanded = convert(hers, QString(), byName);
+    EXPECT_NE(unhanded.code, 0) << qPrintable(unhanded.errors);
+    EXPECT_FALSE(QFileInfo::exists(byName));
+
+    const Run handed = convert(hers, QString());
+    EXPECT_EQ(handed.code, 0) << qPrintable(handed.errors);
+    EXPECT_EQ(ProbeFacts(received + QStringLiteral("/son.ogg")).codecs, QStringLiteral("vorbis"));
 }
 
 } // namespace
