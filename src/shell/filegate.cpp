@@ -622,7 +622,10 @@ OpenedFile ProjectFileGate::openInWorkFolder(const QString& workFolder, const QS
         return nullptr;
     if (S_ISLNK(info.st_mode)) reason = Unopened::Link;
     // A pipe or a device is never opened: opening one could wait for ever.
-    if (!S_ISREG(info.st_mode)) return nullptr;
+    if (!S_ISREG(info.st_mode)) {
+        errno = 0;
+        return nullptr;
+    }
     OpenedFile file = folder.openFile(name);
     if (file) reason = Unopened::None;
     return file;

@@ -215,7 +215,9 @@ public:
     // when it is the project's own there: by position, as its project
     // file, or as a file the author chose with a dialog. At the top of a
     // home or standard folder holding the project file, what lay there is
-    // not. Null otherwise, *why telling why (Refused: not the project's).
+    // not. Null otherwise, *why telling why (Refused: not the project's;
+    // NotAFile with errno 0 for a pipe or a device, never opened, or with
+    // the system's reason when a file could not be opened or looked at).
     OpenedFile openInWorkFolder(const QString& workFolder, const QString& sub, const QString& name,
                                 Unopened* why = nullptr) const;
     // Keeps the wanted copies whose source is outside and not answered yet,
