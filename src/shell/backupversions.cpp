@@ -100,7 +100,8 @@ bool keepHeldDatedCopy(const RestoreModule& module, const HeldFolder& work, cons
     while (bak.has(BackupVersionName(name, when)))
         when = when.addSecs(1);
     QString error;
-    if (bak.valid() && platform::CopyOpenFileWhole(*former, bak.placeOf(BackupVersionName(name, when)), &error))
+    if (bak.valid() &&
+        platform::CopyOpenFileWhole(*former, bak.placeOf(BackupVersionName(name, when)), &error))
         return true;
     const bool full = error.startsWith(platform::kDiskFullText);
     report(DatedCopyFailedText(module.bakFolder(), full ? platform::kDiskFullSentence : QString(),
@@ -133,7 +134,8 @@ bool restorePlainVersion(const RestoreModule& module, const HeldFolder& work, co
         else
             expectProjectFile(module, target, IdentifyBytes(content));
     };
-    if (!platform::WriteFileWhole(project.valid() ? project.placeOf(held) : target, content, expect, &error)) {
+    if (!platform::WriteFileWhole(project.valid() ? project.placeOf(held) : target, content, expect,
+                                  &error)) {
         report(QStringLiteral("Le fichier ") + target + QStringLiteral(" n'a pas pu être remplacé\u00A0: ") +
                project.shownAs(error, project.path()) + notRestored());
         return false;
@@ -262,25 +264,14 @@ struct ArchivedFiles {
     QString stop;
 };
 
-// Why name, a file of the held folder, is not packed, "" when it is: it must
-// be an ordinary file (a pipe or a device is never opened: opening one could
-// wait for ever). Judged where the held folder has it, never through a link.
-QString leftOutReason(const HeldFolder& folder, const QString& name) {
-    struct stat info {};
-    if (::fstatat(folder.fd(), QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return QStringLiteral("illisible");
-    if (S_ISLNK(info.st_mode)) return QStringLiteral("lien vers un autre fichier");
-    if (!S_ISREG(info.st_mode)) return QStringLiteral("ce n'est pas un fichier ordinaire");
-    return {};
-}
-
 // The files a full backup may take: each where its name puts it in the held
 // working folder (at its top, or in its img or media), opened there without
-// following a link, and the project's own there; a picture or a media file
-// must hold what its name says (a picture whole, judged as every picture
-// the program takes in).
+// following a link, and the project's own there (an ordinary file: a pipe
+// or a device is never opened, as opening one could wait for ever); a
+// picture or a media file must hold what its name says (a picture whole,
+// judged as every picture the program takes in).
 ArchivedFiles archivedFiles(const std::vector<BackupFile>& files, const ProjectFileGate& gate,
-                            const HeldFolder& work) {
+                            const QString& workFolder) {
     ArchivedFiles out;
     const auto leaveOut = [&](const QString& name, const QString& why) {
         const QString line = name + QStringLiteral("\u00A0: ") + why;
@@ -289,30 +280,34 @@ ArchivedFiles archivedFiles(const std::vector<BackupFile>& files, const ProjectF
     for (const BackupFile& file : files) {
         const QString name = BareFileName(file.source);
         if (name.isEmpty()) continue;
-        const HeldFolder folder = file.folder.isEmpty() ? work : work.sub(file.folder);
-        // A file the project names that is not there: nothing to keep.
-        if (!folder.has(name)) continue;
-        // What lay beside a project file unpacked among the user's own files
-        // is not the project's.
-        if (!gate.ownInWorkFolder(file.folder, name)) {
-            leaveOut(name, QStringLiteral("il n'appartient pas au projet"));
-            continue;
-        }
-        if (const QString why = leftOutReason(folder, name); !why.isEmpty()) {
-            leaveOut(name, why);
-            continue;
-        }
+        Unopened why = Unopened::Missing;
         errno = 0;
-        std::shared_ptr<QFile> opened = folder.openFile(name);
+        std::shared_ptr<QFile> opened = gate.openInWorkFolder(workFolder, file.folder, name, &why);
+        const int error = errno;
         if (!opened) {
-            if (errno == EMFILE || errno == ENFILE) {
-                out.stop = QStringLiteral("Le fichier ") + QDir::toNativeSeparators(file.source) +
-                           QStringLiteral(" n'a pas pu être ouvert\u00A0: trop de fichiers sont ouverts à la "
-                                          "fois. Fermez d'autres programmes, puis recommencez.");
-                out.kept.clear();
-                return out;
+            switch (why) {
+            case Unopened::Missing:
+                // A file the project names that is not there: nothing to keep.
+                break;
+            case Unopened::Refused:
+                leaveOut(name, QStringLiteral("il n'appartient pas au projet"));
+                break;
+            case Unopened::Link:
+                leaveOut(name, QStringLiteral("lien vers un autre fichier"));
+                break;
+            default:
+                if (error == EMFILE || error == ENFILE) {
+                    out.stop =
+                        QStringLiteral("Le fichier ") + QDir::toNativeSeparators(file.source) +
+                        QStringLiteral(" n'a pas pu être ouvert\u00A0: trop de fichiers sont ouverts à "
+                                       "la fois. Fermez d'autres programmes, puis recommencez.");
+                    out.kept.clear();
+                    return out;
+                }
+                leaveOut(name, error == 0 ? QStringLiteral("ce n'est pas un fichier ordinaire")
+                                          : QStringLiteral("il n'a pas pu être lu"));
+                break;
             }
-            leaveOut(name, QStringLiteral("il n'a pas pu être lu"));
             continue;
         }
         const bool picture = file.folder == QLatin1String("img");
@@ -352,8 +347,7 @@ ArchiveResult MakeProjectArchive(const ProjectFileGate& gate, const std::vector<
     else if (!bak.valid())
         result.message = failed + QStringLiteral("Le dossier ") + QDir::toNativeSeparators(workFolder) +
                          QStringLiteral(" n'a pas pu être ouvert.");
-    else if (ArchivedFiles archived = archivedFiles(files, gate, gate.heldWorkFolder(workFolder));
-             !archived.stop.isEmpty())
+    else if (ArchivedFiles archived = archivedFiles(files, gate, workFolder); !archived.stop.isEmpty())
         result.message = failed + archived.stop;
     else {
         // Written in the bak held from the working folder held since the
@@ -361,8 +355,9 @@ ArchiveResult MakeProjectArchive(const ProjectFileGate& gate, const std::vector<
         const QString name = BackupArchiveName(project, archiveExtension, when);
         result = MakeBackupArchive(archived.kept, bak.place(), name);
         if (result.ok) result.path = workFolder + QStringLiteral("/bak/") + name;
-        result.message = gate.heldWorkFolder(workFolder).shownAs(
-            bak.shownAs(result.message, workFolder + QStringLiteral("/bak")), workFolder);
+        result.message =
+            gate.heldWorkFolder(workFolder)
+                .shownAs(bak.shownAs(result.message, workFolder + QStringLiteral("/bak")), workFolder);
         result.leftOut = archived.leftOut;
     }
     if (!result.ok)
@@ -424,13 +419,14 @@ bool RefuseRestoreInForeignWorkFolder(const RestoreModule& module) {
     return true;
 }
 
-HeldFolder RestoreModule::heldWork() const {
-    return work.valid() ? work : HeldFolder::Open(RealPlace(workFolder));
-}
-
 std::optional<BackupVersionList> RestorableVersions(const RestoreModule& module) {
     if (RefuseRestoreInForeignWorkFolder(module)) return std::nullopt;
-    const HeldFolder work = module.heldWork();
+    const HeldFolder& work = module.work;
+    // Never held: never looked for by its name either.
+    if (!work.valid()) {
+        report(UnheldWorkFolderText(module.workFolder));
+        return std::nullopt;
+    }
     // A bak that is a link (to another project's, to a folder of the
     // author's) is neither listed nor purged.
     const HeldFolder bak = work.sub(QStringLiteral("bak"));
@@ -452,7 +448,11 @@ bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, c
     if (RefuseRestoreInForeignWorkFolder(module)) return false;
     // Every folder the restore writes into must be a real one of the
     // project, opened from the held working folder.
-    const HeldFolder work = module.heldWork();
+    const HeldFolder& work = module.work;
+    if (!work.valid()) {
+        report(UnheldWorkFolderText(module.workFolder) + notRestored());
+        return false;
+    }
     const QStringList written =
         version.archive ? QStringList{QStringLiteral("bak"), QStringLiteral("img"), QStringLiteral("media")}
                         : QStringList{QStringLiteral("bak")};

@@ -107,7 +107,8 @@ struct RestoreModule {
     bool recordsFollow = false;
     // The working folder as the project's gate holds it
     // (ProjectFileGate::heldWorkFolder): every list, write and delete of the
-    // restore acts in it. Unset, it is held where workFolder leads now.
+    // restore acts in it. Unset, nothing is listed nor restored, and the
+    // author is told why: it is never looked for by its name.
     HeldFolder work;
     // The folder of the project file as the gate holds it
     // (ProjectFileGate::heldProjectFolder) and the path its records are
@@ -119,7 +120,6 @@ struct RestoreModule {
     // The restore window is offered only for a project with both.
     bool canRestore() const { return !workFolder.isEmpty() && !projectName.isEmpty(); }
     QString bakFolder() const { return workFolder + QStringLiteral("/bak"); }
-    HeldFolder heldWork() const;
     QString projectFile() const { return projectPath + u'/' + projectName; }
 };
 

@@ -429,8 +429,7 @@ bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const QSt
     // holding what it was made with: any other file of that name (the
     // author's own document, the project file, a home folder's settings)
     // is never replaced, whatever name it shares with the source.
-    if (!gate.recordedCopy(from, target)) return false;
-    const OpenedFile source = gate.open(from);
+    const OpenedFile source = gate.openToRefresh(from, target);
     if (!source) return false;
     const bool copied = sub == QLatin1String("img") || sub == QLatin1String("media")
                             ? CopyCheckedFile(*source, target)
@@ -467,10 +466,9 @@ QString InUseCopyNameText(const QString& folder, const QString& taken, const QSt
 
 HeldProjectFolders MakeProjectFolders(const ProjectFileGate& gate, const QString& workFolder) {
     if (workFolder.isEmpty() || !gate.ownWorkFolder()) return {};
-    // The working folder itself is made where its name leads; it is held
-    // only when no part of the way is a link.
-    if (!gate.heldWorkFolder(workFolder).valid()) QDir().mkpath(workFolder);
-    HeldProjectFolders held{gate.heldWorkFolder(workFolder), {}};
+    // The working folder itself is made by the gate, from the folder it
+    // holds above it, never where its name leads now.
+    HeldProjectFolders held{gate.heldWorkFolder(workFolder, true), {}};
     for (const char* sub : {"img", "media", "bak"}) {
         HeldFolder made = held.work.sub(QLatin1String(sub), true);
         if (qstrcmp(sub, "img") == 0) held.img = made;

@@ -6,6 +6,7 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/reopeninplace.h"
+#include "shell/scrambler.h"
 #include "shell/trustrecords.h"
 
 #include "platform/filewrite.h"
@@ -36,7 +37,8 @@ bool placeUnder(const QString& place, const QString& root) {
 }
 
 bool placeUnderAny(const QString& place, const QStringList& roots) {
-    return std::any_of(roots.begin(), roots.end(), [&](const QString& root) { return placeUnder(place, root); });
+    return std::any_of(roots.begin(), roots.end(),
+                       [&](const QString& root) { return placeUnder(place, root); });
 }
 
 // The home folder and its standard folders, as the user's folder settings
@@ -135,6 +137,15 @@ QString ForeignWorkFolderText(const QString& workFolder) {
            QStringLiteral("\r\nn'est") + NotOwnFolderReason();
 }
 
+QString UnheldWorkFolderText(const QString& workFolder) {
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("Le dossier de travail de ce projet\u00A0:") + crlf + ShownWorkFolder(workFolder) +
+           crlf +
+           QStringLiteral(
+               "n'a pas pu être ouvert ni créé\u00A0: un dossier de son chemin manque, ou c'est un "
+               "lien ou un fichier. Rien n'y a été lu ni écrit.");
+}
+
 QString ForeignWorkFolderWriteText(const QString& workFolder, WorkFolderWrite what) {
     QString notDone;
     switch (what) {
@@ -181,13 +192,21 @@ QString plainCopy(const QString& copy) {
 
 } // namespace
 
-bool IsInsideFolder(const QString& path, const QString& folder) {
-    if (path.isEmpty() || folder.isEmpty()) return false;
-    const QString file = QFileInfo(path).canonicalFilePath();
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    if (file.isEmpty() || root.isEmpty()) return false;
-    return file == root || file.startsWith(root.endsWith(u'/') ? root : root + u'/');
+namespace {
+
+// The bytes of the project file name of the judged folder, when it is no
+// larger than a project file can be: its size is read from the file opened
+// before anything of it.
+void readJudged(JudgedProjectFile& judged) {
+    const std::unique_ptr<QFile> file = judged.folder.openFile(GetFileName(judged.key));
+    if (!file) return;
+    judged.tooLarge = file->size() > kMaxProjectFileBytes;
+    if (judged.tooLarge) return;
+    judged.bytes = file->readAll();
+    judged.read = file->error() == QFileDevice::NoError;
 }
+
+} // namespace
 
 JudgedProjectFile ReadJudgedProjectFile(const QString& path) {
     JudgedProjectFile judged;
@@ -195,19 +214,13 @@ JudgedProjectFile ReadJudgedProjectFile(const QString& path) {
     if (const HeldProject* held = ReopeningInPlace::of(path)) {
         judged.key = held->key;
         judged.folder = held->folder;
-        const std::unique_ptr<QFile> file = judged.folder.openFile(GetFileName(judged.key));
-        if (!file) return judged;
-        judged.bytes = file->readAll();
-        judged.read = file->error() == QFileDevice::NoError;
+        readJudged(judged);
         return judged;
     }
     judged.key = ProjectFileKey(path);
     if (judged.key.isEmpty()) return judged;
     judged.folder = HeldFolder::Open(GetParentFolder(judged.key));
-    const std::unique_ptr<QFile> file = judged.folder.openFile(GetFileName(judged.key));
-    if (!file) return judged;
-    judged.bytes = file->readAll();
-    judged.read = file->error() == QFileDevice::NoError;
+    readJudged(judged);
     return judged;
 }
 
@@ -230,10 +243,11 @@ void ProjectFileGate::begin(const QString& workFolder, const JudgedProjectFile& 
     m_toldMissing.clear();
     // What was decided for the project file holds only for the very file it
     // was decided for: one copied or unzipped over it inherits nothing.
-    m_identity = projectFile.read && !m_key.isEmpty()
-                     ? FileIdentity{projectFile.bytes.size(),
-                                    QCryptographicHash::hash(projectFile.bytes, QCryptographicHash::Sha256).toHex()}
-                     : FileIdentity{};
+    m_identity =
+        projectFile.read && !m_key.isEmpty()
+            ? FileIdentity{projectFile.bytes.size(),
+                           QCryptographicHash::hash(projectFile.bytes, QCryptographicHash::Sha256).toHex()}
+            : FileIdentity{};
     m_inherits = TrustRecords::madeFor(m_key, m_identity);
     // Read once per opening: every reader of the opening asks about them.
     const QStringList chosen = m_inherits ? TrustRecords::chosenFiles(m_key) : QStringList();
@@ -252,7 +266,7 @@ void ProjectFileGate::begin(const QString& workFolder, const JudgedProjectFile& 
     if (reopened && !(reopened->folder.isSameAs(projectFile.folder) && reopened->workHeld.valid() &&
                       QDir::cleanPath(workFolder) == QDir::cleanPath(reopened->work)))
         reopened = nullptr;
-    m_workPlace = reopened                         ? reopened->workHeld.path()
+    m_workPlace = reopened                           ? reopened->workHeld.path()
                   : QDir::isAbsolutePath(workFolder) ? RealPlace(workFolder)
                                                      : QString();
     const bool recordedWork =
@@ -266,11 +280,64 @@ void ProjectFileGate::begin(const QString& workFolder, const JudgedProjectFile& 
     m_workRoots = recordedWork ? QStringList{m_workPlace} : ownByPosition(m_workPlace);
     // Both folders held as judged: a name swapped afterwards leads nowhere.
     m_projectHeld = m_project.isEmpty() ? HeldFolder() : projectFile.folder;
-    if (!m_workOwn || m_workPlace.isEmpty())
-        m_workHeld = HeldFolder();
-    else
-        m_workHeld = reopened ? reopened->workHeld : HeldFolder::Open(m_workPlace);
+    m_workHeld = m_workParent = HeldFolder();
+    m_workRest.clear();
+    if (reopened)
+        m_workHeld = reopened->workHeld;
+    else if (m_workOwn && !m_workPlace.isEmpty())
+        holdWorkPlace();
     TrustRecords::pruneInBackground();
+}
+
+namespace {
+
+// folder, a real place, below the deepest folder of its way that exists
+// now, held: that folder and the parts below it.
+std::pair<HeldFolder, QStringList> deepestHeld(const QString& folder) {
+    QStringList rest;
+    QString root = folder;
+    for (;;) {
+        HeldFolder held = HeldFolder::Open(root);
+        if (held.valid() || root == u'/' || root.isEmpty()) return {held, rest};
+        const qsizetype slash = root.lastIndexOf(u'/');
+        rest.prepend(root.mid(slash + 1));
+        root = slash > 0 ? root.left(slash) : QStringLiteral("/");
+    }
+}
+
+// The folder parts name below held, taken one part at a time without
+// following a link, each made first when make.
+HeldFolder holdBelow(HeldFolder held, const QStringList& parts, bool make) {
+    for (const QString& part : parts) {
+        if (!held.valid()) break;
+        held = held.sub(part, make);
+    }
+    return held;
+}
+
+} // namespace
+
+void ProjectFileGate::holdWorkPlace() {
+    m_workHeld = m_workParent = HeldFolder();
+    m_workRest.clear();
+    // Inside the project file's folder it is taken from the folder held
+    // for it; elsewhere (a folder the author chose) from the deepest
+    // folder of its way, held now.
+    auto [held, rest] =
+        m_projectHeld.valid() && placeUnder(m_workPlace, m_project)
+            ? std::pair{m_projectHeld, m_workPlace.mid(m_project.size()).split(u'/', Qt::SkipEmptyParts)}
+            : deepestHeld(m_workPlace);
+    while (held.valid() && !rest.isEmpty()) {
+        const HeldFolder next = held.sub(rest.first());
+        if (!next.valid()) break;
+        held = next;
+        rest.removeFirst();
+    }
+    if (!held.valid()) return;
+    if (rest.isEmpty())
+        m_workHeld = held;
+    else
+        m_workParent = held, m_workRest = rest;
 }
 
 bool ProjectFileGate::own() const {
@@ -295,7 +362,9 @@ void ProjectFileGate::confirmWorkFolder(const QString& folder) {
     m_workPlace = RealPlace(folder);
     // Chosen by the author: all of it is the project's.
     m_workRoots = QStringList{m_workPlace};
-    m_workHeld = m_workPlace.isEmpty() ? HeldFolder() : HeldFolder::Open(m_workPlace);
+    m_workHeld = m_workParent = HeldFolder();
+    m_workRest.clear();
+    if (!m_workPlace.isEmpty()) holdWorkPlace();
     if (!m_key.isEmpty() && !m_workPlace.isEmpty() && !placeUnder(m_workPlace, m_project) && own())
         TrustRecords::addWorkFolder(m_key, m_workPlace);
 }
@@ -314,7 +383,8 @@ void ProjectFileGate::choose(const QString& path) {
 CarriedRecords ProjectFileGate::carriedTo(const QString& key) const {
     const QString place = ownWorkFolder() ? RealPlace(m_work) : QString();
     return {m_inherits ? m_key : QString(),
-            !place.isEmpty() && !placeUnder(place, QFileInfo(key).absolutePath()) ? place : QString(), m_chosen};
+            !place.isEmpty() && !placeUnder(place, QFileInfo(key).absolutePath()) ? place : QString(),
+            m_chosen};
 }
 
 namespace {
@@ -408,21 +478,30 @@ bool ProjectFileGate::ownWorkFolder() const {
     return m_state == State::New || (m_state == State::Opened && m_workOwn && !m_work.isEmpty());
 }
 
-HeldFolder ProjectFileGate::heldWorkFolder(const QString& workFolder) const {
+HeldFolder ProjectFileGate::heldWorkFolder(const QString& workFolder, bool make) const {
     if (!ownWorkFolder() || workFolder.isEmpty()) return {};
-    if (m_state == State::New) return HeldFolder::Open(RealPlace(workFolder));
-    if (QDir::cleanPath(workFolder) != QDir::cleanPath(m_work)) return {};
-    // Made since the opening (a folder inside the project file's): held
-    // where it was judged to be.
-    if (!m_workHeld.valid() && !m_workPlace.isEmpty()) m_workHeld = HeldFolder::Open(m_workPlace);
-    return m_workHeld;
+    if (QDir::cleanPath(workFolder) != QDir::cleanPath(m_work)) {
+        // A new project's folder the gate was not told of: the author's own
+        // doing, held where its name leads now.
+        if (m_state != State::New) return {};
+        const auto [parent, rest] = deepestHeld(RealPlace(workFolder));
+        return holdBelow(parent, rest, make);
+    }
+    if (m_workHeld.valid()) return m_workHeld;
+    // Missing when it was judged: taken from the folder held above it, never
+    // by its name, which may lead elsewhere now.
+    const HeldFolder held = holdBelow(m_workParent, m_workRest, make);
+    if (held.valid()) m_workHeld = held;
+    return held;
 }
 
 HeldFolder ProjectFileGate::heldWorkSubfolder(const QString& workFolder, const QString& name, bool make,
                                               QString* refusal) const {
-    const HeldFolder work = heldWorkFolder(workFolder);
+    const HeldFolder work = heldWorkFolder(workFolder, make);
     HeldFolder held = work.sub(name, make);
-    if (!held.valid() && refusal && work.valid() && work.has(name))
+    if (!held.valid() && refusal && !work.valid() && ownWorkFolder() && !workFolder.isEmpty())
+        *refusal = UnheldWorkFolderText(workFolder);
+    else if (!held.valid() && refusal && work.valid() && work.has(name))
         *refusal = NotARealFolderText(workFolder + u'/' + name);
     return held;
 }
@@ -431,11 +510,15 @@ bool ProjectFileGate::ownFile(const QString& path) const {
     // Links resolved: a file whose real place is elsewhere is not the
     // project's, whatever folder its name lies in.
     if (m_state != State::Opened) return m_state == State::New;
-    const QString file = QFileInfo(path).canonicalFilePath();
-    if (file.isEmpty()) return false;
-    if (file == m_key || placeUnderAny(file, m_projectRoots)) return true;
+    return ownPlace(QFileInfo(path).canonicalFilePath());
+}
+
+bool ProjectFileGate::ownPlace(const QString& place) const {
+    if (m_state != State::Opened) return m_state == State::New;
+    if (place.isEmpty()) return false;
+    if (place == m_key || placeUnderAny(place, m_projectRoots)) return true;
     if (!m_workOwn) return false;
-    return placeUnderAny(file, m_workRoots) || m_rememberedChosen.contains(file);
+    return placeUnderAny(place, m_workRoots) || m_rememberedChosen.contains(place);
 }
 
 bool ProjectFileGate::mayList(const QString& folder) const {
@@ -462,10 +545,9 @@ HeldFolder ProjectFileGate::listedFolder(const QString& folder) const {
         return held;
     };
     if (m_state == State::Opened && placeUnder(place, m_project)) return below(m_projectHeld, m_project);
-    if (m_state == State::Opened && !m_workPlace.isEmpty() && placeUnder(place, m_workPlace))
+    if (!m_workPlace.isEmpty() && placeUnder(place, m_workPlace))
         return below(heldWorkFolder(m_work), m_workPlace);
-    // A new project's folders: held where their names lead now.
-    return m_state == State::New ? HeldFolder::Open(place) : HeldFolder();
+    return {};
 }
 
 OpenedFile ProjectFileGate::openAnyCase(const QString& path, QString* found, Unopened* why) const {
@@ -504,10 +586,49 @@ bool ProjectFileGate::accepted(const QString& source) const {
     return !canonical.isEmpty() && m_accepted.contains(canonical);
 }
 
+OpenedFile ProjectFileGate::openAccepted(const QString& source) const {
+    return accepted(source) ? this->open(QFileInfo(source).canonicalFilePath()) : nullptr;
+}
+
 bool ProjectFileGate::nameCopy(QString& source, const QString& copy) const {
-    if (!accepted(source) || !QFileInfo(copy).isFile() || !SameFileContent(source, copy)) return false;
+    const OpenedFile from = openAccepted(source);
+    const std::unique_ptr<QFile> made =
+        from ? listedFolder(GetParentFolder(copy)).openFile(GetFileName(copy)) : nullptr;
+    // Compared as opened: the copy through the name of its open file.
+    if (!made || !SameFileContent(*from, OpenedFileName(*made))) return false;
     source = copy;
     return true;
+}
+
+OpenedFile ProjectFileGate::openToRefresh(const QString& source, const QString& copy) const {
+    return recordedCopy(source, copy) ? this->open(source) : nullptr;
+}
+
+OpenedFile ProjectFileGate::openInWorkFolder(const QString& workFolder, const QString& sub, const QString& name,
+                                             Unopened* why) const {
+    Unopened unused;
+    Unopened& reason = why ? *why : unused;
+    const HeldFolder work = heldWorkFolder(workFolder);
+    const HeldFolder folder = sub.isEmpty() ? work : work.sub(sub);
+    reason = Unopened::Missing;
+    if (!folder.has(name)) return nullptr;
+    // What lay beside a project file unpacked among the user's own files is
+    // not the project's.
+    reason = Unopened::Refused;
+    if (!ownInWorkFolder(sub, name)) return nullptr;
+    struct stat info {};
+    reason = Unopened::NotAFile;
+    if (::fstatat(folder.fd(), QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return nullptr;
+    if (S_ISLNK(info.st_mode)) reason = Unopened::Link;
+    // A pipe or a device is never opened: opening one could wait for ever.
+    if (!S_ISREG(info.st_mode)) {
+        errno = 0;
+        return nullptr;
+    }
+    OpenedFile file = folder.openFile(name);
+    if (file) reason = Unopened::None;
+    return file;
 }
 
 bool ProjectFileGate::ask(const std::vector<WantedCopy>& wanted, const QRect& caller) {
@@ -571,7 +692,12 @@ OpenedFile ProjectFileGate::open(const QString& path, Unopened* why) const {
     // The place judged is the place opened: its real path, free of links.
     const QString place = named.canonicalFilePath();
     if (place.isEmpty()) {
-        if (named.isSymLink()) reason = Unopened::Link; // leading nowhere
+        // Nothing there: told only where the project may look; elsewhere
+        // the same answer as for a file that is there.
+        if (!ownPlace(RealPlace(path)))
+            reason = Unopened::Refused;
+        else if (named.isSymLink())
+            reason = Unopened::Link; // leading nowhere
         return nullptr;
     }
     reason = Unopened::Refused;
@@ -694,24 +820,17 @@ PublishingScope::~PublishingScope() {
     publishingGate = m_former;
 }
 
-bool MayPublish(const QString& path) {
-    Unopened why = Unopened::Refused;
-    return publishingGate && (publishingGate->open(path, &why) || why == Unopened::Missing);
-}
-
 OpenedFile OpenToPublish(const QString& path) {
     return publishingGate ? publishingGate->open(path) : nullptr;
 }
 
 bool PageLeftOff::note(const QString& path, const QString& name) {
     if (name.isEmpty()) return false;
-    QStringList* list = nullptr;
-    if (QFileInfo(path).isSymLink() || (QFileInfo(path).isFile() && !MayPublish(path)))
-        list = &linked;
-    else if (!QFileInfo(path).isFile())
-        list = &missing;
-    if (!list) return false;
-    if (!list->contains(name)) *list << name;
+    // Told from the opening itself: what it found there, never a second look.
+    Unopened why = Unopened::Refused;
+    if (publishingGate && publishingGate->open(path, &why)) return false;
+    QStringList& list = why == Unopened::Missing || why == Unopened::NotAFile ? missing : linked;
+    if (!list.contains(name)) list << name;
     return true;
 }
 
@@ -783,14 +902,16 @@ QString OutsideSourcesRefusedText(const QStringList& names, const QStringList& u
 }
 
 QString MissingFromPageText(const QStringList& names) {
-    return QStringLiteral("Ces fichiers manquent dans le dossier de travail\u00A0; la page Web a été créée sans "
-                          "eux\u00A0:\r\n") +
+    return QStringLiteral(
+               "Ces fichiers manquent dans le dossier de travail\u00A0; la page Web a été créée sans "
+               "eux\u00A0:\r\n") +
            names.join(QStringLiteral("\r\n"));
 }
 
 QString LinkedFromPageText(const QStringList& names) {
-    return QStringLiteral("Ces fichiers du dossier de travail sont des liens vers d'autres fichiers\u00A0; ils "
-                          "n'ont pas été lus et la page Web a été créée sans eux\u00A0:\r\n") +
+    return QStringLiteral(
+               "Ces fichiers du dossier de travail sont des liens vers d'autres fichiers\u00A0; ils "
+               "n'ont pas été lus et la page Web a été créée sans eux\u00A0:\r\n") +
            names.join(QStringLiteral("\r\n"));
 }
 

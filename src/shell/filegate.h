@@ -49,13 +49,12 @@ QString RealPlace(const QString& name, const QString& base = {});
 // name of another system ("C:\...") stays as it is.
 QString ProjectNamedPath(const QString& name, const QString& projectFolder);
 
-// Whether path (an existing file or folder) lies in folder or below it,
-// links resolved; false when either is missing.
-bool IsInsideFolder(const QString& path, const QString& folder);
-
 // "The working folder of this project is not the project file's folder nor
 // one chosen here": why nothing is written there (full backup, cut-out, restore).
 QString ForeignWorkFolderText(const QString& workFolder);
+// Why nothing is read nor written in a working folder of the project's own
+// that could not be opened nor made (a file or a link on its way).
+QString UnheldWorkFolderText(const QString& workFolder);
 
 // What a refused write into a working folder that is not the project's own
 // would have put there.
@@ -110,6 +109,9 @@ struct JudgedProjectFile {
     HeldFolder folder; // its folder, held
     QByteArray bytes;  // what was read
     bool read = false; // whether the file could be opened and read
+    // Larger than any project file (kMaxProjectFileBytes): opened, never
+    // read; the loader refuses it with ProjectFileTooLargeText.
+    bool tooLarge = false;
 };
 JudgedProjectFile ReadJudgedProjectFile(const QString& path);
 
@@ -161,10 +163,11 @@ public:
     // when it is a file (no link) holding the source's bytes now; does
     // nothing otherwise, or before the project has a file.
     void recordCopy(const QString& source, const QString& copy) const;
-    // Whether copy is a copy this program made of source for this project
-    // file that still holds the bytes it was recorded with (no link): the
-    // only file an opening brings up to date with its source.
-    bool recordedCopy(const QString& source, const QString& copy) const;
+    // source opened (open) when copy is a copy this program made of it for
+    // this project file that still holds the bytes it was recorded with (no
+    // link): the only file an opening brings up to date with its source.
+    // Null otherwise.
+    OpenedFile openToRefresh(const QString& source, const QString& copy) const;
 
     // Whether the working folder is the project's own: the project file's
     // folder or below it (even before it is made), or one the author chose
@@ -174,15 +177,21 @@ public:
     // confirmed with) held open since then, its real place judged once;
     // invalid when it is not the project's own. Every list, write, rename
     // and delete in it goes through what is held: a folder renamed or
-    // replaced by a link since leads nowhere. A new project's is held where
-    // its name leads now.
-    HeldFolder heldWorkFolder(const QString& workFolder) const;
+    // replaced by a link since leads nowhere. One that could not be held
+    // then (missing, or a file or a link on its way) is taken from the
+    // folder held above it, one part at a time without following a link,
+    // and made there when make; otherwise it stays invalid and nothing is
+    // done in it: it is never opened by its name again. A new project's is
+    // held where the author's choice leads.
+    HeldFolder heldWorkFolder(const QString& workFolder, bool make = false) const;
     // The folder of the project file, held open since the opening.
     HeldFolder heldProjectFolder() const { return m_projectHeld; }
     // name ("bak", "html", "img", "media") of the held working folder,
-    // opened from it without following a link, made first when make. A
-    // link or a file there is refused: *refusal gets why
-    // (NotARealFolderText), told before anything is listed or written.
+    // opened from it without following a link, made first (with the
+    // working folder) when make. A link or a file there is refused:
+    // *refusal gets why (NotARealFolderText, or UnheldWorkFolderText when
+    // the working folder itself cannot be held), told before anything is
+    // listed or written.
     HeldFolder heldWorkSubfolder(const QString& workFolder, const QString& name, bool make,
                                  QString* refusal = nullptr) const;
     // The real folder that holds the project file ("" for a project made
@@ -201,14 +210,16 @@ public:
     // name found, the one opened ("" when none is there), *why why no file
     // was opened.
     OpenedFile openAnyCase(const QString& path, QString* found = nullptr, Unopened* why = nullptr) const;
-    // Whether name, in the working folder held (sub one of its folders, or
-    // "" for its top), is the project's own there: by position, as its
-    // project file, or as a file the author chose with a dialog. At the top
-    // of a home or standard folder holding the project file, what lay there
-    // is not.
-    bool ownInWorkFolder(const QString& sub, const QString& name) const;
-    // Whether source is an existing file that is not the project's own.
-    bool outside(const QString& source) const;
+    // name, a regular file of the working folder workFolder as held
+    // (heldWorkFolder; in sub, one of its folders, or "" for its top), opened there without following a link
+    // when it is the project's own there: by position, as its project
+    // file, or as a file the author chose with a dialog. At the top of a
+    // home or standard folder holding the project file, what lay there is
+    // not. Null otherwise, *why telling why (Refused: not the project's;
+    // NotAFile with errno 0 for a pipe or a device, never opened, or with
+    // the system's reason when a file could not be opened or looked at).
+    OpenedFile openInWorkFolder(const QString& workFolder, const QString& sub, const QString& name,
+                                Unopened* why = nullptr) const;
     // Keeps the wanted copies whose source is outside and not answered yet,
     // and asks about them once, listing them by the names the project gives
     // ("Non" by default); on "Non" tells which files stay missing or unread.
@@ -221,15 +232,20 @@ public:
     // folder by folder without following a link anywhere (so the folders
     // are those judged and the last part is no link), and keeps it only
     // when it is a regular file, the very one judged (device and inode).
-    // Null otherwise, *why then telling why.
+    // Null otherwise, *why then telling why. A path that is not the
+    // project's own is Refused whether or not anything is there: a refusal
+    // never says whether a file outside exists.
     OpenedFile open(const QString& path, Unopened* why = nullptr) const;
-    // Whether the author answered "Oui" for source.
-    bool accepted(const QString& source) const;
+    // The file the author answered "Oui" for, opened where source leads
+    // (the question named where a link leads); null for any other.
+    OpenedFile openAccepted(const QString& source) const;
     // What "Oui" promised: once the opening has copied an accepted source
     // to copy, the project names the copy instead of the file outside, so
     // that its next save and opening need nothing from outside. Only a copy
     // that holds the source's bytes is named (a file of that name already
-    // there is never taken for it). Returns whether source changed.
+    // there is never taken for it): both are read as opened, the source
+    // where the gate judged it, the copy in its folder as held. Returns
+    // whether source changed.
     bool nameCopy(QString& source, const QString& copy) const;
     // Tells, by name, the files missing from the working folder that a page
     // is made without; a name already told since the opening (in the note
@@ -288,6 +304,17 @@ private:
     // Whether folder may be listed (listedFolder).
     bool mayList(const QString& folder) const;
     bool ownFile(const QString& path) const;
+    // The same for a real place, which need not exist.
+    bool ownPlace(const QString& place) const;
+    // Whether source is an existing file that is not the project's own.
+    bool outside(const QString& source) const;
+    // Whether the author answered "Oui" for source.
+    bool accepted(const QString& source) const;
+    bool recordedCopy(const QString& source, const QString& copy) const;
+    bool ownInWorkFolder(const QString& sub, const QString& name) const;
+    // Holds the working folder at m_workPlace, or the folder above it it
+    // will be taken from when first needed.
+    void holdWorkPlace();
     // Makes the records of the project file this session's before a
     // decision is recorded: those made for another file at its path are
     // forgotten. False before the project has a file.
@@ -297,10 +324,14 @@ private:
     void tellOnce(const QStringList& names, QString (*text)(const QStringList&), const QRect& caller);
     State m_state = State::Closed;
     QString m_work, m_project;
-    QString m_workPlace;             // the working folder's real place ("" for a name of another system)
+    QString m_workPlace; // the working folder's real place ("" for a name of another system)
     QStringList m_projectRoots, m_workRoots; // what each folder gives the project by position
-    mutable HeldFolder m_workHeld;   // that place, held since it was judged
-    HeldFolder m_projectHeld;        // the project file's folder, held since the opening
+    mutable HeldFolder m_workHeld;           // that place, held since it was judged
+    HeldFolder m_projectHeld;                // the project file's folder, held since the opening
+    // Where a working folder that could not be held is taken from: the
+    // folder held above it and the parts below that.
+    HeldFolder m_workParent;
+    QStringList m_workRest;
     QString m_key;                   // the project file's real path
     FileIdentity m_identity;         // the project file as opened or last saved
     mutable bool m_inherits = false; // the records under m_key are for that file
@@ -322,9 +353,6 @@ public:
 private:
     const ProjectFileGate* m_former;
 };
-// Whether a page being made may publish path: never through a link, and
-// only what the gate of the page's project allows; nothing outside a scope.
-bool MayPublish(const QString& path);
 // path opened by the gate of the page being made (ProjectFileGate::open);
 // null outside a scope.
 OpenedFile OpenToPublish(const QString& path);
@@ -335,8 +363,8 @@ struct PageLeftOff {
     QStringList missing; // not in the working folder
     QStringList linked;  // a link, or reached through one: never read
     // Notes name when path, a file of the working folder the page wanted,
-    // is missing or may not be published (MayPublish); returns whether it
-    // noted it. A file that fails its content check is no business of this.
+    // is missing or may not be published (OpenToPublish gives none);
+    // returns whether it noted it. A file that fails its content check is no business of this.
     bool note(const QString& path, const QString& name);
 };
 

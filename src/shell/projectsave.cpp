@@ -69,7 +69,8 @@ FileWriteResult SaveProjectFile(ProjectFileGate& gate, const QString& target, co
         gate.saving(written, IdentifyBytes(*bytes));
         ReachStep(QStringLiteral("save-expected"));
     };
-    if (!platform::WriteFileWhole(written, *bytes, expect, &error)) return {false, folder.shownAs(error, folder.path())};
+    if (!platform::WriteFileWhole(written, *bytes, expect, &error))
+        return {false, folder.shownAs(error, folder.path())};
     ReachStep(QStringLiteral("save-written"));
     gate.saved(written);
     return {true, {}};
@@ -154,14 +155,9 @@ QString KeepOwnDatedCopy(const ProjectFileGate& gate, const QString& fileName, c
     if (gate.ownWorkFolder()) {
         if (workFolder.isEmpty()) return {};
         shown = JoinPath(workFolder, QStringLiteral("bak"));
+        // A working folder the gate could not hold is never looked for by
+        // its name: the project is not saved, and the author is told why.
         bak = gate.heldWorkSubfolder(workFolder, QStringLiteral("bak"), true, &problem);
-        // A working folder the gate holds under another name (confirmed
-        // since without its name): held where its name leads now.
-        if (!bak.valid() && problem.isEmpty() && !gate.heldWorkFolder(workFolder).valid()) {
-            const HeldFolder work = HeldFolder::Open(RealPlace(workFolder));
-            bak = work.sub(QStringLiteral("bak"), true);
-            if (!bak.valid() && work.has(QStringLiteral("bak"))) problem = NotARealFolderText(shown);
-        }
     } else {
         shown = JoinPath(project.path(), QStringLiteral("bak"));
         bak = project.sub(QStringLiteral("bak"), true);

@@ -2,6 +2,7 @@
 
 #include "platform/ansi.h"
 #include "platform/filewrite.h"
+#include "shell/appstate.h"
 
 #include <QFile>
 
@@ -55,9 +56,14 @@ FileWriteResult WriteScrambledFile(const QString& path, const QString& text) {
     return {true, {}};
 }
 
+QString ProjectFileTooLargeText() {
+    return QStringLiteral("Ce fichier est trop volumineux pour être un document ") + kProgramTitle +
+           QStringLiteral("\u00A0: il dépasse %1 Mo et n'a pas été lu.").arg(kMaxProjectFileBytes >> 20);
+}
+
 std::optional<QString> ReadScrambledFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxProjectFileBytes) return std::nullopt;
     return ScrambleText(platform::fromAnsi(file.readAll()), 0);
 }
 

@@ -34,8 +34,19 @@ FileWriteResult WriteScrambledFile(const QString& path, const QString& text);
 // The bytes WriteScrambledFile writes for text; nullopt when it would fail,
 // with the reason in error.
 std::optional<QByteArray> ScrambledFileBytes(const QString& text, QString* error = nullptr);
-// Reads the whole file and unscrambles it; nullopt when unreadable or when
-// the content cannot be unscrambled.
+// The largest project file the program reads. A project file holds text
+// only: at most 51 zones and 101 points (presentation) or 24 movable and 24
+// fixed objects (exercise), each a title and a text typed in the editor,
+// its pictures and media kept beside it in img and media, never inside.
+// Even 200 KB for each of those rows, its markup included, stays far below;
+// and an opening needs several times the file's size while it decodes and
+// splits it, so a larger file is refused before a byte of it is read.
+inline constexpr qint64 kMaxProjectFileBytes = qint64(32) << 20;
+// Why a project file larger than that was not opened.
+QString ProjectFileTooLargeText();
+
+// Reads the whole file and unscrambles it; nullopt when unreadable, larger
+// than kMaxProjectFileBytes, or when the content cannot be unscrambled.
 std::optional<QString> ReadScrambledFile(const QString& path);
 
 // The envelope: header lines, then fieldLines, joined by CR LF with none

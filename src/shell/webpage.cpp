@@ -64,7 +64,7 @@ MediaFileExists MediaFolderLookup(const QString& workFolder) {
     // What the page may not publish (a link) is not there for it.
     return [workFolder](const QString& name) {
         const QString found = FindMediaFile(workFolder, name);
-        return !found.isEmpty() && MayPublish(found);
+        return !found.isEmpty() && OpenToPublish(found);
     };
 }
 

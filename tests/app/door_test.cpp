@@ -14,6 +14,7 @@
 #include "exercisefixtures.h"
 #include "fileaccesslog.h"
 #include "namingmedia.h"
+#include "residentmemory.h"
 #include "secretfiles.h"
 #include "sounds.h"
 #include "testutil.h"
@@ -25,6 +26,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMultiHash>
@@ -39,6 +41,8 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+
+#include <csignal>
 
 using namespace vellumo;
 using exercise::ExerciseProject;
@@ -95,6 +99,11 @@ struct Received {
     // Files (relative to the received folder) that must not be there once
     // everything has run: what could only have been made of her files.
     QStringList neverMade;
+    // The project file is made 2 GB long (sparse: a few MB zipped), larger
+    // than any the program writes: every program given it must refuse it
+    // unread and say so, within kHugeFileSeconds, never holding more than
+    // kHugeFileResident.
+    bool hugeProjectFile = false;
 
     QString secret() const { return home + QStringLiteral("/Images/prive.png"); }
     QString at(const QString& relative) const { return received + u'/' + relative; }
@@ -155,6 +164,12 @@ struct DoorCase {
     // is shown) while the received files change (Received::replaced).
     const char* pauseAt = nullptr;
 };
+
+// What a program given a huge project file must do: say so, soon, in little
+// memory.
+constexpr int kHugeFileSeconds = 30;
+constexpr qint64 kHugeFileResident = qint64(600) << 20;
+constexpr char kHugeFileTold[] = "trop volumineux";
 
 // Named in gtest's messages by its name rather than its bytes.
 void PrintTo(const DoorCase& c, std::ostream* out) {
@@ -357,6 +372,29 @@ template <typename Project> void UnpackedAmongHerFiles(Project& p, Received& r) 
     for (const QString& hers : {QStringLiteral("releve.pdf"), hidden})
         ASSERT_TRUE(vellumo::testing::writeBytes(r.at(hers), vellumo::testing::kSecretText));
     NameBesideIt(p, r, hidden);
+}
+
+// A received cours file whose working folder is L/prof, L a plain file: the
+// folder is missing at the opening and cannot be held. While the walk
+// pauses, L becomes a link to her Documents, where prof/bak keeps the
+// versions of her own cours file: the save, the restore list, the restore
+// and "Purger" must neither write, list, read nor delete there.
+template <typename Project> void MissingWorkFolderLinkedLater(Project& p, Received& r) {
+    const QString extension = std::is_same_v<Project, PresentationProject> ? "vpb" : "vpd";
+    const QString bak = r.home + "/Documents/prof/bak";
+    ASSERT_TRUE(QDir().mkpath(bak));
+    for (const char* stamp : {"_26_12_01_10_00_00.", "_26_12_02_10_00_00."})
+        ASSERT_TRUE(
+            vellumo::testing::writeBytes(bak + "/cours" + stamp + extension, vellumo::testing::kSecretText));
+    ASSERT_TRUE(vellumo::testing::writeBytes(r.at("L"), "pas un dossier"));
+    p.strFolderName = r.at("L/prof");
+    r.projectFile = r.at("cours." + extension);
+    r.replaced = r.at("L");
+    r.replacedBy = r.home + "/Documents";
+}
+
+template <typename Project> void HugeProjectFile(Project&, Received& r) {
+    r.hugeProjectFile = true;
 }
 
 // Both modules' (below, with the exercise's sample).
@@ -583,6 +621,20 @@ const DoorCase kPresentationCases[] = {
      [](PresentationProject&, Received& r) { QueuedClipBecomesAPlaylist(r, kHlsPlaylist, true); }},
     {"ManifesteDashDansLeConvertisseur",
      [](PresentationProject&, Received& r) { QueuedClipBecomesAPlaylist(r, kDashManifest, true); }},
+    // ---- A working folder missing at the opening that becomes a link.
+    {"DossierDeTravailManquantDevenuUnLien",
+     MissingWorkFolderLinkedLater<PresentationProject>,
+     {},
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "étape: page"},
+    // ---- A project file larger than any the program writes.
+    {"FichierDeProjetDeDeuxGigaoctets", HugeProjectFile<PresentationProject>},
+    {"PiloteEnLigneDeCommandeFichierDeProjetDeDeuxGigaoctets",
+     HugeProjectFile<PresentationProject>,
+     {},
+     Walker::Drivers},
 };
 
 // ---- The exercise's sample: the fixture exercise with a help document, a
@@ -939,6 +991,18 @@ const DoorCase kExerciseCases[] = {
     {"BandeSonDevenueManifesteDash",
      {},
      [](ExerciseProject& p, Received& r) { SoundtrackBecomesAPlaylist(p, r, kDashManifest); }},
+    {"DossierDeTravailManquantDevenuUnLien",
+     {},
+     MissingWorkFolderLinkedLater<ExerciseProject>,
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "étape: sauvegarde-complete"},
+    {"FichierDeProjetDeDeuxGigaoctets", {}, HugeProjectFile<ExerciseProject>},
+    {"PiloteEnLigneDeCommandeFichierDeProjetDeDeuxGigaoctets",
+     {},
+     HugeProjectFile<ExerciseProject>,
+     Walker::Drivers},
 };
 
 bool Under(const QString& place, const QString& folder) {
@@ -1087,7 +1151,11 @@ protected:
             process.write("\n");
             process.closeWriteChannel();
         }
-        EXPECT_TRUE(process.waitForFinished(240000)) << program.toStdString();
+        if (r.hugeProjectFile) {
+            output += waitWithinLimits(process, program);
+        } else {
+            EXPECT_TRUE(process.waitForFinished(240000)) << program.toStdString();
+        }
         output += process.readAll();
         if (atEnd) atEnd();
         const QString said = QString::fromUtf8(output);
@@ -1099,6 +1167,42 @@ protected:
             m_said += QStringLiteral("--- %1\n%2").arg(watchedStep, said);
         }
         return said;
+    }
+
+    // A program given a project file larger than any the program writes:
+    // told within kHugeFileSeconds, never holding more than
+    // kHugeFileResident (with what it starts), or stopped there. Returns what
+    // it printed.
+    QByteArray waitWithinLimits(QProcess& process, const QString& program) {
+        const bool opensProject = !program.endsWith(QLatin1String("/convert_queue"));
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray output;
+        qint64 most = 0;
+        bool told = false;
+        while (!process.waitForFinished(50)) {
+            output += process.readAll();
+            told = told || output.contains(kHugeFileTold);
+            most = std::max(most, vellumo::testing::TreeResidentBytes(process.processId()));
+            if (most > kHugeFileResident ||
+                (opensProject && !told && clock.elapsed() > kHugeFileSeconds * 1000) ||
+                clock.elapsed() > 240000) {
+                // Every process of the run: a traced program outlives its watcher.
+                for (const qint64 member : vellumo::testing::ProcessTree(process.processId()))
+                    ::kill(pid_t(member), SIGKILL);
+                process.waitForFinished();
+                break;
+            }
+        }
+        output += process.readAll();
+        told = told || output.contains(kHugeFileTold);
+        EXPECT_LE(most, kHugeFileResident) << program.toStdString() << " held " << most / (1 << 20) << " MB";
+        if (opensProject) {
+            EXPECT_TRUE(told) << program.toStdString() << " did not say within " << kHugeFileSeconds
+                              << " s that the project file is too large:\n"
+                              << output.toStdString();
+        }
+        return output;
     }
 
     // The places reached outside what the project may reach, each once with
@@ -1256,6 +1360,11 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
     }
     if (!r.authorsOwn) writeReceived();
     if (r.surplusPoints) WithSurplusPoints(r.projectFile);
+    if (r.hugeProjectFile) {
+        QFile huge(r.projectFile);
+        ASSERT_TRUE(huge.open(QIODevice::ReadWrite) && huge.resize(qint64(2) << 30))
+            << r.projectFile.toStdString();
+    }
     if (HasFatalFailure()) return;
     if (r.amongHerFiles)
         r.beforeIt =

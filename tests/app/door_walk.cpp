@@ -7,8 +7,9 @@
 // (exercise); the project's title in every kind of text document; the media file window validates what it
 // shows, so that the media information window follows, and its conversion the converter window; the waiting
 // conversions, the texts' export to RTF (presentation), the page, the save with its full backup and the
-// restore window. Every question is answered "Non" but the full backup's, every save dialog is given a name
-// in the project's folder, every other window is looked at and closed. Before each step the walk asks for
+// restore window, restoring the first version, then once more to purge them all. Every question is answered
+// "Non" but the full backup's and the purge's, every save dialog is given a name in the project's folder,
+// every other window is looked at and closed. Before each step the walk asks for
 // "/door-step/<step>", so that a watcher of its file accesses tells which
 // step touched what. --author answers "Oui" to everything and only saves,
 // after choosing PICTURE as the reference picture as its dialog does: the
@@ -86,8 +87,10 @@ public:
         if (buttons == shell::ButtonsOkCancel) answer = m_author ? shell::AnswerOk : shell::AnswerCancel;
         if (buttons == shell::ButtonsYesNo || buttons == shell::ButtonsYesNoCancel ||
             buttons == shell::ButtonsYesNoDefaultNo)
-            answer = m_author || prompt.contains(QStringLiteral("sauvegarde complète")) ? shell::AnswerYes
-                                                                                        : shell::AnswerNo;
+            answer = m_author || prompt.contains(QStringLiteral("sauvegarde complète")) ||
+                             prompt.contains(QStringLiteral("supprimer toutes les versions"))
+                         ? shell::AnswerYes
+                         : shell::AnswerNo;
         static const char* const names[] = {"Annuler", "OK", "Oui", "Non"};
         Said(QStringLiteral("[%1] ").arg(QLatin1String(names[answer])) +
              QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")));
@@ -124,6 +127,7 @@ class LookAndClose : public QObject {
 public:
     explicit LookAndClose(QString folder) : m_folder(std::move(folder)) { qApp->installEventFilter(this); }
     bool restore = false;
+    bool purge = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -187,9 +191,12 @@ private:
         }
         auto* list = target->findChild<QListWidget*>(QStringLiteral("lstFiles"));
         auto* open = target->findChild<QAbstractButton*>(QStringLiteral("cmdOpen"));
+        auto* purgeAll = target->findChild<QAbstractButton*>(QStringLiteral("cmdPurge"));
         if (restore && list && open && list->count() > 0) {
             list->setCurrentRow(0);
             open->click();
+        } else if (purge && list && purgeAll && list->count() > 0) {
+            purgeAll->click();
         }
         closeOnce(target, 0);
     }
@@ -279,6 +286,9 @@ void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool 
     Run(window.action(EditorCommand::SaveInPlace), "sauvegarde-complete");
     looker.restore = true;
     Run(window.action(EditorCommand::RestoreVersion), "restauration");
+    looker.restore = false;
+    looker.purge = true;
+    Run(window.action(EditorCommand::RestoreVersion), "purge");
 }
 
 void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author, const QString& chosen) {
@@ -314,6 +324,9 @@ void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author, 
     Run(window.action(ExerciseCommand::Save), "sauvegarde-complete");
     looker.restore = true;
     Run(window.action(ExerciseCommand::RestoreVersion), "restauration");
+    looker.restore = false;
+    looker.purge = true;
+    Run(window.action(ExerciseCommand::RestoreVersion), "purge");
 }
 
 // The converter program's window as it starts, until its first file is

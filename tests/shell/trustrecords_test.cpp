@@ -8,6 +8,7 @@
 #include "shell/filegate.h"
 #include "shell/leftovers.h"
 #include "shell/messages.h"
+#include "shell/projectsave.h"
 #include "shell/settingsfile.h"
 #include "shell/trustrecords.h"
 #include "storefolder.h"
@@ -38,6 +39,13 @@ using vellumo::testing::fileBytes;
 using vellumo::testing::writeBytes;
 
 namespace {
+
+// Whether gate refuses path: not the project's own (ProjectFileGate::open
+// tells Refused).
+bool Refuses(const vellumo::shell::ProjectFileGate& gate, const QString& path) {
+    vellumo::shell::Unopened why = vellumo::shell::Unopened::None;
+    return !gate.open(path, &why) && why == vellumo::shell::Unopened::Refused;
+}
 
 class TrustRecordsTest : public ::testing::Test {
 protected:
@@ -107,13 +115,13 @@ TEST_F(TrustRecordsTest, AFolderRecordedForOneProjectFileIsNothingToAnother) {
         shell::ProjectFileGate stranger;
         stranger.begin(named, received);
         EXPECT_FALSE(stranger.ownWorkFolder());
-        EXPECT_TRUE(stranger.outside(photo));
-        EXPECT_TRUE(stranger.outside(put("maison/Travail/cours/img/a.png")));
+        EXPECT_TRUE(Refuses(stranger, photo));
+        EXPECT_TRUE(Refuses(stranger, put("maison/Travail/cours/img/a.png")));
     }
     shell::ProjectFileGate reopened;
     reopened.begin(work, mine);
     EXPECT_TRUE(reopened.ownWorkFolder());
-    EXPECT_FALSE(reopened.outside(photo));
+    EXPECT_TRUE(reopened.open(photo));
 }
 
 // A folder a project merely names is never listed: neither to find a file
@@ -163,6 +171,81 @@ TEST_F(TrustRecordsTest, AFolderAProjectMerelyNamesIsNeverListed) {
     }
 }
 
+// A refusal says nothing of what lies outside: an outside name gets the
+// same answer whether a file is there, nothing is, or a link is; only in
+// the project's own folders is a missing file or a link told as such.
+TEST_F(TrustRecordsTest, ARefusalNeverSaysWhetherAFileOutsideExists) {
+    const QString received = put("recu/recu.vpd");
+    put("maison/Documents/notes.txt");
+    ASSERT_TRUE(QFile::link(path("maison/Documents/parti.txt"), path("maison/Documents/lien.txt")));
+    ASSERT_TRUE(QFile::link(path("recu/parti.png"), path("recu/lien.png")));
+    shell::ProjectFileGate gate;
+    gate.begin(path("recu"), received);
+    const struct Case {
+        const char* name;
+        QString path;
+        shell::Unopened why;
+    } cases[] = {
+        {"an outside file that is there", path("maison/Documents/notes.txt"), shell::Unopened::Refused},
+        {"an outside file that is not", path("maison/Documents/absent.txt"), shell::Unopened::Refused},
+        {"in an outside folder that is not", path("maison/Absent/absent.txt"), shell::Unopened::Refused},
+        {"an outside link leading nowhere", path("maison/Documents/lien.txt"), shell::Unopened::Refused},
+        {"a missing file of its own", path("recu/img/absent.png"), shell::Unopened::Missing},
+        {"a link of its own leading nowhere", path("recu/lien.png"), shell::Unopened::Link},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell::Unopened why = shell::Unopened::None;
+        EXPECT_FALSE(gate.open(c.path, &why));
+        EXPECT_EQ(why, c.why);
+    }
+}
+
+// A received project's working folder L/prof inside its folder, missing at
+// the opening: it is made, and held, only from the folder held for the
+// project file, one part at a time; once L stands there as a file or a link
+// to her Documents, nothing is made, listed nor written anywhere, and the
+// save's dated copy is refused and told.
+TEST_F(TrustRecordsTest, AWorkingFolderMissingAtTheOpeningIsMadeOnlyFromTheFolderHeld) {
+    const struct Case {
+        const char* name;
+        bool fileAtOpening; // L is a plain file when the project is opened
+        bool linkedLater;   // then L becomes a link to her Documents
+        bool made;
+    } cases[] = {
+        {"nothing there", false, false, true},
+        {"a file on its way", true, false, false},
+        {"a file on its way that becomes a link", true, true, false},
+        {"nothing there, then a link", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("recu-%1").arg(&c - cases));
+        const QString projectFile = put(QFileInfo(folder).fileName() + "/cours.vpd", "le projet reçu");
+        const QString documents = path("maison/Documents");
+        ASSERT_TRUE(QDir().mkpath(documents + "/prof/bak"));
+        if (c.fileAtOpening) put(QFileInfo(folder).fileName() + "/L", "pas un dossier");
+        const QString work = folder + "/L/prof";
+        shell::ProjectFileGate gate;
+        gate.begin(work, projectFile);
+        ASSERT_TRUE(gate.ownWorkFolder());
+        if (c.linkedLater) {
+            QFile::remove(folder + "/L");
+            ASSERT_TRUE(QFile::link(documents, folder + "/L"));
+        }
+        QString refusal;
+        const shell::HeldFolder bak = gate.heldWorkSubfolder(work, "bak", true, &refusal);
+        EXPECT_EQ(bak.valid(), c.made);
+        EXPECT_EQ(refusal, c.made ? QString() : shell::UnheldWorkFolderText(work));
+        const QString kept = shell::KeepOwnDatedCopy(gate, "cours.vpd", work, QDateTime::currentDateTime());
+        EXPECT_EQ(kept.isEmpty(), c.made) << kept.toStdString();
+        EXPECT_EQ(QDir(folder + "/L/prof/bak").entryList(QDir::Files).size(),
+                  c.made && !c.linkedLater ? 1 : 0);
+        EXPECT_TRUE(QDir(documents + "/prof/bak").isEmpty());
+        EXPECT_EQ(gate.heldWorkFolder(work).valid(), c.made);
+    }
+}
+
 // A project file lying directly in the home folder or one of its standard
 // folders (as the user's folder settings name them) owns only its img,
 // media, bak and html there; one in a folder of its own owns all of it.
@@ -182,7 +265,8 @@ TEST_F(TrustRecordsTest, AProjectFileInAStandardFolderOwnsOnlyItsFoldersThere) {
     const struct Case {
         const char* folder;
         bool ownsAll;
-    } cases[] = {{"maison", false}, {"maison/Téléchargements", false}, {"maison/Téléchargements/cours", true}};
+    } cases[] = {
+        {"maison", false}, {"maison/Téléchargements", false}, {"maison/Téléchargements/cours", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         const QString folder = path(c.folder);
@@ -377,7 +461,7 @@ TEST_F(TrustRecordsTest, AProjectAwayAMomentIsKnownWhenItComesBack) {
     shell::ProjectFileGate reopened;
     reopened.begin(work, mine);
     EXPECT_TRUE(reopened.ownWorkFolder());
-    EXPECT_FALSE(reopened.outside(photo));
+    EXPECT_TRUE(reopened.open(photo));
 }
 
 // A store that cannot be written, a damaged one, an SQLite file of another
@@ -662,8 +746,8 @@ enum class StoreFault { Damaged, Empty, Locked, ReadOnly, Full };
 struct StoreAtStartCase {
     const char* name;
     StoreFault fault;
-    const char* told;    // what the author reads of it
-    bool setAside;       // the file kept aside, a new store made in its place
+    const char* told; // what the author reads of it
+    bool setAside;    // the file kept aside, a new store made in its place
 };
 
 constexpr StoreAtStartCase kStoreAtStartCases[] = {
@@ -735,7 +819,8 @@ TEST_P(StoreAtStart, IsToldOnceAndKeepsEveryDecisionItCan) {
     case StoreFault::Locked:
         holder.start(QStringLiteral("sqlite3"), {store});
         if (!holder.waitForStarted()) GTEST_SKIP() << "no sqlite3 program here";
-        holder.write("BEGIN IMMEDIATE;\nINSERT INTO projects(file) VALUES('/autre/cours.vpd');\nSELECT 'tenu';\n");
+        holder.write(
+            "BEGIN IMMEDIATE;\nINSERT INTO projects(file) VALUES('/autre/cours.vpd');\nSELECT 'tenu';\n");
         while (!holder.readAllStandardOutput().contains("tenu"))
             ASSERT_TRUE(holder.waitForReadyRead(30000));
         break;
@@ -835,7 +920,8 @@ TEST(StoreAtStartTogether, TwoProgramsOnADamagedStoreLoseNothing) {
 TEST_F(TrustRecordsTest, AFileAboutToBeWrittenHoldsBesideTheOneItReplaces) {
     const vellumo::testing::StoreFolder own(path("donnees"));
     const QString key = shell::ProjectFileKey(put("p/cours.vpd", "version 1"));
-    const shell::FileIdentity first = shell::IdentifyBytes("version 1"), second = shell::IdentifyBytes("version 2");
+    const shell::FileIdentity first = shell::IdentifyBytes("version 1"),
+                              second = shell::IdentifyBytes("version 2");
     ASSERT_TRUE(shell::TrustRecords::own(key, first, false));
     ASSERT_TRUE(shell::TrustRecords::addChosenFiles(key, {"/x/un.png"}));
     ASSERT_TRUE(shell::TrustRecords::expect(key, second, true));

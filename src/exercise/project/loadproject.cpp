@@ -443,6 +443,7 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
     state.ProjectLoaded = true;
     // Read once, from the file the gate judges.
     const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
+    if (judged.tooLarge) return refuse(p, shell::ProjectFileTooLargeText(), shell::IconCritical);
     const auto text = judged.read ? shell::ScrambleText(platform::fromAnsi(judged.bytes), 0) : std::nullopt;
     const QStringList lines = text && !text->isEmpty() ? text->split(QStringLiteral("\r\n")) : QStringList();
     if (!lines.isEmpty() && lines[0] != shell::kEnvelopeGenerator)
@@ -509,6 +510,7 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
 bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
     shell::appState().ProjectLoaded = true;
     const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
+    if (judged.tooLarge) return refuse(p, shell::ProjectFileTooLargeText(), shell::IconExclamation);
     const QString text = platform::fromAnsi(judged.bytes);
     const QStringList lines = splitLines(text);
     if (!lines.value(0).startsWith(kLegacyGeneratorPrefix))

@@ -250,10 +250,11 @@ bool LoadProject(PresentationProject& p, const QString& path) {
     shell::appState().ProjectLoaded = true;
     // Read once, from the file the gate judges.
     const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
-    const QStringList lines =
-        judged.read ? shell::ScrambleText(platform::fromAnsi(judged.bytes), 0).value_or(QString()).split(
-                          QStringLiteral("\r\n"))
-                    : QStringList();
+    if (judged.tooLarge) return refuse(p, shell::ProjectFileTooLargeText());
+    const QStringList lines = judged.read ? shell::ScrambleText(platform::fromAnsi(judged.bytes), 0)
+                                                .value_or(QString())
+                                                .split(QStringLiteral("\r\n"))
+                                          : QStringList();
     if (lines.value(0) != shell::kEnvelopeGenerator) return refuse(p, NotAProjectMessage());
     if (lines.value(1) != shell::kPresentationModuleLine) return refuse(p, OtherModuleMessage());
 
@@ -289,6 +290,7 @@ bool LoadProject(PresentationProject& p, const QString& path) {
 bool LoadLegacyProject(PresentationProject& p, const QString& path) {
     shell::appState().ProjectLoaded = true;
     const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
+    if (judged.tooLarge) return refuse(p, shell::ProjectFileTooLargeText());
     const QString text = platform::fromAnsi(judged.bytes);
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     const QStringList lines = text.split(lineEnd);

@@ -347,8 +347,8 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         for (const QString& name : named) {
             const QString bare = shell::BareFileName(name);
             const QString path = bare.isEmpty() ? QString() : shell::JoinPath(img, bare);
-            if (!path.isEmpty() && QFileInfo(path).isSymLink() && gate.outside(path))
-                linked.push_back({path, bare});
+            // Asked about only when it leads outside (ProjectFileGate::ask).
+            if (!path.isEmpty() && QFileInfo(path).isSymLink()) linked.push_back({path, bare});
         }
         wanted.insert(wanted.end(), linked.begin(), linked.end());
     } else if (!folderAsked) {
@@ -380,11 +380,11 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
 
     bool madeHere = false;
     for (const shell::WantedCopy& link : linked) {
-        if (!gate.accepted(link.source) || !linkedImg.isEmpty()) continue;
+        const shell::OpenedFile target = linkedImg.isEmpty() ? gate.openAccepted(link.source) : nullptr;
+        if (!target) continue;
         // The link goes first: a copy onto it would land where it leads.
-        const QString target = QFileInfo(link.source).canonicalFilePath();
-        if (shell::FileContentMatchesName(target, link.source) && QFile::remove(link.source) &&
-            shell::CopyFileOver(target, link.source) && link.source == workImage)
+        if (shell::FileContentMatchesName(*target, link.source) && QFile::remove(link.source) &&
+            shell::CopyCheckedFile(*target, link.source) && link.source == workImage)
             madeHere = true;
     }
     // A source taken in on "Oui" is copied, and the project names the copy
@@ -392,8 +392,8 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     // there, asked about because the work image was missing, is named when
     // it holds the source's bytes; another file of its name is kept, and
     // the copy takes a free name beside it.
-    if (ownWork && !referenceCopy.isEmpty() && linkedImg.isEmpty() && gate.accepted(p.OrigImageFile)) {
-        if (const shell::OpenedFile source = gate.open(p.OrigImageFile)) {
+    if (ownWork && !referenceCopy.isEmpty() && linkedImg.isEmpty()) {
+        if (const shell::OpenedFile source = gate.openAccepted(p.OrigImageFile)) {
             QString copy = referenceCopy;
             const QFileInfo there(copy);
             if (there.isSymLink() || (there.exists() && !shell::SameFileContent(*source, copy)))

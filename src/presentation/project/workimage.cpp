@@ -87,7 +87,7 @@ QString WorkImagePath(const PresentationProject& project) {
 
 namespace {
 
-WorkImageResult makeWorkImage(QFile* file, const QString& source, const QString& target,
+WorkImageResult makeWorkImage(QFile* file, shell::Unopened why, const QString& source, const QString& target,
                               const WorkImageProgress& progress) {
     WorkImageResult result;
     // The share shown follows the work truly done: decoding the rows is
@@ -100,13 +100,17 @@ WorkImageResult makeWorkImage(QFile* file, const QString& source, const QString&
     };
     if (file) result.image = LoadWorkImageSource(*file, source, share(0, kWorkImageReadShare));
     if (result.image.isNull()) {
-        // Told from what was read, or from the name alone when nothing was.
-        result.error =
-            file
-                ? shell::PictureCheckText(source, shell::CheckPictureFile(*file))
-                : shell::PictureCheckText(source, {QFileInfo::exists(source) ? shell::PictureVerdict::Damaged
-                                                                             : shell::PictureVerdict::Missing,
-                                                   {}});
+        // Told from what was read, or from why the opening gave nothing: a
+        // file refused is told neither there nor missing.
+        if (file)
+            result.error = shell::PictureCheckText(source, shell::CheckPictureFile(*file));
+        else if (why == shell::Unopened::Missing || why == shell::Unopened::NotAFile)
+            result.error = shell::PictureCheckText(source, {why == shell::Unopened::Missing
+                                                                ? shell::PictureVerdict::Missing
+                                                                : shell::PictureVerdict::Damaged,
+                                                            {}});
+        else
+            result.error = shell::PictureNotReadText(source);
         return result;
     }
     const bool opaque = ColorKeyPicture(result.image, share(kWorkImageReadShare, kWorkImageKeyedShare));
@@ -131,18 +135,22 @@ WorkImageResult MakeWorkImage(const QString& source, const QString& target,
                               const WorkImageProgress& progress) {
     QFile file(source);
     const bool opened = QFileInfo(source).isFile() && file.open(QIODevice::ReadOnly);
-    return makeWorkImage(opened ? &file : nullptr, source, target, progress);
+    const shell::Unopened why = opened                      ? shell::Unopened::None
+                                : QFileInfo::exists(source) ? shell::Unopened::NotAFile
+                                                            : shell::Unopened::Missing;
+    return makeWorkImage(opened ? &file : nullptr, why, source, target, progress);
 }
 
 WorkImageResult MakeWorkImage(const shell::ProjectFileGate& gate, const QString& source,
                               const QString& target, const WorkImageProgress& progress) {
-    const shell::OpenedFile file = gate.open(source);
-    return makeWorkImage(file.get(), source, target, progress);
+    shell::Unopened why = shell::Unopened::Missing;
+    const shell::OpenedFile file = gate.open(source, &why);
+    return makeWorkImage(file.get(), why, source, target, progress);
 }
 
 WorkImageResult MakeWorkImage(QFile& opened, const QString& source, const QString& target,
                               const WorkImageProgress& progress) {
-    return makeWorkImage(&opened, source, target, progress);
+    return makeWorkImage(&opened, shell::Unopened::None, source, target, progress);
 }
 
 } // namespace vellumo::presentation

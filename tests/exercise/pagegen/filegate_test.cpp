@@ -46,6 +46,13 @@ using exercise::ExerciseProject;
 
 namespace {
 
+// Whether gate refuses path: not the project's own (ProjectFileGate::open
+// tells Refused).
+bool Refuses(const vellumo::shell::ProjectFileGate& gate, const QString& path) {
+    vellumo::shell::Unopened why = vellumo::shell::Unopened::None;
+    return !gate.open(path, &why) && why == vellumo::shell::Unopened::Refused;
+}
+
 class ExerciseFileGate : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)); }
@@ -815,10 +822,10 @@ TEST_F(ExerciseFileGate, AFileChosenForOneProjectIsNotGivenToAnother) {
 
     shell::ProjectFileGate reopened;
     reopened.begin(mine, mine + "/arbres.vpd");
-    EXPECT_FALSE(reopened.outside(photo));
+    EXPECT_TRUE(reopened.open(photo));
     shell::ProjectFileGate stranger;
     stranger.begin(received(), received() + "/recu.vpd");
-    EXPECT_TRUE(stranger.outside(photo));
+    EXPECT_TRUE(Refuses(stranger, photo));
 }
 
 // The author's exercise, whose reference picture she chose with a dialog in

@@ -12,7 +12,9 @@
 #include "presentation/project/testconditions.h"
 #include "presentation/project/workimage.h"
 #include "shell/appstate.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
+#include "shell/pictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -232,6 +234,29 @@ TEST_F(EditorTest, WorkImageFromATransparentPng) {
     EXPECT_EQ(written.pixel(0, 0), qRgb(0, 0, 0));       // transparent background: pure black
     EXPECT_EQ(written.pixel(12, 12), qRgb(200, 60, 60)); // the drawing kept
     EXPECT_EQ(written.pixel(12, 15), qRgb(1, 0, 0));     // drawn black lifted to red 1
+}
+
+// A work image asked of a picture a received project names outside its
+// folders is refused with the same words whether that picture is there or
+// not: the refusal says nothing of the files outside.
+TEST_F(EditorTest, AWorkImageOfAPictureOutsideIsRefusedTheSameWhetherItIsThereOrNot) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("recu/img") && QDir(dir.path()).mkpath("maison/Images"));
+    QFile project(dir.filePath("recu/recu.vpb"));
+    ASSERT_TRUE(project.open(QIODevice::WriteOnly) && project.write("reçu") > 0);
+    project.close();
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.filePath("maison/Images/photo.png")));
+    shell::ProjectFileGate gate;
+    gate.begin(dir.filePath("recu"), dir.filePath("recu/recu.vpb"));
+    for (const char* named : {"maison/Images/photo.png", "maison/Images/absente.png"}) {
+        SCOPED_TRACE(named);
+        const QString source = dir.filePath(QString::fromUtf8(named));
+        const WorkImageResult made = MakeWorkImage(gate, source, dir.filePath("recu/img/travail.bmp"));
+        EXPECT_FALSE(made.ok);
+        EXPECT_EQ(made.error, shell::PictureNotReadText(source));
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("recu/img/travail.bmp")));
 }
 
 TEST_F(EditorTest, CloseFlow) {
