@@ -387,7 +387,7 @@ TEST_F(CreateExercisePage, PageFolderLinksAreRefused) {
         ScriptedMessages seen;
         EXPECT_EQ(run(p, {shell::AnswerYes}, &seen).outcome, ExerciseWebPageResult::Outcome::WriteFailed);
         ASSERT_EQ(seen.messages.size(), 1u);
-        EXPECT_TRUE(seen.messages[0].prompt.contains("n'est pas un vrai dossier du dossier de travail"));
+        EXPECT_TRUE(seen.messages[0].prompt.contains("n'est pas un vrai sous-dossier du dossier de travail"));
         EXPECT_TRUE(QDir(outside).isEmpty());
     }
 }

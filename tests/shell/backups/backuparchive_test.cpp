@@ -304,8 +304,8 @@ TEST(BackupArchive, TheTwoFiguresOfARefusedRestoreNeverReadTheSame) {
         FreeSpaceSeen free(c.free);
         const auto extracted = shell::ExtractBackupArchive(path, destination.path(), destination.path());
         EXPECT_FALSE(extracted.ok);
-        EXPECT_TRUE(
-            extracted.message.endsWith(QStringLiteral("Le disque est plein\u00A0: ") + QString::fromUtf8(c.told)))
+        EXPECT_TRUE(extracted.message.endsWith(QStringLiteral("Le disque est plein\u00A0: ") +
+                                               QString::fromUtf8(c.told)))
             << qPrintable(extracted.message);
         EXPECT_TRUE(QDir(destination.path()).isEmpty());
     }
@@ -555,33 +555,35 @@ TEST_P(LookAlikeNames, RefuseTheWholeArchive) {
 
 INSTANTIATE_TEST_SUITE_P(
     BackupArchive, LookAlikeNames,
-    ::testing::Values(LookAlikeCase{"ComposedAndDecomposedAccents",
-                                    {"~Vellumo_tmp/img/\xc3\xa9t\xc3\xa9.png",
-                                     "~Vellumo_tmp/img/e\xcc\x81te\xcc\x81.png"},
-                                    {},
-                                    {},
-                                    "Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
-                                    "~Vellumo_tmp/img/e\xcc\x81te\xcc\x81.png."},
-                      LookAlikeCase{"TrailingBlank",
-                                    {"~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/img/carte.png "},
-                                    {},
-                                    {},
-                                    "Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
-                                    "~Vellumo_tmp/img/carte.png ."},
-                      LookAlikeCase{"TrailingDot",
-                                    {"~Vellumo_tmp/media/clip.mp3.", "~Vellumo_tmp/media/clip.mp3"},
-                                    {},
-                                    {},
-                                    "Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
-                                    "~Vellumo_tmp/media/clip.mp3."},
-                      LookAlikeCase{"NulInAName",
-                                    {"~Vellumo_tmp/img/carte.pngXx"},
-                                    "carte.pngXx",
-                                    QByteArray("carte.png\0x", 11),
-                                    "Elle contient un fichier refusé (nom contenant un caractère nul)."},
-                      LookAlikeCase{"NulBesideTheNameItCuts",
-                                    {"~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/img/carte.pngXx"},
-                                    "carte.pngXx",
-                                    QByteArray("carte.png\0x", 11),
-                                    "Elle contient un fichier refusé (nom contenant un caractère nul)."}),
+    ::testing::Values(
+        LookAlikeCase{"ComposedAndDecomposedAccents",
+                      {"~Vellumo_tmp/img/\xc3\xa9t\xc3\xa9.png", "~Vellumo_tmp/img/e\xcc\x81te\xcc\x81.png"},
+                      {},
+                      {},
+                      "Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
+                      "~Vellumo_tmp/img/e\xcc\x81te\xcc\x81.png."},
+        LookAlikeCase{"TrailingBlank",
+                      {"~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/img/carte.png "},
+                      {},
+                      {},
+                      "Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
+                      "~Vellumo_tmp/img/carte.png ."},
+        LookAlikeCase{"TrailingDot",
+                      {"~Vellumo_tmp/media/clip.mp3.", "~Vellumo_tmp/media/clip.mp3"},
+                      {},
+                      {},
+                      "Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
+                      "~Vellumo_tmp/media/clip.mp3."},
+        LookAlikeCase{
+            "NulInAName",
+            {"~Vellumo_tmp/img/carte.pngXx"},
+            "carte.pngXx",
+            QByteArray("carte.png\0x", 11),
+            "Elle contient un fichier refusé (son nom contient un caractère interdit, invisible à l'écran)."},
+        LookAlikeCase{"NulBesideTheNameItCuts",
+                      {"~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/img/carte.pngXx"},
+                      "carte.pngXx",
+                      QByteArray("carte.png\0x", 11),
+                      "Elle contient un fichier refusé (son nom contient un caractère interdit, invisible à "
+                      "l'écran)."}),
     [](const ::testing::TestParamInfo<LookAlikeCase>& info) { return std::string(info.param.name); });
