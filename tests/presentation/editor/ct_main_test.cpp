@@ -80,6 +80,15 @@ protected:
             menu->close();
         });
     }
+    // A dated copy of the project file in its bak, as yesterday's save left it.
+    bool keepYesterdaysVersion() const {
+        const QString bak = dir.filePath("visite/bak");
+        return QDir().mkpath(bak) &&
+               QFile::copy(projectFile,
+                           bak + u'/' +
+                               shell::BackupVersionName(QStringLiteral("visite.vpb"),
+                                                        QDateTime::currentDateTime().addDays(-1)));
+    }
     // A project on a picture of the given size in the folder name; its file.
     QString writeProject(const QString& name, QSize picture, int zones, int points) {
         PresentationProject fixture;
@@ -225,12 +234,7 @@ TEST_F(CT_MainTest, ClosingWithUnsavedChangesCanBeCancelled) {
 // earlier version replaces unsaved changes; "Annuler" keeps both.
 TEST_F(CT_MainTest, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
     using vellumo::testing::RestoreThroughWindow;
-    const QString bak = dir.filePath("visite/bak");
-    ASSERT_TRUE(QDir().mkpath(bak));
-    ASSERT_TRUE(
-        QFile::copy(projectFile, bak + u'/' +
-                                     shell::BackupVersionName(QStringLiteral("visite.vpb"),
-                                                              QDateTime::currentDateTime().addDays(-1))));
+    ASSERT_TRUE(keepYesterdaysVersion());
     PresentationProject project;
     shell::appState().StartupProjectPath = projectFile;
     CT_Main window(project);
@@ -277,12 +281,7 @@ TEST_F(CT_MainTest, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
 // the version: both lists are painted with their rows before the box shows,
 // never behind it.
 TEST_F(CT_MainTest, RestoredListsAreDrawnBeforeTheBoxShows) {
-    const QString bak = dir.filePath("visite/bak");
-    ASSERT_TRUE(QDir().mkpath(bak));
-    ASSERT_TRUE(
-        QFile::copy(projectFile, bak + u'/' +
-                                     shell::BackupVersionName(QStringLiteral("visite.vpb"),
-                                                              QDateTime::currentDateTime().addDays(-1))));
+    ASSERT_TRUE(keepYesterdaysVersion());
     PresentationProject project;
     shell::appState().StartupProjectPath = projectFile;
     CT_Main window(project);
