@@ -397,12 +397,12 @@ TEST(BackupArchive, FolderLinksAreRefusedAndNothingIsWrittenThere) {
         if (QLatin1String(linked) == QLatin1String("bak")) {
             EXPECT_FALSE(presentation::BackupProjectToTemp(demo.project, at(24, 3, 15, 14, 6, 0)).ok);
             ASSERT_EQ(messages.messages.size(), 1u);
-            EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral("n'est pas un vrai dossier")));
+            EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral("n'est pas un vrai sous-dossier")));
             messages.messages.clear();
         }
         EXPECT_FALSE(restoreTheOnlyArchive(demo, presentation::RestoreModuleOf(demo.project, {})));
         ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral("n'est pas un vrai dossier")))
+        EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral("n'est pas un vrai sous-dossier")))
             << qPrintable(messages.messages[0].prompt);
         EXPECT_EQ(folderContent(outside), before);
     }
