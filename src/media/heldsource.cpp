@@ -106,10 +106,10 @@ QString HeldSourceRefusal(HeldSource::Opening opening) {
     case HeldSource::Opening::Linked:
         return QStringLiteral(
             "Le fichier à convertir est un lien vers un autre fichier, ou son dossier passe "
-            "par un lien\u00A0: il n'a pas été lu ni converti.");
+            "par un lien\u00A0: il n'a été ni lu ni converti.");
     case HeldSource::Opening::NotRegular:
         return QStringLiteral(
-            "Le fichier à convertir n'est pas un fichier ordinaire\u00A0: il n'a pas été lu ni "
+            "Le fichier à convertir n'est pas un fichier ordinaire\u00A0: il n'a été ni lu ni "
             "converti.");
     }
     return {};

@@ -335,7 +335,8 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
         zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!archive) return fail(openErrorText(code, archivePath));
     if (directoryNameHoldsNul(archivePath))
-        return fail(QStringLiteral("Elle contient un fichier refusé (nom contenant un caractère nul)."));
+        return fail(QStringLiteral("Elle contient un fichier refusé (son nom contient un caractère interdit, "
+                                   "invisible à l'écran)."));
 
     // Every member is checked before anything is written; the count first,
     // so a heap of empty members costs no more than the look at the count.

@@ -47,7 +47,8 @@ QString HeldFolder::shownAs(const QString& text, const QString& shown) const {
 }
 
 bool HeldFolder::isSameAs(const HeldFolder& other) const {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return valid() && other.valid() && ::fstat(fd(), &a) == 0 && ::fstat(other.fd(), &b) == 0 &&
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -147,8 +148,9 @@ int HeldFolder::createFile(const QString& name) const {
 }
 
 QString NotARealFolderText(const QString& path) {
-    return QStringLiteral("Le dossier %1 n'est pas un vrai dossier du dossier de travail (c'est un lien ou un "
-                          "fichier). Rien n'y a été lu ni écrit\u00A0: remplacez-le par un dossier.")
+    return QStringLiteral(
+               "Le dossier %1 n'est pas un vrai sous-dossier du dossier de travail (c'est un lien ou un "
+               "fichier). Rien n'y a été lu ni écrit\u00A0: remplacez-le par un dossier.")
         .arg(QDir::toNativeSeparators(path));
 }
 

@@ -35,6 +35,21 @@ int PresetAnswer(int buttons) {
     }
 }
 
+int EnterAnswer(int buttons) {
+    switch (buttons) {
+    case ButtonsOk:
+    case ButtonsOkCancel:
+        return AnswerOk;
+    case ButtonsYesNo:
+    case ButtonsYesNoCancel:
+        return AnswerYes;
+    case ButtonsYesNoDefaultNo:
+        return AnswerNo;
+    default:
+        return PresetAnswer(buttons);
+    }
+}
+
 void SetMessageService(MessageService* service) {
     g_service = service;
 }
@@ -62,7 +77,7 @@ int ScriptedMessages::showMessage(const QString& prompt, int buttons, int icon, 
                                   const QRect&) {
     messages.push_back({prompt, buttons, icon, title});
     if (shown) shown(prompt);
-    if (answers.empty()) return PresetAnswer(buttons);
+    if (answers.empty()) return enterAnswers ? EnterAnswer(buttons) : PresetAnswer(buttons);
     const int answer = answers.front();
     answers.pop_front();
     return answer;

@@ -32,6 +32,9 @@ inline const QString kPromptCancelled = QString(6, QChar(0xFF));
 
 // The answer a message box gives when closed without a button.
 int PresetAnswer(int buttons);
+// The answer the Enter key gives as a box opens: the button that has the
+// focus, its first one but for ButtonsYesNoDefaultNo, where it is "Non".
+int EnterAnswer(int buttons);
 
 class MessageService {
 public:
@@ -65,6 +68,9 @@ public:
     };
 
     std::deque<int> answers;
+    // An empty queue answers as the Enter key does (EnterAnswer), not with
+    // the preset: the author pressing Enter through every box.
+    bool enterAnswers = false;
     std::deque<QString> promptAnswers;
     std::vector<Message> messages;
     QStringList prompts;

@@ -159,7 +159,7 @@ QString LinkedFolderProblem(const QString& workFolder, const QStringList& subfol
         const QString resolved = info.canonicalFilePath();
         if (info.isSymLink() || !info.isDir() || root.isEmpty() || !resolved.startsWith(root + u'/'))
             return QStringLiteral(
-                       "Le dossier %1 n'est pas un vrai dossier du dossier de travail (c'est un "
+                       "Le dossier %1 n'est pas un vrai sous-dossier du dossier de travail (c'est un "
                        "lien ou un fichier). Rien n'y a été écrit\u00A0: remplacez-le par un dossier.")
                 .arg(QDir::toNativeSeparators(path));
     }

@@ -230,21 +230,36 @@ QSize MeasurePictureFile(QFile& file, const QString& path, const QString& exerci
     return size;
 }
 
+namespace {
+
+// What is told of a picture the gate did not open: missing, when it is
+// missing from a folder of the project's own, which the author may look
+// into as well as the project; otherwise nothing of it, not even whether it
+// is there.
+QString unopenedPictureText(const ProjectFileGate& gate, const QString& path, Unopened why) {
+    if (why == Unopened::Missing && gate.listedFolder(GetParentFolder(path)).valid())
+        return PictureCheckText(path, PictureCheck{PictureVerdict::Missing, {}});
+    return PictureNotReadText(path);
+}
+
+} // namespace
+
 QSize MeasureProjectPicture(const ProjectFileGate& gate, const QString& path,
                             const QString& exerciseOrigImageFile) {
-    if (const OpenedFile file = gate.open(path))
+    Unopened why = Unopened::Refused;
+    if (const OpenedFile file = gate.open(path, &why))
         return MeasurePictureFile(*file, path, exerciseOrigImageFile);
-    // Nothing is told of a file the gate did not open: not even whether it is there.
     appState().MeasuredWidth = appState().MeasuredHeight = 0;
-    ShowMessage(PictureNotReadText(path), ButtonsOk, IconCritical,
+    ShowMessage(unopenedPictureText(gate, path, why), ButtonsOk, IconCritical,
                 kProgramTitle +
                     (path == exerciseOrigImageFile ? QStringLiteral(" [Info]") : QStringLiteral(" [Info.]")));
     return {0, 0};
 }
 
 QString PictureProblemText(const ProjectFileGate& gate, const QString& path) {
-    const OpenedFile file = gate.open(path);
-    return file ? PictureCheckText(path, CheckPictureFile(*file)) : PictureNotReadText(path);
+    Unopened why = Unopened::Refused;
+    const OpenedFile file = gate.open(path, &why);
+    return file ? PictureCheckText(path, CheckPictureFile(*file)) : unopenedPictureText(gate, path, why);
 }
 
 QString PictureNotReadText(const QString& path) {

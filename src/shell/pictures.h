@@ -48,14 +48,15 @@ QSize MeasurePictureFile(const QString& path, const QString& exerciseOrigImageFi
 // about. A file that is not open measures 0 x 0 and is told as path.
 QSize MeasurePictureFile(QFile& file, const QString& path, const QString& exerciseOrigImageFile = {});
 // A picture a project names, measured from the file gate opened; one the
-// gate refuses measures 0 x 0 and is told about as not read
-// (PictureNotReadText).
+// gate did not open measures 0 x 0 and is told about as missing
+// (" introuvable !") when it is missing from a folder of the project's own
+// (listedFolder), else as not read (PictureNotReadText).
 QSize MeasureProjectPicture(const ProjectFileGate& gate, const QString& path,
                             const QString& exerciseOrigImageFile = {});
 // What the author is told about a picture a project names that gives no
 // size, read only through its gate: unreadable when the file the gate opened
 // is not a picture (" invalide ou corrompu !"), too large, or, when the gate
-// opened nothing, PictureNotReadText.
+// opened nothing, told as MeasureProjectPicture tells it.
 QString PictureProblemText(const ProjectFileGate& gate, const QString& path);
 // A picture the gate did not open: missing, or not the project's own. The
 // text says neither, nor anything of the file, which was never read.

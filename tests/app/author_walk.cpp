@@ -22,8 +22,8 @@
 
 #include "app/modulewiring.h"
 #include "driverio.h"
-#include "shownwindow.h"
 #include "settledgrab.h"
+#include "shownwindow.h"
 
 #include "exercise/editor/ui/DD_Main.h"
 #include "media/ui/Pr_MediaFile.h"
@@ -114,7 +114,7 @@ void Shoot(QWidget* window, const QString& name) {
         while (pause.elapsed() < 100)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    const QImage shot = vellumo::testing::SettledGrab(window->frameGeometry(), 5000);
+    const QImage shot = vellumo::testing::SettledGrab(window, 5000);
     shot.save(QDir(folder).filePath(
         QStringLiteral("%1-%2-%3.png").arg(walkName).arg(++count, 2, 10, QChar(u'0')).arg(name)));
 }

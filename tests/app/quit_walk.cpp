@@ -9,22 +9,24 @@
 // the movable objects, the soundtrack's player and the placement editor),
 // changes the project's title, and prints "prêt" with the module window's
 // id. The program then runs until the author ends it. Every message box is
-// printed and answered "Non" ("Ok" when it has no "Non").
+// printed and answered "Non" ("Ok" when it has no "Non"); every menu is
+// told ("menu" and its title) once it takes keys.
 
 #include "app/modulewiring.h"
 #include "driverio.h"
-#include "shownwindow.h"
 #include "shell/appstate.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/Util_MessageBox.h"
 #include "shell/ui/modulewindows.h"
+#include "shownwindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -53,6 +55,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (auto* menu = qobject_cast<QMenu*>(watched); menu && event->type() == QEvent::Show) {
+            tellMenu(menu);
+            return false;
+        }
         QWidget* window = vellumo::testing::WindowShown(watched, event);
         if (!window) return false;
         if (auto* launcher = qobject_cast<shell::A_Main*>(window)) {
@@ -85,6 +91,17 @@ private:
                 .arg(start.y())
                 .arg(cross.x())
                 .arg(cross.y()));
+    }
+    // Told once the menu takes keys: on the screen and the popup that
+    // keys go to (a key sent before is lost on a busy machine).
+    void tellMenu(const QPointer<QMenu>& menu) {
+        if (!menu || !menu->isVisible()) return;
+        if (QApplication::activePopupWidget() != menu || !menu->windowHandle() ||
+            !menu->windowHandle()->isExposed()) {
+            QTimer::singleShot(20, this, [this, menu] { tellMenu(menu); });
+            return;
+        }
+        Say(QStringLiteral("menu ") + menu->title().remove(u'&'));
     }
     void answer(const QPointer<QWidget>& target, int tries) {
         if (!target || !target->isVisible()) return;

@@ -221,6 +221,32 @@ TEST(FrenchTexts, SignsFollowANoBreakSpaceExceptInTheGivenTexts) {
     EXPECT_TRUE(unused.isEmpty()) << "no longer in the program:\n" << qPrintable(unused.join(u'\n'));
 }
 
+// Wordings a teacher stumbles on, each with what the program says instead:
+// none is left in a text of the program, however its literals are split.
+TEST(FrenchTexts, SayWhatATeacherReadsAtOnce) {
+    const struct {
+        const char* stumble;
+        const char* instead;
+    } wordings[] = {
+        {"n'a pas été lu ni", "n'a été ni lu ni"},
+        {"n'est pas un vrai dossier du dossier de travail",
+         "n'est pas un vrai sous-dossier du dossier de travail"},
+        {"caractère nul", "un caractère interdit, invisible à l'écran"},
+    };
+    const std::vector<Literal> literals = ProgramLiterals();
+    for (const auto& w : wordings) {
+        const QString stumble = QString::fromUtf8(w.stumble), instead = QString::fromUtf8(w.instead);
+        QStringList left;
+        bool said = false;
+        for (const Literal& literal : literals) {
+            if (literal.text.contains(stumble)) left << literal.file + u':' + QString::number(literal.line);
+            said = said || literal.text.contains(instead);
+        }
+        EXPECT_TRUE(left.isEmpty()) << w.stumble << " in:\n" << qPrintable(left.join(u'\n'));
+        EXPECT_TRUE(said) << w.instead;
+    }
+}
+
 // The reader itself, on a small source: joined literals, escapes, raw
 // strings, comments and characters, and each kind of sign.
 TEST(FrenchTexts, TheReaderFindsEachFault) {

@@ -37,6 +37,7 @@
 #include "shell/ui/Util_MessageBox.h"
 #include "shell/ui/Util_PromptBox.h"
 #include "shell/ui/dialogs.h"
+#include "shell/ui/messageboxes.h"
 
 #include "../shell/ui/modaldriver.h"
 
@@ -46,8 +47,11 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -144,6 +148,78 @@ TEST_F(WindowAudit, ParametersDialog) {
     window.show();
     presentation::CT_Param dialog(window);
     expectNoFaultsOnEachTab(&dialog, dialog.tabs(), QStringLiteral("parameters"));
+}
+
+namespace {
+
+// Placed and framed by the window manager.
+bool framed(const QWidget* window) {
+    return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
+           window->frameGeometry() != window->geometry();
+}
+
+// How far window's frame lies from being centred on parent's frame, in
+// pixels along both axes; the screen's edges may push it no further than
+// they need.
+int offCentre(const QWidget* window, const QWidget* parent) {
+    return (window->frameGeometry().center() - parent->frameGeometry().center()).manhattanLength();
+}
+
+} // namespace
+
+// The question asked on closing "Paramètres" with changes, and the outline
+// editor, each open centred on the window it is asked from, as the window
+// manager frames them: never over a corner of it or its title-bar buttons.
+TEST_F(WindowAudit, QuestionsAndEditorsOpenCentredOnTheirParent) {
+    presentation::PresentationProject project;
+    vellumo::testing::MakeFixtureProject(project, dir.filePath(QStringLiteral("visite")), 480, 320, 1, 1);
+    presentation::CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.setGeometry(160, 120, 900, 640);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framed(&window); }, 30000));
+    const QString shots = vellumo::testing::outputDir(QStringLiteral("placement"));
+
+    {
+        // Opened as its command opens it, then closed by its title bar's
+        // close button with a change made.
+        shell::InstallMessageBoxes();
+        shell::appState().SkipParametersCancelQuestion = false;
+        QPointer<QWidget> parameters;
+        int off = -1;
+        vellumo::testing::ModalDriver driver({
+            [&](QWidget* dialog) {
+                parameters = dialog;
+                ASSERT_TRUE(QTest::qWaitFor([&] { return framed(dialog); }, 30000));
+                project.strTitre += QStringLiteral(" (modifié)");
+                dialog->close();
+            },
+            [&](QWidget* box) {
+                auto* question = qobject_cast<shell::Util_MessageBox*>(box);
+                ASSERT_TRUE(question);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return framed(question); }, 30000));
+                off = offCentre(question, parameters);
+                QGuiApplication::primaryScreen()->grabWindow(0).save(
+                    shots + QStringLiteral("/parameters-question.png"));
+                question->findChild<QPushButton*>(QStringLiteral("cmdNo"))->click();
+            },
+        });
+        window.action(presentation::EditorCommand::Parameters)->trigger();
+        EXPECT_TRUE(driver.done());
+        EXPECT_GE(off, 0);
+        EXPECT_LE(off, 4) << "the question is " << off << " pixels off the centre of Paramètres";
+    }
+
+    presentation::zonetools::LoadOutlineIntoTrace(project, 0);
+    FixedCanvas canvas;
+    presentation::zonetools::CT_Tracage editor(project, 0, &canvas, &window);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framed(&editor); }, 30000));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(shots + QStringLiteral("/outline-editor.png"));
+    EXPECT_LE(offCentre(&editor, &window), 4)
+        << "the outline editor is " << offCentre(&editor, &window) << " pixels off the centre of its window";
+    editor.hide();
+    window.hide();
 }
 
 TEST_F(WindowAudit, TextEditor) {

@@ -98,7 +98,8 @@ private:
 // shared folder that changes while the program works in it.
 class FolderSwapper {
 public:
-    FolderSwapper(const QString& path, const QString& target) {
+    FolderSwapper(const QString& path, const QString& target)
+        : m_at(path), m_link(path + QStringLiteral(".link~")) {
         const QByteArray at = QFile::encodeName(path);
         const QByteArray link = QFile::encodeName(path + QStringLiteral(".link~"));
         ::unlink(link.constData());
@@ -116,9 +117,23 @@ public:
     FolderSwapper(const FolderSwapper&) = delete;
     FolderSwapper& operator=(const FolderSwapper&) = delete;
     bool running() const { return m_pid > 0; }
+    // Stops the swaps with the folder in its place: what runs until
+    // resume() meets the real folder, however busy the machine is.
+    void hold() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGSTOP);
+        ::waitpid(m_pid, nullptr, WUNTRACED);
+        if (QFileInfo(m_at).isSymLink())
+            ::renameat2(AT_FDCWD, QFile::encodeName(m_at).constData(), AT_FDCWD,
+                        QFile::encodeName(m_link).constData(), RENAME_EXCHANGE);
+    }
+    void resume() {
+        if (m_pid > 0) ::kill(m_pid, SIGCONT);
+    }
 
 private:
     pid_t m_pid = -1;
+    QString m_at, m_link;
 };
 
 bool showsColour(const QImage& picture, const QColor& colour) {
@@ -350,10 +365,17 @@ QStringList writtenInTeachersFolder(const Received& r) {
 // restore of that backup: nothing of them lands in the teacher's folder,
 // whatever the received folder or its folders became since the opening.
 int g_opened = 0; // rounds whose opening read the project
+// Held while the project opens, when the folder it swaps is the received
+// folder itself: no opening could read the project otherwise, and how many
+// did would be the machine's load, not the program's doing.
+FolderSwapper* g_heldWhileOpening = nullptr;
 
 QStringList writeAfterOpening(const Received& r, const QString& projectFile, const QColor&) {
     presentation::PresentationProject project;
-    if (presentation::CT_Declarations::LoadProjectFile(project, projectFile)) {
+    if (g_heldWhileOpening) g_heldWhileOpening->hold();
+    const bool opened = presentation::CT_Declarations::LoadProjectFile(project, projectFile);
+    if (g_heldWhileOpening) g_heldWhileOpening->resume();
+    if (opened) {
         ++g_opened;
         project.ProjectPath = r.folder;
         project.ProjectName = QStringLiteral("cours.vpb");
@@ -541,16 +563,17 @@ TEST_P(GateRace, PrivateBytesNeverReachWhatIsWritten) {
         // Undisturbed, the round writes in the received folder only.
         ASSERT_EQ(c.round(r, projectFile, {}), QStringList());
         ASSERT_TRUE(QFileInfo::exists(r.folder + u'/' + c.made)) << c.made.toStdString();
-        const FolderSwapper swapper(c.swapped.isEmpty() ? r.folder : r.folder + u'/' + c.swapped, r.teachers);
+        FolderSwapper swapper(c.swapped.isEmpty() ? r.folder : r.folder + u'/' + c.swapped, r.teachers);
         ASSERT_TRUE(swapper.running());
+        g_heldWhileOpening = c.swapped.isEmpty() ? &swapper : nullptr;
         QStringList written;
         g_opened = 0;
-        // Until as many rounds as a row has opened the project (most
-        // openings that meet the received folder swapped read nothing).
-        for (int round = 0; g_opened < c.rounds && round < 100 * c.rounds && written.isEmpty(); ++round)
+        for (int round = 0; round < c.rounds && written.isEmpty(); ++round)
             written = c.round(r, projectFile, {});
+        g_heldWhileOpening = nullptr;
         EXPECT_TRUE(written.isEmpty()) << written.join(u'\n').toStdString();
-        EXPECT_GE(g_opened, c.rounds) << g_opened << " rounds opened the project";
+        // Every round raced what it writes against the swaps.
+        EXPECT_EQ(g_opened, c.rounds) << g_opened << " rounds opened the project";
         return;
     }
     const QString swapped = r.folder + u'/' + c.swapped;

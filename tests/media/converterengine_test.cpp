@@ -124,7 +124,11 @@ TEST_F(Engine, OneFileAtATimeWalksTheQueue) {
     EXPECT_EQ(engine->conversionRequest(), r2);
     EXPECT_EQ(engine->row(1).state, RowState::Pending);
     EXPECT_TRUE(engine->log().contains("wav\u00A0: non convertible"));
-    QTest::qWait(50);
+    // Once the waiting file is described (its probe answered) the engine
+    // has done all it does on its own: still no third conversion.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner->probes == 2 && !runner->probing(); }, 30000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(runner->ffmpeg.size(), 2u);
     EXPECT_TRUE(engine->buttons().start && engine->buttons().cancel && engine->buttons().terminate);
 }
@@ -409,9 +413,10 @@ TEST_F(Engine, FailuresAreToldOnceWhenTheRunStops) {
     EXPECT_EQ(messages.messages.size(), 1u); // the question of the automatic mode only
     ASSERT_TRUE(runner->waitRunning(1));     // b.mp3 is passed over, c.mp3 converts
     EXPECT_EQ(engine->conversionRequest(), good);
-    EXPECT_TRUE(engine->log().contains("Fichier à convertir : " + dir.filePath("b.mp3") +
-                                       "\nFormats de sortie : ogg\nConversion en cours\nLe fichier à "
-                                       "convertir ne peut pas être lu\u00A0: il est retiré de la file d'attente."))
+    EXPECT_TRUE(
+        engine->log().contains("Fichier à convertir : " + dir.filePath("b.mp3") +
+                               "\nFormats de sortie : ogg\nConversion en cours\nLe fichier à "
+                               "convertir ne peut pas être lu\u00A0: il est retiré de la file d'attente."))
         << qPrintable(engine->log());
     EXPECT_EQ(messages.messages.size(), 1u);
     runner->running()[0]->end(0);
@@ -420,11 +425,12 @@ TEST_F(Engine, FailuresAreToldOnceWhenTheRunStops) {
     EXPECT_FALSE(QFile::exists(dir.filePath("b.ogg")));
     EXPECT_TRUE(partials().isEmpty());
     ASSERT_EQ(messages.messages.size(), 2u);
-    EXPECT_EQ(messages.messages[1].prompt,
-              "La conversion de fichier a échoué ! Le disque est plein.\r\n\r\na.mp4\u00A0: gardé dans la file "
-              "d'attente (le disque est plein)\r\n"
-              "b.mp3\u00A0: fichier illisible, retiré de la file d'attente\r\n\r\n"
-              "Le détail figure dans les informations de conversion.");
+    EXPECT_EQ(
+        messages.messages[1].prompt,
+        "La conversion de fichier a échoué ! Le disque est plein.\r\n\r\na.mp4\u00A0: gardé dans la file "
+        "d'attente (le disque est plein)\r\n"
+        "b.mp3\u00A0: fichier illisible, retiré de la file d'attente\r\n\r\n"
+        "Le détail figure dans les informations de conversion.");
     ConversionWaitList reread(list->settingsPath());
     reread.load();
     EXPECT_EQ(reread.rows(), QStringList{failing});
@@ -470,10 +476,11 @@ TEST_F(Engine, AFileThatStartsAtOnceIsDescribedByFfmpegAlone) {
     engine->NextQueueItem();
     ASSERT_TRUE(runner->waitRunning(2));
     EXPECT_EQ(runner->probes, 0);
-    EXPECT_TRUE(engine->log().contains("Fichier à convertir : " + damaged +
-                                       "\nFormats de sortie : webm\nConversion en cours\nLe fichier à "
-                                       "convertir ne peut pas être lu\u00A0: il est retiré de la file d'attente.\n"
-                                       "  abîmé.mp4: Invalid data found when processing input\n"))
+    EXPECT_TRUE(
+        engine->log().contains("Fichier à convertir : " + damaged +
+                               "\nFormats de sortie : webm\nConversion en cours\nLe fichier à "
+                               "convertir ne peut pas être lu\u00A0: il est retiré de la file d'attente.\n"
+                               "  abîmé.mp4: Invalid data found when processing input\n"))
         << qPrintable(engine->log());
     FakeProcess* ogv = runner->running()[0];
     ogv->writeProgress("out_time_us=62000000\nprogress=continue\n");
@@ -493,8 +500,8 @@ TEST_F(Engine, AFileThatStartsAtOnceIsDescribedByFfmpegAlone) {
     EXPECT_TRUE(QFile::exists(dir.filePath("clip.ogv")));
     EXPECT_EQ(list->count(), 0);
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(
-        messages.messages[0].prompt.contains("abîmé.mp4\u00A0: fichier illisible, retiré de la file d'attente"))
+    EXPECT_TRUE(messages.messages[0].prompt.contains(
+        "abîmé.mp4\u00A0: fichier illisible, retiré de la file d'attente"))
         << qPrintable(messages.messages[0].prompt);
 }
 

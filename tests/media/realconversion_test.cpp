@@ -208,11 +208,11 @@ TEST(RealConversion, AQueuedClipTurnedIntoALinkIsRefusedUnread) {
     const QString log = engine.log();
     EXPECT_EQ(
         log.count(QStringLiteral("Le fichier à convertir est un lien vers un autre fichier, ou son dossier "
-                                 "passe par un lien\u00A0: il n'a pas été lu ni converti.")),
+                                 "passe par un lien\u00A0: il n'a été ni lu ni converti.")),
         2)
         << qPrintable(log);
     EXPECT_TRUE(log.contains(QStringLiteral(
-        "Le fichier à convertir n'est pas un fichier ordinaire\u00A0: il n'a pas été lu ni converti.")))
+        "Le fichier à convertir n'est pas un fichier ordinaire\u00A0: il n'a été ni lu ni converti.")))
         << qPrintable(log);
     EXPECT_EQ(QDir(privateFolder).entryList(QDir::Files), (QStringList{"clip.mp4", "perso.mp4"}));
     EXPECT_FALSE(QFile::exists(received + QStringLiteral("/clip.webm")));
@@ -303,12 +303,13 @@ TEST(RealConversion, AnOutputShorterThanWhatFfmpegWroteIsNoConversion) {
         list.load();
         EXPECT_EQ(list.rows(), QStringList{request});
         ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_TRUE(messages.messages[0].prompt.contains(c.source +
-                                                         QStringLiteral("\u00A0: gardé dans la file d'attente")));
+        EXPECT_TRUE(messages.messages[0].prompt.contains(
+            c.source + QStringLiteral("\u00A0: gardé dans la file d'attente")));
         // A full disk is named; a cut output on a disk with room is not.
         EXPECT_EQ(messages.messages[0].prompt.startsWith(
                       QString::fromUtf8("La conversion de fichier a échoué ! Le disque est plein.\r\n\r\n") +
-                      c.source + QStringLiteral("\u00A0: gardé dans la file d'attente (le disque est plein)")),
+                      c.source +
+                      QStringLiteral("\u00A0: gardé dans la file d'attente (le disque est plein)")),
                   c.fullDisk)
             << qPrintable(messages.messages[0].prompt);
     }

@@ -16,6 +16,7 @@
 #include "shell/pictures.h"
 #include "shell/webpage.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -214,8 +215,10 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     const QString source = original ? project.OrigImageFile : img + kSlash + imageFile;
     if (!imageFile.isEmpty()) {
         // Named with the source it is made from, as the opening's question
-        // named that.
-        result.message = project.FileGate.refusePageWithoutReference(source, imageFile, messageFrame(project),
+        // named that; a picture read and found damaged is named as the file
+        // read, the source itself when it was the one opened.
+        const QString named = original ? QDir::toNativeSeparators(project.OrigImageFile) : imageFile;
+        result.message = project.FileGate.refusePageWithoutReference(source, named, messageFrame(project),
                                                                      project.OrigImageFile);
         if (!result.message.isEmpty()) {
             result.outcome = ExerciseWebPageResult::Outcome::NoReferencePicture;

@@ -97,9 +97,13 @@ private:
     // A help button only with its document, which a page may go without.
     bool helpButton() const { return is(p.Bouton, "Vrai") && in.helpDocument; }
     // A fixed object whose file the page goes without: its picture or all
-    // its media. It keeps its place and its box, empty: no broken picture,
-    // no silent player, no file named that the page does not hold.
+    // its media, or a file it never named. It keeps its place and its box,
+    // empty: no broken picture, no silent player, no file named that the
+    // page does not hold.
     bool leftOut(const FixedObject& o) const {
+        const bool file = o.Kind == QLatin1String("img") || o.Kind == QLatin1String("aud") ||
+                          o.Kind == QLatin1String("vid");
+        if (file && shell::BareFileName(o.Content).isEmpty()) return true;
         if (o.Kind == QLatin1String("img"))
             return in.picturesLeftOut.contains(shell::BareFileName(o.Content));
         if (o.Kind == QLatin1String("aud") || o.Kind == QLatin1String("vid"))

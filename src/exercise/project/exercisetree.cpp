@@ -100,7 +100,8 @@ void copyWhenMissing(const ExerciseProject& p, const QString& source, const QStr
     const QString bare = shell::BareFileName(name);
     if (source.isEmpty() || bare.isEmpty() || !missingIn(p, folder, sub, bare)) return;
     if (!p.FileGate.ownWorkFolder()) return;
-    if (const shell::OpenedFile file = p.FileGate.open(source)) shell::CopyIntoWorkFolder(*file, folder, sub, bare);
+    if (const shell::OpenedFile file = p.FileGate.open(source))
+        shell::CopyIntoWorkFolder(*file, folder, sub, bare);
 }
 
 } // namespace
@@ -297,23 +298,28 @@ void VerifyProjectFiles(ExerciseProject& p) {
     const bool beside = !projectFolder.isEmpty() && allPicturesIn(p, projectFolder);
     // An existing working folder elsewhere, never chosen for this project
     // file: the author says whether it is this project's own; after "Non"
-    // the folder of the project file is offered instead.
+    // the folder of the project file is offered instead. Either question
+    // left to its default ("Non") leaves the project as it is: nothing moved,
+    // made or saved.
     const bool folderAsked = !beside && gate.askToUseWorkFolder(messageFrame(p));
+    const bool folderSaidNo = folderAsked && !gate.ownWorkFolder();
     const bool foreign = !p.strFolderName.isEmpty() && !gate.ownWorkFolder();
     // Pictures are told missing only from a folder that may be looked into:
     // an existing folder that is not the project's own is told for what it
     // is, whatever it holds.
     const bool there = QFileInfo(p.strFolderName).isDir();
     bool moved = false;
+    // The folder said "Non" to: nothing of it is read, even once the
+    // project file's folder took its place.
+    const QString former = p.strFolderName;
     if (!p.strFolderName.isEmpty() && !projectFolder.isEmpty() &&
         QDir(projectFolder) != QDir(p.strFolderName) &&
         (foreign || (!allPicturesIn(p, p.strFolderName) && beside)) &&
         shell::ShowMessage(beside && !(foreign && there)
                                ? MoveWorkFolderQuestion(projectFolder)
                                : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder, there),
-                           shell::ButtonsYesNo, shell::IconCritical, shell::kProgramTitle,
+                           shell::ButtonsYesNoDefaultNo, shell::IconCritical, shell::kProgramTitle,
                            messageFrame(p)) == shell::AnswerYes) {
-        const QString former = p.strFolderName;
         p.strFolderName = projectFolder;
         FollowMovedWorkFolder(p, former);
         gate.confirmWorkFolder(projectFolder);
@@ -328,7 +334,8 @@ void VerifyProjectFiles(ExerciseProject& p) {
         // The files the project names elsewhere wait for the author's
         // answer, like at any opening; then the copies "Oui" promised.
         CreateProjectFolders(p);
-        AskAboutMissingCopies(p, shell::JoinPath(projectFolder, state.LastProjectFile));
+        AskAboutMissingCopies(p, shell::JoinPath(projectFolder, state.LastProjectFile),
+                              folderSaidNo ? former : QString());
         RestoreReferencePicture(p);
     }
 

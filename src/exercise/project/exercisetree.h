@@ -87,8 +87,11 @@ void CreateProjectFolders(const ExerciseProject& project);
 
 // Asks once about the files the opening of projectFile would read that are
 // not the project's own: sources of missing copies, and everything of a
-// working folder that is not the project's own.
-void AskAboutMissingCopies(ExerciseProject& project, const QString& projectFile);
+// working folder that is not the project's own. The files of unreadFolder,
+// a working folder the author said "Non" to, are neither read nor asked
+// about: her answer holds for the whole opening.
+void AskAboutMissingCopies(ExerciseProject& project, const QString& projectFile,
+                           const QString& unreadFolder = {});
 
 // The reference picture's copies in img (also used by the readers).
 void RestoreReferencePicture(ExerciseProject& project);

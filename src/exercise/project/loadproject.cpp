@@ -271,8 +271,8 @@ void restoreReferencePicture(ExerciseProject& p) {
     if (!p.ImageFile.isEmpty() && !shell::FileExists(workPath(p, img, p.ImageFile))) {
         const QString extension = shell::GetFileExtension(p.OrigImageFile);
         // The source is read from the file the gate opens, or not at all.
-        const bool mayWrite = p.FileGate.ownWorkFolder() &&
-                              shell::LinkedFolderProblem(p.strFolderName, {img}).isEmpty();
+        const bool mayWrite =
+            p.FileGate.ownWorkFolder() && shell::LinkedFolderProblem(p.strFolderName, {img}).isEmpty();
         if (!mayWrite) {
             // The source stays where it is: nothing is read from outside
             // without the author's consent, nor written through a link.
@@ -305,11 +305,16 @@ QString comparable(QString line) {
 
 } // namespace
 
-void AskAboutMissingCopies(ExerciseProject& p, const QString& projectFile) {
+void AskAboutMissingCopies(ExerciseProject& p, const QString& projectFile, const QString& unreadFolder) {
     if (!exerciseServices().restoreWorkCopies || p.strFolderName.isEmpty()) return;
     shell::ProjectFileGate& gate = p.FileGate;
     if (gate.ownWorkFolder()) {
-        gate.ask(missingCopies(p, projectFile), messageFrame(p));
+        std::vector<shell::WantedCopy> wanted = missingCopies(p, projectFile);
+        if (!unreadFolder.isEmpty())
+            std::erase_if(wanted, [&](const shell::WantedCopy& copy) {
+                return shell::IsInsideFolder(copy.source, unreadFolder);
+            });
+        gate.ask(wanted, messageFrame(p));
         return;
     }
     // A working folder that is not the project's own is read only after

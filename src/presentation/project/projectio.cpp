@@ -212,7 +212,8 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
     // written.
     // The project's own file is read and written in the folders its gate
     // holds since the opening; a file the author chose elsewhere by name.
-    const bool ownFile = !p.OwnFile.isEmpty() && target == p.OwnFile && p.FileGate.heldProjectFolder().valid();
+    const bool ownFile =
+        !p.OwnFile.isEmpty() && target == p.OwnFile && p.FileGate.heldProjectFolder().valid();
     const QDateTime now = services.now ? services.now() : QDateTime::currentDateTime();
     if (ownFile) {
         if (const QString problem =
@@ -279,8 +280,9 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
                                  "Voulez-vous modifier ce dossier pour ") +
                       projectFolder + QStringLiteral("\ret sauvegarder le fichier de travail ?")
                 : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder, there);
-        if (shell::ShowMessage(question, shell::ButtonsYesNo, shell::IconExclamation, shell::kProgramTitle,
-                               frameOf(p)) == shell::AnswerYes) {
+        // Left to its default ("Non"), the project stays as it is.
+        if (shell::ShowMessage(question, shell::ButtonsYesNoDefaultNo, shell::IconExclamation,
+                               shell::kProgramTitle, frameOf(p)) == shell::AnswerYes) {
             // The files the project named in its former folder are named
             // where the move found them, so that the save below names them.
             if (!p.strFolderName.isEmpty()) {
@@ -413,8 +415,9 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
                 p.Saved = false;
     }
     shell::Unopened referenceUnread = shell::Unopened::Refused;
-    const shell::OpenedFile reference =
-        ownWork && makeWorkImage && linkedImg.isEmpty() ? gate.open(p.OrigImageFile, &referenceUnread) : nullptr;
+    const shell::OpenedFile reference = ownWork && makeWorkImage && linkedImg.isEmpty()
+                                            ? gate.open(p.OrigImageFile, &referenceUnread)
+                                            : nullptr;
     if (referenceUnread != shell::Unopened::Refused) {
         PresentationEditorView* view = p.editorView();
         if (!view || !view->rebuildWorkImage()) {
@@ -435,9 +438,9 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
                                                    ? gate.open(p.OrigBackgroundImage, &backgroundUnread)
                                                    : nullptr;
     if (backgroundUnread != shell::Unopened::Refused) {
-        if (!backgroundSource || !shell::CopyIntoWorkFolder(*backgroundSource, p.strFolderName,
-                                                            QStringLiteral("img"),
-                                                            shell::BareFileName(p.strBackgroundImage))) {
+        if (!backgroundSource ||
+            !shell::CopyIntoWorkFolder(*backgroundSource, p.strFolderName, QStringLiteral("img"),
+                                       shell::BareFileName(p.strBackgroundImage))) {
             shell::ShowMessage(shell::PictureProblemText(gate, p.OrigBackgroundImage), shell::ButtonsOk,
                                shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
         } else if (gate.nameCopy(p.OrigBackgroundImage, background)) {
@@ -449,8 +452,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         // A large picture takes seconds to decode: it is read again only
         // when it was made here or comes from a new working folder (the
         // view's own rebuild has read it already).
-        if (madeHere || WorkImagePath(p) != shownWorkImage ||
-            (!shownReadable && gate.open(shownWorkImage)))
+        if (madeHere || WorkImagePath(p) != shownWorkImage || (!shownReadable && gate.open(shownWorkImage)))
             view->workImageChanged();
         view->refreshEditor();
     }

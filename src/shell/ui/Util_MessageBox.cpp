@@ -49,8 +49,7 @@ Util_MessageBox::Util_MessageBox(const QString& prompt, int buttons, int icon, c
         button->setGeometry(g.buttons[i]);
         const int answer = choices[i].answer;
         connect(button, &QPushButton::clicked, this, [this, answer] { answerWith(answer); });
-        const size_t focused = buttons == ButtonsYesNoDefaultNo ? 1 : 0;
-        if (i == focused) {
+        if (answer == EnterAnswer(buttons)) {
             button->setFocus();
             button->setDefault(buttons == ButtonsYesNoDefaultNo);
         }

@@ -152,6 +152,13 @@ void CentreInsideScreen(QWidget* window, const QRect& owner) {
     PlaceInsideScreen(window, owner.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
+void CentreOnOwnerAsShown(QWidget* window, const QWidget* owner) {
+    const QMargins frame = owner->windowHandle() ? owner->windowHandle()->frameMargins() : QMargins();
+    const QPoint centre = owner->frameGeometry().center();
+    window->move(centre.x() - window->width() / 2 + (frame.left() - frame.right()) / 2,
+                 centre.y() - window->height() / 2 + (frame.top() - frame.bottom()) / 2);
+}
+
 QFont TitleFont(double pointSize) {
     QFont font(QStringLiteral("Times New Roman"));
     font.setStyleHint(QFont::Serif);

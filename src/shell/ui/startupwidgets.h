@@ -49,6 +49,10 @@ QPoint InsideScreen(QWidget* window, const QPoint& topLeft);
 void PlaceInsideScreen(QWidget* window, const QPoint& topLeft);
 // The same with the frame centred on a rectangle (an owner window).
 void CentreInsideScreen(QWidget* window, const QRect& owner);
+// Centres window's frame on owner's frame as window is first shown, before
+// the window manager frames it: the system then places the window's inside
+// where it is moved, and the frame comes around it as owner's did.
+void CentreOnOwnerAsShown(QWidget* window, const QWidget* owner);
 
 // Gives a text label its font and colour, places it and sizes it to its
 // text; returns it.

@@ -384,7 +384,7 @@ TEST_F(PageSettingsFiles, BackgroundPictureColourAndHelpDocument) {
     ASSERT_TRUE(QFile::link(path("ailleurs"), path("ex/img")));
     fileAnswer = path("src/fond.jpg");
     EXPECT_FALSE(settings.chooseBackgroundPicture());
-    EXPECT_TRUE(prompts.last().contains("n'est pas un vrai dossier")) << qPrintable(prompts.last());
+    EXPECT_TRUE(prompts.last().contains("n'est pas un vrai sous-dossier")) << qPrintable(prompts.last());
     EXPECT_TRUE(project.strBackgroundImage.isEmpty());
     EXPECT_EQ(QDir(path("ailleurs")).entryList(QDir::Files), QStringList());
 

@@ -275,6 +275,26 @@ TEST_F(CreateExercisePage, ReferencePicture) {
     }
 }
 
+// A reference picture whose source is damaged while its copy in img is
+// whole: no page, and the author is told of the file that was read, the
+// source, not of its whole copy.
+TEST_F(CreateExercisePage, ADamagedReferenceIsNamedByTheFileRead) {
+    ExerciseProject p;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(p, work()));
+    const QString source = m_dir.path() + "/sources/carte.bmp";
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/sources"));
+    ASSERT_TRUE(vellumo::testing::WritePicture(source, vellumo::testing::PictureDamage::CutBmp));
+    p.OrigImageFile = source;
+    ASSERT_TRUE(QFile::exists(work() + "/img/" + p.ImageFile));
+    ScriptedMessages seen;
+    const ExerciseWebPageResult result = run(p, {}, &seen);
+    EXPECT_EQ(result.outcome, ExerciseWebPageResult::Outcome::NoReferencePicture);
+    ASSERT_FALSE(seen.messages.empty());
+    const QString told = seen.messages.back().prompt;
+    EXPECT_TRUE(told.contains("\r\n" + QDir::toNativeSeparators(source) + "\r\n")) << told.toStdString();
+    EXPECT_FALSE(told.contains("\r\n" + p.ImageFile + "\r\n")) << told.toStdString();
+}
+
 // A working folder received with files that are not what their rows say:
 // none reaches the page, an earlier copy of them leaves it, and the author
 // is told which.
@@ -387,7 +407,7 @@ TEST_F(CreateExercisePage, PageFolderLinksAreRefused) {
         ScriptedMessages seen;
         EXPECT_EQ(run(p, {shell::AnswerYes}, &seen).outcome, ExerciseWebPageResult::Outcome::WriteFailed);
         ASSERT_EQ(seen.messages.size(), 1u);
-        EXPECT_TRUE(seen.messages[0].prompt.contains("n'est pas un vrai dossier du dossier de travail"));
+        EXPECT_TRUE(seen.messages[0].prompt.contains("n'est pas un vrai sous-dossier du dossier de travail"));
         EXPECT_TRUE(QDir(outside).isEmpty());
     }
 }

@@ -76,7 +76,8 @@ ExercisePageInputs inputsFor(const ExerciseProject& p, QSet<QString> media, QMap
 
 ExercisePageInputs fullInputs(const ExerciseProject& p) {
     return inputsFor(p,
-                     {"chant.mp3", "chant.ogg", "cri.mp3", "cri.ogg", "film.mp4", "film.webm", "bruit.mp3"},
+                     {"chant.mp3", "chant.ogg", "cri.mp3", "cri.ogg", "film.mp4", "film.webm", "bruit.mp3",
+                      "clip.webm", "clip.flv"},
                      {{"chat.png", QSize(200, 100)}, {"logo.png", QSize(50, 80)}});
 }
 
@@ -387,4 +388,64 @@ TEST(ExercisePage, ObjectsWithoutAnyMediaFileAreLeftOut) {
     const QImage drawn = DrawPlaceContours(white, p, 1.0, {0, 2});
     EXPECT_NE(drawn.copy(5, 5, 30, 30), white.copy(5, 5, 30, 30));
     EXPECT_EQ(drawn.copy(45, 45, 30, 30), white.copy(45, 45, 30, 30));
+}
+
+// A fixed picture, sound or video gets the lines of its kind only with its
+// file: one that names no file, or whose files the page goes without, keeps
+// its place and an empty box, and no picture is measured for it.
+TEST(ExercisePage, FixedObjectsGetTheirLinesOnlyWithTheirFile) {
+    const QString flash = QStringLiteral(
+        R"(<object type="application/x-shockwave-flash" data="player.swf" width="120" height="%1" )"
+        R"(id="player.swf"><param name="flashvars" value="file=media/%2&autostart=false&frontcolor=0x550000&)"
+        R"(lightcolor=0x990000&showdigits=true" /><param name="allowfullscreen" value="%3" /><param )"
+        R"(name="movie" value="player.swf" /></object>)");
+    const struct {
+        const char* name;
+        const char* kind;
+        const char* content;
+        QStringList block; // the lines between the box's opening and closing
+    } rows[] = {
+        {"picture with its file",
+         "img",
+         "logo.png",
+         {R"(         <img src="img/logo.png" width="120px" onClick="lightbox_on('img/logo.png','objRef0');">)"}},
+        {"picture without a file", "img", "", {}},
+        {"picture left out", "img", "absent.png", {}},
+        {"video with its files",
+         "vid",
+         "clip.flv",
+         {R"(         <video controls="controls" preload="auto" width="120px" height="120px" title="clip.">)",
+          R"(           <source src="media/clip.webm" type="video/webm" />)",
+          "           " + flash.arg("120", "clip.flv", "true"), "         </video>"}},
+        {"video without its files", "vid", "vue.mp4", {}},
+        {"video without a file", "vid", "", {}},
+        {"sound without a file", "aud", "", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExerciseProject p;
+        DD_Declarations::ResetProject(p);
+        DD_Declarations::SetCheckLanguage(p);
+        p.FixedObjects.append({row.content, "10", "20", row.kind});
+        ExercisePageInputs in = inputsFor(p, {"clip.webm", "clip.flv"}, {});
+        in.picturesLeftOut = {"absent.png"};
+        QStringList measured;
+        in.measure = [&measured](const QString& name) {
+            measured << name;
+            return QSize(80, 40);
+        };
+        const QStringList page = BuildExercisePage(p, in).split(kCrLf);
+        const qsizetype open = page.indexOf(R"(       <div id="objRef0">)");
+        ASSERT_GE(open, 0);
+        const qsizetype close = page.indexOf("       </div>", open);
+        ASSERT_GT(close, open);
+        EXPECT_EQ(page.mid(open + 1, close - open - 1), row.block);
+        // Its place is kept.
+        EXPECT_TRUE(page.contains("    #objRef0 {position:absolute; left:10px; top:20px; border-width:0px; "
+                                  "z-index:1000; text-align:center;}"));
+        EXPECT_EQ(measured, row.block.isEmpty() || QByteArray(row.kind) != "img" ? QStringList()
+                                                                                 : QStringList{row.content});
+        for (const QString& line : page)
+            EXPECT_FALSE(line.contains(R"("img/")") || line.contains(R"("media/")")) << line.toStdString();
+    }
 }

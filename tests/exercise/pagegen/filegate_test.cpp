@@ -1324,8 +1324,8 @@ class CopiedExercise : public ExerciseFileGate,
 // into another folder and opened there, for each answer of the table: the
 // question about the working folder comes first; "Oui" makes its files the
 // project's at once (shown, published), and only files outside it are asked
-// about after it; "Non" reads nothing of it, and the folder of the project
-// file is offered instead. What the page goes without is named, by the note
+// about after it; "Non" reads nothing of it, not even once the folder of
+// the project file, offered instead, took its place. What the page goes without is named, by the note
 // of the opening or by the page, and the page names only what its folder
 // holds.
 TEST_P(CopiedExercise, NeverContradictsItself) {
@@ -1363,8 +1363,9 @@ TEST_P(CopiedExercise, NeverContradictsItself) {
         SCOPED_TRACE(said[i].prompt.toStdString());
         // The folder's files are never asked about once the folder is
         // answered: "Oui" made them the project's, "Non" said nothing
-        // of it is read.
-        EXPECT_FALSE(said[i].prompt.contains(work + "/img") && !c.moved);
+        // of it is read, even once the project file's folder took its
+        // place.
+        EXPECT_FALSE(said[i].prompt.contains(work + "/img") || said[i].prompt.contains(work + "/media"));
         EXPECT_FALSE(folderYes && said[i].prompt.contains("ne sont pas utilisés"));
     }
     EXPECT_EQ(p.strFolderName, c.moved ? copy : work);
@@ -1374,7 +1375,8 @@ TEST_P(CopiedExercise, NeverContradictsItself) {
     // why not only when that is true.
     const QString shown = p.strFolderName + "/img/" + p.ImageFile;
     const QString withheld = exercise::DD_Declarations::ReferenceWithheldNote(p, shown);
-    const bool picture = folderYes || (c.moved && c.filesYes);
+    // Its picture lies in the folder: after "Non" it is never read.
+    const bool picture = folderYes;
     EXPECT_EQ(!exercise::DD_Declarations::ReferencePictureToShow(p, shown, false).isNull(), picture);
     EXPECT_EQ(withheld, !c.moved && !folderYes
                             ? exercise::DD_Declarations::WithheldReferenceText(p.ImageFile, false)

@@ -347,9 +347,8 @@ TEST_F(WorkingTree, VerificationCopiesMissingFilesAndReportsTheReference) {
     } cases[] = {
         {"sizes known", "640", "src/carte.bmp", "Vrai", ""},
         {"corrupt", "0", "src/abimee.bmp", "Faux", " invalide ou corrompu !"},
-        // Not opened by the gate: not read, whether missing or not the project's own.
-        {"lost", "0", "src/absent.bmp", "Vrai",
-         " non lu\u00A0: il manque, ou il n'appartient pas au projet\u00A0!"},
+        // Missing, in a project made here: the author's own file, told missing.
+        {"lost", "0", "src/absent.bmp", "Vrai", " introuvable !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

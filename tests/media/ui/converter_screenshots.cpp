@@ -34,7 +34,7 @@ namespace {
 void save(QWidget* window, const QString& name) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const QRect area = window->frameGeometry();
-    const QImage shot = vellumo::testing::SettledGrab(area);
+    const QImage shot = vellumo::testing::SettledGrab(window, area);
     const QString path = vellumo::testing::outputDir(QStringLiteral("converter")) + u'/' + name;
     ASSERT_TRUE(shot.save(path)) << qPrintable(path);
     QImage check(path);

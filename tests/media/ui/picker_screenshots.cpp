@@ -27,7 +27,7 @@ namespace {
 
 // The window as the screen shows it, saved and read back from the file.
 QImage save(QWidget* window, const QString& name) {
-    const QImage shot = vellumo::testing::SettledGrab(window->frameGeometry());
+    const QImage shot = vellumo::testing::SettledGrab(window);
     const QString path = vellumo::testing::outputDir(QStringLiteral("media")) + u'/' + name;
     EXPECT_TRUE(shot.save(path)) << qPrintable(path);
     return QImage(path);

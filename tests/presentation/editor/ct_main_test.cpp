@@ -24,6 +24,8 @@
 #include "shell/messages.h"
 #include "shell/scrambler.h"
 #include "shell/startup.h"
+#include "shell/ui/Util_MessageBox.h"
+#include "shell/ui/messageboxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +38,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
@@ -76,6 +79,15 @@ protected:
                 }
             menu->close();
         });
+    }
+    // A dated copy of the project file in its bak, as yesterday's save left it.
+    bool keepYesterdaysVersion() const {
+        const QString bak = dir.filePath("visite/bak");
+        return QDir().mkpath(bak) &&
+               QFile::copy(projectFile,
+                           bak + u'/' +
+                               shell::BackupVersionName(QStringLiteral("visite.vpb"),
+                                                        QDateTime::currentDateTime().addDays(-1)));
     }
     // A project on a picture of the given size in the folder name; its file.
     QString writeProject(const QString& name, QSize picture, int zones, int points) {
@@ -222,12 +234,7 @@ TEST_F(CT_MainTest, ClosingWithUnsavedChangesCanBeCancelled) {
 // earlier version replaces unsaved changes; "Annuler" keeps both.
 TEST_F(CT_MainTest, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
     using vellumo::testing::RestoreThroughWindow;
-    const QString bak = dir.filePath("visite/bak");
-    ASSERT_TRUE(QDir().mkpath(bak));
-    ASSERT_TRUE(
-        QFile::copy(projectFile, bak + u'/' +
-                                     shell::BackupVersionName(QStringLiteral("visite.vpb"),
-                                                              QDateTime::currentDateTime().addDays(-1))));
+    ASSERT_TRUE(keepYesterdaysVersion());
     PresentationProject project;
     shell::appState().StartupProjectPath = projectFile;
     CT_Main window(project);
@@ -267,6 +274,79 @@ TEST_F(CT_MainTest, RestoringAVersionAsksBeforeDroppingUnsavedChanges) {
     EXPECT_EQ(pointsAtTheBox, points);
     EXPECT_EQ(titleAtTheBox, window.windowTitle());
     EXPECT_FALSE(titleAtTheBox.isEmpty());
+    window.hide();
+}
+
+// The box that tells of a restore comes over a window already drawn with
+// the version: both lists are painted with their rows before the box shows,
+// never behind it.
+TEST_F(CT_MainTest, RestoredListsAreDrawnBeforeTheBoxShows) {
+    ASSERT_TRUE(keepYesterdaysVersion());
+    PresentationProject project;
+    shell::appState().StartupProjectPath = projectFile;
+    CT_Main window(project);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_GT(window.pointList()->count(), 0);
+    ASSERT_GT(window.zoneList()->count(), 0);
+    shell::InstallMessageBoxes();
+
+    // What happens in order: rows put in a list, a list's rows painted, the box.
+    QStringList events;
+    class Watch : public QObject {
+    public:
+        Watch(QStringList& events, QWidget* points, QWidget* zones)
+            : m_events(events), m_points(points), m_zones(zones) {
+            qApp->installEventFilter(this);
+        }
+        ~Watch() override { qApp->removeEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && watched == m_points)
+                m_events << QStringLiteral("points painted");
+            if (event->type() == QEvent::Paint && watched == m_zones)
+                m_events << QStringLiteral("zones painted");
+            if (event->type() == QEvent::Show && qobject_cast<shell::Util_MessageBox*>(watched))
+                m_events << QStringLiteral("box");
+            return false;
+        }
+
+    private:
+        QStringList& m_events;
+        QObject* m_points;
+        QObject* m_zones;
+    } watch(events, window.pointList()->viewport(), window.zoneList()->viewport());
+    QObject::connect(window.pointList()->model(), &QAbstractItemModel::rowsInserted,
+                     [&] { events << "points filled"; });
+    QObject::connect(window.zoneList()->model(), &QAbstractItemModel::rowsInserted,
+                     [&] { events << "zones filled"; });
+
+    QString told;
+    vellumo::testing::ModalDriver driver({
+        [](QWidget* restore) {
+            restore->findChild<QListWidget*>(QStringLiteral("lstFiles"))->setCurrentRow(0);
+            restore->findChild<QPushButton*>(QStringLiteral("cmdOpen"))->click();
+        },
+        [&](QWidget* box) {
+            for (QLabel* label : box->findChildren<QLabel*>())
+                told += label->text();
+            box->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+        },
+    });
+    window.action(EditorCommand::RestoreVersion)->trigger();
+    EXPECT_TRUE(driver.done());
+    EXPECT_TRUE(told.contains("a été restauré")) << told.toStdString();
+    const qsizetype box = events.indexOf("box");
+    ASSERT_GE(box, 0) << events.join(", ").toStdString();
+    for (const char* list : {"points", "zones"}) {
+        const qsizetype filled = events.lastIndexOf(QString(list) + " filled", box);
+        ASSERT_GE(filled, 0) << list;
+        EXPECT_GT(events.indexOf(QString(list) + " painted", filled), filled) << list;
+        EXPECT_LT(events.indexOf(QString(list) + " painted", filled), box)
+            << list << ": " << events.join(", ").toStdString();
+    }
     window.hide();
 }
 

@@ -529,7 +529,7 @@ TEST_F(CreateWebPageTest, PageFolderLinksAreRefused) {
         const WebPageResult result = run({shell::AnswerNo, shell::AnswerNo});
         EXPECT_EQ(result.outcome, WebPageResult::Outcome::WriteFailed);
         EXPECT_EQ(prompts().size(), 1);
-        EXPECT_TRUE(result.message.contains("n'est pas un vrai dossier du dossier de travail"));
+        EXPECT_TRUE(result.message.contains("n'est pas un vrai sous-dossier du dossier de travail"));
         EXPECT_TRUE(QDir(outside).isEmpty());
     }
 }

@@ -4,6 +4,7 @@
 #include "shell/messages.h"
 #include "shell/pictures.h"
 
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -101,7 +102,42 @@ TEST(MeasureImageFile, StoresTheSizeAsDecimalTexts) {
     EXPECT_EQ(p.ValLargeur, "0");
     EXPECT_EQ(p.ValHauteur, "0");
     ASSERT_EQ(script.messages.size(), 1u);
-    // What the gate did not open is told as not read, the same whether the
-    // file is missing or not the project's own.
-    EXPECT_EQ(script.messages[0].prompt, PictureNotReadText(dir.filePath("absent.png")));
+}
+
+// A picture the gate did not open is told missing where the author may look
+// herself (a folder of her own project: a project made here, the folder of
+// its file); anywhere else it is told as not read, the same whether it is
+// missing or not the project's own.
+TEST(MeasureImageFile, TellsMissingOnlyInTheProjectsOwnFolders) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("cours/img")) && QDir().mkpath(dir.filePath("ailleurs")));
+    ASSERT_TRUE(QImage(12, 9, QImage::Format_RGB32).save(dir.filePath("ailleurs/prive.png")));
+    const QString missing = QStringLiteral("Fichier image d'origine :\r\n%1\r\n introuvable !");
+    const struct {
+        const char* name;
+        bool made; // a project made here; else one opened from cours/cours.vpb
+        const char* picture;
+        bool toldMissing;
+    } rows[] = {
+        {"made here", true, "absent.png", true},
+        {"in the project's img", false, "cours/img/absent.png", true},
+        {"beside the project file", false, "cours/absent.png", true},
+        {"missing elsewhere", false, "ailleurs/absent.png", false},
+        {"not the project's own", false, "ailleurs/prive.png", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedMessages script;
+        ScopedMessageService use(&script);
+        PresentationProject p;
+        if (row.made)
+            p.FileGate.beginNew();
+        else
+            p.FileGate.begin(dir.filePath("cours"), dir.filePath("cours/cours.vpb"));
+        const QString path = dir.filePath(row.picture);
+        EXPECT_EQ(CT_Declarations::MeasureImageFile(p, path), QSize(0, 0));
+        ASSERT_EQ(script.messages.size(), 1u);
+        EXPECT_EQ(script.messages[0].prompt, row.toldMissing ? missing.arg(path) : PictureNotReadText(path));
+        EXPECT_EQ(PictureProblemText(p.FileGate, path), script.messages[0].prompt);
+    }
 }

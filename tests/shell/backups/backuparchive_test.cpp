@@ -304,8 +304,8 @@ TEST(BackupArchive, TheTwoFiguresOfARefusedRestoreNeverReadTheSame) {
         FreeSpaceSeen free(c.free);
         const auto extracted = shell::ExtractBackupArchive(path, destination.path(), destination.path());
         EXPECT_FALSE(extracted.ok);
-        EXPECT_TRUE(
-            extracted.message.endsWith(QStringLiteral("Le disque est plein\u00A0: ") + QString::fromUtf8(c.told)))
+        EXPECT_TRUE(extracted.message.endsWith(QStringLiteral("Le disque est plein\u00A0: ") +
+                                               QString::fromUtf8(c.told)))
             << qPrintable(extracted.message);
         EXPECT_TRUE(QDir(destination.path()).isEmpty());
     }
@@ -397,12 +397,12 @@ TEST(BackupArchive, FolderLinksAreRefusedAndNothingIsWrittenThere) {
         if (QLatin1String(linked) == QLatin1String("bak")) {
             EXPECT_FALSE(presentation::BackupProjectToTemp(demo.project, at(24, 3, 15, 14, 6, 0)).ok);
             ASSERT_EQ(messages.messages.size(), 1u);
-            EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral("n'est pas un vrai dossier")));
+            EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral("n'est pas un vrai sous-dossier")));
             messages.messages.clear();
         }
         EXPECT_FALSE(restoreTheOnlyArchive(demo, presentation::RestoreModuleOf(demo.project, {})));
         ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral("n'est pas un vrai dossier")))
+        EXPECT_TRUE(messages.messages[0].prompt.contains(QStringLiteral("n'est pas un vrai sous-dossier")))
             << qPrintable(messages.messages[0].prompt);
         EXPECT_EQ(folderContent(outside), before);
     }
@@ -555,33 +555,35 @@ TEST_P(LookAlikeNames, RefuseTheWholeArchive) {
 
 INSTANTIATE_TEST_SUITE_P(
     BackupArchive, LookAlikeNames,
-    ::testing::Values(LookAlikeCase{"ComposedAndDecomposedAccents",
-                                    {"~Vellumo_tmp/img/\xc3\xa9t\xc3\xa9.png",
-                                     "~Vellumo_tmp/img/e\xcc\x81te\xcc\x81.png"},
-                                    {},
-                                    {},
-                                    "Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
-                                    "~Vellumo_tmp/img/e\xcc\x81te\xcc\x81.png."},
-                      LookAlikeCase{"TrailingBlank",
-                                    {"~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/img/carte.png "},
-                                    {},
-                                    {},
-                                    "Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
-                                    "~Vellumo_tmp/img/carte.png ."},
-                      LookAlikeCase{"TrailingDot",
-                                    {"~Vellumo_tmp/media/clip.mp3.", "~Vellumo_tmp/media/clip.mp3"},
-                                    {},
-                                    {},
-                                    "Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
-                                    "~Vellumo_tmp/media/clip.mp3."},
-                      LookAlikeCase{"NulInAName",
-                                    {"~Vellumo_tmp/img/carte.pngXx"},
-                                    "carte.pngXx",
-                                    QByteArray("carte.png\0x", 11),
-                                    "Elle contient un fichier refusé (nom contenant un caractère nul)."},
-                      LookAlikeCase{"NulBesideTheNameItCuts",
-                                    {"~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/img/carte.pngXx"},
-                                    "carte.pngXx",
-                                    QByteArray("carte.png\0x", 11),
-                                    "Elle contient un fichier refusé (nom contenant un caractère nul)."}),
+    ::testing::Values(
+        LookAlikeCase{"ComposedAndDecomposedAccents",
+                      {"~Vellumo_tmp/img/\xc3\xa9t\xc3\xa9.png", "~Vellumo_tmp/img/e\xcc\x81te\xcc\x81.png"},
+                      {},
+                      {},
+                      "Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
+                      "~Vellumo_tmp/img/e\xcc\x81te\xcc\x81.png."},
+        LookAlikeCase{"TrailingBlank",
+                      {"~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/img/carte.png "},
+                      {},
+                      {},
+                      "Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
+                      "~Vellumo_tmp/img/carte.png ."},
+        LookAlikeCase{"TrailingDot",
+                      {"~Vellumo_tmp/media/clip.mp3.", "~Vellumo_tmp/media/clip.mp3"},
+                      {},
+                      {},
+                      "Cette archive est endommagée\u00A0: elle contient deux fois le fichier "
+                      "~Vellumo_tmp/media/clip.mp3."},
+        LookAlikeCase{
+            "NulInAName",
+            {"~Vellumo_tmp/img/carte.pngXx"},
+            "carte.pngXx",
+            QByteArray("carte.png\0x", 11),
+            "Elle contient un fichier refusé (son nom contient un caractère interdit, invisible à l'écran)."},
+        LookAlikeCase{"NulBesideTheNameItCuts",
+                      {"~Vellumo_tmp/img/carte.png", "~Vellumo_tmp/img/carte.pngXx"},
+                      "carte.pngXx",
+                      QByteArray("carte.png\0x", 11),
+                      "Elle contient un fichier refusé (son nom contient un caractère interdit, invisible à "
+                      "l'écran)."}),
     [](const ::testing::TestParamInfo<LookAlikeCase>& info) { return std::string(info.param.name); });

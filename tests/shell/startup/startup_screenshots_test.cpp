@@ -57,8 +57,8 @@ protected:
     // outline on the dark screen behind it.
     static void save(QWidget* window, const QString& name, int margin) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        const QImage shot =
-            vellumo::testing::SettledGrab(window->frameGeometry().adjusted(-margin, -margin, margin, margin));
+        const QImage shot = vellumo::testing::SettledGrab(
+            window, window->frameGeometry().adjusted(-margin, -margin, margin, margin));
         const QString path = vellumo::testing::outputDir(QStringLiteral("startup")) + u'/' + name;
         ASSERT_TRUE(shot.save(path)) << qPrintable(path);
     }

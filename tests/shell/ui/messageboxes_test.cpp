@@ -79,6 +79,17 @@ TEST(MessageBoxes, AnswerTableForEveryButtonSetEscAndTheCloseBox) {
         EXPECT_TRUE(driver.done()) << c.what;
         EXPECT_EQ(driver.unexpected, 0) << c.what;
     }
+    // Enter gives what the scripted boxes answer for the author pressing
+    // Enter through them.
+    for (int buttons :
+         {ButtonsOk, ButtonsOkCancel, ButtonsYesNo, ButtonsYesNoCancel, ButtonsYesNoDefaultNo}) {
+        ModalDriver driver({key(Qt::Key_Return)});
+        EXPECT_EQ(ShowMessage(QStringLiteral("Souhaitez-vous enregistrer le projet ?"), buttons, IconQuestion,
+                              QStringLiteral("Vellumo")),
+                  EnterAnswer(buttons))
+            << buttons;
+        EXPECT_TRUE(driver.done()) << buttons;
+    }
     // A box without buttons answers what the previous box answered.
     ModalDriver driver({press("cmdYes"), key(Qt::Key_Escape)});
     ASSERT_EQ(ShowMessage("a", ButtonsYesNo, IconQuestion, "t"), AnswerYes);

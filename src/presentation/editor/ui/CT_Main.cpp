@@ -319,10 +319,13 @@ void CT_Main::installWindowCommands() {
 void CT_Main::fillLists() {
     const PresentationProject& p = m_editor->project();
     m_filling = true;
+    // Drawn at once: a box that follows (a restore's) comes over lists that
+    // show their rows, never over empty ones that fill behind it.
     auto fill = [](QListWidget* list, const QStringList& rows, int current) {
         list->clear();
         list->addItems(rows);
         if (current >= 0 && current < rows.size()) list->setCurrentRow(current);
+        if (list->isVisible()) list->viewport()->repaint();
     };
     QStringList points, zones;
     for (const PresentationPoint& point : p.Points)

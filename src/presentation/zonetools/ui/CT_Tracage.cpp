@@ -8,6 +8,7 @@
 #include "shell/programinfo.h"
 #include "shell/twips.h"
 #include "shell/ui/messageboxes.h"
+#include "shell/ui/startupwidgets.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -86,16 +87,16 @@ CT_Tracage::CT_Tracage(PresentationProject& project, int editedZone, OutlineCanv
     setModal(true);
     buildWindow();
     buildProgressPanel();
-    // Sized from its texts before it is placed against the opener's edge.
-    layout()->activate();
-    if (parent) {
-        const QRect opener = parent->frameGeometry();
-        move(opener.right() + 1 - frameGeometry().width(), opener.top() + TwipsToPixels(200));
-    }
     m_cmdTraceAuto->setEnabled(!ZonePicturePath(project, editedZone).isEmpty());
     fillPointList();
     selectRow(m_table.selected());
     if (m_canvas && m_table.size() > 0) m_canvas->bringIntoView(outlineArea(m_table.vertices()));
+}
+
+void CT_Tracage::showEvent(QShowEvent* event) {
+    // Centred on its opener, clear of the opener's title bar and its buttons.
+    if (parentWidget() && !event->spontaneous()) shell::CentreOnOwnerAsShown(this, parentWidget());
+    QDialog::showEvent(event);
 }
 
 CT_Tracage::~CT_Tracage() {
