@@ -2,6 +2,8 @@
 
 #include "shell/heldplace.h"
 
+#include "platform/filewrite.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -47,7 +49,8 @@ QString HeldFolder::shownAs(const QString& text, const QString& shown) const {
 }
 
 bool HeldFolder::isSameAs(const HeldFolder& other) const {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return valid() && other.valid() && ::fstat(fd(), &a) == 0 && ::fstat(other.fd(), &b) == 0 &&
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -134,9 +137,39 @@ bool HeldFolder::renameFrom(const HeldFolder& from, const QString& name, const Q
            ::renameat(from.fd(), source.constData(), fd(), target.constData()) == 0;
 }
 
+bool HeldFolder::copyIn(QIODevice& from, const QString& name, QString* error) const {
+    if (!valid() || !isOnePart(QFile::encodeName(name))) {
+        if (error) *error = platform::WriteFailureText(m_path + u'/' + name, valid() ? EINVAL : ENOENT);
+        return false;
+    }
+    // The temporary and the rename act in this very folder: place() leads
+    // nowhere else, whatever its name leads to now.
+    QString failure;
+    const bool copied = platform::CopyOpenFileWhole(from, placeOf(name), &failure);
+    if (!copied && error) *error = shownAs(failure, m_path);
+    return copied;
+}
+
+qint64 HeldFolder::sizeOf(const QString& name) const {
+    struct stat st {};
+    const QByteArray part = QFile::encodeName(name);
+    if (!valid() || !isOnePart(part) || ::fstatat(fd(), part.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+        return -1;
+    return st.st_size;
+}
+
+QString HeldFolder::fileAnyCase(const QString& name) const {
+    if (hasFile(name)) return name;
+    for (const QString& file : files(true))
+        if (file.compare(name, Qt::CaseInsensitive) == 0) return file;
+    return {};
+}
+
 QString NotARealFolderText(const QString& path) {
-    return QStringLiteral("Le dossier %1 n'est pas un vrai dossier du dossier de travail (c'est un lien ou un "
-                          "fichier). Rien n'y a été lu ni écrit\u00A0: remplacez-le par un dossier.")
+    return QStringLiteral(
+               "Le dossier %1 n'est pas un vrai dossier du dossier de travail (c'est un lien ou un "
+               "fichier). Rien n'y a été lu ni écrit\u00A0: remplacez-le par un dossier.")
         .arg(QDir::toNativeSeparators(path));
 }
 
