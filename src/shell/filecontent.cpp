@@ -397,6 +397,17 @@ bool CopyCheckedFile(QFile& from, const HeldFolder& folder, const QString& name,
     return FileContentMatchesName(from, name) && folder.copyIn(from, name, error);
 }
 
+bool CopyChosenFile(const QString& chosen, const HeldFolder& folder, const QString& name, QString* error) {
+    QFile source(chosen);
+    if (!QFileInfo(chosen).isFile() || !source.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Le fichier « %1 » ne peut pas être lu.")
+                         .arg(QDir::toNativeSeparators(chosen));
+        return false;
+    }
+    return folder.copyIn(source, name, error);
+}
+
 bool IsPlainVisibleName(const QString& name) {
     return !name.isEmpty() && BareFileName(name) == name && !name.contains(u'/') && !name.contains(u'\\') &&
            !name.startsWith(u'.') && !name.startsWith(u'~') && !name.contains(u'\n') && !name.contains(u'\r');

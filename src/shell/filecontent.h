@@ -126,6 +126,11 @@ bool CopyCheckedFile(const QString& from, const QString& to);
 bool CopyCheckedFile(QFile& from, const QString& to);
 // The same into the file name of a folder held open (HeldFolder::copyIn).
 bool CopyCheckedFile(QFile& from, const HeldFolder& folder, const QString& name, QString* error = nullptr);
+// chosen, a file the author chose with a dialog, copied as name into folder
+// (held open) by HeldFolder::copyIn. error, when given, gets why not
+// ("Le fichier « ... » ne peut pas être lu." when chosen cannot be read).
+bool CopyChosenFile(const QString& chosen, const HeldFolder& folder, const QString& name,
+                    QString* error = nullptr);
 
 // Whether name can be a file the program puts at the top of a working
 // folder: a plain, visible file name (no folder part, not "." or "..", no

@@ -8,7 +8,6 @@
 #include "shell/paths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace vellumo::exercise {
@@ -252,14 +251,7 @@ bool PageSettings::chooseBackgroundPicture() {
         name = copyNameFor(path, QStringLiteral("img"), wanted, &m_project.strBackgroundImage, &img);
         if (name.isEmpty()) return false;
         QString error;
-        QFile source(path);
-        if (!source.open(QIODevice::ReadOnly)) {
-            m_services.ask(
-                QStringLiteral("Le fichier « %1 » ne peut pas être lu.").arg(QDir::toNativeSeparators(path)),
-                shell::ButtonsOk, shell::IconExclamation);
-            return false;
-        }
-        if (!img.copyIn(source, name, &error)) {
+        if (!shell::CopyChosenFile(path, img, name, &error)) {
             m_services.ask(error, shell::ButtonsOk, shell::IconExclamation);
             return false;
         }
@@ -361,8 +353,7 @@ bool PageSettings::chooseHelpDocument() {
     if (!m_project.strFolderName.isEmpty()) {
         // The copy is the author's choice as much as its source: it is the
         // project's own wherever the working folder lies.
-        QFile source(path);
-        if (source.open(QIODevice::ReadOnly) && work.copyIn(source, name))
+        if (shell::CopyChosenFile(path, work, name))
             m_project.FileGate.choose(Joined(m_project.strFolderName, name));
         tellInUseName(wanted, name);
     }

@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 
 namespace vellumo::exercise {
@@ -50,18 +49,6 @@ QString FreePictureName(const shell::HeldFolder& img, QString name, const QStrin
     const QString existing = img.fileAnyCase(name);
     if (!existing.isEmpty() && shell::HoldsSameContent(img, existing, chosen)) return existing;
     return shell::FreeFileName(name, [&img](const QString& candidate) { return TakenIn(img, candidate); });
-}
-
-// chosen, the file the author chose, copied as name into folder (held);
-// error gets why not.
-bool CopyChosen(const QString& chosen, const shell::HeldFolder& folder, const QString& name, QString* error) {
-    QFile source(chosen);
-    if (!QFileInfo(chosen).isFile() || !source.open(QIODevice::ReadOnly)) {
-        *error =
-            QStringLiteral("Le fichier « %1 » ne peut pas être lu.").arg(QDir::toNativeSeparators(chosen));
-        return false;
-    }
-    return folder.copyIn(source, name, error);
 }
 
 void ReferenceNameRefusal(const QRect& caller) {
@@ -156,7 +143,7 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
         }
     }
     QString error;
-    if (!held.hasFile(stored) && !CopyChosen(chosen, held, stored, &error)) {
+    if (!held.hasFile(stored) && !shell::CopyChosenFile(chosen, held, stored, &error)) {
         shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, caller);
         return std::nullopt;
     }
@@ -266,7 +253,7 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
             if (file.compare(current, Qt::CaseInsensitive) == 0) {
                 // Onto the name the row stores, whatever the case of the new one.
                 QString error;
-                if (!CopyChosen(newPath, held, current, &error)) {
+                if (!shell::CopyChosenFile(newPath, held, current, &error)) {
                     media::CopyResult failed;
                     failed.ok = false;
                     failed.diskFull = error.startsWith(platform::kDiskFullText);

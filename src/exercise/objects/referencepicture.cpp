@@ -146,10 +146,6 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
         return false;
     }
     const QString img = QDir(project.strFolderName).filePath(kImg);
-    const auto copyChosen = [&](const QString& name) {
-        QFile source(chosen);
-        return source.open(QIODevice::ReadOnly) && held.copyIn(source, name);
-    };
     // A name the project file cannot hold is replaced by one it can.
     const QString stored = shell::StorableFileName(shell::GetFileName(chosen));
     QImage picture = LoadKeyedPicture(chosen);
@@ -165,7 +161,7 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
     if (shrink.reduced) {
         project.OrigImageFile = shrink.path;
         project.ImportedPictureName = shrink.importedName;
-    } else if (copyChosen(stored)) {
+    } else if (shell::CopyChosenFile(chosen, held, stored)) {
         // The copy under the source's name is the one an opening looks for:
         // with it, the author's own project opens without a question. When
         // the project file could not name the chosen file, it names the copy.
@@ -195,7 +191,7 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
                 report(kReadBackShare + percent * (kWrittenShare - kReadBackShare) / 100);
             });
         else if (!held.hasFile(project.ImageFile))
-            copyChosen(project.ImageFile);
+            shell::CopyChosenFile(chosen, held, project.ImageFile);
         picture = QImage();
         report(kWrittenShare);
         RecordPictureFolder(project);

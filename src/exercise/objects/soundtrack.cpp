@@ -64,8 +64,7 @@ void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const Sou
     // stays, copy and all.
     QString error = media::MediaChoiceError(chosen);
     if (error.isEmpty()) error = refusal;
-    QFile source(chosen);
-    if (!error.isEmpty() || !source.open(QIODevice::ReadOnly) || !held.copyIn(source, name)) {
+    if (!error.isEmpty() || !shell::CopyChosenFile(chosen, held, name)) {
         const QString text = !error.isEmpty() ? error
                              : shell::FileExists(chosen)
                                  ? QStringLiteral("Erreur de d'accès au fichier !") + kCrLf +
