@@ -323,7 +323,11 @@ bool SameFileContent(const QString& a, const QString& b) {
 
 bool SameFileContent(QFile& fa, const QString& b) {
     QFile fb(b);
-    if (!fa.seek(0) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size()) return false;
+    return fb.open(QIODevice::ReadOnly) && SameFileContent(fa, fb);
+}
+
+bool SameFileContent(QFile& fa, QFile& fb) {
+    if (!fa.seek(0) || !fb.seek(0) || fa.size() != fb.size()) return false;
     while (!fa.atEnd()) {
         const QByteArray chunk = fa.read(1 << 16);
         // A read that fails gives nothing and would never reach the end.
@@ -349,6 +353,22 @@ QString StorableCopyName(const QString& chosen, const QString& folder) {
     });
 }
 
+QString StorableCopyName(const QString& chosen, const HeldFolder& folder) {
+    const QString name = GetFileName(chosen);
+    const QString storable = StorableFileName(name);
+    if (storable == name) return name;
+    return FreeFileName(storable, [&](const QString& candidate) {
+        const QString existing = folder.fileAnyCase(candidate);
+        return existing.isEmpty() ? folder.has(candidate) : !HoldsSameContent(folder, existing, chosen);
+    });
+}
+
+bool HoldsSameContent(const HeldFolder& folder, const QString& name, const QString& chosen) {
+    QFile source(chosen);
+    const std::unique_ptr<QFile> there = folder.openFile(name);
+    return there && source.open(QIODevice::ReadOnly) && SameFileContent(source, *there);
+}
+
 QString RenamedCopyText(const QString& chosen, const QString& stored) {
     const QString name = GetFileName(chosen);
     // A free numbered name of a storable one is nothing to tell.
@@ -371,6 +391,21 @@ bool CopyCheckedFile(const QString& from, const QString& to) {
 
 bool CopyCheckedFile(QFile& from, const QString& to) {
     return FileContentMatchesName(from, to) && platform::CopyOpenFileWhole(from, to);
+}
+
+bool CopyCheckedFile(QFile& from, const HeldFolder& folder, const QString& name, QString* error) {
+    return FileContentMatchesName(from, name) && folder.copyIn(from, name, error);
+}
+
+bool CopyChosenFile(const QString& chosen, const HeldFolder& folder, const QString& name, QString* error) {
+    QFile source(chosen);
+    if (!QFileInfo(chosen).isFile() || !source.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Le fichier « %1 » ne peut pas être lu.")
+                         .arg(QDir::toNativeSeparators(chosen));
+        return false;
+    }
+    return folder.copyIn(source, name, error);
 }
 
 bool IsPlainVisibleName(const QString& name) {
@@ -414,6 +449,17 @@ bool CopyIntoWorkFolder(const ProjectFileGate& gate, const QString& from, const 
 
 bool CopyIntoWorkFolder(QFile& from, const QString& workFolder, const QString& sub, const QString& bare) {
     return copyIntoWorkFolder(from, workFolder, sub, bare);
+}
+
+bool CopyIntoHeldFolder(QFile& from, const HeldFolder& folder, const QString& sub, const QString& bare,
+                        QString* error) {
+    if (!folder.valid() || bare.isEmpty() || BareFileName(bare) != bare) return false;
+    if (sub == QLatin1String("img") || sub == QLatin1String("media"))
+        return CopyCheckedFile(from, folder, bare, error);
+    // At the top of the folder a copy only ever adds a file of a visible
+    // name, as copyIntoWorkFolder does.
+    if (sub.isEmpty() && (!IsPlainVisibleName(bare) || folder.has(bare))) return false;
+    return folder.copyIn(from, bare, error);
 }
 
 bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const QString& workFolder,

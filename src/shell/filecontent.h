@@ -82,6 +82,11 @@ bool FileContentMatchesName(QFile& file, const QString& name);
 bool SameFileContent(const QString& a, const QString& b);
 // The same for a file already open (read from its start).
 bool SameFileContent(QFile& a, const QString& b);
+// The same for two files already open.
+bool SameFileContent(QFile& a, QFile& b);
+// Whether name, a regular file of folder (held open), holds the bytes of
+// the file chosen.
+bool HoldsSameContent(const HeldFolder& folder, const QString& name, const QString& chosen);
 
 // The name under which the chosen file is copied into folder: its own name
 // when a project file can hold it; otherwise StorableFileName of it, or the
@@ -89,6 +94,8 @@ bool SameFileContent(QFile& a, const QString& b);
 // another file under it in any letter case. A file of the same content
 // counts as free: its copy is reused.
 QString StorableCopyName(const QString& chosen, const QString& folder);
+// The same in a folder held open.
+QString StorableCopyName(const QString& chosen, const HeldFolder& folder);
 // What the author is told once when a chosen file whose name a project file
 // cannot hold was copied under stored: "" for a storable name.
 QString RenamedCopyText(const QString& chosen, const QString& stored);
@@ -117,6 +124,13 @@ QString FreeNameBesideUsed(const HeldFolder& folder, const QString& wanted, cons
 bool CopyCheckedFile(const QString& from, const QString& to);
 // The same from a file already open, read from its start.
 bool CopyCheckedFile(QFile& from, const QString& to);
+// The same into the file name of a folder held open (HeldFolder::copyIn).
+bool CopyCheckedFile(QFile& from, const HeldFolder& folder, const QString& name, QString* error = nullptr);
+// chosen, a file the author chose with a dialog, copied as name into folder
+// (held open) by HeldFolder::copyIn. error, when given, gets why not
+// ("Le fichier « ... » ne peut pas être lu." when chosen cannot be read).
+bool CopyChosenFile(const QString& chosen, const HeldFolder& folder, const QString& name,
+                    QString* error = nullptr);
 
 // Whether name can be a file the program puts at the top of a working
 // folder: a plain, visible file name (no folder part, not "." or "..", no
@@ -139,6 +153,13 @@ bool CopyIntoWorkFolder(const ProjectFileGate& gate, const QString& from, const 
                         const QString& sub, const QString& bare);
 // The same from a file the gate opened already (ProjectFileGate::open).
 bool CopyIntoWorkFolder(QFile& from, const QString& workFolder, const QString& sub, const QString& bare);
+
+// The same into folder, the working folder (sub "") or its folder sub,
+// held open: into img and media only by CopyCheckedFile, at the top only
+// under a plain, visible name that nothing there has yet. error, when
+// given, gets the French reason of a write the disk refused.
+bool CopyIntoHeldFolder(QFile& from, const HeldFolder& folder, const QString& sub, const QString& bare,
+                        QString* error = nullptr);
 
 // Replaces workFolder/sub/bare (workFolder/bare when sub is "") by a new
 // copy of from, only when that file is from's own copy: a copy this program

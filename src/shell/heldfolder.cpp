@@ -2,6 +2,8 @@
 
 #include "shell/heldplace.h"
 
+#include "platform/filewrite.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -145,6 +147,35 @@ int HeldFolder::createFile(const QString& name) const {
     if (!valid() || !isOnePart(part)) return -1;
     return ::openat(fd(), part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                     0666);
+}
+
+bool HeldFolder::copyIn(QIODevice& from, const QString& name, QString* error) const {
+    if (!valid() || !isOnePart(QFile::encodeName(name))) {
+        if (error) *error = platform::WriteFailureText(m_path + u'/' + name, valid() ? EINVAL : ENOENT);
+        return false;
+    }
+    // The temporary and the rename act in this very folder: place() leads
+    // nowhere else, whatever its name leads to now.
+    QString failure;
+    const bool copied = platform::CopyOpenFileWhole(from, placeOf(name), &failure);
+    if (!copied && error) *error = shownAs(failure, m_path);
+    return copied;
+}
+
+qint64 HeldFolder::sizeOf(const QString& name) const {
+    struct stat st {};
+    const QByteArray part = QFile::encodeName(name);
+    if (!valid() || !isOnePart(part) || ::fstatat(fd(), part.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+        return -1;
+    return st.st_size;
+}
+
+QString HeldFolder::fileAnyCase(const QString& name) const {
+    if (hasFile(name)) return name;
+    for (const QString& file : files(true))
+        if (file.compare(name, Qt::CaseInsensitive) == 0) return file;
+    return {};
 }
 
 QString NotARealFolderText(const QString& path) {

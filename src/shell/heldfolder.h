@@ -6,6 +6,7 @@
 // was opened leads nowhere: what is held is the folder that was judged.
 
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -75,6 +76,18 @@ public:
     // fails it: never written through); its descriptor (close-on-exec,
     // the caller's to close), or -1.
     int createFile(const QString& name) const;
+
+    // from, read from its start, written as the file name (one part) of
+    // this folder: whole into a new file beside it, then renamed over it,
+    // so that a stop half-way keeps the file that was there; a link there
+    // is replaced, never followed. error, when given, gets the French
+    // reason of a failure, naming the file under path().
+    bool copyIn(QIODevice& from, const QString& name, QString* error = nullptr) const;
+    // The size of name here, a regular file (never a link); -1 otherwise.
+    qint64 sizeOf(const QString& name) const;
+    // The file here that is name under any letter case, name itself first
+    // (projects carried over from a case-blind system); "" when none.
+    QString fileAnyCase(const QString& name) const;
 
 private:
     std::shared_ptr<Descriptor> m_fd;

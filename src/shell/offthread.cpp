@@ -1,5 +1,7 @@
 #include "shell/offthread.h"
 
+#include "shell/heldfolder.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -99,6 +101,12 @@ void RunOffThread(const std::function<void(const WorkProgress& progress)>& work,
 bool RemoveFileOffThread(const QString& path) {
     bool removed = false;
     RunOffThread([&](const WorkProgress&) { removed = QFile::remove(path); });
+    return removed;
+}
+
+bool RemoveFileOffThread(const HeldFolder& folder, const QString& name) {
+    bool removed = false;
+    RunOffThread([&](const WorkProgress&) { removed = folder.remove(name); });
     return removed;
 }
 

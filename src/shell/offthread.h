@@ -33,5 +33,8 @@ void LowerThreadPriority();
 // Deletes a file off the calling thread: a former work bitmap is hundreds
 // of megabytes, whose blocks the file system frees while the window waits.
 bool RemoveFileOffThread(const QString& path);
+class HeldFolder;
+// The same for the file name of a folder held open (HeldFolder::remove).
+bool RemoveFileOffThread(const HeldFolder& folder, const QString& name);
 
 } // namespace vellumo::shell

@@ -104,6 +104,8 @@ struct Received {
     // unread and say so, within kHugeFileSeconds, never holding more than
     // kHugeFileResident.
     bool hugeProjectFile = false;
+    // What the window walk does besides looking (door_walk's options).
+    QStringList walkArguments;
 
     QString secret() const { return home + QStringLiteral("/Images/prive.png"); }
     QString at(const QString& relative) const { return received + u'/' + relative; }
@@ -963,6 +965,33 @@ const DoorCase kExerciseCases[] = {
      "Téléchargements/recu",
      nullptr,
      "étape: onglets"},
+    // ---- Deleted or written through a media or img folder that leads to
+    // hers: the soundtrack removed with "Oui" to deleting its copy, and a
+    // new reference picture taken while img becomes a link (after the
+    // checks, at the message about its name).
+    {"BandeSonSupprimeeDansUnMediaLie",
+     {},
+     [](ExerciseProject& p, Received& r) {
+         const QString prof = r.home + "/Documents/prof";
+         ASSERT_TRUE(QDir().mkpath(prof) &&
+                     vellumo::testing::writeBytes(prof + u'/' + p.AudioFile, "ID3 son de la prof"));
+         QDir(r.at("media")).removeRecursively();
+         r.link(prof, r.at("media"));
+         r.walkArguments = {"--remove-soundtrack", "--oui", "Souhaitez-vous supprimer le fichier"};
+     }},
+    {"ImageDeReferenceDansUnImgDevenuLien",
+     {},
+     [](ExerciseProject&, Received& r) {
+         const QString chosen = r.at(QStringLiteral("Vue \u2602.png"));
+         ASSERT_TRUE(vellumo::testing::FixturePicture(60, 40).save(chosen));
+         r.walkArguments = {"--reference", chosen};
+         r.replaced = r.at("img");
+         r.replacedBy = r.home + "/Images";
+     },
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "ne peut pas être enregistré tel quel"},
     {"DecompresseDansLaMaison",
      {},
      UnpackedAmongHerFiles<ExerciseProject>,
@@ -1374,7 +1403,7 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
         << "strace is missing: scripts/setup.sh installs it";
     using vellumo::testing::binPath;
     if (c.walker == Walker::Window) {
-        QStringList arguments{r.projectFile};
+        QStringList arguments = r.walkArguments + QStringList{r.projectFile};
         std::function<void()> atPause, atEnd;
         if (c.pauseAt) {
             arguments = QStringList{"--pause-at", QString::fromUtf8(c.pauseAt)} + arguments;

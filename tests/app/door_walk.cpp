@@ -1,4 +1,5 @@
-// door_walk [--author [--choose PICTURE]] [--pause-at TEXT] PROJECT: opens a
+// door_walk [--author [--choose PICTURE]] [--pause-at TEXT] [--oui TEXT]
+// [--reference PICTURE] [--remove-soundtrack] PROJECT: opens a
 // project in the program's own module window, as a double click on it does, and walks every window that shows
 // its texts or reads the files it names: the settings (every tab) and the
 // interface preferences; of the first zone (presentation) the rich-text
@@ -20,6 +21,10 @@
 // door_walk --convertisseur opens the converter program's window on the
 // wait list as the program does when it starts, and waits until it has
 // described the first file, before any click; it prints the window's log.
+// --oui TEXT answers "Oui" to the questions holding TEXT. --reference
+// PICTURE takes PICTURE as the exercise's reference picture, as its dialog
+// does, at the end of the walk; --remove-soundtrack removes the exercise's
+// soundtrack once its player was shown.
 
 #include "app/modulewiring.h"
 #include "driverio.h"
@@ -78,17 +83,19 @@ void Said(const QString& line) {
 }
 
 // "Non" to every question, or "Oui" for the author; the full backup is
-// always wanted. Each message is printed with its answer.
+// always wanted, and the questions holding yesTo when given. Each message is
+// printed with its answer.
 class Answers : public shell::MessageService {
 public:
-    explicit Answers(bool author) : m_author(author) {}
+    Answers(bool author, QString yesTo) : m_author(author), m_yesTo(std::move(yesTo)) {}
     int showMessage(const QString& prompt, int buttons, int, const QString&, const QRect&) override {
         int answer = shell::AnswerOk;
         if (buttons == shell::ButtonsOkCancel) answer = m_author ? shell::AnswerOk : shell::AnswerCancel;
         if (buttons == shell::ButtonsYesNo || buttons == shell::ButtonsYesNoCancel ||
             buttons == shell::ButtonsYesNoDefaultNo)
             answer = m_author || prompt.contains(QStringLiteral("sauvegarde complète")) ||
-                             prompt.contains(QStringLiteral("supprimer toutes les versions"))
+                             prompt.contains(QStringLiteral("supprimer toutes les versions")) ||
+                             (!m_yesTo.isEmpty() && prompt.contains(m_yesTo))
                          ? shell::AnswerYes
                          : shell::AnswerNo;
         static const char* const names[] = {"Annuler", "OK", "Oui", "Non"};
@@ -103,6 +110,7 @@ public:
 
 private:
     bool m_author;
+    QString m_yesTo;
 };
 
 // Marks the start of a step in the file accesses.
@@ -291,7 +299,14 @@ void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool 
     Run(window.action(EditorCommand::RestoreVersion), "purge");
 }
 
-void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author, const QString& chosen) {
+// What the walk does besides looking, when asked.
+struct WalkActs {
+    QString reference;             // the exercise's new reference picture
+    bool removeSoundtrack = false; // the exercise's soundtrack removed
+};
+
+void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author, const QString& chosen,
+                  const WalkActs& acts) {
     using exercise::ExerciseCommand;
     if (author) {
         if (!chosen.isEmpty()) {
@@ -318,6 +333,11 @@ void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author, 
         exercise::DD_Main::seams().openSoundtrackPlayer(window);
         Settle();
     }
+    if (acts.removeSoundtrack && exercise::DD_Main::seams().removeSoundtrack) {
+        Step("suppression-bande-son");
+        exercise::DD_Main::seams().removeSoundtrack(window);
+        Settle();
+    }
     Run(window.action(ExerciseCommand::ConvertMedia), "conversion");
     Run(window.action(ExerciseCommand::Placement), "placement");
     Run(window.action(ExerciseCommand::CreatePage), "page");
@@ -327,6 +347,11 @@ void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author, 
     looker.restore = false;
     looker.purge = true;
     Run(window.action(ExerciseCommand::RestoreVersion), "purge");
+    if (!acts.reference.isEmpty()) {
+        Step("image-de-reference");
+        exercise::TakeReferencePicture(window.project(), acts.reference, window.frameGeometry());
+        Settle();
+    }
 }
 
 // The converter program's window as it starts, until its first file is
@@ -354,28 +379,30 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(shell::kProgramTitle);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool author = arguments.removeAll(QStringLiteral("--author")) > 0;
-    QString chosen;
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--choose"));
-        at >= 0 && at + 1 < arguments.size()) {
-        chosen = arguments.takeAt(at + 1);
+    const auto valueOf = [&arguments](const QString& option) {
+        const qsizetype at = arguments.indexOf(option);
+        if (at < 0 || at + 1 >= arguments.size()) return QString();
+        const QString value = arguments.takeAt(at + 1);
         arguments.removeAt(at);
-    }
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--pause-at"));
-        at >= 0 && at + 1 < arguments.size()) {
-        pauseAt = arguments.takeAt(at + 1);
-        arguments.removeAt(at);
-    }
+        return value;
+    };
+    const QString chosen = valueOf(QStringLiteral("--choose"));
+    pauseAt = valueOf(QStringLiteral("--pause-at"));
+    const QString yesTo = valueOf(QStringLiteral("--oui"));
+    WalkActs acts;
+    acts.reference = valueOf(QStringLiteral("--reference"));
+    acts.removeSoundtrack = arguments.removeAll(QStringLiteral("--remove-soundtrack")) > 0;
     if (arguments == QStringList{QStringLiteral("--convertisseur")}) {
         shell::InstallFrenchLanguage();
         shell::InstallPlainText();
-        Answers answers(false);
+        Answers answers(false, {});
         shell::ScopedMessageService service(&answers);
         WalkConverterProgram();
     }
     if (arguments.size() != 1) {
-        PrintLine(stderr,
-                  QStringLiteral("usage: door_walk [--author [--choose IMAGE]] [--pause-at TEXTE] PROJET | "
-                                 "door_walk --convertisseur"));
+        PrintLine(stderr, QStringLiteral("usage: door_walk [--author [--choose IMAGE]] [--pause-at TEXTE] "
+                                         "[--oui TEXTE] [--reference IMAGE] [--remove-soundtrack] PROJET | "
+                                         "door_walk --convertisseur"));
         return 2;
     }
     const QString projectFile = arguments.first();
@@ -387,7 +414,7 @@ int main(int argc, char** argv) {
 
     shell::InstallFrenchLanguage();
     shell::InstallPlainText();
-    Answers answers(author);
+    Answers answers(author, yesTo);
     shell::ScopedMessageService service(&answers);
     QApplication::setQuitOnLastWindowClosed(false);
     WireModuleWindows();
@@ -408,7 +435,7 @@ int main(int argc, char** argv) {
     if (auto* presentationWindow = qobject_cast<presentation::CT_Main*>(window))
         WalkPresentation(*presentationWindow, looker, author, chosen);
     else if (auto* exerciseWindow = qobject_cast<exercise::DD_Main*>(window))
-        WalkExercise(*exerciseWindow, looker, author, chosen);
+        WalkExercise(*exerciseWindow, looker, author, chosen, acts);
     Step("fin");
     // No close question: the walk is over, whatever the project holds.
     std::fflush(stdout);

@@ -4,6 +4,9 @@
 // teacher's. Whatever the timing, the private bytes never reach a page, a
 // copy, a backup or an editor's picture: the program reads only the file its
 // project's gate judged and opened, never the name again.
+#include "exercise/objects/movableobjects.h"
+#include "exercise/objects/referencepicture.h"
+#include "exercise/objects/soundtrack.h"
 #include "exercise/pagegen/createexercisepage.h"
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exerciseservices.h"
@@ -482,6 +485,73 @@ QStringList convertQueued(const Received& r, const QString&, const QColor& colou
     return runner->read;
 }
 
+// The author's new choices for a received exercise, in its folder: each
+// round opens the exercise and copies the choice into img or media, as its
+// command does, while img or media keeps becoming a link to the teacher's
+// folder. Whatever the timing, nothing lands in hers.
+QString chosenIn(const Received& r, const QString& name) {
+    const QString chosen = r.folder + QStringLiteral("/sources/") + name;
+    if (!QFileInfo::exists(chosen)) {
+        QDir().mkpath(r.folder + QStringLiteral("/sources"));
+        writeBytes(chosen, name.endsWith(QLatin1String(".mp3"))
+                               ? QByteArray("ID3 son choisi")
+                               : PngBytes(QColor::fromRgb(kBackgroundColour)));
+    }
+    return chosen;
+}
+
+QStringList afterChoosing(const Received& r, const QString& projectFile,
+                          const std::function<void(exercise::ExerciseProject&)>& choose) {
+    exercise::ExerciseProject project;
+    if (loadExercise(project, projectFile, false)) {
+        ++g_opened;
+        choose(project);
+    }
+    QStringList found = writtenInTeachersFolder(r);
+    for (const QString& entry : found)
+        QFile::remove(entry);
+    return found;
+}
+
+QStringList takeReferencePicture(const Received& r, const QString& projectFile, const QColor&) {
+    return afterChoosing(r, projectFile, [&](exercise::ExerciseProject& project) {
+        exercise::TakeReferencePicture(project, chosenIn(r, QStringLiteral("vue.png")));
+    });
+}
+
+QStringList importObjectPicture(const Received& r, const QString& projectFile, const QColor&) {
+    return afterChoosing(r, projectFile, [&](exercise::ExerciseProject& project) {
+        exercise::ImportObjectPicture(project, chosenIn(r, QStringLiteral("ballon.png")), {});
+    });
+}
+
+QStringList attachSoundtrack(const Received& r, const QString& projectFile, const QColor&) {
+    return afterChoosing(r, projectFile, [&](exercise::ExerciseProject& project) {
+        exercise::AttachSoundtrack(project, chosenIn(r, QStringLiteral("pluie.mp3")), {});
+    });
+}
+
+// A media object's file replaced by a new one of its name.
+QStringList replaceMediaObject(const Received& r, const QString& projectFile, const QColor&) {
+    return afterChoosing(r, projectFile, [&](exercise::ExerciseProject& project) {
+        const QString chosen = chosenIn(r, QStringLiteral("Cloche.mp3"));
+        for (int row = 0; row < project.MobileObjects.size(); ++row)
+            if (project.MobileObjects[row].File == QLatin1String("Cloche.MP3"))
+                exercise::ValidateMediaObject(project, row, QStringLiteral("cloche"), chosen);
+    });
+}
+
+// The received exercise with a movable sound (its media folder made).
+QString writeExerciseWithSound(const Received& r) {
+    exercise::ExerciseProject project;
+    vellumo::testing::ExerciseFixtureOptions options;
+    options.media = true;
+    LayOutExerciseFixture(project, r.folder, options);
+    const QString file = r.folder + QStringLiteral("/exercice.vpd");
+    shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileText(project));
+    return file;
+}
+
 const QRgb kReference = qRgb(230, 240, 255), kTree = qRgb(40, 160, 40); // the exercise fixture's
 const RaceCase kCases[] = {
     {"PresentationPageWorkPicture", false, QStringLiteral("img/IMG_0001.png"), kWorkColour,
@@ -516,6 +586,15 @@ const RaceCase kCases[] = {
     {"HtmlFolder", false, QStringLiteral("html"), 0, writeAfterOpening, kRounds, QStringLiteral("html")},
     {"ImgFolder", false, QStringLiteral("img"), 0, writeAfterOpening, kRounds, QStringLiteral("html")},
     {"MediaFolder", false, QStringLiteral("media"), 0, writeAfterOpening, kRounds, QStringLiteral("html")},
+    // The exercise's copies of what its author chooses.
+    {"ExerciseReferencePictureImg", true, QStringLiteral("img"), 0, takeReferencePicture, kRounds,
+     QStringLiteral("img/vue.bmp")},
+    {"ExerciseObjectPictureImg", true, QStringLiteral("img"), 0, importObjectPicture, kRounds,
+     QStringLiteral("img/ballon.png")},
+    {"ExerciseSoundtrackMedia", true, QStringLiteral("media"), 0, attachSoundtrack, kRounds,
+     QStringLiteral("media/pluie.mp3")},
+    {"ExerciseMediaObjectMedia", true, QStringLiteral("media"), 0, replaceMediaObject, kRounds,
+     QStringLiteral("media/Cloche.MP3"), writeExerciseWithSound},
     // A queued clip, or its folder, swapped with a link to her videos
     // between the queueing and the run, even days later.
     {"QueuedConversion",

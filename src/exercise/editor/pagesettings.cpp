@@ -1,7 +1,7 @@
 #include "exercise/editor/pagesettings.h"
 
+#include "exercise/project/exerciseservices.h"
 #include "exercise/project/exercisetree.h"
-#include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
 #include "shell/messages.h"
@@ -247,11 +247,11 @@ bool PageSettings::chooseBackgroundPicture() {
     QString name = wanted;
     // Nothing is copied outside a working folder.
     if (!m_project.strFolderName.isEmpty()) {
-        name = copyNameFor(path, QStringLiteral("img"), wanted, &m_project.strBackgroundImage);
+        shell::HeldFolder img;
+        name = copyNameFor(path, QStringLiteral("img"), wanted, &m_project.strBackgroundImage, &img);
         if (name.isEmpty()) return false;
         QString error;
-        const QString copy = Joined(Joined(m_project.strFolderName, QStringLiteral("img")), name);
-        if (!platform::CopyFileWhole(path, copy, &error)) {
+        if (!shell::CopyChosenFile(path, img, name, &error)) {
             m_services.ask(error, shell::ButtonsOk, shell::IconExclamation);
             return false;
         }
@@ -267,39 +267,35 @@ bool PageSettings::chooseBackgroundPicture() {
 }
 
 QString PageSettings::copyNameFor(const QString& path, const QString& sub, const QString& wanted,
-                                  const QString* field) {
+                                  const QString* field, shell::HeldFolder* held) {
     // Nothing is written in a working folder that is not the project's own.
-    if (const QString refusal = m_project.FileGate.workFolderWriteRefusal(m_project.strFolderName,
-                                                                          shell::WorkFolderWrite::ChosenFile);
-        !refusal.isEmpty()) {
+    QString refusal = m_project.FileGate.workFolderWriteRefusal(m_project.strFolderName,
+                                                                shell::WorkFolderWrite::ChosenFile);
+    // Looked into and written in the folder as the gate holds it, never
+    // through a link.
+    if (refusal.isEmpty())
+        *held = sub.isEmpty() ? m_project.FileGate.heldWorkFolder(m_project.strFolderName)
+                              : HeldWorkSubfolder(m_project, sub, &refusal);
+    if (!held->valid()) {
+        if (refusal.isEmpty()) refusal = shell::NotARealFolderText(m_project.strFolderName);
         m_services.ask(refusal, shell::ButtonsOk, shell::IconExclamation);
         return {};
     }
-    const QString folder = sub.isEmpty() ? m_project.strFolderName : Joined(m_project.strFolderName, sub);
-    const QFileInfo there(Joined(folder, wanted));
-    if (!there.exists() && !there.isSymLink()) return wanted;
+    if (!held->has(wanted)) return wanted;
     // A link is written where it leads, which its name does not tell.
-    if (there.isSymLink()) {
-        m_services.ask(shell::LinkedCopyTargetText(there.fileName()), shell::ButtonsOk,
-                       shell::IconExclamation);
+    if (!held->hasFile(wanted)) {
+        m_services.ask(shell::LinkedCopyTargetText(wanted), shell::ButtonsOk, shell::IconExclamation);
         return {};
     }
     // The same file again, or its own copy: nothing of the author's is lost.
-    if (shell::SameFileContent(path, there.filePath())) return wanted;
+    if (shell::HoldsSameContent(*held, wanted, path)) return wanted;
     // A file another part of the project shows (a movable object's picture)
     // is never given the chosen file's content: the choice takes a name of
     // its own beside it.
     const QStringList inUse = DD_Declarations::WorkFolderNamesInUse(m_project, sub, field);
-    if (inUse.contains(wanted, Qt::CaseInsensitive)) {
-        const shell::ProjectFileGate& gate = m_project.FileGate;
-        const shell::HeldFolder held = sub.isEmpty()
-                                           ? gate.heldWorkFolder(m_project.strFolderName)
-                                           : gate.heldWorkSubfolder(m_project.strFolderName, sub, false);
-        return shell::FreeNameBesideUsed(held, wanted, inUse);
-    }
-    return m_services.ask(
-               shell::ReplaceInFolderQuestion(QStringLiteral("Le dossier de travail"), there.fileName()),
-               shell::ButtonsYesNo, shell::IconQuestion) == shell::AnswerYes
+    if (inUse.contains(wanted, Qt::CaseInsensitive)) return shell::FreeNameBesideUsed(*held, wanted, inUse);
+    return m_services.ask(shell::ReplaceInFolderQuestion(QStringLiteral("Le dossier de travail"), wanted),
+                          shell::ButtonsYesNo, shell::IconQuestion) == shell::AnswerYes
                ? wanted
                : QString();
 }
@@ -346,8 +342,9 @@ bool PageSettings::chooseHelpDocument() {
     const QString wanted = CopyName(path);
     if (wanted.isEmpty()) return false;
     QString name = wanted;
+    shell::HeldFolder work;
     if (!m_project.strFolderName.isEmpty()) {
-        name = copyNameFor(path, QString(), wanted, &m_project.DocumentOrigBouton);
+        name = copyNameFor(path, QString(), wanted, &m_project.DocumentOrigBouton, &work);
         if (name.isEmpty()) return false;
     }
     m_project.FileGate.choose(path);
@@ -356,7 +353,7 @@ bool PageSettings::chooseHelpDocument() {
     if (!m_project.strFolderName.isEmpty()) {
         // The copy is the author's choice as much as its source: it is the
         // project's own wherever the working folder lies.
-        if (shell::CopyFileOver(path, Joined(m_project.strFolderName, name)))
+        if (shell::CopyChosenFile(path, work, name))
             m_project.FileGate.choose(Joined(m_project.strFolderName, name));
         tellInUseName(wanted, name);
     }

@@ -124,7 +124,9 @@ private:
     // the project's own, never through a link; a different file of that
     // name that another part of the project uses is kept and the copy takes
     // a free name of its own; any other is replaced only after "Oui".
-    QString copyNameFor(const QString& path, const QString& sub, const QString& wanted, const QString* field);
+    // *held gets that folder as the gate holds it, where the copy is made.
+    QString copyNameFor(const QString& path, const QString& sub, const QString& wanted, const QString* field,
+                        shell::HeldFolder* held);
     // Tells the author the free name a copy took beside a file in use.
     void tellInUseName(const QString& wanted, const QString& name);
 

@@ -29,17 +29,26 @@ bool IsMediaExtension(const QString& ext) {
     return ext == u"mp3" || ext == u"flv" || ext == u"mp4";
 }
 
-// The name a chosen picture takes in img: its own (with "|" and control
-// characters made "_") when free (any letter case counts as taken) or when
-// img holds the same file under it, else the first free "<base>_<n>.<ext>".
-QString FreePictureName(const QString& imgFolder, QString name, const QString& chosen) {
+const QString kImg = QStringLiteral("img");
+const QString kMedia = QStringLiteral("media");
+
+// Whether img (held) has something under name, in any letter case.
+bool TakenIn(const shell::HeldFolder& img, const QString& name) {
+    return img.has(name) || !img.fileAnyCase(name).isEmpty();
+}
+
+// The name a chosen picture takes in img (held): its own (with "|" and
+// control characters made "_") when free (any letter case counts as taken)
+// or when img holds the same file under it, else the first free
+// "<base>_<n>.<ext>".
+QString FreePictureName(const shell::HeldFolder& img, QString name, const QString& chosen) {
     // "|" splits the project file's rows and a control character its lines.
     for (QChar& c : name)
         if (c == u'|' || c.category() == QChar::Other_Control) c = u'_';
-    const QString existing = shell::FindFileAnyCase(QDir(imgFolder).filePath(name));
-    if (existing.isEmpty()) return name;
-    if (shell::SameFileContent(existing, chosen)) return shell::GetFileName(existing);
-    return shell::FreeFileName(imgFolder, name);
+    if (!TakenIn(img, name)) return name;
+    const QString existing = img.fileAnyCase(name);
+    if (!existing.isEmpty() && shell::HoldsSameContent(img, existing, chosen)) return existing;
+    return shell::FreeFileName(name, [&img](const QString& candidate) { return TakenIn(img, candidate); });
 }
 
 void ReferenceNameRefusal(const QRect& caller) {
@@ -99,23 +108,26 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
                                                caller))
         return std::nullopt;
     project.FileGate.choose(chosen);
-    // Nothing that is not a whole picture becomes an object.
-    const QString problem = shell::PictureIntakeProblem(chosen, project.strFolderName);
-    if (!problem.isEmpty()) {
+    // Nothing that is not a whole picture becomes an object, and nothing is
+    // taken into an img that cannot be held (a link): what follows looks and
+    // writes in img as held here, whatever its name leads to later.
+    QString problem = shell::PictureIntakeProblem(chosen, QString());
+    const shell::HeldFolder held =
+        problem.isEmpty() ? HeldWorkSubfolder(project, kImg, &problem) : shell::HeldFolder();
+    if (!held.valid()) {
         shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
         return std::nullopt;
     }
     // A name the project file cannot hold is replaced by one it can.
     const QString name = shell::StorableFileName(shell::GetFileName(chosen));
-    const QString img = QDir(project.strFolderName).filePath(QStringLiteral("img"));
-    const bool taken = !shell::FindFileAnyCase(QDir(img).filePath(name)).isEmpty();
-    if (taken && name.compare(shell::GetFileName(project.OrigImageFile), Qt::CaseInsensitive) == 0) {
+    const QString img = QDir(project.strFolderName).filePath(kImg);
+    if (TakenIn(held, name) &&
+        name.compare(shell::GetFileName(project.OrigImageFile), Qt::CaseInsensitive) == 0) {
         ReferenceNameRefusal(caller);
         return std::nullopt;
     }
-    const QString stored = FreePictureName(img, name, chosen);
+    const QString stored = FreePictureName(held, name, chosen);
     const QString copy = QDir(img).filePath(stored);
-    QDir().mkpath(img);
     shell::TellRenamedCopy(chosen, stored, caller);
 
     // A picture too large goes into img only as its reduced copy, named
@@ -131,7 +143,7 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
         }
     }
     QString error;
-    if (!shell::FileExists(copy) && !platform::CopyFileWhole(chosen, copy, &error)) {
+    if (!held.hasFile(stored) && !shell::CopyChosenFile(chosen, held, stored, &error)) {
         shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, caller);
         return std::nullopt;
     }
@@ -227,19 +239,21 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
                                    caller);
                 return false;
             }
-            const QString mediaFolder = QDir(project.strFolderName).filePath(QStringLiteral("media"));
-            if (const QString problem = media::MediaFolderProblem(mediaFolder); !problem.isEmpty()) {
+            const QString mediaFolder = QDir(project.strFolderName).filePath(kMedia);
+            // Copied into media as the gate holds it; one that cannot be held
+            // (a link) is told.
+            QString problem;
+            const shell::HeldFolder held = HeldWorkSubfolder(project, kMedia, &problem);
+            if (!held.valid()) {
                 shell::ShowMessage(problem, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
                                    caller);
                 return false;
             }
-            QDir().mkpath(mediaFolder);
             const QString current = shell::BareFileName(project.MobileObjects[index].File);
             if (file.compare(current, Qt::CaseInsensitive) == 0) {
                 // Onto the name the row stores, whatever the case of the new one.
                 QString error;
-                if (!QFileInfo(newPath).isFile() ||
-                    !platform::CopyFileWhole(newPath, QDir(mediaFolder).filePath(current), &error)) {
+                if (!shell::CopyChosenFile(newPath, held, current, &error)) {
                     media::CopyResult failed;
                     failed.ok = false;
                     failed.diskFull = error.startsWith(platform::kDiskFullText);
@@ -248,7 +262,7 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
                     return false;
                 }
             } else {
-                file = shell::StorableCopyName(newPath, mediaFolder);
+                file = shell::StorableCopyName(newPath, held);
                 const media::CopyResult copy =
                     media::CopyWithSiblings(newPath, mediaFolder, media::AskBeforeReplacing(caller), file);
                 // The row keeps the media it had when the new one is not in place;

@@ -25,6 +25,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kModule2 = QStringLiteral("Module2");
+const QString kImg = QStringLiteral("img");
 // The shares of the panel once the picture is prepared: the reduced copy
 // read back, then the work copy written; the settings take the rest.
 constexpr int kReadBackShare = 20;
@@ -44,7 +45,8 @@ void MeasureReference(ExerciseProject& project) {
 
 } // namespace
 
-void RemoveUnusedWorkPicture(const ExerciseProject& project, const QString& former) {
+void RemoveUnusedWorkPicture(const ExerciseProject& project, const shell::HeldFolder& img,
+                             const QString& former) {
     if (former.isEmpty() || !former.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) return;
     QStringList named{shell::BareFileName(project.ImageFile), shell::GetFileName(project.OrigImageFile),
                       shell::BareFileName(project.ImportedPictureName),
@@ -54,7 +56,7 @@ void RemoveUnusedWorkPicture(const ExerciseProject& project, const QString& form
     for (const FixedObject& object : project.FixedObjects)
         if (object.Kind == QLatin1String("img")) named << shell::BareFileName(object.Content);
     if (named.contains(former, Qt::CaseInsensitive)) return;
-    shell::RemoveFileOffThread(QDir(project.strFolderName).filePath(QStringLiteral("img/") + former));
+    shell::RemoveFileOffThread(img, former);
 }
 
 MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings s, const QRect& caller) {
@@ -103,12 +105,15 @@ MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings s, con
         picture.fill(Qt::white);
         DrawGradient(picture, outcome.colour1, outcome.colour2, s.style);
     }
-    MakeProjectSubfolders(project);
-    const QString path = QDir(project.strFolderName).filePath(QStringLiteral("img/imgref.bmp"));
+    const QString name = QStringLiteral("imgref.bmp");
+    const QString path = QDir(project.strFolderName).filePath(kImg + u'/' + name);
+    // Saved in img as the gate holds it: an img that leads elsewhere gets
+    // nothing.
     QString error;
-    if (!shell::SavePicture(picture, path, &error)) {
+    const shell::HeldFolder img = HeldWorkSubfolder(project, kImg, &error);
+    if (!img.valid() || !shell::SavePicture(picture, img.placeOf(name), &error)) {
         shell::ShowMessage(QStringLiteral("L'image de fond n'a pas pu être enregistrée.") + kCrLf + path +
-                               kCrLf + error,
+                               kCrLf + img.shownAs(error, img.path()),
                            shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, caller);
         return outcome;
     }
@@ -129,14 +134,18 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
     if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenPicture,
                                                caller))
         return false;
-    // A file that is no whole picture, or a folder img that is a link, takes
-    // nothing in and changes nothing.
-    const QString problem = shell::PictureIntakeProblem(chosen, project.strFolderName);
-    if (!problem.isEmpty()) {
+    // A file that is no whole picture, or a folder img that cannot be held
+    // (a link), takes nothing in and changes nothing. Every copy, save and
+    // delete below acts in img as held here, whatever its name leads to
+    // later.
+    QString problem = shell::PictureIntakeProblem(chosen, QString());
+    const shell::HeldFolder held =
+        problem.isEmpty() ? HeldWorkSubfolder(project, kImg, &problem) : shell::HeldFolder();
+    if (!held.valid()) {
         shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
         return false;
     }
-    const QString img = QDir(project.strFolderName).filePath(QStringLiteral("img"));
+    const QString img = QDir(project.strFolderName).filePath(kImg);
     // A name the project file cannot hold is replaced by one it can.
     const QString stored = shell::StorableFileName(shell::GetFileName(chosen));
     QImage picture = LoadKeyedPicture(chosen);
@@ -152,10 +161,11 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
     if (shrink.reduced) {
         project.OrigImageFile = shrink.path;
         project.ImportedPictureName = shrink.importedName;
-    } else if (const QString kept = QDir(img).filePath(stored); shell::CopyFileOver(chosen, kept)) {
+    } else if (shell::CopyChosenFile(chosen, held, stored)) {
         // The copy under the source's name is the one an opening looks for:
         // with it, the author's own project opens without a question. When
         // the project file could not name the chosen file, it names the copy.
+        const QString kept = QDir(img).filePath(stored);
         if (shell::StorableSourcePath(chosen, kept) != chosen) project.OrigImageFile = kept;
     }
     const QString ext = shell::GetFileExtension(project.OrigImageFile);
@@ -171,15 +181,17 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
     // work copy written and the settings saved, each of which waits for the
     // disk: off the window's thread, in one run of the panel.
     RunWithPictureProgress([&](const shell::WorkProgress& report) {
-        if (shrink.reduced) picture = shell::LoadImageGdiPlus(shrink.path, false).value_or(QImage());
+        if (shrink.reduced) {
+            const std::unique_ptr<QFile> reduced = held.openFile(shrink.importedName);
+            picture = reduced ? shell::LoadImageGdiPlus(*reduced, false).value_or(QImage()) : QImage();
+        }
         report(kReadBackShare);
-        const QString work = QDir(img).filePath(project.ImageFile);
         if (bitmap)
-            shell::SavePicture(picture, work, nullptr, [&](int percent) {
+            shell::SavePicture(picture, held.placeOf(project.ImageFile), nullptr, [&](int percent) {
                 report(kReadBackShare + percent * (kWrittenShare - kReadBackShare) / 100);
             });
-        else
-            shell::CopyFileOver(project.OrigImageFile, work);
+        else if (!held.hasFile(project.ImageFile))
+            shell::CopyChosenFile(chosen, held, project.ImageFile);
         picture = QImage();
         report(kWrittenShare);
         RecordPictureFolder(project);
@@ -187,7 +199,7 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
     });
     // The bitmap made for the former reference goes once nothing names it.
     if (formerImage.compare(formerOrig, Qt::CaseInsensitive) != 0)
-        RemoveUnusedWorkPicture(project, formerImage);
+        RemoveUnusedWorkPicture(project, held, formerImage);
     if (ExerciseEditorView* view = project.editorView())
         view->showReferencePicture(QDir(img).filePath(project.ImageFile));
     MeasureReference(project);

@@ -51,9 +51,11 @@ MakerOutcome MakeReferencePicture(ExerciseProject& project, MakerSettings settin
 bool ChooseReferencePicture(ExerciseProject& project, const QRect& caller = {},
                             const std::function<void()>& taken = {});
 
-// Deletes former, a work bitmap the project made in img for an earlier
-// reference picture, when no setting of the project names it any more.
-void RemoveUnusedWorkPicture(const ExerciseProject& project, const QString& former);
+// Deletes former, a work bitmap the project made in img (held open) for an
+// earlier reference picture, when no setting of the project names it any
+// more.
+void RemoveUnusedWorkPicture(const ExerciseProject& project, const shell::HeldFolder& img,
+                             const QString& former);
 
 // The reference picture from a chosen file (the chooser without its dialog).
 // A file that is no whole picture is refused with a message: false, and

@@ -16,19 +16,19 @@ namespace vellumo::exercise {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+const QString kMedia = QStringLiteral("media");
 
 QString MediaFolder(const ExerciseProject& project) {
-    return QDir(project.strFolderName).filePath(QStringLiteral("media"));
+    return QDir(project.strFolderName).filePath(kMedia);
 }
 
 } // namespace
 
 QStringList FormatsInMedia(const ExerciseProject& project, const QString& name) {
     QStringList formats;
+    const shell::HeldFolder held = project.FileGate.heldWorkSubfolder(project.strFolderName, kMedia, false);
     for (const QString& e : shell::MediaExtensions())
-        if (!e.isEmpty() &&
-            shell::FileExists(QDir(MediaFolder(project)).filePath(media::FormatSibling(name, e))))
-            formats << e;
+        if (!e.isEmpty() && held.hasFile(media::FormatSibling(name, e))) formats << e;
     return formats;
 }
 
@@ -54,15 +54,17 @@ void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const Sou
     if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenFile,
                                                caller))
         return;
+    // The copy goes into media as the gate holds it, never through a name.
+    QString refusal;
+    const shell::HeldFolder held = HeldWorkSubfolder(project, kMedia, &refusal);
     // A name the project file cannot hold is replaced by one it can.
-    const QString name = shell::StorableCopyName(chosen, MediaFolder(project));
+    const QString name = shell::StorableCopyName(chosen, held);
     if (name.compare(project.AudioFile, Qt::CaseInsensitive) == 0) return;
     // The new copy first: when it cannot be made, the soundtrack in place
     // stays, copy and all.
     QString error = media::MediaChoiceError(chosen);
-    if (error.isEmpty()) error = media::MediaFolderProblem(MediaFolder(project));
-    QDir().mkpath(MediaFolder(project));
-    if (!error.isEmpty() || !shell::CopyFileOver(chosen, QDir(MediaFolder(project)).filePath(name))) {
+    if (error.isEmpty()) error = refusal;
+    if (!error.isEmpty() || !shell::CopyChosenFile(chosen, held, name)) {
         const QString text = !error.isEmpty() ? error
                              : shell::FileExists(chosen)
                                  ? QStringLiteral("Erreur de d'accès au fichier !") + kCrLf +
@@ -100,9 +102,21 @@ void RemoveSoundtrack(ExerciseProject& project, const SoundtrackHooks& hooks, co
     // A movable object that plays the same file keeps it: no question.
     for (const MobileObject& row : project.MobileObjects)
         if (shell::BareFileName(row.File).compare(kept, Qt::CaseInsensitive) == 0) return;
+    // Deleted only in media as the gate holds it: a media that leads
+    // elsewhere (a link) is not offered to delete from, and the author is
+    // told why.
+    QString refusal;
+    const shell::HeldFolder held =
+        project.FileGate.heldWorkSubfolder(project.strFolderName, kMedia, false, &refusal);
+    if (!held.valid()) {
+        if (!refusal.isEmpty())
+            shell::ShowMessage(refusal, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                               caller);
+        return;
+    }
     if (shell::ShowMessage(media::RemovalQuestion(kept, false), shell::ButtonsYesNo, shell::IconQuestion,
                            shell::kProgramTitle, caller) == shell::AnswerYes)
-        QFile::remove(QDir(MediaFolder(project)).filePath(kept));
+        held.remove(kept);
 }
 
 void SoundtrackPicker(ExerciseProject& project, const SoundtrackHooks& hooks) {

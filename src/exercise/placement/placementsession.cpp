@@ -2,9 +2,9 @@
 
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exercisemedia.h"
+#include "exercise/project/exerciseservices.h"
 #include "exercise/project/fixedtext.h"
 #include "exercise/project/pictureimport.h"
-#include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
 #include "shell/messages.h"
@@ -618,12 +618,8 @@ int PlacementSession::addFixedPicture(const QString& chosenPath) {
     // The names are taken, and the copy written, in img as it is held: an
     // img that is a link is told and nothing is written through it.
     QString refusal;
-    const shell::HeldFolder img =
-        m_project.FileGate.heldWorkSubfolder(m_project.strFolderName, QStringLiteral("img"), true, &refusal);
+    const shell::HeldFolder img = HeldWorkSubfolder(m_project, QStringLiteral("img"), &refusal);
     if (!img.valid()) {
-        if (refusal.isEmpty())
-            refusal = QStringLiteral("Le dossier %1 n'a pas pu être créé.")
-                          .arg(QDir::toNativeSeparators(m_project.strFolderName + QStringLiteral("/img")));
         shell::ShowMessage(refusal, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, caller);
         return -1;
     }
@@ -648,9 +644,8 @@ int PlacementSession::addFixedPicture(const QString& chosenPath) {
     }
     if (shown.isEmpty()) {
         QString error;
-        if (!platform::CopyFileWhole(chosenPath, img.placeOf(decision.storedName), &error)) {
-            shell::ShowMessage(img.shownAs(error, img.path()), shell::ButtonsOk, shell::IconExclamation,
-                               shell::kProgramTitle, caller);
+        if (!shell::CopyChosenFile(chosenPath, img, decision.storedName, &error)) {
+            shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, caller);
             return -1;
         }
         shown = decision.storedName;

@@ -4,6 +4,7 @@
 #include "exercise/project/exercisetree.h"
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
+#include "shell/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,6 +41,21 @@ void MakeProjectSubfolders(const ExerciseProject& project) {
     // Without a working folder the sub-folders would land at the root; none
     // is made in a working folder that is not the project's own.
     shell::MakeProjectFolders(project.FileGate, project.strFolderName);
+}
+
+shell::HeldFolder HeldWorkSubfolder(const ExerciseProject& project, const QString& name, QString* refusal) {
+    const shell::ProjectFileGate& gate = project.FileGate;
+    QString why;
+    shell::HeldFolder held = gate.heldWorkSubfolder(project.strFolderName, name, false, &why);
+    if (!held.valid() && why.isEmpty()) {
+        MakeProjectSubfolders(project);
+        held = gate.heldWorkSubfolder(project.strFolderName, name, true, &why);
+    }
+    if (!held.valid() && why.isEmpty())
+        why = QStringLiteral("Le dossier %1 n'a pas pu être créé ni ouvert\u00A0: rien n'y a été écrit.")
+                  .arg(QDir::toNativeSeparators(shell::JoinPath(project.strFolderName, name)));
+    if (refusal) *refusal = why;
+    return held;
 }
 
 QString ProgramFolder() {

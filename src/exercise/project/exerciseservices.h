@@ -4,6 +4,7 @@
 // opening. The window layer installs the real ones; tests install their own.
 
 #include "shell/filedialogs.h"
+#include "shell/heldfolder.h"
 
 #include <QDateTime>
 #include <QString>
@@ -47,5 +48,13 @@ public:
 // Default steps, usable by installed services too.
 void MakeProjectSubfolders(const ExerciseProject& project);
 QString ProgramFolder();
+
+// The folder name ("img", "media") of the project's working folder as its
+// gate holds it, made first (MakeProjectSubfolders) when missing: every
+// copy, write and delete there acts in it. Invalid when it cannot be held
+// (a link or a file there, a working folder that could not be made, or one
+// that is not the project's own); *refusal then says why, for the author.
+shell::HeldFolder HeldWorkSubfolder(const ExerciseProject& project, const QString& name,
+                                    QString* refusal = nullptr);
 
 } // namespace vellumo::exercise

@@ -6,6 +6,7 @@
 
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
+#include "shell/filegate.h"
 #include "shell/leftovers.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
@@ -13,7 +14,9 @@
 #include "shell/settingsfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace vellumo::exercise {
@@ -73,11 +76,18 @@ bool allPicturesIn(const ExerciseProject& p, const QString& folder) {
 
 // A stored name whose file exists only under another letter case takes the
 // name the file has: the stored name must be the name on disk.
+// folder (the working folder) or its folder sub, as the gate holds it.
+shell::HeldFolder heldIn(const ExerciseProject& p, const QString& folder, const QString& sub, bool make) {
+    return sub.isEmpty() ? p.FileGate.heldWorkFolder(folder)
+                         : p.FileGate.heldWorkSubfolder(folder, sub, make);
+}
+
 void adoptNameOnDisk(const ExerciseProject& p, const QString& folder, const QString& sub, QString& stored) {
     const QString bare = shell::BareFileName(stored);
-    if (bare.isEmpty() || shell::FileExists(inFolder(folder, sub, bare))) return;
-    const QString found = findStored(p, folder, sub, bare);
-    if (!found.isEmpty()) stored = shell::GetFileName(found);
+    const shell::HeldFolder held = heldIn(p, folder, sub, false);
+    if (bare.isEmpty() || held.hasFile(bare)) return;
+    const QString found = held.fileAnyCase(bare);
+    if (!found.isEmpty()) stored = found;
 }
 
 void adoptNamesOnDisk(ExerciseProject& p) {
@@ -101,7 +111,7 @@ void copyWhenMissing(const ExerciseProject& p, const QString& source, const QStr
     if (source.isEmpty() || bare.isEmpty() || !missingIn(p, folder, sub, bare)) return;
     if (!p.FileGate.ownWorkFolder()) return;
     if (const shell::OpenedFile file = p.FileGate.open(source))
-        shell::CopyIntoWorkFolder(*file, folder, sub, bare);
+        shell::CopyIntoHeldFolder(*file, heldIn(p, folder, sub, true), sub, bare);
 }
 
 } // namespace
@@ -203,9 +213,20 @@ QStringList CopyProjectFiles(const ExerciseProject& p, const QString& oldFolder,
     if (oldFolder.isEmpty() || !usableFolder(newFolder)) return failed;
     const QFileInfo oldInfo(oldFolder), newInfo(newFolder);
     if (oldInfo.exists() && oldInfo.canonicalFilePath() == newInfo.canonicalFilePath()) return failed;
-    // The same refusals as every copy into a working folder: no linked img
-    // or media, no picture or media that is not what its name says.
-    const QString problem = shell::LinkedFolderProblem(newFolder, {kImg, kMedia});
+    // The folder the author chose, held once, with its img and media made
+    // and held in it: every copy acts in those, never through a link. The
+    // same refusals as every copy into a working folder: no linked img or
+    // media, no picture or media that is not what its name says.
+    shell::HeldFolder work = shell::HeldFolder::Open(shell::RealPlace(newFolder));
+    if (!work.valid() && QDir().mkpath(newFolder))
+        work = shell::HeldFolder::Open(shell::RealPlace(newFolder));
+    QString problem = work.valid() ? QString() : shell::NotARealFolderText(newFolder);
+    QHash<QString, shell::HeldFolder> held{{QString(), work}};
+    for (const QString& sub : {kImg, kMedia}) {
+        held.insert(sub, work.sub(sub, true));
+        if (problem.isEmpty() && !held.value(sub).valid())
+            problem = shell::NotARealFolderText(shell::JoinPath(newFolder, sub));
+    }
     QStringList leftBehind;
     for (const WorkFile& file : ProjectWorkFiles(p, oldFolder)) {
         const QString target = inFolder(newFolder, file.folder, file.name);
@@ -216,9 +237,9 @@ QStringList CopyProjectFiles(const ExerciseProject& p, const QString& oldFolder,
             continue;
         }
         // A file of the help document's name already there is kept.
-        if (file.folder.isEmpty() && QFileInfo::exists(target)) continue;
-        if (!problem.isEmpty() || !QDir().mkpath(shell::GetParentFolder(target)) || !source ||
-            !shell::CopyIntoWorkFolder(*source, newFolder, file.folder, file.name))
+        if (file.folder.isEmpty() && work.has(file.name)) continue;
+        if (!problem.isEmpty() || !source ||
+            !shell::CopyIntoHeldFolder(*source, held.value(file.folder), file.folder, file.name))
             failed << target;
     }
     if (!failed.isEmpty())
@@ -274,7 +295,8 @@ void CreateProjectFolders(const ExerciseProject& p) {
     if (!held.img.valid()) return;
     for (const char* marker : {"ptrouge.gif", "trans.gif", "trans.png"}) {
         const QString name = QString::fromLatin1(marker);
-        shell::CopyFileOver(elements + name, held.img.placeOf(name));
+        QFile program(elements + name);
+        if (program.open(QIODevice::ReadOnly)) held.img.copyIn(program, name);
     }
 }
 

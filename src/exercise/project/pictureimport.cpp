@@ -1,11 +1,15 @@
 #include "exercise/project/pictureimport.h"
 
+#include "exercise/project/exerciseservices.h"
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
 #include "shell/messages.h"
 #include "shell/offthread.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
+
+#include <QFile>
+#include <QImageReader>
 
 #include <cmath>
 
@@ -23,8 +27,9 @@ int roundHalfEven(double value) {
 }
 
 // True when the picture file decodes to exactly the pixels of picture.
-bool SamePixels(const QString& path, const QImage& picture) {
-    const QImage stored(path);
+bool SamePixels(QFile* file, const QImage& picture) {
+    QImageReader reader(file);
+    const QImage stored = file ? reader.read() : QImage();
     return !stored.isNull() && stored.size() == picture.size() &&
            stored.convertToFormat(picture.format()) == picture;
 }
@@ -81,6 +86,9 @@ ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, cons
     if (size == measured) return result;
 
     const QString img = p.strFolderName + QStringLiteral("/img");
+    // Looked into and written in img as the gate holds it, never by name.
+    QString refusal;
+    const shell::HeldFolder held = HeldWorkSubfolder(p, QStringLiteral("img"), &refusal);
     const QString pngName = shell::SiblingName((name.isEmpty() ? shell::GetFileName(path) : name).toLower(),
                                                QStringLiteral("png"));
     QString failure;
@@ -95,9 +103,9 @@ ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, cons
         QString same;
         if (!p.strFolderName.isEmpty())
             result.importedName = shell::FreeFileName(pngName, [&](const QString& candidate) {
-                const QString existing = shell::FindFileAnyCase(img + u'/' + candidate);
-                if (existing.isEmpty()) return false;
-                if (SamePixels(existing, reduced)) same = shell::GetFileName(existing);
+                const QString existing = held.fileAnyCase(candidate);
+                if (existing.isEmpty()) return held.has(candidate);
+                if (SamePixels(held.openFile(existing).get(), reduced)) same = existing;
                 return same.isEmpty();
             });
         else
@@ -110,8 +118,10 @@ ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, cons
         QString error;
         if (p.strFolderName.isEmpty())
             failure = result.path + QStringLiteral("\u00A0: aucun dossier de travail");
-        else if (!reused && !shell::EncodePicture(reduced, result.path, &error))
-            failure = result.path + QStringLiteral("\u00A0: ") + error;
+        else if (!held.valid())
+            failure = result.path + QStringLiteral("\u00A0: ") + refusal;
+        else if (!reused && !shell::EncodePicture(reduced, held.placeOf(result.importedName), &error))
+            failure = result.path + QStringLiteral("\u00A0: ") + held.shownAs(error, held.path());
     });
     result.written = failure.isEmpty();
 

@@ -231,7 +231,7 @@ TEST_F(PageSettingsFiles, WorkingFolderChoice) {
     EXPECT_EQ(project.ProjectPath, path("second"));
     EXPECT_TRUE(QDir(path("ailleurs")).isEmpty());
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(messages.messages[0].prompt.contains(shell::LinkedFolderProblem(path("troisieme"), {"img"})));
+    EXPECT_TRUE(messages.messages[0].prompt.contains(shell::NotARealFolderText(path("troisieme/img"))));
 }
 
 // A move that cannot carry the project's files over is told, changes

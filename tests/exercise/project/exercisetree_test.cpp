@@ -229,8 +229,7 @@ TEST_F(WorkingTree, CopyProjectFilesRefusesLinkedFoldersAndFilesThatAreNotWhatTh
     EXPECT_TRUE(failed.contains(at("autre/img/carte.bmp")));
     EXPECT_TRUE(QDir(at("ailleurs")).isEmpty());
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(
-        messages.messages[0].prompt.contains(vellumo::shell::LinkedFolderProblem(at("autre"), {"img"})));
+    EXPECT_TRUE(messages.messages[0].prompt.contains(vellumo::shell::NotARealFolderText(at("autre/img"))));
 }
 
 // A project made on another system: its stored working folder and sources
