@@ -323,7 +323,11 @@ bool SameFileContent(const QString& a, const QString& b) {
 
 bool SameFileContent(QFile& fa, const QString& b) {
     QFile fb(b);
-    if (!fa.seek(0) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size()) return false;
+    return fb.open(QIODevice::ReadOnly) && SameOpenedContent(fa, fb);
+}
+
+bool SameOpenedContent(QFile& fa, QFile& fb) {
+    if (!fa.seek(0) || !fb.seek(0) || fa.size() != fb.size()) return false;
     while (!fa.atEnd()) {
         const QByteArray chunk = fa.read(1 << 16);
         // A read that fails gives nothing and would never reach the end.
@@ -346,6 +350,18 @@ QString StorableCopyName(const QString& chosen, const QString& folder) {
     return FreeFileName(storable, [&](const QString& candidate) {
         const QString existing = FindFileAnyCase(JoinPath(folder, candidate));
         return !existing.isEmpty() && !SameFileContent(existing, chosen);
+    });
+}
+
+QString StorableCopyName(const QString& chosen, const HeldFolder& folder) {
+    const QString name = GetFileName(chosen);
+    const QString storable = StorableFileName(name);
+    if (storable == name) return name;
+    return FreeFileName(storable, [&](const QString& candidate) {
+        const QString existing = folder.fileAnyCase(candidate);
+        if (existing.isEmpty()) return false;
+        const std::unique_ptr<QFile> there = folder.openFile(existing);
+        return !there || !SameFileContent(*there, chosen);
     });
 }
 

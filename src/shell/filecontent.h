@@ -82,6 +82,9 @@ bool FileContentMatchesName(QFile& file, const QString& name);
 bool SameFileContent(const QString& a, const QString& b);
 // The same for a file already open (read from its start).
 bool SameFileContent(QFile& a, const QString& b);
+// Whether two files already open hold the same bytes, both read from their
+// start.
+bool SameOpenedContent(QFile& a, QFile& b);
 
 // The name under which the chosen file is copied into folder: its own name
 // when a project file can hold it; otherwise StorableFileName of it, or the
@@ -89,6 +92,8 @@ bool SameFileContent(QFile& a, const QString& b);
 // another file under it in any letter case. A file of the same content
 // counts as free: its copy is reused.
 QString StorableCopyName(const QString& chosen, const QString& folder);
+// The same in folder, held open: its files looked at only through it.
+QString StorableCopyName(const QString& chosen, const HeldFolder& folder);
 // What the author is told once when a chosen file whose name a project file
 // cannot hold was copied under stored: "" for a storable name.
 QString RenamedCopyText(const QString& chosen, const QString& stored);

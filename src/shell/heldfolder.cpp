@@ -1,5 +1,6 @@
 #include "shell/heldfolder.h"
 
+#include "platform/filewrite.h"
 #include "shell/heldplace.h"
 
 #include <QDir>
@@ -132,6 +133,36 @@ bool HeldFolder::renameFrom(const HeldFolder& from, const QString& name, const Q
     const QByteArray source = QFile::encodeName(name), target = QFile::encodeName(toName);
     return valid() && from.valid() && isOnePart(source) && isOnePart(target) &&
            ::renameat(from.fd(), source.constData(), fd(), target.constData()) == 0;
+}
+
+bool HeldFolder::copyIn(QIODevice& from, const QString& name, QString* error) const {
+    return valid() && isOnePart(QFile::encodeName(name)) &&
+           platform::CopyOpenFileWhole(from, placeOf(name), error);
+}
+
+qint64 HeldFolder::sizeOf(const QString& name) const {
+    struct stat st = {};
+    const QByteArray part = QFile::encodeName(name);
+    if (!valid() || !isOnePart(part) || ::fstatat(fd(), part.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+        return -1;
+    return st.st_size;
+}
+
+QString HeldFolder::fileAnyCase(const QString& name) const {
+    if (hasFile(name)) return name;
+    for (const QString& candidate : entries())
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0 && hasFile(candidate)) return candidate;
+    return {};
+}
+
+HeldFolder HeldFolder::OpenMade(const QString& folder) {
+    if (!folder.startsWith(u'/')) return Open(folder);
+    HeldFolder held = Open(QStringLiteral("/"));
+    for (const QString& part : folder.split(u'/', Qt::SkipEmptyParts))
+        held = held.sub(part, true);
+    held.m_path = folder;
+    return held;
 }
 
 QString NotARealFolderText(const QString& path) {

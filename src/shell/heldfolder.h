@@ -6,6 +6,7 @@
 // was opened leads nowhere: what is held is the folder that was judged.
 
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +67,19 @@ public:
     bool renameFrom(const HeldFolder& from, const QString& name, const QString& toName) const;
 
     int fd() const;
+
+    // from, read from its start, copied into name of this folder: written
+    // whole beside it, then renamed over it (a link there is replaced, never
+    // followed). error, when given, gets the French reason of a failure.
+    bool copyIn(QIODevice& from, const QString& name, QString* error = nullptr) const;
+    // The size of name here, a regular file (never a link); -1 otherwise.
+    qint64 sizeOf(const QString& name) const;
+    // The regular file here whose name is name under any letter case (name
+    // itself first); "" when there is none.
+    QString fileAnyCase(const QString& name) const;
+    // Open for a folder that may not exist yet: each missing part made in
+    // turn from the part held above it, never through a link.
+    static HeldFolder OpenMade(const QString& folder);
 
 private:
     std::shared_ptr<Descriptor> m_fd;

@@ -1,4 +1,5 @@
-// door_walk [--author [--choose PICTURE]] [--pause-at TEXT] PROJECT: opens a
+// door_walk [--author] [--choose PICTURE] [--pause-at TEXT] [--oui TEXT]... [--media FILE]
+// [--supprimer-media] PROJECT: opens a
 // project in the program's own module window, as a double click on it does, and walks every window that shows
 // its texts or reads the files it names: the settings (every tab) and the
 // interface preferences; of the first zone (presentation) the rich-text
@@ -16,6 +17,11 @@
 // --pause-at TEXT stops the walk once, at the first step or message whose
 // line holds TEXT: it prints "en pause" and goes on when a line comes on its
 // input, so that a test changes the received files at a known point.
+// Acts of the author a case needs: --oui TEXT answers "Oui" to the
+// questions holding TEXT; --choose PICTURE (without --author) chooses the
+// reference picture first, as its dialog does; --media FILE gives the media
+// file window FILE, as a drop does, before it validates; --supprimer-media
+// clicks its "Supprimer" instead.
 
 #include "app/modulewiring.h"
 #include "driverio.h"
@@ -51,6 +57,7 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -72,6 +79,9 @@ void Said(const QString& line) {
     [[maybe_unused]] const char* read = std::fgets(answer, sizeof answer, stdin);
 }
 
+// The questions answered "Oui" outside --author (--oui).
+QStringList yesTo{QStringLiteral("sauvegarde complète")};
+
 // "Non" to every question, or "Oui" for the author; the full backup is
 // always wanted. Each message is printed with its answer.
 class Answers : public shell::MessageService {
@@ -80,10 +90,11 @@ public:
     int showMessage(const QString& prompt, int buttons, int, const QString&, const QRect&) override {
         int answer = shell::AnswerOk;
         if (buttons == shell::ButtonsOkCancel) answer = m_author ? shell::AnswerOk : shell::AnswerCancel;
+        const bool yes = m_author || std::any_of(yesTo.begin(), yesTo.end(),
+                                                 [&](const QString& text) { return prompt.contains(text); });
         if (buttons == shell::ButtonsYesNo || buttons == shell::ButtonsYesNoCancel ||
             buttons == shell::ButtonsYesNoDefaultNo)
-            answer = m_author || prompt.contains(QStringLiteral("sauvegarde complète")) ? shell::AnswerYes
-                                                                                        : shell::AnswerNo;
+            answer = yes ? shell::AnswerYes : shell::AnswerNo;
         static const char* const names[] = {"Annuler", "OK", "Oui", "Non"};
         Said(QStringLiteral("[%1] ").arg(QLatin1String(names[answer])) +
              QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")));
@@ -120,6 +131,10 @@ class LookAndClose : public QObject {
 public:
     explicit LookAndClose(QString folder) : m_folder(std::move(folder)) { qApp->installEventFilter(this); }
     bool restore = false;
+    // What the media file window is given (--media), or its "Supprimer"
+    // clicked (--supprimer-media).
+    QString media;
+    bool removeMedia = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -165,8 +180,13 @@ private:
             }
             return;
         }
-        if (auto* picker = qobject_cast<media::Pr_MediaFile*>(target.data());
-            picker && !picker->chosenPath().isEmpty()) {
+        auto* picker = qobject_cast<media::Pr_MediaFile*>(target.data());
+        if (picker && removeMedia) {
+            picker->removeMedia();
+            if (!picker->isVisible()) return;
+        }
+        if (picker && !media.isEmpty()) picker->loadFile(media);
+        if (picker && !picker->chosenPath().isEmpty()) {
             // The format check of the file shown, as validating a new file
             // shows it.
             if (picker->showFormatCheck)
@@ -256,6 +276,11 @@ void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool 
         Run(window.action(EditorCommand::SaveInPlace), "sauvegarde");
         return;
     }
+    if (!chosen.isEmpty()) {
+        Step("choix");
+        presentation::ChooseReferencePicture(window.editor().project(), chosen,
+                                             window.editor().projectIoServices(), {});
+    }
     Run(window.action(EditorCommand::Parameters), "parametres");
     Run(window.action(EditorCommand::Preferences), "preferences");
     ShowInTextDocuments(window.editor().project().strTitre);
@@ -331,9 +356,21 @@ int main(int argc, char** argv) {
         pauseAt = arguments.takeAt(at + 1);
         arguments.removeAt(at);
     }
+    for (qsizetype at = arguments.indexOf(QStringLiteral("--oui")); at >= 0 && at + 1 < arguments.size();
+         at = arguments.indexOf(QStringLiteral("--oui"))) {
+        yesTo << arguments.takeAt(at + 1);
+        arguments.removeAt(at);
+    }
+    QString mediaGiven;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--media"));
+        at >= 0 && at + 1 < arguments.size()) {
+        mediaGiven = arguments.takeAt(at + 1);
+        arguments.removeAt(at);
+    }
+    const bool removeMedia = arguments.removeAll(QStringLiteral("--supprimer-media")) > 0;
     if (arguments.size() != 1) {
-        PrintLine(stderr,
-                  QStringLiteral("usage: door_walk [--author [--choose IMAGE]] [--pause-at TEXTE] PROJET"));
+        PrintLine(stderr, QStringLiteral("usage: door_walk [--author] [--choose IMAGE] [--pause-at TEXTE] "
+                                         "[--oui TEXTE]... [--media FICHIER] [--supprimer-media] PROJET"));
         return 2;
     }
     const QString projectFile = arguments.first();
@@ -350,6 +387,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     WireModuleWindows();
     LookAndClose looker(QFileInfo(projectFile).absolutePath());
+    looker.media = mediaGiven;
+    looker.removeMedia = removeMedia;
 
     Step("ouverture");
     shell::A_Main launcher;

@@ -123,7 +123,7 @@ const QMap<QString, Allowed>& AllowedOpenings() {
         {QStringLiteral("src/shell/backupversions.cpp"), {1, "a dated version in the project's bak folder"}},
         {QStringLiteral("src/shell/debuglog.cpp"), {1, "the program's log"}},
         {QStringLiteral("src/shell/filecontent.cpp"),
-         {12, "the checks and copies of a name, for files the author chooses"}},
+         {13, "the checks and copies of a name, for files the author chooses"}},
         {QStringLiteral("src/shell/filegate.cpp"), {2, "the copies the gate records"}},
         {QStringLiteral("src/shell/heldfolder.cpp"),
          {3, "a part of a folder held, opened from it without following a link, and its listing"}},
