@@ -203,7 +203,7 @@ CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& medi
         bool declined = false;
         if (there && (sameFile(from, *there) || shell::SameOpenedContent(from, *there)))
             placed = true; // already there: the file is kept as it is
-        else if (!media.has(sibling) || (replace && replace(sibling))) {
+        else if (!media.hasFile(sibling) || (replace && replace(sibling))) {
             QString error;
             placed = from.seek(0) && media.copyIn(from, sibling, &error);
             result.diskFull = result.diskFull || error.startsWith(platform::kDiskFullText);
