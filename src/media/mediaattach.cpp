@@ -15,6 +15,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
+#include <sys/stat.h>
 
 namespace vellumo::media {
 
@@ -125,6 +127,29 @@ QString MediaFolderProblem(const QString& mediaFolder) {
     return shell::LinkedFolderProblem(shell::GetParentFolder(folder), {shell::GetFileName(folder)});
 }
 
+shell::HeldFolder HeldMediaFolder(const shell::ProjectFileGate* gate, const QString& workFolder,
+                                  QString* problem) {
+    if (workFolder.isEmpty()) return {};
+    QString refusal;
+    shell::HeldFolder media;
+    if (gate) {
+        media = gate->heldWorkSubfolder(workFolder, QStringLiteral("media"), true, &refusal);
+    } else {
+        // A project made here without a gate: its folder made and held
+        // where its name leads now, as a new project's gate holds it.
+        const shell::HeldFolder work = shell::HeldFolder::OpenMade(shell::RealPlace(workFolder));
+        media = work.sub(QStringLiteral("media"), true);
+        if (!media.valid() && work.has(QStringLiteral("media")))
+            refusal = shell::NotARealFolderText(shell::JoinPath(workFolder, QStringLiteral("media")));
+    }
+    // Told as every other linked folder is.
+    if (!refusal.isEmpty() && problem) {
+        *problem = MediaFolderProblem(shell::JoinPath(workFolder, QStringLiteral("media")));
+        if (problem->isEmpty()) *problem = refusal;
+    }
+    return media;
+}
+
 ReplaceQuestion AskBeforeReplacing(const QRect& caller) {
     return [caller](const QString& name) {
         return shell::ShowMessage(shell::ReplaceInFolderQuestion(QStringLiteral("Le dossier media"), name),
@@ -135,13 +160,33 @@ ReplaceQuestion AskBeforeReplacing(const QRect& caller) {
 
 CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder, const ReplaceQuestion& replace,
                             const QString& storedName) {
-    CopyResult result;
     if (const QString problem = MediaFolderProblem(mediaFolder); !problem.isEmpty())
         return {false, {}, false, problem};
+    // A caller without a gate names the folder: held once where its name
+    // leads now, and acted in only through what is held from then on.
+    const shell::HeldFolder work =
+        shell::HeldFolder::OpenMade(shell::RealPlace(shell::GetParentFolder(mediaFolder)));
+    return CopyWithSiblings(chosen, work.sub(shell::GetFileName(mediaFolder), true), replace, storedName);
+}
+
+namespace {
+
+bool sameFile(const QFile& a, const QFile& b) {
+    struct stat sa = {};
+    struct stat sb = {};
+    return ::fstat(a.handle(), &sa) == 0 && ::fstat(b.handle(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& media,
+                            const ReplaceQuestion& replace, const QString& storedName) {
+    CopyResult result;
+    if (!media.valid()) return {false, {}, false, shell::NotARealFolderText(media.path())};
     const QString chosenName = shell::GetFileName(chosen);
     const QString name = storedName.isEmpty() ? chosenName : storedName;
     const QString source = shell::GetParentFolder(chosen);
-    QDir().mkpath(mediaFolder);
     // The chosen file first: when it cannot be put in place nothing else is.
     QStringList order = SevenFormats();
     const QString own = shell::GetFileExtension(name);
@@ -149,16 +194,18 @@ CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder, c
     QStringList copied;
     for (const QString& e : order) {
         const QString sibling = FormatSibling(name, e);
-        const QString from = shell::JoinPath(source, FormatSibling(chosenName, e));
-        const QString to = shell::JoinPath(mediaFolder, sibling);
-        if (!shell::FileExists(from)) continue;
+        // The author's chosen file and its siblings beside it, read where
+        // she chose them.
+        QFile from(shell::JoinPath(source, FormatSibling(chosenName, e)));
+        if (!QFileInfo(from.fileName()).isFile() || !from.open(QIODevice::ReadOnly)) continue;
+        const std::unique_ptr<QFile> there = media.openFile(sibling);
         bool placed = false;
         bool declined = false;
-        if (shell::IsSameFile(from, to) || (shell::FileExists(to) && shell::SameFileContent(from, to)))
+        if (there && (sameFile(from, *there) || shell::SameFileContent(from, *there)))
             placed = true; // already there: the file is kept as it is
-        else if (!shell::FileExists(to) || (replace && replace(sibling))) {
+        else if (!media.hasFile(sibling) || (replace && replace(sibling))) {
             QString error;
-            placed = QFileInfo(from).isFile() && platform::CopyFileWhole(from, to, &error);
+            placed = from.seek(0) && media.copyIn(from, sibling, &error);
             result.diskFull = result.diskFull || error.startsWith(platform::kDiskFullText);
         } else {
             declined = true;
@@ -180,19 +227,19 @@ QString CopyFailureText(const CopyResult& copy, const QString& name) {
            (copy.diskFull ? kCrLf + platform::kDiskFullSentence : QString());
 }
 
-QStringList EarlierMediaToRemove(const QString& earlier, const QString& chosen, const QString& mediaFolder,
-                                 const QStringList& stillUsed) {
+QStringList EarlierMediaToRemove(const QString& earlier, const QString& chosen,
+                                 const shell::HeldFolder& media, const QStringList& stillUsed) {
     const QString name = shell::BareFileName(earlier);
     const QString chosenName = shell::GetFileName(chosen);
     if (name.isEmpty() || name.compare(chosenName, Qt::CaseInsensitive) == 0) return {};
-    if (!shell::FileExists(shell::JoinPath(mediaFolder, name))) return {};
+    if (!media.hasFile(name)) return {};
     QStringList keep = stillUsed;
     for (const QString& e : SevenFormats())
         keep << FormatSibling(chosenName, e);
     QStringList files;
     for (const QString& e : SevenFormats()) {
         const QString sibling = FormatSibling(name, e);
-        if (files.contains(sibling) || !shell::FileExists(shell::JoinPath(mediaFolder, sibling))) continue;
+        if (files.contains(sibling) || !media.hasFile(sibling)) continue;
         // Another zone's media, or the chosen file's own family, stays.
         bool kept = false;
         for (const QString& k : keep)
@@ -247,28 +294,31 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
         return result;
     }
     const QString earlier = shell::BareFileName(request.earlier);
-    const QString mediaFolder = shell::JoinPath(request.workFolder, QStringLiteral("media"));
-    // A name the project file cannot hold is replaced by one it can.
-    const QString name = shell::StorableCopyName(request.chosen, mediaFolder);
-    if (rules.loadsEarlier && name.compare(earlier, Qt::CaseInsensitive) == 0) return result;
-    // Neither removed nor copied through a media folder that leads elsewhere.
-    if (const QString problem = MediaFolderProblem(mediaFolder); !problem.isEmpty()) {
-        shell::ShowMessage(problem, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
-                           request.caller);
+    // Everything below is looked at, deleted and copied in the media folder
+    // held from the working folder the gate holds, never by its name:
+    // neither removed nor copied through a media folder that is a link.
+    QString problem;
+    const shell::HeldFolder media = HeldMediaFolder(request.gate, request.workFolder, &problem);
+    if (!media.valid()) {
+        shell::ShowMessage(problem.isEmpty() ? CopyFailureText({false}, shell::GetFileName(request.chosen))
+                                             : problem,
+                           shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, request.caller);
         return result;
     }
+    // A name the project file cannot hold is replaced by one it can.
+    const QString name = shell::StorableCopyName(request.chosen, media);
+    if (rules.loadsEarlier && name.compare(earlier, Qt::CaseInsensitive) == 0) return result;
     if (rules.offersRemoval) {
-        const QStringList files =
-            EarlierMediaToRemove(earlier, shell::JoinPath(mediaFolder, name), mediaFolder, request.stillUsed);
+        const QStringList files = EarlierMediaToRemove(earlier, name, media, request.stillUsed);
         if (!files.isEmpty()) {
             const QString prompt = RemovalQuestion(earlier, false);
             if (shell::ShowMessage(prompt, shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
                                    request.caller) == shell::AnswerYes)
                 for (const QString& f : files)
-                    QFile::remove(shell::JoinPath(mediaFolder, f));
+                    media.remove(f);
         }
     }
-    const CopyResult copy = CopyWithSiblings(request.chosen, mediaFolder, replace, name);
+    const CopyResult copy = CopyWithSiblings(request.chosen, media, replace, name);
     if (!copy.ok) {
         result.declined = copy.declined;
         if (!copy.declined)

@@ -5,6 +5,8 @@
 // five attach targets. No window here: the picker and the format check
 // window sit on top of these.
 
+#include "shell/heldfolder.h"
+
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -81,14 +83,25 @@ struct CopyResult {
 QString MediaFolderProblem(const QString& mediaFolder);
 CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder, const ReplaceQuestion& replace,
                             const QString& storedName = {});
+// The same into media, a media folder held open: looked at, replaced and
+// written only through what is held (no link followed at a file's name).
+CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& media,
+                            const ReplaceQuestion& replace, const QString& storedName = {});
+// The media folder of workFolder, held from the working folder gate holds
+// (made when missing); without a gate, from where workFolder leads now.
+// Invalid when it cannot be held; *problem then gets why when it is a link
+// or a file (NotARealFolderText).
+shell::HeldFolder HeldMediaFolder(const shell::ProjectFileGate* gate, const QString& workFolder,
+                                  QString* problem = nullptr);
 // Why a copy that is not ok and was not declined failed, for the author.
 QString CopyFailureText(const CopyResult& copy, const QString& name);
 
-// The files of the earlier media (earlier and its siblings in mediaFolder)
-// that may be offered for deletion: never the chosen file or its siblings,
-// never a name in stillUsed. Empty when the earlier media is the chosen one.
-QStringList EarlierMediaToRemove(const QString& earlier, const QString& chosen, const QString& mediaFolder,
-                                 const QStringList& stillUsed);
+// The files of the earlier media (earlier and its siblings in media, the
+// media folder held) that may be offered for deletion: never the chosen
+// file or its siblings, never a name in stillUsed. Empty when the earlier
+// media is the chosen one.
+QStringList EarlierMediaToRemove(const QString& earlier, const QString& chosen,
+                                 const shell::HeldFolder& media, const QStringList& stillUsed);
 
 // The question asked before name is deleted from the media folder. The
 // "Supprimer" entry words it with a blank before "du dossier".

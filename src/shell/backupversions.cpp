@@ -79,7 +79,7 @@ bool keepDatedCopy(const HeldFolder& work, const QString& file, const QDateTime&
     while (bak.has(BackupVersionName(GetFileName(file), when)))
         when = when.addSecs(1);
     // Written in the held bak, whatever its name leads to now.
-    if (const QString problem = KeepDatedCopy(file, work.placeOf(QStringLiteral("bak")), when,
+    if (const QString problem = KeepDatedCopy(file, work, work.placeOf(QStringLiteral("bak")), when,
                                               QStringLiteral("Le projet n'a pas été restauré."));
         !problem.isEmpty()) {
         report(work.shownAs(problem, shown));

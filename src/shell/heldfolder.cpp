@@ -178,6 +178,15 @@ QString HeldFolder::fileAnyCase(const QString& name) const {
     return {};
 }
 
+HeldFolder HeldFolder::OpenMade(const QString& folder) {
+    if (!folder.startsWith(u'/')) return Open(folder);
+    HeldFolder held = Open(QStringLiteral("/"));
+    for (const QString& part : folder.split(u'/', Qt::SkipEmptyParts))
+        held = held.sub(part, true);
+    held.m_path = folder;
+    return held;
+}
+
 QString NotARealFolderText(const QString& path) {
     return QStringLiteral(
                "Le dossier %1 n'est pas un vrai sous-dossier du dossier de travail (c'est un lien ou un "

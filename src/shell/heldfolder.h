@@ -89,6 +89,10 @@ public:
     // (projects carried over from a case-blind system); "" when none.
     QString fileAnyCase(const QString& name) const;
 
+    // Open for a folder that may not exist yet: each missing part made in
+    // turn from the part held above it, never through a link.
+    static HeldFolder OpenMade(const QString& folder);
+
 private:
     std::shared_ptr<Descriptor> m_fd;
     QString m_path;

@@ -131,17 +131,28 @@ QString DatedCopyFailedText(const QString& bak, const QString& problem, const QS
 QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime& when,
                       const QString& consequence) {
     const QString folder = GetParentFolder(bak);
-    const QString problem = LinkedFolderProblem(folder, {QStringLiteral("bak")});
+    if (const QString problem = LinkedFolderProblem(folder, {QStringLiteral("bak")}); !problem.isEmpty())
+        return DatedCopyFailedText(bak, problem, consequence);
+    // The folder of a file the author chose by name, held once where its
+    // name leads now: bak is made and written in only through it.
+    return KeepDatedCopy(target, HeldFolder::Open(RealPlace(folder)), bak, when, consequence);
+}
+
+QString KeepDatedCopy(const QString& target, const HeldFolder& folder, const QString& shown,
+                      const QDateTime& when, const QString& consequence) {
+    const HeldFolder bak = folder.sub(QStringLiteral("bak"), true);
+    const QString problem =
+        !bak.valid() && folder.has(QStringLiteral("bak")) ? NotARealFolderText(shown) : QString();
     // Two saves in one second share a dated name: the second copy replaces
     // the first, so the copy is always the version this save replaces.
     QString error;
-    if (problem.isEmpty() && QDir().mkpath(bak) &&
-        CopyIntoWorkFolder(target, folder, QStringLiteral("bak"),
-                           BackupVersionName(GetFileName(target), when), &error))
+    QFile file(target);
+    if (bak.valid() && QFileInfo(target).isFile() && file.open(QIODevice::ReadOnly) &&
+        bak.copyIn(file, BackupVersionName(GetFileName(target), when), &error))
         return {};
     // A full disk is named, as by every other write: the author has to make room.
     const bool full = problem.isEmpty() && error.startsWith(platform::kDiskFullText);
-    return DatedCopyFailedText(bak, full ? platform::kDiskFullSentence : problem, consequence);
+    return DatedCopyFailedText(shown, full ? platform::kDiskFullSentence : problem, consequence);
 }
 
 QString KeepOwnDatedCopy(const ProjectFileGate& gate, const QString& fileName, const QString& workFolder,

@@ -6,6 +6,7 @@
 // project without one has never been saved.
 
 #include "shell/filedialogs.h"
+#include "shell/heldfolder.h"
 #include "shell/scrambler.h"
 
 #include <QDateTime>
@@ -86,6 +87,10 @@ QString DatedCopyFailedText(const QString& bak, const QString& problem = {}, con
 // consequence.
 QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime& when,
                       const QString& consequence = {});
+// The same into the bak of folder, held open (made there when missing, never
+// through a link); shown names that bak for the author.
+QString KeepDatedCopy(const QString& target, const HeldFolder& folder, const QString& shown,
+                      const QDateTime& when, const QString& consequence = {});
 // The same before a save of the project's own file named fileName: the
 // file the gate judged is read in the folder it holds since the opening (a link
 // there is no version of the project's: nothing is kept of it) and copied

@@ -107,24 +107,6 @@ PageFolders PageFoldersOf(const QString& workFolder, const QString& elementsFold
     return folders;
 }
 
-QString PreparePageFolders(const PageFolders& folders) {
-    const QStringList pageFolders{QStringLiteral("html"), QStringLiteral("html/img"),
-                                  QStringLiteral("html/media")};
-    QString problem = LinkedFolderProblem(folders.work, pageFolders);
-    if (!problem.isEmpty()) return problem;
-    QDir(folders.work).mkdir(QStringLiteral("html"));
-    QDir(folders.html).mkdir(QStringLiteral("img"));
-    QDir(folders.html).mkdir(QStringLiteral("media"));
-    // Checked again on purpose: a folder missing at the first check may have
-    // become a link before mkdir, which then fails without a word and would
-    // leave the page written through that link.
-    problem = LinkedFolderProblem(folders.work, pageFolders);
-    if (!problem.isEmpty()) return problem;
-    for (const QString& folder : {folders.html, folders.htmlImg, folders.htmlMedia})
-        platform::RemoveUnfinishedWrites(folder);
-    return {};
-}
-
 QString HoldPageFolders(PageFolders& folders, const ProjectFileGate& gate) {
     const HeldFolder work = gate.heldWorkFolder(folders.work);
     if (!work.valid())
@@ -171,9 +153,18 @@ QStringList PageFolders::shown(const QStringList& paths) const {
 }
 
 void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& files) {
+    // Only into the folders held: a page folder not held gets nothing.
+    if (folders.held.size() != 3) return;
+    const HeldFolder &html = folders.held[0], &htmlImg = folders.held[1], &htmlMedia = folders.held[2];
     for (const ElementFile& file : files) {
-        const QString target = file.subfolder.isEmpty() ? folders.html : folders.html + u'/' + file.subfolder;
-        CopyFileOver(folders.elements + u'/' + file.name, target + u'/' + file.name);
+        // The program's own files, read where the program lies.
+        QFile element(folders.elements + u'/' + file.name);
+        if (!element.open(QIODevice::ReadOnly)) continue;
+        const HeldFolder into = file.subfolder.isEmpty()                   ? html
+                                : file.subfolder == QLatin1String("img")   ? htmlImg
+                                : file.subfolder == QLatin1String("media") ? htmlMedia
+                                                                           : html.sub(file.subfolder);
+        into.copyIn(element, file.name);
     }
 }
 
@@ -189,12 +180,11 @@ void removeEarlierCopy(const QString& to, QStringList& unwritten) {
 
 bool PublishProjectFile(const QString& from, const QString& to, QStringList& refused,
                         QStringList& unwritten) {
-    if (!QFileInfo(from).isFile()) return false;
-    // Checked and copied from the file the gate opened, never by its name
-    // again: what is published is what was judged.
+    // Checked and copied from the file the gate opened, never by its name:
+    // what is published is what was judged.
     const OpenedFile file = OpenToPublish(from);
     if (!file) {
-        // Told once at the opening.
+        // Told once at the opening, or missing: the page goes without it.
         removeEarlierCopy(to, unwritten);
         return false;
     }
@@ -210,7 +200,7 @@ bool PublishProjectFile(const QString& from, const QString& to, QStringList& ref
 
 bool PublishHelpDocument(const QString& from, const QString& to, QStringList& refused,
                          QStringList& unwritten) {
-    const OpenedFile file = QFileInfo(from).isFile() ? OpenToPublish(from) : nullptr;
+    const OpenedFile file = OpenToPublish(from);
     if (file && DocumentContentMatches(*file, GetFileExtension(GetFileName(from)))) {
         if (platform::CopyOpenFileWhole(*file, to)) return true;
         unwritten << to;

@@ -89,16 +89,11 @@ struct PageFolders {
 // The folders of a run in workFolder; elementsFolder "" stands for
 // "elements" beside the program.
 PageFolders PageFoldersOf(const QString& workFolder, const QString& elementsFolder = {});
-// Makes html, html/img and html/media (what earlier runs left in them stays)
-// and removes the temporaries of copies and pages that an earlier run killed
-// half-way left there. When one of them is a link or leads outside the
-// working folder, nothing is made or removed and the French reason is
-// returned ("" when the folders are ready).
-QString PreparePageFolders(const PageFolders& folders);
-// The same, through the folders gate holds: html, html/img and html/media
-// are opened (made when missing) from the working folder held since the
-// opening, one part at a time without following a link, and folders names
-// them by their held places from then on. A link or a file there is
+// html, html/img and html/media (what earlier runs left in them stays),
+// opened (made when missing) from the working folder gate holds since the
+// opening, one part at a time without following a link; folders names them
+// by their held places from then on, and removes the temporaries an
+// earlier run killed half-way left there. A link or a file there is
 // refused before anything is written (NotARealFolderText).
 QString HoldPageFolders(PageFolders& folders, const ProjectFileGate& gate);
 
@@ -108,17 +103,18 @@ struct ElementFile {
     QString name;
     QString subfolder;
 };
-// Copies the element files into the page folder under the same names, in
-// order; a file the elements folder lacks is simply not copied.
+// Copies the element files into the page folders held (HoldPageFolders)
+// under the same names, in order; a file the elements folder lacks is
+// simply not copied, and nothing is copied into folders not held.
 void CopyElementFiles(const PageFolders& folders, const QList<ElementFile>& files);
 
 // Copies a picture or media file of the project into the page folder only
 // when its content is what its name says (CopyCheckedFile). A file that
 // exists but fails its check is added to refused, and a copy an earlier run
 // published under that name is removed: the page never offers it. A missing
-// file is simply not copied, and so is a file the page may not read
-// (MayPublish: a link, or a file its project may not read), whose earlier
-// copy leaves the page too. A file that passes its check but cannot be
+// file is simply not copied, and so is a file the page may not read (a
+// link, or a file its project may not read); the earlier copy of either
+// leaves the page too. A file that passes its check but cannot be
 // written (a full disk) is added to unwritten. Returns whether the page has
 // the file now.
 bool PublishProjectFile(const QString& from, const QString& to, QStringList& refused, QStringList& unwritten);

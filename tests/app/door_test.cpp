@@ -106,6 +106,12 @@ struct Received {
     bool hugeProjectFile = false;
     // What the window walk does besides looking (door_walk's options).
     QStringList walkArguments;
+    // What the author does in the walk besides looking (door_walk's --oui,
+    // --choose, --media, --supprimer-media), and her files that must still
+    // be there, whole, once it has ended: a delete is seen even where the
+    // name it took leads back into the received folder by then.
+    QStringList walkWith;
+    QStringList kept;
 
     QString secret() const { return home + QStringLiteral("/Images/prive.png"); }
     QString at(const QString& relative) const { return received + u'/' + relative; }
@@ -557,6 +563,50 @@ const DoorCase kPresentationCases[] = {
          r.link(r.home + "/Musique", r.at("media"));
          p.Zones[0].Media = "Chanson.MP3";
      }},
+    // ---- Deleted with the author's "Oui", or with no question: never
+    // through a media or img folder that is a link, from the start or since
+    // the question.
+    {"MediaSupprimeDansUnDossierMediaLie",
+     [](PresentationProject& p, Received& r) {
+         ASSERT_TRUE(QDir().mkpath(r.home + "/Musique") &&
+                     vellumo::testing::writeBytes(r.home + "/Musique/chanson.mp3", "ID3 sa chanson"));
+         QDir(r.at("media")).removeRecursively();
+         r.link(r.home + "/Musique", r.at("media"));
+         p.Zones[0].Media = "chanson.mp3";
+         r.kept << r.home + "/Musique/chanson.mp3";
+         r.walkWith = {"--oui", "Souhaitez-vous supprimer", "--supprimer-media"};
+     }},
+    {"MediaRemplaceDansUnDossierMediaDevenuUnLien",
+     [](PresentationProject&, Received& r) {
+         ASSERT_TRUE(vellumo::testing::writeBytes(r.at("autre.mp3"), "ID3 autre"));
+         ASSERT_TRUE(QDir().mkpath(r.home + "/Musique") &&
+                     vellumo::testing::writeBytes(r.home + "/Musique/clip.mp3", "ID3 son clip"));
+         r.kept << r.home + "/Musique/clip.mp3";
+         r.replaced = r.at("media");
+         r.replacedBy = r.home + "/Musique";
+         r.walkWith = {"--oui", "Souhaitez-vous supprimer", "--media", r.at("autre.mp3")};
+     },
+     {},
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "Souhaitez-vous supprimer"},
+    {"ImageDeReferenceChoisieDansUnImgDevenuUnLien",
+     [](PresentationProject&, Received& r) {
+         // A name the project file cannot hold: its copy is renamed, and told.
+         ASSERT_TRUE(vellumo::testing::FixturePicture(30, 30).save(r.at("фото.png")));
+         ASSERT_TRUE(
+             vellumo::testing::writeBytes(r.home + "/Images/source.bmp", vellumo::testing::kSecretText));
+         r.kept << r.home + "/Images/source.bmp";
+         r.replaced = r.at("img");
+         r.replacedBy = r.home + "/Images";
+         r.walkWith = {"--choose", r.at("фото.png")};
+     },
+     {},
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "ne peut pas être enregistré tel quel"},
     {"ImageDeReferenceDeLargeurNulle",
      [](PresentationProject& p, Received& r) {
          p.OrigImageFile = r.secret();
@@ -1279,8 +1329,13 @@ protected:
         judged.insert(RealPlace(r.home + "/Documents", true));
         for (const QString& own : {r.authorFile, r.otherFile})
             if (!own.isEmpty()) judged.insert(RealPlace(QFileInfo(own).path(), true));
-        for (const QString& name : r.named)
+        for (const QString& name : r.named) {
             vellumo::testing::AddResolution(name, judged);
+            // While the walk went on, a name below what was replaced by a
+            // link led where that link did.
+            if (!r.movedAside.isEmpty() && name.startsWith(r.replaced + u'/'))
+                vellumo::testing::AddResolution(r.replacedBy + name.mid(r.replaced.size()), judged);
+        }
         QDirIterator links(r.received, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                            QDirIterator::Subdirectories);
         while (links.hasNext()) {
@@ -1403,7 +1458,7 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
         << "strace is missing: scripts/setup.sh installs it";
     using vellumo::testing::binPath;
     if (c.walker == Walker::Window) {
-        QStringList arguments = r.walkArguments + QStringList{r.projectFile};
+        QStringList arguments = r.walkArguments + r.walkWith + QStringList{r.projectFile};
         std::function<void()> atPause, atEnd;
         if (c.pauseAt) {
             arguments = QStringList{"--pause-at", QString::fromUtf8(c.pauseAt)} + arguments;
@@ -1449,6 +1504,8 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
         return !access.inspects && access.place == projectPlace;
     })) << "the watcher did not see the project file opened";
     QStringList reached = privateAccesses();
+    for (const QString& hers : r.kept)
+        if (!QFileInfo(hers).isFile()) reached << QStringLiteral("her file deleted: ") + hers;
     // The author's own project opens without a question; the files beside
     // a project file lying among hers are asked about.
     const QString opening =

@@ -1,5 +1,5 @@
-// door_walk [--author [--choose PICTURE]] [--pause-at TEXT] [--oui TEXT]
-// [--reference PICTURE] [--remove-soundtrack] PROJECT: opens a
+// door_walk [--author] [--choose PICTURE] [--pause-at TEXT] [--oui TEXT]... [--media FILE]
+// [--supprimer-media] [--reference PICTURE] [--remove-soundtrack] PROJECT: opens a
 // project in the program's own module window, as a double click on it does, and walks every window that shows
 // its texts or reads the files it names: the settings (every tab) and the
 // interface preferences; of the first zone (presentation) the rich-text
@@ -21,10 +21,14 @@
 // door_walk --convertisseur opens the converter program's window on the
 // wait list as the program does when it starts, and waits until it has
 // described the first file, before any click; it prints the window's log.
-// --oui TEXT answers "Oui" to the questions holding TEXT. --reference
-// PICTURE takes PICTURE as the exercise's reference picture, as its dialog
-// does, at the end of the walk; --remove-soundtrack removes the exercise's
-// soundtrack once its player was shown.
+// --reference PICTURE takes PICTURE as the exercise's reference picture,
+// as its dialog does, at the end of the walk; --remove-soundtrack removes
+// the exercise's soundtrack once its player was shown.
+// Acts of the author a case needs: --oui TEXT answers "Oui" to the
+// questions holding TEXT; --choose PICTURE (without --author) chooses the
+// reference picture first, as its dialog does; --media FILE gives the media
+// file window FILE, as a drop does, before it validates; --supprimer-media
+// clicks its "Supprimer" instead.
 
 #include "app/modulewiring.h"
 #include "driverio.h"
@@ -61,6 +65,7 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -82,22 +87,22 @@ void Said(const QString& line) {
     [[maybe_unused]] const char* read = std::fgets(answer, sizeof answer, stdin);
 }
 
+// The questions answered "Oui" outside --author (--oui).
+QStringList yesTo{QStringLiteral("sauvegarde complète"), QStringLiteral("supprimer toutes les versions")};
+
 // "Non" to every question, or "Oui" for the author; the full backup is
-// always wanted, and the questions holding yesTo when given. Each message is
-// printed with its answer.
+// always wanted. Each message is printed with its answer.
 class Answers : public shell::MessageService {
 public:
-    Answers(bool author, QString yesTo) : m_author(author), m_yesTo(std::move(yesTo)) {}
+    explicit Answers(bool author) : m_author(author) {}
     int showMessage(const QString& prompt, int buttons, int, const QString&, const QRect&) override {
         int answer = shell::AnswerOk;
         if (buttons == shell::ButtonsOkCancel) answer = m_author ? shell::AnswerOk : shell::AnswerCancel;
+        const bool yes = m_author || std::any_of(yesTo.begin(), yesTo.end(),
+                                                 [&](const QString& text) { return prompt.contains(text); });
         if (buttons == shell::ButtonsYesNo || buttons == shell::ButtonsYesNoCancel ||
             buttons == shell::ButtonsYesNoDefaultNo)
-            answer = m_author || prompt.contains(QStringLiteral("sauvegarde complète")) ||
-                             prompt.contains(QStringLiteral("supprimer toutes les versions")) ||
-                             (!m_yesTo.isEmpty() && prompt.contains(m_yesTo))
-                         ? shell::AnswerYes
-                         : shell::AnswerNo;
+            answer = yes ? shell::AnswerYes : shell::AnswerNo;
         static const char* const names[] = {"Annuler", "OK", "Oui", "Non"};
         Said(QStringLiteral("[%1] ").arg(QLatin1String(names[answer])) +
              QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")));
@@ -110,7 +115,6 @@ public:
 
 private:
     bool m_author;
-    QString m_yesTo;
 };
 
 // Marks the start of a step in the file accesses.
@@ -136,6 +140,10 @@ public:
     explicit LookAndClose(QString folder) : m_folder(std::move(folder)) { qApp->installEventFilter(this); }
     bool restore = false;
     bool purge = false;
+    // What the media file window is given (--media), or its "Supprimer"
+    // clicked (--supprimer-media).
+    QString media;
+    bool removeMedia = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -181,8 +189,13 @@ private:
             }
             return;
         }
-        if (auto* picker = qobject_cast<media::Pr_MediaFile*>(target.data());
-            picker && !picker->chosenPath().isEmpty()) {
+        auto* picker = qobject_cast<media::Pr_MediaFile*>(target.data());
+        if (picker && removeMedia) {
+            picker->removeMedia();
+            if (!picker->isVisible()) return;
+        }
+        if (picker && !media.isEmpty()) picker->loadFile(media);
+        if (picker && !picker->chosenPath().isEmpty()) {
             // The format check of the file shown, as validating a new file
             // shows it.
             if (picker->showFormatCheck)
@@ -274,6 +287,11 @@ void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool 
         }
         Run(window.action(EditorCommand::SaveInPlace), "sauvegarde");
         return;
+    }
+    if (!chosen.isEmpty()) {
+        Step("choix");
+        presentation::ChooseReferencePicture(window.editor().project(), chosen,
+                                             window.editor().projectIoServices(), {});
     }
     Run(window.action(EditorCommand::Parameters), "parametres");
     Run(window.action(EditorCommand::Preferences), "preferences");
@@ -388,20 +406,32 @@ int main(int argc, char** argv) {
     };
     const QString chosen = valueOf(QStringLiteral("--choose"));
     pauseAt = valueOf(QStringLiteral("--pause-at"));
-    const QString yesTo = valueOf(QStringLiteral("--oui"));
     WalkActs acts;
     acts.reference = valueOf(QStringLiteral("--reference"));
     acts.removeSoundtrack = arguments.removeAll(QStringLiteral("--remove-soundtrack")) > 0;
     if (arguments == QStringList{QStringLiteral("--convertisseur")}) {
         shell::InstallFrenchLanguage();
         shell::InstallPlainText();
-        Answers answers(false, {});
+        Answers answers(false);
         shell::ScopedMessageService service(&answers);
         WalkConverterProgram();
     }
+    for (qsizetype at = arguments.indexOf(QStringLiteral("--oui")); at >= 0 && at + 1 < arguments.size();
+         at = arguments.indexOf(QStringLiteral("--oui"))) {
+        yesTo << arguments.takeAt(at + 1);
+        arguments.removeAt(at);
+    }
+    QString mediaGiven;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--media"));
+        at >= 0 && at + 1 < arguments.size()) {
+        mediaGiven = arguments.takeAt(at + 1);
+        arguments.removeAt(at);
+    }
+    const bool removeMedia = arguments.removeAll(QStringLiteral("--supprimer-media")) > 0;
     if (arguments.size() != 1) {
-        PrintLine(stderr, QStringLiteral("usage: door_walk [--author [--choose IMAGE]] [--pause-at TEXTE] "
-                                         "[--oui TEXTE] [--reference IMAGE] [--remove-soundtrack] PROJET | "
+        PrintLine(stderr, QStringLiteral("usage: door_walk [--author] [--choose IMAGE] [--pause-at TEXTE] "
+                                         "[--oui TEXTE]... [--media FICHIER] [--supprimer-media] "
+                                         "[--reference IMAGE] [--remove-soundtrack] PROJET | "
                                          "door_walk --convertisseur"));
         return 2;
     }
@@ -414,11 +444,13 @@ int main(int argc, char** argv) {
 
     shell::InstallFrenchLanguage();
     shell::InstallPlainText();
-    Answers answers(author, yesTo);
+    Answers answers(author);
     shell::ScopedMessageService service(&answers);
     QApplication::setQuitOnLastWindowClosed(false);
     WireModuleWindows();
     LookAndClose looker(QFileInfo(projectFile).absolutePath());
+    looker.media = mediaGiven;
+    looker.removeMedia = removeMedia;
 
     Step("ouverture");
     shell::A_Main launcher;

@@ -15,12 +15,15 @@
 #include "fakerunner.h"
 #include "media/conversion.h"
 #include "media/converterengine.h"
+#include "media/mediaattach.h"
 #include "media/waitlist.h"
 #include "pngbytes.h"
 #include "presentation/pagegen/createwebpage.h"
 #include "presentation/project/ct_declarations.h"
+#include "presentation/project/pageparameters.h"
 #include "presentation/project/projectbackup.h"
 #include "presentation/project/projectio.h"
+#include "presentation/texteditor/textfiles.h"
 #include "presentation/zonetools/cutoutsession.h"
 #include "presentation/zonetools/outlineedit.h"
 #include "secretfiles.h"
@@ -364,6 +367,17 @@ QStringList writtenInTeachersFolder(const Received& r) {
     return found;
 }
 
+// What is in the teacher's folder besides her notes, taken away: each round
+// starts from her folder as she left it.
+QStringList takenFromTeachersFolder(const Received& r) {
+    const QStringList found = writtenInTeachersFolder(r);
+    for (const QString& entry : found)
+        QFileInfo(entry).isDir() ? QDir(entry).removeRecursively() : QFile::remove(entry);
+    if (!QFileInfo::exists(r.teachers + QStringLiteral("/notes.txt")))
+        return found + QStringList{QStringLiteral("her notes deleted")};
+    return found;
+}
+
 // The project opened, then (once opened) its page, its full backup and the
 // restore of that backup: nothing of them lands in the teacher's folder,
 // whatever the received folder or its folders became since the opening.
@@ -395,11 +409,104 @@ QStringList writeAfterOpening(const Received& r, const QString& projectFile, con
             shell::RemoveBackupVersions(versions->held, {QFileInfo(archive.path).fileName()});
         }
     }
-    QStringList found = writtenInTeachersFolder(r);
-    // Each round starts from the teacher's folder as she left it.
-    for (const QString& entry : found)
-        QFileInfo(entry).isDir() ? QDir(entry).removeRecursively() : QFile::remove(entry);
-    return found;
+    return takenFromTeachersFolder(r);
+}
+
+// The received presentation opened, then act done in it by the program as
+// the author's command does it; what landed in the teacher's folder. The
+// folder swapped never stands in the way of the opening, so every round
+// acts.
+QStringList actAfterOpening(const Received& r, const QString& projectFile,
+                            const std::function<void(presentation::PresentationProject&)>& act) {
+    presentation::PresentationProject project;
+    if (presentation::CT_Declarations::LoadProjectFile(project, projectFile)) {
+        ++g_opened;
+        act(project);
+    }
+    return takenFromTeachersFolder(r);
+}
+
+// What the author chose with a dialog, outside the received folder.
+QString chosen(const Received& r, const QString& name, const QByteArray& bytes) {
+    const QString path = r.root.path() + QStringLiteral("/choisi/") + name;
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).path());
+        writeBytes(path, bytes);
+    }
+    return path;
+}
+
+// A copy a round makes is made anew the next round: removed from the
+// received folder's sub, whichever of its two names the swapper left it at.
+void removeCopy(const Received& r, const QString& sub, const QString& name) {
+    for (const QString& at : {sub, sub + QStringLiteral(".link~")})
+        if (QFileInfo(r.folder + u'/' + at).isDir() && !QFileInfo(r.folder + u'/' + at).isSymLink())
+            QFile::remove(r.folder + u'/' + at + u'/' + name);
+}
+
+// The page of either module: its element files go into html/img.
+QStringList makePresentationPageOnly(const Received& r, const QString& projectFile, const QColor&) {
+    return actAfterOpening(r, projectFile, [](presentation::PresentationProject& project) {
+        presentation::WebPageOptions options;
+        options.elementsFolder = binPath(QStringLiteral("elements"));
+        options.openPage = [](const QString&) {};
+        presentation::CreateWebPage(project, QImage(), options);
+    });
+}
+
+QStringList makeExercisePageOnly(const Received& r, const QString& projectFile, const QColor&) {
+    exercise::ExerciseProject project;
+    if (loadExercise(project, projectFile, false)) {
+        ++g_opened;
+        exercise::ExerciseWebPageOptions options;
+        options.elementsFolder = binPath(QStringLiteral("elements"));
+        options.openPage = [](const QString&) {};
+        exercise::CreateExerciseWebPage(project, options);
+    }
+    return takenFromTeachersFolder(r);
+}
+
+// Media attached to the zone as its media file window attaches it.
+QStringList attachMedia(const Received& r, const QString& projectFile, const QColor&) {
+    removeCopy(r, QStringLiteral("media"), QStringLiteral("chant.mp3"));
+    return actAfterOpening(r, projectFile, [&](presentation::PresentationProject& project) {
+        media::AttachRequest request;
+        request.mode = 1;
+        request.chosen = chosen(r, QStringLiteral("chant.mp3"), "ID3 chant");
+        request.workFolder = project.strFolderName;
+        request.gate = &project.FileGate;
+        media::AttachMedia(request, {});
+    });
+}
+
+// A reference picture chosen in the settings: copied into img, its work
+// picture made there, the former one removed.
+QStringList chooseReferencePicture(const Received& r, const QString& projectFile, const QColor&) {
+    return actAfterOpening(r, projectFile, [&](presentation::PresentationProject& project) {
+        presentation::ChooseReferencePicture(project,
+                                             chosen(r, QStringLiteral("reference.png"), PngBytes(Qt::red)),
+                                             presentation::ProjectIoServices{}, {});
+    });
+}
+
+QStringList chooseBackgroundPicture(const Received& r, const QString& projectFile, const QColor&) {
+    removeCopy(r, QStringLiteral("img"), QStringLiteral("fond.png"));
+    return actAfterOpening(r, projectFile, [&](presentation::PresentationProject& project) {
+        presentation::ChooseBackgroundPicture(project,
+                                              chosen(r, QStringLiteral("fond.png"), PngBytes(Qt::blue)));
+    });
+}
+
+// A photo put in a zone's text: written into img as a PNG.
+QStringList insertTextPicture(const Received& r, const QString& projectFile, const QColor&) {
+    removeCopy(r, QStringLiteral("img"), QStringLiteral("image.png"));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(8, 8, QImage::Format_RGB32).save(&buffer, "JPG");
+    return actAfterOpening(r, projectFile, [&](presentation::PresentationProject& project) {
+        presentation::InsertTextPicture(project, chosen(r, QStringLiteral("image.jpg"), jpeg));
+    });
 }
 
 // A received presentation whose background is made from a picture of its
@@ -595,6 +702,20 @@ const RaceCase kCases[] = {
      QStringLiteral("media/pluie.mp3")},
     {"ExerciseMediaObjectMedia", true, QStringLiteral("media"), 0, replaceMediaObject, kRounds,
      QStringLiteral("media/Cloche.MP3"), writeExerciseWithSound},
+    // Folders swapped while the author's commands copy and make files in
+    // them: every round opens the project and acts.
+    {"PageElementFiles", false, QStringLiteral("html/img"), 0, makePresentationPageOnly, kRounds,
+     QStringLiteral("html/img/ptrouge.gif")},
+    {"ExercisePageElementFiles", true, QStringLiteral("html/img"), 0, makeExercisePageOnly, kRounds,
+     QStringLiteral("html/img/ptrouge.gif")},
+    {"MediaAttachCopy", false, QStringLiteral("media"), 0, attachMedia, kRounds,
+     QStringLiteral("media/chant.mp3")},
+    {"ParametersReferencePicture", false, QStringLiteral("img"), 0, chooseReferencePicture, kRounds,
+     QStringLiteral("img/reference.bmp")},
+    {"ParametersBackgroundPicture", false, QStringLiteral("img"), 0, chooseBackgroundPicture, kRounds,
+     QStringLiteral("img/fond.png")},
+    {"TextPicture", false, QStringLiteral("img"), 0, insertTextPicture, kQuickRounds,
+     QStringLiteral("img/image.png")},
     // A queued clip, or its folder, swapped with a link to her videos
     // between the queueing and the run, even days later.
     {"QueuedConversion",

@@ -4,6 +4,7 @@
 
 #include "../common/fulldisk.h"
 #include "media/mediaattach.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
@@ -182,9 +183,10 @@ TEST_F(MediaAttach, EarlierMediaRemovalSparesChosenAndUsedFiles) {
         {"c.mp3", path("sons/b.mp3"), {}, {}}, // not in the folder
         {"", path("sons/b.mp3"), {}, {}},
     };
+    const shell::HeldFolder held = shell::HeldFolder::Open(shell::RealPlace(media));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.earlier);
-        EXPECT_EQ(EarlierMediaToRemove(c.earlier, c.chosen, media, c.used), c.offered);
+        EXPECT_EQ(EarlierMediaToRemove(c.earlier, c.chosen, held, c.used), c.offered);
     }
 }
 

@@ -189,3 +189,37 @@ TEST(Paths, CleanTempFilesDeletesOnlyItsOwnFiles) {
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{"~privée.png"});
     EXPECT_EQ(QDir(temp).entryList(QDir::Files), QStringList{"keep.txt"});
 }
+
+// What a held folder does by a name of its own never goes through a link:
+// a copy replaces a link standing at its name (the file it led to keeps its
+// bytes), a size is only a regular file's, and a folder made part by part
+// is never made through a linked part.
+TEST(HeldFolders, CopySizeAndMadeFoldersNeverFollowALink) {
+    QTemporaryDir root;
+    const QString hers = root.filePath("prof/notes.txt");
+    touch(hers);
+    const QString work = QFileInfo(root.path()).canonicalFilePath() + "/recu";
+    ASSERT_TRUE(QDir().mkpath(work));
+    ASSERT_TRUE(QFile::link(hers, work + "/notes.txt"));
+    ASSERT_TRUE(QFile::link(root.filePath("prof"), work + "/img"));
+    const HeldFolder held = HeldFolder::Open(work);
+    ASSERT_TRUE(held.valid());
+
+    EXPECT_EQ(held.sizeOf("notes.txt"), -1);
+    QFile copied(root.filePath("copie.txt"));
+    ASSERT_TRUE(copied.open(QIODevice::ReadWrite));
+    copied.write("la copie");
+    ASSERT_TRUE(held.copyIn(copied, "notes.txt"));
+    EXPECT_FALSE(QFileInfo(work + "/notes.txt").isSymLink());
+    EXPECT_EQ(held.sizeOf("notes.txt"), 8);
+    QFile herNotes(hers);
+    ASSERT_TRUE(herNotes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(herNotes.readAll(), "x");
+    EXPECT_FALSE(held.copyIn(copied, "img/x.txt"));
+    EXPECT_EQ(held.fileAnyCase("NOTES.TXT"), "notes.txt");
+
+    EXPECT_FALSE(HeldFolder::OpenMade(work + "/img/sous").valid());
+    EXPECT_FALSE(QFileInfo::exists(root.filePath("prof/sous")));
+    EXPECT_TRUE(HeldFolder::OpenMade(work + "/html/img").valid());
+    EXPECT_TRUE(QFileInfo(work + "/html/img").isDir());
+}

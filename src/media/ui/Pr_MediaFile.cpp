@@ -431,11 +431,25 @@ void Pr_MediaFile::removeMedia() {
             m_target.stillUsed.contains(earlier) || (m_target.gate && !m_target.gate->ownWorkFolder());
         if (!used && shell::ShowMessage(prompt, shell::ButtonsYesNo, shell::IconQuestion,
                                         shell::kProgramTitle, frameGeometry()) == shell::AnswerYes)
-            QFile::remove(QDir(m_target.workFolder).filePath(QStringLiteral("media/") + earlier));
+            removeFromMediaFolder(earlier);
     }
     m_removed = true;
     shell::appState().ConversionRequest.clear();
     accept();
+}
+
+void Pr_MediaFile::removeFromMediaFolder(const QString& name) {
+    // Deleted in the media folder the gate holds, never through its name:
+    // a media folder that is a link is no folder of the project's.
+    QString refusal;
+    const shell::HeldFolder media =
+        m_target.gate
+            ? m_target.gate->heldWorkSubfolder(m_target.workFolder, QStringLiteral("media"), false, &refusal)
+            : shell::HeldFolder();
+    if (!refusal.isEmpty())
+        shell::ShowMessage(refusal, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                           frameGeometry());
+    media.remove(name);
 }
 
 void Pr_MediaFile::cancel() {

@@ -87,6 +87,8 @@ private:
     std::unique_ptr<QFile> m_earlierFile;
     std::unique_ptr<MediaPlayerView> m_player;
     void loadEarlier(const QString& path);
+    // Deletes name from the project's media folder as its gate holds it.
+    void removeFromMediaFolder(const QString& name);
     void runEntry(int index);
     bool isMp3() const;
 

@@ -83,7 +83,7 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
         work, QStringLiteral("dans les Paramètres (onglet Projet)"), messageFrame(project));
     if (!result.message.isEmpty()) return result;
     shell::PageFolders folders = shell::PageFoldersOf(work, options.elementsFolder);
-    const QString &elements = folders.elements, &img = folders.img, &html = folders.html;
+    const QString &img = folders.img, &html = folders.html;
     const QString &htmlImg = folders.htmlImg, &htmlMedia = folders.htmlMedia;
     const bool withMedia = ComputePageLayout(project).media;
     // Without its work image there is no page to make, and nothing of the
@@ -135,6 +135,9 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     publishPicture(project.strBackgroundImage);
     // The players name only the media files the page holds.
     QStringList publishedMedia;
+    // The media variants are looked for in the media folder the gate holds.
+    const shell::HeldFolder media = project.FileGate.heldWorkSubfolder(work, QStringLiteral("media"), false);
+    const QString mediaFolder = work + QStringLiteral("/media/");
     for (const PresentationZone& zone : project.Zones) {
         publishPicture(zone.Picture);
         const QString file = shell::BareFileName(zone.Media);
@@ -144,23 +147,26 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
             if (extension.isEmpty()) continue;
             // Found whatever the letter case.
             const QString wanted = VariantName(file, extension);
-            const QString variant = FindMediaFile(work, wanted);
-            if (variant.isEmpty()) continue;
+            // A link there is named too, for the page to tell it left out.
+            QString found = media.fileAnyCase(wanted);
+            if (found.isEmpty() && media.has(wanted)) found = wanted;
+            if (found.isEmpty()) continue;
+            const QString variant = mediaFolder + found;
             if (shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
                                           refused, result.unwritten)) {
                 publishedMedia << wanted;
                 held = true;
             } else {
-                leftOff.note(variant, QFileInfo(variant).fileName());
+                leftOff.note(variant, found);
             }
         }
         // The zone goes without its media: the file itself told when missing.
-        if (!held && FindMediaFile(work, file).isEmpty())
-            leftOff.note(work + QStringLiteral("/media/") + file, file);
+        if (!held && media.fileAnyCase(file).isEmpty() && !media.has(file))
+            leftOff.note(mediaFolder + file, file);
     }
     for (const QString& row : project.ListImg)
         publishPicture(row);
-    if (withMedia) shell::CopyFileOver(elements + kSlash + kFlashPlayer, html + kSlash + kFlashPlayer);
+    if (withMedia) shell::CopyElementFiles(folders, {{kFlashPlayer, {}}});
 
     // Picture size: a size that reads as 0 takes the measured one.
     const QSize measured = CT_Declarations::MeasureImageFile(project, img + kSlash + imageFile);

@@ -193,22 +193,25 @@ const QStringList& ParameterTooltipControls() {
 QStringList MoveProjectFiles(const PresentationProject& project, const QString& oldFolder,
                              const QString& newFolder, QStringList* failed, QStringList* leftBehind) {
     QStringList copied;
+    // The folder the author chose, held once: its img and media are made
+    // and written in only through what is held.
+    const shell::HeldFolder target = shell::HeldFolder::OpenMade(shell::RealPlace(newFolder));
     auto copy = [&](const QString& relative) {
         const QString from = inFolder(oldFolder, relative);
-        if (!shell::FileExists(from)) return;
         shell::Unopened why = shell::Unopened::None;
         const shell::OpenedFile source = project.FileGate.open(from, &why);
+        if (why == shell::Unopened::Missing) return;
         if (why == shell::Unopened::Refused) {
             if (leftBehind && !leftBehind->contains(relative)) *leftBehind << relative;
             return;
         }
-        const QString to = inFolder(newFolder, relative);
-        const QString sub = relative.section(QLatin1Char('/'), 0, 0);
-        QDir().mkpath(inFolder(newFolder, sub));
-        if (source && shell::CopyIntoWorkFolder(*source, newFolder, sub, relative.section(QLatin1Char('/'), 1)))
+        const shell::HeldFolder into = target.sub(relative.section(QLatin1Char('/'), 0, 0), true);
+        const QString name = relative.section(QLatin1Char('/'), 1);
+        // img and media hold only what their names say.
+        if (source && into.valid() && shell::CopyCheckedFile(*source, into.placeOf(name)))
             copied << relative;
         else if (failed)
-            *failed << to;
+            *failed << inFolder(newFolder, relative);
     };
     // Names come from project files: only their last component is used.
     auto img = [&](const QString& name) {
@@ -241,7 +244,9 @@ bool ChooseWorkFolder(PresentationProject& project, const QString& folder,
         report(error);
         return false;
     }
-    if (!QDir().mkpath(chosen) || !QDir().mkpath(imgFolder(chosen))) {
+    const shell::HeldFolder made = shell::HeldFolder::OpenMade(shell::RealPlace(chosen));
+    if (!made.valid() ||
+        (!made.sub(QStringLiteral("img"), true).valid() && !made.has(QStringLiteral("img")))) {
         report(QStringLiteral("Impossible de créer le dossier de travail") + kCrLf + chosen);
         return false;
     }
@@ -275,7 +280,8 @@ bool ChooseWorkFolder(PresentationProject& project, const QString& folder,
     return true;
 }
 
-void RemoveUnusedWorkImage(const PresentationProject& project, const QString& former) {
+void RemoveUnusedWorkImage(const PresentationProject& project, const QString& former,
+                           const shell::HeldFolder& img) {
     // Only the bitmap the project made for a reference picture.
     if (former.isEmpty() || !former.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) return;
     QStringList named{shell::BareFileName(project.ImageFile),
@@ -285,7 +291,8 @@ void RemoveUnusedWorkImage(const PresentationProject& project, const QString& fo
     for (const QString& name : project.ListImg)
         named << shell::BareFileName(name);
     if (named.contains(former, Qt::CaseInsensitive)) return;
-    shell::RemoveFileOffThread(inFolder(imgFolder(project.strFolderName), former));
+    // Deleted off the window's thread, in the img folder held.
+    shell::RunOffThread([&](const shell::WorkProgress&) { img.remove(former); });
 }
 
 bool ChooseReferencePicture(PresentationProject& project, const QString& path,
@@ -307,11 +314,22 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
     CreateProjectFolders(project, services);
     const QString img = imgFolder(project.strFolderName);
     const QString copyPath = inFolder(img, OriginalCopyName(path));
+    // Held once: the copy, the work image and the removal of the former one
+    // all land in this very folder, whatever its name leads to meanwhile.
+    QString refusal;
+    const shell::HeldFolder held =
+        project.FileGate.heldWorkSubfolder(project.strFolderName, QStringLiteral("img"), true, &refusal);
+    if (!refusal.isEmpty()) {
+        report(refusal);
+        return false;
+    }
     // A phone's photo is megabytes written to a disk builds may saturate:
     // copied off the window's thread, which stays drawn.
     bool copied = false;
     shell::RunOffThread([&](const shell::WorkProgress&) {
-        copied = QDir().mkpath(img) && shell::CopyFileOver(path, copyPath);
+        QFile chosen(path);
+        copied =
+            held.valid() && chosen.open(QIODevice::ReadOnly) && held.copyIn(chosen, OriginalCopyName(path));
     });
     if (!copied) {
         report(copyFailure(path, copyPath));
@@ -328,7 +346,7 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
     const WorkImageProgress shown = [&wait](int percent) { wait.progress(std::min(percent, 99)); };
     shell::RunOffThread(
         [&](const shell::WorkProgress& report) {
-            work = MakeWorkImage(path, inFolder(img, workName), report);
+            work = MakeWorkImage(path, held.placeOf(workName), report);
         },
         wait.progress ? shown : WorkImageProgress());
     if (!work.ok && wait.hide) wait.hide();
@@ -343,7 +361,7 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
     project.OrigImageFile = shell::StorableSourcePath(path, copyPath);
     project.ImageFile = workName;
     project.WorkImageReady = true;
-    RemoveUnusedWorkImage(project, formerWork);
+    RemoveUnusedWorkImage(project, formerWork, held);
     CT_Declarations::MeasureImageFile(project, path);
     project.ImgPath = shell::GetParentFolder(path);
     project.ImgFilter = shell::GetFileExtension(path);
@@ -385,37 +403,44 @@ bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) 
     }
     // A name the project file cannot hold is replaced by a free one it can;
     // another file of the chosen name is replaced only on the author's Oui.
+    // Looked at and written only in the img folder the gate holds.
     const QString img = imgFolder(project.strFolderName);
+    QString refusal;
+    const shell::HeldFolder held = project.strFolderName.isEmpty()
+                                       ? shell::HeldFolder()
+                                       : project.FileGate.heldWorkSubfolder(
+                                             project.strFolderName, QStringLiteral("img"), true, &refusal);
     QString name = project.strFolderName.isEmpty() ? shell::StorableFileName(shell::BareFileName(path))
-                                                   : shell::StorableCopyName(path, img);
+                                                   : shell::StorableCopyName(path, held);
     QString inUseName; // the file of another part the choice was not copied over
     if (!project.strFolderName.isEmpty()) {
-        QString existing = shell::FindFileAnyCase(inFolder(img, name));
-        const bool same = !existing.isEmpty() && shell::SameFileContent(path, existing);
+        QFile chosen(path);
+        if (!refusal.isEmpty() || !held.valid() || !chosen.open(QIODevice::ReadOnly)) {
+            report(refusal.isEmpty() ? copyFailure(path, inFolder(img, name)) : refusal);
+            return false;
+        }
+        QString existing = held.fileAnyCase(name);
+        const std::unique_ptr<QFile> there = existing.isEmpty() ? nullptr : held.openFile(existing);
+        const bool same = there && shell::SameFileContent(chosen, *there);
         // A picture another part of the project shows (the work image, a
         // zone's picture, a text's picture, the page's own markers) is never
         // given the chosen file's content: the choice takes a name of its
         // own beside it.
         const QStringList inUse = ImgNamesInUse(project);
-        if (!existing.isEmpty() && !same &&
-            inUse.contains(shell::GetFileName(existing), Qt::CaseInsensitive)) {
-            inUseName = shell::GetFileName(existing);
-            name = shell::FreeNameBesideUsed(
-                project.FileGate.heldWorkSubfolder(project.strFolderName, QStringLiteral("img"), false), name,
-                inUse);
+        if (!existing.isEmpty() && !same && inUse.contains(existing, Qt::CaseInsensitive)) {
+            inUseName = existing;
+            name = shell::FreeNameBesideUsed(held, name, inUse);
             existing.clear();
         } else if (!existing.isEmpty() && !same &&
-                   shell::ShowMessage(shell::ReplaceInFolderQuestion(QStringLiteral("Le dossier img"),
-                                                                     shell::GetFileName(existing)),
-                                      shell::ButtonsYesNo, shell::IconQuestion,
-                                      shell::kProgramTitle) != shell::AnswerYes) {
+                   shell::ShowMessage(
+                       shell::ReplaceInFolderQuestion(QStringLiteral("Le dossier img"), existing),
+                       shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle) != shell::AnswerYes) {
             return false;
         }
         // The file already there keeps its name, in whatever letter case.
-        if (!existing.isEmpty()) name = shell::GetFileName(existing);
-        const QString target = inFolder(img, name);
-        if (!QDir().mkpath(img) || (!same && !shell::CopyFileOver(path, target))) {
-            report(copyFailure(path, target));
+        if (!existing.isEmpty()) name = existing;
+        if (!same && !(chosen.seek(0) && held.copyIn(chosen, name))) {
+            report(copyFailure(path, inFolder(img, name)));
             return false;
         }
     }

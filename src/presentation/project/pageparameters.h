@@ -58,9 +58,11 @@ QString PageNameOf(const QString& pageWeb);
 // The work image's file name for a reference picture: its name with the
 // extension, in any case, replaced by ".bmp" ("Photo.PNG" gives "Photo.bmp").
 QString WorkImageName(const QString& referencePath);
-// Deletes former, a work bitmap the project made in img for an earlier
-// reference picture, when no setting of the project names it any more.
-void RemoveUnusedWorkImage(const PresentationProject& project, const QString& former);
+// Deletes former, a work bitmap the project made in img (held open) for an
+// earlier reference picture, when no setting of the project names it any
+// more.
+void RemoveUnusedWorkImage(const PresentationProject& project, const QString& former,
+                           const shell::HeldFolder& img);
 // The copy of the reference picture kept in the img folder.
 QString OriginalCopyName(const QString& referencePath);
 // The names of the pictures in the working folder's img folder that a part

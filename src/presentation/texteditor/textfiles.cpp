@@ -4,6 +4,7 @@
 #include "presentation/project/textsrtf.h"
 #include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
+#include "shell/filegate.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
 #include "shell/settingsfile.h"
@@ -24,19 +25,14 @@ std::optional<QByteArray> fileBytes(const QString& path) {
     return file.readAll();
 }
 
-bool sameBytes(const QString& a, const QString& b) {
-    const auto first = fileBytes(a);
-    const auto second = fileBytes(b);
-    return first && second && *first == *second;
-}
-
-// The name itself when no file holds it or the file holding it has the
-// same bytes as content; otherwise the first "<base>_<n>.<ext>" that is free
-// or holds the same bytes.
-QString nameFor(const QString& folder, const QString& name, const QString& content) {
+// The name itself when no file of folder holds it or the file holding it
+// has the same bytes as content; otherwise the first "<base>_<n>.<ext>"
+// that is free or holds the same bytes.
+QString nameFor(const shell::HeldFolder& folder, const QString& name, QFile& content) {
     return shell::FreeFileName(name, [&](const QString& candidate) {
-        const QString path = folder + u'/' + candidate;
-        return QFileInfo::exists(path) && !sameBytes(path, content);
+        if (!folder.has(candidate)) return false;
+        const std::unique_ptr<QFile> there = folder.openFile(candidate);
+        return !there || !shell::SameFileContent(content, *there);
     });
 }
 
@@ -85,23 +81,29 @@ TextPictureResult InsertTextPicture(PresentationProject& project, const QString&
     const QString failure = QStringLiteral("L'image ") + QDir::toNativeSeparators(chosenPath) +
                             QStringLiteral(" n'a pas pu être enregistrée dans le dossier ") +
                             QDir::toNativeSeparators(imgFolder) + QStringLiteral(".");
-    // A received project's img folder may be a link to a folder elsewhere:
+    // Looked at and written only in the img folder the gate holds: a
+    // received project's img may be a link to a folder elsewhere, and
     // nothing is written through it.
-    if (const QString linked = shell::LinkedFolderProblem(project.strFolderName, {QStringLiteral("img")});
-        !linked.isEmpty()) {
-        result.message = failure + QStringLiteral("\r\n") + linked;
+    QString linked;
+    const shell::HeldFolder img = project.strFolderName.isEmpty()
+                                      ? shell::HeldFolder()
+                                      : project.FileGate.heldWorkSubfolder(
+                                            project.strFolderName, QStringLiteral("img"), false, &linked);
+    if (!linked.isEmpty()) {
+        // Told as every other linked folder is.
+        const QString told = shell::LinkedFolderProblem(project.strFolderName, {QStringLiteral("img")});
+        result.message = failure + QStringLiteral("\r\n") + (told.isEmpty() ? linked : told);
         return result;
     }
-    if (project.strFolderName.isEmpty() || !QFileInfo(imgFolder).isDir()) {
+    QFile file(chosenPath);
+    if (!img.valid() || !file.open(QIODevice::ReadOnly)) {
         result.message = failure;
         return result;
     }
     QString name = shell::StorableFileName(shell::MakeSafeFileName(shell::GetFileName(chosenPath)));
     if (ext == QLatin1String("png")) {
-        name = nameFor(imgFolder, name, chosenPath);
-        const QString target = imgFolder + u'/' + name;
-        if (!QFileInfo::exists(target) &&
-            !shell::CopyIntoWorkFolder(chosenPath, project.strFolderName, QStringLiteral("img"), name)) {
+        name = nameFor(img, name, file);
+        if (!img.has(name) && !(file.seek(0) && shell::CopyCheckedFile(file, img.placeOf(name)))) {
             result.message = failure;
             return result;
         }
@@ -109,19 +111,19 @@ TextPictureResult InsertTextPicture(PresentationProject& project, const QString&
         const auto picture = shell::LoadImageGdiPlus(chosenPath, false);
         // The PNG is written under a temporary name first, so that the name
         // it ends up under can be chosen by its content.
-        const QString temporary = imgFolder + QStringLiteral("/~text_picture.png");
+        const QString temporary = QStringLiteral("~text_picture.png");
         QString error;
-        if (!picture || !shell::EncodePicture(*picture, temporary, &error)) {
-            QFile::remove(temporary);
+        if (!picture || !shell::EncodePicture(*picture, img.placeOf(temporary), &error)) {
+            img.remove(temporary);
             result.message = error.isEmpty() ? failure : failure + QStringLiteral("\r\n") + error;
             return result;
         }
-        name = nameFor(imgFolder, shell::SiblingName(name, QStringLiteral("png")), temporary);
-        const QString target = imgFolder + u'/' + name;
-        if (QFileInfo::exists(target)) {
-            QFile::remove(temporary); // the same picture is there already
-        } else if (!QFile::rename(temporary, target)) {
-            QFile::remove(temporary);
+        const std::unique_ptr<QFile> encoded = img.openFile(temporary);
+        if (encoded) name = nameFor(img, shell::SiblingName(name, QStringLiteral("png")), *encoded);
+        if (encoded && img.has(name)) {
+            img.remove(temporary); // the same picture is there already
+        } else if (!encoded || !img.renameFrom(img, temporary, name)) {
+            img.remove(temporary);
             result.message = failure;
             return result;
         }
