@@ -316,9 +316,12 @@ void AskAboutMissingCopies(ExerciseProject& p, const QString& projectFile, const
     shell::ProjectFileGate& gate = p.FileGate;
     if (gate.ownWorkFolder()) {
         std::vector<shell::WantedCopy> wanted = missingCopies(p, projectFile);
-        if (!unreadFolder.isEmpty())
+        // Judged where the names lead, as the question would list them.
+        const QString refused = shell::RealPlace(unreadFolder);
+        if (!refused.isEmpty())
             std::erase_if(wanted, [&](const shell::WantedCopy& copy) {
-                return shell::IsInsideFolder(copy.source, unreadFolder);
+                const QString place = shell::RealPlace(copy.source);
+                return place == refused || place.startsWith(refused + u'/');
             });
         gate.ask(wanted, messageFrame(p));
         return;
