@@ -191,6 +191,7 @@ bool IsInsideFolder(const QString& path, const QString& folder) {
 
 JudgedProjectFile ReadJudgedProjectFile(const QString& path) {
     JudgedProjectFile judged;
+    judged.readAt = QDateTime::currentMSecsSinceEpoch();
     // Reopened in place: read where it was judged at the opening.
     if (const HeldProject* held = ReopeningInPlace::of(path)) {
         judged.key = held->key;
@@ -234,7 +235,7 @@ void ProjectFileGate::begin(const QString& workFolder, const JudgedProjectFile& 
                      ? FileIdentity{projectFile.bytes.size(),
                                     QCryptographicHash::hash(projectFile.bytes, QCryptographicHash::Sha256).toHex()}
                      : FileIdentity{};
-    m_inherits = TrustRecords::madeFor(m_key, m_identity);
+    m_inherits = TrustRecords::madeFor(m_key, m_identity, projectFile.readAt);
     // Read once per opening: every reader of the opening asks about them.
     const QStringList chosen = m_inherits ? TrustRecords::chosenFiles(m_key) : QStringList();
     m_rememberedChosen = QSet<QString>(chosen.begin(), chosen.end());
@@ -343,12 +344,9 @@ void ProjectFileGate::saving(const QString& projectFile, const FileIdentity& wri
     TrustRecords::expect(key, written, TrustRecords::madeFor(key, IdentifyFile(key)), carriedTo(key));
 }
 
-void ProjectFileGate::saved(const QString& projectFile) {
+void ProjectFileGate::saved(const QString& projectFile, const FileIdentity& written) {
     const QString key = heldKey(m_key, m_projectHeld, projectFile);
     if (m_state == State::Closed || key.isEmpty()) return;
-    // The file as this program wrote it is the one the records are for,
-    // read where it was written.
-    const FileIdentity written = IdentifyFile(key == m_key ? projectFile : key);
     if (key == m_key) {
         m_inherits = TrustRecords::own(key, written, m_inherits);
         m_identity = written;
