@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -11,11 +12,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,9 +72,8 @@ struct Temporary {
     QByteArray name;             // the temporary's name in it
     QByteArray target;           // the target's name in it
     int fd = -1;
-    void unlink() const {
-        if (folder && !name.isEmpty()) ::unlinkat(*folder, name.constData(), 0);
-    }
+    quint64 record = 0; // its record in the journal, 0 for none
+    void unlink() const;
 };
 
 // folder held open (following its name as given, once).
@@ -104,6 +106,220 @@ qint64 temporaryWriter(const QString& name) {
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch()) return -1;
     return match.captured(1).isEmpty() ? 0 : match.captured(1).toLongLong();
+}
+
+std::function<void(const QString&)>& filledHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+// The real place of the folder held as fd, as the system names it.
+QByteArray heldPlace(int fd) {
+    char target[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t size = ::readlink(link.constData(), target, sizeof target - 1);
+    return size > 0 ? QByteArray(target, size) : QByteArray();
+}
+
+const QByteArray kJournalSuffix(".journal");
+// A journal being made: not yet locked, or not yet renamed once locked.
+const QByteArray kNewJournalSuffix(".new");
+
+// This process's journal of the temporaries it makes, in the record folder:
+// a line "+ id device inode folder name" (the folder held, its real place
+// and the temporary's name percent-encoded) on the disk before the
+// temporary is made, "= id device inode" once it is, "- id" once it is
+// renamed or removed. Held locked for the life of the process, so that a
+// start of another program finds it in use; gone once every temporary it
+// recorded is.
+class TemporaryJournal {
+public:
+    static TemporaryJournal& instance() {
+        static TemporaryJournal journal;
+        return journal;
+    }
+
+    // Records name, about to be made in the folder held as folder. 0 when
+    // it could not be recorded: the temporary is then made unrecorded, as a
+    // save matters more than its leftover.
+    quint64 intend(int folder, const QByteArray& name) {
+        struct stat held {};
+        const QByteArray place = heldPlace(folder);
+        if (::fstat(folder, &held) != 0 || !place.startsWith('/')) return 0;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!open()) return 0;
+        const quint64 id = ++m_next;
+        if (!append("+ " + QByteArray::number(id) + ' ' + QByteArray::number(quint64(held.st_dev)) + ' ' +
+                        QByteArray::number(quint64(held.st_ino)) + ' ' + place.toPercentEncoding() + ' ' +
+                        name.toPercentEncoding() + '\n',
+                    true))
+            return 0;
+        m_open.insert(id);
+        return id;
+    }
+    // The temporary of record id was made as fd.
+    void made(quint64 id, int fd) {
+        struct stat st {};
+        if (id == 0 || ::fstat(fd, &st) != 0) return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_open.contains(id))
+            append("= " + QByteArray::number(id) + ' ' + QByteArray::number(quint64(st.st_dev)) + ' ' +
+                       QByteArray::number(quint64(st.st_ino)) + '\n',
+                   false);
+    }
+    // The temporary of record id was renamed or removed, or never made.
+    void dropped(quint64 id) {
+        if (id == 0) return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_open.remove(id)) append("- " + QByteArray::number(id) + '\n', false);
+    }
+
+    ~TemporaryJournal() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_fd < 0) return;
+        if (m_open.isEmpty()) ::unlink(m_path.constData());
+        ::close(m_fd);
+    }
+
+private:
+    TemporaryJournal() = default;
+
+    // Called locked.
+    bool open() {
+        if (m_fd >= 0) return true;
+        const QString folder = TemporaryRecordFolder();
+        if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
+        const QByteArray base = QFile::encodeName(folder) + '/' +
+                                QByteArray::number(QCoreApplication::applicationPid()) + '-' +
+                                QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        const QByteArray making = base + kNewJournalSuffix, path = base + kJournalSuffix;
+        const int fd =
+            ::open(making.constData(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(making.constData(), path.constData()) != 0) {
+            ::close(fd);
+            return false;
+        }
+        // The journal's name on the disk before any record in it counts.
+        if (const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        m_fd = fd;
+        m_path = path;
+        return true;
+    }
+
+    // A line written whole, or the journal left as it is for the next
+    // start and a new one begun at the next record.
+    bool append(const QByteArray& line, bool durable) {
+        if (m_fd < 0) return false;
+        qint64 done = 0;
+        while (done < line.size()) {
+            const ssize_t n = ::write(m_fd, line.constData() + done, size_t(line.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += n;
+        }
+        if (done == line.size() && (!durable || ::fdatasync(m_fd) == 0)) return true;
+        ::close(m_fd);
+        m_fd = -1;
+        m_open.clear();
+        return false;
+    }
+
+    std::mutex m_mutex;
+    int m_fd = -1;
+    QByteArray m_path;
+    quint64 m_next = 0;
+    QSet<quint64> m_open;
+};
+
+void Temporary::unlink() const {
+    if (folder && !name.isEmpty()) ::unlinkat(*folder, name.constData(), 0);
+    TemporaryJournal::instance().dropped(record);
+}
+
+// path, an absolute real place, opened part by part from the root
+// without following a link (O_PATH: nothing is listed); -1 when a part is
+// missing, is no folder or is a link.
+int openFolderNoFollow(const QByteArray& path) {
+    if (!path.startsWith('/')) return -1;
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const QByteArray& part : path.split('/')) {
+        if (fd < 0) break;
+        if (part.isEmpty()) continue;
+        const int next = part == "." || part == ".."
+                             ? -1
+                             : ::openat(fd, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+// A temporary as a journal recorded it.
+struct RecordedTemporary {
+    QByteArray folder, name;
+    quint64 folderDevice = 0, folderInode = 0, device = 0, inode = 0;
+    bool made = false; // device and inode known
+};
+
+// Removes the temporary recorded so when it is still the one made: in the
+// recorded folder (the very folder, reached without a link), a regular
+// file of this user's, of this module's name and, once known, of the
+// recorded device and inode.
+bool removeRecorded(const RecordedTemporary& recorded) {
+    if (temporaryWriter(QFile::decodeName(recorded.name)) < 0 || recorded.name.contains('/')) return false;
+    const int folder = openFolderNoFollow(recorded.folder);
+    if (folder < 0) return false;
+    struct stat held {
+    }, st{};
+    const bool removed =
+        ::fstat(folder, &held) == 0 && quint64(held.st_dev) == recorded.folderDevice &&
+        quint64(held.st_ino) == recorded.folderInode &&
+        ::fstatat(folder, recorded.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid() &&
+        (!recorded.made || (quint64(st.st_dev) == recorded.device && quint64(st.st_ino) == recorded.inode)) &&
+        ::unlinkat(folder, recorded.name.constData(), 0) == 0;
+    ::close(folder);
+    return removed;
+}
+
+// The temporaries a journal's text records that were neither renamed nor
+// removed. A line cut short (a kill while it was written) records nothing:
+// its temporary was never made.
+std::vector<RecordedTemporary> recordedTemporaries(const QByteArray& text) {
+    QHash<quint64, RecordedTemporary> open;
+    std::vector<quint64> order;
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].split(' ');
+        bool ok = fields.size() >= 2;
+        const quint64 id = ok ? fields[1].toULongLong(&ok) : 0;
+        if (!ok) continue;
+        if (fields[0] == "+" && fields.size() == 6) {
+            RecordedTemporary recorded;
+            recorded.folderDevice = fields[2].toULongLong();
+            recorded.folderInode = fields[3].toULongLong();
+            recorded.folder = QByteArray::fromPercentEncoding(fields[4]);
+            recorded.name = QByteArray::fromPercentEncoding(fields[5]);
+            open.insert(id, recorded);
+            order.push_back(id);
+        } else if (fields[0] == "=" && fields.size() == 4 && open.contains(id)) {
+            RecordedTemporary& recorded = open[id];
+            recorded.device = fields[2].toULongLong();
+            recorded.inode = fields[3].toULongLong();
+            recorded.made = true;
+        } else if (fields[0] == "-") {
+            open.remove(id);
+        }
+    }
+    std::vector<RecordedTemporary> left;
+    for (const quint64 id : order)
+        if (open.contains(id)) left.push_back(open.take(id));
+    return left;
 }
 
 } // namespace
@@ -173,16 +389,23 @@ bool createTemporary(Temporary& temp, int* error) {
             kTemporaryPrefix + writer +
             QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, u'0') +
             kTemporarySuffix);
+        // Recorded first: a kill at any moment from here leaves the next
+        // start what to remove.
+        const quint64 record = TemporaryJournal::instance().intend(*temp.folder, name);
         // 0666: the umask decides the rights of a new file, as for any save.
         const int fd = ::openat(*temp.folder, name.constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            TemporaryJournal::instance().made(record, fd);
             temp.name = name;
             temp.fd = fd;
+            temp.record = record;
             return true;
         }
-        if (errno != EEXIST) {
-            *error = errno;
+        const int failure = errno;
+        TemporaryJournal::instance().dropped(record);
+        if (failure != EEXIST) {
+            *error = failure;
             return false;
         }
     }
@@ -230,8 +453,10 @@ template <typename Fill> bool fillTemporary(const QString& path, Fill fill, Temp
 // rename replaces a link at the target instead of writing through it, in
 // the folder the temporary was made in.
 bool renameOver(const Temporary& temp, int* error) {
-    if (::renameat(*temp.folder, temp.name.constData(), *temp.folder, temp.target.constData()) == 0)
+    if (::renameat(*temp.folder, temp.name.constData(), *temp.folder, temp.target.constData()) == 0) {
+        TemporaryJournal::instance().dropped(temp.record);
         return true;
+    }
     *error = errno;
     temp.unlink();
     return false;
@@ -244,6 +469,7 @@ bool replaceWith(const QString& path, QString* errorText, Fill fill,
     int error = 0;
     Temporary temp;
     bool ok = fillTemporary(path, fill, temp, &error);
+    if (ok && filledHook()) filledHook()(QFile::decodeName(heldPlace(*temp.folder)));
     if (ok && beforeReplacing) beforeReplacing();
     ok = ok && renameOver(temp, &error);
     if (!ok && errorText) *errorText = WriteFailureText(path, error);
@@ -356,43 +582,102 @@ void RemoveUnfinishedWrites(const QString& folder) {
     if (const std::shared_ptr<int> held = holdFolder(folder, &error)) removeUnfinishedWritesIn(*held);
 }
 
+QString TemporaryRecordFolder() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/Vellumo/temporaires");
+}
+
+int RemoveRecordedTemporaries() {
+    const QString folder = TemporaryRecordFolder();
+    if (folder.isEmpty()) return 0;
+    const int records =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (records < 0) return 0;
+    std::vector<QByteArray> journals;
+    if (const int listed = ::dup(records); listed >= 0) {
+        if (DIR* dir = ::fdopendir(listed)) {
+            while (const dirent* entry = ::readdir(dir)) {
+                const QByteArray name(entry->d_name);
+                if (name.endsWith(kJournalSuffix) || name.endsWith(kNewJournalSuffix))
+                    journals.push_back(name);
+            }
+            ::closedir(dir);
+        } else {
+            ::close(listed);
+        }
+    }
+    int removed = 0;
+    for (const QByteArray& name : journals) {
+        const int fd = ::openat(records, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        // Locked: its process runs, and its temporaries with it.
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        QByteArray text;
+        char block[65536];
+        for (ssize_t n; (n = ::read(fd, block, sizeof block)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            text.append(block, n);
+        }
+        for (const RecordedTemporary& recorded : recordedTemporaries(text))
+            removed += removeRecorded(recorded);
+        ::unlinkat(records, name.constData(), 0);
+        ::close(fd);
+    }
+    ::close(records);
+    return removed;
+}
+
+namespace {
+
+// Why a write failed, in French, after "ne peut pas être écrit : ".
+QString failureReason(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("accès refusé");
+    case EROFS:
+        return QStringLiteral("le disque est en lecture seule");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("le dossier n'existe pas");
+    case EISDIR:
+        return QStringLiteral("un dossier porte ce nom");
+    case ENAMETOOLONG:
+        return QStringLiteral("le nom est trop long");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("trop de fichiers sont ouverts à la fois");
+    case EIO:
+        return QStringLiteral("le disque a signalé une erreur");
+    default:
+        return QStringLiteral("erreur d'écriture (%1)").arg(error);
+    }
+}
+
+} // namespace
+
 QString WriteFailureText(const QString& path, int error) {
     const QString name = QDir::toNativeSeparators(path);
     if (error == ENOSPC || error == EDQUOT)
         return kDiskFullText + QStringLiteral("\u00A0: le fichier « %1 » n'a pas pu être écrit. "
                                               "Le fichier précédent est conservé.")
                                    .arg(name);
-    QString reason;
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        reason = QStringLiteral("accès refusé");
-        break;
-    case EROFS:
-        reason = QStringLiteral("le disque est en lecture seule");
-        break;
-    case ENOENT:
-    case ENOTDIR:
-        reason = QStringLiteral("le dossier n'existe pas");
-        break;
-    case EISDIR:
-        reason = QStringLiteral("un dossier porte ce nom");
-        break;
-    case ENAMETOOLONG:
-        reason = QStringLiteral("le nom est trop long");
-        break;
-    case EMFILE:
-    case ENFILE:
-        reason = QStringLiteral("trop de fichiers sont ouverts à la fois");
-        break;
-    case EIO:
-        reason = QStringLiteral("le disque a signalé une erreur");
-        break;
-    default:
-        reason = QStringLiteral("erreur d'écriture (%1)").arg(error);
-        break;
-    }
-    return QStringLiteral("Le fichier « %1 » ne peut pas être écrit\u00A0: %2.").arg(name, reason);
+    return QStringLiteral("Le fichier « %1 » ne peut pas être écrit\u00A0: %2.")
+        .arg(name, failureReason(error));
+}
+
+QString FolderWriteFailureText(const QString& folder, int error) {
+    const QString name = QDir::toNativeSeparators(folder);
+    if (error == ENOSPC || error == EDQUOT)
+        return kDiskFullText +
+               QStringLiteral("\u00A0: rien n'a pu être écrit dans le dossier « %1 ».").arg(name);
+    return QStringLiteral("Le dossier « %1 » ne peut pas être écrit\u00A0: %2.")
+        .arg(name, failureReason(error));
 }
 
 namespace testing {
@@ -402,6 +687,10 @@ void InjectWriteFailure(int error, const QString& onlyFor) {
         g_injectedFor = onlyFor;
     }
     g_injectedError = error;
+}
+
+void SetFilledHook(std::function<void(const QString& folder)> hook) {
+    filledHook() = std::move(hook);
 }
 } // namespace testing
 

@@ -4,6 +4,12 @@
 // the disk, and only then is the temporary renamed over the target. A full
 // disk, a failed write or a kill half-way leaves the old file as it was. A
 // symbolic link at the target is replaced by the new file, never followed.
+//
+// Each temporary is recorded before it is made, in a journal of the
+// process's own in the program's folder (TemporaryRecordFolder), and the
+// record dropped once it is renamed or removed: the next start removes
+// exactly the temporaries a killed process recorded, wherever they lie,
+// without listing any folder but that one.
 
 #include <QByteArray>
 #include <QIODevice>
@@ -55,6 +61,20 @@ bool CopyOpenFileWhole(QIODevice& from, const QString& to, QString* errorText = 
 // those hold the user's own files, and are not this program's to list.
 void RemoveUnfinishedWrites(const QString& folder);
 
+// Where the program records the temporaries it makes: one journal per
+// running process, held locked while it runs (the user's data folder,
+// Vellumo/temporaires).
+QString TemporaryRecordFolder();
+// Removes the temporaries that processes no longer running recorded and
+// never renamed nor removed (a kill, a cut power), then their journals;
+// those of a running process stay. Each is reached through the folder it
+// lies in, opened part by part from the root without following a link and
+// found to be the folder recorded (device and inode), and removed only when
+// it is still the user's regular file of that name (and device and inode,
+// once they were recorded). No folder is listed but the record folder.
+// Returns how many were removed.
+int RemoveRecordedTemporaries();
+
 // The home folder and its standard folders (Bureau, Documents,
 // Téléchargements, Images, Musique, Vidéos), as the user's folder settings
 // name them; those missing here are named all the same.
@@ -75,6 +95,10 @@ inline const QString kDiskFullSentence = QStringLiteral("Le disque est plein.");
 // "Le disque est plein : ..." when error is a full disk or quota, otherwise
 // "Le fichier ... ne peut pas être écrit : <reason>".
 QString WriteFailureText(const QString& path, int error);
+// The same for a folder that a file or a folder could not be made in:
+// "Le disque est plein : ..." or "Le dossier ... ne peut pas être écrit :
+// <reason>." (a read-only disk, a refused access).
+QString FolderWriteFailureText(const QString& folder, int error);
 
 namespace testing {
 // Makes every later write fail with the system error code error (ENOSPC for
@@ -83,6 +107,10 @@ namespace testing {
 // onlyFor: only the writes of files whose path ends so fail (the disk that
 // fills up between two files).
 void InjectWriteFailure(int error, const QString& onlyFor = {});
+// Called with the real folder of each file written whole once its
+// temporary holds every byte, before it takes the file's place: a test
+// stops a process there, its temporary on the disk.
+void SetFilledHook(std::function<void(const QString& folder)> hook);
 } // namespace testing
 
 } // namespace vellumo::platform

@@ -245,6 +245,25 @@ QString extractMember(zip_file_t* member, quint64 announced, const QString& targ
     return {};
 }
 
+// A few descriptors held while a backup is made, on the system's empty
+// device.
+class DescriptorReserve {
+public:
+    DescriptorReserve() {
+        for (int& fd : m_fds)
+            fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+    ~DescriptorReserve() {
+        for (const int fd : m_fds)
+            if (fd >= 0) ::close(fd);
+    }
+    DescriptorReserve(const DescriptorReserve&) = delete;
+    DescriptorReserve& operator=(const DescriptorReserve&) = delete;
+
+private:
+    int m_fds[4] = {-1, -1, -1, -1};
+};
+
 struct ZipCloser {
     void operator()(zip_t* archive) const {
         if (archive) zip_discard(archive);
@@ -261,23 +280,37 @@ ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QStr
             QStringLiteral("La sauvegarde complète du projet n'a pas pu être créée.") + kCrLf + why;
         return result;
     };
+    // A folder that cannot be made is told with the system's cause.
+    errno = 0;
     const auto work = freshFolder();
-    if (!work->isValid()) return fail(QStringLiteral("Le dossier temporaire n'a pas pu être créé."));
+    if (!work->isValid()) return fail(platform::FolderWriteFailureText(GetTempFolder(), errno));
+    // Released before the tree is removed: a run the system's limit on open
+    // files stops still has what removing the tree takes.
+    const DescriptorReserve reserve;
     const QString tree = work->path() + u'/' + kArchiveTreeName;
     const QStringList subfolders{QStringLiteral("img"), QStringLiteral("media"), QStringLiteral("bak")};
     for (const QString& sub : subfolders)
         if (!QDir().mkpath(tree + u'/' + sub))
-            return fail(QStringLiteral("Le dossier temporaire n'a pas pu être créé."));
+            return fail(platform::FolderWriteFailureText(work->path(), errno));
 
     for (const BackupFile& file : files) {
         const QString name = BareFileName(file.source);
-        if (name.isEmpty() || !file.opened) continue;
+        if (name.isEmpty()) continue;
+        std::shared_ptr<QFile> opened = file.opened;
+        if (!opened && file.take) {
+            TakenFile taken = file.take();
+            if (!taken.stop.isEmpty()) return fail(taken.stop);
+            if (!taken.leftOut.isEmpty() && !result.leftOut.contains(taken.leftOut))
+                result.leftOut << taken.leftOut;
+            opened = std::move(taken.opened);
+        }
+        if (!opened) continue;
         const QString folder = file.folder.isEmpty() ? tree : tree + u'/' + file.folder;
         QString error;
-        const bool copied = platform::CopyOpenFileWhole(*file.opened, folder + u'/' + name, &error);
+        const bool copied = platform::CopyOpenFileWhole(*opened, folder + u'/' + name, &error);
         // Each file is let go once copied: a project of many files never
         // holds them all open while the tree is packed.
-        file.opened->close();
+        opened->close();
         if (!copied)
             return fail(QStringLiteral("Le fichier ") + file.source +
                         QStringLiteral(" n'a pas pu être copié.") + u' ' + systemCause(error));
@@ -412,7 +445,8 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
     if (root.isEmpty() || !QFileInfo(root).isDir())
         return fail(QStringLiteral("Le dossier temporaire n'existe pas."));
     const QString tree = root + u'/' + kArchiveTreeName;
-    if (!QDir().mkpath(tree)) return fail(QStringLiteral("Le dossier temporaire n'a pas pu être créé."));
+    errno = 0;
+    if (!QDir().mkpath(tree)) return fail(platform::FolderWriteFailureText(root, errno));
     const QString realTree = QFileInfo(tree).canonicalFilePath();
 
     for (zip_int64_t i = 0; i < count; ++i) {

@@ -14,6 +14,7 @@
 
 #include <QFile>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,14 +23,26 @@ namespace vellumo::shell {
 
 inline const QString kArchiveTreeName = QStringLiteral("~Vellumo_tmp");
 
+// What a file of a full backup gives when its turn comes: the file opened,
+// or why it is left out ("name : why", "" when it is simply not there), or
+// why the whole backup stops (the system refuses to open one more file).
+struct TakenFile {
+    std::shared_ptr<QFile> opened;
+    QString leftOut;
+    QString stop;
+};
+
 // One file of a full backup: the file to copy and the folder of the tree
 // that receives it ("img", "media", or "" for the top of the tree). What is
 // copied is opened, the file the project's gate opened for source
-// (ProjectFileGate::open): a backup never opens a name itself.
+// (ProjectFileGate::open): a backup never opens a name itself. Either it
+// is given opened, or take opens and judges it when its turn comes, so that
+// a project of many files never holds more than one open at a time.
 struct BackupFile {
     QString source;
     QString folder;
     std::shared_ptr<QFile> opened;
+    std::function<TakenFile()> take;
 };
 
 struct ArchiveResult {
@@ -39,7 +52,8 @@ struct ArchiveResult {
     QStringList leftOut; // "name : why" of each file the archive was made without
 };
 
-// Copies the opened files into a fresh tree (one not opened is skipped; a
+// Copies the files into a fresh tree, one after the other, each let go once
+// copied (one not opened is skipped, one taken out is named in leftOut; a
 // later file of the same name replaces an earlier one), packs every file of the
 // tree into a zip archive and writes it whole as bakFolder/archiveName
 // (bak is created when missing). The tree is removed in every case. On

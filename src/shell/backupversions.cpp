@@ -168,22 +168,26 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
                     const QDateTime& now) {
     // The private folder holds the mark the next start reads; the stage,
     // on the working folder's disk, the extracted tree that lands by moves.
-    const auto noFolder = [] {
-        report(QStringLiteral("Le dossier temporaire n'a pas pu être créé.") + notRestored());
+    // Told with the system's cause and the folder it could not write in.
+    const auto noFolder = [](const QString& folder, int error) {
+        report(platform::FolderWriteFailureText(folder, error) + notRestored());
         return false;
     };
+    errno = 0;
     QTemporaryDir scratch(ScratchFolderTemplate(QStringLiteral("restore")));
-    if (!scratch.isValid()) return noFolder();
+    if (!scratch.isValid()) return noFolder(GetTempFolder(), errno);
     // Marked before the stage exists: a stop right after making it leaves a
     // mark that leads the next start to the working folder, where it finds
     // the stage by this process's id.
     MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName);
     const HeldFolder bak = work.sub(QStringLiteral("bak"));
     // Made in the held bak; the mark names it as the next start finds it.
+    errno = 0;
     QTemporaryDir stage(bak.placeOf(QFileInfo(RestoreStageTemplate(module.workFolder)).fileName()));
     if (!stage.isValid() || !bak.valid()) {
+        const int error = bak.valid() ? errno : ENOENT;
         ClearRestoreMark(scratch.path());
-        return noFolder();
+        return noFolder(module.bakFolder(), error);
     }
     const QString stageName = QFileInfo(stage.path()).fileName();
     ReachStep(QStringLiteral("restore-staged"));
@@ -256,70 +260,60 @@ QString BackupArchiveName(const QString& projectFileName, const QString& archive
 
 namespace {
 
-// What a full backup takes, what it leaves out ("name : why", told to the
-// author) and, when the system refuses to open one more file, why it stops.
-struct ArchivedFiles {
-    std::vector<BackupFile> kept;
-    QStringList leftOut;
-    QString stop;
-};
-
-// The files a full backup may take: each where its name puts it in the held
-// working folder (at its top, or in its img or media), opened there without
-// following a link, and the project's own there (an ordinary file: a pipe
-// or a device is never opened, as opening one could wait for ever); a
-// picture or a media file must hold what its name says (a picture whole,
+// The files a full backup may take, each judged and opened when its turn
+// comes and let go once packed: where its name puts it in the held working
+// folder (at its top, or in its img or media), opened there by the gate
+// without following a link, and the project's own there (an ordinary file:
+// a pipe or a device is never opened, as opening one could wait for ever);
+// a picture or a media file must hold what its name says (a picture whole,
 // judged as every picture the program takes in).
-ArchivedFiles archivedFiles(const std::vector<BackupFile>& files, const ProjectFileGate& gate,
-                            const QString& workFolder) {
-    ArchivedFiles out;
-    const auto leaveOut = [&](const QString& name, const QString& why) {
-        const QString line = name + QStringLiteral("\u00A0: ") + why;
-        if (!out.leftOut.contains(line)) out.leftOut << line;
-    };
+std::vector<BackupFile> archivedFiles(const std::vector<BackupFile>& files, const ProjectFileGate& gate,
+                                      const QString& workFolder) {
+    std::vector<BackupFile> taken;
     for (const BackupFile& file : files) {
         const QString name = BareFileName(file.source);
         if (name.isEmpty()) continue;
-        Unopened why = Unopened::Missing;
-        errno = 0;
-        std::shared_ptr<QFile> opened = gate.openInWorkFolder(workFolder, file.folder, name, &why);
-        const int error = errno;
-        if (!opened) {
-            switch (why) {
-            case Unopened::Missing:
-                // A file the project names that is not there: nothing to keep.
-                break;
-            case Unopened::Refused:
-                leaveOut(name, QStringLiteral("il n'appartient pas au projet"));
-                break;
-            case Unopened::Link:
-                leaveOut(name, QStringLiteral("lien vers un autre fichier"));
-                break;
-            default:
-                if (error == EMFILE || error == ENFILE) {
-                    out.stop =
-                        QStringLiteral("Le fichier ") + QDir::toNativeSeparators(file.source) +
-                        QStringLiteral(" n'a pas pu être ouvert\u00A0: trop de fichiers sont ouverts à "
-                                       "la fois. Fermez d'autres programmes, puis recommencez.");
-                    out.kept.clear();
-                    return out;
-                }
-                leaveOut(name, error == 0 ? QStringLiteral("ce n'est pas un fichier ordinaire")
-                                          : QStringLiteral("il n'a pas pu être lu"));
-                break;
-            }
-            continue;
-        }
-        const bool picture = file.folder == QLatin1String("img");
-        if ((picture || file.folder == QLatin1String("media")) && !FileContentMatchesName(*opened, name)) {
-            leaveOut(name, picture ? QStringLiteral("ce n'est pas une image complète (vide, coupée ou "
-                                                    "endommagée)")
-                                   : QStringLiteral("ce n'est pas un fichier média du type de son nom"));
-            continue;
-        }
-        out.kept.push_back({file.source, file.folder, std::move(opened)});
+        taken.push_back(
+            {file.source, file.folder, nullptr, [&gate, workFolder, file, name]() -> TakenFile {
+                 const auto leaveOut = [&](const QString& why) {
+                     return TakenFile{nullptr, name + QStringLiteral("\u00A0: ") + why, {}};
+                 };
+                 Unopened why = Unopened::Missing;
+                 errno = 0;
+                 std::shared_ptr<QFile> opened = gate.openInWorkFolder(workFolder, file.folder, name, &why);
+                 const int error = errno;
+                 if (!opened) {
+                     switch (why) {
+                     case Unopened::Missing:
+                         // A file the project names that is not there: nothing to keep.
+                         return {};
+                     case Unopened::Refused:
+                         return leaveOut(QStringLiteral("il n'appartient pas au projet"));
+                     case Unopened::Link:
+                         return leaveOut(QStringLiteral("lien vers un autre fichier"));
+                     default:
+                         if (error == EMFILE || error == ENFILE)
+                             return {nullptr,
+                                     {},
+                                     QStringLiteral("Le fichier ") + QDir::toNativeSeparators(file.source) +
+                                         QStringLiteral(" n'a pas pu être ouvert\u00A0: trop de fichiers "
+                                                        "sont ouverts à la fois. Fermez d'autres "
+                                                        "programmes, puis recommencez.")};
+                         return leaveOut(error == 0 ? QStringLiteral("ce n'est pas un fichier ordinaire")
+                                                    : QStringLiteral("il n'a pas pu être lu"));
+                     }
+                 }
+                 const bool picture = file.folder == QLatin1String("img");
+                 if ((picture || file.folder == QLatin1String("media")) &&
+                     !FileContentMatchesName(*opened, name))
+                     return leaveOut(picture ? QStringLiteral("ce n'est pas une image complète (vide, "
+                                                              "coupée ou endommagée)")
+                                             : QStringLiteral("ce n'est pas un fichier média du type "
+                                                              "de son nom"));
+                 return {std::move(opened), {}, {}};
+             }});
     }
-    return out;
+    return taken;
 }
 
 QString leftOutText(const QStringList& leftOut) {
@@ -340,25 +334,30 @@ ArchiveResult MakeProjectArchive(const ProjectFileGate& gate, const std::vector<
     const HeldFolder bak = gate.ownWorkFolder()
                                ? gate.heldWorkSubfolder(workFolder, QStringLiteral("bak"), true, &refusal)
                                : HeldFolder();
+    // Why bak could not be made in the held working folder (a read-only
+    // disk), told as the system gives it.
+    int madeError = 0;
+    if (const HeldFolder work = bak.valid() ? HeldFolder() : gate.heldWorkFolder(workFolder);
+        work.valid() && ::mkdirat(work.fd(), "bak", 0777) != 0 && errno != EEXIST)
+        madeError = errno;
     if (!gate.ownWorkFolder())
         result.message = failed + ForeignWorkFolderText(workFolder);
     else if (!refusal.isEmpty())
         result.message = failed + refusal;
     else if (!bak.valid())
-        result.message = failed + QStringLiteral("Le dossier ") + QDir::toNativeSeparators(workFolder) +
-                         QStringLiteral(" n'a pas pu être ouvert.");
-    else if (ArchivedFiles archived = archivedFiles(files, gate, workFolder); !archived.stop.isEmpty())
-        result.message = failed + archived.stop;
+        result.message =
+            failed + (madeError != 0 ? platform::FolderWriteFailureText(workFolder, madeError)
+                                     : QStringLiteral("Le dossier ") + QDir::toNativeSeparators(workFolder) +
+                                           QStringLiteral(" n'a pas pu être ouvert."));
     else {
         // Written in the bak held from the working folder held since the
         // opening: a name swapped since leads nowhere.
         const QString name = BackupArchiveName(project, archiveExtension, when);
-        result = MakeBackupArchive(archived.kept, bak.place(), name);
+        result = MakeBackupArchive(archivedFiles(files, gate, workFolder), bak.place(), name);
         if (result.ok) result.path = workFolder + QStringLiteral("/bak/") + name;
         result.message =
             gate.heldWorkFolder(workFolder)
                 .shownAs(bak.shownAs(result.message, workFolder + QStringLiteral("/bak")), workFolder);
-        result.leftOut = archived.leftOut;
     }
     if (!result.ok)
         ShowMessage(result.message, ButtonsOk, IconExclamation, kProgramTitle, frame);

@@ -210,6 +210,7 @@ void readJudged(JudgedProjectFile& judged) {
 
 JudgedProjectFile ReadJudgedProjectFile(const QString& path) {
     JudgedProjectFile judged;
+    judged.readAt = QDateTime::currentMSecsSinceEpoch();
     // Reopened in place: read where it was judged at the opening.
     if (const HeldProject* held = ReopeningInPlace::of(path)) {
         judged.key = held->key;
@@ -243,12 +244,11 @@ void ProjectFileGate::begin(const QString& workFolder, const JudgedProjectFile& 
     m_toldMissing.clear();
     // What was decided for the project file holds only for the very file it
     // was decided for: one copied or unzipped over it inherits nothing.
-    m_identity =
-        projectFile.read && !m_key.isEmpty()
-            ? FileIdentity{projectFile.bytes.size(),
-                           QCryptographicHash::hash(projectFile.bytes, QCryptographicHash::Sha256).toHex()}
-            : FileIdentity{};
-    m_inherits = TrustRecords::madeFor(m_key, m_identity);
+    m_identity = projectFile.read && !m_key.isEmpty()
+                     ? FileIdentity{projectFile.bytes.size(),
+                                    QCryptographicHash::hash(projectFile.bytes, QCryptographicHash::Sha256).toHex()}
+                     : FileIdentity{};
+    m_inherits = TrustRecords::madeFor(m_key, m_identity, projectFile.readAt);
     // Read once per opening: every reader of the opening asks about them.
     const QStringList chosen = m_inherits ? TrustRecords::chosenFiles(m_key) : QStringList();
     m_rememberedChosen = QSet<QString>(chosen.begin(), chosen.end());
@@ -413,12 +413,9 @@ void ProjectFileGate::saving(const QString& projectFile, const FileIdentity& wri
     TrustRecords::expect(key, written, TrustRecords::madeFor(key, IdentifyFile(key)), carriedTo(key));
 }
 
-void ProjectFileGate::saved(const QString& projectFile) {
+void ProjectFileGate::saved(const QString& projectFile, const FileIdentity& written) {
     const QString key = heldKey(m_key, m_projectHeld, projectFile);
     if (m_state == State::Closed || key.isEmpty()) return;
-    // The file as this program wrote it is the one the records are for,
-    // read where it was written.
-    const FileIdentity written = IdentifyFile(key == m_key ? projectFile : key);
     if (key == m_key) {
         m_inherits = TrustRecords::own(key, written, m_inherits);
         m_identity = written;

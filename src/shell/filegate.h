@@ -112,6 +112,7 @@ struct JudgedProjectFile {
     // Larger than any project file (kMaxProjectFileBytes): opened, never
     // read; the loader refuses it with ProjectFileTooLargeText.
     bool tooLarge = false;
+    qint64 readAt = -1; // when the reading began (ms since the epoch)
 };
 JudgedProjectFile ReadJudgedProjectFile(const QString& path);
 
@@ -146,12 +147,14 @@ public:
     // replaces the one there, which keeps what it had until saved, so that
     // a stop at any moment of the save leaves a file that is the author's.
     void saving(const QString& projectFile, const FileIdentity& written);
-    // The project was saved to projectFile: the records are for the file as
-    // written; a project made here, or saved under a new name, has what the
-    // author decided for it recorded under that file (its working folder
-    // when its own, the chosen files, and what was recorded for its former
-    // file when that file was the one they were made for).
-    void saved(const QString& projectFile);
+    // The project was saved to projectFile as the file identified so (the
+    // bytes written, never what lies at that path now: another program may
+    // have put its own there since): the records are for that file; a
+    // project made here, or saved under a new name, has what the author
+    // decided for it recorded under that file (its working folder when its
+    // own, the chosen files, and what was recorded for its former file when
+    // that file was the one they were made for).
+    void saved(const QString& projectFile, const FileIdentity& written);
     // The real path the project's decisions are recorded under ("" before
     // its first save).
     QString projectFileKey() const { return m_key; }

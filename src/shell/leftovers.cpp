@@ -161,6 +161,9 @@ void ForgetStoppedRestores(const QString& workFolder) {
 }
 
 QStringList RemoveLeftovers() {
+    // The temporaries of writes a kill stopped, wherever they lie, as
+    // their processes recorded them.
+    platform::RemoveRecordedTemporaries();
     QStringList told;
     for (const QString& folder : deadRunFolders()) {
         const std::optional<RestoreMark> mark = readMark(folder);
@@ -272,6 +275,10 @@ namespace testing {
 
 void SetStepHook(std::function<void(const QString& step)> hook) {
     stepHook() = std::move(hook);
+    // A file written whole is at "filled-<its folder's name>" once its
+    // temporary holds every byte.
+    platform::testing::SetFilledHook(
+        [](const QString& folder) { ReachStep(QStringLiteral("filled-") + QFileInfo(folder).fileName()); });
 }
 
 } // namespace testing

@@ -43,9 +43,11 @@ bool LandRestoredTree(const QString& tree, const QString& workFolder);
 // that folder left are out of date and go, with their stages.
 void ForgetStoppedRestores(const QString& workFolder);
 
-// Removes the private folders of archive and restore runs whose process no
-// longer runs, and only those (a folder of a running process, or of another
-// name, stays); a restore stopped while landing is finished first. Returns,
+// Removes the temporaries that killed processes recorded
+// (platform::RemoveRecordedTemporaries), then the private folders of
+// archive and restore runs whose process no longer runs, and only those (a
+// folder of a running process, or of another name, stays); a restore
+// stopped while landing is finished first. Returns,
 // for each stopped restore, the French text that tells the author.
 QStringList RemoveLeftovers();
 
@@ -70,8 +72,9 @@ void RemoveUnfinishedProjectWrites(const ProjectFileGate& gate, const QString& w
 void StartupHousekeeping();
 
 // Called at named steps of the archive and restore runs ("archive-packing",
-// "restore-staged", "restore-copying"): does nothing unless a test set a hook, so a test can
-// stop a process at a known state.
+// "restore-staged", "restore-copying"; "filled-<folder name>" when a file
+// written whole there has its temporary on the disk): does nothing unless a
+// test set a hook, so a test can stop a process at a known state.
 void ReachStep(const QString& step);
 
 namespace testing {

@@ -65,14 +65,15 @@ FileWriteResult SaveProjectFile(ProjectFileGate& gate, const QString& target, co
     const QString key = gate.projectFileKey();
     const QString written =
         ownFile && folder.valid() && !key.isEmpty() ? folder.placeOf(GetFileName(key)) : target;
+    const FileIdentity identity = IdentifyBytes(*bytes);
     const auto expect = [&] {
-        gate.saving(written, IdentifyBytes(*bytes));
+        gate.saving(written, identity);
         ReachStep(QStringLiteral("save-expected"));
     };
     if (!platform::WriteFileWhole(written, *bytes, expect, &error))
         return {false, folder.shownAs(error, folder.path())};
     ReachStep(QStringLiteral("save-written"));
-    gate.saved(written);
+    gate.saved(written, identity);
     return {true, {}};
 }
 

@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -43,11 +44,16 @@ namespace {
 
 // ExpectedKind: a file this program was about to write at the project's
 // path (its digest as path, its size, when it was expected as modified).
-enum Kind { WorkFolderKind = 1, ChosenFileKind = 2, CopyKind = 3, ExpectedKind = 4 };
+// ReplacedKind: a file of the project's that another took the place of
+// (the same, when it was replaced as modified): still the author's for an
+// opening that read it before then.
+enum Kind { WorkFolderKind = 1, ChosenFileKind = 2, CopyKind = 3, ExpectedKind = 4, ReplacedKind = 5 };
 
-// How long a file expected at a project's path stays its own when the
-// write never ended (no own() followed): past that the next own() of the
-// project forgets it. Long enough for any save still under way.
+// How long a file expected at a project's path stays its own beside the
+// one owned there: a save of another program may have put it in place
+// after the one owned, and a write that never ended (no own() followed)
+// leaves it too. Past that the next own() of the project takes it as
+// replaced. Long enough for any save still under way.
 constexpr qint64 kExpectedForMs = 10LL * 60 * 1000;
 
 constexpr int kSchemaVersion = 2;
@@ -133,6 +139,7 @@ enum class Fault {
     Damaged,    // not an SQLite file, or a damaged one
     Empty,      // a file of no bytes where the store was
     OtherForm,  // an SQLite file whose tables are not this program's
+    Link,       // a link where the store should be: never followed
     Newer,      // written by a newer version of this program
     Busy,       // held by another program past the wait
     Full,       // the disk is full
@@ -173,6 +180,16 @@ Fault makeSchema(QSqlDatabase& db) {
     if (found > kSchemaVersion) return Fault::Newer;
     const QStringList projects = columnsOf(db, "PRAGMA table_info(projects)");
     const QStringList records = columnsOf(db, "PRAGMA table_info(records)");
+    // Another program's file: its tables are never added to.
+    QSqlQuery others(db);
+    if (!others.exec(QStringLiteral(
+            "SELECT COUNT(*) FROM sqlite_master WHERE name NOT IN "
+            "('projects', 'records', 'projects_used', 'projects_checked') AND name NOT LIKE 'sqlite_%'")) ||
+        !others.next())
+        return faultOf(others.lastError());
+    const bool foreign = others.value(0).toLongLong() > 0;
+    others.finish();
+    if (foreign) return Fault::OtherForm;
     const bool first = found == 1 && projects == kFirstProjectsColumns;
     if (found == kSchemaVersion || (found == 1 && !first) || (found == 0 && !projects.isEmpty()) ||
         (found == 0 && !records.isEmpty()))
@@ -258,8 +275,9 @@ QString damagedText(const QString& path, Fault fault) {
     return QStringLiteral("Le fichier où ") + kProgramTitle + QStringLiteral(" retient ") + whatItKeeps() +
            QStringLiteral("\u00A0:\r\n") + shown(path) +
            (fault == Fault::OtherForm ? QStringLiteral("\r\nn'a pas la forme de ce fichier.\r\n")
-            : fault == Fault::Empty ? QStringLiteral("\r\nest vide.\r\n")
-                                    : QStringLiteral("\r\nest endommagé.\r\n"));
+            : fault == Fault::Empty   ? QStringLiteral("\r\nest vide.\r\n")
+            : fault == Fault::Link    ? QStringLiteral("\r\nest un lien vers un autre fichier.\r\n")
+                                      : QStringLiteral("\r\nest endommagé.\r\n"));
 }
 
 // kept: whether any choice could be read from the file set aside.
@@ -412,7 +430,9 @@ private:
 // stand-in, or the store made in place of a damaged one), when it can be
 // read at all and is of this form. Returns whether it took any project.
 bool takeOver(QSqlDatabase& db, const QString& path) {
-    for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+    // Never made by reading it: an attached name that is missing would be.
+    if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink()) return false;
+    for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
         const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QLatin1String(mode);
         if (!execute(db, "ATTACH DATABASE ? AS former", {uri}).isActive()) continue;
         QSqlQuery version(db);
@@ -498,11 +518,23 @@ QSqlDatabase database() {
             const FolderLock held(folder);
             // A store file of no bytes is no empty store: what it held is
             // lost, and the author is told, never a new store silently
-            // made over it.
+            // made over it. A link is never followed: whatever it leads to
+            // is not the store's to read or write.
             const QFileInfo file(path);
-            result = file.isFile() && file.size() == 0 ? Fault::Empty : named(openStore(name, path, false), folder);
+            const bool existed = file.exists() || file.isSymLink();
+            result = file.isSymLink()                    ? Fault::Link
+                     : file.isFile() && file.size() == 0 ? Fault::Empty
+                                                         : named(openStore(name, path, false), folder);
+            // A store this start made and could not fill (a full disk) is
+            // no store: none is left for a later start to tell of.
+            if (!existed && result != Fault::None && QFileInfo(path).size() == 0) {
+                QSqlDatabase::removeDatabase(name);
+                for (const char* part : {"", "-wal", "-shm", "-journal"})
+                    QFile::remove(path + QLatin1String(part));
+            }
             const Fault found = result;
-            if (found == Fault::Damaged || found == Fault::OtherForm || found == Fault::Empty) {
+            if (found == Fault::Damaged || found == Fault::OtherForm || found == Fault::Empty ||
+                found == Fault::Link) {
                 QSqlDatabase::removeDatabase(name);
                 // Never dropped: kept aside for whoever wants it back, and
                 // what can still be read of it kept in the new store.
@@ -511,7 +543,7 @@ QSqlDatabase database() {
                     result = named(openStore(name, path, false), folder);
                     if (result == Fault::None) {
                         QSqlDatabase made = QSqlDatabase::database(name, false);
-                        const bool kept = takeOver(made, aside);
+                        const bool kept = found != Fault::Link && takeOver(made, aside);
                         if (!s.told) {
                             s.untold = movedAsideText(path, aside, found, kept);
                             s.told = true;
@@ -624,15 +656,16 @@ bool insertRecord(const QSqlDatabase& db, qint64 project, int kind, const QStrin
 }
 
 // Gives project (key's) what carried holds, within a write: of what was
-// recorded for its former file, all but the files expected there.
+// recorded for its former file, all but the files expected or replaced
+// there.
 bool recordCarried(QSqlDatabase& db, qint64 project, const QString& key, const CarriedRecords& carried) {
     if (!carried.from.isEmpty() && carried.from != key) {
         if (const qint64 source = projectId(db, carried.from, false);
             source != 0 && !execute(db,
                                     "INSERT OR REPLACE INTO records(project, kind, path, source, size, "
                                     "modified, digest) SELECT ?, kind, path, source, size, modified, digest "
-                                    "FROM records WHERE project = ? AND kind <> ?",
-                                    {project, source, int(ExpectedKind)})
+                                    "FROM records WHERE project = ? AND kind NOT IN (?, ?)",
+                                    {project, source, int(ExpectedKind), int(ReplacedKind)})
                                 .isActive())
             return false;
     }
@@ -734,16 +767,19 @@ FileIdentity IdentifyFile(const QString& path) {
 
 namespace TrustRecords {
 
-bool madeFor(const QString& key, const FileIdentity& file) {
+bool madeFor(const QString& key, const FileIdentity& file, qint64 readAt) {
     QSqlDatabase db = database();
     if (!db.isValid() || key.isEmpty() || !file.isValid()) return false;
     const QString digest = QString::fromLatin1(file.digest);
+    // A file replaced at or after the reading began was still in place when
+    // it was read.
     QSqlQuery find = execute(db,
                              "SELECT 1 FROM projects WHERE file = ? AND size = ? AND digest = ? UNION ALL "
                              "SELECT 1 FROM records JOIN projects ON records.project = projects.id "
-                             "WHERE projects.file = ? AND records.kind = ? AND records.path = ? AND "
-                             "records.size = ?",
-                             {key, file.size, digest, key, int(ExpectedKind), digest, file.size});
+                             "WHERE projects.file = ? AND records.path = ? AND records.size = ? AND "
+                             "(records.kind = ? OR (records.kind = ? AND records.modified >= ?))",
+                             {key, file.size, digest, key, digest, file.size, int(ExpectedKind),
+                              int(ReplacedKind), readAt < 0 ? std::numeric_limits<qint64>::max() : readAt});
     return find.next();
 }
 
@@ -771,18 +807,42 @@ bool own(const QString& key, const FileIdentity& file, bool keep, const CarriedR
     return write([&](QSqlDatabase& db) {
         const qint64 project = projectId(db, key, true);
         if (project == 0) return false;
-        // Another save's expected file stays until that save is done, or
-        // long past.
-        if (!keep && !execute(db, "DELETE FROM records WHERE project = ? AND kind <> ?",
-                              {project, int(ExpectedKind)})
-                          .isActive())
-            return false;
-        return execute(db,
-                       "DELETE FROM records WHERE project = ? AND kind = ? AND (path = ? OR modified < ?)",
-                       {project, int(ExpectedKind), QString::fromLatin1(file.digest), now() - kExpectedForMs})
+        const qint64 at = now();
+        const QString digest = QString::fromLatin1(file.digest);
+        if (!keep) {
+            // Nothing of another file's records is this one's. Another
+            // save's expected file stays until long past.
+            if (!execute(db, "DELETE FROM records WHERE project = ? AND kind <> ?",
+                         {project, int(ExpectedKind)})
+                     .isActive())
+                return false;
+        } else {
+            // The file owned until now, and the files expected long ago, are
+            // replaced now: an opening that read one before then still finds
+            // it the author's. Those replaced long ago are forgotten.
+            const bool ok =
+                execute(db,
+                        "INSERT OR REPLACE INTO records(project, kind, path, size, modified, digest) "
+                        "SELECT id, ?, digest, size, ?, digest FROM projects "
+                        "WHERE id = ? AND digest <> '' AND size >= 0 AND digest <> ?",
+                        {int(ReplacedKind), at, project, digest})
+                    .isActive() &&
+                execute(db,
+                        "INSERT OR REPLACE INTO records(project, kind, path, size, modified, digest) "
+                        "SELECT project, ?, path, size, ?, digest FROM records "
+                        "WHERE project = ? AND kind = ? AND modified < ? AND path <> ?",
+                        {int(ReplacedKind), at, project, int(ExpectedKind), at - kExpectedForMs, digest})
+                    .isActive() &&
+                execute(db, "DELETE FROM records WHERE project = ? AND kind = ? AND modified < ?",
+                        {project, int(ReplacedKind), at - kExpectedForMs})
+                    .isActive();
+            if (!ok) return false;
+        }
+        return execute(db, "DELETE FROM records WHERE project = ? AND kind = ? AND modified < ?",
+                       {project, int(ExpectedKind), at - kExpectedForMs})
                    .isActive() &&
                execute(db, "UPDATE projects SET size = ?, digest = ?, used = ? WHERE id = ?",
-                       {file.size, QString::fromLatin1(file.digest), now(), project})
+                       {file.size, digest, at, project})
                    .isActive() &&
                recordCarried(db, project, key, carried);
     });

@@ -15,9 +15,12 @@
 // program) inherits nothing.
 //
 // Each thread has its own connection (the SQL module allows no sharing). A
-// damaged store, an empty file in its place, or an SQLite file of another
-// form, is moved aside under a dated name no other file has and a new one
-// made, holding what could still be read of it; programs starting together
+// damaged store, an empty file in its place, an SQLite file of another
+// form (another program's tables beside them or not), or a link (never
+// followed), is moved aside under a dated name no other file has and a new
+// one made, holding what could still be read of it (nothing through a
+// link); a store a start made and could not fill (a full disk) is removed,
+// never left empty for a later start to tell of; programs starting together
 // take turns at it, so that it is set aside once and none loses what it
 // records in the new one. A store that cannot be opened or written,
 // or that refuses a write later in the session (disk full, another program
@@ -82,8 +85,10 @@ namespace TrustRecords {
 
 // Whether key's records were made for the very file identified so: the
 // file as this program last saved or accepted it, or one it was about to
-// write there (expect).
-bool madeFor(const QString& key, const FileIdentity& file);
+// write there (expect). An opening that began reading the file at readAt
+// (ms since the epoch) also finds its own a file of the author's that a
+// save replaced since: it read the author's file, whoever saves now.
+bool madeFor(const QString& key, const FileIdentity& file, qint64 readAt = -1);
 // This program is about to write file at key (a save, a restore): from now
 // on key's records hold for it as well as for the file there now, so that a
 // stop before, during or after the replacing leaves the author's own file
@@ -92,10 +97,12 @@ bool madeFor(const QString& key, const FileIdentity& file);
 bool expect(const QString& key, const FileIdentity& file, bool keep, const CarriedRecords& carried = {});
 // The author accepted file, at key, as the project's file (a decision made
 // for it), or this program wrote it there: what is recorded for key from
-// now on is for that file, and the file that was expected there (expect)
-// is forgotten, as are those of writes stopped long ago. Unless keep, what
-// was recorded for another file at key is forgotten first. carried is
-// recorded in the same write: no stop leaves the file with part of it.
+// now on is for that file. The files expected there stay the author's a
+// while (another program's save may have put one in place after this
+// one), those of writes stopped long ago are forgotten, and the file owned
+// until now is replaced (see madeFor). Unless keep, what was recorded for
+// another file at key is forgotten first. carried is recorded in the same
+// write: no stop leaves the file with part of it.
 bool own(const QString& key, const FileIdentity& file, bool keep, const CarriedRecords& carried = {});
 
 // Records folder (a real path) as key's working folder.

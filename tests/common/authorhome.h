@@ -59,7 +59,7 @@ public:
             shell::ProjectFileGate gate;
             gate.begin(other + QStringLiteral("/travail"), file);
             gate.confirmWorkFolder(other + QStringLiteral("/travail"));
-            gate.saved(file);
+            gate.saved(file, shell::IdentifyFile(file));
         }
         return true;
     }

@@ -11,3 +11,7 @@ target_compile_definitions(vellumo_authorsave PRIVATE VELLUMO_BIN_DIR="${CMAKE_B
 if(TARGET presentation_editor_tests)
     add_dependencies(presentation_editor_tests vellumo_authorsave vellumo_backup)
 endif()
+# The tests of what a killed save leaves in the author's folders.
+if(TARGET shell_backup_tests)
+    add_dependencies(shell_backup_tests vellumo_authorsave)
+endif()

@@ -88,8 +88,10 @@ const QMap<QString, Allowed>& AllowedOpenings() {
         {QStringLiteral("src/media/ui/Pr_MediaConvert.cpp"), {1, "the converter's own heartbeat file"}},
         {QStringLiteral("src/media/ui/mediaplayer.cpp"), {1, "the player reads the name it is given"}},
         {QStringLiteral("src/platform/filewrite.cpp"),
-         {4, "the folder of the file written, held open for the write, the writer's own temporary made in "
-             "it and the leftovers of killed writes listed there, and the copy of a name for the helpers"}},
+         {10, "the folder of the file written, held open for the write, the writer's own temporary made in "
+              "it and the leftovers of killed writes listed there, the copy of a name for the helpers, and "
+              "the program's own journal of its temporaries (made, its folder synced, read at a start) with "
+              "the folders of the temporaries it names, taken part by part from the root without a link"}},
         {QStringLiteral("src/platform/inifile.cpp"), {3, "the settings file"}},
         {QStringLiteral("src/platform/landlock.cpp"),
          {2, "the system's folders a confined program may read and its own entry in /proc, opened only to be "
@@ -116,8 +118,8 @@ const QMap<QString, Allowed>& AllowedOpenings() {
         {QStringLiteral("src/presentation/zonetools/cutoutfiles.cpp"),
          {2, "a finished picture the author chooses with a dialog for the cut-out editor"}},
         {QStringLiteral("src/shell/backuparchive.cpp"),
-         {6, "the archive being made or restored (its directory read once more for the names the zip reader "
-             "alters), in the program's own folders"}},
+         {7, "the archive being made or restored (its directory read once more for the names the zip reader "
+             "alters), in the program's own folders, and the system's empty device held in reserve"}},
         {QStringLiteral("src/shell/backupversions.cpp"), {1, "a dated version in the project's bak folder"}},
         {QStringLiteral("src/shell/debuglog.cpp"), {1, "the program's log"}},
         {QStringLiteral("src/shell/filecontent.cpp"),
@@ -172,7 +174,8 @@ const QMap<QString, Allowed>& AllowedListings() {
         {QStringLiteral("src/media/processrunner.cpp"),
          {1, "the converter's tools, given the files opened for them"}},
         {QStringLiteral("src/platform/filewrite.cpp"),
-         {1, "the writer's own temporaries, listed in the folder held for the write"}},
+         {2, "the writer's own temporaries, listed in the folder held for the write, and the program's own "
+             "journals of its temporaries"}},
         {QStringLiteral("src/shell/backuparchive.cpp"), {1, "the tree extracted in the program's own stage"}},
         {QStringLiteral("src/shell/heldfolder.cpp"), {1, "a folder held open, listed from its descriptor"}},
         {QStringLiteral("src/shell/leftovers.cpp"),

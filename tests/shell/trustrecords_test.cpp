@@ -3,6 +3,7 @@
 // what no longer exists; and the former settings groups gone.
 
 #include "fulldisk.h"
+#include "readonlyfolder.h"
 #include "shell/backupversions.h"
 #include "shell/filecontent.h"
 #include "shell/filegate.h"
@@ -36,6 +37,7 @@
 
 using namespace vellumo;
 using vellumo::testing::fileBytes;
+using vellumo::testing::ReadOnlyFolder;
 using vellumo::testing::writeBytes;
 
 namespace {
@@ -58,37 +60,6 @@ protected:
         return file;
     }
     QTemporaryDir m_dir;
-};
-
-// A folder no one may write in, root included: a small file system
-// remounted read-only where the test may mount (as root), else a folder
-// without write permission. Filled before it is made read-only.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString& path) : m_path(path) {
-        QDir().mkpath(path);
-        m_mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=1m") == 0;
-    }
-    ~ReadOnlyFolder() {
-        if (m_mounted) ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-
-    // Whether writing in it now fails.
-    bool seal() {
-        if (m_mounted)
-            ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr);
-        else
-            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ExeOwner);
-        QFile probe(m_path + QStringLiteral("/essai"));
-        return !probe.open(QIODevice::WriteOnly);
-    }
-
-private:
-    QString m_path;
-    bool m_mounted = false;
 };
 
 } // namespace
@@ -446,7 +417,7 @@ TEST_F(TrustRecordsTest, AProjectAwayAMomentIsKnownWhenItComesBack) {
         author.begin(work, mine);
         author.confirmWorkFolder(work);
         author.choose(photo);
-        author.saved(mine);
+        author.saved(mine, shell::IdentifyFile(mine));
     }
     ASSERT_TRUE(QDir().rename(stick, out));
     for (int i = 0; i < 3; ++i) {
@@ -741,7 +712,7 @@ TEST_F(TrustRecordsTest, AStoreBusyAMomentIsWaitedFor) {
 
 namespace {
 
-enum class StoreFault { Damaged, Empty, Locked, ReadOnly, Full };
+enum class StoreFault { Damaged, Empty, OtherProgram, Link, Locked, ReadOnly, Full };
 
 struct StoreAtStartCase {
     const char* name;
@@ -754,6 +725,10 @@ constexpr StoreAtStartCase kStoreAtStartCases[] = {
     // Another store was set aside in this very second already.
     {"Damaged", StoreFault::Damaged, "est endommagé.", true},
     {"Empty", StoreFault::Empty, "est vide.", true},
+    // An SQLite file of another program's: never taken over.
+    {"OtherProgramsStore", StoreFault::OtherProgram, "n'a pas la forme de ce fichier.", true},
+    // A link, here to a store of this form elsewhere: never followed.
+    {"Link", StoreFault::Link, "est un lien vers un autre fichier.", true},
     {"Locked", StoreFault::Locked, "est utilisé par un autre programme.", false},
     {"ReadOnly", StoreFault::ReadOnly, "ne peut pas être écrit.", false},
     {"Full", StoreFault::Full, "ne peut pas être écrit.\r\nLe disque est plein.", false},
@@ -816,6 +791,25 @@ TEST_P(StoreAtStart, IsToldOnceAndKeepsEveryDecisionItCan) {
     case StoreFault::Empty:
         ASSERT_TRUE(writeBytes(store, {}));
         break;
+    case StoreFault::OtherProgram: {
+        ASSERT_TRUE(QFile::remove(store));
+        {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("autre"));
+            other.setDatabaseName(store);
+            ASSERT_TRUE(other.open());
+            QSqlQuery make(other);
+            ASSERT_TRUE(make.exec(QStringLiteral("CREATE TABLE notes(texte TEXT)")));
+            ASSERT_TRUE(make.exec(QStringLiteral("INSERT INTO notes VALUES('à lire')")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("autre"));
+        break;
+    }
+    case StoreFault::Link:
+        ASSERT_TRUE(QFile::rename(store, dir.path() + "/ailleurs.sqlite"));
+        ASSERT_TRUE(QFile::link(dir.path() + "/ailleurs.sqlite", store));
+        break;
     case StoreFault::Locked:
         holder.start(QStringLiteral("sqlite3"), {store});
         if (!holder.waitForStarted()) GTEST_SKIP() << "no sqlite3 program here";
@@ -833,6 +827,7 @@ TEST_P(StoreAtStart, IsToldOnceAndKeepsEveryDecisionItCan) {
     }
     const QByteArray found = fileBytes(store);
     const QStringList before = QDir(folder).entryList(QDir::Files);
+    const QByteArray linked = fileBytes(dir.path() + "/ailleurs.sqlite");
 
     // The start and what follows it.
     shell::ScriptedMessages told;
@@ -858,6 +853,8 @@ TEST_P(StoreAtStart, IsToldOnceAndKeepsEveryDecisionItCan) {
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(fileBytes(folder + u'/' + aside[0]), found);
         EXPECT_TRUE(text.contains(QDir::toNativeSeparators(folder + u'/' + aside[0]))) << text.toStdString();
+        // Nothing was written where the link led.
+        EXPECT_EQ(fileBytes(dir.path() + "/ailleurs.sqlite"), linked);
         // The next start finds the new store as it was left, and says nothing.
         shell::TrustRecords::close();
         const shell::ScopedMessageService service(&told);
@@ -867,6 +864,31 @@ TEST_P(StoreAtStart, IsToldOnceAndKeepsEveryDecisionItCan) {
         EXPECT_TRUE(aside.isEmpty());
     }
     shell::TrustRecords::close();
+}
+
+// A first start on a full disk cannot make the store: it says so, and
+// leaves no empty file in its place that a later start would take for a
+// store whose choices were lost.
+TEST(StoreAtStartOnAFullDisk, LeavesNoStoreToTellOfLater) {
+    vellumo::testing::FullDisk disk(true, "1m");
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system here";
+    const vellumo::testing::StoreFolder own(disk.path());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(shell::TrustRecordsPath()).absolutePath()));
+    const auto start = [&](QString* told) {
+        QProcess program;
+        program.start(vellumo::testing::binPath(QStringLiteral("vellumo_records")),
+                      {"start", disk.path() + "/cours.vpd", "/travail"});
+        EXPECT_TRUE(program.waitForFinished(60000));
+        *told = QString::fromUtf8(program.readAllStandardError());
+        return program.exitCode() == 0;
+    };
+    disk.fill(0);
+    QString told;
+    EXPECT_TRUE(start(&told));
+    EXPECT_TRUE(told.contains("Le disque est plein.")) << told.toStdString();
+    ASSERT_TRUE(QFile::remove(disk.path() + "/filler"));
+    EXPECT_TRUE(start(&told));
+    EXPECT_TRUE(told.isEmpty()) << told.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, StoreAtStart, ::testing::ValuesIn(kStoreAtStartCases),

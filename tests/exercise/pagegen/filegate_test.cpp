@@ -72,7 +72,7 @@ protected:
         const QString file = received() + "/recu.vpd";
         EXPECT_TRUE(
             shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(p).join("\r\n")).ok);
-        p.FileGate.saved(file);
+        p.FileGate.saved(file, shell::IdentifyFile(file));
         return file;
     }
 

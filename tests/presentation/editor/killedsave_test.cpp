@@ -2,8 +2,11 @@
 // and its reference picture chosen in her pictures, saved by the real save
 // (first save, save in place, "Enregistrer sous", restore of a dated
 // version) and killed at a known step or at random moments, by one program
-// or by two sharing her home folder: the file is whole every time, and at
-// the next opening her project is her own, nothing asked.
+// or by two sharing her home folder (each on a file of its own, or both on
+// one file, the second opening it while the first saves): the file is whole
+// every time, no opening asks her anything, and at the next opening her
+// project is her own, nothing asked, her working folder and her picture
+// still hers.
 
 #include "authorhome.h"
 #include "editorfixture.h"
@@ -40,6 +43,7 @@ struct KilledSaveCase {
     int programs;      // sharing one home folder
     const char* step;  // killed there; "" at a random moment of its saves
     int rounds;
+    bool oneFile = false; // the programs on one file, each opening it while the others save
 };
 
 // 360 kills at random moments in all.
@@ -58,6 +62,8 @@ constexpr KilledSaveCase kKilledSaveCases[] = {
     {"TwoProgramsFirstSavesKilledAtRandom", "first", 2, "", 30},
     {"TwoProgramsSavesInPlaceKilledAtRandom", "inplace", 2, "", 30},
     {"TwoProgramsSavesAsKilledAtRandom", "saveas", 2, "", 30},
+    // 300 kills of two programs (two logins) on one file.
+    {"TwoProgramsOnOneFileOpenedAndSavedKilledAtRandom", "inplace", 2, "", 150, true},
 };
 
 // Each case by its name, in the test list.
@@ -81,7 +87,11 @@ protected:
         QByteArray out;
         while (!out.contains(until.toUtf8())) {
             if (!step.isEmpty() && out.contains("saved ")) return false;
-            if (!process.waitForReadyRead(60000)) return false;
+            if (!process.waitForReadyRead(60000)) {
+                ADD_FAILURE() << driver.toStdString() << " ended (" << process.exitCode() << ") before "
+                              << until.toStdString() << ": " << process.readAllStandardError().toStdString();
+                return false;
+            }
             out += process.readAllStandardOutput();
         }
         return true;
@@ -136,6 +146,8 @@ protected:
         EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].prompt.toStdString();
         EXPECT_TRUE(p.FileGate.inheritsRecords());
         EXPECT_TRUE(p.FileGate.ownWorkFolder());
+        // The picture she chose in her pictures is hers still.
+        EXPECT_TRUE(p.FileGate.open(QDir::homePath() + QStringLiteral("/Images/photo.png")));
         return true;
     }
 };
@@ -155,7 +167,7 @@ TEST_P(KilledSave, LeavesAWholeFileThatIsTheAuthorsOwn) {
         SCOPED_TRACE(round);
         // A first save is of a project made anew each round.
         QStringList files;
-        for (int program = 1; program <= c.programs; ++program)
+        for (int program = 1; program <= (c.oneFile ? 1 : c.programs); ++program)
             files << author.path() +
                          (archive ? QStringLiteral("/Travail/cours%1/cours%1.vpb").arg(program)
                                   : QStringLiteral("/Documents/cours%1%2.vpb")
@@ -163,7 +175,21 @@ TEST_P(KilledSave, LeavesAWholeFileThatIsTheAuthorsOwn) {
                                         .arg(mode == QLatin1String("first") ? QStringLiteral("_%1").arg(round)
                                                                             : QString()));
         std::vector<std::unique_ptr<QProcess>> running;
+        if (c.oneFile) {
+            // The first saves from the first round on; each other one opens
+            // the file while those before it save, then saves too.
+            if (round == 1 && !QFileInfo::exists(files[0])) {
+                QProcess made;
+                ASSERT_TRUE(start(made, "vellumo_authorsave", {mode, files[0]}, {}, "saved 1"));
+                kill(made);
+            }
+            for (int program = 1; program <= c.programs; ++program) {
+                running.push_back(std::make_unique<QProcess>());
+                ASSERT_TRUE(start(*running.back(), "vellumo_authorsave", {mode, files[0]}, {}, "saved 1"));
+            }
+        }
         for (const QString& file : std::as_const(files)) {
+            if (c.oneFile) break;
             running.push_back(std::make_unique<QProcess>());
             if (restore) {
                 // A save made the dated copy the restore puts back.
@@ -185,9 +211,14 @@ TEST_P(KilledSave, LeavesAWholeFileThatIsTheAuthorsOwn) {
             }
         }
         if (step.isEmpty()) QThread::usleep(QRandomGenerator::global()->bounded(40000));
+        // An opening of her own file while another program saves it.
+        if (c.oneFile) expectTheAuthorsOwn(files[0]);
         for (auto& process : running) {
             kill(*process);
             ++kills;
+            // Opening her file while the other saves asked nothing.
+            const QString told = QString::fromUtf8(process->readAllStandardError());
+            if (c.oneFile) EXPECT_FALSE(told.contains(QStringLiteral("asked: "))) << told.toStdString();
         }
         int checked = 0;
         for (const QString& file : std::as_const(files))

@@ -766,7 +766,7 @@ TEST_F(ProjectIoTest, OwnProjectWithItsWorkingFolderElsewhereIsNotAsked) {
     ASSERT_TRUE(QDir().mkpath(dir.filePath("projets")));
     const QString file = dir.filePath("projets/visite.vpb");
     ASSERT_TRUE(CT_Declarations::WriteProjectFile(made, file).ok);
-    made.FileGate.saved(file);
+    made.FileGate.saved(file, shell::IdentifyFile(file));
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         messages.messages.clear();

@@ -14,7 +14,7 @@
 // saves begin, then "saved N" after each. With VELLUMO_STOP_AT=STEP
 // ("save-expected", "save-written") the first of these saves that gets to
 // that step prints "STEP" and waits to be killed. Messages are printed on standard
-// error; the question whether to replace a file is answered "Oui", any
+// error, each after "asked: "; the question whether to replace a file is answered "Oui", any
 // other "Non". Exit status: 1 when a save failed, 2 usage.
 
 #include "editorfixture.h"
@@ -44,13 +44,14 @@ namespace {
 class PrintedMessages : public shell::MessageService {
 public:
     int showMessage(const QString& prompt, int buttons, int, const QString&, const QRect&) override {
-        PrintLine(stderr, QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        PrintLine(stderr, QStringLiteral("asked: ") +
+                              QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         if (prompt.endsWith(QStringLiteral("Souhaitez-vous le remplacer\u00A0?"))) return shell::AnswerYes;
         return shell::PresetAnswer(buttons);
     }
     QString showPrompt(const QString& prompt, const QString&, const QString& defaultText, const QRect&,
                        bool) override {
-        PrintLine(stderr, prompt);
+        PrintLine(stderr, QStringLiteral("asked: ") + prompt);
         return defaultText;
     }
 };

@@ -2,8 +2,10 @@
 // them: the next start removes their private copies, and only theirs, and
 // tells the author of a restore that did not finish. The driver is stopped
 // at a known step and killed there.
+#include "authorhome.h"
 #include "backupdriver.h"
 #include "backupfixture.h"
+#include "fileaccesslog.h"
 
 #include "presentation/project/projectio.h"
 #include "shell/appstate.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -31,11 +34,12 @@ QStringList privateFolders() {
 }
 
 // Starts the driver and returns once it has reached step (it then waits).
-bool startStoppedAt(QProcess& process, const QStringList& args, const QString& step) {
+bool startStoppedAt(QProcess& process, const QStringList& args, const QString& step,
+                    const QString& driver = QStringLiteral("vellumo_backup")) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELLUMO_STOP_AT"), step);
     process.setProcessEnvironment(environment);
-    process.start(binPath(QStringLiteral("vellumo_backup")), args);
+    process.start(binPath(driver), args);
     QByteArray out;
     while (!out.contains(step.toUtf8())) {
         if (!process.waitForReadyRead(120000)) return false;
@@ -251,3 +255,93 @@ TEST(KilledRuns, AStageNoMarkNamesGoesAtTheNextOpeningOfItsProject) {
     EXPECT_EQ(bakFolders(demo).join(QStringLiteral(", ")),
               QFileInfo(running).fileName() + QStringLiteral(", ") + QFileInfo(other).fileName());
 }
+
+namespace {
+
+// A run killed while one of its files is written whole, its temporary
+// beside the file: in the working folder's bak, in a standard folder of
+// the author's or in her home folder itself.
+struct KilledWriteCase {
+    const char* name;
+    const char* run;   // "archive", "restore" (of the archive), "save" (the author's, in place)
+    const char* where; // the temporary's folder: "bak", "Documents" or "" for the home folder
+};
+
+constexpr KilledWriteCase kKilledWriteCases[] = {
+    {"ArchiveCopiedIntoBak", "archive", "bak"},
+    {"RestoreKeepingItsDatedCopy", "restore", "bak"},
+    {"SaveInAStandardFolder", "save", "Documents"},
+    {"SaveInTheHomeFolder", "save", ""},
+};
+
+[[maybe_unused]] void PrintTo(const KilledWriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KilledWrite : public ::testing::TestWithParam<KilledWriteCase> {};
+
+QStringList temporariesIn(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral(".~vellumo-*")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+// Whatever the run and wherever its file lies, the next start removes the
+// temporary the kill left, and lists no folder of the author's to find it:
+// the program recorded it before making it.
+TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
+    const KilledWriteCase& c = GetParam();
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        << "strace is missing: scripts/setup.sh installs it";
+    QTemporaryDir dir;
+    const AuthorHome author(dir.path(), kAuthorFlowCases[0], 1);
+    ASSERT_TRUE(author.ok());
+    DemoProject demo;
+    const QString run = QString::fromLatin1(c.run);
+    QString folder = author.path() + u'/' + QLatin1String(c.where);
+    if (run != QLatin1String("save")) {
+        folder = demo.bak();
+        if (run == QLatin1String("restore")) {
+            int code = -1;
+            RunBackupDriver({QStringLiteral("archive"), demo.projectFile()}, &code);
+            ASSERT_EQ(code, 0);
+        }
+    }
+    folder = QDir::cleanPath(folder);
+    const QString step = QStringLiteral("filled-") + QFileInfo(folder).fileName();
+    QProcess killed;
+    if (run == QLatin1String("save"))
+        ASSERT_TRUE(startStoppedAt(killed, {QStringLiteral("inplace"), folder + QStringLiteral("/cours.vpb")},
+                                   step, QStringLiteral("vellumo_authorsave")));
+    else if (run == QLatin1String("archive"))
+        ASSERT_TRUE(startStoppedAt(killed, {run, demo.projectFile()}, step));
+    else
+        ASSERT_TRUE(startStoppedAt(killed, {run, demo.projectFile(), QStringLiteral("1")}, step));
+    killNow(killed);
+    ASSERT_EQ(temporariesIn(folder).size(), 1) << qPrintable(folder);
+
+    // The next start, watched.
+    const QString log = dir.filePath(QStringLiteral("acces.log"));
+    QProcess start;
+    start.start(QStringLiteral("strace"),
+                {"-f", "-xx", "-y", "-qq", "-e", "trace=%file,clone,clone3,fork,vfork", "-o", log, "--",
+                 binPath(QStringLiteral("vellumo_backup")), "leftovers"});
+    ASSERT_TRUE(start.waitForFinished(120000));
+    EXPECT_EQ(start.exitCode(), 0);
+    EXPECT_TRUE(temporariesIn(folder).isEmpty()) << qPrintable(temporariesIn(folder).join(u' '));
+    const QString home = QFileInfo(author.path()).canonicalFilePath();
+    int accesses = 0;
+    for (const FileAccess& access : ReadFileAccessLog(log)) {
+        ++accesses;
+        // Only an opened folder can be listed: one taken as a path is not.
+        if (access.lists && !access.inspects)
+            EXPECT_FALSE(access.place == home || access.place.startsWith(home + u'/'))
+                << access.call.toStdString() << " lists " << access.place.toStdString();
+    }
+    EXPECT_GT(accesses, 0) << "nothing was watched";
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledRuns, KilledWrite, ::testing::ValuesIn(kKilledWriteCases),
+                         [](const ::testing::TestParamInfo<KilledWriteCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -2,9 +2,11 @@
 // makes it: a pipe or a device in place of a picture or a media file (never
 // opened: the archive must not wait on it), a picture that is not whole,
 // judged as every picture the program takes in. Each is named with its
-// reason and the archive holds the rest. When the system refuses to open
-// one more file, the archive stops with a French cause. In every case no
-// private folder is left behind.
+// reason and the archive holds the rest. A project of more files than the
+// process may hold open at once is archived whole, one file after the
+// other; when the system refuses to open one more file all the same, the
+// archive stops with a French cause. In every case no private folder is
+// left behind.
 #include "backupdriver.h"
 #include "backupfixture.h"
 
@@ -24,7 +26,7 @@ using namespace vellumo::testing;
 
 namespace {
 
-enum class Odd { Fifo, Device, Sparse4G, Cut, TooManyOpenFiles };
+enum class Odd { Fifo, Device, Sparse4G, Cut, TooManyOpenFiles, ManyFiles };
 
 struct LeftOutCase {
     const char* name;
@@ -60,6 +62,7 @@ bool makeOdd(const QString& path, Odd odd, std::string& skip) {
     case Odd::Cut:
         return writeFile(path, PngBytes(Qt::red).left(60));
     case Odd::TooManyOpenFiles:
+    case Odd::ManyFiles:
         return true;
     }
     return false;
@@ -76,6 +79,11 @@ void addManyPictures(DemoProject& demo, int count) {
     presentation::CT_Declarations::WriteProjectFile(demo.project, demo.projectFile());
 }
 
+// So few descriptors that the driver opens its project and folders, but
+// not one file more when a picture's turn comes (with 16 to 19 it stops
+// there; with fewer, before; with more, it packs every file in turn).
+constexpr rlim_t kTooFewDescriptors = 17;
+
 class LeftOutFiles : public ::testing::TestWithParam<LeftOutCase> {};
 
 } // namespace
@@ -85,7 +93,9 @@ TEST_P(LeftOutFiles, AreToldAndNoPrivateFolderStays) {
     DemoProject demo;
     ASSERT_TRUE(privateFolders().isEmpty());
     const bool fdLimit = c.odd == Odd::TooManyOpenFiles;
-    if (fdLimit) addManyPictures(demo, 200);
+    const bool many = c.odd == Odd::ManyFiles;
+    // About a hundred pictures with 64 descriptors: all packed, in turns.
+    if (fdLimit || many) addManyPictures(demo, many ? 100 : 200);
     std::string skip;
     if (!makeOdd(demo.work + u'/' + QLatin1String(c.file), c.odd, skip)) {
         if (!skip.empty()) GTEST_SKIP() << skip;
@@ -93,9 +103,9 @@ TEST_P(LeftOutFiles, AreToldAndNoPrivateFolderStays) {
     }
 
     QProcess driver;
-    if (fdLimit)
-        driver.setChildProcessModifier([] {
-            const rlimit few{48, 48};
+    if (fdLimit || many)
+        driver.setChildProcessModifier([many] {
+            const rlimit few = many ? rlimit{64, 64} : rlimit{kTooFewDescriptors, kTooFewDescriptors};
             ::setrlimit(RLIMIT_NOFILE, &few);
         });
     driver.start(binPath(QStringLiteral("vellumo_backup")), {QStringLiteral("archive"), demo.projectFile()});
@@ -105,6 +115,18 @@ TEST_P(LeftOutFiles, AreToldAndNoPrivateFolderStays) {
     EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << qPrintable(told);
     EXPECT_FALSE(told.contains(QStringLiteral("(24)"))) << qPrintable(told);
     EXPECT_TRUE(privateFolders().isEmpty()) << qPrintable(privateFolders().join(u' '));
+    if (many) {
+        EXPECT_EQ(driver.exitCode(), 0) << qPrintable(told);
+        EXPECT_TRUE(told.isEmpty()) << qPrintable(told);
+        const auto members = zipContent(out);
+        for (int i = 0; i < 100; ++i) {
+            const QString name = QStringLiteral("img/texte%1.png").arg(i);
+            EXPECT_EQ(members.value(QStringLiteral("~Vellumo_tmp/") + name),
+                      readFile(demo.work + u'/' + name))
+                << qPrintable(name);
+        }
+        return;
+    }
     if (fdLimit) {
         EXPECT_EQ(driver.exitCode(), 1);
         EXPECT_TRUE(QDir(demo.bak()).entryList({QStringLiteral("*.vzb")}, QDir::Files).isEmpty());
@@ -139,5 +161,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftOutCase{"CutPicture", "img/carte.png", Odd::Cut,
                                   "carte.png\u00A0: ce n'est pas une image complète"},
                       LeftOutCase{"TooManyOpenFiles", "img/note.png", Odd::TooManyOpenFiles,
-                                  "trop de fichiers sont ouverts à la fois"}),
+                                  "trop de fichiers sont ouverts à la fois"},
+                      LeftOutCase{"ManyFilesFewDescriptors", "img/note.png", Odd::ManyFiles, ""}),
     [](const ::testing::TestParamInfo<LeftOutCase>& info) { return std::string(info.param.name); });
