@@ -235,9 +235,10 @@ namespace {
 // What is told of a picture the gate did not open: missing, when it is
 // missing from a folder of the project's own, which the author may look
 // into as well as the project; otherwise nothing of it, not even whether it
-// is there.
+// is there. A project made here is all its author's.
 QString unopenedPictureText(const ProjectFileGate& gate, const QString& path, Unopened why) {
-    if (why == Unopened::Missing && gate.listedFolder(GetParentFolder(path)).valid())
+    const bool madeHere = gate.isOpen() && gate.projectFolder().isEmpty();
+    if (why == Unopened::Missing && (madeHere || gate.listedFolder(GetParentFolder(path)).valid()))
         return PictureCheckText(path, PictureCheck{PictureVerdict::Missing, {}});
     return PictureNotReadText(path);
 }
