@@ -190,14 +190,19 @@ TEST_F(WindowAudit, QuestionsAndEditorsOpenCentredOnTheirParent) {
         vellumo::testing::ModalDriver driver({
             [&](QWidget* dialog) {
                 parameters = dialog;
-                ASSERT_TRUE(QTest::qWaitFor([&] { return framed(dialog); }, 30000));
+                // Never left open, whatever fails: the command waits on it.
+                EXPECT_TRUE(QTest::qWaitFor([&] { return framed(dialog); }, 30000));
                 project.strTitre += QStringLiteral(" (modifié)");
                 dialog->close();
             },
             [&](QWidget* box) {
                 auto* question = qobject_cast<shell::Util_MessageBox*>(box);
-                ASSERT_TRUE(question);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return framed(question); }, 30000));
+                if (!question) {
+                    ADD_FAILURE() << "no question";
+                    box->close();
+                    return;
+                }
+                EXPECT_TRUE(QTest::qWaitFor([&] { return framed(question); }, 30000));
                 off = offCentre(question, parameters);
                 QGuiApplication::primaryScreen()->grabWindow(0).save(
                     shots + QStringLiteral("/parameters-question.png"));

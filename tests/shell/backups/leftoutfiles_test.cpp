@@ -79,10 +79,11 @@ void addManyPictures(DemoProject& demo, int count) {
     presentation::CT_Declarations::WriteProjectFile(demo.project, demo.projectFile());
 }
 
-// So few descriptors that the driver opens its project and folders, but
-// not one file more when a picture's turn comes (with 16 to 19 it stops
-// there; with fewer, before; with more, it packs every file in turn).
-constexpr rlim_t kTooFewDescriptors = 17;
+// Descriptor limits tried for a run that runs out of them: how many the
+// driver needs before a picture's turn comes changes with the code, so the
+// run is made at each, and at some the system refuses a picture's opening.
+constexpr rlim_t kFewestDescriptors = 8;
+constexpr rlim_t kMostDescriptors = 48;
 
 class LeftOutFiles : public ::testing::TestWithParam<LeftOutCase> {};
 
@@ -102,10 +103,47 @@ TEST_P(LeftOutFiles, AreToldAndNoPrivateFolderStays) {
         FAIL() << "cannot make " << c.file;
     }
 
+    if (fdLimit) {
+        // From many descriptors down, the run packs all until the limits at
+        // which the system refuses one more open file: each stop is told,
+        // leaves no archive and no private folder, and among the first
+        // stops (the store's pruning thread opens files of its own meanwhile,
+        // so where the refusal falls varies) the cause is told in French.
+        int stops = 0;
+        bool toldTooMany = false;
+        for (rlim_t limit = kMostDescriptors; limit >= kFewestDescriptors && stops < 3 && !toldTooMany;
+             --limit) {
+            SCOPED_TRACE(limit);
+            QProcess driver;
+            driver.setChildProcessModifier([limit] {
+                const rlimit few{limit, limit};
+                ::setrlimit(RLIMIT_NOFILE, &few);
+            });
+            driver.start(binPath(QStringLiteral("vellumo_backup")),
+                         {QStringLiteral("archive"), demo.projectFile()});
+            ASSERT_TRUE(driver.waitForFinished(120000)) << "the archive waits";
+            const QString told = QString::fromUtf8(driver.readAllStandardError());
+            EXPECT_FALSE(told.contains(QStringLiteral("(24)"))) << qPrintable(told);
+            EXPECT_TRUE(privateFolders().isEmpty()) << qPrintable(privateFolders().join(u' '));
+            if (driver.exitCode() == 0) {
+                for (const QString& archive :
+                     QDir(demo.bak()).entryList({QStringLiteral("*.vzb")}, QDir::Files))
+                    QFile::remove(demo.bak() + u'/' + archive);
+                continue;
+            }
+            ++stops;
+            EXPECT_FALSE(told.trimmed().isEmpty());
+            // At the start of a sentence or after a colon.
+            toldTooMany = told.contains(QString::fromUtf8(c.told), Qt::CaseInsensitive);
+            EXPECT_TRUE(QDir(demo.bak()).entryList({QStringLiteral("*.vzb")}, QDir::Files).isEmpty());
+        }
+        EXPECT_TRUE(toldTooMany) << "no stop told that too many files were open";
+        return;
+    }
     QProcess driver;
-    if (fdLimit || many)
-        driver.setChildProcessModifier([many] {
-            const rlimit few = many ? rlimit{64, 64} : rlimit{kTooFewDescriptors, kTooFewDescriptors};
+    if (many)
+        driver.setChildProcessModifier([] {
+            const rlimit few{64, 64};
             ::setrlimit(RLIMIT_NOFILE, &few);
         });
     driver.start(binPath(QStringLiteral("vellumo_backup")), {QStringLiteral("archive"), demo.projectFile()});
@@ -125,11 +163,6 @@ TEST_P(LeftOutFiles, AreToldAndNoPrivateFolderStays) {
                       readFile(demo.work + u'/' + name))
                 << qPrintable(name);
         }
-        return;
-    }
-    if (fdLimit) {
-        EXPECT_EQ(driver.exitCode(), 1);
-        EXPECT_TRUE(QDir(demo.bak()).entryList({QStringLiteral("*.vzb")}, QDir::Files).isEmpty());
         return;
     }
     EXPECT_EQ(driver.exitCode(), 0) << qPrintable(told);
