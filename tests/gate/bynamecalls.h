@@ -80,13 +80,15 @@ inline const QRegularExpression& Forms() {
             R"(WritePageFile|WriteScrambledFile|ReadScrambledFile|ReadEnvelope|WriteEnvelope|)"
             R"(WriteRtfFile|AudioFileSeconds|IdentifyFile|ReadZoneFile|)"
             R"(WriteTextFile|LoadPictureForSurface|KeepDatedCopy|HeldFolder::Open|)"
-            R"(OpenPlaceWithoutLinks)\s*\(\s*)") +
+            R"(OpenPlaceWithoutLinks|OpenFolderWithoutLinks|ChooseProjectReader|)"
+            R"(LoadKeyedPicture|MediaChoiceError|ProjectFileWorkFolder|ReadTextFile|IsLockHeld|)"
+            R"(RemoveStaleConverterFolders|PublishProjectFile|PublishHelpDocument|IsSameFile)\s*\(\s*)") +
             given + QStringLiteral(R"([^)\s])"),
         // (their forms for an open file still act on a name: their second).
         QStringLiteral(R"(\b(?:CopyOpenFileWhole|SameFileContent|CopyCheckedFile)\s*\(\s*)") + given +
             QStringLiteral(R"([^,()]+,)"),
         QStringLiteral(
-            R"((?<![.>])\b(?:SavePicture|SaveBitmap|EncodePagePicture|WriteZoneFile|WriteProjectFile)\s*\(\s*[^,()]+,\s*)") +
+            R"((?<![.>])\b(?:SavePicture|SaveBitmap|EncodePicture|EncodePagePicture|WriteZoneFile|WriteProjectFile)\s*\(\s*[^,()]+,\s*)") +
             given + QStringLiteral(R"([^)\s])"),
         QStringLiteral(R"(\bFreeFileName\s*\(\s*[^,()]+,(?!\s*(?:\[|std::function|const\b)))"),
         // (and those that copy or make a file into a folder they are
