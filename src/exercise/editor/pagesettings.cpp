@@ -8,7 +8,10 @@
 #include "shell/paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace vellumo::exercise {
 
@@ -237,8 +240,9 @@ bool PageSettings::chooseBackgroundPicture() {
         QStringLiteral("Fichiers jpeg (*.jpg)|*.jpg|Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*"),
         QStringLiteral("Sélectionnez une image pour l'arrière-plan de votre page Web (facultatif)"));
     if (path.isEmpty() || path == u"0") return false;
-    if (const QString problem = shell::PictureIntakeProblem(path, m_project.strFolderName);
-        !problem.isEmpty()) {
+    // The picture alone is judged here: the working folder's img is judged
+    // as it is held, when the copy is written.
+    if (const QString problem = shell::PictureIntakeProblem(path, QString()); !problem.isEmpty()) {
         m_services.ask(problem, shell::ButtonsOk, shell::IconCritical);
         return false;
     }
@@ -247,12 +251,14 @@ bool PageSettings::chooseBackgroundPicture() {
     QString name = wanted;
     // Nothing is copied outside a working folder.
     if (!m_project.strFolderName.isEmpty()) {
-        name = copyNameFor(path, QStringLiteral("img"), wanted, &m_project.strBackgroundImage);
+        const shell::HeldFolder img = heldCopyFolder(QStringLiteral("img"));
+        if (!img.valid()) return false;
+        name = copyNameFor(img, path, QStringLiteral("img"), wanted, &m_project.strBackgroundImage);
         if (name.isEmpty()) return false;
         QString error;
-        const QString copy = Joined(Joined(m_project.strFolderName, QStringLiteral("img")), name);
-        if (!platform::CopyFileWhole(path, copy, &error)) {
-            m_services.ask(error, shell::ButtonsOk, shell::IconExclamation);
+        if (!platform::CopyFileWhole(path, img.placeOf(name), &error)) {
+            m_services.ask(img.shownAs(error, Joined(m_project.strFolderName, QStringLiteral("img"))),
+                           shell::ButtonsOk, shell::IconExclamation);
             return false;
         }
         tellInUseName(wanted, name);
@@ -266,8 +272,7 @@ bool PageSettings::chooseBackgroundPicture() {
     return true;
 }
 
-QString PageSettings::copyNameFor(const QString& path, const QString& sub, const QString& wanted,
-                                  const QString* field) {
+shell::HeldFolder PageSettings::heldCopyFolder(const QString& sub) {
     // Nothing is written in a working folder that is not the project's own.
     if (const QString refusal = m_project.FileGate.workFolderWriteRefusal(m_project.strFolderName,
                                                                           shell::WorkFolderWrite::ChosenFile);
@@ -275,31 +280,40 @@ QString PageSettings::copyNameFor(const QString& path, const QString& sub, const
         m_services.ask(refusal, shell::ButtonsOk, shell::IconExclamation);
         return {};
     }
-    const QString folder = sub.isEmpty() ? m_project.strFolderName : Joined(m_project.strFolderName, sub);
-    const QFileInfo there(Joined(folder, wanted));
-    if (!there.exists() && !there.isSymLink()) return wanted;
+    const shell::ProjectFileGate& gate = m_project.FileGate;
+    QString refusal;
+    const shell::HeldFolder held = sub.isEmpty()
+                                       ? gate.heldWorkFolder(m_project.strFolderName)
+                                       : gate.heldWorkSubfolder(m_project.strFolderName, sub, true, &refusal);
+    if (!refusal.isEmpty())
+        m_services.ask(refusal, shell::ButtonsOk, shell::IconExclamation);
+    else if (!held.valid())
+        m_services.ask(
+            QStringLiteral("Le dossier de travail %1 n'a pas pu être ouvert. Rien n'y a été écrit.")
+                .arg(QDir::toNativeSeparators(m_project.strFolderName)),
+            shell::ButtonsOk, shell::IconExclamation);
+    return held;
+}
+
+QString PageSettings::copyNameFor(const shell::HeldFolder& folder, const QString& path, const QString& sub,
+                                  const QString& wanted, const QString* field) {
+    if (!folder.has(wanted)) return wanted;
     // A link is written where it leads, which its name does not tell.
-    if (there.isSymLink()) {
-        m_services.ask(shell::LinkedCopyTargetText(there.fileName()), shell::ButtonsOk,
-                       shell::IconExclamation);
+    if (!folder.hasFile(wanted) && !folder.sub(wanted).valid()) {
+        m_services.ask(shell::LinkedCopyTargetText(wanted), shell::ButtonsOk, shell::IconExclamation);
         return {};
     }
     // The same file again, or its own copy: nothing of the author's is lost.
-    if (shell::SameFileContent(path, there.filePath())) return wanted;
+    if (const std::unique_ptr<QFile> there = folder.openFile(wanted);
+        there && shell::SameFileContent(*there, path))
+        return wanted;
     // A file another part of the project shows (a movable object's picture)
     // is never given the chosen file's content: the choice takes a name of
     // its own beside it.
     const QStringList inUse = DD_Declarations::WorkFolderNamesInUse(m_project, sub, field);
-    if (inUse.contains(wanted, Qt::CaseInsensitive)) {
-        const shell::ProjectFileGate& gate = m_project.FileGate;
-        const shell::HeldFolder held = sub.isEmpty()
-                                           ? gate.heldWorkFolder(m_project.strFolderName)
-                                           : gate.heldWorkSubfolder(m_project.strFolderName, sub, false);
-        return shell::FreeNameBesideUsed(held, wanted, inUse);
-    }
-    return m_services.ask(
-               shell::ReplaceInFolderQuestion(QStringLiteral("Le dossier de travail"), there.fileName()),
-               shell::ButtonsYesNo, shell::IconQuestion) == shell::AnswerYes
+    if (inUse.contains(wanted, Qt::CaseInsensitive)) return shell::FreeNameBesideUsed(folder, wanted, inUse);
+    return m_services.ask(shell::ReplaceInFolderQuestion(QStringLiteral("Le dossier de travail"), wanted),
+                          shell::ButtonsYesNo, shell::IconQuestion) == shell::AnswerYes
                ? wanted
                : QString();
 }
@@ -346,17 +360,20 @@ bool PageSettings::chooseHelpDocument() {
     const QString wanted = CopyName(path);
     if (wanted.isEmpty()) return false;
     QString name = wanted;
+    shell::HeldFolder work;
     if (!m_project.strFolderName.isEmpty()) {
-        name = copyNameFor(path, QString(), wanted, &m_project.DocumentOrigBouton);
+        work = heldCopyFolder(QString());
+        if (!work.valid()) return false;
+        name = copyNameFor(work, path, QString(), wanted, &m_project.DocumentOrigBouton);
         if (name.isEmpty()) return false;
     }
     m_project.FileGate.choose(path);
     m_project.DocumentBouton = shell::StorableSourcePath(path, Joined(m_project.strFolderName, name));
     m_project.DocumentOrigBouton = name;
-    if (!m_project.strFolderName.isEmpty()) {
+    if (work.valid()) {
         // The copy is the author's choice as much as its source: it is the
         // project's own wherever the working folder lies.
-        if (shell::CopyFileOver(path, Joined(m_project.strFolderName, name)))
+        if (shell::CopyFileOver(path, work.placeOf(name)))
             m_project.FileGate.choose(Joined(m_project.strFolderName, name));
         tellInUseName(wanted, name);
     }

@@ -8,6 +8,7 @@
 // replaceable services.
 
 #include "exercise/project/exerciseproject.h"
+#include "shell/heldfolder.h"
 
 #include <QString>
 #include <QStringList>
@@ -119,12 +120,17 @@ public:
     bool chooseHelpDocument();
 
 private:
-    // The name under which the chosen file at path is copied into sub of the
-    // working folder for field ("" when it is not): wanted in a folder of
-    // the project's own, never through a link; a different file of that
-    // name that another part of the project uses is kept and the copy takes
-    // a free name of its own; any other is replaced only after "Oui".
-    QString copyNameFor(const QString& path, const QString& sub, const QString& wanted, const QString* field);
+    // sub ("" for the working folder itself, else made when missing) as the
+    // gate holds it, for a chosen file's copy; invalid, and told, when the
+    // working folder is not the project's own or sub is a link or a file.
+    shell::HeldFolder heldCopyFolder(const QString& sub);
+    // The name under which the chosen file at path is copied into folder
+    // (sub of the working folder, held) for field ("" when it is not):
+    // wanted, never through a link; a different file of that name that
+    // another part of the project uses is kept and the copy takes a free
+    // name of its own; any other is replaced only after "Oui".
+    QString copyNameFor(const shell::HeldFolder& folder, const QString& path, const QString& sub,
+                        const QString& wanted, const QString* field);
     // Tells the author the free name a copy took beside a file in use.
     void tellInUseName(const QString& wanted, const QString& name);
 
