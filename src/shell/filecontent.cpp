@@ -416,6 +416,15 @@ bool CopyIntoWorkFolder(QFile& from, const QString& workFolder, const QString& s
     return copyIntoWorkFolder(from, workFolder, sub, bare);
 }
 
+bool CopyIntoWorkFolder(QFile& from, const HeldFolder& folder, const QString& sub, const QString& bare) {
+    if (!folder.valid() || BareFileName(bare) != bare || bare.isEmpty()) return false;
+    if (sub == QLatin1String("img") || sub == QLatin1String("media"))
+        return CopyCheckedFile(from, folder.placeOf(bare));
+    // At the top of the folder a copy only ever adds a file of a visible name.
+    if (sub.isEmpty() && (!IsPlainVisibleName(bare) || folder.has(bare))) return false;
+    return platform::CopyOpenFileWhole(from, folder.placeOf(bare));
+}
+
 bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const QString& workFolder,
                      const QString& sub, const QString& bare) {
     if (workFolder.isEmpty() || bare.isEmpty() || BareFileName(bare) != bare) return false;

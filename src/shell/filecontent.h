@@ -139,6 +139,10 @@ bool CopyIntoWorkFolder(const ProjectFileGate& gate, const QString& from, const 
                         const QString& sub, const QString& bare);
 // The same from a file the gate opened already (ProjectFileGate::open).
 bool CopyIntoWorkFolder(QFile& from, const QString& workFolder, const QString& sub, const QString& bare);
+// The same into folder, sub of the working folder as the gate holds it
+// (HeldFolder, the working folder itself when sub is ""): bare is written
+// in the held folder, never through a name.
+bool CopyIntoWorkFolder(QFile& from, const HeldFolder& folder, const QString& sub, const QString& bare);
 
 // Replaces workFolder/sub/bare (workFolder/bare when sub is "") by a new
 // copy of from, only when that file is from's own copy: a copy this program

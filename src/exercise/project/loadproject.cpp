@@ -118,10 +118,15 @@ void copyIntoWork(const ExerciseProject& p, const QString& source, const QString
     // and a source the author has not allowed is never read.
     const shell::ProjectFileGate& gate = p.FileGate;
     if (!gate.ownWorkFolder()) return;
-    // Both read the source from the file the gate opens.
-    if (!shell::FileExists(workPath(p, sub, bare)))
-        shell::CopyIntoWorkFolder(gate, source, p.strFolderName, sub, bare);
-    else if (copy == Copy::Refreshed)
+    // Looked at and written in the folder as the gate holds it; both read
+    // the source from the file the gate opens.
+    const shell::HeldFolder folder = sub.isEmpty() ? gate.heldWorkFolder(p.strFolderName)
+                                                   : gate.heldWorkSubfolder(p.strFolderName, sub, false);
+    if (!folder.valid()) return;
+    if (!folder.hasFile(bare)) {
+        if (const shell::OpenedFile opened = gate.open(source))
+            shell::CopyIntoWorkFolder(*opened, folder, sub, bare);
+    } else if (copy == Copy::Refreshed)
         // The author edits a document or picture at its source: the page
         // made next shows the edit. Only that source's own copy is
         // replaced, never another file under its name.
@@ -268,20 +273,20 @@ void restoreReferencePicture(ExerciseProject& p) {
     if (p.strFolderName.isEmpty() || !exerciseServices().restoreWorkCopies) return;
     const QString img = QStringLiteral("img");
     copyIntoWork(p, p.OrigImageFile, img, shell::GetFileName(p.OrigImageFile), Copy::WhenMissing);
-    if (!p.ImageFile.isEmpty() && !shell::FileExists(workPath(p, img, p.ImageFile))) {
+    // Looked at and written only in img as the gate holds it: nothing is
+    // written in a working folder not the project's own, nor through a link.
+    const shell::HeldFolder held = p.FileGate.ownWorkFolder()
+                                       ? p.FileGate.heldWorkSubfolder(p.strFolderName, img, false)
+                                       : shell::HeldFolder();
+    if (!p.ImageFile.isEmpty() && held.valid() && !held.hasFile(p.ImageFile)) {
         const QString extension = shell::GetFileExtension(p.OrigImageFile);
         // The source is read from the file the gate opens, or not at all.
-        const bool mayWrite = p.FileGate.ownWorkFolder() &&
-                              shell::LinkedFolderProblem(p.strFolderName, {img}).isEmpty();
-        if (!mayWrite) {
-            // The source stays where it is: nothing is read from outside
-            // without the author's consent, nor written through a link.
-        } else if (extension == QLatin1String("png") || extension == QLatin1String("jpg") ||
-                   extension == QLatin1String("jpeg")) {
+        if (extension == QLatin1String("png") || extension == QLatin1String("jpg") ||
+            extension == QLatin1String("jpeg")) {
             if (const auto picture = shell::LoadProjectPicture(p.FileGate, p.OrigImageFile, false)) {
                 QString name = shell::GetFileName(p.OrigImageFile);
                 name = shell::SiblingName(name, QStringLiteral("bmp"));
-                if (shell::SavePicture(*picture, workPath(p, img, name))) p.ImageFile = name;
+                if (shell::SavePicture(*picture, held.placeOf(name))) p.ImageFile = name;
             }
         } else {
             copyIntoWork(p, p.OrigImageFile, img, p.ImageFile, Copy::WhenMissing);
