@@ -2,12 +2,19 @@
 
 #include "shell/appstate.h"
 #include "shell/encoderlibrary.h"
+#include "shell/filegate.h"
+#include "shell/heldfolder.h"
 #include "shell/messages.h"
 #include "shell/offthread.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
 
+#include <QFile>
+#include <QImageReader>
+
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace vellumo::exercise {
 
@@ -22,9 +29,11 @@ int roundHalfEven(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
 
-// True when the picture file decodes to exactly the pixels of picture.
-bool SamePixels(const QString& path, const QImage& picture) {
-    const QImage stored(path);
+// True when the picture file name of folder (held) decodes to exactly the
+// pixels of picture.
+bool SamePixels(const shell::HeldFolder& folder, const QString& name, const QImage& picture) {
+    const std::unique_ptr<QFile> file = folder.openFile(name);
+    const QImage stored = file ? QImageReader(file.get()).read() : QImage();
     return !stored.isNull() && stored.size() == picture.size() &&
            stored.convertToFormat(picture.format()) == picture;
 }
@@ -81,6 +90,11 @@ ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, cons
     if (size == measured) return result;
 
     const QString img = p.strFolderName + QStringLiteral("/img");
+    // Looked at and written in img as the gate holds it, never by its name.
+    const shell::HeldFolder held =
+        p.strFolderName.isEmpty()
+            ? shell::HeldFolder()
+            : p.FileGate.heldWorkSubfolder(p.strFolderName, QStringLiteral("img"), true);
     const QString pngName = shell::SiblingName((name.isEmpty() ? shell::GetFileName(path) : name).toLower(),
                                                QStringLiteral("png"));
     QString failure;
@@ -93,14 +107,19 @@ ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, cons
         // The reduced copy of the same picture, made before, is used again:
         // the same choice never piles up copies.
         QString same;
-        if (!p.strFolderName.isEmpty())
+        if (!p.strFolderName.isEmpty()) {
+            const QStringList files = held.entries();
             result.importedName = shell::FreeFileName(pngName, [&](const QString& candidate) {
-                const QString existing = shell::FindFileAnyCase(img + u'/' + candidate);
-                if (existing.isEmpty()) return false;
-                if (SamePixels(existing, reduced)) same = shell::GetFileName(existing);
+                // Whatever the letter case: the most forgiving disk would
+                // take the two names for one.
+                const auto existing = std::find_if(files.begin(), files.end(), [&](const QString& file) {
+                    return file.compare(candidate, Qt::CaseInsensitive) == 0;
+                });
+                if (existing == files.end()) return false;
+                if (SamePixels(held, *existing, reduced)) same = *existing;
                 return same.isEmpty();
             });
-        else
+        } else
             result.importedName = pngName;
         const bool reused = !same.isEmpty();
         if (reused) result.importedName = same;
@@ -110,7 +129,9 @@ ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, cons
         QString error;
         if (p.strFolderName.isEmpty())
             failure = result.path + QStringLiteral("\u00A0: aucun dossier de travail");
-        else if (!reused && !shell::EncodePicture(reduced, result.path, &error))
+        else if (!held.valid())
+            failure = result.path + QStringLiteral("\u00A0: ") + shell::NotARealFolderText(img);
+        else if (!reused && !shell::EncodePicture(reduced, held.placeOf(result.importedName), &error))
             failure = result.path + QStringLiteral("\u00A0: ") + error;
     });
     result.written = failure.isEmpty();
