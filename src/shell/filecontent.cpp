@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace vellumo::shell {
 
 namespace {
@@ -425,22 +427,32 @@ bool CopyIntoWorkFolder(QFile& from, const HeldFolder& folder, const QString& su
     return platform::CopyOpenFileWhole(from, folder.placeOf(bare));
 }
 
-bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const QString& workFolder,
+namespace {
+
+// Whether both open files are the same file (device and inode).
+bool sameOpenFile(const QFile& a, const QFile& b) {
+    struct stat first {
+    }, second{};
+    return ::fstat(a.handle(), &first) == 0 && ::fstat(b.handle(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+} // namespace
+
+bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const HeldFolder& folder,
                      const QString& sub, const QString& bare) {
-    if (workFolder.isEmpty() || bare.isEmpty() || BareFileName(bare) != bare) return false;
-    if (!LinkedFolderProblem(workFolder, {sub}).isEmpty()) return false;
-    const QString target = workFolder + u'/' + (sub.isEmpty() ? bare : sub + u'/' + bare);
-    const QFileInfo copy(target);
-    if (copy.isSymLink() || !copy.isFile()) return false;
-    if (copy.canonicalFilePath() == QFileInfo(from).canonicalFilePath()) return true;
+    if (!folder.valid() || bare.isEmpty() || BareFileName(bare) != bare) return false;
     if (sub.isEmpty() && !IsPlainVisibleName(bare)) return false;
-    // Only a copy this program made of from for this project file, still
-    // holding what it was made with: any other file of that name (the
-    // author's own document, the project file, a home folder's settings)
-    // is never replaced, whatever name it shares with the source.
-    if (!gate.recordedCopy(from, target)) return false;
-    const OpenedFile source = gate.open(from);
+    const std::unique_ptr<QFile> copy = folder.openFile(bare);
+    const OpenedFile source = copy ? gate.open(from) : nullptr;
     if (!source) return false;
+    // The project names the copy itself: nothing to bring up to date.
+    if (sameOpenFile(*source, *copy)) return true;
+    // Only a copy this program made of from for this project file, still
+    // holding what it was made with: any other file of that name is never
+    // replaced, whatever name it shares with the source.
+    const QString target = folder.placeOf(bare);
+    if (!gate.recordedCopy(from, target)) return false;
     const bool copied = sub == QLatin1String("img") || sub == QLatin1String("media")
                             ? CopyCheckedFile(*source, target)
                             : platform::CopyOpenFileWhole(*source, target);
@@ -476,15 +488,38 @@ QString InUseCopyNameText(const QString& folder, const QString& taken, const QSt
 
 HeldProjectFolders MakeProjectFolders(const ProjectFileGate& gate, const QString& workFolder) {
     if (workFolder.isEmpty() || !gate.ownWorkFolder()) return {};
-    // The working folder itself is made where its name leads; it is held
-    // only when no part of the way is a link.
-    if (!gate.heldWorkFolder(workFolder).valid()) QDir().mkpath(workFolder);
+    // A working folder missing at the opening is made from the nearest
+    // folder above it that the gate holds (the project file's folder or one
+    // below it), one part at a time without following a link: never where
+    // its name leads. One the gate holds no folder above is not made.
+    if (!gate.heldWorkFolder(workFolder).valid()) {
+        const QString place = RealPlace(workFolder);
+        QStringList below;
+        HeldFolder parent;
+        for (QString folder = place; !folder.isEmpty() && !parent.valid();) {
+            const QString above = GetParentFolder(folder);
+            if (above.isEmpty() || above == folder) break;
+            below.prepend(GetFileName(folder));
+            folder = above;
+            parent = gate.listedFolder(folder);
+        }
+        for (const QString& part : below)
+            parent = parent.sub(part, true);
+    }
     HeldProjectFolders held{gate.heldWorkFolder(workFolder), {}};
     for (const char* sub : {"img", "media", "bak"}) {
         HeldFolder made = held.work.sub(QLatin1String(sub), true);
         if (qstrcmp(sub, "img") == 0) held.img = made;
     }
     return held;
+}
+
+QString NameAnyCase(const HeldFolder& folder, const QString& name) {
+    if (name.isEmpty() || !folder.valid()) return {};
+    if (folder.has(name)) return name;
+    for (const QString& entry : folder.entries())
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+    return {};
 }
 
 QString FreeNameBesideUsed(const HeldFolder& folder, const QString& wanted, const QStringList& inUse) {
