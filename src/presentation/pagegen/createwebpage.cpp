@@ -15,7 +15,6 @@
 #include "shell/paths.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 
 namespace vellumo::presentation {
@@ -123,11 +122,17 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     // there, and the page names it nowhere: no broken picture.
     QStringList picturesLeftOut;
     shell::PageLeftOff leftOff;
+    // Read from img and media as the gate holds them, one name under each:
+    // never where their names lead now.
+    const shell::HeldFolder heldImg = project.FileGate.heldWorkSubfolder(work, QStringLiteral("img"), false);
+    const shell::HeldFolder heldMedia =
+        project.FileGate.heldWorkSubfolder(work, QStringLiteral("media"), false);
     const auto publishPicture = [&](const QString& stored) {
         const QString picture = shell::BareFileName(stored);
         if (picture.isEmpty() ||
-            shell::PublishProjectFile(img + kSlash + picture, htmlImg + kSlash + names.picture(picture),
-                                      refused, result.unwritten))
+            (heldImg.valid() &&
+             shell::PublishProjectFile(heldImg.placeOf(picture), htmlImg + kSlash + names.picture(picture),
+                                       refused, result.unwritten)))
             return;
         if (!picturesLeftOut.contains(picture)) picturesLeftOut << picture;
         leftOff.note(img + kSlash + picture, picture);
@@ -144,22 +149,26 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
             if (extension.isEmpty()) continue;
             // Found whatever the letter case.
             const QString wanted = VariantName(file, extension);
-            const QString variant = FindMediaFile(work, wanted);
-            if (variant.isEmpty()) continue;
+            const QString found = shell::NameAnyCase(heldMedia, wanted);
+            if (found.isEmpty()) continue;
+            const QString variant = heldMedia.placeOf(found);
             if (shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
                                           refused, result.unwritten)) {
                 publishedMedia << wanted;
                 held = true;
             } else {
-                leftOff.note(variant, QFileInfo(variant).fileName());
+                leftOff.note(variant, found);
             }
         }
         // The zone goes without its media: the file itself told when missing.
-        if (!held && FindMediaFile(work, file).isEmpty())
+        if (!held && shell::NameAnyCase(heldMedia, file).isEmpty())
             leftOff.note(work + QStringLiteral("/media/") + file, file);
     }
     for (const QString& row : project.ListImg)
         publishPicture(row);
+    // Told by the names the author knows the folders by.
+    for (QString& path : refused)
+        path = heldMedia.shownAs(heldImg.shownAs(path, img), work + QStringLiteral("/media"));
     if (withMedia) shell::CopyFileOver(elements + kSlash + kFlashPlayer, html + kSlash + kFlashPlayer);
 
     // Picture size: a size that reads as 0 takes the measured one.
