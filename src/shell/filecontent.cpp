@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace vellumo::shell {
 
 namespace {
@@ -462,19 +464,31 @@ bool CopyIntoHeldFolder(QFile& from, const HeldFolder& folder, const QString& su
     return folder.copyIn(from, bare, error);
 }
 
-bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const QString& workFolder,
+namespace {
+
+// Whether both open files are the same file (device and inode).
+bool sameOpenFile(const QFile& a, const QFile& b) {
+    struct stat first {
+    }, second{};
+    return ::fstat(a.handle(), &first) == 0 && ::fstat(b.handle(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+} // namespace
+
+bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const HeldFolder& folder,
                      const QString& sub, const QString& bare) {
-    if (workFolder.isEmpty() || bare.isEmpty() || BareFileName(bare) != bare) return false;
-    if (!LinkedFolderProblem(workFolder, {sub}).isEmpty()) return false;
-    const QString target = workFolder + u'/' + (sub.isEmpty() ? bare : sub + u'/' + bare);
-    const QFileInfo copy(target);
-    if (copy.isSymLink() || !copy.isFile()) return false;
-    if (copy.canonicalFilePath() == QFileInfo(from).canonicalFilePath()) return true;
+    if (!folder.valid() || bare.isEmpty() || BareFileName(bare) != bare) return false;
     if (sub.isEmpty() && !IsPlainVisibleName(bare)) return false;
+    const std::unique_ptr<QFile> copy = folder.openFile(bare);
+    if (!copy) return false;
+    // The project names the copy itself: nothing to bring up to date.
+    if (const OpenedFile named = gate.open(from); named && sameOpenFile(*named, *copy)) return true;
     // Only a copy this program made of from for this project file, still
     // holding what it was made with: any other file of that name (the
     // author's own document, the project file, a home folder's settings)
     // is never replaced, whatever name it shares with the source.
+    const QString target = folder.placeOf(bare);
     const OpenedFile source = gate.openToRefresh(from, target);
     if (!source) return false;
     const bool copied = sub == QLatin1String("img") || sub == QLatin1String("media")
@@ -520,6 +534,14 @@ HeldProjectFolders MakeProjectFolders(const ProjectFileGate& gate, const QString
         if (qstrcmp(sub, "img") == 0) held.img = made;
     }
     return held;
+}
+
+QString NameAnyCase(const HeldFolder& folder, const QString& name) {
+    if (name.isEmpty() || !folder.valid()) return {};
+    if (folder.has(name)) return name;
+    for (const QString& entry : folder.entries())
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+    return {};
 }
 
 QString FreeNameBesideUsed(const HeldFolder& folder, const QString& wanted, const QStringList& inUse) {
