@@ -1231,6 +1231,9 @@ const Allowed kAllowed[] = {
         {"src/shell/webpage.cpp", "CopyElementFiles",
          R"~(QFile element(folders.elements + u'/' + file.name);)~",
          Own::ProgramFiles, "the program's own elements"},
+        {"src/presentation/project/projectio.cpp", "VerifyProjectFiles",
+         R"~(const bool there = QFileInfo(p.strFolderName).isDir();)~",
+         Own::NotYetHeld, "a working folder not the project's own looked at by its name, the gate telling nothing of it"},
 };
 // clang-format on
 

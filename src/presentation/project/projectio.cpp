@@ -277,9 +277,9 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         // Pictures are told missing only from a folder that may be looked
         // into: an existing folder that is not the project's own is told
         // for what it is, whatever it holds.
-        // Whether it is there, as the gate's opening of it tells.
-        shell::Unopened unopened = shell::Unopened::None;
-        const bool there = !gate.open(p.strFolderName, &unopened) && unopened != shell::Unopened::Missing;
+        // The gate tells nothing about a folder that is not the project's
+        // own, not even whether it is there: it is looked at by its name.
+        const bool there = QFileInfo(p.strFolderName).isDir();
         const QString question =
             beside && (gate.ownWorkFolder() || !there)
                 ? QStringLiteral("Certaines images n'ont pas été trouvées dans le dossier de travail.\r"
