@@ -464,17 +464,12 @@ bool CopyIntoHeldFolder(QFile& from, const HeldFolder& folder, const QString& su
     return folder.copyIn(from, bare, error);
 }
 
-namespace {
-
-// Whether both open files are the same file (device and inode).
-bool sameOpenFile(const QFile& a, const QFile& b) {
+bool SameOpenFile(const QFile& a, const QFile& b) {
     struct stat first {
     }, second{};
     return ::fstat(a.handle(), &first) == 0 && ::fstat(b.handle(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
-
-} // namespace
 
 bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const HeldFolder& folder,
                      const QString& sub, const QString& bare) {
@@ -483,7 +478,7 @@ bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const Hel
     const std::unique_ptr<QFile> copy = folder.openFile(bare);
     if (!copy) return false;
     // The project names the copy itself: nothing to bring up to date.
-    if (const OpenedFile named = gate.open(from); named && sameOpenFile(*named, *copy)) return true;
+    if (const OpenedFile named = gate.open(from); named && SameOpenFile(*named, *copy)) return true;
     // Only a copy this program made of from for this project file, still
     // holding what it was made with: any other file of that name (the
     // author's own document, the project file, a home folder's settings)

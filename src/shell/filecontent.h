@@ -84,6 +84,8 @@ bool SameFileContent(const QString& a, const QString& b);
 bool SameFileContent(QFile& a, const QString& b);
 // The same for two files already open.
 bool SameFileContent(QFile& a, QFile& b);
+// Whether both open files are the same file (device and inode).
+bool SameOpenFile(const QFile& a, const QFile& b);
 // Whether name, a regular file of folder (held open), holds the bytes of
 // the file chosen.
 bool HoldsSameContent(const HeldFolder& folder, const QString& name, const QString& chosen);

@@ -938,7 +938,7 @@ const Allowed kAllowed[] = {
          R"~(if (!QFileInfo(from.fileName()).isFile() || !from.open(QIODevice::ReadOnly)) continue;)~",
          Own::Chosen, "the chosen media file's siblings beside it"},
         {"src/media/mediaattach.cpp", "CopyWithSiblings",
-         R"~(if (there && (sameFile(from, *there) || shell::SameFileContent(from, *there))))~",
+         R"~(if (there && (shell::SameOpenFile(from, *there) || shell::SameFileContent(from, *there))))~",
          Own::Chosen, "the chosen media file's siblings beside it"},
         {"src/media/mediaattach.cpp", "AttachMedia",
          R"~(const QString name = shell::StorableCopyName(request.chosen, media);)~",
