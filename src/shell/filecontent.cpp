@@ -475,15 +475,16 @@ bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const Hel
                      const QString& sub, const QString& bare) {
     if (!folder.valid() || bare.isEmpty() || BareFileName(bare) != bare) return false;
     if (sub.isEmpty() && !IsPlainVisibleName(bare)) return false;
-    const std::unique_ptr<QFile> copy = folder.openFile(bare);
-    if (!copy) return false;
+    // Looked at, never opened: the file of that name may be the author's
+    // own, which is opened only once the gate knows it for the copy.
+    if (!folder.hasFile(bare)) return false;
     // The project names the copy itself: nothing to bring up to date.
-    if (const OpenedFile named = gate.open(from); named && SameOpenFile(*named, *copy)) return true;
+    const QString target = folder.placeOf(bare);
+    if (QFileInfo(target).canonicalFilePath() == QFileInfo(from).canonicalFilePath()) return true;
     // Only a copy this program made of from for this project file, still
     // holding what it was made with: any other file of that name (the
     // author's own document, the project file, a home folder's settings)
     // is never replaced, whatever name it shares with the source.
-    const QString target = folder.placeOf(bare);
     const OpenedFile source = gate.openToRefresh(from, target);
     if (!source) return false;
     const bool copied = sub == QLatin1String("img") || sub == QLatin1String("media")

@@ -1234,6 +1234,9 @@ const Allowed kAllowed[] = {
         {"src/presentation/project/projectio.cpp", "VerifyProjectFiles",
          R"~(const bool there = QFileInfo(p.strFolderName).isDir();)~",
          Own::NotYetHeld, "a working folder not the project's own looked at by its name, the gate telling nothing of it"},
+        {"src/shell/filecontent.cpp", "RefreshWorkCopy",
+         R"~(if (QFileInfo(target).canonicalFilePath() == QFileInfo(from).canonicalFilePath()) return true;)~",
+         Own::NotYetHeld, "the copy told the source itself by where both names lead"},
 };
 // clang-format on
 
