@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <sys/stat.h>
 
 namespace vellumo::media {
 
@@ -169,17 +168,6 @@ CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder, c
     return CopyWithSiblings(chosen, work.sub(shell::GetFileName(mediaFolder), true), replace, storedName);
 }
 
-namespace {
-
-bool sameFile(const QFile& a, const QFile& b) {
-    struct stat sa = {};
-    struct stat sb = {};
-    return ::fstat(a.handle(), &sa) == 0 && ::fstat(b.handle(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-} // namespace
-
 CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& media,
                             const ReplaceQuestion& replace, const QString& storedName) {
     CopyResult result;
@@ -201,7 +189,7 @@ CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& medi
         const std::unique_ptr<QFile> there = media.openFile(sibling);
         bool placed = false;
         bool declined = false;
-        if (there && (sameFile(from, *there) || shell::SameFileContent(from, *there)))
+        if (there && (shell::SameOpenFile(from, *there) || shell::SameFileContent(from, *there)))
             placed = true; // already there: the file is kept as it is
         else if (!media.hasFile(sibling) || (replace && replace(sibling))) {
             QString error;

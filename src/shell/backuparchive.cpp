@@ -344,8 +344,6 @@ ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QStr
     if (zip_close(archive.get()) != 0) return fail(zipErrorText(archive.get(), packed));
     archive.release();
 
-    if (!QDir().mkpath(bakFolder))
-        return fail(QStringLiteral("Le dossier ") + bakFolder + QStringLiteral(" n'a pas pu être créé."));
     const QString kept = bakFolder + u'/' + archiveName;
     QString error;
     if (!copyWhole(packed, kept, error)) return fail(kept + QStringLiteral("\u00A0: ") + error);

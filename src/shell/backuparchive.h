@@ -56,8 +56,9 @@ struct ArchiveResult {
 // copied (one not opened is skipped, one taken out is named in leftOut; a
 // later file of the same name replaces an earlier one), packs every file of the
 // tree into a zip archive and writes it whole as bakFolder/archiveName
-// (bak is created when missing). The tree is removed in every case. On
-// failure no archive is left in bak and the result says why.
+// (bakFolder: the place of the bak folder held open, HeldFolder::place(),
+// never made here). The tree is removed in every case. On failure no
+// archive is left in bak and the result says why.
 ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QString& bakFolder,
                                 const QString& archiveName);
 

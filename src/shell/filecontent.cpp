@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace vellumo::shell {
 
 namespace {
@@ -462,15 +464,23 @@ bool CopyIntoHeldFolder(QFile& from, const HeldFolder& folder, const QString& su
     return folder.copyIn(from, bare, error);
 }
 
-bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const QString& workFolder,
+bool SameOpenFile(const QFile& a, const QFile& b) {
+    struct stat first {
+    }, second{};
+    return ::fstat(a.handle(), &first) == 0 && ::fstat(b.handle(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const HeldFolder& folder,
                      const QString& sub, const QString& bare) {
-    if (workFolder.isEmpty() || bare.isEmpty() || BareFileName(bare) != bare) return false;
-    if (!LinkedFolderProblem(workFolder, {sub}).isEmpty()) return false;
-    const QString target = workFolder + u'/' + (sub.isEmpty() ? bare : sub + u'/' + bare);
-    const QFileInfo copy(target);
-    if (copy.isSymLink() || !copy.isFile()) return false;
-    if (copy.canonicalFilePath() == QFileInfo(from).canonicalFilePath()) return true;
+    if (!folder.valid() || bare.isEmpty() || BareFileName(bare) != bare) return false;
     if (sub.isEmpty() && !IsPlainVisibleName(bare)) return false;
+    // Looked at, never opened: the file of that name may be the author's
+    // own, which is opened only once the gate knows it for the copy.
+    if (!folder.hasFile(bare)) return false;
+    // The project names the copy itself: nothing to bring up to date.
+    const QString target = folder.placeOf(bare);
+    if (QFileInfo(target).canonicalFilePath() == QFileInfo(from).canonicalFilePath()) return true;
     // Only a copy this program made of from for this project file, still
     // holding what it was made with: any other file of that name (the
     // author's own document, the project file, a home folder's settings)
@@ -520,6 +530,14 @@ HeldProjectFolders MakeProjectFolders(const ProjectFileGate& gate, const QString
         if (qstrcmp(sub, "img") == 0) held.img = made;
     }
     return held;
+}
+
+QString NameAnyCase(const HeldFolder& folder, const QString& name) {
+    if (name.isEmpty() || !folder.valid()) return {};
+    if (folder.has(name)) return name;
+    for (const QString& entry : folder.entries())
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+    return {};
 }
 
 QString FreeNameBesideUsed(const HeldFolder& folder, const QString& wanted, const QStringList& inUse) {

@@ -84,6 +84,8 @@ bool SameFileContent(const QString& a, const QString& b);
 bool SameFileContent(QFile& a, const QString& b);
 // The same for two files already open.
 bool SameFileContent(QFile& a, QFile& b);
+// Whether both open files are the same file (device and inode).
+bool SameOpenFile(const QFile& a, const QFile& b);
 // Whether name, a regular file of folder (held open), holds the bytes of
 // the file chosen.
 bool HoldsSameContent(const HeldFolder& folder, const QString& name, const QString& chosen);
@@ -117,6 +119,10 @@ QString InUseCopyNameText(const QString& folder, const QString& taken, const QSt
 // first numbered form of wanted ("rocket_2.png") that no file of the folder
 // and no name of inUse takes, compared as the most forgiving disk would.
 QString FreeNameBesideUsed(const HeldFolder& folder, const QString& wanted, const QStringList& inUse);
+
+// name in folder, or else the one name there that differs from it only in
+// letter case (projects carried over from a case-blind disk); "" when none.
+QString NameAnyCase(const HeldFolder& folder, const QString& name);
 
 // Copies a file that a project names only when FileContentMatchesName(from,
 // the file name of to) holds: a file that is not what its row says is never
@@ -161,15 +167,16 @@ bool CopyIntoWorkFolder(QFile& from, const QString& workFolder, const QString& s
 bool CopyIntoHeldFolder(QFile& from, const HeldFolder& folder, const QString& sub, const QString& bare,
                         QString* error = nullptr);
 
-// Replaces workFolder/sub/bare (workFolder/bare when sub is "") by a new
-// copy of from, only when that file is from's own copy: a copy this program
-// made of from for gate's project file that still holds what it was made
-// with (ProjectFileGate::recordedCopy), whatever its name. A file that
-// merely has the copy's name (even the source's own name) is never
-// replaced, nor a link, nor anything through a linked subfolder; into img
-// and media only by CopyCheckedFile. The copy is made from the file gate
-// opened for from. False when refused or not copied.
-bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const QString& workFolder,
+// Replaces bare in folder, sub of the working folder as the gate holds it
+// (the working folder itself when sub is ""), by a new copy of from, only
+// when that file is from's own copy: a copy this program made of from for
+// gate's project file that still holds what it was made with
+// (ProjectFileGate::recordedCopy), whatever its name. A file that merely
+// has the copy's name (even the source's own name) is never replaced, nor
+// a link; into img and media only by CopyCheckedFile. The copy is looked
+// at and written in the held folder, never through a name, from the file
+// gate opened for from. False when refused or not copied.
+bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const HeldFolder& folder,
                      const QString& sub, const QString& bare);
 
 // The working folder as gate holds it, made first when missing, and its

@@ -83,6 +83,11 @@ std::optional<QStringList> ReadEnvelope(const QString& path) {
     return text->split(kCrLf);
 }
 
+bool IsEnvelope(const QByteArray& bytes) {
+    const auto text = ScrambleText(platform::fromAnsi(bytes), 0);
+    return text && text->section(kCrLf, 0, 0) == kEnvelopeGenerator;
+}
+
 bool EnvelopeHeaderMatches(const QStringList& lines, const QString& moduleLine) {
     return lines.size() >= 2 && lines[0] == kEnvelopeGenerator && lines[1] == moduleLine;
 }

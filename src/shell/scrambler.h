@@ -56,6 +56,9 @@ FileWriteResult WriteEnvelope(const QString& path, const QString& moduleLine, co
 // All lines of the file, header included, split on CR LF; nullopt as above.
 std::optional<QStringList> ReadEnvelope(const QString& path);
 bool EnvelopeHeaderMatches(const QStringList& lines, const QString& moduleLine);
+// Whether bytes, a project file as read, begin as the envelope this program
+// writes (the current layout, whatever the file's name).
+bool IsEnvelope(const QByteArray& bytes);
 
 // The rows of a list line: every piece but the last, since each row ends
 // with the separator and the last piece is what follows the final one.

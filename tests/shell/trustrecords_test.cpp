@@ -296,7 +296,7 @@ TEST_F(TrustRecordsTest, RefreshTakesOnlyACopyRecordedForThisProjectFile) {
 
         shell::ProjectFileGate gate;
         gate.begin(work, mine);
-        EXPECT_EQ(shell::RefreshWorkCopy(gate, source, work, {}, "autre.vpd"), c.refreshed);
+        EXPECT_EQ(shell::RefreshWorkCopy(gate, source, gate.heldWorkFolder(work), {}, "autre.vpd"), c.refreshed);
         EXPECT_EQ(fileBytes(copy), c.refreshed ? QByteArray("version 2") : before);
     }
 }

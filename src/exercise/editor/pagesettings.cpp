@@ -237,8 +237,9 @@ bool PageSettings::chooseBackgroundPicture() {
         QStringLiteral("Fichiers jpeg (*.jpg)|*.jpg|Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*"),
         QStringLiteral("Sélectionnez une image pour l'arrière-plan de votre page Web (facultatif)"));
     if (path.isEmpty() || path == u"0") return false;
-    if (const QString problem = shell::PictureIntakeProblem(path, m_project.strFolderName);
-        !problem.isEmpty()) {
+    // The picture alone is judged here: the working folder's img is judged
+    // as it is held, when the copy is written.
+    if (const QString problem = shell::PictureIntakeProblem(path, QString()); !problem.isEmpty()) {
         m_services.ask(problem, shell::ButtonsOk, shell::IconCritical);
         return false;
     }
@@ -350,7 +351,7 @@ bool PageSettings::chooseHelpDocument() {
     m_project.FileGate.choose(path);
     m_project.DocumentBouton = shell::StorableSourcePath(path, Joined(m_project.strFolderName, name));
     m_project.DocumentOrigBouton = name;
-    if (!m_project.strFolderName.isEmpty()) {
+    if (work.valid()) {
         // The copy is the author's choice as much as its source: it is the
         // project's own wherever the working folder lies.
         if (shell::CopyChosenFile(path, work, name))

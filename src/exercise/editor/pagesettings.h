@@ -8,6 +8,7 @@
 // replaceable services.
 
 #include "exercise/project/exerciseproject.h"
+#include "shell/heldfolder.h"
 
 #include <QString>
 #include <QStringList>

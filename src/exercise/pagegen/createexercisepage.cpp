@@ -53,13 +53,21 @@ int placeValue(const QString& text) {
                                        double(std::numeric_limits<qint16>::max())));
 }
 
+// img and media of the working folder as the gate holds them, and their
+// names for the author: the page reads one name under each, never where
+// their names lead now.
+struct SourceFolders {
+    shell::HeldFolder img, media;
+    QString shownImg, shownMedia;
+};
+
 // Copies every media variant of a stored file name that the media folder
 // holds, whatever its letter case, under the variants of the base the
 // page's list handed it.
 // A variant that is a link is left out, told by name, and so is the stored
 // file when it is missing and no variant reaches the page. The names of the
 // variants published join published: the players name only those.
-void copyMediaVariants(const QString& work, const QString& htmlMedia, const shell::PageFileNames& names,
+void copyMediaVariants(const SourceFolders& from, const QString& htmlMedia, const shell::PageFileNames& names,
                        const QString& stored, QStringList& refused, QStringList& unwritten,
                        shell::PageLeftOff& leftOff, QStringList& published) {
     const QString file = shell::BareFileName(stored);
@@ -68,33 +76,36 @@ void copyMediaVariants(const QString& work, const QString& htmlMedia, const shel
     for (const QString& extension : shell::MediaExtensions()) {
         if (extension.isEmpty()) continue;
         const QString wanted = shell::SiblingName(file, extension);
-        const QString variant = shell::FindMediaFile(work, wanted);
-        if (variant.isEmpty()) continue;
+        const QString found = shell::NameAnyCase(from.media, wanted);
+        if (found.isEmpty()) continue;
+        const QString variant = from.media.placeOf(found);
         if (shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
                                       refused, unwritten)) {
             published << wanted;
             held = true;
         } else {
-            leftOff.note(variant, QFileInfo(variant).fileName());
+            leftOff.note(variant, found);
         }
     }
-    if (!held && shell::FindMediaFile(work, file).isEmpty())
-        leftOff.note(work + QStringLiteral("/media/") + file, file);
+    if (!held && shell::NameAnyCase(from.media, file).isEmpty())
+        leftOff.note(from.shownMedia + kSlash + file, file);
 }
 
 // Copies a picture of img into html/img under the name the page's list
 // handed it. One the page goes without (missing, a link, or failing its
 // check) joins leftOut, so that the page names it nowhere; the first two
 // are noted to be told.
-void copyPicture(const QString& img, const QString& htmlImg, const shell::PageFileNames& names,
+void copyPicture(const SourceFolders& from, const QString& htmlImg, const shell::PageFileNames& names,
                  const QString& stored, QStringList& refused, QStringList& unwritten, QStringList& leftOut,
                  shell::PageLeftOff& leftOff) {
     const QString file = shell::BareFileName(stored);
     if (file.isEmpty()) return;
-    const QString path = img + kSlash + file;
-    if (shell::PublishProjectFile(path, htmlImg + kSlash + names.picture(file), refused, unwritten)) return;
+    if (from.img.valid() &&
+        shell::PublishProjectFile(from.img.placeOf(file), htmlImg + kSlash + names.picture(file), refused,
+                                  unwritten))
+        return;
     if (!leftOut.contains(file)) leftOut << file;
-    leftOff.note(path, file);
+    leftOff.note(from.img.valid() ? from.img.placeOf(file) : from.shownImg + kSlash + file, file);
 }
 
 // The picture with every pixel opaque, as the page's drawing works on it:
@@ -261,7 +272,10 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     // picture.
     shell::PageLeftOff leftOff;
     QStringList picturesLeftOut;
-    copyPicture(img, htmlImg, names, project.strBackgroundImage, refused, unwritten, picturesLeftOut,
+    const SourceFolders sources{project.FileGate.heldWorkSubfolder(work, QStringLiteral("img"), false),
+                                project.FileGate.heldWorkSubfolder(work, QStringLiteral("media"), false), img,
+                                work + QStringLiteral("/media")};
+    copyPicture(sources, htmlImg, names, project.strBackgroundImage, refused, unwritten, picturesLeftOut,
                 leftOff);
     // Never a hidden file of the working folder or the project file.
     const QString help = shell::BareFileName(project.DocumentOrigBouton);
@@ -273,7 +287,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
     }
     QStringList publishedMedia;
     if (!project.AudioFile.isEmpty())
-        copyMediaVariants(work, htmlMedia, names, project.AudioFile, refused, unwritten, leftOff,
+        copyMediaVariants(sources, htmlMedia, names, project.AudioFile, refused, unwritten, leftOff,
                           publishedMedia);
 
     const QStringList textPages = TextObjectPageNames(project, pageBase);
@@ -285,24 +299,28 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         switch (MobileObjectKind(object.File)) {
         case ObjectKind::Audio:
         case ObjectKind::Video:
-            copyMediaVariants(work, htmlMedia, names, object.File, refused, unwritten, leftOff,
+            copyMediaVariants(sources, htmlMedia, names, object.File, refused, unwritten, leftOff,
                               publishedMedia);
             break;
         case ObjectKind::Text:
             pageFiles.push_back({html + kSlash + textPages[i], BuildTextObjectPage(object.File)});
             break;
         case ObjectKind::Picture:
-            copyPicture(img, htmlImg, names, object.File, refused, unwritten, picturesLeftOut, leftOff);
+            copyPicture(sources, htmlImg, names, object.File, refused, unwritten, picturesLeftOut, leftOff);
             break;
         }
     }
     for (const FixedObject& object : project.FixedObjects) {
         if (object.Kind == QLatin1String("img"))
-            copyPicture(img, htmlImg, names, object.Content, refused, unwritten, picturesLeftOut, leftOff);
+            copyPicture(sources, htmlImg, names, object.Content, refused, unwritten, picturesLeftOut,
+                        leftOff);
         else if (object.Kind == QLatin1String("aud") || object.Kind == QLatin1String("vid"))
-            copyMediaVariants(work, htmlMedia, names, object.Content, refused, unwritten, leftOff,
+            copyMediaVariants(sources, htmlMedia, names, object.Content, refused, unwritten, leftOff,
                               publishedMedia);
     }
+    // Told by the names the author knows the folders by.
+    for (QString& path : refused)
+        path = sources.media.shownAs(sources.img.shownAs(path, sources.shownImg), sources.shownMedia);
 
     if (project.Verif == kVrai && !HasPlaces(project)) {
         const QString cr = QStringLiteral("\r");

@@ -229,10 +229,10 @@ QString BuildExerciseScript(const ExerciseProject& p, const QString& paramObjLis
     return text + PlatformBlock();
 }
 
-bool WriteExerciseScript(const ExerciseProject& project, const QString& pageBase, const QString& paramObjList,
-                         QString* errorText) {
-    if (project.strFolderName.isEmpty() || pageBase.isEmpty()) return false;
-    return WritePageFile(project.strFolderName + QStringLiteral("/html/") + pageBase + QStringLiteral(".js"),
+bool WriteExerciseScript(const ExerciseProject& project, const shell::HeldFolder& html,
+                         const QString& pageBase, const QString& paramObjList, QString* errorText) {
+    if (!html.valid() || !shell::IsPlainVisibleName(pageBase)) return false;
+    return WritePageFile(html.placeOf(pageBase + QStringLiteral(".js")),
                          BuildExerciseScript(project, paramObjList), errorText);
 }
 

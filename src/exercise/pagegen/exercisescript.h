@@ -27,10 +27,10 @@ QString BuildExerciseScript(const ExerciseProject& project, const QString& param
                             const QList<int>& objects);
 // The same for a page that carries every movable object.
 QString BuildExerciseScript(const ExerciseProject& project, const QString& paramObjList);
-// Writes it whole as html/<pageBase>.js in the working folder; false when
-// there is no working folder or the file could not be written (the French
-// reason then in errorText, when given).
-bool WriteExerciseScript(const ExerciseProject& project, const QString& pageBase, const QString& paramObjList,
-                         QString* errorText = nullptr);
+// Writes it whole as <pageBase>.js in html, the page folder as the gate
+// holds it; false when it is not held or the file could not be written (the
+// French reason then in errorText, when given).
+bool WriteExerciseScript(const ExerciseProject& project, const shell::HeldFolder& html,
+                         const QString& pageBase, const QString& paramObjList, QString* errorText = nullptr);
 
 } // namespace vellumo::exercise

@@ -605,9 +605,9 @@ int PlacementSession::addFixedPicture(const QString& chosenPath) {
     if (!m_project.FileGate.mayWriteInWorkFolder(
             m_project.strFolderName, shell::WorkFolderWrite::ChosenPicture, frame ? frame() : QRect()))
         return -1;
-    // Nothing that is not a whole picture becomes a fixed object.
-    if (const QString problem = shell::PictureIntakeProblem(chosenPath, m_project.strFolderName);
-        !problem.isEmpty()) {
+    // Nothing that is not a whole picture becomes a fixed object (img is
+    // judged below, as it is held).
+    if (const QString problem = shell::PictureIntakeProblem(chosenPath, QString()); !problem.isEmpty()) {
         shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
                            frame ? frame() : QRect());
         return -1;

@@ -68,14 +68,18 @@ QString RefusedHelpDocumentMessage(const QString& name);
 // only names are made again in the working folder. File names read from the
 // file are reduced to bare names. Sets AppState::ProjectLoaded.
 bool LoadProject(ExerciseProject& project, const QString& path);
+// The same from the file at path as the gate judged and read it.
+bool LoadProject(ExerciseProject& project, const QString& path, const shell::JudgedProjectFile& judged);
 // The same for the older plain layout (no page width, places, check,
 // soundtrack or fixed objects; no snapshot).
 bool LoadLegacyProject(ExerciseProject& project, const QString& path);
+bool LoadLegacyProject(ExerciseProject& project, const QString& path, const shell::JudgedProjectFile& judged);
 
 enum class ProjectReader { Current, Legacy };
 // "vpd" and "vkd" (any case) take the current reader; any other file takes
-// it too when its content is the current layout, else the older reader.
-ProjectReader ChooseProjectReader(const QString& path);
+// it too when its content (judged, the file as the gate read it) is the
+// current layout, else the older reader.
+ProjectReader ChooseProjectReader(const QString& path, const shell::JudgedProjectFile& judged);
 
 // Opens a project: the restored file, the start-up file or one chosen in the
 // open dialog; on success records it, refreshes the window, verifies the

@@ -105,6 +105,9 @@ QString WithheldReferenceText(const QString& name, bool linked);
 // The note shown instead of the work picture at path ("" when it may be
 // shown, or is missing).
 QString ReferenceWithheldNote(const ExerciseProject& project, const QString& path);
+// The same once the gate's opening of path told why it gave no file: a
+// link there is told as a link wherever it leads.
+QString ReferenceWithheldNote(const ExerciseProject& project, const QString& path, shell::Unopened why);
 // The work picture at path as the editor's windows show it (the reference
 // preview; the placement editor's canvas, transparent parts on white with
 // whiteBackground): read from the file the project's gate opened, never

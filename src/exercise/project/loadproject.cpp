@@ -20,6 +20,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
 namespace vellumo::exercise::DD_Declarations {
@@ -129,7 +130,7 @@ void copyIntoWork(const ExerciseProject& p, const QString& source, const QString
         // The author edits a document or picture at its source: the page
         // made next shows the edit. Only that source's own copy is
         // replaced, never another file under its name.
-        shell::RefreshWorkCopy(gate, source, p.strFolderName, sub, bare);
+        shell::RefreshWorkCopy(gate, source, held, sub, bare);
 }
 
 // Where a fixed object's file lives: players' files in media, pictures in img.
@@ -162,10 +163,16 @@ template <typename Project, typename Visit> void forEachSource(Project& p, Visit
 // take).
 std::vector<shell::WantedCopy> missingCopies(const ExerciseProject& p, const QString& projectFile) {
     std::vector<shell::WantedCopy> wanted;
+    // Looked for in the folders as the gate holds them: a folder it cannot
+    // hold holds nothing yet.
+    QMap<QString, shell::HeldFolder> folders;
     auto want = [&](const QString& source, const QString& sub, const QString& name) {
         const QString bare = shell::BareFileName(name);
-        if (!source.isEmpty() && !bare.isEmpty() && !shell::FileExists(workPath(p, sub, bare)))
-            wanted.push_back({source, bare});
+        if (source.isEmpty() || bare.isEmpty()) return;
+        if (!folders.contains(sub))
+            folders.insert(sub, sub.isEmpty() ? p.FileGate.heldWorkFolder(p.strFolderName)
+                                              : p.FileGate.heldWorkSubfolder(p.strFolderName, sub, false));
+        if (!folders.value(sub).has(bare)) wanted.push_back({source, bare});
     };
     want(p.OrigImageFile, QStringLiteral("img"), p.ImageFile);
     forEachSource(p, [&](const QString& source, const QString& sub, const QString& name) {
@@ -364,8 +371,18 @@ void ShowReferencePicture(const ExerciseProject& p) {
 
 QString ReferenceWithheldNote(const ExerciseProject& p, const QString& path) {
     shell::Unopened why = shell::Unopened::None;
-    if (p.FileGate.open(path, &why) || why == shell::Unopened::Missing) return {};
-    return WithheldReferenceText(shell::BareFileName(p.ImageFile), QFileInfo(path).isSymLink());
+    if (p.FileGate.open(path, &why)) return {};
+    return ReferenceWithheldNote(p, path, why);
+}
+
+QString ReferenceWithheldNote(const ExerciseProject& p, const QString& path, shell::Unopened why) {
+    if (why == shell::Unopened::Missing || why == shell::Unopened::None) return {};
+    // A link where the picture should be, told as such even when it leads
+    // outside the project: seen in the folder as the gate holds it.
+    const shell::HeldFolder folder = p.FileGate.listedFolder(shell::GetParentFolder(path));
+    const QString name = shell::GetFileName(path);
+    const bool linked = why == shell::Unopened::Link || (folder.has(name) && !folder.hasFile(name));
+    return WithheldReferenceText(shell::BareFileName(p.ImageFile), linked);
 }
 
 QImage ReferencePictureToShow(const ExerciseProject& p, const QString& path, bool whiteBackground) {
@@ -453,10 +470,13 @@ QString SurplusRowsMessage() {
 }
 
 bool LoadProject(ExerciseProject& p, const QString& path) {
+    // Read once, from the file the gate judges.
+    return LoadProject(p, path, shell::ReadJudgedProjectFile(path));
+}
+
+bool LoadProject(ExerciseProject& p, const QString& path, const shell::JudgedProjectFile& judged) {
     shell::AppState& state = shell::appState();
     state.ProjectLoaded = true;
-    // Read once, from the file the gate judges.
-    const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
     if (judged.tooLarge) return refuse(p, shell::ProjectFileTooLargeText(), shell::IconCritical);
     const auto text = judged.read ? shell::ScrambleText(platform::fromAnsi(judged.bytes), 0) : std::nullopt;
     const QStringList lines = text && !text->isEmpty() ? text->split(QStringLiteral("\r\n")) : QStringList();
@@ -522,8 +542,11 @@ bool LoadProject(ExerciseProject& p, const QString& path) {
 }
 
 bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
+    return LoadLegacyProject(p, path, shell::ReadJudgedProjectFile(path));
+}
+
+bool LoadLegacyProject(ExerciseProject& p, const QString& path, const shell::JudgedProjectFile& judged) {
     shell::appState().ProjectLoaded = true;
-    const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
     if (judged.tooLarge) return refuse(p, shell::ProjectFileTooLargeText(), shell::IconExclamation);
     const QString text = platform::fromAnsi(judged.bytes);
     const QStringList lines = splitLines(text);
@@ -558,14 +581,12 @@ bool LoadLegacyProject(ExerciseProject& p, const QString& path) {
     return true;
 }
 
-ProjectReader ChooseProjectReader(const QString& path) {
+ProjectReader ChooseProjectReader(const QString& path, const shell::JudgedProjectFile& judged) {
     const QString extension = shell::GetFileExtension(path);
     if (extension == QLatin1String("vpd") || extension == QLatin1String("vkd")) return ProjectReader::Current;
     // A project saved under another name (the save dialog offers ".txt")
     // is still the current layout: its content tells.
-    const auto lines = shell::ReadEnvelope(path);
-    return lines && lines->value(0) == shell::kEnvelopeGenerator ? ProjectReader::Current
-                                                                 : ProjectReader::Legacy;
+    return judged.read && shell::IsEnvelope(judged.bytes) ? ProjectReader::Current : ProjectReader::Legacy;
 }
 
 void ForgetProjectSnapshot() {

@@ -42,13 +42,15 @@ bool OpenProject(ExerciseProject& p) {
         if (path == QLatin1String("0")) path.clear();
     }
 
-    const bool legacy = !path.isEmpty() && ChooseProjectReader(path) == ProjectReader::Legacy;
+    // Read once, from the file the gate judges: the reader is chosen from
+    // the bytes it then reads.
     if (path.isEmpty()) {
         state.ProjectLoaded = false;
-    } else if (!legacy) {
-        LoadProject(p, path);
+    } else if (const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
+               ChooseProjectReader(path, judged) == ProjectReader::Current) {
+        LoadProject(p, path, judged);
     } else {
-        LoadLegacyProject(p, path);
+        LoadLegacyProject(p, path, judged);
     }
 
     if (state.ProjectLoaded && !path.isEmpty()) {

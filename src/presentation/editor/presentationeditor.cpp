@@ -150,7 +150,13 @@ void PresentationEditor::workImageMade(const QImage& image) {
 
 bool PresentationEditor::rebuildWorkImage() {
     if (!m_workImageRunner) return false;
-    m_workImageRunner(m_project.FileGate, m_project.OrigImageFile, WorkImagePath(m_project));
+    // Written in img as the gate holds it, held until the run ends: never
+    // where the name leads. An img the gate cannot hold gets nothing.
+    const shell::HeldFolder img =
+        m_project.FileGate.heldWorkSubfolder(m_project.strFolderName, QStringLiteral("img"), true);
+    const QString& name = m_project.ImageFile;
+    if (img.valid() && !name.isEmpty() && shell::BareFileName(name) == name)
+        m_workImageRunner(m_project.FileGate, m_project.OrigImageFile, img.placeOf(name));
     m_project.WorkImageReady = true;
     shell::appState().StartupProjectLoading = 0;
     workImageChanged();

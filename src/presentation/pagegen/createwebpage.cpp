@@ -15,7 +15,6 @@
 #include "shell/paths.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 
 namespace vellumo::presentation {
@@ -123,11 +122,17 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     // there, and the page names it nowhere: no broken picture.
     QStringList picturesLeftOut;
     shell::PageLeftOff leftOff;
+    // Read from img and media as the gate holds them, one name under each:
+    // never where their names lead now.
+    const shell::HeldFolder heldImg = project.FileGate.heldWorkSubfolder(work, QStringLiteral("img"), false);
+    const shell::HeldFolder heldMedia =
+        project.FileGate.heldWorkSubfolder(work, QStringLiteral("media"), false);
     const auto publishPicture = [&](const QString& stored) {
         const QString picture = shell::BareFileName(stored);
         if (picture.isEmpty() ||
-            shell::PublishProjectFile(img + kSlash + picture, htmlImg + kSlash + names.picture(picture),
-                                      refused, result.unwritten))
+            (heldImg.valid() &&
+             shell::PublishProjectFile(heldImg.placeOf(picture), htmlImg + kSlash + names.picture(picture),
+                                       refused, result.unwritten)))
             return;
         if (!picturesLeftOut.contains(picture)) picturesLeftOut << picture;
         leftOff.note(img + kSlash + picture, picture);
@@ -135,9 +140,6 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
     publishPicture(project.strBackgroundImage);
     // The players name only the media files the page holds.
     QStringList publishedMedia;
-    // The media variants are looked for in the media folder the gate holds.
-    const shell::HeldFolder media = project.FileGate.heldWorkSubfolder(work, QStringLiteral("media"), false);
-    const QString mediaFolder = work + QStringLiteral("/media/");
     for (const PresentationZone& zone : project.Zones) {
         publishPicture(zone.Picture);
         const QString file = shell::BareFileName(zone.Media);
@@ -147,11 +149,9 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
             if (extension.isEmpty()) continue;
             // Found whatever the letter case.
             const QString wanted = VariantName(file, extension);
-            // A link there is named too, for the page to tell it left out.
-            QString found = media.fileAnyCase(wanted);
-            if (found.isEmpty() && media.has(wanted)) found = wanted;
+            const QString found = shell::NameAnyCase(heldMedia, wanted);
             if (found.isEmpty()) continue;
-            const QString variant = mediaFolder + found;
+            const QString variant = heldMedia.placeOf(found);
             if (shell::PublishProjectFile(variant, htmlMedia + kSlash + names.mediaBase(file) + extension,
                                           refused, result.unwritten)) {
                 publishedMedia << wanted;
@@ -161,11 +161,14 @@ WebPageResult CreateWebPage(PresentationProject& project, const QImage& workImag
             }
         }
         // The zone goes without its media: the file itself told when missing.
-        if (!held && media.fileAnyCase(file).isEmpty() && !media.has(file))
-            leftOff.note(mediaFolder + file, file);
+        if (!held && shell::NameAnyCase(heldMedia, file).isEmpty())
+            leftOff.note(work + QStringLiteral("/media/") + file, file);
     }
     for (const QString& row : project.ListImg)
         publishPicture(row);
+    // Told by the names the author knows the folders by.
+    for (QString& path : refused)
+        path = heldMedia.shownAs(heldImg.shownAs(path, img), work + QStringLiteral("/media"));
     if (withMedia) shell::CopyElementFiles(folders, {{kFlashPlayer, {}}});
 
     // Picture size: a size that reads as 0 takes the measured one.

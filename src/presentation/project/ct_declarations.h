@@ -57,9 +57,13 @@ QString SurplusRowsMessage(); // more zones or points than a presentation holds
 // keep their reset values, rows past the table limits are left out (one
 // message says so). Sets AppState::ProjectLoaded and returns it.
 bool LoadProject(PresentationProject& project, const QString& path);
+// The same from the file at path as the gate judged and read it.
+bool LoadProject(PresentationProject& project, const QString& path, const shell::JudgedProjectFile& judged);
 // The same for the older plain layout (no point texts, no zone media, no
 // pictures in texts, no tooltip width).
 bool LoadLegacyProject(PresentationProject& project, const QString& path);
+bool LoadLegacyProject(PresentationProject& project, const QString& path,
+                       const shell::JudgedProjectFile& judged);
 // True for the extensions of the current layout ("vpb", "vkb", any case).
 bool IsCurrentLayoutPath(const QString& path);
 // Reads with the reader that the path's extension calls for.

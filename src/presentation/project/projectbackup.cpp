@@ -4,8 +4,6 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 
-#include <QFileInfo>
-
 namespace vellumo::presentation {
 
 namespace {
@@ -25,6 +23,8 @@ std::vector<shell::BackupFile> BackupProjectFiles(const PresentationProject& pro
         if (name.isEmpty()) return;
         files.push_back({work + u'/' + (folder.isEmpty() ? QString() : folder + u'/') + name, folder, {}});
     };
+    // The media formats there are looked for in media as the gate holds it.
+    const shell::HeldFolder mediaFolder = project.FileGate.heldWorkSubfolder(work, kMedia, false);
     add(kImg, project.ImageFile);
     add(kImg, project.strBackgroundImage);
     // Only a ".vpb" file is taken: an archive restores the project file it
@@ -39,8 +39,7 @@ std::vector<shell::BackupFile> BackupProjectFiles(const PresentationProject& pro
             if (ext.isEmpty()) continue;
             const QString variant = shell::SiblingName(media, ext);
             // Whatever it is: one that is no ordinary file is told as left out.
-            const QFileInfo found(work + u'/' + kMedia + u'/' + variant);
-            if (found.exists() || found.isSymLink()) add(kMedia, variant);
+            if (mediaFolder.has(variant)) add(kMedia, variant);
         }
     }
     for (const QString& picture : project.ListImg)

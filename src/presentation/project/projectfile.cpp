@@ -247,9 +247,12 @@ QString SurplusRowsMessage() {
 }
 
 bool LoadProject(PresentationProject& p, const QString& path) {
-    shell::appState().ProjectLoaded = true;
     // Read once, from the file the gate judges.
-    const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
+    return LoadProject(p, path, shell::ReadJudgedProjectFile(path));
+}
+
+bool LoadProject(PresentationProject& p, const QString& path, const shell::JudgedProjectFile& judged) {
+    shell::appState().ProjectLoaded = true;
     if (judged.tooLarge) return refuse(p, shell::ProjectFileTooLargeText());
     const QStringList lines = judged.read ? shell::ScrambleText(platform::fromAnsi(judged.bytes), 0)
                                                 .value_or(QString())
@@ -288,8 +291,11 @@ bool LoadProject(PresentationProject& p, const QString& path) {
 }
 
 bool LoadLegacyProject(PresentationProject& p, const QString& path) {
+    return LoadLegacyProject(p, path, shell::ReadJudgedProjectFile(path));
+}
+
+bool LoadLegacyProject(PresentationProject& p, const QString& path, const shell::JudgedProjectFile& judged) {
     shell::appState().ProjectLoaded = true;
-    const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
     if (judged.tooLarge) return refuse(p, shell::ProjectFileTooLargeText());
     const QString text = platform::fromAnsi(judged.bytes);
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));

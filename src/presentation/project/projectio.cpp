@@ -46,24 +46,24 @@ bool endsWithVpb(const QString& name) {
     return name.endsWith(QLatin1String("vpb"));
 }
 
-// The work image and every zone picture are in folder's img folder; a zone
-// without a picture name counts as missing.
-bool picturesIn(const PresentationProject& p, const QString& folder) {
-    if (folder.isEmpty() || p.ImageFile.isEmpty()) return false;
-    const QString img = shell::JoinPath(folder, QStringLiteral("img"));
-    if (!shell::FileExists(shell::JoinPath(img, p.ImageFile))) return false;
+// The work image and every zone picture are in folder, an img folder as the
+// gate holds it; a zone without a picture name counts as missing.
+bool picturesIn(const PresentationProject& p, const shell::HeldFolder& img) {
+    if (!img.valid() || p.ImageFile.isEmpty()) return false;
+    if (!img.has(p.ImageFile)) return false;
     for (const PresentationZone& zone : p.Zones)
-        if (zone.Picture.isEmpty() || !shell::FileExists(shell::JoinPath(img, zone.Picture))) return false;
+        if (zone.Picture.isEmpty() || !img.has(zone.Picture)) return false;
     return true;
 }
 
 // A file of the current layout is recognised by its content too, so that a
 // project saved under another extension opens again.
+// The file is read once, from the file the gate judges.
 bool readProject(PresentationProject& p, const QString& path) {
-    if (CT_Declarations::IsCurrentLayoutPath(path)) return CT_Declarations::LoadProject(p, path);
-    const auto lines = shell::ReadEnvelope(path);
-    if (lines && lines->value(0) == shell::kEnvelopeGenerator) return CT_Declarations::LoadProject(p, path);
-    return CT_Declarations::LoadLegacyProject(p, path);
+    const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
+    if (CT_Declarations::IsCurrentLayoutPath(path) || (judged.read && shell::IsEnvelope(judged.bytes)))
+        return CT_Declarations::LoadProject(p, path, judged);
+    return CT_Declarations::LoadLegacyProject(p, path, judged);
 }
 
 void rememberProjectFile(PresentationProject& p, const QString& path) {
@@ -262,17 +262,23 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     // A working folder that is not the project's own (missing here, or
     // elsewhere than its file and never chosen here) is never created nor
     // read: the author may take the folder of the project file instead.
-    const bool beside = picturesIn(p, projectFolder);
+    const QString kImg = QStringLiteral("img");
+    const bool beside = !projectFolder.isEmpty() && picturesIn(p, gate.heldProjectFolder().sub(kImg));
     // An existing working folder elsewhere, never chosen for this project
     // file: the author says whether it is this project's own; after "Non"
     // the folder of the project file is offered instead.
     const bool folderAsked = !beside && gate.askToUseWorkFolder(frameOf(p));
-    if (!projectFolder.isEmpty() && QDir(projectFolder) != QDir(p.strFolderName) &&
+    // The same folder by name, or as the gate holds both.
+    const bool sameFolder = QDir::cleanPath(projectFolder) == QDir::cleanPath(p.strFolderName) ||
+                            gate.heldProjectFolder().isSameAs(gate.heldWorkFolder(p.strFolderName));
+    if (!projectFolder.isEmpty() && !sameFolder &&
         ((!p.strFolderName.isEmpty() && !gate.ownWorkFolder()) ||
-         (!picturesIn(p, p.strFolderName) && beside))) {
+         (!picturesIn(p, gate.heldWorkSubfolder(p.strFolderName, kImg, false)) && beside))) {
         // Pictures are told missing only from a folder that may be looked
         // into: an existing folder that is not the project's own is told
         // for what it is, whatever it holds.
+        // The gate tells nothing about a folder that is not the project's
+        // own, not even whether it is there: it is looked at by its name.
         const bool there = QFileInfo(p.strFolderName).isDir();
         const QString question =
             beside && (gate.ownWorkFolder() || !there)
@@ -304,30 +310,47 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     // project names; a source that is not the project's own only with the
     // author's consent, and nothing through a linked img folder.
     const QString workImage = WorkImagePath(p);
-    const QString background = p.strFolderName.isEmpty() || p.strBackgroundImage.isEmpty()
+    const QString imgName = shell::JoinPath(p.strFolderName, kImg);
+    const QString backgroundName = shell::BareFileName(p.strBackgroundImage);
+    const QString background = p.strFolderName.isEmpty() || backgroundName.isEmpty()
                                    ? QString()
-                                   : shell::JoinPath(shell::JoinPath(p.strFolderName, QStringLiteral("img")),
-                                                     shell::BareFileName(p.strBackgroundImage));
+                                   : shell::JoinPath(imgName, backgroundName);
+    // Looked at and written in img as the gate holds it, one name under it.
+    // A folder it does not hold is not looked into: a file there is missing
+    // only when the gate's opening says so.
+    QString imgRefusal;
+    const shell::HeldFolder img =
+        ownWork ? gate.heldWorkSubfolder(p.strFolderName, kImg, false, &imgRefusal) : shell::HeldFolder();
+    const auto missing = [&](const shell::HeldFolder& folder, const QString& name, const QString& path) {
+        if (folder.valid()) return !folder.has(name);
+        shell::Unopened why = shell::Unopened::None;
+        return !gate.open(path, &why) && why == shell::Unopened::Missing;
+    };
     const bool makeWorkImage =
-        !workImage.isEmpty() && !shell::FileExists(workImage) && !p.OrigImageFile.isEmpty();
+        !workImage.isEmpty() && missing(img, p.ImageFile, workImage) && !p.OrigImageFile.isEmpty();
     const bool copyBackground =
-        !p.OrigBackgroundImage.isEmpty() && !background.isEmpty() && !shell::FileExists(background);
+        !p.OrigBackgroundImage.isEmpty() && !background.isEmpty() && missing(img, backgroundName, background);
     // The reference picture outside is asked about while the project has no
     // copy of it in img: "Oui" copies it there and the project names the copy.
     // A copy is only ever made in a working folder of the project's own:
     // elsewhere no name the project does not give is even looked for.
-    const QString referenceCopy =
-        !ownWork || p.strFolderName.isEmpty() || p.OrigImageFile.isEmpty()
-            ? QString()
-            : shell::JoinPath(shell::JoinPath(p.strFolderName, QStringLiteral("img")),
-                              OriginalCopyName(p.OrigImageFile));
-    const bool copyReference = !referenceCopy.isEmpty() && !shell::FileExists(referenceCopy);
+    const QString referenceCopyName = OriginalCopyName(p.OrigImageFile);
+    const QString referenceCopy = !ownWork || p.strFolderName.isEmpty() || p.OrigImageFile.isEmpty()
+                                      ? QString()
+                                      : shell::JoinPath(imgName, referenceCopyName);
+    const bool copyReference = !referenceCopy.isEmpty() && missing(img, referenceCopyName, referenceCopy);
     // The files the rows named by full path whose copies the working folder
     // lacks.
     std::vector<NamedSource> namedMissing;
+    const auto heldFolder = [&](const QString& sub) {
+        if (!ownWork) return shell::HeldFolder();
+        return sub.isEmpty() ? gate.heldWorkFolder(p.strFolderName)
+                             : gate.heldWorkSubfolder(p.strFolderName, sub, false);
+    };
     for (const NamedSource& named : p.NamedSources)
         if (!p.strFolderName.isEmpty() &&
-            !shell::FileExists(shell::JoinPath(shell::JoinPath(p.strFolderName, named.folder), named.name)))
+            missing(heldFolder(named.folder), named.name,
+                    shell::JoinPath(shell::JoinPath(p.strFolderName, named.folder), named.name)))
             namedMissing.push_back(named);
     std::vector<shell::WantedCopy> wanted;
     // Pictures of the working folder that are links to files elsewhere: the
@@ -341,16 +364,19 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         if (copyBackground) wanted.push_back({p.OrigBackgroundImage, p.strBackgroundImage});
         for (const NamedSource& named : namedMissing)
             wanted.push_back({named.source, named.name});
-        const QString img = shell::JoinPath(p.strFolderName, QStringLiteral("img"));
         QStringList named{p.ImageFile, p.strBackgroundImage};
         for (const PresentationZone& zone : p.Zones)
             named << zone.Picture;
         named << p.ListImg;
         for (const QString& name : named) {
             const QString bare = shell::BareFileName(name);
-            const QString path = bare.isEmpty() ? QString() : shell::JoinPath(img, bare);
-            // Asked about only when it leads outside (ProjectFileGate::ask).
-            if (!path.isEmpty() && QFileInfo(path).isSymLink()) linked.push_back({path, bare});
+            // Something other than a file under that name (a link), leading
+            // to a file that is not the project's own.
+            if (bare.isEmpty() || !img.has(bare) || img.hasFile(bare)) continue;
+            const QString path = shell::JoinPath(imgName, bare);
+            shell::Unopened why = shell::Unopened::None;
+            if (!gate.open(shell::RealPlace(path), &why) && why == shell::Unopened::Refused)
+                linked.push_back({path, bare});
         }
         wanted.insert(wanted.end(), linked.begin(), linked.end());
     } else if (!folderAsked) {
@@ -358,12 +384,11 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         // like any other file the project names; after "Non" to the folder
         // itself, which said that nothing of it is read, its files are not
         // asked about.
-        const QString img = shell::JoinPath(p.strFolderName, QStringLiteral("img"));
         wanted.push_back({workImage, p.ImageFile});
         wanted.push_back({background, p.strBackgroundImage});
         for (const PresentationZone& zone : p.Zones)
             if (const QString picture = shell::BareFileName(zone.Picture); !picture.isEmpty())
-                wanted.push_back({shell::JoinPath(img, picture), picture});
+                wanted.push_back({shell::JoinPath(imgName, picture), picture});
     }
     gate.ask(wanted, frameOf(p));
     if (!ownWork && (makeWorkImage || copyBackground)) {
@@ -374,19 +399,18 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         shell::ShowMessage(shell::OutsideSourcesRefusedText(missing), shell::ButtonsOk,
                            shell::IconInformation, shell::kProgramTitle, frameOf(p));
     }
-    const QString linkedImg =
-        ownWork ? shell::LinkedFolderProblem(p.strFolderName, {QStringLiteral("img")}) : QString();
+    const QString linkedImg = imgRefusal.isEmpty() ? QString() : shell::LinkedFolderText(imgName);
     if (!linkedImg.isEmpty() && (makeWorkImage || copyBackground))
         shell::ShowMessage(linkedImg, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
                            frameOf(p));
 
     bool madeHere = false;
     for (const shell::WantedCopy& link : linked) {
+        // The file it leads to, as the gate opens it after "Oui"; the link
+        // goes first: a copy onto it would land where it leads.
         const shell::OpenedFile target = linkedImg.isEmpty() ? gate.openAccepted(link.source) : nullptr;
-        if (!target) continue;
-        // The link goes first: a copy onto it would land where it leads.
-        if (shell::FileContentMatchesName(*target, link.source) && QFile::remove(link.source) &&
-            shell::CopyCheckedFile(*target, link.source) && link.source == workImage)
+        if (target && shell::FileContentMatchesName(*target, link.name) && img.remove(link.name) &&
+            shell::CopyIntoHeldFolder(*target, img, kImg, link.name) && link.source == workImage)
             madeHere = true;
     }
     // A source taken in on "Oui" is copied, and the project names the copy
@@ -396,14 +420,11 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
     // the copy takes a free name beside it.
     if (ownWork && !referenceCopy.isEmpty() && linkedImg.isEmpty()) {
         if (const shell::OpenedFile source = gate.openAccepted(p.OrigImageFile)) {
-            QString copy = referenceCopy;
-            const QFileInfo there(copy);
-            if (there.isSymLink() || (there.exists() && !shell::SameFileContent(*source, copy)))
-                copy = shell::JoinPath(shell::GetParentFolder(referenceCopy),
-                                       shell::FreeFileName(shell::GetParentFolder(referenceCopy),
-                                                           OriginalCopyName(p.OrigImageFile)));
-            if ((shell::FileExists(copy) || shell::CopyCheckedFile(*source, copy)) &&
-                gate.nameCopy(p.OrigImageFile, copy))
+            QString copy = referenceCopyName;
+            if (img.has(copy) && (!img.hasFile(copy) || !shell::SameFileContent(*source, img.placeOf(copy))))
+                copy = shell::FreeNameBesideUsed(img, copy, {});
+            if ((img.hasFile(copy) || shell::CopyIntoHeldFolder(*source, img, kImg, copy)) &&
+                gate.nameCopy(p.OrigImageFile, shell::JoinPath(imgName, copy)))
                 p.Saved = false;
         }
     }
@@ -411,7 +432,9 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         // The rows keep the copies' names already: once the copy is there,
         // the next save names it.
         for (const NamedSource& named : namedMissing)
-            if (shell::CopyIntoWorkFolder(gate, named.source, p.strFolderName, named.folder, named.name))
+            if (const shell::OpenedFile source = gate.open(named.source);
+                source &&
+                shell::CopyIntoHeldFolder(*source, heldFolder(named.folder), named.folder, named.name))
                 p.Saved = false;
     }
     shell::Unopened referenceUnread = shell::Unopened::Refused;
@@ -422,7 +445,8 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         PresentationEditorView* view = p.editorView();
         if (!view || !view->rebuildWorkImage()) {
             // A source that could not be opened gives no work image.
-            if (reference) (void)MakeWorkImage(*reference, p.OrigImageFile, workImage);
+            if (reference && img.valid() && shell::BareFileName(p.ImageFile) == p.ImageFile)
+                (void)MakeWorkImage(*reference, p.OrigImageFile, img.placeOf(p.ImageFile));
             p.WorkImageReady = true;
             madeHere = true;
         }
@@ -438,9 +462,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
                                                    ? gate.open(p.OrigBackgroundImage, &backgroundUnread)
                                                    : nullptr;
     if (backgroundUnread != shell::Unopened::Refused) {
-        if (!backgroundSource ||
-            !shell::CopyIntoWorkFolder(*backgroundSource, p.strFolderName, QStringLiteral("img"),
-                                       shell::BareFileName(p.strBackgroundImage))) {
+        if (!backgroundSource || !shell::CopyIntoHeldFolder(*backgroundSource, img, kImg, backgroundName)) {
             shell::ShowMessage(shell::PictureProblemText(gate, p.OrigBackgroundImage), shell::ButtonsOk,
                                shell::IconCritical, shell::kProgramTitle + QStringLiteral(" [Vérification]"));
         } else if (gate.nameCopy(p.OrigBackgroundImage, background)) {

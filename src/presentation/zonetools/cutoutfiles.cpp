@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -80,7 +79,9 @@ ZonePictureSave SaveZonePicture(const QImage& picture, const ZonePicturePaths& p
     img.remove(paths.encodeName());
     QString error;
     if (!shell::EncodePicture(picture, img.placeOf(paths.encodeName()), &error)) return fail(error);
-    if (QFileInfo(img.placeOf(paths.encodeName())).size() <= 0) return fail(QString());
+    if (const std::unique_ptr<QFile> encoded = img.openFile(paths.encodeName());
+        !encoded || encoded->size() <= 0)
+        return fail(QString());
     // The rename replaces the zone picture in one step: there is never a
     // moment without a good picture under its name.
     if (!img.renameFrom(img, paths.encodeName(), name))

@@ -223,7 +223,7 @@ TEST(ExercisePage, ScriptStructure) {
     QTemporaryDir dir;
     p.strFolderName = dir.path();
     QDir().mkpath(dir.filePath("html"));
-    ASSERT_TRUE(WriteExerciseScript(p, "page", entries));
+    ASSERT_TRUE(WriteExerciseScript(p, vellumo::shell::HeldFolder::Open(dir.filePath("html")), "page", entries));
     const QByteArray written = vellumo::testing::fileBytes(dir.filePath("html/page.js"));
     EXPECT_TRUE(written.endsWith("(this,this.document);\r\n")); // one final CR LF, no blank line
     EXPECT_FALSE(written.contains("\r\n\r\n"));

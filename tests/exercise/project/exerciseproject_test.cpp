@@ -770,7 +770,7 @@ TEST_F(ExerciseFile, ReaderChoice) {
             ASSERT_TRUE(vellumo::shell::WriteScrambledFile(file, scrambled).ok);
         else
             ASSERT_TRUE(writeBytes(file, legacy));
-        EXPECT_EQ(ChooseProjectReader(file), c.reader);
+        EXPECT_EQ(ChooseProjectReader(file, vellumo::shell::ReadJudgedProjectFile(file)), c.reader);
     }
 }
 

@@ -31,8 +31,10 @@ int main(int argc, char** argv) {
     using namespace exercise::DD_Declarations;
     const testing::ProjectRoundtrip roundtrip{
         [&project](const QString& path) {
-            return ChooseProjectReader(path) == ProjectReader::Current ? LoadProject(project, path)
-                                                                       : LoadLegacyProject(project, path);
+            const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
+            return ChooseProjectReader(path, judged) == ProjectReader::Current
+                       ? LoadProject(project, path, judged)
+                       : LoadLegacyProject(project, path, judged);
         },
         [&project](const QString& out) { return shell::WriteScrambledFile(out, ProjectFileText(project)); }};
     return testing::RunProjectFileTool(app.arguments().mid(1), QStringLiteral("vellumo_exercise"), roundtrip);

@@ -117,9 +117,8 @@ DD_ConfigPage::DD_ConfigPage(ExerciseProject& project, QWidget* parent)
     shell::Unopened why = shell::Unopened::Missing;
     if (const shell::OpenedFile reference = OpenReference(project, &path, &why))
         m_reference = shell::LoadImageGdiPlus(*reference, true).value_or(QImage());
-    else if (!path.isEmpty() && why != shell::Unopened::Missing)
-        m_withheld = DD_Declarations::WithheldReferenceText(shell::BareFileName(project.ImageFile),
-                                                            QFileInfo(path).isSymLink());
+    else if (!path.isEmpty())
+        m_withheld = DD_Declarations::ReferenceWithheldNote(project, path, why);
     const std::vector<QImage> pictures = ObjectPictures(project);
     std::vector<QSize> sizes;
     for (const QImage& picture : pictures)
