@@ -104,12 +104,11 @@ struct Received {
     // unread and say so, within kHugeFileSeconds, never holding more than
     // kHugeFileResident.
     bool hugeProjectFile = false;
-    // What the window walk does besides looking (door_walk's options).
-    QStringList walkArguments;
     // What the author does in the walk besides looking (door_walk's --oui,
-    // --choose, --media, --supprimer-media), and her files that must still
-    // be there, whole, once it has ended: a delete is seen even where the
-    // name it took leads back into the received folder by then.
+    // --choose, --media, --supprimer-media, --reference,
+    // --remove-soundtrack), and her files that must still be there, whole,
+    // once it has ended: a delete is seen even where the name it took leads
+    // back into the received folder by then.
     QStringList walkWith;
     QStringList kept;
 
@@ -1027,14 +1026,14 @@ const DoorCase kExerciseCases[] = {
                      vellumo::testing::writeBytes(prof + u'/' + p.AudioFile, "ID3 son de la prof"));
          QDir(r.at("media")).removeRecursively();
          r.link(prof, r.at("media"));
-         r.walkArguments = {"--remove-soundtrack", "--oui", "Souhaitez-vous supprimer le fichier"};
+         r.walkWith = {"--remove-soundtrack", "--oui", "Souhaitez-vous supprimer le fichier"};
      }},
     {"ImageDeReferenceDansUnImgDevenuLien",
      {},
      [](ExerciseProject&, Received& r) {
          const QString chosen = r.at(QStringLiteral("Vue \u2602.png"));
          ASSERT_TRUE(vellumo::testing::FixturePicture(60, 40).save(chosen));
-         r.walkArguments = {"--reference", chosen};
+         r.walkWith = {"--reference", chosen};
          r.replaced = r.at("img");
          r.replacedBy = r.home + "/Images";
      },
@@ -1458,7 +1457,7 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
         << "strace is missing: scripts/setup.sh installs it";
     using vellumo::testing::binPath;
     if (c.walker == Walker::Window) {
-        QStringList arguments = r.walkArguments + r.walkWith + QStringList{r.projectFile};
+        QStringList arguments = r.walkWith + QStringList{r.projectFile};
         std::function<void()> atPause, atEnd;
         if (c.pauseAt) {
             arguments = QStringList{"--pause-at", QString::fromUtf8(c.pauseAt)} + arguments;
