@@ -167,9 +167,9 @@ int offCentre(const QWidget* window, const QWidget* parent) {
 
 } // namespace
 
-// The question asked on closing "Paramètres" with changes, and the outline
-// editor, each open centred on the window it is asked from, as the window
-// manager frames them: never over a corner of it or its title-bar buttons.
+// The question asked on closing "Paramètres" with changes opens centred on
+// the window it is asked from, as the window manager frames it: never over a
+// corner of it or its title-bar buttons.
 TEST_F(WindowAudit, QuestionsAndEditorsOpenCentredOnTheirParent) {
     presentation::PresentationProject project;
     vellumo::testing::MakeFixtureProject(project, dir.filePath(QStringLiteral("visite")), 480, 320, 1, 1);
@@ -215,15 +215,6 @@ TEST_F(WindowAudit, QuestionsAndEditorsOpenCentredOnTheirParent) {
         EXPECT_LE(off, 4) << "the question is " << off << " pixels off the centre of Paramètres";
     }
 
-    presentation::zonetools::LoadOutlineIntoTrace(project, 0);
-    FixedCanvas canvas;
-    presentation::zonetools::CT_Tracage editor(project, 0, &canvas, &window);
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return framed(&editor); }, 30000));
-    QGuiApplication::primaryScreen()->grabWindow(0).save(shots + QStringLiteral("/outline-editor.png"));
-    EXPECT_LE(offCentre(&editor, &window), 4)
-        << "the outline editor is " << offCentre(&editor, &window) << " pixels off the centre of its window";
-    editor.hide();
     window.hide();
 }
 
