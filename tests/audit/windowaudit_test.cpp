@@ -152,24 +152,35 @@ TEST_F(WindowAudit, ParametersDialog) {
 
 namespace {
 
-// Placed and framed by the window manager.
-bool framed(const QWidget* window) {
-    return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
-           window->frameGeometry() != window->geometry();
+// The window's frame once the window manager has placed and framed it and it
+// stays put, as the server tells it (Qt's own idea of the frame may lag
+// behind the manager's); empty when it never settles.
+QRect settledFrame(const QWidget* window) {
+    QRect last, now;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            now =
+                window && window->isVisible() ? vellumo::testing::audit::managerFrame(window).frame : QRect();
+            const bool settled = !now.isEmpty() && now == last;
+            last = now;
+            return settled;
+        },
+        30000);
+    return settled ? now : QRect();
 }
 
-// How far window's frame lies from being centred on parent's frame, in
-// pixels along both axes; the screen's edges may push it no further than
-// they need.
-int offCentre(const QWidget* window, const QWidget* parent) {
-    return (window->frameGeometry().center() - parent->frameGeometry().center()).manhattanLength();
+// How far a frame lies from being centred on its parent's frame, in pixels
+// along both axes.
+int offCentre(const QRect& frame, const QRect& parent) {
+    return frame.isEmpty() || parent.isEmpty() ? -1 : (frame.center() - parent.center()).manhattanLength();
 }
 
 } // namespace
 
-// The question asked on closing "Paramètres" with changes opens centred on
-// the window it is asked from, as the window manager frames it: never over a
-// corner of it or its title-bar buttons.
+// "Paramètres", the question asked on closing it with changes, and the
+// outline editor, each open centred on the window it is asked from, as the
+// window manager frames them: never over a corner of it or its title-bar
+// buttons.
 TEST_F(WindowAudit, QuestionsAndEditorsOpenCentredOnTheirParent) {
     presentation::PresentationProject project;
     vellumo::testing::MakeFixtureProject(project, dir.filePath(QStringLiteral("visite")), 480, 320, 1, 1);
@@ -177,7 +188,8 @@ TEST_F(WindowAudit, QuestionsAndEditorsOpenCentredOnTheirParent) {
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.setGeometry(160, 120, 900, 640);
     window.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return framed(&window); }, 30000));
+    const QRect windowFrame = settledFrame(&window);
+    ASSERT_FALSE(windowFrame.isEmpty());
     const QString shots = vellumo::testing::outputDir(QStringLiteral("placement"));
 
     {
@@ -185,13 +197,13 @@ TEST_F(WindowAudit, QuestionsAndEditorsOpenCentredOnTheirParent) {
         // close button with a change made.
         shell::InstallMessageBoxes();
         shell::appState().SkipParametersCancelQuestion = false;
-        QPointer<QWidget> parameters;
+        QRect parametersFrame;
         int off = -1;
         vellumo::testing::ModalDriver driver({
             [&](QWidget* dialog) {
-                parameters = dialog;
                 // Never left open, whatever fails: the command waits on it.
-                EXPECT_TRUE(QTest::qWaitFor([&] { return framed(dialog); }, 30000));
+                parametersFrame = settledFrame(dialog);
+                EXPECT_FALSE(parametersFrame.isEmpty());
                 project.strTitre += QStringLiteral(" (modifié)");
                 dialog->close();
             },
@@ -202,8 +214,7 @@ TEST_F(WindowAudit, QuestionsAndEditorsOpenCentredOnTheirParent) {
                     box->close();
                     return;
                 }
-                EXPECT_TRUE(QTest::qWaitFor([&] { return framed(question); }, 30000));
-                off = offCentre(question, parameters);
+                off = offCentre(settledFrame(question), parametersFrame);
                 QGuiApplication::primaryScreen()->grabWindow(0).save(
                     shots + QStringLiteral("/parameters-question.png"));
                 question->findChild<QPushButton*>(QStringLiteral("cmdNo"))->click();
@@ -211,10 +222,28 @@ TEST_F(WindowAudit, QuestionsAndEditorsOpenCentredOnTheirParent) {
         });
         window.action(presentation::EditorCommand::Parameters)->trigger();
         EXPECT_TRUE(driver.done());
+        const int parametersOff = offCentre(parametersFrame, windowFrame);
+        EXPECT_GE(parametersOff, 0);
+        EXPECT_LE(parametersOff, 4) << "Paramètres is " << parametersOff
+                                    << " pixels off the centre of its window";
         EXPECT_GE(off, 0);
         EXPECT_LE(off, 4) << "the question is " << off << " pixels off the centre of Paramètres";
     }
 
+    presentation::zonetools::LoadOutlineIntoTrace(project, 0);
+    FixedCanvas canvas;
+    presentation::zonetools::CT_Tracage editor(project, 0, &canvas, &window);
+    // Opened, and opened again once closed, when Qt holds the frame it had.
+    for (const char* opening : {"first", "again"}) {
+        editor.show();
+        const int off = offCentre(settledFrame(&editor), windowFrame);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            shots + QStringLiteral("/outline-editor-%1.png").arg(QLatin1String(opening)));
+        EXPECT_GE(off, 0) << opening;
+        EXPECT_LE(off, 4) << "the outline editor, opened " << opening << ", is " << off
+                          << " pixels off the centre of its window";
+        editor.hide();
+    }
     window.hide();
 }
 

@@ -5,6 +5,7 @@
 #include "shell/ui/Util_MessageBox.h"
 #include "shell/ui/Util_PromptBox.h"
 #include "shell/ui/shellsvg.h"
+#include "shell/ui/startupwidgets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -39,7 +40,7 @@ void InstallMessageBoxes() {
 }
 
 QRect CallerRect(const QWidget* widget) {
-    return widget ? widget->window()->frameGeometry() : QRect();
+    return widget ? FrameOnScreen(widget->window()) : QRect();
 }
 
 QPixmap BoxIcon(int icon, QSize size) {
@@ -62,7 +63,7 @@ QWidget* BoxParent() {
 int WindowFrameHeight(const QWidget* window) {
     if (!window || !window->isVisible()) return 0;
     const QWidget* top = window->window();
-    return std::max(0, top->frameGeometry().height() - top->geometry().height());
+    return std::max(0, FrameOnScreen(top).height() - top->geometry().height());
 }
 
 Qt::WindowFlags BoxWindowFlags() {

@@ -113,6 +113,17 @@ QMargins FrameMarginsOf(QWidget* window) {
     return frame;
 }
 
+QRect FrameOnScreen(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    if (!handle || !handle->handle()) return window->frameGeometry();
+    const QMargins frame = handle->frameMargins();
+    // Guessed from a window tree the manager is still building, the margins
+    // may come out negative: the window is not framed yet.
+    if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+        return window->geometry();
+    return window->geometry().marginsAdded(frame);
+}
+
 int TitleBarWidth(const QWidget* window) {
     QFont font = window->font();
     font.setBold(true);
@@ -153,10 +164,17 @@ void CentreInsideScreen(QWidget* window, const QRect& owner) {
 }
 
 void CentreOnOwnerAsShown(QWidget* window, const QWidget* owner) {
-    const QMargins frame = owner->windowHandle() ? owner->windowHandle()->frameMargins() : QMargins();
-    const QPoint centre = owner->frameGeometry().center();
-    window->move(centre.x() - window->width() / 2 + (frame.left() - frame.right()) / 2,
-                 centre.y() - window->height() / 2 + (frame.top() - frame.bottom()) / 2);
+    const QRect ownerFrame = FrameOnScreen(owner);
+    const QRect ownerInside = owner->geometry();
+    const QMargins frame(ownerInside.left() - ownerFrame.left(), ownerInside.top() - ownerFrame.top(),
+                         ownerFrame.right() - ownerInside.right(),
+                         ownerFrame.bottom() - ownerInside.bottom());
+    QRect framed(QPoint(), window->size().grownBy(frame));
+    framed.moveCenter(ownerFrame.center());
+    // QWidget::move places what Qt takes for the frame, whose margins may be
+    // left from an earlier showing or guessed: the inside is placed instead.
+    const QPoint inside = framed.topLeft() + QPoint(frame.left(), frame.top());
+    window->move(window->pos() + inside - window->geometry().topLeft());
 }
 
 QFont TitleFont(double pointSize) {

@@ -33,6 +33,12 @@ QRect AvailableScreenArea(const QRect& rect);
 // The window's frame margins as the platform gives them, or, before a
 // window manager has framed it, the title bar and a thin border.
 QMargins FrameMarginsOf(QWidget* window);
+// The window's frame on the screen, with the margins the platform reads now
+// (the window manager's, once it has framed the window). QWidget's own
+// frameGeometry keeps the margins it last took until the window next moves
+// or is resized, which never happens when the manager frames a window where
+// it stands.
+QRect FrameOnScreen(const QWidget* window);
 // The width a framed window needs for its whole title in a window manager's
 // title bar: the title in bold type beside the window's icon and buttons.
 int TitleBarWidth(const QWidget* window);
@@ -49,9 +55,9 @@ QPoint InsideScreen(QWidget* window, const QPoint& topLeft);
 void PlaceInsideScreen(QWidget* window, const QPoint& topLeft);
 // The same with the frame centred on a rectangle (an owner window).
 void CentreInsideScreen(QWidget* window, const QRect& owner);
-// Centres window's frame on owner's frame as window is first shown, before
-// the window manager frames it: the system then places the window's inside
-// where it is moved, and the frame comes around it as owner's did.
+// Centres window's frame on owner's frame as window is shown, before the
+// window manager frames it: the manager keeps the window's inside where it
+// is placed, and the frame comes around it as owner's did.
 void CentreOnOwnerAsShown(QWidget* window, const QWidget* owner);
 
 // Gives a text label its font and colour, places it and sizes it to its

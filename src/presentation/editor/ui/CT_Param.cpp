@@ -13,6 +13,7 @@
 #include "shell/ui/A_Infos.h"
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/dialogs.h"
+#include "shell/ui/messageboxes.h"
 #include "shell/ui/startupwidgets.h"
 
 #include <QApplication>
@@ -250,10 +251,8 @@ QProgressBar* CT_Param::waitBar() const {
 }
 
 void CT_Param::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) shell::CentreOnOwnerAsShown(this, &m_main);
     QDialog::showEvent(event);
-    const QRect parent = m_main.frameGeometry();
-    move(parent.left() + (parent.width() - frameGeometry().width()) / 2,
-         parent.top() + (parent.height() - frameGeometry().height()) / 2);
     // Filling the controls is not a change by the author.
     shell::appState().ParametersSaved =
         !m_project.strFolderName.isEmpty() && !m_project.OrigImageFile.isEmpty();
@@ -386,7 +385,7 @@ void CT_Param::buildTabs() {
             // The name stays the one the project holds.
             m_pageName->setText(PageNameOf(m_project.PageWeb));
             shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
-                               frameGeometry());
+                               shell::CallerRect(this));
             return;
         }
         static_cast<PathLabel*>(m_pagePath)->setPath(m_project.PageWeb);
@@ -721,12 +720,13 @@ void CT_Param::mnuQuit_Click() {
 void CT_Param::mnuReinit_Click() {
     if (shell::ShowMessage(QStringLiteral("Souhaitez-vous tout effacer et reprendre à zéro ?"),
                            shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
-                           frameGeometry()) != shell::AnswerYes)
+                           shell::CallerRect(this)) != shell::AnswerYes)
         return;
     CT_Declarations::ResetProject(m_project);
     refreshControls();
     shell::ShowMessage(QStringLiteral("Le projet a été réinitialisé avec les valeurs par défaut."),
-                       shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, frameGeometry());
+                       shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                       shell::CallerRect(this));
 }
 
 void CT_Param::mnuAide_Click() {
@@ -735,7 +735,7 @@ void CT_Param::mnuAide_Click() {
     shell::appState().ActiveModule = 1;
     // Modal over this modal dialog, or it would open behind it, out of reach.
     // exec() deletes the box itself when it closes (it deletes on close).
-    (new shell::A_Infos(frameGeometry()))->exec();
+    (new shell::A_Infos(shell::CallerRect(this)))->exec();
 }
 
 void CT_Param::cmdstrFolderName_Click() {
@@ -793,7 +793,7 @@ void CT_Param::reject() {
     if (!ParametersUnchanged(m_project, m_snapshot) && !shell::appState().SkipParametersCancelQuestion) {
         if (shell::ShowMessage(QStringLiteral("Souhaitez-vous annuler les modifications ?"),
                                shell::ButtonsYesNo, shell::IconQuestion, shell::kProgramTitle,
-                               frameGeometry()) == shell::AnswerYes) {
+                               shell::CallerRect(this)) == shell::AnswerYes) {
             RestoreParameters(m_project, m_snapshot);
             m_main.editor().refreshEditor();
         }
