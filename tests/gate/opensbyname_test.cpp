@@ -226,6 +226,10 @@ const Allowed kAllowed[] = {
         {"src/media/converterengine.cpp", "ConverterEngine::probeEnded",
          R"~(QFile::remove(errorLog);)~",
          Own::Temp, "the converter's own progress, logs and lists in its temporary folder"},
+        {"src/media/converterengine.cpp", "ConverterEngine::startRow",
+         R"~(const shell::Descriptor progress(::open(QFile::encodeName(progressPath(i)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));)~",
+         Own::Temp, "the converter's own progress file in its folder of the per-user temporary folder, "
+                    "handed to ffmpeg opened"},
         {"src/media/converterengine.cpp", "ConverterEngine::startProcesses",
          R"~(QFile list(m_temp.filePath(kPartialList));)~",
          Own::Temp, "the converter's own progress, logs and lists in its temporary folder"},
@@ -923,11 +927,10 @@ const Allowed kAllowed[] = {
          R"~(QImageReader reader(file);)~",
          Own::Held, "the file the held img opened, decoded"},
         {"src/media/converterengine.cpp", "removeListedPartials",
-         R"~(shell::HeldFolder::Open(shell::GetParentFolder(path)).remove(name);)~",
-         Own::NotYetHeld, "a conversion's partial output removed from the folder its name leads to"},
-        {"src/media/converterengine.cpp", "ConverterEngine::startRow",
-         R"~(const shell::Descriptor progress(::open(QFile::encodeName(progressPath(i)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));)~",
-         Own::NotYetHeld, "a conversion's progress file opened by its name"},
+         R"~(const shell::HeldFolder folder = shell::HeldFolder::Open(shell::GetParentFolder(path));)~",
+         Own::Chosen, "the folder of a queued file, as a converter that died held it for its partial outputs: "
+                      "opened again without following a link from the converter's own list, and acted in only "
+                      "when it is that very folder (device and inode)"},
         {"src/media/heldsource.cpp", "HeldSource::open",
          R"~(m_folder = shell::HeldFolder::Open(shell::GetParentFolder(path));)~",
          Own::Chosen, "the folder of the media file the author chose, held once"},
