@@ -65,15 +65,27 @@ const QString kOwnerSuffix = QStringLiteral(".lock");
 const QString kPartialList = QStringLiteral("~parts.txt");
 const QString kPartialMark = QStringLiteral("~part.");
 
+// The device and inode of a held folder, as the list of partial outputs
+// notes it first.
+QString folderMark(quint64 device, quint64 inode) {
+    return QString::number(device) + u' ' + QString::number(inode);
+}
+
 // The partial outputs that the converter of the private folder dir was
-// writing when it died.
+// writing when it died, removed only in the very folder it held for them:
+// opened again without following a link, and left alone when it is
+// another folder now (renamed or replaced since).
 void removeListedPartials(const QString& dir) {
-    const QStringList paths = QString::fromUtf8(readWhole(dir + u'/' + kPartialList)).split(u'\n');
-    for (const QString& path : paths) {
+    QStringList lines = QString::fromUtf8(readWhole(dir + u'/' + kPartialList)).split(u'\n');
+    const QString held = lines.takeFirst();
+    for (const QString& path : lines) {
         const QString name = shell::GetFileName(path);
         if (!name.contains(kPartialMark)) continue;
-        // In its folder as that converter held it: never through a link.
-        shell::HeldFolder::Open(shell::GetParentFolder(path)).remove(name);
+        const shell::HeldFolder folder = shell::HeldFolder::Open(shell::GetParentFolder(path));
+        struct stat info {};
+        if (folder.valid() && ::fstat(folder.fd(), &info) == 0 &&
+            folderMark(quint64(info.st_dev), quint64(info.st_ino)) == held)
+            folder.remove(name);
     }
 }
 
@@ -436,7 +448,10 @@ void ConverterEngine::startProcesses() {
         m_held.remove(partialName(i));
         if (m_rows[i].state == RowState::Pending) partials << partialPath(i);
     }
-    // A plain write: an fsync here would hold ffmpeg back.
+    // Noted with the folder held for them, which alone they are removed
+    // from. A plain write: an fsync here would hold ffmpeg back.
+    const FileIdentity folder = m_held.folderIdentity();
+    partials.prepend(folderMark(folder.device, folder.inode));
     QFile list(m_temp.filePath(kPartialList));
     if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) list.write(partials.join(u'\n').toUtf8());
     list.close();

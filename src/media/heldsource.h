@@ -39,6 +39,9 @@ public:
     // What the held folder holds under the file's name now, the name itself
     // when it is a link; exists false when nothing.
     FileIdentity identityNow() const;
+    // The held folder itself (its device and inode), as it is now; exists
+    // false when none is held.
+    FileIdentity folderIdentity() const;
     // The room left on the held folder's disk; -1 when unknown.
     qint64 bytesAvailable() const;
 

@@ -53,18 +53,17 @@ QString PageBaseName(const QString& pageWeb) {
     return MakeSafeFileName(name);
 }
 
-QString FindMediaFile(const QString& workFolder, const QString& mediaFileName) {
+QString FindMediaFile(const HeldFolder& media, const QString& mediaFileName) {
     // Only a name: a stored media name never leads out of the media folder.
     const QString bare = BareFileName(mediaFileName);
-    if (workFolder.isEmpty() || bare.isEmpty()) return {};
-    return FindFileAnyCase(workFolder + QStringLiteral("/media/") + bare);
+    return bare.isEmpty() ? QString() : media.fileAnyCase(bare);
 }
 
-MediaFileExists MediaFolderLookup(const QString& workFolder) {
-    // What the page may not publish (a link) is not there for it.
-    return [workFolder](const QString& name) {
-        const QString found = FindMediaFile(workFolder, name);
-        return !found.isEmpty() && OpenToPublish(found);
+MediaFileExists MediaFolderLookup(const HeldFolder& media) {
+    // What the page may not publish is not there for it.
+    return [media](const QString& name) {
+        const QString found = FindMediaFile(media, name);
+        return !found.isEmpty() && OpenToPublish(media.placeOf(found));
     };
 }
 

@@ -37,14 +37,15 @@ QString PageBaseName(const QString& pageWeb);
 // Tells whether a file of that name exists in the working folder's media
 // folder. The page offers only the media variants that exist.
 using MediaFileExists = std::function<bool(const QString& mediaFileName)>;
-// The file of that name in workFolder/media whatever the letter case of the
-// name (projects carried over from a case-blind file system), "" when none.
-// The page offers a variant exactly when this finds it, so the copy of the
-// media files should use it too.
-QString FindMediaFile(const QString& workFolder, const QString& mediaFileName);
+// The name of the regular file of media (the working folder's media folder
+// as the gate holds it) that is mediaFileName's bare name whatever its
+// letter case (projects carried over from a case-blind file system); ""
+// when none. The page offers a variant exactly when this finds it, so the
+// copy of the media files should use it too.
+QString FindMediaFile(const HeldFolder& media, const QString& mediaFileName);
 // MediaFileExists through FindMediaFile, leaving out what a page being
-// made may not publish (MayPublish).
-MediaFileExists MediaFolderLookup(const QString& workFolder);
+// made may not publish (OpenToPublish opens none).
+MediaFileExists MediaFolderLookup(const HeldFolder& media);
 // The media files a page holds: the names (as the project gives them, any
 // letter case) of the variants its generation published. A page built with
 // it names no media file it goes without (missing, a link, or failing its

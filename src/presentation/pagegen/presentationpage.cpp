@@ -322,7 +322,8 @@ private:
 } // namespace
 
 PageSources ProgramPageSources(const PresentationProject& project) {
-    return PageSources{MediaFolderLookup(project.strFolderName),
+    return PageSources{MediaFolderLookup(project.FileGate.heldWorkSubfolder(project.strFolderName,
+                                                                            QStringLiteral("media"), false)),
                        [](const QString& rtf) { return RtfToHtml(rtf, QStringLiteral("+F=X-FF")); },
                        shell::kProgramTitle,
                        {}};

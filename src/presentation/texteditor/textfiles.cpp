@@ -19,12 +19,6 @@ namespace vellumo::presentation {
 
 namespace {
 
-std::optional<QByteArray> fileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll();
-}
-
 // The name itself when no file of folder holds it or the file holding it
 // has the same bytes as content; otherwise the first "<base>_<n>.<ext>"
 // that is free or holds the same bytes.
@@ -43,9 +37,9 @@ shell::FileWriteResult WriteTextFile(const QString& path, const QString& rtf) {
 }
 
 std::optional<QString> ReadTextFile(const QString& path) {
-    const auto bytes = fileBytes(path);
-    if (!bytes) return std::nullopt;
-    return platform::fromAnsi(*bytes);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return platform::fromAnsi(file.readAll());
 }
 
 QString TextPictureTag(const QString& fileName, int width) {
@@ -90,9 +84,8 @@ TextPictureResult InsertTextPicture(PresentationProject& project, const QString&
                                       : project.FileGate.heldWorkSubfolder(
                                             project.strFolderName, QStringLiteral("img"), false, &linked);
     if (!linked.isEmpty()) {
-        // Told as every other linked folder is.
-        const QString told = shell::LinkedFolderProblem(project.strFolderName, {QStringLiteral("img")});
-        result.message = failure + QStringLiteral("\r\n") + (told.isEmpty() ? linked : told);
+        // Told as the gate found it when it held img: never looked at again by its name.
+        result.message = failure + QStringLiteral("\r\n") + linked;
         return result;
     }
     QFile file(chosenPath);

@@ -12,6 +12,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <cerrno>
+
 namespace vellumo::presentation::zonetools {
 
 std::optional<ZonePicturePaths> ZonePicturePathsFor(const QString& workFolder, const QString& title,
@@ -29,26 +31,31 @@ std::optional<ZonePicturePaths> ZonePicturePathsFor(const QString& workFolder, c
 }
 
 QString ZonePictureFolderProblem(const ZonePicturePaths& paths) {
-    return shell::LinkedFolderProblem(paths.workFolder, {QStringLiteral("img")});
+    // Judged in the working folder as held, never by its name: a link or a
+    // file standing as img is no folder of the project's own.
+    const shell::HeldFolder img = paths.work.sub(QStringLiteral("img"));
+    return img.error() == ELOOP || img.error() == ENOTDIR ? shell::NotARealFolderText(paths.imgFolder)
+                                                          : QString();
 }
 
 std::optional<QImage> OpenZonePicture(const shell::ProjectFileGate& gate, const ZonePicturePaths& paths) {
-    if (!ZonePictureFolderProblem(paths).isEmpty()) return std::nullopt;
+    // Held once: the work copy goes into the img judged here, whatever its
+    // name leads to by the time it is written.
+    const shell::HeldFolder img = paths.work.sub(QStringLiteral("img"));
+    if (!img.valid()) return std::nullopt;
     // The gate never opens a link: a picture that is one is read where it
     // leads, which its name does not tell.
     const shell::OpenedFile picture = gate.open(paths.picture);
     if (!picture) return std::nullopt;
     // A file that is no whole picture is not copied, and opens as none.
-    if (!shell::CopyCheckedFile(*picture,
-                                paths.work.sub(QStringLiteral("img")).placeOf(paths.workCopyName())))
-        return QImage();
+    if (!shell::CopyCheckedFile(*picture, img.placeOf(paths.workCopyName()))) return QImage();
     const auto loaded = shell::LoadImageGdiPlus(*picture, false);
     if (!loaded) return QImage();
     return ToCutoutPicture(*loaded);
 }
 
 void RemoveCutoutTempFiles(const ZonePicturePaths& paths) {
-    if (!ZonePictureFolderProblem(paths).isEmpty()) return;
+    // Through a link or a file standing as img nothing is held, and nothing removed.
     const shell::HeldFolder img = paths.work.sub(QStringLiteral("img"));
     img.remove(paths.workCopyName());
     img.remove(paths.encodeName());

@@ -39,9 +39,9 @@ struct ZonePicturePaths {
 std::optional<ZonePicturePaths> ZonePicturePathsFor(const QString& workFolder, const QString& title,
                                                     const shell::ProjectFileGate* gate = nullptr);
 
-// Why the editor cannot write into the img folder: the shared linked-folder
-// reason when it is a link or a file (a received project may hold such a
-// link), "" otherwise.
+// Why the editor cannot write into the img folder: the gate's reason
+// (NotARealFolderText) when the working folder as held has a link or a file
+// standing as img (a received project may hold such a link), "" otherwise.
 QString ZonePictureFolderProblem(const ZonePicturePaths& paths);
 
 // The editor's opening of an existing zone picture: the file gate opened for

@@ -7,7 +7,6 @@
 #include "shell/paths.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 
 #include <algorithm>
@@ -742,9 +741,11 @@ void CutoutSession::polygonCutout() {
 
 bool CutoutSession::leave() {
     if (!m_saved) {
-        const QString img = m_paths ? m_paths->imgFolder : QDir(QString()).filePath(QStringLiteral("img"));
+        // Looked for in img as the working folder held leads to it, never
+        // by its name: what lies where a link leads is no picture of the zone.
         const QString bare = shell::BareFileName(m_pictureFile);
-        const bool exists = !bare.isEmpty() && shell::FileExists(QDir(img).filePath(bare));
+        const bool exists =
+            m_paths && !bare.isEmpty() && m_paths->work.sub(QStringLiteral("img")).hasFile(bare);
         QString text;
         if (!exists)
             text = QStringList{QStringLiteral("Aucune image n'a été associée à cette zone."),

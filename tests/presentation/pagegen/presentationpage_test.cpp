@@ -215,7 +215,8 @@ TEST(PresentationPage, MediaVariantsAreFoundInTheMediaFolderWhateverTheirCase) {
     vellumo::shell::ProjectFileGate gate;
     gate.beginNew();
     const vellumo::shell::PublishingScope publishing(gate);
-    const MediaFileExists exists = MediaFolderLookup(work.path());
+    const MediaFileExists exists =
+        MediaFolderLookup(gate.heldWorkSubfolder(work.path(), QStringLiteral("media"), false));
     EXPECT_TRUE(exists(QStringLiteral("Clip.ogg")));
     EXPECT_FALSE(exists(QStringLiteral("Clip.mp3")));
     // A name never leads out of the media folder.

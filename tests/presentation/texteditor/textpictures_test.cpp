@@ -4,6 +4,7 @@
 #include "platform/ui/richtextbox.h"
 #include "presentation/pagegen/rtf2html.h"
 #include "shell/encoderlibrary.h"
+#include "shell/heldfolder.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
@@ -174,8 +175,7 @@ TEST_F(TextPictures, NeverWritesThroughALinkedImgFolder) {
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     ASSERT_TRUE(QDir(work.path() + QStringLiteral("/img")).removeRecursively());
     ASSERT_TRUE(QFile::link(elsewhere, work.path() + QStringLiteral("/img")));
-    const QString problem = vellumo::shell::LinkedFolderProblem(work.path(), {QStringLiteral("img")});
-    ASSERT_FALSE(problem.isEmpty());
+    const QString problem = vellumo::shell::NotARealFolderText(work.path() + QStringLiteral("/img"));
     for (const auto& [file, format] :
          {std::pair{QStringLiteral("plan.png"), "png"}, std::pair{QStringLiteral("photo.jpg"), "jpeg"}}) {
         const QString source = picture(sources.path(), file, {30, 20}, format);

@@ -264,8 +264,7 @@ TEST_F(CutoutSessionTest, NeverWritesThroughALinkedImgFolder) {
     ASSERT_TRUE(zone.save(elsewhere + QStringLiteral("/~~Lac.png")));
     ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/img")).removeRecursively());
     ASSERT_TRUE(QFile::link(elsewhere, dir.path() + QStringLiteral("/img")));
-    const QString problem = shell::LinkedFolderProblem(dir.path(), {QStringLiteral("img")});
-    ASSERT_FALSE(problem.isEmpty());
+    const QString problem = shell::NotARealFolderText(dir.path() + QStringLiteral("/img"));
     const auto files = [&] {
         return QDir(elsewhere).entryList(
             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
@@ -281,6 +280,13 @@ TEST_F(CutoutSessionTest, NeverWritesThroughALinkedImgFolder) {
     EXPECT_FALSE(session.saved());
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_TRUE(script.messages[0].prompt.contains(problem)) << script.messages[0].prompt.toStdString();
+    // What lies where the link leads is no picture of the zone's.
+    script.messages.clear();
+    script.answers = {shell::AnswerNo};
+    EXPECT_FALSE(session.leave());
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_TRUE(script.messages[0].prompt.startsWith(QStringLiteral("Aucune image n'a été associée")))
+        << script.messages[0].prompt.toStdString();
     EXPECT_EQ(files(), before);
     EXPECT_EQ(QImage(elsewhere + QStringLiteral("/Lac.png")).convertToFormat(QImage::Format_RGB32), zone);
 }
