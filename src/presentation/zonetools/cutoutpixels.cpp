@@ -28,10 +28,27 @@ QImage NewCutoutPicture(QSize size) {
     return picture;
 }
 
+QImage NewBlackPicture(QSize size) {
+    QImage picture = NewCutoutPicture(size);
+    if (picture.isNull()) return picture;
+    const int w = picture.width();
+    InRowBands(0, picture.height() - 1, w, [&picture, w](int top, int bottom) {
+        for (int y = top; y <= bottom; ++y) {
+            QRgb* line = Line(picture, y);
+            std::fill(line, line + w, qRgb(0, 0, 0));
+        }
+    });
+    return picture;
+}
+
 QByteArray NewCutoutMask(QSize size) {
-    QByteArray mask(qsizetype(std::max(size.width(), 0)) * std::max(size.height(), 0), Qt::Uninitialized);
+    const int w = std::max(size.width(), 0);
+    QByteArray mask(qsizetype(w) * std::max(size.height(), 0), Qt::Uninitialized);
     shell::AdviseLargePages(mask.data(), size_t(mask.size()));
-    std::memset(mask.data(), 0, size_t(mask.size()));
+    char* bytes = mask.data();
+    InRowBands(0, size.height() - 1, w, [bytes, w](int top, int bottom) {
+        std::memset(bytes + qsizetype(top) * w, 0, size_t(bottom - top + 1) * size_t(w));
+    });
     return mask;
 }
 
@@ -257,7 +274,8 @@ void CutoutShape::reshape(const QImage& picture, QRect area) {
     if (picture.size() != m_size) {
         m_size = picture.size();
         m_rowWords = (m_size.width() + 63) / 64;
-        m_bits.assign(size_t(m_rowWords) * size_t(std::max(m_size.height(), 0)), 0);
+        m_bits = {};
+        m_bits.resize(size_t(m_rowWords) * size_t(std::max(m_size.height(), 0)));
         area = QRect();
     }
     area = area.isEmpty() ? picture.rect() : area & picture.rect();
@@ -274,7 +292,8 @@ namespace {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // Eight pixels at a time, on processors that can.
-__attribute__((target("avx2"))) void ShapeWordsWide(const QRgb* line, int w, quint64* row, int first, int last) {
+__attribute__((target("avx2"))) void ShapeWordsWide(const QRgb* line, int w, quint64* row, int first,
+                                                    int last) {
     const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
     for (int k = first; k <= last; ++k) {
         const int x0 = k * 64, n = std::min(64, w - x0);
@@ -287,7 +306,7 @@ __attribute__((target("avx2"))) void ShapeWordsWide(const QRgb* line, int w, qui
         }
         for (; i < n; ++i)
             bits |= quint64(IsBlackPixel(line[x0 + i])) << i;
-        row[k] = bits;
+        if (row[k] != bits) row[k] = bits;
     }
 }
 #endif
@@ -307,7 +326,7 @@ void ShapeWordsNarrow(const QRgb* line, int w, quint64* row, int first, int last
 #endif
         for (; i < n; ++i)
             bits |= quint64(IsBlackPixel(line[x0 + i])) << i;
-        row[k] = bits;
+        if (row[k] != bits) row[k] = bits;
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace vellumo::presentation::zonetools {
@@ -27,6 +29,9 @@ inline const QRgb* Line(const QImage& image, int y) {
 // not used before comes in large pages (shell::AdviseLargePages): a step's
 // new picture costs its writes, not the clearing of thousands of pages.
 QImage NewCutoutPicture(QSize size);
+// The same, all black, written in bands of rows (InRowBands): made only
+// when a step needs it, it costs that step a few milliseconds.
+QImage NewBlackPicture(QSize size);
 // A new mask of the kept regions, a byte for each pixel of a picture of
 // this size, all clear; its memory comes as a new picture's does.
 QByteArray NewCutoutMask(QSize size);
@@ -121,7 +126,9 @@ public:
     // apart may be taken on threads apart.
     void reshapeRow(const QImage& picture, int y) { shapeWords(picture, y, 0, m_rowWords - 1); }
     // The same for pixels x1..x2 of row y (and the others of their words).
-    void reshapeSpan(const QImage& picture, int y, int x1, int x2) { shapeWords(picture, y, x1 >> 6, x2 >> 6); }
+    void reshapeSpan(const QImage& picture, int y, int x1, int x2) {
+        shapeWords(picture, y, x1 >> 6, x2 >> 6);
+    }
     // The same from the span's bits (MarkReferencePixels, the first for
     // x1), as the editor's pictures hold them: its reference's pixels are
     // opaque (ToCutoutPicture), so only a pixel whose bit is 0 is black.
@@ -141,9 +148,29 @@ private:
     // Words first..last of row y.
     void shapeWords(const QImage& picture, int y, int first, int last);
 
+    // Words from memory the system clears (calloc), each written only when
+    // it changes: the pages of rows without a black pixel are never touched,
+    // and a picture without black holds next to nothing.
+    template <typename T> struct ClearedAllocator {
+        using value_type = T;
+        ClearedAllocator() = default;
+        template <typename U> ClearedAllocator(const ClearedAllocator<U>&) {}
+        T* allocate(size_t n) {
+            if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+            throw std::bad_alloc();
+        }
+        void deallocate(T* p, size_t) { std::free(p); }
+        // A new word is left as calloc cleared it.
+        template <typename U> void construct(U*) {}
+        template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+        bool operator==(const ClearedAllocator&) const { return true; }
+    };
+
     QSize m_size;
     int m_rowWords = 0;
-    std::vector<quint64> m_bits;
+    std::vector<quint64, ClearedAllocator<quint64>> m_bits;
 };
 
 // The transparency preview: the picture with the light grey and white

@@ -125,14 +125,20 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
     shared.EraserSize = opening.eraserSlider;
     showCutoutMode();
     m_polygonAllowed = !opening.cutOutFirst && !m_outline.isEmpty();
-    makeKeepBlank();
+    makeKeepBlankSoon();
 }
 
-void CutoutSession::makeKeepBlank() {
-    if (!m_blankDisplay.isNull() || m_size.isEmpty()) return;
-    m_blankDisplay = NewCutoutPicture(m_size);
-    m_blankDisplay.fill(qRgb(0, 0, 0));
-    m_blankMask = NewCutoutMask(m_size);
+// Only while a click would keep a region: the author who erases, cuts out
+// or uses the eraser never holds a second picture for it.
+bool CutoutSession::clickKeeps() const {
+    return m_keep && m_contiguous && !m_eraser;
+}
+
+void CutoutSession::keepBlankFollowsMode() {
+    if (clickKeeps())
+        makeKeepBlankSoon();
+    else
+        m_blankDisplay = QImage();
 }
 
 CutoutSession::~CutoutSession() {
@@ -148,6 +154,7 @@ void CutoutSession::switchKeepErase() {
     if (m_eraser) return;
     m_keep = !m_keep;
     showCutoutMode();
+    keepBlankFollowsMode();
     emit stateChanged();
 }
 
@@ -155,12 +162,14 @@ void CutoutSession::setContiguous(bool on) {
     if (later([this, on] { setContiguous(on); })) return;
     m_contiguous = on;
     showCutoutMode();
+    keepBlankFollowsMode();
     emit stateChanged();
 }
 
 void CutoutSession::setEraserMode(bool on) {
     if (later([this, on] { setEraserMode(on); })) return;
     m_eraser = on;
+    keepBlankFollowsMode();
     emit stateChanged();
 }
 
@@ -464,31 +473,23 @@ void CutoutSession::eraseFill(QPoint seed) {
 // The keep fill marks its region in the mask of the regions kept and shows
 // it in the display, giving the preview its shape as it goes; the first
 // region kept starts a black display and an empty mask, which its level
-// simply drops again.
+// simply drops again. The mask, a fifth of a picture, is made by that fill
+// (a few milliseconds), so that a session that keeps nothing never holds it.
 void CutoutSession::keepFill(QPoint seed) {
     m_undo.makeRoom();
     if (stepTakenBack()) return;
     const int tolerance = cutoutShared().CutOutTolerance;
     QImage blank;
-    QByteArray blankMask;
-    if (m_pictures.keepMask.isEmpty() && m_blankDisplay.size() == m_pictures.working.size()) {
-        blank = std::move(m_blankDisplay);
-        blankMask = std::move(m_blankMask);
-        m_blankDisplay = QImage();
-        m_blankMask = QByteArray();
-    }
+    if (m_pictures.keepMask.isEmpty() && m_blankDisplay.size() == m_pictures.working.size())
+        blank = std::exchange(m_blankDisplay, QImage());
     runTool(
         CutoutLevel(),
-        [seed, tolerance, blank = std::move(blank),
-         blankMask = std::move(blankMask)](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) mutable {
+        [seed, tolerance, blank = std::move(blank)](CutoutPictures& p, CutoutLevel& l,
+                                                    const CutoutRun& run) mutable {
             if (p.keepMask.isEmpty()) {
-                if (blank.isNull()) {
-                    blank = NewCutoutPicture(p.working.size());
-                    blank.fill(qRgb(0, 0, 0));
-                    blankMask = NewCutoutMask(p.working.size());
-                }
+                if (blank.isNull()) blank = NewBlackPicture(p.working.size());
                 l.replace(p, CutoutPictures::Display, std::move(blank));
-                l.replaceMask(p, std::move(blankMask));
+                l.replaceMask(p, NewCutoutMask(p.working.size()));
                 l.addArea(p.working.rect());
                 if (run.shape && run.shape->size() == p.display.size())
                     for (int y = 0; y < p.display.height(); ++y)
@@ -924,9 +925,12 @@ void CutoutSession::toolFinished() {
 // Once the input that waited and the paint of the picture have been seen
 // to: a keep fill that comes before finds no blank and makes its own.
 void CutoutSession::makeKeepBlankSoon() {
-    if (!m_blankDisplay.isNull()) return;
+    if (!m_blankDisplay.isNull() || !clickKeeps()) return;
     RunAfterPaints(this, [this] {
-        if (!m_running && !m_closing && m_pictures.keepMask.isEmpty()) makeKeepBlank();
+        if (m_running || m_closing || !m_pictures.keepMask.isEmpty() || !clickKeeps() ||
+            !m_blankDisplay.isNull() || m_size.isEmpty())
+            return;
+        m_blankDisplay = NewBlackPicture(m_size);
     });
 }
 

@@ -206,11 +206,13 @@ private:
     void stamp(QPointF pos);
     void eraseFill(QPoint seed);
     void keepFill(QPoint seed);
-    // The black display and the clear mask the first keep fill starts, made
-    // while the author has not clicked yet, so that the fill costs its own
-    // work alone.
-    void makeKeepBlank();
+    // The black display the first keep fill starts, made once the window
+    // has painted while a click would keep a region and the author has not
+    // clicked yet, so that the fill costs little more than its own work;
+    // given back when the mode changes to one that cannot use it.
+    bool clickKeeps() const;
     void makeKeepBlankSoon();
+    void keepBlankFollowsMode();
 
     // A tool that reads or writes the whole picture runs on a worker, which
     // owns the pictures and the tool's undo level until it ends, and the
@@ -247,8 +249,7 @@ private:
     bool m_polygonAllowed = false;
 
     CutoutPictures m_pictures;
-    QImage m_blankDisplay;  // black, of the picture's size, or null
-    QByteArray m_blankMask; // clear, or empty
+    QImage m_blankDisplay; // black, of the picture's size, or null
     QSize m_size;
     CutoutShape m_shape;
     bool m_shapeStale = false; // the picture changed while the preview was off

@@ -303,8 +303,10 @@ bool SpanFill(int w, int h, QPoint seed, Plane& plane, Mark mark, const CutoutRu
 // A fill writes nothing until it has found its whole region, so that the
 // region's rows go to before once each, from the first pixel taken to the
 // last, however many runs the fill took in them; the plane then tells the
-// pixels taken, read again from the unchanged picture. A stopped fill
-// writes nothing.
+// pixels taken, read again from the picture, whose row is unchanged until
+// it is written. A stopped fill writes nothing. The rows are written in
+// bands (InRowBands): the search is one thread's work, the writing need
+// not be, and on a large region it was a third of the fill.
 class TakenRows {
 public:
     explicit TakenRows(int h)
@@ -314,39 +316,43 @@ public:
     void add(int x1, int x2, int y) {
         m_first[size_t(y)] = std::min(m_first[size_t(y)], x1);
         m_last[size_t(y)] = std::max(m_last[size_t(y)], x2);
+        m_top = std::min(m_top, y);
+        m_bottom = std::max(m_bottom, y);
     }
-    // Tells before of every row, then write(x1, x2, y) of every run taken.
+    // Tells before of each row, then write(x1, x2, y) of every run taken in it.
     template <typename Plane, typename Write>
-    void write(const Plane& plane, const BeforeWrite& before, Write write) const {
-        tellRows(before);
-        for (size_t y = 0; y < m_first.size(); ++y) {
-            if (m_first[y] > m_last[y]) continue;
-            for (int x0 = m_first[y] & ~63; x0 <= m_last[y]; x0 += 64)
-                ForEachRun(plane.taken(int(y), x0), x0, [&](int x1, int x2) { write(x1, x2, int(y)); });
-        }
+    void write(int w, const Plane& plane, const BeforeWrite& before, Write write) const {
+        eachRow(w, before, [&](int y) {
+            for (int x0 = m_first[size_t(y)] & ~63; x0 <= m_last[size_t(y)]; x0 += 64)
+                ForEachRun(plane.taken(y, x0), x0, [&](int x1, int x2) { write(x1, x2, y); });
+        });
     }
-    // Tells before of every row, then write(y, x0, bits) of every word of
-    // pixels x0 .. x0 + 63 of row y that holds pixels taken (their bits):
-    // a region of many short runs costs its words, not its runs.
+    // Tells before of each row, then write(y, x0, bits) of every word of
+    // pixels x0 .. x0 + 63 of it that holds pixels taken (their bits): a
+    // region of many short runs costs its words, not its runs.
     template <typename Plane, typename Write>
-    void writeWords(const Plane& plane, const BeforeWrite& before, Write write) const {
-        tellRows(before);
-        for (size_t y = 0; y < m_first.size(); ++y) {
-            if (m_first[y] > m_last[y]) continue;
-            for (int x0 = m_first[y] & ~63; x0 <= m_last[y]; x0 += 64)
-                if (const quint64 bits = plane.taken(int(y), x0)) write(int(y), x0, bits);
-        }
+    void writeWords(int w, const Plane& plane, const BeforeWrite& before, Write write) const {
+        eachRow(w, before, [&](int y) {
+            for (int x0 = m_first[size_t(y)] & ~63; x0 <= m_last[size_t(y)]; x0 += 64)
+                if (const quint64 bits = plane.taken(y, x0)) write(y, x0, bits);
+        });
     }
     qint64 bytes() const { return qint64(2 * m_first.size() * sizeof(int)); }
 
 private:
-    // before of every row that holds pixels taken, with their span.
-    void tellRows(const BeforeWrite& before) const {
-        if (before)
-            for (size_t y = 0; y < m_first.size(); ++y)
-                if (m_first[y] <= m_last[y]) before(int(y), m_first[y], m_last[y]);
+    // Each row that holds pixels taken, in bands of rows w pixels wide:
+    // before with its span, then row(y).
+    template <typename Row> void eachRow(int w, const BeforeWrite& before, Row row) const {
+        InRowBands(m_top, m_bottom, w, [&](int top, int bottom) {
+            for (int y = top; y <= bottom; ++y) {
+                if (m_first[size_t(y)] > m_last[size_t(y)]) continue;
+                if (before) before(y, m_first[size_t(y)], m_last[size_t(y)]);
+                row(y);
+            }
+        });
     }
     std::vector<int> m_first, m_last;
+    int m_top = std::numeric_limits<int>::max(), m_bottom = -1;
 };
 
 // Eight bytes, byte j 1 when bit j of the index is set.
@@ -440,7 +446,7 @@ std::optional<qint64> EraseContiguous(QImage& picture, QPoint seed, int toleranc
     if (!SpanFill(w, h, seed, plane, mark, run, work, taken)) return std::nullopt;
     // The preview takes the shape of the runs as they become black.
     CutoutShape* shape = run.shape && run.shape->size() == picture.size() ? run.shape : nullptr;
-    rows.write(plane, before, [=](int x1, int x2, int y) {
+    rows.write(w, plane, before, [=](int x1, int x2, int y) {
         QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
         std::fill(line + x1, line + x2 + 1, qRgb(0, 0, 0));
         if (shape) shape->setBlack(y, x1, x2);
@@ -472,7 +478,7 @@ std::optional<qint64> KeepContiguous(const QImage& source, QPoint seed, int tole
     if (!SpanFill(w, src.height(), seed, plane, mark, run, work, taken)) return std::nullopt;
     // The preview takes the shape of each word as it is shown.
     CutoutShape* shape = run.shape && run.shape->size() == shown.size() ? run.shape : nullptr;
-    rows.writeWords(plane, before, [&](int y, int x0, quint64 bits) {
+    rows.writeWords(w, plane, before, [&](int y, int x0, quint64 bits) {
         const int n = std::min(64, w - x0);
         uchar* m = mask + qsizetype(y) * w + x0;
         QRgb* out = reinterpret_cast<QRgb*>(shownBits + y * shownBpl) + x0;
@@ -582,8 +588,8 @@ void MarkNotBlack(const QRgb* in, int from, int n, quint64* words) {
 
 // Pixels x..n - 1 of a colour cut-out one by one (see CutColourRow), the
 // changed span so far widened by those that change.
-std::pair<int, int> CutColourPixels(const QRgb* in, QRgb* out, int x, int n, QRgb colour, int tolerance, bool keep,
-                                    std::pair<int, int> changed) {
+std::pair<int, int> CutColourPixels(const QRgb* in, QRgb* out, int x, int n, QRgb colour, int tolerance,
+                                    bool keep, std::pair<int, int> changed) {
     for (; x < n; ++x) {
         const QRgb pixel = in[x]; // out may be in
         out[x] = ColourMatches(pixel, colour, tolerance) == keep ? pixel : qRgb(0, 0, 0);
@@ -614,9 +620,10 @@ __attribute__((target("avx2"))) std::pair<int, int> CutColourRowWide(const QRgb*
         const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
         const __m256i kept = _mm256_xor_si256(matches(q), flip);
         // Black has no colour bits: the kept pixels as they are, the others black.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
-                            _mm256_or_si256(_mm256_and_si256(kept, q),
-                                            _mm256_andnot_si256(kept, _mm256_set1_epi32(int(qRgb(0, 0, 0))))));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + x),
+            _mm256_or_si256(_mm256_and_si256(kept, q),
+                            _mm256_andnot_si256(kept, _mm256_set1_epi32(int(qRgb(0, 0, 0))))));
         const __m256i wasBlack = _mm256_cmpeq_epi32(_mm256_and_si256(q, rgb), zero);
         const int changed = _mm256_movemask_ps(
             _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_or_si256(kept, wasBlack), ones)));
@@ -625,7 +632,8 @@ __attribute__((target("avx2"))) std::pair<int, int> CutColourRowWide(const QRgb*
         first = changed && first == n ? lo : first;
         last = changed ? hi : last;
         if (shape) {
-            const int black = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_xor_si256(kept, ones), wasBlack)));
+            const int black = _mm256_movemask_ps(
+                _mm256_castsi256_ps(_mm256_or_si256(_mm256_xor_si256(kept, ones), wasBlack)));
             word |= quint64(unsigned(black)) << (x & 63);
             if ((x & 63) == 56) {
                 shape[x >> 6] = word;
@@ -645,7 +653,8 @@ __attribute__((target("avx2"))) std::pair<int, int> CutColourRowWide(const QRgb*
         old[x >> 6] = oldWord;
         MarkNotBlack(in, x, n, old);
     }
-    const std::pair<int, int> changed = CutColourPixels(in, out, x, n, colour, tolerance, keep, {first, last});
+    const std::pair<int, int> changed =
+        CutColourPixels(in, out, x, n, colour, tolerance, keep, {first, last});
     if (shape && (x < n || (x & 63))) {
         for (int i = x; i < n; ++i)
             word |= quint64(IsBlackPixel(out[i])) << (i & 63);
@@ -659,7 +668,8 @@ __attribute__((target("avx2"))) std::pair<int, int> CutColourRowWide(const QRgb*
 // pixel's match of colour within tolerance differs from keep, the pixel
 // itself elsewhere. Returns the first and last pixel that changes (first >
 // last when none does): one that is not black and becomes black.
-std::pair<int, int> CutColourRowNarrow(const QRgb* in, QRgb* out, int n, QRgb colour, int tolerance, bool keep) {
+std::pair<int, int> CutColourRowNarrow(const QRgb* in, QRgb* out, int n, QRgb colour, int tolerance,
+                                       bool keep) {
     int x = 0, first = n, last = -1;
 #if defined(__SSE2__)
     if (tolerance >= 0) {
@@ -673,8 +683,8 @@ std::pair<int, int> CutColourRowNarrow(const QRgb* in, QRgb* out, int n, QRgb co
                              _mm_or_si128(_mm_and_si128(kept, q), _mm_andnot_si128(kept, black)));
             // Lanes taken away that were not black yet.
             const __m128i wasBlack = _mm_cmpeq_epi32(_mm_and_si128(q, rgb), zero);
-            const int changed = _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(_mm_or_si128(kept, wasBlack),
-                                                                                   _mm_set1_epi32(-1))));
+            const int changed = _mm_movemask_ps(
+                _mm_castsi128_ps(_mm_andnot_si128(_mm_or_si128(kept, wasBlack), _mm_set1_epi32(-1))));
             // Without branches: which lanes change follows the picture's grain.
             const int lo = x + std::countr_zero(unsigned(changed) | 16u);
             const int hi = x + 31 - std::countl_zero(unsigned(changed));
@@ -760,7 +770,8 @@ bool RewriteRows(QImage& picture, const CutoutRun& run, const BeforeWriteRows& b
         for (int k = 0; k < rows.count; ++k) {
             const RowSpan& s = rows.spans[k];
             if (s.x1 <= s.x2)
-                std::memcpy(bits + s.y * bpl + qsizetype(s.x1) * 4, rows.pixels.get() + size_t(k) * size_t(w) + s.x1,
+                std::memcpy(bits + s.y * bpl + qsizetype(s.x1) * 4,
+                            rows.pixels.get() + size_t(k) * size_t(w) + s.x1,
                             size_t(s.x2 - s.x1 + 1) * sizeof(QRgb));
             if (run.shape && !rows.shaped[k]) run.shape->reshapeRow(picture, s.y);
         }
@@ -780,8 +791,9 @@ bool ColourCutout(QImage& picture, QRgb colour, int tolerance, bool keep, const 
     return RewriteRows(picture, run, before, [&](int top, int bottom, const auto& going, auto& rows) {
         for (int y = top; y <= bottom && going(y); ++y) {
             bool shaped = false;
-            const auto changed = CutColourRow(Line(std::as_const(picture), y), rows.next(), w, colour, tolerance,
-                                              keep, run.shape ? run.shape->rowWords(y) : nullptr, shaped);
+            const auto changed =
+                CutColourRow(Line(std::as_const(picture), y), rows.next(), w, colour, tolerance, keep,
+                             run.shape ? run.shape->rowWords(y) : nullptr, shaped);
             rows.made(y, changed, shaped);
         }
     });

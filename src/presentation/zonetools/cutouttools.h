@@ -4,8 +4,9 @@
 // and the eraser change a picture in place and tell a BeforeWrite of each
 // row they change, once, from its first changed pixel to its last, just
 // before they write it, so that an undo level can keep the old pixels in
-// one piece a row; a cancelled tool leaves its partial work, which that
-// level takes back.
+// one piece a row (the fills write in bands of rows, and tell it from
+// their threads at once for rows apart); a cancelled tool leaves its
+// partial work, which that level takes back.
 // Pictures are RGB32; masks hold one byte per pixel, row after row,
 // non-zero for a kept pixel.
 

@@ -139,6 +139,21 @@ double FillFloorMs(const QImage& picture, QPoint seed, Timing timing) {
 #endif
 }
 
+// The session posts work for after the window's paints, which the
+// benchmarks let run where the window would.
+void NeedApplication() {
+    static int argc = 1;
+    static char name[] = "cutout_benchmark";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
+
+// The editor opened as the window opens it: it shows the picture, and what
+// waits for that first paint runs before the author can click.
+void Opened() {
+    QCoreApplication::processEvents();
+}
+
 // The peer of the fills is OpenCV: without it there is nothing to compare
 // with, and the benchmark says so and fails.
 void RequirePeer() {
@@ -215,6 +230,7 @@ Figures RunSession(const QImage& picture, Kind kind, Floors floors) {
             opening.outline << QPoint(int(2000 + 1500 * std::cos(a)), int(1500 + 1200 * std::sin(a)));
         }
         CutoutSession s(opening);
+        Opened();
         cutoutShared().CutOutTolerance = kTolerance;
         cutoutShared().EraserSize = 20;
         cutoutShared().EraserShape = EraserCircle;
@@ -373,10 +389,7 @@ void Print(const char* what, double value, const char* relation, double goal, bo
 
 void BM_EditorSession(benchmark::State& state) {
     RequirePeer();
-    static int argc = 1;
-    static char name[] = "cutout_benchmark";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    NeedApplication();
     const bool real = state.range(0) != 0;
     const Kind kind = Kind(state.range(1));
     const QImage& picture = real ? realPhoto() : photoLike();
@@ -458,12 +471,13 @@ void BM_EditorSession(benchmark::State& state) {
 // own, beside floodFill with the copy an undo needs, at seeds over the
 // picture. Each seed's fill is timed once in each of three fresh editors,
 // each beside one floodFill timed once, in turns (which goes first
-// alternates), both writing into pages made before them (the editor's
-// display and mask at its opening, the floor's copy and mask before its
-// fill): the ratio of the medians of the three, then the median and 90th
-// percentile of those, goal 1.2.
+// alternates), the floor writing into pages made before it (its copy and
+// mask), the editor into its display made once the window has painted and
+// into a mask the fill makes: the ratio of the medians of the three, then
+// the median and 90th percentile of those, goal 1.2.
 void BM_FirstKeepFill(benchmark::State& state) {
     RequirePeer();
+    NeedApplication();
 #ifdef VELLUMO_WITH_OPENCV
     shell::ScriptedMessages script;
     shell::ScopedMessageService use(&script);
@@ -473,9 +487,9 @@ void BM_FirstKeepFill(benchmark::State& state) {
     cv::Mat bgr, copy;
     cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
     bgr.copyTo(copy);
-    // floodFill's mask, made and cleared before each fill as the editor
-    // makes its own at its opening: without it floodFill makes a new one
-    // at each call, whose pages cost more than the fill.
+    // floodFill's mask, made and cleared before each fill: without it
+    // floodFill makes a new one at each call, whose pages cost more than
+    // the fill (the editor's fill makes its own, in bands).
     cv::Mat fillMask(bgr.rows + 2, bgr.cols + 2, CV_8UC1, cv::Scalar(0));
     std::vector<double> ratios;
     for (auto _ : state) {
@@ -487,6 +501,7 @@ void BM_FirstKeepFill(benchmark::State& state) {
                 CutoutOpening opening;
                 opening.reference = picture;
                 CutoutSession s(opening);
+                Opened();
                 cutoutShared().CutOutTolerance = kTolerance;
                 for (int turn = 0; turn < 2; ++turn) {
                     if ((turn == 0) == ((i + round) % 2 == 0)) {

@@ -20,13 +20,14 @@ using namespace vellumo::presentation::zonetools;
 namespace {
 
 // A picture of a few colours in blobs, stripes and noise, with black and
-// near-black among them, so regions have holes, teeth and diagonal contacts.
-QImage randomPicture(QRandomGenerator& random, int w, int h) {
+// near-black among them, so regions have holes, teeth and diagonal contacts;
+// kind 0 noise, 1 stripes, 2 a comb with breaks (by default, one at random).
+QImage randomPicture(QRandomGenerator& random, int w, int h, int kind = -1) {
     // The last lies one step past a tolerance of 12 from the first.
     const QRgb palette[] = {qRgb(200, 0, 0), qRgb(210, 12, 8), qRgb(0, 0, 200),     qRgb(0, 0, 0),
                             qRgb(3, 3, 3),   qRgb(0, 255, 0),  qRgb(250, 250, 250), qRgb(213, 13, 0)};
     QImage image(w, h, QImage::Format_RGB32);
-    const int kind = int(random.bounded(3));
+    if (kind < 0) kind = int(random.bounded(3));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int c;
@@ -160,6 +161,37 @@ TEST(CutoutReference, ContiguousFillMatchesTheDefinition) {
     }
 }
 
+// A region of teeth over every row of a picture large enough for the fill to
+// write its rows in bands on several threads: the picture, the mask and,
+// in place, the undo level the threads kept rows into, each by the book.
+TEST(CutoutReference, AFillWrittenInBandsMatchesTheDefinition) {
+    QRandomGenerator random(5);
+    const QImage source = randomPicture(random, 3000, 1000, 2);
+    const QPoint seed(0, 0);
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "keep" : "erase");
+        const ContiguousResult expected = referenceFill(source, seed, 12, keep, {});
+        ASSERT_GT(expected.taken, 1000000);
+        const auto got = ContiguousCutout(source, seed, 12, keep, {});
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->picture, expected.picture);
+        EXPECT_EQ(got->keepMask, expected.keepMask);
+        EXPECT_EQ(got->taken, expected.taken);
+        if (keep) continue;
+        CutoutPictures p;
+        p.working = source.copy();
+        CutoutLevel level;
+        EXPECT_EQ(EraseContiguous(p.working, seed, 12, {},
+                                  [&](int y, int x1, int x2) {
+                                      level.keepPixels(p, CutoutPictures::Working, y, x1, x2);
+                                  }),
+                  expected.taken);
+        EXPECT_EQ(p.working, expected.picture);
+        level.undo(p);
+        EXPECT_EQ(p.working, source);
+    }
+}
+
 TEST(CutoutReference, PolygonCutoutMatchesTheDefinition) {
     QRandomGenerator random(7);
     QImage source(48, 40, QImage::Format_RGB32);
@@ -214,9 +246,10 @@ TEST(CutoutReference, LargePicturesCutInBandsMatchTheDefinitions) {
         SCOPED_TRACE(round);
         // From the source itself, and from another picture, as after earlier steps.
         for (const QImage& start : {source, randomPicture(random, w, h)})
-            check(start, referencePolygonCutout(source, polygon), [&](QImage& picture, const BeforeWriteRows& before) {
-                return PolygonCutout(picture, source, polygon, {}, before);
-            });
+            check(start, referencePolygonCutout(source, polygon),
+                  [&](QImage& picture, const BeforeWriteRows& before) {
+                      return PolygonCutout(picture, source, polygon, {}, before);
+                  });
     }
     for (const bool keep : {true, false}) {
         SCOPED_TRACE(keep);

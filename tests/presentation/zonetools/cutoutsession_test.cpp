@@ -784,6 +784,10 @@ struct FillCase {
     const char* name;
     std::vector<std::pair<Act, QPoint>> steps;
     bool comb = false; // on combPicture rather than grainyPicture
+    // The work the session leaves for after the window's paints runs before
+    // each step, as in the window (the black display made ahead of a keep
+    // fill); else the steps come one after the other, none of it run.
+    bool idle = false;
 };
 
 } // namespace
@@ -811,6 +815,14 @@ TEST_F(CutoutSessionTest, FillsInPlaceAreUndoneAndRedoneBitForBit) {
         {"a comb kept after a gap",
          {{Act::PreviewOff, {}}, {Act::Keep, {1, 5}}, {Act::Keep, {0, 0}}, {Act::Erase, {1, 5}}},
          true},
+        {"keep fills, then an erase fill, the window idle between steps",
+         {{Act::PreviewOff, {}}, {Act::Keep, a}, {Act::Keep, b}, {Act::Erase, b}},
+         false,
+         true},
+        {"an erase fill, then a keep fill, the window idle between steps",
+         {{Act::Erase, c}, {Act::Keep, a}},
+         false,
+         true},
     };
     const int tolerance = 40;
     for (const FillCase& fillCase : cases) {
@@ -835,6 +847,7 @@ TEST_F(CutoutSessionTest, FillsInPlaceAreUndoneAndRedoneBitForBit) {
                 : keep             ? ContiguousCutout(s.working(), at, tolerance, true, s.keepMask())->picture
                                    : ContiguousCutout(before, at, tolerance, false, {})->picture;
             const auto step = [&] {
+                if (fillCase.idle) QCoreApplication::processEvents();
                 if (act == Act::Eraser) {
                     s.setEraserMode(true);
                     s.press(Qt::LeftButton, at);
