@@ -440,7 +440,8 @@ TEST(BackupArchive, AStageSwappedForALinkOnceMadeLeadsNowhere) {
     shell::testing::SetStepHook({});
     ASSERT_FALSE(swapped.isEmpty());
     EXPECT_TRUE(QFileInfo(swapped).isSymLink());
-    EXPECT_EQ(folderContent(outside), before);
+    const auto after = folderContent(outside);
+    EXPECT_TRUE(after == before) << qPrintable(QStringList(after.keys()).join(u' '));
 }
 
 namespace {
