@@ -42,6 +42,7 @@ RunFolder::RunFolder(const QString& kind) {
     // The temporary folder is the program's own, taken by its name.
     const QString temp = GetTempFolder();
     const int parent = ::open(QFile::encodeName(temp).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) m_error = errno;
     m_folder = std::make_unique<platform::TemporaryFolder>(parent, kind + u'-');
     if (parent >= 0) ::close(parent);
     m_path = temp + u'/' + m_folder->name();
@@ -58,7 +59,8 @@ bool RunFolder::isValid() const {
 }
 
 int RunFolder::error() const {
-    return m_folder->isValid() ? 0 : m_folder->error() != 0 ? m_folder->error() : ENOENT;
+    if (m_folder->isValid()) return 0;
+    return m_error != 0 ? m_error : m_folder->error() != 0 ? m_folder->error() : ENOENT;
 }
 
 QString RunFolder::name() const {

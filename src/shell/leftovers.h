@@ -52,6 +52,7 @@ public:
 private:
     std::unique_ptr<platform::TemporaryFolder> m_folder;
     QString m_path;
+    int m_error = 0; // why the temporary folder could not be held
 };
 
 // A restore is whole or nothing. It extracts the archive into a tree of its
