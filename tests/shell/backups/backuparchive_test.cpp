@@ -427,8 +427,8 @@ TEST(BackupArchive, AStageSwappedForALinkOnceMadeLeadsNowhere) {
     QString swapped;
     shell::testing::SetStepHook([&](const QString& step) {
         if (step != QLatin1String("restore-staged")) return;
-        const QStringList stages = QDir(demo.bak()).entryList({QStringLiteral(".restore-*")},
-                                                               QDir::Dirs | QDir::Hidden);
+        const QStringList stages =
+            QDir(demo.bak()).entryList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden);
         if (stages.size() != 1) return;
         swapped = demo.bak() + u'/' + stages[0];
         if (QDir().rename(swapped, demo.root.path() + QStringLiteral("/deplace")))
