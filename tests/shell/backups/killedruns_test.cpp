@@ -330,6 +330,13 @@ TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
         ASSERT_TRUE(startStoppedAt(killed, {run, demo.projectFile(), QStringLiteral("1")}, step));
     killNow(killed);
     ASSERT_EQ(leftIn(folder, c).size(), 1) << qPrintable(folder);
+    // A folder left is removed whole without following a link put in it.
+    const QString notes = author.path() + QStringLiteral("/Documents/notes.txt");
+    ASSERT_TRUE(writeFile(notes, "ses notes"));
+    const QString left = folder + u'/' + leftIn(folder, c)[0];
+    if (QFileInfo(left).isDir())
+        ASSERT_TRUE(
+            QFile::link(author.path() + QStringLiteral("/Documents"), left + QStringLiteral("/lien")));
 
     // The next start, watched.
     const QString log = dir.filePath(QStringLiteral("acces.log"));
@@ -340,6 +347,7 @@ TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
     ASSERT_TRUE(start.waitForFinished(120000));
     EXPECT_EQ(start.exitCode(), 0);
     EXPECT_TRUE(leftIn(folder, c).isEmpty()) << qPrintable(leftIn(folder, c).join(u' '));
+    EXPECT_EQ(readFile(notes), QByteArray("ses notes"));
     const QString home = QFileInfo(author.path()).canonicalFilePath();
     const QString project = QFileInfo(demo.work).canonicalFilePath();
     const auto authors = [&](const QString& place) {
