@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -139,10 +140,11 @@ public:
         return journal;
     }
 
-    // Records name, about to be made in the folder held as folder. 0 when
-    // it could not be recorded: the temporary is then made unrecorded, as a
-    // save matters more than its leftover.
-    quint64 intend(int folder, const QByteArray& name) {
+    // Records name, about to be made in the folder held as folder (a
+    // folder of its own when isFolder). 0 when it could not be recorded:
+    // the temporary is then made unrecorded, as a save matters more than
+    // its leftover.
+    quint64 intend(int folder, const QByteArray& name, bool isFolder = false) {
         struct stat held {};
         const QByteArray place = heldPlace(folder);
         if (::fstat(folder, &held) != 0 || !place.startsWith('/')) return 0;
@@ -151,7 +153,7 @@ public:
         const quint64 id = ++m_next;
         if (!append("+ " + QByteArray::number(id) + ' ' + QByteArray::number(quint64(held.st_dev)) + ' ' +
                         QByteArray::number(quint64(held.st_ino)) + ' ' + place.toPercentEncoding() + ' ' +
-                        name.toPercentEncoding() + '\n',
+                        name.toPercentEncoding() + (isFolder ? " d\n" : "\n"),
                     true))
             return 0;
         m_open.insert(id);
@@ -263,15 +265,26 @@ int openFolderNoFollow(const QByteArray& path) {
 struct RecordedTemporary {
     QByteArray folder, name;
     quint64 folderDevice = 0, folderInode = 0, device = 0, inode = 0;
-    bool made = false; // device and inode known
+    bool made = false;     // device and inode known
+    bool isFolder = false; // a temporary folder, removed whole
 };
+
+// Whether name is a temporary folder's, as TemporaryFolder names one: its
+// maker's process id and six letters or digits after its kind.
+bool temporaryFolderName(const QByteArray& name) {
+    static const QRegularExpression pattern(QStringLiteral(R"(^\.?[a-z]+-\d{1,10}-[0-9A-Za-z]{6}$)"));
+    return pattern.match(QFile::decodeName(name)).hasMatch();
+}
 
 // Removes the temporary recorded so when it is still the one made: in the
 // recorded folder (the very folder, reached without a link), a regular
 // file of this user's, of this module's name and, once known, of the
 // recorded device and inode.
 bool removeRecorded(const RecordedTemporary& recorded) {
-    if (temporaryWriter(QFile::decodeName(recorded.name)) < 0 || recorded.name.contains('/')) return false;
+    if (recorded.name.contains('/') ||
+        (recorded.isFolder ? !temporaryFolderName(recorded.name)
+                           : temporaryWriter(QFile::decodeName(recorded.name)) < 0))
+        return false;
     const int folder = openFolderNoFollow(recorded.folder);
     if (folder < 0) return false;
     struct stat held {
@@ -279,10 +292,11 @@ bool removeRecorded(const RecordedTemporary& recorded) {
     const bool removed =
         ::fstat(folder, &held) == 0 && quint64(held.st_dev) == recorded.folderDevice &&
         quint64(held.st_ino) == recorded.folderInode &&
-        ::fstatat(folder, recorded.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_uid == ::geteuid() &&
+        ::fstatat(folder, recorded.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (recorded.isFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) && st.st_uid == ::geteuid() &&
         (!recorded.made || (quint64(st.st_dev) == recorded.device && quint64(st.st_ino) == recorded.inode)) &&
-        ::unlinkat(folder, recorded.name.constData(), 0) == 0;
+        (recorded.isFolder ? RemoveFolderWhole(folder, QFile::decodeName(recorded.name))
+                           : ::unlinkat(folder, recorded.name.constData(), 0) == 0);
     ::close(folder);
     return removed;
 }
@@ -299,8 +313,9 @@ std::vector<RecordedTemporary> recordedTemporaries(const QByteArray& text) {
         bool ok = fields.size() >= 2;
         const quint64 id = ok ? fields[1].toULongLong(&ok) : 0;
         if (!ok) continue;
-        if (fields[0] == "+" && fields.size() == 6) {
+        if (fields[0] == "+" && (fields.size() == 6 || (fields.size() == 7 && fields[6] == "d"))) {
             RecordedTemporary recorded;
+            recorded.isFolder = fields.size() == 7;
             recorded.folderDevice = fields[2].toULongLong();
             recorded.folderInode = fields[3].toULongLong();
             recorded.folder = QByteArray::fromPercentEncoding(fields[4]);
@@ -630,6 +645,81 @@ int RemoveRecordedTemporaries() {
     }
     ::close(records);
     return removed;
+}
+
+bool RemoveFolderWhole(int parent, const QString& name) {
+    const QByteArray part = QFile::encodeName(name);
+    if (part.isEmpty() || part.contains('/') || part == "." || part == "..") return false;
+    const int folder = ::openat(parent, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return false;
+    std::vector<QByteArray> names;
+    if (const int listed = ::dup(folder); listed >= 0) {
+        if (DIR* dir = ::fdopendir(listed)) {
+            while (const dirent* entry = ::readdir(dir))
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.emplace_back(entry->d_name);
+            ::closedir(dir);
+        } else {
+            ::close(listed);
+        }
+    }
+    for (const QByteArray& entry : names) {
+        struct stat st {};
+        if (::fstatat(folder, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode))
+            RemoveFolderWhole(folder, QFile::decodeName(entry));
+        else
+            ::unlinkat(folder, entry.constData(), 0);
+    }
+    ::close(folder);
+    return ::unlinkat(parent, part.constData(), AT_REMOVEDIR) == 0;
+}
+
+TemporaryFolder::TemporaryFolder(int parent, const QString& kind) {
+    const QString prefix = kind + QString::number(QCoreApplication::applicationPid()) + u'-';
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    m_error = EEXIST;
+    for (int attempt = 0; attempt < 32 && m_error == EEXIST; ++attempt) {
+        QString name = prefix;
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
+        const QByteArray part = QFile::encodeName(name);
+        // Recorded first: a kill at any moment from here leaves the next
+        // start what to remove.
+        const quint64 record = TemporaryJournal::instance().intend(parent, part, true);
+        if (::mkdirat(parent, part.constData(), 0700) != 0) {
+            m_error = errno;
+            TemporaryJournal::instance().dropped(record);
+            continue;
+        }
+        m_fd = ::openat(parent, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_fd < 0) {
+            m_error = errno;
+            ::unlinkat(parent, part.constData(), AT_REMOVEDIR);
+            TemporaryJournal::instance().dropped(record);
+            return;
+        }
+        TemporaryJournal::instance().made(record, m_fd);
+        m_parent = ::fcntl(parent, F_DUPFD_CLOEXEC, 0);
+        m_name = name;
+        m_record = record;
+        m_error = 0;
+    }
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    if (m_fd >= 0 && !m_kept) {
+        struct stat made {
+        }, now{};
+        // Removed only while its name still leads to the folder made.
+        if (::fstat(m_fd, &made) == 0 &&
+            ::fstatat(m_parent, QFile::encodeName(m_name).constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            made.st_dev == now.st_dev && made.st_ino == now.st_ino)
+            RemoveFolderWhole(m_parent, m_name);
+        TemporaryJournal::instance().dropped(m_record);
+    }
+    if (m_fd >= 0) ::close(m_fd);
+    if (m_parent >= 0) ::close(m_parent);
 }
 
 namespace {

@@ -71,9 +71,44 @@ QString TemporaryRecordFolder();
 // lies in, opened part by part from the root without following a link and
 // found to be the folder recorded (device and inode), and removed only when
 // it is still the user's regular file of that name (and device and inode,
-// once they were recorded). No folder is listed but the record folder.
-// Returns how many were removed.
+// once they were recorded), or the user's folder for a TemporaryFolder,
+// then removed whole. No folder is listed but the record folder and the
+// temporary folders removed. Returns how many were removed.
 int RemoveRecordedTemporaries();
+
+// A folder of the program's own for a while (a run's private folder, a
+// restore's stage), made in the folder held open as parent and named
+// kind + this process's id + "-" + six letters or digits. Recorded in the
+// journal before it is made, like the temporaries of writes: the next start
+// after a kill removes it, whole. Removed whole when destroyed, unless
+// kept, which leaves it, still recorded, to the next start.
+class TemporaryFolder {
+public:
+    TemporaryFolder(int parent, const QString& kind);
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    bool isValid() const { return m_fd >= 0; }
+    // errno of a failed making.
+    int error() const { return m_error; }
+    QString name() const { return m_name; }
+    // The folder made, held open (O_PATH), while this lives.
+    int fd() const { return m_fd; }
+    void keep() { m_kept = true; }
+
+private:
+    int m_parent = -1, m_fd = -1, m_error = 0;
+    QString m_name;
+    quint64 m_record = 0;
+    bool m_kept = false;
+};
+
+// Removes the folder name of the folder held open as parent with all it
+// holds, each part reached through the descriptor of the one above it and
+// never through a link (a link inside is removed itself, never followed).
+// Returns whether the folder is gone.
+bool RemoveFolderWhole(int parent, const QString& name);
 
 // The home folder and its standard folders (Bureau, Documents,
 // Téléchargements, Images, Musique, Vidéos), as the user's folder settings

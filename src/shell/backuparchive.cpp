@@ -1,6 +1,7 @@
 #include "shell/backuparchive.h"
 
 #include "platform/filewrite.h"
+#include "shell/heldfolder.h"
 #include "shell/leftovers.h"
 #include "shell/pagenames.h"
 #include "shell/paths.h"
@@ -9,12 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStorageInfo>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -36,9 +36,32 @@ const QString kNothingToRestoreText =
 
 std::optional<quint64> g_freeSpaceSeen;
 
-quint64 freeSpace(const QStorageInfo& disk) {
-    if (g_freeSpaceSeen) return *g_freeSpaceSeen;
-    return quint64(std::max<qint64>(disk.bytesAvailable(), 0));
+// The disk of a folder held, as its descriptor gives it.
+struct Disk {
+    bool valid = false;
+    dev_t device = 0;
+    quint64 free = 0;
+};
+
+Disk diskOf(const HeldFolder& folder) {
+    struct stat st {};
+    struct statvfs space {};
+    if (!folder.valid() || ::fstat(folder.fd(), &st) != 0 || ::fstatvfs(folder.fd(), &space) != 0) return {};
+    return {true, st.st_dev, g_freeSpaceSeen ? *g_freeSpaceSeen : quint64(space.f_bavail) * space.f_frsize};
+}
+
+// The subfolder name of folder, made when missing; error gets why it
+// could not be made or held.
+HeldFolder madeSub(const HeldFolder& folder, const QString& name, int& error) {
+    if (folder.valid() && ::mkdirat(folder.fd(), QFile::encodeName(name).constData(), 0777) != 0 &&
+        errno != EEXIST)
+        error = errno;
+    HeldFolder sub = folder.sub(name);
+    if (sub.valid())
+        error = 0;
+    else if (error == 0)
+        error = sub.error();
+    return sub;
 }
 
 // The French text of a zip error: a full disk or another system error is
@@ -80,12 +103,6 @@ QString openErrorText(int code, const QString& path) {
     const QString text = zipErrorText(&error, path);
     zip_error_fini(&error);
     return text;
-}
-
-// A fresh private folder for one archive, named after this process so that
-// the next start knows it for a leftover once the process is gone.
-std::unique_ptr<QTemporaryDir> freshFolder() {
-    return std::make_unique<QTemporaryDir>(ScratchFolderTemplate(QStringLiteral("archive")));
 }
 
 QString megabytes(quint64 bytes) {
@@ -214,14 +231,14 @@ bool isSymbolicLink(zip_t* archive, zip_uint64_t index) {
     return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
-// Writes one member to target; "" when done, else the French reason. A
-// member never writes more than the size it announced, on which the room
-// check relied: one that yields more is refused there.
-QString extractMember(zip_file_t* member, quint64 announced, const QString& target, const QString& stored,
-                      const QString& archivePath) {
-    const QByteArray name = QFile::encodeName(target);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) return platform::WriteFailureText(target, errno);
+// Writes one member as the new file name of folder; "" when done, else the
+// French reason. A member never writes more than the size it announced, on
+// which the room check relied: one that yields more is refused there.
+QString extractMember(zip_file_t* member, quint64 announced, const HeldFolder& folder, const QString& name,
+                      const QString& stored, const QString& archivePath) {
+    const QString target = folder.path() + u'/' + name;
+    const int fd = folder.createFile(name);
+    if (fd < 0) return platform::WriteFailureText(target, folder.valid() ? errno : ENOENT);
     char block[65536];
     zip_int64_t got = 0;
     quint64 written = 0;
@@ -280,18 +297,20 @@ ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QStr
             QStringLiteral("La sauvegarde complète du projet n'a pas pu être créée.") + kCrLf + why;
         return result;
     };
-    // A folder that cannot be made is told with the system's cause.
-    errno = 0;
-    const auto work = freshFolder();
-    if (!work->isValid()) return fail(platform::FolderWriteFailureText(GetTempFolder(), errno));
+    // A fresh private folder for one archive, recorded before it is made:
+    // the next start after a kill removes it. A folder that cannot be made
+    // is told with the system's cause.
+    const RunFolder work(QStringLiteral("archive"));
+    if (!work.isValid()) return fail(platform::FolderWriteFailureText(GetTempFolder(), work.error()));
     // Released before the tree is removed: a run the system's limit on open
     // files stops still has what removing the tree takes.
     const DescriptorReserve reserve;
-    const QString tree = work->path() + u'/' + kArchiveTreeName;
-    const QStringList subfolders{QStringLiteral("img"), QStringLiteral("media"), QStringLiteral("bak")};
-    for (const QString& sub : subfolders)
-        if (!QDir().mkpath(tree + u'/' + sub))
-            return fail(platform::FolderWriteFailureText(work->path(), errno));
+    const QString tree = work.path() + u'/' + kArchiveTreeName;
+    int madeError = 0;
+    const HeldFolder heldTree = madeSub(work.held(), kArchiveTreeName, madeError);
+    for (const QString& sub : {QStringLiteral("img"), QStringLiteral("media"), QStringLiteral("bak")})
+        if (!madeSub(heldTree, sub, madeError).valid())
+            return fail(platform::FolderWriteFailureText(work.path(), madeError));
 
     for (const BackupFile& file : files) {
         const QString name = BareFileName(file.source);
@@ -305,9 +324,9 @@ ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QStr
             opened = std::move(taken.opened);
         }
         if (!opened) continue;
-        const QString folder = file.folder.isEmpty() ? tree : tree + u'/' + file.folder;
+        const HeldFolder folder = file.folder.isEmpty() ? heldTree : heldTree.sub(file.folder);
         QString error;
-        const bool copied = platform::CopyOpenFileWhole(*opened, folder + u'/' + name, &error);
+        const bool copied = folder.copyIn(*opened, name, &error);
         // Each file is let go once copied: a project of many files never
         // holds them all open while the tree is packed.
         opened->close();
@@ -325,7 +344,7 @@ ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QStr
             members << prefix + name;
     }
 
-    const QString packed = work->path() + u'/' + archiveName;
+    const QString packed = work.path() + u'/' + archiveName;
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(
         zip_open(QFile::encodeName(packed).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
@@ -352,8 +371,8 @@ ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QStr
     return result;
 }
 
-ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& destination,
-                                   const QString& workFolder, const ArchiveRules& rules) {
+ExtractResult ExtractBackupArchive(const QString& archivePath, const HeldFolder& destination,
+                                   const HeldFolder& work, const ArchiveRules& rules) {
     ExtractResult result;
     const QString archiveName = GetFileName(archivePath);
     auto fail = [&](const QString& why) {
@@ -423,54 +442,47 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& de
     if (files == 0) return fail(kNothingToRestoreText);
     // The files are written twice (here, then into the working folder): the
     // room for both is checked before the first byte.
-    const QStorageInfo here(destination), work(workFolder.isEmpty() ? destination : workFolder);
-    const quint64 needHere = here.device() == work.device() ? 2 * total : total;
-    const auto tooFull = [&](const QStorageInfo& disk, quint64 need) {
-        return disk.isValid() && freeSpace(disk) < need;
-    };
+    const Disk here = diskOf(destination), there = work.valid() ? diskOf(work) : here;
+    const bool oneDisk = here.device == there.device;
+    const quint64 needHere = oneDisk ? 2 * total : total;
+    const auto tooFull = [](const Disk& disk, quint64 need) { return disk.valid && disk.free < need; };
     const bool hereFull = tooFull(here, needHere);
-    if (hereFull || (here.device() != work.device() && tooFull(work, total))) {
-        const auto [need, room] = needAndRoom(hereFull ? needHere : total, freeSpace(hereFull ? here : work));
+    if (hereFull || (!oneDisk && tooFull(there, total))) {
+        const auto [need, room] = needAndRoom(hereFull ? needHere : total, (hereFull ? here : there).free);
         return fail(platform::kDiskFullText + QStringLiteral("\u00A0: la restauration demande ") + need +
                     QStringLiteral(" d'espace libre, le disque n'en a que ") + room + u'.');
     }
 
-    // A folder held open is named by its descriptor: that name, never the
-    // one it resolves to now, is where the tree is made.
-    const QString root = destination.startsWith(QLatin1String("/proc/self/fd/"))
-                             ? destination
-                             : QFileInfo(destination).canonicalFilePath();
-    if (root.isEmpty() || !QFileInfo(root).isDir())
-        return fail(QStringLiteral("Le dossier temporaire n'existe pas."));
-    const QString tree = root + u'/' + kArchiveTreeName;
-    errno = 0;
-    if (!QDir().mkpath(tree)) return fail(platform::FolderWriteFailureText(root, errno));
-    const QString realTree = QFileInfo(tree).canonicalFilePath();
+    // Made, written and walked only through the folders held, one part at
+    // a time: a link in the stage, or the stage swapped, leads nowhere.
+    if (!destination.valid()) return fail(QStringLiteral("Le dossier temporaire n'existe pas."));
+    int madeError = 0;
+    const HeldFolder tree = madeSub(destination, kArchiveTreeName, madeError);
+    if (!tree.valid()) return fail(platform::FolderWriteFailureText(destination.path(), madeError));
 
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString& relative = relatives[static_cast<std::size_t>(i)];
         const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
         const bool folderEntry = raw && QByteArray(raw).endsWith('/');
-        const QString target = relative.isEmpty() ? tree : tree + u'/' + relative;
-        const QString folder = folderEntry ? target : QFileInfo(target).path();
-        if (!QDir().mkpath(folder))
-            return fail(QStringLiteral("Le dossier ") + folder + QStringLiteral(" n'a pas pu être créé."));
-        // The resolved folder must still be inside the tree.
-        const QString resolved = QFileInfo(folder).canonicalFilePath();
-        if (resolved.isEmpty() || (resolved != realTree && !resolved.startsWith(realTree + u'/')))
-            return fail(QStringLiteral("Elle contient un fichier refusé (hors de ") + kArchiveTreeName +
-                        QStringLiteral(")\u00A0: ") + relative);
+        QStringList parts = relative.split(u'/', Qt::SkipEmptyParts);
+        const QString name = folderEntry || parts.isEmpty() ? QString() : parts.takeLast();
+        HeldFolder folder = tree;
+        for (qsizetype part = 0; part < parts.size() && folder.valid(); ++part)
+            folder = madeSub(folder, parts[part], madeError);
+        if (!folder.valid())
+            return fail(QStringLiteral("Le dossier ") + tree.path() + u'/' + parts.join(u'/') +
+                        QStringLiteral(" n'a pas pu être créé."));
         if (folderEntry) continue;
 
         zip_file_t* member = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0);
         if (!member) return fail(zipErrorText(archive.get(), archivePath));
-        const QString why = extractMember(member, sizes[static_cast<std::size_t>(i)], target,
+        const QString why = extractMember(member, sizes[static_cast<std::size_t>(i)], folder, name,
                                           QString::fromUtf8(raw), archivePath);
         zip_fclose(member);
         if (!why.isEmpty()) return fail(why);
     }
     result.ok = true;
-    result.tree = tree;
+    result.tree = tree.path();
     return result;
 }
 

@@ -8,6 +8,8 @@
 // a fresh private folder for each archive and each restore, so nothing left
 // by an interrupted run is ever packed or restored.
 
+#include "shell/heldfolder.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -65,7 +67,7 @@ ArchiveResult MakeBackupArchive(const std::vector<BackupFile>& files, const QStr
 struct ExtractResult {
     bool ok = false;
     QString message; // French, when not ok
-    QString tree;    // the extracted "~Vellumo_tmp" folder when ok
+    QString tree;    // the extracted "~Vellumo_tmp" folder when ok, under destination's path()
 };
 
 // What a backup of the project being restored can hold: its project file
@@ -77,11 +79,12 @@ struct ArchiveRules {
     int maxMembers = 0;
 };
 
-// Extracts the archive into destination, an existing empty folder. Every
+// Extracts the archive into destination, an existing empty folder held,
+// through the folders held only, one part at a time. Every
 // member must lie under "~Vellumo_tmp/", directly or in its img or media
 // folder (never in bak, where the dated versions are), be relative, hold no
 // ".." and not be a symbolic link; and the disks of destination and of
-// workFolder (where the files go next) must have room for the sizes the
+// work (the working folder held, where the files go next) must have room for the sizes the
 // members announce, whatever they are: a project's media file may be of any
 // size. One member that breaks this refuses the whole archive before
 // anything is written, and a member that yields more bytes than it
@@ -92,8 +95,8 @@ struct ArchiveRules {
 // holding a NUL byte, or no file at all
 // (empty, or folders only: nothing to restore) is refused the same way.
 // Nothing is ever written outside destination.
-ExtractResult ExtractBackupArchive(const QString& archivePath, const QString& destination,
-                                   const QString& workFolder = {}, const ArchiveRules& rules = {});
+ExtractResult ExtractBackupArchive(const QString& archivePath, const HeldFolder& destination,
+                                   const HeldFolder& work = {}, const ArchiveRules& rules = {});
 
 namespace testing {
 // Makes the restore's room check see this many free bytes on every disk

@@ -147,23 +147,6 @@ bool restorePlainVersion(const RestoreModule& module, const HeldFolder& work, co
 // Moves every file of the extracted tree held in stage to the same place
 // in the held working folder (img and media made there when missing,
 // never through a link), replacing a file of that name in one step.
-bool landInHeldFolder(const HeldFolder& tree, const HeldFolder& work) {
-    bool whole = true;
-    for (const QString& sub : {QString(), QStringLiteral("img"), QStringLiteral("media")}) {
-        const HeldFolder from = sub.isEmpty() ? tree : tree.sub(sub);
-        const QStringList names = from.files(true);
-        if (names.isEmpty()) continue;
-        const HeldFolder to = sub.isEmpty() ? work : work.sub(sub, true);
-        if (!to.valid()) return false;
-        for (const QString& name : names) {
-            const bool moved = to.renameFrom(from, name, name);
-            whole = whole && moved;
-            if (moved) ReachStep(QStringLiteral("restore-copying"));
-        }
-    }
-    return whole;
-}
-
 bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const BackupVersion& version,
                     const QDateTime& now) {
     // The private folder holds the mark the next start reads; the stage,
@@ -173,19 +156,17 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
         report(platform::FolderWriteFailureText(folder, error) + notRestored());
         return false;
     };
-    errno = 0;
-    QTemporaryDir scratch(ScratchFolderTemplate(QStringLiteral("restore")));
-    if (!scratch.isValid()) return noFolder(GetTempFolder(), errno);
+    RunFolder scratch(QStringLiteral("restore"));
+    if (!scratch.isValid()) return noFolder(GetTempFolder(), scratch.error());
     // Marked before the stage exists: a stop right after making it leaves a
     // mark that leads the next start to the working folder, where it finds
     // the stage by this process's id.
     MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName);
     const HeldFolder bak = work.sub(QStringLiteral("bak"));
     // Made in the held bak; the mark names it as the next start finds it.
-    errno = 0;
-    QTemporaryDir stage(bak.placeOf(QFileInfo(RestoreStageTemplate(module.workFolder)).fileName()));
+    RunFolder stage(bak);
     if (!stage.isValid() || !bak.valid()) {
-        const int error = bak.valid() ? errno : ENOENT;
+        const int error = bak.valid() ? stage.error() : ENOENT;
         ClearRestoreMark(scratch.path());
         return noFolder(module.bakFolder(), error);
     }
@@ -195,8 +176,8 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
                           module.bakFolder() + u'/' + stageName);
     QStringList topFiles = module.topFiles;
     topFiles << module.projectName;
-    const ExtractResult extracted = ExtractBackupArchive(bak.placeOf(version.fileName), stage.path(),
-                                                         work.place(), {topFiles, module.maxArchiveMembers});
+    const ExtractResult extracted = ExtractBackupArchive(bak.placeOf(version.fileName), stage.held(), work,
+                                                         {topFiles, module.maxArchiveMembers});
     if (!extracted.ok) {
         ClearRestoreMark(scratch.path());
         report(work.shownAs(bak.shownAs(extracted.message, module.bakFolder()), module.workFolder) +
@@ -204,7 +185,7 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
         return false;
     }
     ReachStep(QStringLiteral("restore-extracted"));
-    const HeldFolder tree = bak.sub(stageName).sub(QFileInfo(extracted.tree).fileName());
+    const HeldFolder tree = stage.held().sub(kArchiveTreeName);
     // The archive's project file replaces the one in the working folder.
     for (const QString& name : tree.files(true))
         if (name.compare(module.projectName, Qt::CaseInsensitive) == 0) {
@@ -224,7 +205,7 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
     // the next start.
     MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName,
                           module.bakFolder() + u'/' + stageName, true);
-    const bool landed = tree.valid() && landInHeldFolder(tree, work);
+    const bool landed = tree.valid() && LandRestoredTree(tree, work);
     if (!landed) {
         // The mark stays: the next start tries the moves again.
         stage.setAutoRemove(false);
@@ -237,7 +218,7 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
     ReachStep(QStringLiteral("restore-landed"));
     ClearRestoreMark(scratch.path());
     ReachStep(QStringLiteral("restore-mark-cleared"));
-    ForgetStoppedRestores(module.workFolder);
+    ForgetStoppedRestores(work);
     return true;
 }
 

@@ -187,6 +187,22 @@ HeldFolder HeldFolder::OpenMade(const QString& folder) {
     return held;
 }
 
+HeldFolder HeldFolder::Of(int fd, const QString& path) {
+    HeldFolder held;
+    held.m_path = path;
+    const int copy = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (copy < 0) {
+        held.m_error = fd >= 0 ? errno : EBADF;
+        return held;
+    }
+    held.m_fd = std::make_shared<Descriptor>(copy);
+    return held;
+}
+
+bool HeldFolder::removeFolder(const QString& name) const {
+    return valid() && platform::RemoveFolderWhole(fd(), name);
+}
+
 QString NotARealFolderText(const QString& path) {
     return QStringLiteral(
                "Le dossier %1 n'est pas un vrai sous-dossier du dossier de travail (c'est un lien ou un "

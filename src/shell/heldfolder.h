@@ -93,6 +93,14 @@ public:
     // turn from the part held above it, never through a link.
     static HeldFolder OpenMade(const QString& folder);
 
+    // A folder already held as the descriptor fd (a folder the program just
+    // made there), held anew from a copy of it; path as for path().
+    static HeldFolder Of(int fd, const QString& path);
+    // Removes the subfolder name with all it holds, each part reached
+    // through the one above it, never through a link (a link inside is
+    // removed itself). Returns whether it is gone.
+    bool removeFolder(const QString& name) const;
+
 private:
     std::shared_ptr<Descriptor> m_fd;
     QString m_path;

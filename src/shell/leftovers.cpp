@@ -4,6 +4,7 @@
 #include "shell/backuparchive.h"
 #include "shell/filecontent.h"
 #include "shell/filegate.h"
+#include "shell/heldfolder.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
@@ -18,6 +19,9 @@
 #include <QRegularExpression>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <stdio.h>
 
@@ -34,9 +38,41 @@ std::function<void(const QString&)>& stepHook() {
 
 } // namespace
 
-QString ScratchFolderTemplate(const QString& kind) {
-    return GetTempFolder() + u'/' + kind + u'-' + QString::number(QCoreApplication::applicationPid()) +
-           QStringLiteral("-XXXXXX");
+RunFolder::RunFolder(const QString& kind) {
+    // The temporary folder is the program's own, taken by its name.
+    const QString temp = GetTempFolder();
+    const int parent = ::open(QFile::encodeName(temp).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) m_error = errno;
+    m_folder = std::make_unique<platform::TemporaryFolder>(parent, kind + u'-');
+    if (parent >= 0) ::close(parent);
+    m_path = temp + u'/' + m_folder->name();
+}
+
+RunFolder::RunFolder(const HeldFolder& bak)
+    : m_folder(std::make_unique<platform::TemporaryFolder>(bak.fd(), QStringLiteral(".restore-"))),
+      m_path(bak.placeOf(m_folder->name())) {}
+
+RunFolder::~RunFolder() = default;
+
+bool RunFolder::isValid() const {
+    return m_folder->isValid();
+}
+
+int RunFolder::error() const {
+    if (m_folder->isValid()) return 0;
+    return m_error != 0 ? m_error : m_folder->error() != 0 ? m_folder->error() : ENOENT;
+}
+
+QString RunFolder::name() const {
+    return m_folder->name();
+}
+
+HeldFolder RunFolder::held() const {
+    return HeldFolder::Of(m_folder->fd(), m_path);
+}
+
+void RunFolder::setAutoRemove(bool remove) {
+    if (!remove) m_folder->keep();
 }
 
 void MarkRestoreUnfinished(const QString& scratchFolder, const QString& workFolder,
@@ -48,20 +84,17 @@ void MarkRestoreUnfinished(const QString& scratchFolder, const QString& workFold
     platform::WriteFileWhole(scratchFolder + u'/' + kRestoreMark, text);
 }
 
-bool LandRestoredTree(const QString& tree, const QString& workFolder) {
+bool LandRestoredTree(const HeldFolder& tree, const HeldFolder& work) {
     bool whole = true;
-    QDir root(tree);
-    if (!root.exists()) return true;
     for (const QString& sub : {QString(), QStringLiteral("img"), QStringLiteral("media")}) {
-        const QString from = sub.isEmpty() ? tree : tree + u'/' + sub;
-        const QString to = sub.isEmpty() ? workFolder : workFolder + u'/' + sub;
-        const QStringList names = QDir(from).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const HeldFolder from = sub.isEmpty() ? tree : tree.sub(sub);
+        const QStringList names = from.files(true);
         if (names.isEmpty()) continue;
-        if (!QDir().mkpath(to)) return false;
+        const HeldFolder to = sub.isEmpty() ? work : work.sub(sub, true);
+        if (!to.valid()) return false;
         for (const QString& name : names) {
-            // rename() replaces the file in one step: never half a file.
-            const bool moved = ::rename(QFile::encodeName(from + u'/' + name).constData(),
-                                        QFile::encodeName(to + u'/' + name).constData()) == 0;
+            // renameat() replaces the file in one step: never half a file.
+            const bool moved = to.renameFrom(from, name, name);
             whole = whole && moved;
             if (moved) ReachStep(QStringLiteral("restore-copying"));
         }
@@ -105,29 +138,18 @@ QString runPid(const QString& runFolder) {
     return runId.match(QFileInfo(runFolder).fileName()).captured(1);
 }
 
-// The stages of the restore run of this private folder, removed only when
-// they are ours: folders named by the restore's own pattern, with the run's
-// process id, inside the working folder's bak. The one its mark names, and
-// any the run made before its mark could name it.
-void removeStages(const RestoreMark& mark, const QString& runFolder) {
-    const QString bak = mark.work + QStringLiteral("/bak");
-    const QString realBak = QFileInfo(bak).canonicalFilePath();
-    if (mark.work.isEmpty() || realBak.isEmpty()) return;
-    const QString pid = runPid(runFolder);
-    QStringList stages;
-    if (!mark.stage.isEmpty()) stages << mark.stage;
-    if (!pid.isEmpty())
-        for (const QString& name :
-             QDir(bak).entryList({QStringLiteral(".restore-") + pid + QStringLiteral("-*")},
-                                 QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-            stages << bak + u'/' + name;
-    for (const QString& path : stages) {
-        const QFileInfo stage(path);
-        if (!stage.isDir() || stage.isSymLink() || !stage.fileName().startsWith(QLatin1String(".restore-")) ||
-            QFileInfo(stage.path()).canonicalFilePath() != realBak)
-            continue;
-        DeleteFolder(path);
-    }
+// The working folder a stopped restore's mark names, held.
+HeldFolder markedWork(const RestoreMark& mark) {
+    return mark.work.isEmpty() ? HeldFolder() : HeldFolder::Open(RealPlace(mark.work));
+}
+
+// The stage a stopped restore's mark names, removed only when it is one: a
+// folder of the restore's own name in the bak of the working folder held,
+// never through a link. A stage its mark does not name yet was recorded
+// before it was made: the next start removes it.
+void removeStage(const RestoreMark& mark, const HeldFolder& work) {
+    const QString name = mark.stage.section(u'/', -1);
+    if (name.startsWith(QLatin1String(".restore-"))) work.sub(QStringLiteral("bak")).removeFolder(name);
 }
 
 } // namespace
@@ -145,55 +167,55 @@ void ClearRestoreMark(const QString& scratchFolder) {
     QFile::remove(path);
 }
 
-QString RestoreStageTemplate(const QString& workFolder) {
-    return workFolder + QStringLiteral("/bak/.restore-") +
-           QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX");
-}
-
-void ForgetStoppedRestores(const QString& workFolder) {
-    const QString work = QFileInfo(workFolder).canonicalFilePath();
+void ForgetStoppedRestores(const HeldFolder& work) {
     for (const QString& folder : deadRunFolders(QStringLiteral("restore"))) {
         const std::optional<RestoreMark> mark = readMark(folder);
-        if (!mark || QFileInfo(mark->work).canonicalFilePath() != work) continue;
-        removeStages(*mark, folder);
+        if (!mark || !markedWork(*mark).isSameAs(work)) continue;
+        removeStage(*mark, work);
         DeleteFolder(folder);
     }
 }
 
 QStringList RemoveLeftovers() {
-    // The temporaries of writes a kill stopped, wherever they lie, as
-    // their processes recorded them.
-    platform::RemoveRecordedTemporaries();
     QStringList told;
-    for (const QString& folder : deadRunFolders()) {
+    const QStringList runs = deadRunFolders();
+    for (const QString& folder : runs) {
         const std::optional<RestoreMark> mark = readMark(folder);
-        if (mark && mark->done) {
-            removeStages(*mark, folder);
-        } else if (mark) {
-            const QString work = QDir::toNativeSeparators(mark->work);
-            const bool landed =
-                mark->landing && LandRestoredTree(mark->stage + u'/' + kArchiveTreeName, mark->work);
-            if (landed)
-                told << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n"
-                                       "a été interrompue par l'arrêt du programme\u00A0; elle vient d'être "
-                                       "terminée.")
-                            .arg(mark->archive, work);
-            else if (mark->landing)
-                told << QStringLiteral(
-                            "La restauration de l'archive %1 dans le dossier de travail %2\r\n"
-                            "n'a pas été terminée\u00A0: certains fichiers n'ont pas pu être copiés."
-                            "\r\nRestaurez de nouveau cette version pour que le projet soit "
-                            "complet.")
-                            .arg(mark->archive, work);
-            else
-                told << QStringLiteral(
-                            "La restauration de l'archive %1 dans le dossier de travail %2\r\n"
-                            "n'a pas été faite\u00A0: le programme a été arrêté avant la fin. Le projet "
-                            "est resté tel qu'il était.")
-                            .arg(mark->archive, work);
-            // A landing that could not finish keeps its stage for the next try.
-            if (landed || !mark->landing) removeStages(*mark, folder);
-        }
+        if (!mark || mark->done) continue;
+        const QString work = QDir::toNativeSeparators(mark->work);
+        const HeldFolder held = mark->landing ? markedWork(*mark) : HeldFolder();
+        const HeldFolder stage = held.sub(QStringLiteral("bak")).sub(mark->stage.section(u'/', -1));
+        // A stage already gone landed whole before the stop; one that is
+        // a link or a file now lands nothing.
+        const bool landed =
+            mark->landing && held.valid() &&
+            (stage.valid() ? LandRestoredTree(stage.sub(kArchiveTreeName), held) : stage.error() == ENOENT);
+        if (landed)
+            told << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n"
+                                   "a été interrompue par l'arrêt du programme\u00A0; elle vient d'être "
+                                   "terminée.")
+                        .arg(mark->archive, work);
+        else if (mark->landing)
+            told << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n"
+                                   "n'a pas été terminée\u00A0: certains fichiers n'ont pas pu être copiés."
+                                   "\r\nRestaurez de nouveau cette version pour que le projet soit "
+                                   "complet.")
+                        .arg(mark->archive, work);
+        else
+            told << QStringLiteral(
+                        "La restauration de l'archive %1 dans le dossier de travail %2\r\n"
+                        "n'a pas été faite\u00A0: le programme a été arrêté avant la fin. Le projet "
+                        "est resté tel qu'il était.")
+                        .arg(mark->archive, work);
+    }
+    // Then the temporaries and run folders of writes and runs a kill
+    // stopped, wherever they lie, as their processes recorded them: the
+    // stages with the rest, landed or not.
+    platform::RemoveRecordedTemporaries();
+    // Those of runs of older versions, which recorded none.
+    for (const QString& folder : runs) {
+        if (const std::optional<RestoreMark> mark = readMark(folder))
+            if (const HeldFolder work = markedWork(*mark); work.valid()) removeStage(*mark, work);
         DeleteFolder(folder);
     }
     return told;
@@ -216,22 +238,17 @@ namespace {
 // mark still names waits for the next start, which lands or removes it.
 void removeOrphanStages(const HeldFolder& bakFolder) {
     static const QRegularExpression stageName(QStringLiteral(R"(^\.restore-(\d+)-[^/]{6}$)"));
-    const QString bak = bakFolder.place();
-    const QString realBak = QFileInfo(bak).canonicalFilePath();
-    if (realBak.isEmpty()) return;
     QStringList marked;
     for (const QString& folder : deadRunFolders(QStringLiteral("restore")))
         if (const std::optional<RestoreMark> mark = readMark(folder); mark && !mark->done)
             marked << runPid(folder);
-    for (const QString& name : QDir(bak).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    // Listed and removed in the bak held: a link there is never followed.
+    for (const QString& name : bakFolder.entries()) {
         const QRegularExpressionMatch match = stageName.match(name);
         if (!match.hasMatch() || marked.contains(match.captured(1)) ||
             platform::ProcessRuns(match.captured(1).toLongLong()))
             continue;
-        const QFileInfo stage(bak + u'/' + name);
-        if (stage.isSymLink() || !stage.isDir() || QFileInfo(stage.path()).canonicalFilePath() != realBak)
-            continue;
-        DeleteFolder(stage.filePath());
+        bakFolder.removeFolder(name);
     }
 }
 

@@ -10,12 +10,50 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+namespace vellumo::platform {
+class TemporaryFolder;
+}
 
 namespace vellumo::shell {
 
-// The template of a private folder for a run of this kind ("archive",
-// "restore") of this process, for QTemporaryDir.
-QString ScratchFolderTemplate(const QString& kind);
+class HeldFolder;
+
+// A folder of a run's own for as long as the run lasts: its private folder
+// in the temporary folder ("archive-<pid>-XXXXXX", "restore-<pid>-XXXXXX")
+// or a restore's stage in the working folder's bak
+// (".restore-<pid>-XXXXXX"). Recorded in the temporaries' journal before it
+// is made, so that the next start after a kill removes it wherever it lies;
+// removed whole, through the folders held, when the run lets it go.
+class RunFolder {
+public:
+    // The run's private folder of this kind ("archive", "restore").
+    explicit RunFolder(const QString& kind);
+    // A restore's stage in bak, held.
+    explicit RunFolder(const HeldFolder& bak);
+    ~RunFolder();
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    bool isValid() const;
+    // errno of a failed making.
+    int error() const;
+    QString name() const;
+    // The private folder by its name in the temporary folder; the stage
+    // under its bak's place (HeldFolder::placeOf).
+    QString path() const { return m_path; }
+    // The folder made, held.
+    HeldFolder held() const;
+    // false: left, still recorded, for the next start (a restore that
+    // could not finish landing).
+    void setAutoRemove(bool remove);
+
+private:
+    std::unique_ptr<platform::TemporaryFolder> m_folder;
+    QString m_path;
+    int m_error = 0; // why the temporary folder could not be held
+};
 
 // A restore is whole or nothing. It extracts the archive into a tree of its
 // own beside the working folder (stage), then lands that tree by moves. Its
@@ -29,25 +67,22 @@ void MarkRestoreUnfinished(const QString& scratchFolder, const QString& workFold
 // stage, which a start after a stop removes without a word.
 void ClearRestoreMark(const QString& scratchFolder);
 
-// Moves every file of the extracted tree to the same place in workFolder
-// (img and media created when missing), replacing a file of that name;
-// returns whether every file moved. A second call finishes what a stopped
-// one left.
-// The template of a restore's stage in workFolder's bak, for QTemporaryDir:
-// on the working folder's disk, so landing is by moves.
-QString RestoreStageTemplate(const QString& workFolder);
+// Moves every file of the extracted tree to the same place in the working
+// folder (img and media made when missing), replacing a file of that name,
+// each in the folders held; returns whether every file moved. A second call
+// finishes what a stopped one left.
+bool LandRestoredTree(const HeldFolder& tree, const HeldFolder& work);
 
-bool LandRestoredTree(const QString& tree, const QString& workFolder);
+// After a whole restore into the working folder held as work: the marks
+// that stopped restores of that very folder left are out of date and go,
+// with their stages.
+void ForgetStoppedRestores(const HeldFolder& work);
 
-// After a whole restore into workFolder: the marks that stopped restores of
-// that folder left are out of date and go, with their stages.
-void ForgetStoppedRestores(const QString& workFolder);
-
-// Removes the temporaries that killed processes recorded
+// Finishes each restore stopped while landing, then removes the
+// temporaries and run folders that killed processes recorded
 // (platform::RemoveRecordedTemporaries), then the private folders of
 // archive and restore runs whose process no longer runs, and only those (a
-// folder of a running process, or of another name, stays); a restore
-// stopped while landing is finished first. Returns,
+// folder of a running process, or of another name, stays). Returns,
 // for each stopped restore, the French text that tells the author.
 QStringList RemoveLeftovers();
 

@@ -7,6 +7,7 @@
 #include "shell/appstate.h"
 #include "shell/backuparchive.h"
 #include "shell/backupversions.h"
+#include "shell/leftovers.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -251,7 +252,8 @@ TEST(BackupArchive, AMediaFileOfAnySizeIsRestoredWhole) {
     const QString path = archives.filePath(QStringLiteral("Demo_24_03_15_14_05_09.vzb"));
     writeZerosArchive(path, size);
     vellumo::testing::FullDisk disk(true, "2g");
-    const auto extracted = shell::ExtractBackupArchive(path, disk.path(), disk.path());
+    const shell::HeldFolder held = shell::HeldFolder::Open(QFileInfo(disk.path()).canonicalFilePath());
+    const auto extracted = shell::ExtractBackupArchive(path, held, held);
     ASSERT_TRUE(extracted.ok) << qPrintable(extracted.message);
     const QString film = extracted.tree + QStringLiteral("/media/film.mp4");
     EXPECT_EQ(quint64(QFileInfo(film).size()), size);
@@ -302,7 +304,9 @@ TEST(BackupArchive, TheTwoFiguresOfARefusedRestoreNeverReadTheSame) {
         const QString path = archives.filePath(QStringLiteral("Demo_24_03_15_14_05_09.vzb"));
         writeZerosArchive(path, c.size);
         FreeSpaceSeen free(c.free);
-        const auto extracted = shell::ExtractBackupArchive(path, destination.path(), destination.path());
+        const shell::HeldFolder held =
+            shell::HeldFolder::Open(QFileInfo(destination.path()).canonicalFilePath());
+        const auto extracted = shell::ExtractBackupArchive(path, held, held);
         EXPECT_FALSE(extracted.ok);
         EXPECT_TRUE(extracted.message.endsWith(QStringLiteral("Le disque est plein\u00A0: ") +
                                                QString::fromUtf8(c.told)))
@@ -370,7 +374,8 @@ TEST(BackupArchive, AMemberLargerThanItAnnouncesIsRefusedBeforeItsExtraBytes) {
     ASSERT_TRUE(writeFile(path, bytes));
 
     QTemporaryDir destination;
-    const auto extracted = shell::ExtractBackupArchive(path, destination.path(), destination.path());
+    const shell::HeldFolder held = shell::HeldFolder::Open(QFileInfo(destination.path()).canonicalFilePath());
+    const auto extracted = shell::ExtractBackupArchive(path, held, held);
     EXPECT_FALSE(extracted.ok);
     EXPECT_TRUE(extracted.message.contains(QStringLiteral("Elle contient un fichier refusé")))
         << qPrintable(extracted.message);
@@ -406,6 +411,37 @@ TEST(BackupArchive, FolderLinksAreRefusedAndNothingIsWrittenThere) {
             << qPrintable(messages.messages[0].prompt);
         EXPECT_EQ(folderContent(outside), before);
     }
+}
+
+// The restore's stage, once made in bak, moved away and a link to a folder
+// elsewhere put in its place (a synced folder, or another program of the
+// account): the archive is extracted and landed from the folder made, and
+// nothing is written through the link.
+TEST(BackupArchive, AStageSwappedForALinkOnceMadeLeadsNowhere) {
+    DemoProject demo;
+    const auto archived = presentation::BackupProjectToTemp(demo.project, at(24, 3, 15, 14, 5, 9));
+    ASSERT_TRUE(archived.ok);
+    const QString outside = demo.root.path() + QStringLiteral("/ailleurs");
+    ASSERT_TRUE(writeFile(outside + QStringLiteral("/notes.txt"), "ses notes"));
+    const auto before = folderContent(outside);
+    QString swapped;
+    shell::testing::SetStepHook([&](const QString& step) {
+        if (step != QLatin1String("restore-staged")) return;
+        const QStringList stages =
+            QDir(demo.bak()).entryList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden);
+        if (stages.size() != 1) return;
+        swapped = demo.bak() + u'/' + stages[0];
+        if (QDir().rename(swapped, demo.root.path() + QStringLiteral("/deplace")))
+            QFile::link(outside, swapped);
+    });
+    shell::ScriptedMessages messages;
+    shell::ScopedMessageService scoped(&messages);
+    restoreTheOnlyArchive(demo, presentation::RestoreModuleOf(demo.project, {}));
+    shell::testing::SetStepHook({});
+    ASSERT_FALSE(swapped.isEmpty());
+    EXPECT_TRUE(QFileInfo(swapped).isSymLink());
+    const auto after = folderContent(outside);
+    EXPECT_TRUE(after == before) << qPrintable(QStringList(after.keys()).join(u' '));
 }
 
 namespace {

@@ -260,18 +260,24 @@ namespace {
 
 // A run killed while one of its files is written whole, its temporary
 // beside the file: in the working folder's bak, in a standard folder of
-// the author's or in her home folder itself.
+// the author's or in her home folder itself; or killed while its own folder
+// is on the disk: a restore's stage in bak, a full backup's private folder.
 struct KilledWriteCase {
     const char* name;
     const char* run;   // "archive", "restore" (of the archive), "save" (the author's, in place)
-    const char* where; // the temporary's folder: "bak", "Documents" or "" for the home folder
+    const char* where; // the temporary's folder: "bak", "Documents", "temp" (the program's
+                       // temporary folder) or "" for the home folder
+    const char* step;  // where the run is killed; "" for its file's temporary filled
+    const char* left;  // what the kill leaves there
 };
 
 constexpr KilledWriteCase kKilledWriteCases[] = {
-    {"ArchiveCopiedIntoBak", "archive", "bak"},
-    {"RestoreKeepingItsDatedCopy", "restore", "bak"},
-    {"SaveInAStandardFolder", "save", "Documents"},
-    {"SaveInTheHomeFolder", "save", ""},
+    {"ArchiveCopiedIntoBak", "archive", "bak", "", ".~vellumo-*"},
+    {"RestoreKeepingItsDatedCopy", "restore", "bak", "", ".~vellumo-*"},
+    {"SaveInAStandardFolder", "save", "Documents", "", ".~vellumo-*"},
+    {"SaveInTheHomeFolder", "save", "", "", ".~vellumo-*"},
+    {"RestoreWithItsStageExtracted", "restore", "bak", "restore-extracted", ".restore-*"},
+    {"ArchiveWithItsTreePacked", "archive", "temp", "archive-packing", "archive-*"},
 };
 
 [[maybe_unused]] void PrintTo(const KilledWriteCase& c, std::ostream* os) {
@@ -280,14 +286,16 @@ constexpr KilledWriteCase kKilledWriteCases[] = {
 
 class KilledWrite : public ::testing::TestWithParam<KilledWriteCase> {};
 
-QStringList temporariesIn(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral(".~vellumo-*")}, QDir::Files | QDir::Hidden | QDir::System);
+QStringList leftIn(const QString& folder, const KilledWriteCase& c) {
+    return QDir(folder).entryList({QString::fromLatin1(c.left)},
+                                  QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System);
 }
 
 } // namespace
 
-// Whatever the run and wherever its file lies, the next start removes the
-// temporary the kill left, and lists no folder of the author's to find it:
+// Whatever the run and wherever its file or folder lies, the next start
+// removes what the kill left, and lists no folder of the author's to find
+// it, nor of the project's (only the program's own folders left there):
 // the program recorded it before making it.
 TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
     const KilledWriteCase& c = GetParam();
@@ -299,7 +307,9 @@ TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
     DemoProject demo;
     const QString run = QString::fromLatin1(c.run);
     QString folder = author.path() + u'/' + QLatin1String(c.where);
-    if (run != QLatin1String("save")) {
+    if (QLatin1String(c.where) == QLatin1String("temp")) {
+        folder = shell::GetTempFolder();
+    } else if (run != QLatin1String("save")) {
         folder = demo.bak();
         if (run == QLatin1String("restore")) {
             int code = -1;
@@ -308,7 +318,8 @@ TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
         }
     }
     folder = QDir::cleanPath(folder);
-    const QString step = QStringLiteral("filled-") + QFileInfo(folder).fileName();
+    const QString step =
+        *c.step ? QString::fromLatin1(c.step) : QStringLiteral("filled-") + QFileInfo(folder).fileName();
     QProcess killed;
     if (run == QLatin1String("save"))
         ASSERT_TRUE(startStoppedAt(killed, {QStringLiteral("inplace"), folder + QStringLiteral("/cours.vpb")},
@@ -318,7 +329,14 @@ TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
     else
         ASSERT_TRUE(startStoppedAt(killed, {run, demo.projectFile(), QStringLiteral("1")}, step));
     killNow(killed);
-    ASSERT_EQ(temporariesIn(folder).size(), 1) << qPrintable(folder);
+    ASSERT_EQ(leftIn(folder, c).size(), 1) << qPrintable(folder);
+    // A folder left is removed whole without following a link put in it.
+    const QString notes = author.path() + QStringLiteral("/Documents/notes.txt");
+    ASSERT_TRUE(writeFile(notes, "ses notes"));
+    const QString left = folder + u'/' + leftIn(folder, c)[0];
+    if (QFileInfo(left).isDir())
+        ASSERT_TRUE(
+            QFile::link(author.path() + QStringLiteral("/Documents"), left + QStringLiteral("/lien")));
 
     // The next start, watched.
     const QString log = dir.filePath(QStringLiteral("acces.log"));
@@ -328,15 +346,22 @@ TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
                  binPath(QStringLiteral("vellumo_backup")), "leftovers"});
     ASSERT_TRUE(start.waitForFinished(120000));
     EXPECT_EQ(start.exitCode(), 0);
-    EXPECT_TRUE(temporariesIn(folder).isEmpty()) << qPrintable(temporariesIn(folder).join(u' '));
+    EXPECT_TRUE(leftIn(folder, c).isEmpty()) << qPrintable(leftIn(folder, c).join(u' '));
+    EXPECT_EQ(readFile(notes), QByteArray("ses notes"));
     const QString home = QFileInfo(author.path()).canonicalFilePath();
+    const QString project = QFileInfo(demo.work).canonicalFilePath();
+    const auto authors = [&](const QString& place) {
+        const auto within = [&](const QString& top) { return place == top || place.startsWith(top + u'/'); };
+        return within(home) || (within(project) && !place.contains(QLatin1String("/.restore-")));
+    };
     int accesses = 0;
     for (const FileAccess& access : ReadFileAccessLog(log)) {
         ++accesses;
         // Only an opened folder can be listed: one taken as a path is not.
-        if (access.lists && !access.inspects)
-            EXPECT_FALSE(access.place == home || access.place.startsWith(home + u'/'))
+        if (access.lists && !access.inspects) {
+            EXPECT_FALSE(authors(access.place))
                 << access.call.toStdString() << " lists " << access.place.toStdString();
+        }
     }
     EXPECT_GT(accesses, 0) << "nothing was watched";
 }
