@@ -118,32 +118,33 @@ QString FormatSibling(const QString& name, const QString& ext) {
     return shell::SiblingName(name, ext);
 }
 
-QString MediaFolderProblem(const QString& mediaFolder) {
-    // Never cleaned: "W/L/../media" is where L leads, not W's media.
-    QString folder = QDir::fromNativeSeparators(mediaFolder);
-    while (folder.size() > 1 && folder.endsWith(u'/'))
-        folder.chop(1);
-    return shell::LinkedFolderProblem(shell::GetParentFolder(folder), {shell::GetFileName(folder)});
+QString MediaFolderProblem(const shell::HeldFolder& work, const QString& mediaFolder) {
+    // Judged in the folder held, one name under it: never where the
+    // folder's own name leads now.
+    const QString name = shell::GetFileName(mediaFolder);
+    if (!work.valid() || name.isEmpty() || !work.has(name) || work.sub(name).valid()) return {};
+    return shell::LinkedFolderText(mediaFolder);
 }
 
 shell::HeldFolder HeldMediaFolder(const shell::ProjectFileGate* gate, const QString& workFolder,
                                   QString* problem) {
     if (workFolder.isEmpty()) return {};
     QString refusal;
-    shell::HeldFolder media;
+    shell::HeldFolder work, media;
     if (gate) {
         media = gate->heldWorkSubfolder(workFolder, QStringLiteral("media"), true, &refusal);
+        if (!refusal.isEmpty()) work = gate->heldWorkFolder(workFolder);
     } else {
         // A project made here without a gate: its folder made and held
         // where its name leads now, as a new project's gate holds it.
-        const shell::HeldFolder work = shell::HeldFolder::OpenMade(shell::RealPlace(workFolder));
+        work = shell::HeldFolder::OpenMade(shell::RealPlace(workFolder));
         media = work.sub(QStringLiteral("media"), true);
         if (!media.valid() && work.has(QStringLiteral("media")))
             refusal = shell::NotARealFolderText(shell::JoinPath(workFolder, QStringLiteral("media")));
     }
     // Told as every other linked folder is.
     if (!refusal.isEmpty() && problem) {
-        *problem = MediaFolderProblem(shell::JoinPath(workFolder, QStringLiteral("media")));
+        *problem = MediaFolderProblem(work, shell::JoinPath(workFolder, QStringLiteral("media")));
         if (problem->isEmpty()) *problem = refusal;
     }
     return media;
@@ -159,12 +160,13 @@ ReplaceQuestion AskBeforeReplacing(const QRect& caller) {
 
 CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder, const ReplaceQuestion& replace,
                             const QString& storedName) {
-    if (const QString problem = MediaFolderProblem(mediaFolder); !problem.isEmpty())
-        return {false, {}, false, problem};
     // A caller without a gate names the folder: held once where its name
-    // leads now, and acted in only through what is held from then on.
+    // leads now, and judged and acted in only through what is held from
+    // then on.
     const shell::HeldFolder work =
         shell::HeldFolder::OpenMade(shell::RealPlace(shell::GetParentFolder(mediaFolder)));
+    if (const QString problem = MediaFolderProblem(work, mediaFolder); !problem.isEmpty())
+        return {false, {}, false, problem};
     return CopyWithSiblings(chosen, work.sub(shell::GetFileName(mediaFolder), true), replace, storedName);
 }
 

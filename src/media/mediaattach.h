@@ -77,10 +77,11 @@ struct CopyResult {
     bool diskFull = false; // not ok because the disk is full
 };
 
-// Why nothing may be written into mediaFolder (a working folder's "media"):
-// the LinkedFolderProblem of that folder, "" when it is a real folder of its
-// working folder or does not exist.
-QString MediaFolderProblem(const QString& mediaFolder);
+// Why nothing may be written into mediaFolder (a working folder's "media",
+// as the author knows it), judged in work, its working folder held: the
+// LinkedFolderText of that folder when a link or a file stands there, ""
+// when it is a real folder of its working folder or does not exist.
+QString MediaFolderProblem(const shell::HeldFolder& work, const QString& mediaFolder);
 CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder, const ReplaceQuestion& replace,
                             const QString& storedName = {});
 // The same into media, a media folder held open: looked at, replaced and

@@ -766,6 +766,12 @@ bool ProjectFileGate::askToUseWorkFolder(const QRect& caller) {
     return true;
 }
 
+bool ProjectFileGate::workFolderStands() const {
+    if (m_state == State::Closed || m_work.isEmpty()) return false;
+    if (ownWorkFolder()) return heldWorkFolder(m_work).valid();
+    return QFileInfo(m_work).isDir();
+}
+
 QString ProjectFileGate::refusePageInForeignWorkFolder(const QString& workFolder, const QString& whereChosen,
                                                        const QRect& caller) const {
     if (ownWorkFolder()) return {};

@@ -278,6 +278,11 @@ public:
     // working folder ("Non" by default), and records it on "Oui". Returns
     // whether it asked. The caller may then offer the project file's folder.
     bool askToUseWorkFolder(const QRect& caller);
+    // Whether the working folder stands as a folder, for the questions
+    // about it ("n'existe pas sur cet ordinateur"): the project's own one as
+    // held (or taken from the folder held above it), any other judged once
+    // where its name leads, never opened nor listed.
+    bool workFolderStands() const;
     // Nothing of a page is written in a working folder that is not the
     // project's own: tells the author why (ForeignWorkFolderPageText), and
     // where the module's working folder is chosen, and returns that text;

@@ -10,6 +10,7 @@
 #include "shell/encoderlibrary.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -138,7 +139,9 @@ Files& files() {
 void BM_WorkImagePreparation(benchmark::State& state) {
     const QString bmp = files().dir.filePath("work.bmp");
     for (auto _ : state) {
-        const WorkImageResult made = MakeWorkImage(files().png, bmp);
+        QFile opened(files().png);
+        const WorkImageResult made =
+            opened.open(QIODevice::ReadOnly) ? MakeWorkImage(opened, files().png, bmp) : WorkImageResult{};
         if (!made.ok) state.SkipWithError("not written");
     }
 }

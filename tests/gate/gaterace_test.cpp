@@ -50,6 +50,7 @@
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace vellumo;
 using namespace vellumo::testing;
@@ -497,6 +498,20 @@ QStringList chooseBackgroundPicture(const Received& r, const QString& projectFil
     });
 }
 
+// "OK" in the settings: the background copied anew from its source into
+// img (the settings already saved, so nothing else is written).
+QStringList applyParameters(const Received& r, const QString& projectFile, const QColor&) {
+    removeCopy(r, QStringLiteral("img"), QStringLiteral("fond.png"));
+    return actAfterOpening(r, projectFile, [](presentation::PresentationProject& project) {
+        bool& saved = shell::appState().ParametersSaved;
+        const bool before = std::exchange(saved, true);
+        presentation::ApplyParameters(project, presentation::SnapshotParameters(project),
+                                      project.LargeurBulle, project.ZoneTexte,
+                                      presentation::ProjectIoServices{});
+        saved = before;
+    });
+}
+
 // A photo put in a zone's text: written into img as a PNG.
 QStringList insertTextPicture(const Received& r, const QString& projectFile, const QColor&) {
     removeCopy(r, QStringLiteral("img"), QStringLiteral("image.png"));
@@ -716,6 +731,8 @@ const RaceCase kCases[] = {
      QStringLiteral("img/fond.png")},
     {"TextPicture", false, QStringLiteral("img"), 0, insertTextPicture, kQuickRounds,
      QStringLiteral("img/image.png")},
+    {"ParametersAppliedBackground", false, QStringLiteral("img"), 0, applyParameters, kRounds,
+     QStringLiteral("img/fond.png"), writePresentationNamingHers},
     // A queued clip, or its folder, swapped with a link to her videos
     // between the queueing and the run, even days later.
     {"QueuedConversion",

@@ -38,7 +38,10 @@ void RecordPictureFolder(ExerciseProject& project) {
 }
 
 void MeasureReference(ExerciseProject& project) {
-    const QSize size = shell::MeasurePictureFile(project.OrigImageFile, project.OrigImageFile);
+    // The file the gate opens for the project, never the name read again:
+    // the picture just written or chosen is the project's own.
+    const QSize size =
+        shell::MeasureProjectPicture(project.FileGate, project.OrigImageFile, project.OrigImageFile);
     project.ValLargeur = QString::number(size.width());
     project.ValHauteur = QString::number(size.height());
 }

@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -211,15 +210,15 @@ bool HelpDocumentNameAllowed(const ExerciseProject& p, const QString& name, cons
 QStringList CopyProjectFiles(const ExerciseProject& p, const QString& oldFolder, const QString& newFolder) {
     QStringList failed;
     if (oldFolder.isEmpty() || !usableFolder(newFolder)) return failed;
-    const QFileInfo oldInfo(oldFolder), newInfo(newFolder);
-    if (oldInfo.exists() && oldInfo.canonicalFilePath() == newInfo.canonicalFilePath()) return failed;
-    // The folder the author chose, held once, with its img and media made
+    // The folder the author chose, held once (made first when missing,
+    // each part from the one held above it), with its img and media made
     // and held in it: every copy acts in those, never through a link. The
     // same refusals as every copy into a working folder: no linked img or
     // media, no picture or media that is not what its name says.
-    shell::HeldFolder work = shell::HeldFolder::Open(shell::RealPlace(newFolder));
-    if (!work.valid() && QDir().mkpath(newFolder))
-        work = shell::HeldFolder::Open(shell::RealPlace(newFolder));
+    const shell::HeldFolder work = shell::HeldFolder::OpenMade(shell::RealPlace(newFolder));
+    // The same folder as the former one, as the gate holds that one: a copy
+    // onto itself changes nothing.
+    if (work.isSameAs(p.FileGate.heldWorkFolder(oldFolder))) return failed;
     QString problem = work.valid() ? QString() : shell::NotARealFolderText(newFolder);
     QHash<QString, shell::HeldFolder> held{{QString(), work}};
     for (const QString& sub : {kImg, kMedia}) {
@@ -329,13 +328,15 @@ void VerifyProjectFiles(ExerciseProject& p) {
     // Pictures are told missing only from a folder that may be looked into:
     // an existing folder that is not the project's own is told for what it
     // is, whatever it holds.
-    const bool there = QFileInfo(p.strFolderName).isDir();
+    const bool there = gate.workFolderStands();
     bool moved = false;
     // The folder said "Non" to: nothing of it is read, even once the
     // project file's folder took its place.
     const QString former = p.strFolderName;
-    if (!p.strFolderName.isEmpty() && !projectFolder.isEmpty() &&
-        QDir(projectFolder) != QDir(p.strFolderName) &&
+    // The same folder by name, or as the gate holds both.
+    const bool sameFolder = QDir::cleanPath(projectFolder) == QDir::cleanPath(p.strFolderName) ||
+                            gate.heldProjectFolder().isSameAs(gate.heldWorkFolder(p.strFolderName));
+    if (!p.strFolderName.isEmpty() && !projectFolder.isEmpty() && !sameFolder &&
         (foreign || (!allPicturesIn(p, p.strFolderName) && beside)) &&
         shell::ShowMessage(beside && !(foreign && there)
                                ? MoveWorkFolderQuestion(projectFolder)

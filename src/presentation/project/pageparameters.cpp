@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -305,8 +304,9 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
     if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenPicture,
                                                {}))
         return false;
-    // Checked by content before anything is copied into the working folder.
-    const QString problem = shell::PictureIntakeProblem(path, project.strFolderName);
+    // Checked by content before anything is copied into the working folder;
+    // its img is judged as the gate holds it, below.
+    const QString problem = shell::PictureIntakeProblem(path, QString());
     if (!problem.isEmpty()) {
         report(problem);
         return false;
@@ -324,10 +324,11 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
         return false;
     }
     // A phone's photo is megabytes written to a disk builds may saturate:
-    // copied off the window's thread, which stays drawn.
+    // copied off the window's thread, which stays drawn. The work picture
+    // is made from this very file, as opened for the copy.
     bool copied = false;
+    QFile chosen(path);
     shell::RunOffThread([&](const shell::WorkProgress&) {
-        QFile chosen(path);
         copied =
             held.valid() && chosen.open(QIODevice::ReadOnly) && held.copyIn(chosen, OriginalCopyName(path));
     });
@@ -346,7 +347,7 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
     const WorkImageProgress shown = [&wait](int percent) { wait.progress(std::min(percent, 99)); };
     shell::RunOffThread(
         [&](const shell::WorkProgress& report) {
-            work = MakeWorkImage(path, held.placeOf(workName), report);
+            work = MakeWorkImage(chosen, path, held.placeOf(workName), report);
         },
         wait.progress ? shown : WorkImageProgress());
     if (!work.ok && wait.hide) wait.hide();
@@ -396,7 +397,8 @@ bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) 
     if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenPicture,
                                                {}))
         return false;
-    const QString problem = shell::PictureIntakeProblem(path, project.strFolderName);
+    // img is judged as the gate holds it, below.
+    const QString problem = shell::PictureIntakeProblem(path, QString());
     if (!problem.isEmpty()) {
         report(problem);
         return false;
@@ -508,8 +510,13 @@ bool ApplyParameters(PresentationProject& project, const ParameterSnapshot& snap
     if (backgroundUnread != shell::Unopened::Refused) {
         const QString name = shell::BareFileName(project.OrigBackgroundImage);
         const QString target = inFolder(imgFolder(project.strFolderName), name);
-        if (background &&
-            shell::CopyIntoWorkFolder(*background, project.strFolderName, QStringLiteral("img"), name))
+        // Written in img as the gate holds it: an img swapped for a link
+        // meanwhile gets nothing.
+        const shell::HeldFolder img =
+            background
+                ? project.FileGate.heldWorkSubfolder(project.strFolderName, QStringLiteral("img"), false)
+                : shell::HeldFolder();
+        if (background && shell::CopyIntoHeldFolder(*background, img, QStringLiteral("img"), name))
             project.strBackgroundImage = name;
         else
             copyError = copyFailure(project.OrigBackgroundImage, target);

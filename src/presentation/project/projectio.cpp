@@ -277,9 +277,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         // Pictures are told missing only from a folder that may be looked
         // into: an existing folder that is not the project's own is told
         // for what it is, whatever it holds.
-        // The gate tells nothing about a folder that is not the project's
-        // own, not even whether it is there: it is looked at by its name.
-        const bool there = QFileInfo(p.strFolderName).isDir();
+        const bool there = gate.workFolderStands();
         const QString question =
             beside && (gate.ownWorkFolder() || !there)
                 ? QStringLiteral("Certaines images n'ont pas été trouvées dans le dossier de travail.\r"

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 namespace vellumo::presentation {
@@ -57,12 +56,6 @@ void ReadBackInPlace(QImage& picture, bool opaque) {
 }
 
 } // namespace
-
-QImage LoadWorkImageSource(const QString& path, const WorkImageProgress& readShare) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return {};
-    return LoadWorkImageSource(file, path, readShare);
-}
 
 QImage LoadWorkImageSource(QFile& file, const QString& name, const WorkImageProgress& readShare) {
     const QString ext = shell::GetFileExtension(name);
@@ -130,16 +123,6 @@ WorkImageResult makeWorkImage(QFile* file, shell::Unopened why, const QString& s
 }
 
 } // namespace
-
-WorkImageResult MakeWorkImage(const QString& source, const QString& target,
-                              const WorkImageProgress& progress) {
-    QFile file(source);
-    const bool opened = QFileInfo(source).isFile() && file.open(QIODevice::ReadOnly);
-    const shell::Unopened why = opened                      ? shell::Unopened::None
-                                : QFileInfo::exists(source) ? shell::Unopened::NotAFile
-                                                            : shell::Unopened::Missing;
-    return makeWorkImage(opened ? &file : nullptr, why, source, target, progress);
-}
 
 WorkImageResult MakeWorkImage(const shell::ProjectFileGate& gate, const QString& source,
                               const QString& target, const WorkImageProgress& progress) {

@@ -21,12 +21,10 @@ using WorkImageProgress = std::function<void(int percent)>;
 // True when every pixel was fully opaque.
 bool ColorKeyPicture(QImage& picture, const WorkImageProgress& progress = {});
 
-// The source picture as the preparation reads it: PNG and JPEG keep their
+// The source picture as the preparation reads it from file, read from its
+// start (name gives its kind by its extension): PNG and JPEG keep their
 // alpha channel, other formats come in fully opaque. Null when unreadable.
 // readShare, when given, follows the share of the file read.
-QImage LoadWorkImageSource(const QString& path, const WorkImageProgress& readShare = {});
-// The same from a file already open, read from its start; name gives its
-// kind by its extension.
 QImage LoadWorkImageSource(QFile& file, const QString& name, const WorkImageProgress& readShare = {});
 
 // The shares of MakeWorkImage's progress reached once the file is read and
@@ -43,16 +41,14 @@ struct WorkImageResult {
     QString error; // French, when not ok
 };
 
-// Loads the source, applies the pixel rule and writes the result through
-// the program's routed picture save. Touches no project and no window, so it
-// can run on a worker thread.
-WorkImageResult MakeWorkImage(const QString& source, const QString& target,
-                              const WorkImageProgress& progress = {});
-// The same from a source a project names, read from the file its gate opened
-// (ProjectFileGate::open); one the gate refuses is not read.
+// Loads the source a project names, read from the file its gate opened
+// (ProjectFileGate::open; one the gate refuses is not read), applies the
+// pixel rule and writes the result through the program's routed picture
+// save. Touches no project and no window, so it can run on a worker thread.
 WorkImageResult MakeWorkImage(const shell::ProjectFileGate& gate, const QString& source,
                               const QString& target, const WorkImageProgress& progress = {});
-// The same from source as its gate opened it already.
+// The same from source opened already (by its gate, or the file the author
+// chose); source is the name the author is told about.
 WorkImageResult MakeWorkImage(QFile& opened, const QString& source, const QString& target,
                               const WorkImageProgress& progress = {});
 

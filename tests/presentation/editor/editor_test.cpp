@@ -222,7 +222,9 @@ TEST_F(EditorTest, WorkImageFromATransparentPng) {
     QDir(dir.path()).mkpath("img");
     const QString bmp = dir.filePath("img/Plan.bmp");
     int reports = 0;
-    const WorkImageResult made = MakeWorkImage(png, bmp, [&](int) { ++reports; });
+    QFile opened(png);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    const WorkImageResult made = MakeWorkImage(opened, png, bmp, [&](int) { ++reports; });
     ASSERT_TRUE(made.ok) << made.error.toStdString();
     EXPECT_GT(reports, 0);
     EXPECT_LE(reports, 101);
