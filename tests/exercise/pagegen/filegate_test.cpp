@@ -1324,7 +1324,31 @@ QStringList PageReferences(const QString& text) {
 namespace {
 
 class CopiedExercise : public ExerciseFileGate,
-                       public ::testing::WithParamInterface<vellumo::testing::CopiedProjectAnswers> {};
+                       public ::testing::WithParamInterface<vellumo::testing::CopiedProjectAnswers> {
+protected:
+    QString work() const { return m_dir.path() + "/travail/tags"; }
+    QString copy() const { return m_dir.path() + "/Projets/copie"; }
+    QString sound() const { return m_dir.path() + "/Musique/Cloche.MP3"; }
+    // The teacher's exercise laid out in work() with its sound chosen in her
+    // music, its copies gone; changed by teacher, then saved with its working
+    // folder there into the file returned, in copy().
+    QString copiedExercise(const std::function<void(ExerciseProject&)>& teacher = {}) {
+        ExerciseProject made;
+        EXPECT_TRUE(vellumo::testing::LayOutExerciseFixture(made, work(), {.media = true}));
+        EXPECT_TRUE(QDir().mkpath(m_dir.path() + "/Musique") && QDir().mkpath(copy()));
+        EXPECT_TRUE(vellumo::testing::writeBytes(sound(), vellumo::testing::SilentMp3()));
+        EXPECT_TRUE(QFile::remove(work() + "/media/Cloche.MP3") &&
+                    QFile::remove(work() + "/media/Cloche.ogg"));
+        for (exercise::MobileObject& object : made.MobileObjects)
+            if (object.File == "Cloche.MP3") object.Source = sound();
+        if (teacher) teacher(made);
+        const QString file = copy() + "/tags.vpd";
+        EXPECT_TRUE(
+            shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(made).join("\r\n"))
+                .ok);
+        return file;
+    }
+};
 
 } // namespace
 
@@ -1338,22 +1362,9 @@ class CopiedExercise : public ExerciseFileGate,
 // holds.
 TEST_P(CopiedExercise, NeverContradictsItself) {
     const vellumo::testing::CopiedProjectAnswers& c = GetParam();
-    const QString base = m_dir.path();
-    const QString work = base + "/travail/tags";
-    const QString copy = base + "/Projets/copie";
-    ExerciseProject made;
-    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, work, {.media = true}));
-    // The sound chosen in the teacher's music, its copies gone.
-    const QString sound = base + "/Musique/Cloche.MP3";
-    ASSERT_TRUE(QDir().mkpath(base + "/Musique"));
-    ASSERT_TRUE(vellumo::testing::writeBytes(sound, vellumo::testing::SilentMp3()));
-    ASSERT_TRUE(QFile::remove(work + "/media/Cloche.MP3") && QFile::remove(work + "/media/Cloche.ogg"));
-    for (exercise::MobileObject& object : made.MobileObjects)
-        if (object.File == "Cloche.MP3") object.Source = sound;
-    ASSERT_TRUE(QDir().mkpath(copy));
-    const QString file = copy + "/tags.vpd";
-    ASSERT_TRUE(
-        shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(made).join("\r\n")).ok);
+    const QString work = this->work(), copy = this->copy();
+    const QString file = copiedExercise();
+    ASSERT_FALSE(HasFailure());
     exercise::ExerciseServices services = exercise::exerciseServices();
     services.saveDialog = [&](const QString&, const QString&, const QString&, const QString&, const QString&,
                               const QString&) { return file; };
@@ -1470,28 +1481,17 @@ std::vector<AnsweredNo> NotesAfterNo(const std::vector<shell::ScriptedMessages::
 // question named it, and nothing it never asked about (the work bitmap).
 TEST_P(CopiedExercise, ItsNoteNamesWhatItsQuestionAsked) {
     const vellumo::testing::CopiedProjectAnswers& c = GetParam();
-    const QString base = m_dir.path();
-    const QString work = base + "/travail/paysage";
-    const QString copy = base + "/Projets/copie";
-    ExerciseProject made;
-    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, work, {.media = true}));
+    const QString base = m_dir.path(), work = this->work(), sound = this->sound();
     const QString picture = base + "/Images/paysage.png";
-    ASSERT_TRUE(QDir().mkpath(base + "/Images"));
-    ASSERT_TRUE(QFile::copy(work + "/img/carte.png", picture));
-    ASSERT_TRUE(QImage(picture).save(work + "/img/paysage.bmp"));
-    ASSERT_TRUE(QFile::rename(work + "/img/carte.png", work + "/img/paysage.png"));
-    made.OrigImageFile = picture;
-    made.ImageFile = "paysage.bmp";
-    const QString sound = base + "/Musique/Cloche.MP3";
-    ASSERT_TRUE(QDir().mkpath(base + "/Musique"));
-    ASSERT_TRUE(vellumo::testing::writeBytes(sound, vellumo::testing::SilentMp3()));
-    ASSERT_TRUE(QFile::remove(work + "/media/Cloche.MP3") && QFile::remove(work + "/media/Cloche.ogg"));
-    for (exercise::MobileObject& object : made.MobileObjects)
-        if (object.File == "Cloche.MP3") object.Source = sound;
-    ASSERT_TRUE(QDir().mkpath(copy));
-    const QString file = copy + "/paysage.vpd";
-    ASSERT_TRUE(
-        shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(made).join("\r\n")).ok);
+    const QString file = copiedExercise([&](ExerciseProject& made) {
+        EXPECT_TRUE(QDir().mkpath(base + "/Images"));
+        EXPECT_TRUE(QFile::copy(work + "/img/carte.png", picture));
+        EXPECT_TRUE(QImage(picture).save(work + "/img/paysage.bmp"));
+        EXPECT_TRUE(QFile::rename(work + "/img/carte.png", work + "/img/paysage.png"));
+        made.OrigImageFile = picture;
+        made.ImageFile = "paysage.bmp";
+    });
+    ASSERT_FALSE(HasFailure());
 
     messages.messages.clear();
     ExerciseProject p;

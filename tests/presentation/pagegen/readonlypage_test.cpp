@@ -5,20 +5,19 @@
 // folder as it was.
 
 #include "readonlyfolder.h"
+#include "samplepagerun.h"
 #include "secretfiles.h"
-#include "testutil.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-enum class Module { Presentation, Exercise };
+using vellumo::testing::Module;
 
 struct ReadOnlyPageCase {
     const char* name;
@@ -28,19 +27,6 @@ struct ReadOnlyPageCase {
 
 std::ostream& operator<<(std::ostream& out, const ReadOnlyPageCase& c) {
     return out << c.name;
-}
-
-struct DriverRun {
-    int exitCode = -1;
-    QString output; // both streams
-};
-
-DriverRun runDriver(const QString& driver, const QStringList& args) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(vellumo::testing::binPath(driver), args);
-    EXPECT_TRUE(process.waitForFinished(120000)) << driver.toStdString();
-    return {process.exitCode(), QString::fromUtf8(process.readAll())};
 }
 
 // Copies every folder and file under from to the same place under to.
@@ -61,15 +47,10 @@ class ReadOnlyPage : public ::testing::TestWithParam<ReadOnlyPageCase> {};
 
 TEST_P(ReadOnlyPage, TellsTheFolderAndClaimsNoPage) {
     const ReadOnlyPageCase& c = GetParam();
-    const bool presentation = c.module == Module::Presentation;
     QTemporaryDir dir;
     const QString work = dir.path() + QStringLiteral("/travail");
-    const DriverRun laidOut =
-        presentation ? runDriver(QStringLiteral("presentation_page_fixture"),
-                                 {QStringLiteral("infobulles"), work, QStringLiteral("--project")})
-                     : runDriver(QStringLiteral("exercise_page_fixture"), {work});
-    ASSERT_EQ(laidOut.exitCode, 0) << laidOut.output.toStdString();
-    const QString projectFile = laidOut.output.trimmed().split(u'\n').last();
+    const QString projectFile = vellumo::testing::LayOutSampleProject(c.module, work);
+    ASSERT_FALSE(projectFile.isEmpty());
     const QString sealed = work + QString::fromUtf8(c.sealed);
     // An earlier page left html with its folders, when html is the one sealed.
     if (!QString::fromUtf8(c.sealed).isEmpty()) {
@@ -83,9 +64,7 @@ TEST_P(ReadOnlyPage, TellsTheFolderAndClaimsNoPage) {
     if (!readOnly.seal()) GTEST_SKIP() << "no read-only folder here";
     const QStringList before = vellumo::testing::FolderState(work);
 
-    const DriverRun made =
-        runDriver(presentation ? QStringLiteral("vellumo_makepage") : QStringLiteral("vellumo_makeexercise"),
-                  {projectFile});
+    const vellumo::testing::DriverRun made = vellumo::testing::MakeSamplePage(c.module, projectFile);
     EXPECT_EQ(made.exitCode, 1) << made.output.toStdString();
     EXPECT_TRUE(made.output.contains(QStringLiteral("Le dossier « ") + sealed +
                                      QStringLiteral(" » ne peut pas être écrit\u00A0: le disque est en "
