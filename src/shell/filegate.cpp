@@ -661,10 +661,12 @@ bool ProjectFileGate::ask(const std::vector<WantedCopy>& wanted, const QRect& ca
     } else {
         m_refused << sources;
         m_toldMissing << outsideNames << workNames;
-        // Nothing is copied into a working folder that is not the project's
-        // own: there the files were not read, whatever their kind.
-        const QStringList missing = m_workOwn ? outsideNames : QStringList();
-        const QStringList unread = m_workOwn ? workNames : outsideNames + workNames;
+        // The note names what the question named, as it named it: the
+        // copies those files would have given are not what she was asked
+        // about. Nothing is copied into a working folder that is not the
+        // project's own: there the files were not read, whatever their kind.
+        const QStringList missing = m_workOwn ? outsideShown : QStringList();
+        const QStringList unread = m_workOwn ? workShown : outsideShown + workShown;
         ShowMessage(OutsideSourcesRefusedText(missing, unread), ButtonsOk, IconInformation, kProgramTitle,
                     caller);
     }

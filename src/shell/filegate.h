@@ -225,7 +225,8 @@ public:
                                 Unopened* why = nullptr) const;
     // Keeps the wanted copies whose source is outside and not answered yet,
     // and asks about them once, listing them by the names the project gives
-    // ("Non" by default); on "Non" tells which files stay missing or unread.
+    // ("Non" by default); on "Non" tells which of them stay missing or
+    // unread, listed as the question listed them, and nothing else.
     // Returns whether it asked.
     bool ask(const std::vector<WantedCopy>& wanted, const QRect& caller);
     // The only way a reader gets at a file the project names: path opened
@@ -396,8 +397,8 @@ bool FollowMovedFolder(QString& source, const QString& oldFolder, const QString&
 // question says that no page can be made there.
 QString OutsideSourcesQuestion(const QStringList& outside, const QString& foreignWorkFolder = {},
                                const QStringList& inForeignWorkFolder = {}, const QString& copyFolder = {});
-// The note after "Non": the copies that stay missing, and the files left
-// unread where they are.
+// The note after "Non": the files that stay missing, not copied, and those
+// left unread where they are, each as the question listed it.
 QString OutsideSourcesRefusedText(const QStringList& names, const QStringList& unread = {});
 // The note of ProjectFileGate::tellMissing.
 QString MissingFromPageText(const QStringList& names);

@@ -63,14 +63,21 @@ HeldFolder HeldFolder::sub(const QString& name, bool make) const {
         held.m_error = EINVAL;
         return held;
     }
-    if (make) ::mkdirat(fd(), part.constData(), 0777);
+    // A folder that could not be made is told by why it could not (a
+    // read-only disk), not by its absence that follows.
+    const int unmade = make && ::mkdirat(fd(), part.constData(), 0777) != 0 && errno != EEXIST ? errno : 0;
     const int opened = ::openat(fd(), part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (opened < 0) {
-        held.m_error = errno;
+        held.m_error = errno == ENOENT && unmade != 0 ? unmade : errno;
         return held;
     }
     held.m_fd = std::make_shared<Descriptor>(opened);
     return held;
+}
+
+int HeldFolder::writeError() const {
+    if (!valid()) return m_error != 0 ? m_error : EBADF;
+    return ::faccessat(fd(), ".", W_OK, 0) == 0 ? 0 : errno;
 }
 
 bool HeldFolder::has(const QString& name) const {

@@ -47,8 +47,13 @@ public:
 
     // The subfolder name (one part), opened from here without following a
     // link; made first when make and missing. Invalid, with error() set,
-    // when it is a link (ELOOP), a file (ENOTDIR) or missing (ENOENT).
+    // when it is a link (ELOOP), a file (ENOTDIR), missing (ENOENT) or
+    // could not be made (the reason, EROFS for a read-only disk).
     HeldFolder sub(const QString& name, bool make = false) const;
+    // 0 when files may be made here, else why not (EROFS on a read-only
+    // disk, EACCES without the right): a writer asks before it begins, so
+    // that the author is told the folder and its cause once, not each file.
+    int writeError() const;
     // Whether something by that name stands here (a link included).
     bool has(const QString& name) const;
     // Whether name here is a regular file (never a link).

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <cerrno>
+
 namespace vellumo::shell {
 
 QString PlayerTranslationFile(const QString& languageCode) {
@@ -122,8 +124,19 @@ QString HoldPageFolders(PageFolders& folders, const ProjectFileGate& gate) {
     const HeldFolder htmlImg = inHtml(QStringLiteral("img"));
     const HeldFolder htmlMedia = inHtml(QStringLiteral("media"));
     if (!refusal.isEmpty()) return refusal;
-    if (!html.valid() || !htmlImg.valid() || !htmlMedia.valid())
-        return QStringLiteral("Le dossier %1 n'a pas pu être créé.").arg(QDir::toNativeSeparators(folders.html));
+    // A folder no one may write in (a read-only disk) is told as such, with
+    // the folder it is: before anything of the page is written.
+    if (!html.valid() || !htmlImg.valid() || !htmlMedia.valid()) {
+        const HeldFolder& unmade = !html.valid() ? html : !htmlImg.valid() ? htmlImg : htmlMedia;
+        if (unmade.error() == ENOENT || unmade.error() == 0)
+            return QStringLiteral("Le dossier %1 n'a pas pu être créé.")
+                .arg(QDir::toNativeSeparators(folders.html));
+        return platform::FolderWriteFailureText(html.valid() ? folders.html : folders.work, unmade.error());
+    }
+    for (const auto& [held, name] : {std::pair{html, folders.html}, std::pair{htmlImg, folders.htmlImg},
+                                     std::pair{htmlMedia, folders.htmlMedia}})
+        if (const int error = held.writeError(); error != 0)
+            return platform::FolderWriteFailureText(name, error);
     folders.shownHtml = folders.html;
     folders.shownHtmlImg = folders.htmlImg;
     folders.shownHtmlMedia = folders.htmlMedia;

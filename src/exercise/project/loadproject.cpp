@@ -23,6 +23,8 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace vellumo::exercise::DD_Declarations {
 
 namespace {
@@ -267,6 +269,24 @@ bool readFixedObjects(ExerciseProject& p, const Lines& in) {
     return true;
 }
 
+// A fixed object keeps only its file's bare name: its file is the one in the
+// working folder. Once another folder takes that place, the file is named
+// where it lay, as the other files the project names there are, so that it
+// is copied, asked about or left out with them.
+void nameFixedObjectFiles(ExerciseProject& p, const QString& oldFolder) {
+    if (oldFolder.isEmpty()) return;
+    for (const FixedObject& fixed : p.FixedObjects) {
+        if (fixed.Kind == QLatin1String("txt") || fixed.Content.isEmpty()) continue;
+        const bool named =
+            std::any_of(p.FixedObjectSources.begin(), p.FixedObjectSources.end(),
+                        [&](const shell::WantedCopy& copy) { return copy.name == fixed.Content; });
+        if (!named)
+            p.FixedObjectSources.push_back(
+                {shell::JoinPath(shell::JoinPath(oldFolder, fixedObjectFolder(fixed.Content)), fixed.Content),
+                 fixed.Content});
+    }
+}
+
 void copyFixedObjects(const ExerciseProject& p) {
     for (const shell::WantedCopy& fixed : p.FixedObjectSources)
         copyIntoWork(p, fixed.source, fixedObjectFolder(fixed.name), fixed.name, Copy::WhenMissing);
@@ -439,6 +459,7 @@ QStringList WorkFolderNamesInUse(const ExerciseProject& p, const QString& sub, c
 
 void FollowMovedWorkFolder(ExerciseProject& p, const QString& oldFolder) {
     p.PageWeb = shell::MovedPath(p.PageWeb, oldFolder, p.strFolderName);
+    nameFixedObjectFiles(p, oldFolder);
     forEachSource(p, [&](QString& source, const QString&, const QString&) {
         shell::FollowMovedFolder(source, oldFolder, p.strFolderName);
     });

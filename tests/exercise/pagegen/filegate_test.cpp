@@ -413,7 +413,7 @@ TEST_F(ExerciseFileGate, TheQuestionAndTheNoteTellWhereEachFileLies) {
          },
          {outsideSentence + linkedPhoto + " (lien vers " + privatePicture + ")" + copyQuestion},
          {},
-         missingNote + "\r\narbre.bmp",
+         missingNote + "\r\n" + linkedPhoto + " (lien vers " + privatePicture + ")",
          {}},
         // Its pictures also beside the project file: the folder of the
         // file is offered instead, and after "Non" the files are asked about.
@@ -454,7 +454,8 @@ TEST_F(ExerciseFileGate, TheQuestionAndTheNoteTellWhereEachFileLies) {
               ailleurs + "\r\n",
           ailleurs + "/img/Arbre.png\r\nIls seront affichés, mais aucune page Web ne pourra être créée"},
          {"copier"},
-         "Ces fichiers n'ont pas été lus et ne sont pas utilisés\u00A0:\r\naide.txt\r\nArbre.png",
+         "Ces fichiers n'ont pas été lus et ne sont pas utilisés\u00A0:\r\n" + home() + "/notes.txt\r\n" +
+             ailleurs + "/img/Arbre.png",
          {"manquent"}},
     };
     for (const Case& c : cases) {
@@ -566,7 +567,14 @@ TEST_F(ExerciseFileGate, HelpDocumentLeftOutIsToldOnceAndThePageHasNoHelpButton)
         open(p, writeProject(made), c.answers);
         EXPECT_EQ(p.Bouton, c.dropped ? "Faux" : "Vrai");
         const exercise::ExerciseWebPageResult page = makePage(p);
-        EXPECT_EQ(toldAbout(c.copy), 1);
+        // After "Non", named by the note as the question named it, and not
+        // again by the page.
+        if (c.answers.empty()) {
+            EXPECT_EQ(toldAbout(c.copy), 1);
+        } else {
+            EXPECT_EQ(toldAbout(c.source), 2);
+            EXPECT_EQ(toldAbout(c.copy), 0);
+        }
         EXPECT_FALSE(vellumo::testing::fileBytes(page.pagePath).contains("Affich("));
         EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received() + "/html"), QStringList());
     }
@@ -1316,7 +1324,31 @@ QStringList PageReferences(const QString& text) {
 namespace {
 
 class CopiedExercise : public ExerciseFileGate,
-                       public ::testing::WithParamInterface<vellumo::testing::CopiedProjectAnswers> {};
+                       public ::testing::WithParamInterface<vellumo::testing::CopiedProjectAnswers> {
+protected:
+    QString work() const { return m_dir.path() + "/travail/tags"; }
+    QString copy() const { return m_dir.path() + "/Projets/copie"; }
+    QString sound() const { return m_dir.path() + "/Musique/Cloche.MP3"; }
+    // The teacher's exercise laid out in work() with its sound chosen in her
+    // music, its copies gone; changed by teacher, then saved with its working
+    // folder there into the file returned, in copy().
+    QString copiedExercise(const std::function<void(ExerciseProject&)>& teacher = {}) {
+        ExerciseProject made;
+        EXPECT_TRUE(vellumo::testing::LayOutExerciseFixture(made, work(), {.media = true}));
+        EXPECT_TRUE(QDir().mkpath(m_dir.path() + "/Musique") && QDir().mkpath(copy()));
+        EXPECT_TRUE(vellumo::testing::writeBytes(sound(), vellumo::testing::SilentMp3()));
+        EXPECT_TRUE(QFile::remove(work() + "/media/Cloche.MP3") &&
+                    QFile::remove(work() + "/media/Cloche.ogg"));
+        for (exercise::MobileObject& object : made.MobileObjects)
+            if (object.File == "Cloche.MP3") object.Source = sound();
+        if (teacher) teacher(made);
+        const QString file = copy() + "/tags.vpd";
+        EXPECT_TRUE(
+            shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(made).join("\r\n"))
+                .ok);
+        return file;
+    }
+};
 
 } // namespace
 
@@ -1330,22 +1362,9 @@ class CopiedExercise : public ExerciseFileGate,
 // holds.
 TEST_P(CopiedExercise, NeverContradictsItself) {
     const vellumo::testing::CopiedProjectAnswers& c = GetParam();
-    const QString base = m_dir.path();
-    const QString work = base + "/travail/tags";
-    const QString copy = base + "/Projets/copie";
-    ExerciseProject made;
-    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, work, {.media = true}));
-    // The sound chosen in the teacher's music, its copies gone.
-    const QString sound = base + "/Musique/Cloche.MP3";
-    ASSERT_TRUE(QDir().mkpath(base + "/Musique"));
-    ASSERT_TRUE(vellumo::testing::writeBytes(sound, vellumo::testing::SilentMp3()));
-    ASSERT_TRUE(QFile::remove(work + "/media/Cloche.MP3") && QFile::remove(work + "/media/Cloche.ogg"));
-    for (exercise::MobileObject& object : made.MobileObjects)
-        if (object.File == "Cloche.MP3") object.Source = sound;
-    ASSERT_TRUE(QDir().mkpath(copy));
-    const QString file = copy + "/tags.vpd";
-    ASSERT_TRUE(
-        shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(made).join("\r\n")).ok);
+    const QString work = this->work(), copy = this->copy();
+    const QString file = copiedExercise();
+    ASSERT_FALSE(HasFailure());
     exercise::ExerciseServices services = exercise::exerciseServices();
     services.saveDialog = [&](const QString&, const QString&, const QString&, const QString&, const QString&,
                               const QString&) { return file; };
@@ -1415,3 +1434,139 @@ TEST_P(CopiedExercise, NeverContradictsItself) {
 INSTANTIATE_TEST_SUITE_P(Answers, CopiedExercise,
                          ::testing::ValuesIn(vellumo::testing::kCopiedProjectAnswers),
                          vellumo::testing::CopiedProjectAnswersName);
+
+namespace {
+
+// The files a question or a note lists, one a line, by their paths (where a
+// link leads beside it), in the order given: every line naming a file under
+// base.
+QStringList ListedFiles(const QString& text, const QString& base) {
+    QStringList files;
+    for (const QString& line : text.split("\r\n"))
+        if (line.startsWith(base + u'/') && !QFileInfo(line).isDir()) files << line;
+    return files;
+}
+
+// For each files question answered "Non", the note after it: the lines it
+// lists beside its own sentences, which end with a colon.
+struct AnsweredNo {
+    QStringList asked, noted, notedOther;
+};
+std::vector<AnsweredNo> NotesAfterNo(const std::vector<shell::ScriptedMessages::Message>& said,
+                                     const QString& base) {
+    std::vector<AnsweredNo> found;
+    for (size_t i = 0; i + 1 < said.size(); ++i) {
+        const QString& question = said[i].prompt;
+        const QString& note = said[i + 1].prompt;
+        if (said[i].buttons != shell::ButtonsYesNoDefaultNo || !question.contains("ces fichiers") ||
+            !note.startsWith("Ces fichiers n'ont pas été"))
+            continue;
+        AnsweredNo no{ListedFiles(question, base), {}, {}};
+        for (const QString& line : note.split("\r\n")) {
+            if (line.endsWith("\u00A0:")) continue;
+            (line.startsWith(base + u'/') ? no.noted : no.notedOther) << line;
+        }
+        found.push_back(no);
+    }
+    return found;
+}
+
+} // namespace
+
+// The teacher's exercise as a teacher makes it: its reference picture
+// chosen in her pictures (its work copy a bitmap beside the copy of the
+// source), a sound in her music, its working folder elsewhere, the file
+// copied into another folder. Whatever the answers, the note after "Non" to
+// the files lists exactly what the question asked about, named as the
+// question named it, and nothing it never asked about (the work bitmap).
+TEST_P(CopiedExercise, ItsNoteNamesWhatItsQuestionAsked) {
+    const vellumo::testing::CopiedProjectAnswers& c = GetParam();
+    const QString base = m_dir.path(), work = this->work(), sound = this->sound();
+    const QString picture = base + "/Images/paysage.png";
+    const QString file = copiedExercise([&](ExerciseProject& made) {
+        EXPECT_TRUE(QDir().mkpath(base + "/Images"));
+        EXPECT_TRUE(QFile::copy(work + "/img/carte.png", picture));
+        EXPECT_TRUE(QImage(picture).save(work + "/img/paysage.bmp"));
+        EXPECT_TRUE(QFile::rename(work + "/img/carte.png", work + "/img/paysage.png"));
+        made.OrigImageFile = picture;
+        made.ImageFile = "paysage.bmp";
+    });
+    ASSERT_FALSE(HasFailure());
+
+    messages.messages.clear();
+    ExerciseProject p;
+    open(p, file, c.answers);
+    EXPECT_EQ(questions(), int(c.answers.size()));
+    const std::vector<AnsweredNo> notes = NotesAfterNo(messages.messages, base);
+    // The files question is the last one asked, when asked at all.
+    const bool filesAsked = c.folderYes() || c.moved;
+    EXPECT_EQ(notes.size(), filesAsked && !c.filesYes ? 1u : 0u);
+    for (const AnsweredNo& no : notes) {
+        EXPECT_TRUE(no.asked.contains(sound)) << no.asked.join(" | ").toStdString();
+        EXPECT_EQ(no.asked.contains(picture), c.moved) << no.asked.join(" | ").toStdString();
+        EXPECT_EQ(no.noted, no.asked) << no.noted.join(" | ").toStdString();
+        EXPECT_EQ(no.notedOther, QStringList()) << no.notedOther.join(" | ").toStdString();
+    }
+}
+
+// The teacher's exercise copied with the pictures it places but not the
+// files of its fixed objects (a picture, a video), which stayed in her
+// working folder elsewhere. Once the folder of the project file takes its
+// place, those files are asked about with the other files the project names
+// there, by their paths: "Oui" copies them, and the page carries them;
+// "Non" lists them in its note, and the page, made without them, does not
+// tell them again.
+TEST_F(ExerciseFileGate, FixedObjectsFilesAreAskedAboutWithTheOthers) {
+    const QString base = m_dir.path();
+    const QString work = base + "/travail/tags";
+    const QString copy = base + "/Projets/copie";
+    for (const int answer : {shell::AnswerYes, shell::AnswerNo}) {
+        const bool yes = answer == shell::AnswerYes;
+        SCOPED_TRACE(yes ? "Oui" : "Non");
+        QDir(base + "/travail").removeRecursively();
+        QDir(base + "/Projets").removeRecursively();
+        ExerciseProject made;
+        ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, work, {.media = true}));
+        ASSERT_TRUE(
+            vellumo::testing::writeBytes(work + "/media/clip.mp4", vellumo::testing::MediaHead("clip.mp4")));
+        made.FixedObjects.append({"clip.mp4", "300", "20", "vid"});
+        ASSERT_TRUE(QDir().mkpath(copy + "/img"));
+        for (const char* picture : {"carte.png", "Arbre.png", "maison.png", "nuage.png"})
+            ASSERT_TRUE(QFile::copy(work + "/img/" + picture, copy + "/img/" + picture)) << picture;
+        const QString file = copy + "/tags.vpd";
+        ASSERT_TRUE(
+            shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(made).join("\r\n"))
+                .ok);
+
+        messages.messages.clear();
+        ExerciseProject p;
+        open(p, file, {shell::AnswerYes, answer});
+        ASSERT_EQ(questions(), 2);
+        EXPECT_EQ(p.strFolderName, copy);
+        const QStringList fixed{work + "/img/soleil.png", work + "/media/clip.mp4"};
+        const auto& said = messages.messages;
+        const auto question = std::find_if(said.begin(), said.end(), [](const auto& m) {
+            return m.buttons == shell::ButtonsYesNoDefaultNo && m.prompt.contains("Voulez-vous copier");
+        });
+        ASSERT_NE(question, said.end());
+        const QStringList asked = ListedFiles(question->prompt, base);
+        for (const QString& path : fixed + QStringList{work + "/media/Cloche.MP3"})
+            EXPECT_TRUE(asked.contains(path)) << question->prompt.toStdString() << "\n--- lacks ---\n"
+                                              << path.toStdString();
+        EXPECT_EQ(QFile::exists(copy + "/img/soleil.png"), yes);
+        EXPECT_EQ(QFile::exists(copy + "/media/clip.mp4"), yes);
+        const std::vector<AnsweredNo> notes = NotesAfterNo(said, base);
+        ASSERT_EQ(notes.size(), yes ? 0u : 1u);
+        for (const AnsweredNo& no : notes)
+            EXPECT_EQ(no.noted, no.asked) << no.noted.join(" | ").toStdString();
+
+        const size_t toldAtOpening = said.size();
+        const exercise::ExerciseWebPageResult page = makePage(p);
+        ASSERT_EQ(page.outcome, exercise::ExerciseWebPageResult::Outcome::Written);
+        EXPECT_EQ(QFileInfo::exists(copy + "/html/img/soleil.png"), yes);
+        EXPECT_EQ(QFileInfo::exists(copy + "/html/media/clip.mp4"), yes);
+        for (size_t i = toldAtOpening; i < said.size(); ++i)
+            EXPECT_FALSE(said[i].prompt.contains("soleil.png") || said[i].prompt.contains("clip.mp4"))
+                << said[i].prompt.toStdString();
+    }
+}

@@ -679,7 +679,8 @@ TEST_F(ExerciseFile, FilesFromOutsideTheProjectFoldersWaitForTheAuthorsAnswer) {
         if (!c.copied) {
             ASSERT_GE(messages.messages.size(), 2u);
             EXPECT_EQ(messages.messages[1].prompt,
-                      vellumo::shell::OutsideSourcesRefusedText({"photo.png", "aide.txt"}));
+                      vellumo::shell::OutsideSourcesRefusedText(
+                          {home.filePath("photo.png"), home.filePath("notes.txt")}));
         }
         // Asked once for the whole opening.
         int asked = 0;

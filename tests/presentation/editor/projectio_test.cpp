@@ -493,9 +493,9 @@ TEST_F(ProjectIoTest, ReceivedProjectAsksBeforeTakingPicturesFromOutside) {
         EXPECT_TRUE(messages.messages[0].prompt.contains(fond));
         if (!c.copied) {
             ASSERT_GE(messages.messages.size(), 2u);
-            // The files asked about, not the work bitmap made from one.
-            EXPECT_EQ(messages.messages[1].prompt,
-                      shell::OutsideSourcesRefusedText({"photo.png", "fond.jpg"}));
+            // The files asked about, as the question named them, not the
+            // work bitmap made from one.
+            EXPECT_EQ(messages.messages[1].prompt, shell::OutsideSourcesRefusedText({photo, fond}));
         }
     }
 }
@@ -1486,7 +1486,9 @@ TEST_P(CopiedPresentation, NeverContradictsItself) {
         EXPECT_FALSE(said[i].prompt.contains(work + "/img"));
         EXPECT_FALSE(folderYes && said[i].prompt.contains("ne sont pas utilisés"));
     }
-    EXPECT_EQ(toldAbout(QDir::toNativeSeparators(photo)), folderYes || c.moved ? 1 : 0);
+    // Asked about by its name, and named so again by the note after "Non".
+    const bool filesAsked = folderYes || c.moved;
+    EXPECT_EQ(toldAbout(QDir::toNativeSeparators(photo)), filesAsked ? (c.filesYes ? 1 : 2) : 0);
     EXPECT_EQ(p.strFolderName, c.moved ? copy : work);
     EXPECT_EQ(p.FileGate.ownWorkFolder(), folderYes || c.moved);
     const bool picture = folderYes || (c.moved && c.filesYes);

@@ -3,18 +3,18 @@
 // the author why, end with a failure, and write nothing of the page folder
 // (no page naming a picture that was never written).
 
-#include "testutil.h"
+#include "samplepagerun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-enum class Module { Presentation, Exercise };
+using vellumo::testing::Module;
+
 enum class Breakage { Empty, Cut, Sparse4G, NotAPicture };
 
 struct BrokenReferenceCase {
@@ -25,19 +25,6 @@ struct BrokenReferenceCase {
 
 std::ostream& operator<<(std::ostream& out, const BrokenReferenceCase& c) {
     return out << c.name;
-}
-
-struct DriverRun {
-    int exitCode = -1;
-    QString output; // both streams
-};
-
-DriverRun runDriver(const QString& driver, const QStringList& args) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(vellumo::testing::binPath(driver), args);
-    EXPECT_TRUE(process.waitForFinished(120000)) << driver.toStdString();
-    return {process.exitCode(), QString::fromUtf8(process.readAll())};
 }
 
 bool breakPicture(const QString& path, Breakage breakage) {
@@ -66,20 +53,14 @@ TEST_P(BrokenReferencePicture, GivesNoPageAndSaysWhy) {
     const bool presentation = c.module == Module::Presentation;
     QTemporaryDir dir;
     const QString work = dir.path() + QStringLiteral("/travail");
-    const DriverRun laidOut =
-        presentation ? runDriver(QStringLiteral("presentation_page_fixture"),
-                                 {QStringLiteral("infobulles"), work, QStringLiteral("--project")})
-                     : runDriver(QStringLiteral("exercise_page_fixture"), {work});
-    ASSERT_EQ(laidOut.exitCode, 0) << laidOut.output.toStdString();
-    const QString projectFile = laidOut.output.trimmed().split(u'\n').last();
+    const QString projectFile = vellumo::testing::LayOutSampleProject(c.module, work);
+    ASSERT_FALSE(projectFile.isEmpty());
     const QString reference = QStringLiteral("img/") +
                               (presentation ? QStringLiteral("IMG_0001.JPG") : QStringLiteral("carte.png"));
     ASSERT_TRUE(QFile::exists(work + u'/' + reference));
     ASSERT_TRUE(breakPicture(work + u'/' + reference, c.breakage));
 
-    const DriverRun made =
-        runDriver(presentation ? QStringLiteral("vellumo_makepage") : QStringLiteral("vellumo_makeexercise"),
-                  {projectFile});
+    const vellumo::testing::DriverRun made = vellumo::testing::MakeSamplePage(c.module, projectFile);
     EXPECT_EQ(made.exitCode, 1) << made.output.toStdString();
     EXPECT_TRUE(
         made.output.contains(QStringLiteral("La page Web n'a pas été créée\u00A0: l'image de référence")))
