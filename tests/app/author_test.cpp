@@ -1,18 +1,20 @@
 // The author's own presentation, walked through the real program (author_walk)
 // on a display of its own with a window manager, in a home folder of the
 // test's own: made from the launcher in a working folder of hers, its
-// reference picture and its sound chosen with the file dialogs (the paths
-// typed at the keyboard through the display server), the sound queued for
-// conversion while a converter works, the project saved in another folder
-// of hers with a full backup; the converter's wait list then run; the
-// project opened again for its page and a second full backup; opened again
-// for the restore of a dated version and "Purger". No question but the ones
+// reference picture, a sound and a video of hers chosen with the file
+// dialogs (the paths typed at a French keyboard through the display
+// server), both queued for conversion while a converter works, the project
+// saved in another folder of hers with a full backup; the converter's wait
+// list then run; the project opened again for its page, which plays her
+// media in every format made, and a second full backup; opened again for
+// the restore of a dated version and "Purger". No question but the ones
 // she expects is asked, each result is on disk as independent readers see
 // it, and nothing is written in her home folder outside the project's
 // folders and the program's own. Each window met is saved in
 // test-output/authorwalk. VELLUMO_AUTHORWALK_PHOTO names a photo to take as
 // the reference picture in place of the one drawn here. The author's own
-// exercise goes the same way up to its page and full backup.
+// exercise goes the same way up to its page and full backup, its video
+// converted in the converter's window.
 
 #include "sounds.h"
 #include "testutil.h"
@@ -90,6 +92,36 @@ QString Streams(const QString& path) {
     return QString::fromUtf8(probe.readAllStandardOutput()).simplified();
 }
 
+// A media file of hers as her page carries it: its files (hers, then those
+// the converter makes of it, by name) and the streams each holds.
+struct OwnMedia {
+    QStringList files;
+    const char* streams;
+};
+
+// Whether folder holds the files of media, and no other format of it, each
+// with its streams.
+::testing::AssertionResult HoldsFormats(const QString& folder, const OwnMedia& media) {
+    const QStringList found = QDir(folder).entryList({QFileInfo(media.files[0]).completeBaseName() + ".*"},
+                                                     QDir::Files, QDir::Name);
+    if (found != media.files)
+        return ::testing::AssertionFailure()
+               << qPrintable(folder) << " holds " << qPrintable(found.join(", "));
+    for (const QString& name : media.files)
+        if (const QString streams = Streams(folder + u'/' + name); streams != QLatin1String(media.streams))
+            return ::testing::AssertionFailure()
+                   << qPrintable(name) << " holds [" << qPrintable(streams) << "]";
+    return ::testing::AssertionSuccess();
+}
+
+// Whether the page (its text and scripts) plays each file of media.
+::testing::AssertionResult PagePlays(const QByteArray& page, const OwnMedia& media) {
+    for (const QString& name : media.files)
+        if (!page.contains(("media/" + name).toUtf8()))
+            return ::testing::AssertionFailure() << "the page does not play " << qPrintable(name);
+    return ::testing::AssertionSuccess();
+}
+
 // Her home folder as it lies, or reached through a link (as on systems
 // that keep home folders elsewhere).
 struct Home {
@@ -109,7 +141,7 @@ protected:
         QString error;
         ASSERT_TRUE(display.start(true, &error)) << qPrintable(error);
         for (const char* folder : {"maison/Documents/projets", "maison/Travail/jardin", "maison/Images",
-                                   "maison/Musique", "run", "tmp"})
+                                   "maison/Musique", "maison/Vidéos", "run", "tmp"})
             ASSERT_TRUE(QDir().mkpath(root.filePath(folder)));
         home = root.filePath("maison");
         if (GetParam().linked) {
@@ -134,6 +166,16 @@ protected:
         env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
         env.insert("TMPDIR", root.filePath("tmp"));
         env.insert("VELLUMO_AUTHORWALK_SHOTS", shots);
+        // Her keyboard is French: what she types (an "é" in "Vidéos") is on
+        // its keys, not on a key borrowed for the time of one press.
+        ASSERT_TRUE(tool("setxkbmap", {"fr"}));
+    }
+
+    bool tool(const char* program, const QStringList& arguments) {
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(QString::fromLatin1(program), arguments);
+        return tool.waitForFinished(30000) && tool.exitCode() == 0;
     }
 
     // Runs author_walk with arguments until it ends, typing into each file
@@ -169,25 +211,21 @@ protected:
         return said;
     }
 
-    QString pathFor(const QString& kind, const QString& title) const {
+    // The media dialogs are given the files of media in turn.
+    QString pathFor(const QString& kind, const QString& title) {
         if (kind == u"dossier") return work;
         if (kind == u"enregistrer") return project;
+        if (title.contains(QStringLiteral("audio ou vidéo"))) return media.value(mediaChosen++);
         if (title.contains(QStringLiteral("objet"))) return objectPicture;
-        return title.contains(QStringLiteral("image")) ? picture : sound;
+        return picture;
     }
 
     // The path typed into the dialog, as the author types it, then Enter.
     void type(const QString& window, const QString& path) {
-        auto xdotool = [this](const QStringList& arguments) {
-            QProcess tool;
-            tool.setProcessEnvironment(env);
-            tool.start(QStringLiteral("xdotool"), arguments);
-            return tool.waitForFinished(30000) && tool.exitCode() == 0;
-        };
-        EXPECT_TRUE(xdotool({"windowactivate", "--sync", window}));
-        EXPECT_TRUE(xdotool({"key", "--clearmodifiers", "--window", window, "ctrl+a"}));
-        EXPECT_TRUE(xdotool({"type", "--clearmodifiers", "--delay", "10", path}));
-        EXPECT_TRUE(xdotool({"key", "--clearmodifiers", "Return"}));
+        EXPECT_TRUE(tool("xdotool", {"windowactivate", "--sync", window}));
+        EXPECT_TRUE(tool("xdotool", {"key", "--clearmodifiers", "--window", window, "ctrl+a"}));
+        EXPECT_TRUE(tool("xdotool", {"type", "--clearmodifiers", "--delay", "10", path}));
+        EXPECT_TRUE(tool("xdotool", {"key", "--clearmodifiers", "Return"}));
     }
 
     // Whether a walk went through with no question but the expected ones.
@@ -239,7 +277,9 @@ protected:
                 home + "/.config/QtProject.conf"};
     }
 
-    QString work, project, picture, objectPicture, sound;
+    QString work, project, picture, objectPicture;
+    QStringList media;
+    int mediaChosen = 0;
     QString shown;
 };
 
@@ -254,13 +294,18 @@ TEST_P(AuthorWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
         picture = home + "/Images/jardin." + QFileInfo(photo).suffix();
         ASSERT_TRUE(QFile::copy(photo, picture)) << qPrintable(photo);
     }
-    sound = home + "/Musique/merle.mp3";
-    ASSERT_EQ(vellumo::testing::MakeTone(sound), QString());
+    media = {home + "/Musique/merle.mp3", home + "/Vidéos/abeilles.mp4"};
+    ASSERT_EQ(vellumo::testing::MakeTone(media[0]), QString());
+    ASSERT_EQ(vellumo::testing::MakeClip(media[1], 2, "320x240"), QString());
+    ASSERT_EQ(Streams(media[1]), "video audio");
+    const OwnMedia own[] = {{{"merle.mp3", "merle.ogg"}, "audio"},
+                            {{"abeilles.mp4", "abeilles.ogv", "abeilles.webm"}, "video audio"}};
     // Her other files, which nothing may touch.
     ASSERT_TRUE(vellumo::testing::writeBytes(home + "/Documents/notes.txt", "mes notes"));
     const QMap<QString, QString> before = Contents(home);
 
-    // A conversion works meanwhile: the sound is offered the wait list.
+    // A conversion works meanwhile: the sound and the video are offered the
+    // wait list.
     QProcess converter;
     converter.setProcessEnvironment(env);
     converter.start(vellumo::testing::binPath("convert_queue"), {"hold"});
@@ -270,21 +315,18 @@ TEST_P(AuthorWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
     converter.kill();
     converter.waitForFinished(5000);
     ASSERT_TRUE(wentThrough(made));
-    ASSERT_TRUE(made.contains("dans la file d'attente pour la conversion ?")) << qPrintable(made);
+    ASSERT_EQ(made.count("dans la file d'attente pour la conversion ?"), 2) << qPrintable(made);
     ASSERT_TRUE(QFileInfo(project).isFile()) << qPrintable(made);
     EXPECT_EQ(QImageReader(work + "/img/Jardin.png").read().isNull(), false);
-    EXPECT_EQ(Streams(work + "/media/merle.mp3"), "audio");
+    for (const OwnMedia& file : own)
+        EXPECT_EQ(Streams(work + "/media/" + file.files[0]), file.streams) << qPrintable(file.files[0]);
 
     // The converter's wait list, run later.
     int converted = -1;
     const QString conversion = run({"run"}, &converted);
     EXPECT_EQ(converted, 0) << qPrintable(conversion);
-    const QStringList outputs = QDir(work + "/media")
-                                    .entryList({"merle.*"}, QDir::Files)
-                                    .filter(QRegularExpression("^(?!merle\\.mp3$)"));
-    EXPECT_FALSE(outputs.isEmpty()) << qPrintable(conversion);
-    for (const QString& output : outputs)
-        EXPECT_EQ(Streams(work + "/media/" + output), "audio") << qPrintable(output);
+    for (const OwnMedia& file : own)
+        EXPECT_TRUE(HoldsFormats(work + "/media", file)) << qPrintable(conversion);
 
     // Opened again: the page, a full backup.
     const QString opened = walk({"open", project});
@@ -301,20 +343,23 @@ TEST_P(AuthorWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     const QByteArray html = page.readAll() + script.readAll();
     EXPECT_TRUE(html.contains("Le jardin")) << html.left(400).constData();
-    EXPECT_TRUE(html.contains("merle.")) << "the page plays no sound";
-    // The reference picture and the zone's, and the sound in each of its formats.
+    for (const OwnMedia& file : own)
+        EXPECT_TRUE(PagePlays(html, file));
+    // The reference picture and the zone's, and her media in each of their
+    // formats.
     const QStringList pictures = QDir(work + "/html/img").entryList({"jardin*.png"}, QDir::Files);
     EXPECT_EQ(pictures.size(), 2) << qPrintable(pictures.join(", "));
     for (const QString& name : pictures) {
         EXPECT_FALSE(QImageReader(work + "/html/img/" + name).read().isNull()) << qPrintable(name);
         EXPECT_TRUE(html.contains(("img/" + name).toUtf8())) << qPrintable(name);
     }
-    for (const QString& name : QDir(work + "/media").entryList({"merle.*"}, QDir::Files))
-        EXPECT_EQ(Streams(work + "/html/media/" + name), "audio") << qPrintable(name);
+    for (const OwnMedia& file : own)
+        EXPECT_TRUE(HoldsFormats(work + "/html/media", file));
     const QStringList archives = QDir(work + "/bak").entryList({"*.vzb"}, QDir::Files, QDir::Name);
     ASSERT_EQ(archives.size(), 2) << qPrintable(opened);
     const QStringList packed = ArchiveNames(work + "/bak/" + archives.last());
-    for (const char* expected : {"~Vellumo_tmp/img/Jardin.png", "~Vellumo_tmp/media/merle.mp3"})
+    for (const char* expected :
+         {"~Vellumo_tmp/img/Jardin.png", "~Vellumo_tmp/media/merle.mp3", "~Vellumo_tmp/media/abeilles.mp4"})
         EXPECT_TRUE(packed.contains(QString::fromLatin1(expected)))
             << expected << " not in " << qPrintable(packed.join(", "));
 
@@ -341,9 +386,10 @@ TEST_P(AuthorWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
 }
 
 // The author's own exercise: made from the launcher, its working folder, its
-// reference picture and a picture object chosen with their dialogs, saved in
-// another folder of hers with a full backup, its page made; no question but
-// the expected ones, each result on disk, nothing written outside its folders.
+// reference picture, a picture object and a video object chosen with their
+// dialogs, the video converted in the converter's window, saved in another
+// folder of hers with a full backup, its page made; no question but the
+// expected ones, each result on disk, nothing written outside its folders.
 class AuthorExerciseWalk : public AuthorWalk {};
 
 TEST_P(AuthorExerciseWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
@@ -355,6 +401,9 @@ TEST_P(AuthorExerciseWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
     QImage rose(60, 60, QImage::Format_RGB32);
     rose.fill(QColor(200, 40, 70));
     ASSERT_TRUE(rose.save(objectPicture));
+    media = {home + "/Vidéos/ruche.mp4"};
+    ASSERT_EQ(vellumo::testing::MakeClip(media[0], 2, "320x240"), QString());
+    const OwnMedia clip{{"ruche.mp4", "ruche.ogv", "ruche.webm"}, "video audio"};
     ASSERT_TRUE(QDir().mkpath(work));
     const QMap<QString, QString> before = Contents(home);
 
@@ -362,16 +411,26 @@ TEST_P(AuthorExerciseWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
     ASSERT_TRUE(wentThrough(made));
     ASSERT_TRUE(QFileInfo(project).isFile()) << qPrintable(made);
     EXPECT_FALSE(QImageReader(work + "/img/rose.png").read().isNull()) << qPrintable(made);
+    EXPECT_TRUE(HoldsFormats(work + "/media", clip)) << qPrintable(made);
     const QStringList pages = QDir(work + "/html").entryList({"*.htm"}, QDir::Files);
     ASSERT_FALSE(pages.isEmpty()) << qPrintable(made);
+    QByteArray html;
+    for (const QFileInfo& file : QDir(work + "/html").entryInfoList({"*.htm", "*.js"}, QDir::Files)) {
+        QFile text(file.filePath());
+        if (text.open(QIODevice::ReadOnly)) html += text.readAll();
+    }
+    EXPECT_TRUE(PagePlays(html, clip));
+    EXPECT_TRUE(HoldsFormats(work + "/html/media", clip));
     int pictures = 0;
     for (const QFileInfo& file : QDir(work + "/html/img").entryInfoList(QDir::Files))
         if (!QImageReader(file.filePath()).read().isNull()) ++pictures;
     EXPECT_GE(pictures, 2) << "the reference picture and the object's";
     const QStringList archives = QDir(work + "/bak").entryList({"*.vzd"}, QDir::Files);
     ASSERT_EQ(archives.size(), 1) << qPrintable(made);
-    EXPECT_TRUE(ArchiveNames(work + "/bak/" + archives[0]).contains("~Vellumo_tmp/img/rose.png"))
-        << qPrintable(ArchiveNames(work + "/bak/" + archives[0]).join(", "));
+    const QStringList packed = ArchiveNames(work + "/bak/" + archives[0]);
+    for (const char* expected : {"~Vellumo_tmp/img/rose.png", "~Vellumo_tmp/media/ruche.mp4"})
+        EXPECT_TRUE(packed.contains(QString::fromLatin1(expected)))
+            << expected << " not in " << qPrintable(packed.join(", "));
 
     const QStringList outside = writtenOutside(before, programFolders() << work << QFileInfo(project).path());
     EXPECT_TRUE(outside.isEmpty()) << "written outside:\n" << qPrintable(outside.join(u'\n'));

@@ -7,14 +7,17 @@
 //            the reference picture chosen with their dialogs, a title), a
 //            zone traced by clicks, named, given a text and cut out, a sound
 //            chosen with the media window's dialog and queued for conversion
-//            (while a converter works), the project saved with a full backup.
+//            (while a converter works), a second zone the same way with a
+//            video, the project saved with a full backup.
 //   open     PROJECT from the command line: the page, a save with a full
 //            backup.
 //   restore  PROJECT from the command line: the restore window restores a
 //            dated version, then "Purger" deletes every version.
 //   exercise from the launcher: the working folder and the reference picture
 //            chosen with their dialogs, a picture object chosen with its
-//            dialog, the project saved with a full backup, the page.
+//            dialog, a media object chosen with the media window's dialog
+//            and converted in the converter's window, the project saved
+//            with a full backup, the page.
 // Every message box is printed with the answer given: the author's answer to
 // the questions she expects, "Non" (or "Ok") with "inattendu" to any other.
 // Each window met is saved as shown on the screen into the folder that
@@ -26,6 +29,7 @@
 #include "shownwindow.h"
 
 #include "exercise/editor/ui/DD_Main.h"
+#include "media/ui/Pr_MediaConvert.h"
 #include "media/ui/Pr_MediaFile.h"
 #include "media/ui/Pr_MediaInfo.h"
 #include "platform/ui/richtextbox.h"
@@ -35,6 +39,7 @@
 #include "presentation/texteditor/ui/CT_ImgComment.h"
 #include "presentation/zonetools/ui/CT_Detourage.h"
 #include "shell/appstate.h"
+#include "shell/paths.h"
 #include "shell/startup.h"
 #include "shell/ui/A_Main.h"
 #include "shell/ui/Pr_Recuperation.h"
@@ -56,6 +61,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+
+#include <functional>
+#include <initializer_list>
 
 #include <unistd.h>
 
@@ -90,6 +98,15 @@ void Settle() {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+}
+
+// Whether done() holds within ms, the events served meanwhile.
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }
 
 // The walk's name, before each picture's.
@@ -150,8 +167,9 @@ private:
         Shoot(window, name);
         if (qobject_cast<shell::Util_MessageBox*>(window)) return answer(window);
         if (auto* prompt = qobject_cast<shell::Util_PromptBox*>(window)) {
-            Say(QStringLiteral("nom: Jardin"));
-            prompt->findChild<QLineEdit*>()->setText(QStringLiteral("Jardin"));
+            const QString name = zoneNames.value(named++);
+            Say(QStringLiteral("nom: ") + name);
+            prompt->findChild<QLineEdit*>()->setText(name);
             if (QPushButton* ok = Button(prompt, QStringLiteral("Valider"))) ok->click();
             return;
         }
@@ -193,8 +211,19 @@ private:
         if (auto* picker = qobject_cast<media::Pr_MediaFile*>(window)) {
             picker->browse();
             if (picker->chosenPath().isEmpty()) {
-                Say(QStringLiteral("échec: aucun son choisi"));
+                Say(QStringLiteral("échec: aucun média choisi"));
                 return;
+            }
+            // A video is taken once the player shows it.
+            if (!shell::IsAudioFileName(picker->chosenPath())) {
+                WaitFor(
+                    [picker] {
+                        return picker->player().framesShown() >= 2 || !picker->player().errorText().isEmpty();
+                    },
+                    30000);
+                Say(QStringLiteral("images montrées: %1 %2")
+                        .arg(picker->player().framesShown())
+                        .arg(picker->player().errorText()));
             }
             Shoot(picker, QStringLiteral("Pr_MediaFile-choisi"));
             picker->validate();
@@ -207,6 +236,7 @@ private:
                 Say(QStringLiteral("échec: aucune conversion offerte"));
             return;
         }
+        if (auto* converter = qobject_cast<media::Pr_MediaConvert*>(window)) return convert(converter);
         if (auto* restore = qobject_cast<shell::Pr_Recuperation*>(window)) {
             auto* list = restore->findChild<QListWidget*>(QStringLiteral("lstFiles"));
             QStringList rows;
@@ -227,6 +257,35 @@ private:
         }
         Say(QStringLiteral("fenêtre fermée: ") + name);
         window->close();
+    }
+
+    // "Lancer la conversion" once the file is read, "Terminer" once it is
+    // converted.
+    void convert(media::Pr_MediaConvert* window) {
+        const QPointer<media::Pr_MediaConvert> converter(window);
+        bool ended = false, converted = false;
+        const QMetaObject::Connection watch =
+            connect(&window->engine(), &media::ConverterEngine::fileEnded, this, [&](bool ok) {
+                ended = true;
+                converted = ok;
+            });
+        if (!WaitFor([&] { return !converter || converter->startButton()->isEnabled(); }, 60000) ||
+            !converter) {
+            disconnect(watch);
+            Say(QStringLiteral("échec: conversion non offerte"));
+            return;
+        }
+        converter->startButton()->click();
+        WaitFor([&] { return !converter || ended; }, 240000);
+        disconnect(watch);
+        if (!converter) {
+            Say(QStringLiteral("échec: convertisseur fermé"));
+            return;
+        }
+        Say(converted ? QStringLiteral("conversion terminée")
+                      : QStringLiteral("échec: conversion: ") + converter->engine().log());
+        Shoot(converter, QStringLiteral("Pr_MediaConvert-fin"));
+        converter->terminateButton()->click();
     }
 
     void answer(QWidget* box) {
@@ -252,6 +311,9 @@ private:
 
 public:
     bool purge = false;
+    // The names given to the zones, in the order they are made.
+    const QStringList zoneNames{QStringLiteral("Jardin"), QStringLiteral("Soleil")};
+    int named = 0;
 };
 
 // A click of the author's on the canvas, at a pixel of the picture shown at
@@ -278,6 +340,26 @@ bool Run(presentation::CT_Main& window, EditorCommand command, const char* step)
     return true;
 }
 
+// A zone traced by clicks at the corners given, then its media chosen.
+bool AddZoneWithMedia(presentation::CT_Main& window, std::initializer_list<QPoint> corners,
+                      const char* media) {
+    const int zones = window.editor().project().Zones.size();
+    if (!Run(window, EditorCommand::CreateZone, "zone")) return false;
+    for (QPoint at : corners)
+        ClickCanvas(window, at);
+    if (!Run(window, EditorCommand::CreateZone, "zone-validee")) return false;
+    if (window.editor().project().Zones.size() != zones + 1) {
+        Say(QStringLiteral("échec: pas de zone"));
+        return false;
+    }
+    Shoot(&window, QStringLiteral("CT_Main-zone"));
+    window.editor().setCurrentZoneRow(zones);
+    window.editor().selectZone(zones);
+    if (!Run(window, EditorCommand::AttachMedia, media)) return false;
+    window.editor().clearSelection();
+    return true;
+}
+
 bool WalkNew(presentation::CT_Main& window) {
     if (!Run(window, EditorCommand::Parameters, "parametres")) return false;
     if (window.editor().project().strFolderName.isEmpty()) {
@@ -285,19 +367,13 @@ bool WalkNew(presentation::CT_Main& window) {
         return false;
     }
     Shoot(&window, QStringLiteral("CT_Main-image"));
-    if (!Run(window, EditorCommand::CreateZone, "zone")) return false;
-    for (QPoint at : {QPoint(65, 148), QPoint(175, 148), QPoint(175, 252), QPoint(65, 252)})
-        ClickCanvas(window, at);
-    if (!Run(window, EditorCommand::CreateZone, "zone-validee")) return false;
-    if (window.editor().project().Zones.isEmpty()) {
-        Say(QStringLiteral("échec: pas de zone"));
+    // The rose bed with a sound, the sun with a video.
+    if (!AddZoneWithMedia(window, {QPoint(65, 148), QPoint(175, 148), QPoint(175, 252), QPoint(65, 252)},
+                          "son"))
         return false;
-    }
-    Shoot(&window, QStringLiteral("CT_Main-zone"));
-    window.editor().setCurrentZoneRow(0);
-    window.editor().selectZone(0);
-    if (!Run(window, EditorCommand::AttachMedia, "son")) return false;
-    window.editor().clearSelection();
+    if (!AddZoneWithMedia(window, {QPoint(335, 25), QPoint(425, 25), QPoint(425, 115), QPoint(335, 115)},
+                          "video"))
+        return false;
     return Run(window, EditorCommand::SaveInPlace, "sauvegarde");
 }
 
@@ -345,6 +421,12 @@ bool WalkExercise(exercise::DD_Main& window) {
     Shoot(&window, QStringLiteral("DD_Main-image"));
     if (!RunExercise(window, ExerciseCommand::AddPicture, "objet-image")) return false;
     Shoot(&window, QStringLiteral("DD_Main-objet"));
+    // Its conversion is done in the converter's window before the page.
+    if (!RunExercise(window, ExerciseCommand::AddMedia, "objet-media")) return false;
+    if (!WaitFor([] { return !media::Pr_MediaConvert::current(); }, 300000)) {
+        Say(QStringLiteral("échec: le convertisseur reste ouvert"));
+        return false;
+    }
     if (!RunExercise(window, ExerciseCommand::Save, "sauvegarde-complete")) return false;
     if (!RunExercise(window, ExerciseCommand::CreatePage, "page")) return false;
     Shoot(&window, QStringLiteral("DD_Main-page"));

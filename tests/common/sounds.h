@@ -1,12 +1,13 @@
 #pragma once
-// Short silent sounds that a browser or a media framework really decodes, for
-// fixtures whose players must load.
+// Short sounds (and clips) that a browser or a media framework really
+// decodes, for fixtures whose players must load.
 
 #include <QByteArray>
 #include <QDataStream>
 #include <QIODevice>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace vellumo::testing {
 
@@ -59,19 +60,35 @@ inline QByteArray MediaHead(const QString& name, const QByteArray& tail = "x") {
     return head + tail;
 }
 
+// Runs ffmpeg and returns its error output when it fails ("" on success).
+inline QString RunFfmpeg(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                        QStringLiteral("-nostdin"), QStringLiteral("-y")}
+                << arguments);
+    if (!p.waitForFinished(120000)) return QStringLiteral("ffmpeg did not end");
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("ffmpeg failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString();
+}
+
 // A 440 Hz tone made by ffmpeg, encoded in the format of the file's
 // extension, as a real recording would be. "" when made, else why not.
 inline QString MakeTone(const QString& path, double seconds = 1) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                  QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"),
-                  QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), path});
-    if (!ffmpeg.waitForFinished(120000)) return QStringLiteral("ffmpeg did not end");
-    if (ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
-        return QStringLiteral("ffmpeg failed: ") + QString::fromUtf8(ffmpeg.readAllStandardError());
-    return QString();
+    return RunFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), path});
+}
+
+// A test picture with a tone, H.264 + AAC in mp4.
+inline QString MakeClip(const QString& path, int seconds = 1,
+                        const QString& size = QStringLiteral("160x120")) {
+    return RunFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc=size=%1:rate=15:duration=%2").arg(size).arg(seconds),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("sine=duration=%1").arg(seconds), QStringLiteral("-shortest"),
+                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-vcodec"),
+                      QStringLiteral("libx264"), QStringLiteral("-acodec"), QStringLiteral("aac"), path});
 }
 
 } // namespace vellumo::testing

@@ -11,30 +11,6 @@
 
 namespace vellumo::testing {
 
-// Runs ffmpeg and returns its error output when it fails ("" on success).
-inline QString RunFfmpeg(const QStringList& arguments) {
-    QProcess p;
-    p.start(media::FindMediaTool(QStringLiteral("ffmpeg")),
-            QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                        QStringLiteral("-nostdin"), QStringLiteral("-y")}
-                << arguments);
-    if (!p.waitForFinished(120000)) return QStringLiteral("ffmpeg did not end");
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("ffmpeg failed: ") + QString::fromUtf8(p.readAllStandardError());
-    return QString();
-}
-
-// A test picture with a tone, H.264 + AAC in mp4.
-inline QString MakeClip(const QString& path, int seconds = 1,
-                        const QString& size = QStringLiteral("160x120")) {
-    return RunFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                      QStringLiteral("testsrc=size=%1:rate=15:duration=%2").arg(size).arg(seconds),
-                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                      QStringLiteral("sine=duration=%1").arg(seconds), QStringLiteral("-shortest"),
-                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-vcodec"),
-                      QStringLiteral("libx264"), QStringLiteral("-acodec"), QStringLiteral("aac"), path});
-}
-
 // A test picture with a tone in the container of the file's extension,
 // with the codecs ffmpeg picks for it (VP9 in webm, Theora in ogv, Flash
 // video in flv...).
