@@ -204,30 +204,22 @@ QString KeepDatedCopyIn(const DatedCopyPlace& place, const QString& fileName, co
 QString KeepOwnDatedCopy(const ProjectFileGate& gate, const QString& fileName, const QString& workFolder,
                          const QDateTime& when, const QString& consequence) {
     const HeldFolder project = gate.heldProjectFolder();
-    const std::unique_ptr<QFile> former = project.openFile(GetFileName(gate.projectFileKey()));
-    if (!former) return {};
-    QString problem;
-    HeldFolder bak;
-    QString shown;
+    DatedCopyPlace place;
+    place.former = project.openFile(GetFileName(gate.projectFileKey()));
+    if (!place.former) return {};
+    const QString bak = QStringLiteral("bak");
     if (gate.ownWorkFolder()) {
         if (workFolder.isEmpty()) return {};
-        shown = JoinPath(workFolder, QStringLiteral("bak"));
+        place.shown = JoinPath(workFolder, bak);
         // A working folder the gate could not hold is never looked for by
         // its name: the project is not saved, and the author is told why.
-        bak = gate.heldWorkSubfolder(workFolder, QStringLiteral("bak"), true, &problem);
+        place.bak = gate.heldWorkSubfolder(workFolder, bak, true, &place.problem);
     } else {
-        shown = JoinPath(project.path(), QStringLiteral("bak"));
-        bak = project.sub(QStringLiteral("bak"), true);
-        if (!bak.valid() && project.has(QStringLiteral("bak"))) problem = NotARealFolderText(shown);
+        place.shown = JoinPath(project.path(), bak);
+        place.bak = project.sub(bak, true);
+        if (!place.bak.valid() && project.has(bak)) place.problem = NotARealFolderText(place.shown);
     }
-    // Two saves in one second share a dated name: the second copy replaces
-    // the first, so the copy is always the version this save replaces.
-    QString error;
-    if (bak.valid() &&
-        platform::CopyOpenFileWhole(*former, bak.placeOf(BackupVersionName(fileName, when)), &error))
-        return {};
-    const bool full = problem.isEmpty() && error.startsWith(platform::kDiskFullText);
-    return DatedCopyFailedText(shown, full ? platform::kDiskFullSentence : problem, consequence);
+    return KeepDatedCopyIn(place, fileName, when, consequence);
 }
 
 QString UnheldProjectFolderText(const QString& projectFile, const QString& consequence) {
