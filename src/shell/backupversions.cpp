@@ -42,20 +42,13 @@ QString versionText(const QString& fileName, qsizetype baseLength, bool archive)
            (archive ? QStringLiteral("  complète") : QStringLiteral("  paramètres"));
 }
 
-// The file identified so is about to replace module's project file at
-// path: what the author decided holds for it from now on, and for the file
-// there now until it is replaced.
-void expectProjectFile(const RestoreModule& module, const QString& path, const FileIdentity& file) {
-    if (module.project.valid()) return; // see expectHeldProjectFile
-    const QString key = ProjectFileKey(module.projectFile());
-    if (!key.isEmpty() && ProjectFileKey(path) == key) TrustRecords::expect(key, file, module.recordsFollow);
-}
-
-// The same for the file name of folder, when the project file is held:
-// it is the project file when it lies in the very folder held for it.
+// The file name of folder, identified so, is about to take its place
+// there: when it is module's project file (it lies in the very folder held
+// for it), what the author decided holds for it from now on, and for the
+// file there now until it is replaced.
 void expectHeldProjectFile(const RestoreModule& module, const HeldFolder& folder, const QString& name,
                            const FileIdentity& file) {
-    if (module.project.valid() && !module.projectKey.isEmpty() && name == GetFileName(module.projectKey) &&
+    if (!module.projectKey.isEmpty() && name == GetFileName(module.projectKey) &&
         folder.isSameAs(module.project))
         TrustRecords::expect(module.projectKey, file, module.recordsFollow);
 }
@@ -68,29 +61,11 @@ QString notRestored() {
     return kCrLf + QStringLiteral("Le projet n'a pas été restauré.");
 }
 
-// Keeps the file about to be replaced under its dated name in bak, in the
-// first second from now whose name is free: a save just before the restore
-// may have made its copy under this second's name. What went wrong names
-// the working folder as shown, the author's name for it.
-bool keepDatedCopy(const HeldFolder& work, const QString& file, const QDateTime& now, const QString& shown) {
-    if (!FileExists(file)) return true;
-    const HeldFolder bak = work.sub(QStringLiteral("bak"), true);
-    QDateTime when = now;
-    while (bak.has(BackupVersionName(GetFileName(file), when)))
-        when = when.addSecs(1);
-    // Written in the held bak, whatever its name leads to now.
-    if (const QString problem = KeepDatedCopy(file, work, work.placeOf(QStringLiteral("bak")), when,
-                                              QStringLiteral("Le projet n'a pas été restauré."));
-        !problem.isEmpty()) {
-        report(work.shownAs(problem, shown));
-        return false;
-    }
-    return true;
-}
-
-// The same for the file fileName of the held folder from, kept as a
-// version of name: read there (a link is no version of the project's, and
-// nothing is kept of it), copied into the held bak.
+// Keeps the file fileName of the held folder from as a version of name
+// in the held bak, under its dated name in the first second from now whose
+// name is free (a save just before the restore may have made its copy
+// under this second's name): read there (a link is no version of the
+// project's, and nothing is kept of it).
 bool keepHeldDatedCopy(const RestoreModule& module, const HeldFolder& work, const HeldFolder& from,
                        const QString& fileName, const QString& name, const QDateTime& now) {
     const std::unique_ptr<QFile> former = from.openFile(fileName);
@@ -124,18 +99,10 @@ bool restorePlainVersion(const RestoreModule& module, const HeldFolder& work, co
     // The project file held since the opening is kept and replaced there.
     const HeldFolder& project = module.project;
     const QString held = GetFileName(module.projectKey);
-    if (project.valid() ? !keepHeldDatedCopy(module, work, project, held, module.projectName, now)
-                        : !keepDatedCopy(work, target, now, module.workFolder))
-        return false;
+    if (!keepHeldDatedCopy(module, work, project, held, module.projectName, now)) return false;
     QString error;
-    const auto expect = [&] {
-        if (project.valid())
-            expectHeldProjectFile(module, project, held, IdentifyBytes(content));
-        else
-            expectProjectFile(module, target, IdentifyBytes(content));
-    };
-    if (!platform::WriteFileWhole(project.valid() ? project.placeOf(held) : target, content, expect,
-                                  &error)) {
+    const auto expect = [&] { expectHeldProjectFile(module, project, held, IdentifyBytes(content)); };
+    if (!project.writeWhole(held, content, expect, &error)) {
         report(QStringLiteral("Le fichier ") + target + QStringLiteral(" n'a pas pu être remplacé\u00A0: ") +
                project.shownAs(error, project.path()) + notRestored());
         return false;
@@ -196,7 +163,6 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
             // Its digest is recorded before it lands, from the file in the stage.
             if (const std::unique_ptr<QFile> landing = tree.openFile(name)) {
                 const FileIdentity identity = IdentifyBytes(landing->readAll());
-                expectProjectFile(module, module.workFolder + u'/' + name, identity);
                 expectHeldProjectFile(module, work, name, identity);
             }
         }
@@ -371,14 +337,6 @@ BackupVersionList ListBackupVersions(const HeldFolder& bak, const QString& proje
     return list;
 }
 
-BackupVersionList ListBackupVersions(const QString& path) {
-    HeldFolder bak = HeldFolder::Open(RealPlace(GetParentFolder(path)));
-    BackupVersionList list = ListBackupVersions(bak, GetFileName(path));
-    list.folder = GetParentFolder(path);
-    if (!list.folder.endsWith(u'/') && !list.folder.endsWith(u'\\')) list.folder += u'/';
-    return list;
-}
-
 QString RestoredMessage(const QString& projectFileName, const QString& moduleExtension) {
     QString name = projectFileName;
     name.remove(u'.' + moduleExtension);
@@ -436,6 +394,13 @@ bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, c
     const QStringList written =
         version.archive ? QStringList{QStringLiteral("bak"), QStringLiteral("img"), QStringLiteral("media")}
                         : QStringList{QStringLiteral("bak")};
+    // The project file is kept, replaced and identified only in the folder
+    // held for it since the opening: never found by its name.
+    if (!module.project.valid() || module.projectKey.isEmpty()) {
+        report(
+            UnheldProjectFolderText(module.projectFile(), QStringLiteral("Le projet n'a pas été restauré.")));
+        return false;
+    }
     for (const QString& sub : written)
         if (work.has(sub) && !work.sub(sub).valid()) {
             report(NotARealFolderText(module.workFolder + u'/' + sub) + notRestored());
@@ -444,13 +409,9 @@ bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, c
     const bool restored = version.archive ? restoreArchive(module, work, version, now)
                                           : restorePlainVersion(module, work, version, now);
     if (!restored) return false;
-    if (module.project.valid()) {
-        const std::unique_ptr<QFile> file = module.project.openFile(GetFileName(module.projectKey));
-        if (file && !module.projectKey.isEmpty())
-            TrustRecords::own(module.projectKey, IdentifyBytes(file->readAll()), module.recordsFollow);
-    } else if (const QString key = ProjectFileKey(module.projectFile()); !key.isEmpty()) {
-        TrustRecords::own(key, IdentifyFile(key), module.recordsFollow);
-    }
+    // Identified from the file restored, read in the held folder.
+    if (const std::unique_ptr<QFile> file = module.project.openFile(GetFileName(module.projectKey)))
+        TrustRecords::own(module.projectKey, IdentifyBytes(file->readAll()), module.recordsFollow);
     state.RestoreChoice = version.fileName;
     state.RestoreVersionText = version.text;
     if (module.reopen) {

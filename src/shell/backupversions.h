@@ -72,9 +72,6 @@ struct BackupVersionList {
 // the project's base name (any letter case) followed by 18 characters and
 // the project's extension, "vzb" or "vzd".
 BackupVersionList ListBackupVersions(const HeldFolder& bak, const QString& projectFileName);
-// The same for path, the project file name in a bak folder (working folder
-// + "/bak/" + project file name), held where its name leads now.
-BackupVersionList ListBackupVersions(const QString& path);
 
 // What a module gives the restore: where its project lives and how it opens
 // it again. reopen is the module's OpenProject, which reopens the project
@@ -113,7 +110,8 @@ struct RestoreModule {
     // The folder of the project file as the gate holds it
     // (ProjectFileGate::heldProjectFolder) and the path its records are
     // kept under (projectFileKey): the project file is kept, written and
-    // identified there. Unset, it is found by its name.
+    // identified there. Unset, nothing is restored, and the author is told
+    // why: it is never found by its name.
     HeldFolder project;
     QString projectKey;
 

@@ -477,10 +477,15 @@ bool RefreshWorkCopy(const ProjectFileGate& gate, const QString& from, const Hel
     if (sub.isEmpty() && !IsPlainVisibleName(bare)) return false;
     // Looked at, never opened: the file of that name may be the author's
     // own, which is opened only once the gate knows it for the copy.
-    if (!folder.hasFile(bare)) return false;
-    // The project names the copy itself: nothing to bring up to date.
+    struct stat copy {};
+    if (!folder.lookAt(bare, copy) || !S_ISREG(copy.st_mode)) return false;
+    // The project names the copy itself (the very file, as the gate opens
+    // the name): nothing to bring up to date.
+    struct stat named {};
+    if (const OpenedFile source = gate.open(from); source && ::fstat(source->handle(), &named) == 0 &&
+                                                   named.st_dev == copy.st_dev && named.st_ino == copy.st_ino)
+        return true;
     const QString target = folder.placeOf(bare);
-    if (QFileInfo(target).canonicalFilePath() == QFileInfo(from).canonicalFilePath()) return true;
     // Only a copy this program made of from for this project file, still
     // holding what it was made with: any other file of that name (the
     // author's own document, the project file, a home folder's settings)

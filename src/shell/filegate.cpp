@@ -431,7 +431,7 @@ void ProjectFileGate::saved(const QString& projectFile, const FileIdentity& writ
     m_key = key;
     m_identity = written;
     m_inherits = true;
-    if (m_state == State::Opened) m_projectHeld = HeldFolder::Open(GetParentFolder(key));
+    m_projectHeld = HeldFolder::Open(GetParentFolder(key));
 }
 
 void ProjectFileGate::recordCopy(const QString& source, const QString& copy) const {

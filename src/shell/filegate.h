@@ -187,7 +187,8 @@ public:
     // done in it: it is never opened by its name again. A new project's is
     // held where the author's choice leads.
     HeldFolder heldWorkFolder(const QString& workFolder, bool make = false) const;
-    // The folder of the project file, held open since the opening.
+    // The folder of the project file, held open since the opening, or since
+    // the save under the name the author chose (a project made here).
     HeldFolder heldProjectFolder() const { return m_projectHeld; }
     // name ("bak", "html", "img", "media") of the held working folder,
     // opened from it without following a link, made first (with the

@@ -169,6 +169,15 @@ bool HeldFolder::copyIn(QIODevice& from, const QString& name, QString* error) co
     return copied;
 }
 
+bool HeldFolder::writeWhole(const QString& name, const QByteArray& bytes,
+                            const std::function<void()>& beforeReplacing, QString* error) const {
+    if (!valid() || !isOnePart(QFile::encodeName(name))) {
+        if (error) *error = platform::WriteFailureText(m_path + u'/' + name, valid() ? EINVAL : ENOENT);
+        return false;
+    }
+    return platform::WriteFileWhole(placeOf(name), bytes, beforeReplacing, error);
+}
+
 qint64 HeldFolder::sizeOf(const QString& name) const {
     struct stat st {};
     const QByteArray part = QFile::encodeName(name);

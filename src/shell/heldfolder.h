@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 struct stat;
@@ -88,6 +89,13 @@ public:
     // is replaced, never followed. error, when given, gets the French
     // reason of a failure, naming the file under path().
     bool copyIn(QIODevice& from, const QString& name, QString* error = nullptr) const;
+    // bytes written as the file name (one part) of this folder the same
+    // way (platform::WriteFileWhole): beforeReplacing is called once every
+    // byte is on the disk, just before the new file takes the place of the
+    // one there. error, when given, gets the French reason of a failure,
+    // naming the file under place() (shownAs names it as the author knows it).
+    bool writeWhole(const QString& name, const QByteArray& bytes,
+                    const std::function<void()>& beforeReplacing, QString* error = nullptr) const;
     // The size of name here, a regular file (never a link); -1 otherwise.
     qint64 sizeOf(const QString& name) const;
     // The file here that is name under any letter case, name itself first

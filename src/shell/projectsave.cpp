@@ -2,9 +2,9 @@
 
 #include "platform/filewrite.h"
 
+#include "platform/ansi.h"
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
-#include "platform/filewrite.h"
 #include "shell/filecontent.h"
 #include "shell/filegate.h"
 #include "shell/leftovers.h"
@@ -60,18 +60,22 @@ FileWriteResult SaveProjectFile(ProjectFileGate& gate, const QString& target, co
     const std::optional<QByteArray> bytes = ScrambledFileBytes(text, &error);
     if (!bytes) return {false, error};
     // The project's own file is written in the folder held since the
-    // opening, and the gate knows it there.
-    const HeldFolder folder = gate.heldProjectFolder();
+    // opening, and the gate knows it there; a file the author named with
+    // the save dialog in the folder its name leads to now, held once.
     const QString key = gate.projectFileKey();
-    const QString written =
-        ownFile && folder.valid() && !key.isEmpty() ? folder.placeOf(GetFileName(key)) : target;
+    const bool held = ownFile && gate.heldProjectFolder().valid() && !key.isEmpty();
+    const HeldFolder folder =
+        held ? gate.heldProjectFolder() : HeldFolder::Open(RealPlace(GetParentFolder(target)));
+    const QString name = GetFileName(held ? key : target);
+    if (!folder.valid()) return {false, platform::WriteFailureText(target, folder.error())};
+    const QString written = folder.placeOf(name);
     const FileIdentity identity = IdentifyBytes(*bytes);
     const auto expect = [&] {
         gate.saving(written, identity);
         ReachStep(QStringLiteral("save-expected"));
     };
-    if (!platform::WriteFileWhole(written, *bytes, expect, &error))
-        return {false, folder.shownAs(error, folder.path())};
+    if (!folder.writeWhole(name, *bytes, expect, &error))
+        return {false, folder.shownAs(error, held ? folder.path() : GetParentFolder(target))};
     ReachStep(QStringLiteral("save-written"));
     gate.saved(written, identity);
     return {true, {}};
@@ -102,24 +106,79 @@ QString ChooseProjectFile(const SaveDialogFunction& dialog, const QString& start
     }
 }
 
-QString ProjectFileWorkFolder(const QString& path) {
-    const auto lines = ReadEnvelope(path);
-    if (!lines || lines->value(0) != kEnvelopeGenerator) return {};
-    const QString module = lines->value(1);
+QString WorkFolderNamedIn(QIODevice& projectFile) {
+    if (!projectFile.isReadable() || (!projectFile.isSequential() && !projectFile.seek(0))) return {};
+    const QByteArray bytes = projectFile.read(kMaxProjectFileBytes + 1);
+    if (bytes.size() > kMaxProjectFileBytes) return {};
+    const std::optional<QString> text = ScrambleText(platform::fromAnsi(bytes), 0);
+    if (!text) return {};
+    const QStringList lines = text->split(QStringLiteral("\r\n"));
+    if (lines.value(0) != kEnvelopeGenerator) return {};
+    const QString module = lines.value(1);
     if (module != kPresentationModuleLine && module != kExerciseModuleLine) return {};
-    return lines->value(6);
+    return lines.value(6);
 }
 
-QString DatedCopyFolder(const QString& target, const QString& ownFile, const QString& workFolder,
-                        bool ownWorkFolder) {
-    if (!ownWorkFolder) return JoinPath(GetParentFolder(target), QStringLiteral("bak"));
-    QString folder = workFolder;
-    if (!IsSameFile(target, ownFile)) {
-        const QString named = ProjectFileWorkFolder(target);
-        if (!named.isEmpty() && QFileInfo(QDir::fromNativeSeparators(named)).isDir())
-            folder = QDir::fromNativeSeparators(named);
+namespace {
+
+// folder, a working folder a project file names, taken from held (the
+// folder of that file, held at its real place) one part at a time without
+// following a link when it lies there or below; invalid elsewhere, and for
+// a name that climbs ("..") or passes through a link.
+HeldFolder heldBelow(const HeldFolder& held, const QString& folder) {
+    const QString named = QDir::fromNativeSeparators(ProjectNamedPath(folder, held.path()));
+    const QString root = held.path().endsWith(u'/') ? held.path() : held.path() + u'/';
+    if (named != held.path() && !named.startsWith(root)) return {};
+    HeldFolder below = held;
+    for (const QString& part : named.mid(root.size()).split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u'.' || part == QLatin1String("..")) return {};
+        below = below.sub(part);
     }
-    return folder.isEmpty() ? QString() : JoinPath(folder, QStringLiteral("bak"));
+    return below;
+}
+
+} // namespace
+
+DatedCopyPlace DatedCopyFolder(const ProjectFileGate& gate, const QString& target, const QString& ownFile,
+                               const QString& workFolder) {
+    DatedCopyPlace place;
+    // The file the author named with the save dialog, in its folder held
+    // once where its name leads now: what is kept is what the save
+    // replaces there (a link is replaced, never followed: nothing of it is
+    // kept).
+    const HeldFolder folder = HeldFolder::Open(RealPlace(GetParentFolder(target)));
+    place.former = folder.openFile(GetFileName(target));
+    if (!place.former) return place;
+    const QString bak = QStringLiteral("bak");
+    if (!gate.ownWorkFolder()) {
+        // A working folder that is not the project's own is never written
+        // in: the copy is kept beside the file.
+        place.shown = JoinPath(GetParentFolder(target), bak);
+        place.bak = folder.sub(bak, true);
+        if (!place.bak.valid() && folder.has(bak)) place.problem = LinkedFolderText(place.shown);
+        return place;
+    }
+    // Another project's file: the bak of the working folder it names, so
+    // that the other project can still restore it, when that folder lies
+    // beside the file or below it.
+    if (!IsSameFile(target, ownFile)) {
+        const QString named = WorkFolderNamedIn(*place.former);
+        if (const HeldFolder other = named.isEmpty() ? HeldFolder() : heldBelow(folder, named);
+            other.valid()) {
+            place.shown = JoinPath(QDir::fromNativeSeparators(named), bak);
+            place.bak = other.sub(bak, true);
+            if (!place.bak.valid() && other.has(bak)) place.problem = LinkedFolderText(place.shown);
+            return place;
+        }
+    }
+    if (workFolder.isEmpty()) return place;
+    // The project's own working folder, as its gate holds it: one it could
+    // not hold is never looked for by its name.
+    place.shown = JoinPath(workFolder, bak);
+    place.bak = gate.heldWorkSubfolder(workFolder, bak, true, &place.problem);
+    if (const HeldFolder work = gate.heldWorkFolder(workFolder); !place.bak.valid() && work.has(bak))
+        place.problem = LinkedFolderText(place.shown);
+    return place;
 }
 
 QString DatedCopyFailedText(const QString& bak, const QString& problem, const QString& consequence) {
@@ -129,60 +188,61 @@ QString DatedCopyFailedText(const QString& bak, const QString& problem, const QS
            (consequence.isEmpty() ? QStringLiteral("Le projet n'a pas été enregistré.") : consequence);
 }
 
-QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime& when,
-                      const QString& consequence) {
-    const QString folder = GetParentFolder(bak);
-    if (const QString problem = LinkedFolderProblem(folder, {QStringLiteral("bak")}); !problem.isEmpty())
-        return DatedCopyFailedText(bak, problem, consequence);
-    // The folder of a file the author chose by name, held once where its
-    // name leads now: bak is made and written in only through it.
-    return KeepDatedCopy(target, HeldFolder::Open(RealPlace(folder)), bak, when, consequence);
-}
-
-QString KeepDatedCopy(const QString& target, const HeldFolder& folder, const QString& shown,
-                      const QDateTime& when, const QString& consequence) {
-    const HeldFolder bak = folder.sub(QStringLiteral("bak"), true);
-    const QString problem =
-        !bak.valid() && folder.has(QStringLiteral("bak")) ? NotARealFolderText(shown) : QString();
+QString KeepDatedCopyIn(const DatedCopyPlace& place, const QString& fileName, const QDateTime& when,
+                        const QString& consequence) {
+    if (!place.former || place.shown.isEmpty()) return {};
     // Two saves in one second share a dated name: the second copy replaces
     // the first, so the copy is always the version this save replaces.
     QString error;
-    QFile file(target);
-    if (bak.valid() && QFileInfo(target).isFile() && file.open(QIODevice::ReadOnly) &&
-        bak.copyIn(file, BackupVersionName(GetFileName(target), when), &error))
+    if (place.bak.valid() && place.bak.copyIn(*place.former, BackupVersionName(fileName, when), &error))
         return {};
     // A full disk is named, as by every other write: the author has to make room.
-    const bool full = problem.isEmpty() && error.startsWith(platform::kDiskFullText);
-    return DatedCopyFailedText(shown, full ? platform::kDiskFullSentence : problem, consequence);
+    const bool full = place.problem.isEmpty() && error.startsWith(platform::kDiskFullText);
+    return DatedCopyFailedText(place.shown, full ? platform::kDiskFullSentence : place.problem, consequence);
 }
 
 QString KeepOwnDatedCopy(const ProjectFileGate& gate, const QString& fileName, const QString& workFolder,
                          const QDateTime& when, const QString& consequence) {
     const HeldFolder project = gate.heldProjectFolder();
-    const std::unique_ptr<QFile> former = project.openFile(GetFileName(gate.projectFileKey()));
-    if (!former) return {};
-    QString problem;
-    HeldFolder bak;
-    QString shown;
+    DatedCopyPlace place;
+    place.former = project.openFile(GetFileName(gate.projectFileKey()));
+    if (!place.former) return {};
+    const QString bak = QStringLiteral("bak");
     if (gate.ownWorkFolder()) {
         if (workFolder.isEmpty()) return {};
-        shown = JoinPath(workFolder, QStringLiteral("bak"));
+        place.shown = JoinPath(workFolder, bak);
         // A working folder the gate could not hold is never looked for by
         // its name: the project is not saved, and the author is told why.
-        bak = gate.heldWorkSubfolder(workFolder, QStringLiteral("bak"), true, &problem);
+        place.bak = gate.heldWorkSubfolder(workFolder, bak, true, &place.problem);
     } else {
-        shown = JoinPath(project.path(), QStringLiteral("bak"));
-        bak = project.sub(QStringLiteral("bak"), true);
-        if (!bak.valid() && project.has(QStringLiteral("bak"))) problem = NotARealFolderText(shown);
+        place.shown = JoinPath(project.path(), bak);
+        place.bak = project.sub(bak, true);
+        if (!place.bak.valid() && project.has(bak)) place.problem = NotARealFolderText(place.shown);
     }
-    // Two saves in one second share a dated name: the second copy replaces
-    // the first, so the copy is always the version this save replaces.
-    QString error;
-    if (bak.valid() &&
-        platform::CopyOpenFileWhole(*former, bak.placeOf(BackupVersionName(fileName, when)), &error))
-        return {};
-    const bool full = problem.isEmpty() && error.startsWith(platform::kDiskFullText);
-    return DatedCopyFailedText(shown, full ? platform::kDiskFullSentence : problem, consequence);
+    return KeepDatedCopyIn(place, fileName, when, consequence);
+}
+
+QString UnheldProjectFolderText(const QString& projectFile, const QString& consequence) {
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("Le dossier du fichier projet\u00A0:") + crlf +
+           QDir::toNativeSeparators(GetParentFolder(projectFile)) + crlf +
+           QStringLiteral("n'a pas pu être ouvert à l'ouverture du projet\u00A0: un dossier de son chemin "
+                          "manquait, ou c'était un lien ou un fichier. Rien n'y a été écrit.") +
+           crlf + (consequence.isEmpty() ? QStringLiteral("Le projet n'a pas été enregistré.") : consequence);
+}
+
+bool SavesOwnFile(const ProjectFileGate& gate, const QString& target, const QString& ownFile) {
+    return !ownFile.isEmpty() && target == ownFile && gate.heldProjectFolder().valid();
+}
+
+QString KeepReplacedVersion(const ProjectFileGate& gate, const QString& target, const QString& ownFile,
+                            const QString& workFolder, const QDateTime& when) {
+    if (SavesOwnFile(gate, target, ownFile))
+        return KeepOwnDatedCopy(gate, GetFileName(target), workFolder, when);
+    // The file of a project opened from a folder its gate could not hold:
+    // never written by its name.
+    if (!ownFile.isEmpty() && target == ownFile && !gate.isOpen()) return UnheldProjectFolderText(target);
+    return KeepDatedCopyIn(DatedCopyFolder(gate, target, ownFile, workFolder), GetFileName(target), when);
 }
 
 } // namespace vellumo::shell

@@ -10,8 +10,11 @@
 #include "shell/scrambler.h"
 
 #include <QDateTime>
+#include <QIODevice>
 #include <QRect>
 #include <QString>
+
+#include <memory>
 
 namespace vellumo::shell {
 
@@ -40,7 +43,8 @@ ProjectFileProposal ProposeProjectFile(const QString& ownFile, const QString& wo
 // ownFile: target is the project's own file as the project names it (no
 // "Save as" elsewhere): it is then written in the folder the gate holds
 // since the opening (heldProjectFolder), whatever the folder's name leads
-// to now.
+// to now. Otherwise target, a file the author named with the save dialog,
+// is written in its folder held once where its name leads now.
 FileWriteResult SaveProjectFile(ProjectFileGate& gate, const QString& target, const QString& text,
                                 bool ownFile = false);
 
@@ -60,37 +64,42 @@ QString ChooseProjectFile(const SaveDialogFunction& dialog, const QString& start
                           const QString& proposed, const QString& callerTag, const QString& ownFile,
                           const QRect& frame = {});
 
-// The working folder a project file names (its line 6), when the file is a
-// project file of either module; "" otherwise.
-QString ProjectFileWorkFolder(const QString& path);
+// The working folder a project file names (its line 6), read from the
+// file as opened, when it is a project file of either module; "" otherwise.
+QString WorkFolderNamedIn(QIODevice& projectFile);
 
-// The bak folder that keeps the dated copy of target before a save replaces
-// it: the project's own bak (workFolder's) for its own file; for another
+// Where a save keeps the dated copy of the file it replaces.
+struct DatedCopyPlace {
+    std::shared_ptr<QFile> former; // the file replaced, opened in its folder as held (null: none there)
+    HeldFolder bak;                // the bak that keeps it, held (made when missing)
+    QString shown;                 // that bak as the author knows it ("": no folder to keep it in)
+    QString problem;               // why bak could not be held, when known
+};
+// The bak folder that keeps the dated copy of target, a file the author
+// named with the save dialog, before a save replaces it: the bak of the
+// project's own working folder (workFolder) as its gate holds it for its
+// own file (ownFile) or any file that is no project file; for another
 // project's file, the bak of the working folder that file names when that
-// folder exists, so that the other project can still restore it; else the
-// project's own bak. A working folder that is not the project's own
-// (ownWorkFolder false) is never written in: the copy is kept in the bak
-// beside target. "" when there is no folder to keep it in.
-QString DatedCopyFolder(const QString& target, const QString& ownFile, const QString& workFolder,
-                        bool ownWorkFolder = true);
+// folder lies beside the file or below it (reached without a link), so
+// that the other project can still restore it. A working folder that is
+// not the project's own is never written in: the copy is kept in the bak
+// beside target. target is read in its folder held once where its name
+// leads now, never through a link.
+DatedCopyPlace DatedCopyFolder(const ProjectFileGate& gate, const QString& target, const QString& ownFile,
+                               const QString& workFolder);
 
 // What the author is told when the dated copy could not be made in bak
 // (problem: the French reason when known): the project is then not saved.
 // consequence: what became of the operation, "Le projet n'a pas été
 // enregistré." for a save.
 QString DatedCopyFailedText(const QString& bak, const QString& problem = {}, const QString& consequence = {});
-// Before a save, keeps target as it is now in bak (DatedCopyFolder) under
-// its dated name, replacing a copy of that name (a save in the same second).
-// Never through a bak that is a link. "" when the older version is kept, else what the
-// author is told: the project must then not be saved.
-// A restore keeps its copy the same way, and says so with its own
-// consequence.
-QString KeepDatedCopy(const QString& target, const QString& bak, const QDateTime& when,
-                      const QString& consequence = {});
-// The same into the bak of folder, held open (made there when missing, never
-// through a link); shown names that bak for the author.
-QString KeepDatedCopy(const QString& target, const HeldFolder& folder, const QString& shown,
-                      const QDateTime& when, const QString& consequence = {});
+// Before a save, keeps the file it replaces (place.former) in place.bak
+// under its dated name for fileName, replacing a copy of that name (a save
+// in the same second). Never through a bak that is a link. "" when the older
+// version is kept or there is none to keep, else what the author is told:
+// the project must then not be saved.
+QString KeepDatedCopyIn(const DatedCopyPlace& place, const QString& fileName, const QDateTime& when,
+                        const QString& consequence = {});
 // The same before a save of the project's own file named fileName: the
 // file the gate judged is read in the folder it holds since the opening (a link
 // there is no version of the project's: nothing is kept of it) and copied
@@ -98,5 +107,19 @@ QString KeepDatedCopy(const QString& target, const HeldFolder& folder, const QSt
 // own), else into the bak of the held project folder.
 QString KeepOwnDatedCopy(const ProjectFileGate& gate, const QString& fileName, const QString& workFolder,
                          const QDateTime& when, const QString& consequence = {});
+
+// Why the project's own file is not saved (or, as consequence says, not
+// restored): the folder it was opened from could not be held.
+QString UnheldProjectFolderText(const QString& projectFile, const QString& consequence = {});
+// Whether a save to target writes the project's own file (ownFile) in the
+// folder its gate holds (SaveProjectFile's ownFile).
+bool SavesOwnFile(const ProjectFileGate& gate, const QString& target, const QString& ownFile);
+// Before a save of the project to target, keeps the file it replaces:
+// KeepOwnDatedCopy for the project's own file as its gate holds it, else
+// KeepDatedCopyIn of DatedCopyFolder. The own file of a project whose
+// folder its gate could not hold is not saved (UnheldProjectFolderText).
+// "" when the save may go ahead, else what the author is told.
+QString KeepReplacedVersion(const ProjectFileGate& gate, const QString& target, const QString& ownFile,
+                            const QString& workFolder, const QDateTime& when);
 
 } // namespace vellumo::shell

@@ -2,6 +2,7 @@
 // of 5,000 empty members (goal: well under 1 s, where it once took over 90 s
 // and left the members in img), and restoring the project's real archive for
 // comparison.
+#include "bakversions.h"
 #include "backupfixture.h"
 
 #include "presentation/project/projectbackup.h"
@@ -38,7 +39,7 @@ void restore(benchmark::State& state, bool crafted) {
             presentation::BackupProjectToTemp(demo.project, at(24, 3, 15, 14, 5, 9));
         shell::ScriptedMessages messages;
         shell::ScopedMessageService scoped(&messages);
-        const auto list = shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
+        const auto list = vellumo::testing::BakVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
         state.ResumeTiming();
         const bool restored =
             shell::RestoreVersion(presentation::RestoreModuleOf(demo.project, {}), list.versions.at(0));

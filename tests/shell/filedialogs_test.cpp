@@ -1,6 +1,7 @@
 #include "shell/appstate.h"
 #include "shell/debuglog.h"
 #include "shell/filedialogs.h"
+#include "shell/filegate.h"
 #include "shell/projectsave.h"
 #include "shell/scrambler.h"
 
@@ -102,6 +103,8 @@ TEST(ProjectSave, TheDatedCopyGoesToTheReplacedFilesOwnBak) {
     const QString own = envelope(mine + "/a.vpd", kExerciseModuleLine, mine);
     const QString other = envelope(dir.filePath("b.vpb"), kPresentationModuleLine, theirs);
     const QString gone = envelope(dir.filePath("c.vpd"), kExerciseModuleLine, dir.filePath("gone"));
+    QDir().mkpath(dir.filePath("dehors"));
+    const QString far = envelope(theirs + "/d.vpd", kExerciseModuleLine, dir.filePath("dehors"));
     const QString plain = dir.filePath("notes.txt");
     QFile(plain).open(QIODevice::WriteOnly);
     const struct {
@@ -111,11 +114,16 @@ TEST(ProjectSave, TheDatedCopyGoesToTheReplacedFilesOwnBak) {
         {own, mine + "/bak"},     // the project's own file
         {other, theirs + "/bak"}, // another project's: that project's bak
         {gone, mine + "/bak"},    // its folder is gone: the project's own bak
+        {far, mine + "/bak"},     // its folder is not beside it: the project's own bak
         {plain, mine + "/bak"},   // no project file
     };
+    ProjectFileGate gate;
+    gate.beginNew(); // a project made here
     for (const auto& c : cases)
-        EXPECT_EQ(QDir::cleanPath(DatedCopyFolder(c.target, own, mine)), c.bak) << c.target.toStdString();
-    EXPECT_EQ(DatedCopyFolder(plain, own, QString()), QString());
+        EXPECT_EQ(QDir::cleanPath(DatedCopyFolder(gate, c.target, own, mine).shown), c.bak)
+            << c.target.toStdString();
+    EXPECT_EQ(DatedCopyFolder(gate, plain, own, QString()).shown, QString());
+    EXPECT_FALSE(QDir(dir.filePath("dehors/bak")).exists());
 
     // A project never saved is proposed its own name in its working folder.
     EXPECT_EQ(ProposeProjectFile({}, mine, theirs, "/opt", "/x/cours.vpd", "vpd").path, mine + "/cours.vpd");

@@ -157,21 +157,16 @@ bool INT_SaveProject(ExerciseProject& p, int mode) {
     }
     if (target.isEmpty() || target == QLatin1String("0")) return false;
 
-    // The file about to be replaced is kept under its dated name.
-    // The project's own file is read and written in the folders its gate
-    // holds since the opening; a file the author chose elsewhere by name.
-    const bool ownFile = !p.OwnFile.isEmpty() && target == p.OwnFile && p.FileGate.heldProjectFolder().valid();
-    QString problem;
-    if (ownFile) {
-        problem = shell::KeepOwnDatedCopy(p.FileGate, shell::GetFileName(target), p.strFolderName, services.clock());
-    } else if (const QString bak =
-                   shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName, p.FileGate.ownWorkFolder());
-               shell::FileExists(target) && !bak.isEmpty()) {
-        problem = shell::KeepDatedCopy(target, bak, services.clock());
-    }
+    // The file about to be replaced is kept under its dated name. The
+    // project's own file is read and written in the folders its gate holds
+    // since the opening.
+    const bool ownFile = shell::SavesOwnFile(p.FileGate, target, p.OwnFile);
+    const QString problem =
+        shell::KeepReplacedVersion(p.FileGate, target, p.OwnFile, p.strFolderName, services.clock());
     // Without its older version kept the project is not saved.
     if (!problem.isEmpty()) {
-        shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, messageFrame(p));
+        shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
+                           messageFrame(p));
         return false;
     }
 

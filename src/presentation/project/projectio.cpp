@@ -209,23 +209,14 @@ SaveResult SaveProject(PresentationProject& p, int mode, const ProjectIoServices
     };
 
     // The file being replaced is kept first; without that copy nothing is
-    // written.
-    // The project's own file is read and written in the folders its gate
-    // holds since the opening; a file the author chose elsewhere by name.
-    const bool ownFile =
-        !p.OwnFile.isEmpty() && target == p.OwnFile && p.FileGate.heldProjectFolder().valid();
+    // written. The project's own file is read and written in the folders
+    // its gate holds since the opening.
+    const bool ownFile = shell::SavesOwnFile(p.FileGate, target, p.OwnFile);
     const QDateTime now = services.now ? services.now() : QDateTime::currentDateTime();
-    if (ownFile) {
-        if (const QString problem =
-                shell::KeepOwnDatedCopy(p.FileGate, shell::GetFileName(target), p.strFolderName, now);
-            !problem.isEmpty())
-            return fail(problem);
-    } else if (const QString bak =
-                   shell::DatedCopyFolder(target, p.OwnFile, p.strFolderName, p.FileGate.ownWorkFolder());
-               !bak.isEmpty() && shell::FileExists(target)) {
-        if (const QString problem = shell::KeepDatedCopy(target, bak, now); !problem.isEmpty())
-            return fail(problem);
-    }
+    if (const QString problem =
+            shell::KeepReplacedVersion(p.FileGate, target, p.OwnFile, p.strFolderName, now);
+        !problem.isEmpty())
+        return fail(problem);
     // A new project's decisions are recorded with its file.
     const shell::FileWriteResult written =
         shell::SaveProjectFile(p.FileGate, target, CT_Declarations::SaveProjectText(p), ownFile);

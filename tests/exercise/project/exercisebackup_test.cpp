@@ -1,3 +1,4 @@
+#include "bakversions.h"
 #include "exercise/project/exercisebackup.h"
 #include "exercise/project/exerciseservices.h"
 #include "exercisesamples.h"
@@ -214,11 +215,12 @@ TEST_F(ExerciseBackup, RoundTripThroughTheRestore) {
     ExerciseProject p;
     p.FileGate.beginNew(); // a project made here
     fillSample(p);
+    p.FileGate.begin(work(), work() + "/lecon.vpd"); // opened from its file
     ASSERT_TRUE(BackupProjectToTemp(p, when).ok);
     ASSERT_TRUE(put(work() + "/img/chat.png", "changed"));
     QFile::remove(work() + "/media/chant.ogg");
 
-    const shell::BackupVersionList list = shell::ListBackupVersions(work() + "/bak/lecon.vpd");
+    const shell::BackupVersionList list = vellumo::testing::BakVersions(work() + "/bak/lecon.vpd");
     ASSERT_EQ(list.versions.size(), 1u);
     EXPECT_TRUE(list.versions[0].archive);
     EXPECT_EQ(list.versions[0].text, "Version du 15/03/24 14:05:09  complète");

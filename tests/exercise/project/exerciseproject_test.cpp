@@ -1,6 +1,7 @@
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exerciseservices.h"
 #include "exercise/project/exercisetree.h"
+#include "bakversions.h"
 #include "exercisesamples.h"
 
 #include "platform/ansi.h"
@@ -245,7 +246,7 @@ TEST_F(ExerciseFile, DatedCopiesAreListedForTheRestore) {
         ASSERT_TRUE(writeBytes(folder.filePath(name), "old"));
         ASSERT_TRUE(INT_SaveProject(p, -1));
         EXPECT_EQ(fileBytes(folder.filePath(QStringLiteral("bak/") + dated)), "old");
-        const auto list = vellumo::shell::ListBackupVersions(folder.filePath(QStringLiteral("bak/") + name));
+        const auto list = vellumo::testing::BakVersions(folder.filePath(QStringLiteral("bak/") + name));
         ASSERT_EQ(list.versions.size(), 1u);
         EXPECT_EQ(list.versions[0].fileName, dated);
     }

@@ -160,6 +160,35 @@ TEST_F(ProjectIoTest, TwoSavesASecondApartKeepTwoDatedCopies) {
     EXPECT_EQ(shell::ReadIni("Module1", "ProjectName"), "cours.vpb");
 }
 
+// A project made here, saved once, whose folder then becomes a link to
+// another folder of the author's (a synced folder changed while the
+// program runs): the next Ctrl+S keeps its dated copy and writes the file in
+// the folder it was saved in, and the other folder stays as it was.
+TEST_F(ProjectIoTest, CtrlSWritesInTheFolderOfTheFirstSaveWhateverItsNameLeadsToNow) {
+    PresentationProject p;
+    const QString work = dir.filePath("cours");
+    MakeFixtureProject(p, work);
+    p.FileGate.confirmWorkFolder(work);
+    const QString target = work + "/cours.vpb";
+    io.saveAnswers = {target};
+    ASSERT_EQ(SaveProject(p, -1, io.services()).outcome, SaveOutcome::Saved);
+    const QByteArray first = read(target);
+
+    const QString saved = dir.filePath("enregistre"), other = dir.filePath("autre");
+    ASSERT_TRUE(QDir().rename(work, saved));
+    ASSERT_TRUE(QDir().mkpath(other + "/bak"));
+    ASSERT_TRUE(vellumo::testing::writeBytes(other + "/cours.vpb", "le sien"));
+    ASSERT_TRUE(QFile::link(other, work));
+
+    p.strAffiche = "Deuxième";
+    ASSERT_EQ(SaveProject(p, -1, io.services()).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(savedTitle(saved + "/cours.vpb"), "Deuxième");
+    EXPECT_EQ(read(saved + "/bak/cours_26_12_13_14_05_09.vpb"), first);
+    EXPECT_EQ(read(other + "/cours.vpb"), "le sien");
+    EXPECT_TRUE(QDir(other + "/bak").isEmpty());
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST_F(ProjectIoTest, SaveNeedsItsDialogUntilParametersAreSavedAndCancelWritesNothing) {
     PresentationProject p;
     const QString work = dir.filePath("cours");

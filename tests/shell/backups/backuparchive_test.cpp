@@ -1,5 +1,6 @@
 // Full archives of a project: what they hold, where they go, and the
 // extraction that refuses members leading outside its folder.
+#include "bakversions.h"
 #include "backupfixture.h"
 #include "fulldisk.h"
 
@@ -112,7 +113,7 @@ void writeCrafted(const QString& path, const CraftedMember& crafted) {
 
 // Restores the demo project's one dated archive; false when it is refused.
 bool restoreTheOnlyArchive(const DemoProject& demo, const shell::RestoreModule& module) {
-    const auto list = shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
+    const auto list = vellumo::testing::BakVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
     EXPECT_EQ(list.versions.size(), 1u);
     return list.versions.size() == 1 && shell::RestoreVersion(module, list.versions[0]);
 }

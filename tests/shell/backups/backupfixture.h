@@ -4,6 +4,7 @@
 
 #include "presentation/project/ct_declarations.h"
 #include "presentation/project/presentationproject.h"
+#include "shell/projectsave.h"
 
 #include "pngbytes.h"
 #include "sounds.h"
@@ -108,7 +109,9 @@ struct DemoProject {
                                               : QByteArray("contenu de ") + name);
         }
         QDir().mkpath(work + QStringLiteral("/bak"));
-        CT_Declarations::WriteProjectFile(project, projectFile());
+        // Saved as the program saves a project made here: its gate holds
+        // the file's folder from then on.
+        shell::SaveProjectFile(project.FileGate, projectFile(), CT_Declarations::SaveProjectText(project));
     }
     QString projectFile() const { return work + QStringLiteral("/Demo.vpb"); }
     QString bak() const { return work + QStringLiteral("/bak"); }

@@ -1,5 +1,6 @@
 // Earlier versions of a project: their names, their list, and restoring a
 // dated copy or a full archive.
+#include "bakversions.h"
 #include "backupfixture.h"
 #include "fulldisk.h"
 
@@ -56,7 +57,7 @@ TEST(BackupVersions, EveryDatedNameIsListedForItsProject) {
         ASSERT_TRUE(writeFile(bak.path() + u'/' + version, "x"));
         ASSERT_TRUE(writeFile(bak.path() + u'/' + archive, "x"));
         QStringList listed;
-        for (const auto& v : shell::ListBackupVersions(bak.path() + u'/' + QLatin1String(c.project)).versions)
+        for (const auto& v : vellumo::testing::BakVersions(bak.path() + u'/' + QLatin1String(c.project)).versions)
             listed << v.fileName + u' ' + v.text;
         listed.sort();
         QStringList expected{archive + QStringLiteral(" Version du 15/03/24 14:05:09  complète"),
@@ -76,7 +77,7 @@ TEST(BackupVersions, ListingTable) {
         ASSERT_TRUE(writeFile(bak.path() + u'/' + QLatin1String(name), "x"));
     QDir().mkpath(bak.path() + QStringLiteral("/Mon_Projet_14_05_23_10_22_34.vpb")); // a folder
 
-    const auto list = shell::ListBackupVersions(bak.path() + QStringLiteral("/mon_projet.vpb"));
+    const auto list = vellumo::testing::BakVersions(bak.path() + QStringLiteral("/mon_projet.vpb"));
     EXPECT_EQ(list.caption, QStringLiteral("Projet : mon_projet"));
     EXPECT_EQ(list.folder, bak.path() + u'/');
     QStringList rows;
@@ -93,10 +94,10 @@ TEST(BackupVersions, ListingTable) {
     ASSERT_TRUE(writeFile(bak.path() + QStringLiteral("/lecon_24_03_15_14_05_09.vzb"), "x"));
     ASSERT_TRUE(writeFile(bak.path() + QStringLiteral("/lecon_24_03_15_14_05_10.vpd"), "x"));
     QStringList lecon;
-    for (const auto& v : shell::ListBackupVersions(bak.path() + QStringLiteral("/lecon.vpd")).versions)
+    for (const auto& v : vellumo::testing::BakVersions(bak.path() + QStringLiteral("/lecon.vpd")).versions)
         lecon << v.fileName;
     EXPECT_EQ(lecon, QStringList({"lecon_24_03_15_14_05_09.vzb", "lecon_24_03_15_14_05_10.vpd"}));
-    EXPECT_TRUE(shell::ListBackupVersions(bak.path() + QStringLiteral("/rien.vpb")).versions.empty());
+    EXPECT_TRUE(vellumo::testing::BakVersions(bak.path() + QStringLiteral("/rien.vpb")).versions.empty());
 }
 
 TEST(BackupVersions, RestoringADatedCopyKeepsTheCurrentFileAndReopensWithThatVersion) {
@@ -116,7 +117,7 @@ TEST(BackupVersions, RestoringADatedCopyKeepsTheCurrentFileAndReopensWithThatVer
         message = shell::RestoredMessage(demo.project.ProjectName, QStringLiteral("vpb"));
         reopenedText = readFile(demo.projectFile());
     });
-    const auto list = shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
+    const auto list = vellumo::testing::BakVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
     ASSERT_EQ(list.versions.size(), 3u);
     ASSERT_TRUE(shell::RestoreVersion(module, list.versions[1], at(24, 4, 1, 9, 30, 0)));
 
@@ -150,7 +151,7 @@ TEST(BackupVersions, AnArchiveRestoresTheProjectAsItWasArchived) {
         EXPECT_EQ(shell::appState().RestoreVersionText,
                   QStringLiteral("Version du 15/03/24 14:05:09  complète"));
     });
-    const auto list = shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
+    const auto list = vellumo::testing::BakVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
     ASSERT_EQ(list.versions.size(), 1u);
     ASSERT_TRUE(shell::RestoreVersion(module, list.versions[0], at(24, 4, 1, 9, 30, 0)));
     EXPECT_EQ(reopened, 1);
@@ -191,7 +192,7 @@ TEST(BackupVersions, SaveAndRestoreActInTheFolderOpenedWhateverItsNameLeadsToNow
     QByteArray reopened;
     const auto module = presentation::RestoreModuleOf(
         demo.project, [&] { reopened = shell::ReadJudgedProjectFile(demo.projectFile()).bytes; });
-    const auto list = shell::ListBackupVersions(opened + QStringLiteral("/bak/Demo.vpb"));
+    const auto list = vellumo::testing::BakVersions(opened + QStringLiteral("/bak/Demo.vpb"));
     ASSERT_EQ(list.versions.size(), 1u);
     ASSERT_TRUE(shell::RestoreVersion(module, list.versions[0], at(24, 4, 1, 9, 30, 0)));
     EXPECT_EQ(reopened, QByteArray("texte ouvert"));
@@ -224,7 +225,7 @@ TEST_P(RestoreOnAFullDisk, NamesTheFullDisk) {
         ASSERT_TRUE(writeFile(demo.bak() + QStringLiteral("/Demo_24_03_15_10_00_00.vpb"), "version datée"));
     ASSERT_TRUE(writeFile(demo.projectFile(), "texte enregistré en dernier"));
     const auto before = folderContent(demo.work);
-    const auto list = shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
+    const auto list = vellumo::testing::BakVersions(demo.bak() + QStringLiteral("/Demo.vpb"));
     ASSERT_EQ(list.versions.size(), 1u);
 
     int reopened = 0;

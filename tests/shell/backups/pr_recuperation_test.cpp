@@ -1,5 +1,6 @@
 // The restore window over three versions, and the command-line driver that
 // makes, lists and restores versions as the window does.
+#include "bakversions.h"
 #include "backupfixture.h"
 #include "testutil.h"
 
@@ -44,7 +45,7 @@ TEST(RestoreWindow, DeleteRemovesTheSelectedRowsThenRestaurerReopensTheOneLeft) 
         presentation::RestoreModuleOf(demo.project, [&] { reopenedWith = shell::appState().RestoreChoice; });
 
     shell::Pr_Recuperation window(module,
-                                  shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb")));
+                                  vellumo::testing::BakVersions(demo.bak() + QStringLiteral("/Demo.vpb")));
     window.show();
     auto* list = window.findChild<QListWidget*>(QStringLiteral("lstFiles"));
     auto* shown = window.findChild<QLabel*>(QStringLiteral("Label2"));
@@ -175,7 +176,7 @@ TEST(RestoreWindow, AnArchiveOfNoFileIsRefusedAsNothingToRestore) {
         shell::ScopedMessageService scoped(&messages);
         int reopened = 0;
         shell::Pr_Recuperation window(presentation::RestoreModuleOf(demo.project, [&] { ++reopened; }),
-                                      shell::ListBackupVersions(demo.bak() + QStringLiteral("/Demo.vpb")));
+                                      vellumo::testing::BakVersions(demo.bak() + QStringLiteral("/Demo.vpb")));
         window.show();
         auto* list = window.findChild<QListWidget*>(QStringLiteral("lstFiles"));
         ASSERT_EQ(list->count(), 1);
