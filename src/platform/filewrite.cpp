@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -37,12 +36,6 @@ thread_local bool t_injectionApplies = true;
 
 const QLatin1String kTemporaryPrefix(".~vellumo-");
 const QLatin1String kTemporarySuffix(".tmp");
-// The picture encoder's temporaries are "." + the picture's name + this
-// marker + the writer's id + "-" + eight hexadecimal digits: the pattern
-// OutputFile::Open in src/encoders/outputfile.cpp makes (its
-// kTemporaryMarker). Older ones lack the writer's id.
-const QLatin1String kEncoderTemporaryMarker(".pixquill-");
-
 bool writeAll(int fd, const char* data, qint64 length, int* error) {
     const int injected = t_injectionApplies ? g_injectedError.load() : 0;
     const qint64 allowed = injected ? length / 2 : length;
@@ -96,18 +89,6 @@ std::shared_ptr<int> holdFolderOf(const QString& path, QByteArray* last, int* er
     return holdFolder(info.absolutePath(), error);
 }
 
-// A temporary of this module: ".~vellumo-<pid>-<8 hex>.tmp" names its
-// writer; the older ".~vellumo-<8 hex>.tmp" does not. Gives the writer's id,
-// 0 for the older form, -1 for any other name.
-qint64 temporaryWriter(const QString& name) {
-    static const QRegularExpression pattern(u'^' + QRegularExpression::escape(QString(kTemporaryPrefix)) +
-                                            QStringLiteral(R"((?:(\d{1,10})-)?[0-9a-f]{8})") +
-                                            QRegularExpression::escape(QString(kTemporarySuffix)) + u'$');
-    const QRegularExpressionMatch match = pattern.match(name);
-    if (!match.hasMatch()) return -1;
-    return match.captured(1).isEmpty() ? 0 : match.captured(1).toLongLong();
-}
-
 std::function<void(const QString&)>& filledHook() {
     static std::function<void(const QString&)> hook;
     return hook;
@@ -127,11 +108,10 @@ const QByteArray kNewJournalSuffix(".new");
 
 // This process's journal of the temporaries it makes, in the record folder:
 // a line "+ id device inode folder name" (the folder held, its real place
-// and the temporary's name percent-encoded) on the disk before the
-// temporary is made, "= id device inode" once it is, "- id" once it is
-// renamed or removed. Held locked for the life of the process, so that a
-// start of another program finds it in use; gone once every temporary it
-// recorded is.
+// and the temporary's name percent-encoded; "d" instead of "+" for a
+// temporary folder) on the disk before the temporary is made, "= id device inode" once it is, "- id" once it
+// is renamed or removed. Held locked for the life of the process, so that a start of another program finds it
+// in use; gone once every temporary it recorded is.
 class TemporaryJournal {
 public:
     static TemporaryJournal& instance() {
@@ -142,14 +122,15 @@ public:
     // Records name, about to be made in the folder held as folder. 0 when
     // it could not be recorded: the temporary is then made unrecorded, as a
     // save matters more than its leftover.
-    quint64 intend(int folder, const QByteArray& name) {
+    quint64 intend(int folder, const QByteArray& name, bool isFolder = false) {
         struct stat held {};
         const QByteArray place = heldPlace(folder);
         if (::fstat(folder, &held) != 0 || !place.startsWith('/')) return 0;
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (!open()) return 0;
         const quint64 id = ++m_next;
-        if (!append("+ " + QByteArray::number(id) + ' ' + QByteArray::number(quint64(held.st_dev)) + ' ' +
+        if (!append(QByteArray(isFolder ? "d " : "+ ") + QByteArray::number(id) + ' ' +
+                        QByteArray::number(quint64(held.st_dev)) + ' ' +
                         QByteArray::number(quint64(held.st_ino)) + ' ' + place.toPercentEncoding() + ' ' +
                         name.toPercentEncoding() + '\n',
                     true))
@@ -162,7 +143,7 @@ public:
         struct stat st {};
         if (id == 0 || ::fstat(fd, &st) != 0) return;
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_open.contains(id))
+        if (m_owner == ::getpid() && m_open.contains(id))
             append("= " + QByteArray::number(id) + ' ' + QByteArray::number(quint64(st.st_dev)) + ' ' +
                        QByteArray::number(quint64(st.st_ino)) + '\n',
                    false);
@@ -171,12 +152,12 @@ public:
     void dropped(quint64 id) {
         if (id == 0) return;
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_open.remove(id)) append("- " + QByteArray::number(id) + '\n', false);
+        if (m_owner == ::getpid() && m_open.remove(id)) append("- " + QByteArray::number(id) + '\n', false);
     }
 
     ~TemporaryJournal() {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_fd < 0) return;
+        if (m_fd < 0 || m_owner != ::getpid()) return;
         if (m_open.isEmpty()) ::unlink(m_path.constData());
         ::close(m_fd);
     }
@@ -186,11 +167,17 @@ private:
 
     // Called locked.
     bool open() {
-        if (m_fd >= 0) return true;
+        if (m_fd >= 0 && m_owner == ::getpid()) return true;
+        // A process forked from the owner keeps a journal of its own: the
+        // owner's, locked by the owner, would outlive this one's temporaries.
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            m_open.clear();
+        }
         const QString folder = TemporaryRecordFolder();
         if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
-        const QByteArray base = QFile::encodeName(folder) + '/' +
-                                QByteArray::number(QCoreApplication::applicationPid()) + '-' +
+        const QByteArray base = QFile::encodeName(folder) + '/' + QByteArray::number(::getpid()) + '-' +
                                 QByteArray::number(QRandomGenerator::global()->generate64(), 16);
         const QByteArray making = base + kNewJournalSuffix, path = base + kJournalSuffix;
         const int fd =
@@ -208,6 +195,7 @@ private:
         }
         m_fd = fd;
         m_path = path;
+        m_owner = ::getpid();
         return true;
     }
 
@@ -231,6 +219,7 @@ private:
 
     std::mutex m_mutex;
     int m_fd = -1;
+    pid_t m_owner = 0; // the process that made the journal
     QByteArray m_path;
     quint64 m_next = 0;
     QSet<quint64> m_open;
@@ -264,25 +253,70 @@ struct RecordedTemporary {
     QByteArray folder, name;
     quint64 folderDevice = 0, folderInode = 0, device = 0, inode = 0;
     bool made = false; // device and inode known
+    bool isFolder = false;
 };
+
+// Empties the folder held open as fd, in it and its subfolders, a link
+// removed as itself, never followed; deeper than depth is left.
+void removeContent(int fd, int depth) {
+    const int listed = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return;
+    DIR* dir = ::fdopendir(listed);
+    if (!dir) {
+        ::close(listed);
+        return;
+    }
+    std::vector<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir))
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    for (const QByteArray& name : names) {
+        struct stat st {};
+        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISDIR(st.st_mode)) {
+            ::unlinkat(fd, name.constData(), 0);
+            continue;
+        }
+        if (depth <= 0) continue;
+        const int sub = ::openat(fd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) continue;
+        removeContent(sub, depth - 1);
+        ::close(sub);
+        ::unlinkat(fd, name.constData(), AT_REMOVEDIR);
+    }
+}
 
 // Removes the temporary recorded so when it is still the one made: in the
 // recorded folder (the very folder, reached without a link), a regular
-// file of this user's, of this module's name and, once known, of the
-// recorded device and inode.
+// file (or a folder, for a folder's record) of this user's, not a link,
+// and, once known, of the recorded device and inode. A folder is emptied
+// through descriptors first.
 bool removeRecorded(const RecordedTemporary& recorded) {
-    if (temporaryWriter(QFile::decodeName(recorded.name)) < 0 || recorded.name.contains('/')) return false;
+    if (recorded.name.isEmpty() || recorded.name.contains('/') || recorded.name == "." ||
+        recorded.name == "..")
+        return false;
     const int folder = openFolderNoFollow(recorded.folder);
     if (folder < 0) return false;
     struct stat held {
     }, st{};
-    const bool removed =
+    bool removable =
         ::fstat(folder, &held) == 0 && quint64(held.st_dev) == recorded.folderDevice &&
         quint64(held.st_ino) == recorded.folderInode &&
-        ::fstatat(folder, recorded.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_uid == ::geteuid() &&
-        (!recorded.made || (quint64(st.st_dev) == recorded.device && quint64(st.st_ino) == recorded.inode)) &&
-        ::unlinkat(folder, recorded.name.constData(), 0) == 0;
+        ::fstatat(folder, recorded.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (recorded.isFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) && st.st_uid == ::geteuid() &&
+        (!recorded.made || (quint64(st.st_dev) == recorded.device && quint64(st.st_ino) == recorded.inode));
+    if (removable && recorded.isFolder) {
+        const int opened =
+            ::openat(folder, recorded.name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat now {};
+        removable =
+            opened >= 0 && ::fstat(opened, &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+        if (removable) removeContent(opened, 16);
+        if (opened >= 0) ::close(opened);
+    }
+    const bool removed =
+        removable && ::unlinkat(folder, recorded.name.constData(), recorded.isFolder ? AT_REMOVEDIR : 0) == 0;
     ::close(folder);
     return removed;
 }
@@ -299,8 +333,9 @@ std::vector<RecordedTemporary> recordedTemporaries(const QByteArray& text) {
         bool ok = fields.size() >= 2;
         const quint64 id = ok ? fields[1].toULongLong(&ok) : 0;
         if (!ok) continue;
-        if (fields[0] == "+" && fields.size() == 6) {
+        if ((fields[0] == "+" || fields[0] == "d") && fields.size() == 6) {
             RecordedTemporary recorded;
+            recorded.isFolder = fields[0] == "d";
             recorded.folderDevice = fields[2].toULongLong();
             recorded.folderInode = fields[3].toULongLong();
             recorded.folder = QByteArray::fromPercentEncoding(fields[4]);
@@ -330,56 +365,6 @@ bool ProcessRuns(qint64 pid) {
 }
 
 namespace {
-
-// Whether name is a temporary of a killed write: this module's whose
-// writer is gone or unnamed, or the picture encoder's (see
-// kEncoderTemporaryMarker) whose writer is gone; those of a running
-// writer, of this or another process, stay.
-bool unfinishedWrite(const QString& name) {
-    const qint64 writer = temporaryWriter(name);
-    if (writer == 0 || (writer > 0 && !ProcessRuns(writer))) return true;
-    static const QRegularExpression encoderTemporary(QStringLiteral(R"(^\..+)") +
-                                                     QRegularExpression::escape(kEncoderTemporaryMarker) +
-                                                     QStringLiteral(R"((?:(\d{1,10})-)?[0-9a-f]{8}$)"));
-    const QRegularExpressionMatch match = encoderTemporary.match(name);
-    return match.hasMatch() && !ProcessRuns(match.captured(1).toLongLong());
-}
-
-// Removes the temporaries of killed writes from the folder held open as
-// folder: listed and removed there, never through a name again.
-void removeUnfinishedWritesIn(int folder) {
-    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0) return;
-    DIR* dir = ::fdopendir(listed);
-    if (!dir) {
-        ::close(listed);
-        return;
-    }
-    std::vector<QByteArray> gone;
-    while (const dirent* entry = ::readdir(dir))
-        if (unfinishedWrite(QFile::decodeName(entry->d_name))) gone.emplace_back(entry->d_name);
-    ::closedir(dir);
-    for (const QByteArray& name : gone) {
-        struct stat st {};
-        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(folder, name.constData(), 0);
-    }
-}
-
-// The first write of this process into a folder (by its name) clears what
-// killed writes left there, in the folder held for the write; never in the
-// home folder or a standard folder, which are not listed.
-void sweepOnce(const QString& folder, int held) {
-    if (IsUserFolder(folder)) return;
-    static std::mutex mutex;
-    static QSet<QString> swept;
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (swept.contains(folder)) return;
-        swept.insert(folder);
-    }
-    removeUnfinishedWritesIn(held);
-}
 
 // temp.folder held: the new temporary made there.
 bool createTemporary(Temporary& temp, int* error) {
@@ -419,7 +404,6 @@ template <typename Fill> bool fillTemporary(const QString& path, Fill fill, Temp
     temp = {};
     temp.folder = holdFolderOf(path, &temp.target, error);
     if (!temp.folder) return false;
-    sweepOnce(QFileInfo(path).absolutePath(), *temp.folder);
     struct stat existing {};
     const bool exists = ::fstatat(*temp.folder, temp.target.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     // A file the user may not write stays as it is, as if written in place.
@@ -482,8 +466,8 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error
     return WriteFileWhole(path, bytes, {}, errorText);
 }
 
-bool WriteFileWhole(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeReplacing,
-                    QString* errorText) {
+bool WriteFileWhole(const QString& path, const QByteArray& bytes,
+                    const std::function<void()>& beforeReplacing, QString* errorText) {
     return replaceWith(
         path, errorText,
         [&](int fd, int* error) { return writeAll(fd, bytes.constData(), bytes.size(), error); },
@@ -548,43 +532,77 @@ bool CopyOpenFileWhole(QIODevice& in, const QString& to, QString* errorText) {
 
 QStringList UserFolders() {
     QStringList folders;
-    for (const auto location : {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation,
-                                QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
-                                QStandardPaths::PicturesLocation, QStandardPaths::MusicLocation,
-                                QStandardPaths::MoviesLocation}) {
+    for (const auto location :
+         {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+          QStandardPaths::DownloadLocation, QStandardPaths::PicturesLocation, QStandardPaths::MusicLocation,
+          QStandardPaths::MoviesLocation}) {
         const QString named = QStandardPaths::writableLocation(location);
         if (!named.isEmpty() && !folders.contains(named)) folders << named;
     }
     return folders;
 }
 
-bool IsUserFolder(const QString& folder) {
-    // The folder's real place against the names the settings give, the home
-    // folder's own links resolved: the user's folders are never looked
-    // into to judge this, only named.
-    const QString place = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
-    if (place.isEmpty()) return false;
-    const QString home = QDir::cleanPath(QDir::homePath());
-    const QString realHome = QFileInfo(home).canonicalFilePath();
-    for (const QString& named : UserFolders()) {
-        const QString clean = QDir::cleanPath(named);
-        if (place == clean) return true;
-        if (!realHome.isEmpty() && (clean == home || clean.startsWith(home + u'/')) &&
-            place == realHome + clean.mid(home.size()))
-            return true;
-    }
-    return false;
-}
-
-void RemoveUnfinishedWrites(const QString& folder) {
-    if (IsUserFolder(folder)) return;
-    int error = 0;
-    if (const std::shared_ptr<int> held = holdFolder(folder, &error)) removeUnfinishedWritesIn(*held);
-}
-
 QString TemporaryRecordFolder() {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return data.isEmpty() ? QString() : data + QStringLiteral("/Vellumo/temporaires");
+}
+
+quint64 RecordTemporary(int folder, const QString& name) {
+    return TemporaryJournal::instance().intend(folder, QFile::encodeName(name));
+}
+
+quint64 RecordTemporaryFolder(int folder, const QString& name) {
+    return TemporaryJournal::instance().intend(folder, QFile::encodeName(name), true);
+}
+
+void TemporaryMade(quint64 record, int fd) {
+    TemporaryJournal::instance().made(record, fd);
+}
+
+void TemporaryGone(quint64 record) {
+    TemporaryJournal::instance().dropped(record);
+}
+
+TemporaryFolder::TemporaryFolder(const QString& parent, const QString& prefix) {
+    int error = 0;
+    const std::shared_ptr<int> held = holdFolder(parent, &error);
+    if (!held) return;
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        QString name = prefix;
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
+        const QByteArray encoded = QFile::encodeName(name);
+        const quint64 record = TemporaryJournal::instance().intend(*held, encoded, true);
+        if (::mkdirat(*held, encoded.constData(), 0700) == 0) {
+            if (const int made =
+                    ::openat(*held, encoded.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                made >= 0) {
+                TemporaryJournal::instance().made(record, made);
+                ::close(made);
+            }
+            m_path = QDir(parent).absoluteFilePath(name);
+            m_record = record;
+            return;
+        }
+        const int failure = errno;
+        TemporaryJournal::instance().dropped(record);
+        if (failure != EEXIST) return;
+    }
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    remove();
+}
+
+bool TemporaryFolder::remove() {
+    if (m_path.isEmpty()) return true;
+    // A link inside is removed as itself, never followed.
+    if (!QDir(m_path).removeRecursively()) return false;
+    TemporaryJournal::instance().dropped(m_record);
+    m_path.clear();
+    m_record = 0;
+    return true;
 }
 
 int RemoveRecordedTemporaries() {

@@ -199,14 +199,6 @@ QStringList RemoveLeftovers() {
     return told;
 }
 
-QStringList UnfinishedWriteFolders() {
-    // Not the folders the settings keep for the last projects: they are
-    // whatever folders the last project opened named, and the start knows
-    // nothing of whose they are (RemoveUnfinishedProjectWrites clears a
-    // project's own at its opening).
-    return {SettingsFolder(), GetTempFolder()};
-}
-
 namespace {
 
 // The stages in a working folder's bak, held as bakFolder, of restores
@@ -243,17 +235,6 @@ void RemoveUnfinishedProjectWrites(const ProjectFileGate& gate, const QString& w
     if (!workFolder.isEmpty() && gate.ownWorkFolder())
         if (const HeldFolder bak = gate.listedFolder(workFolder + QStringLiteral("/bak")); bak.valid())
             removeOrphanStages(bak);
-    QStringList folders{gate.projectFolder()};
-    if (!workFolder.isEmpty()) {
-        folders << workFolder;
-        for (const char* sub : {"img", "media", "bak", "html", "html/img", "html/media"})
-            folders << workFolder + u'/' + QLatin1String(sub);
-    }
-    folders.removeDuplicates();
-    // Each in the folder held, whatever its name leads to now.
-    for (const QString& folder : std::as_const(folders))
-        if (const HeldFolder held = gate.listedFolder(folder); held.valid())
-            platform::RemoveUnfinishedWrites(held.place());
 }
 
 void StartupHousekeeping() {
@@ -261,8 +242,6 @@ void StartupHousekeeping() {
     // The records older versions kept in the settings file said no project
     // file: gone, their projects are asked about once more.
     RemoveFormerTrustGroups();
-    for (const QString& folder : UnfinishedWriteFolders())
-        platform::RemoveUnfinishedWrites(folder);
     for (const QString& text : RemoveLeftovers())
         ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle);
 }

@@ -51,22 +51,15 @@ void ForgetStoppedRestores(const QString& workFolder);
 // for each stopped restore, the French text that tells the author.
 QStringList RemoveLeftovers();
 
-// The folders where the start-up looks for the temporaries of writes killed
-// half-way: the settings and temporary folders, the program's own.
-QStringList UnfinishedWriteFolders();
-
 class ProjectFileGate;
-// The same in the folders of a project just opened, once its gate has
-// judged them: the folder of its file and, when the gate finds it the
-// project's own, its working folder with its sub-folders. A folder the
-// project merely names is never listed. In a working folder of its own,
-// the stages in bak of restores stopped once whole (no mark names them) go
-// too.
+// In the working folder of a project just opened, once its gate finds it
+// the project's own, the stages in bak of restores stopped once whole (no
+// mark names them) go. A folder the project merely names is never listed.
 void RemoveUnfinishedProjectWrites(const ProjectFileGate& gate, const QString& workFolder);
 
 // The start-up house-keeping: lets large pictures load, removes the former
-// settings groups of trust records, removes the temporaries of killed
-// writes in the program's own folders and the leftovers, and tells the
+// settings groups of trust records, removes the temporaries killed
+// processes recorded and the leftovers, and tells the
 // author of each unfinished restore. The record store is pruned at the
 // first opening of a project of the author's (ProjectFileGate::begin).
 void StartupHousekeeping();

@@ -2,11 +2,13 @@
 // them: the next start removes their private copies, and only theirs, and
 // tells the author of a restore that did not finish. The driver is stopped
 // at a known step and killed there.
+#include "../../media/mediafixtures.h"
 #include "authorhome.h"
 #include "backupdriver.h"
 #include "backupfixture.h"
 #include "fileaccesslog.h"
 
+#include "platform/filewrite.h"
 #include "presentation/project/projectio.h"
 #include "shell/appstate.h"
 #include "shell/leftovers.h"
@@ -15,9 +17,11 @@
 #include "testutil.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <algorithm>
 
@@ -258,20 +262,30 @@ TEST(KilledRuns, AStageNoMarkNamesGoesAtTheNextOpeningOfItsProject) {
 
 namespace {
 
-// A run killed while one of its files is written whole, its temporary
-// beside the file: in the working folder's bak, in a standard folder of
-// the author's or in her home folder itself.
+// A run killed while one of its temporaries is on the disk: a file written
+// whole, its temporary beside the file (in the working folder's bak, in a
+// standard folder of the author's or in her home folder itself), a picture
+// the encoder writes, or a conversion (its partial output beside the
+// author's file, its private folder in the program's).
 struct KilledWriteCase {
     const char* name;
-    const char* run;   // "archive", "restore" (of the archive), "save" (the author's, in place)
-    const char* where; // the temporary's folder: "bak", "Documents" or "" for the home folder
+    const char* run;     // "archive", "restore" (of the archive), "save" (the author's, in place),
+                         // "picture" (encoded), "conversion"
+    const char* where;   // the temporary's folder: "bak", "Documents" or "" for the home folder
+    const char* pattern; // the temporaries it leaves there
+    // Whether the start lists no folder but the journal of temporaries and
+    // the temporary folders it removes: the private folders and stages of
+    // archive and restore runs are still found by listing.
+    bool listsOnlyTheJournal;
 };
 
 constexpr KilledWriteCase kKilledWriteCases[] = {
-    {"ArchiveCopiedIntoBak", "archive", "bak"},
-    {"RestoreKeepingItsDatedCopy", "restore", "bak"},
-    {"SaveInAStandardFolder", "save", "Documents"},
-    {"SaveInTheHomeFolder", "save", ""},
+    {"ArchiveCopiedIntoBak", "archive", "bak", ".~vellumo-*", false},
+    {"RestoreKeepingItsDatedCopy", "restore", "bak", ".~vellumo-*", false},
+    {"SaveInAStandardFolder", "save", "Documents", ".~vellumo-*", true},
+    {"SaveInTheHomeFolder", "save", "", ".~vellumo-*", true},
+    {"PictureEncodedInAStandardFolder", "picture", "Documents", ".*.pixquill-*", true},
+    {"ConversionInAStandardFolder", "conversion", "Documents", "*~part.*", true},
 };
 
 [[maybe_unused]] void PrintTo(const KilledWriteCase& c, std::ostream* os) {
@@ -280,15 +294,41 @@ constexpr KilledWriteCase kKilledWriteCases[] = {
 
 class KilledWrite : public ::testing::TestWithParam<KilledWriteCase> {};
 
-QStringList temporariesIn(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral(".~vellumo-*")}, QDir::Files | QDir::Hidden | QDir::System);
+QStringList temporariesIn(const QString& folder, const char* pattern) {
+    return QDir(folder).entryList({QLatin1String(pattern)}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+QStringList converterFolders() {
+    return QDir(shell::GetTempFolder()).entryList({QStringLiteral("convert-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+// The converter started on a long clip in folder, killed once its partial
+// output holds bytes and its ffmpeg is gone with it.
+void killConversion(const QString& folder, QProcess& killed, QString* request) {
+    const QString clip = folder + QStringLiteral("/film.mp4");
+    ASSERT_EQ(
+        RunFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("testsrc=size=320x240:rate=25:duration=120"), QStringLiteral("-pix_fmt"),
+                   QStringLiteral("yuv420p"), QStringLiteral("-vcodec"), QStringLiteral("libx264"),
+                   QStringLiteral("-preset"), QStringLiteral("ultrafast"), clip}),
+        QString());
+    const QString driver = binPath(QStringLiteral("convert_queue"));
+    QProcess add;
+    add.start(driver, {QStringLiteral("add"), clip, QStringLiteral("webm")});
+    ASSERT_TRUE(add.waitForFinished(60000));
+    ASSERT_EQ(add.exitCode(), 0);
+    *request = clip + QStringLiteral("|webm");
+    killed.start(driver, {QStringLiteral("run")});
+    ASSERT_TRUE(killed.waitForStarted());
+    const QString partial = folder + QStringLiteral("/film.~part.webm");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(partial).size() > 0; }, 120000));
 }
 
 } // namespace
 
-// Whatever the run and wherever its file lies, the next start removes the
-// temporary the kill left, and lists no folder of the author's to find it:
-// the program recorded it before making it.
+// Whatever the run and wherever its temporary lies, the next start removes
+// what the kill left, and lists no folder of the author's to find it: the
+// program recorded it before making it.
 TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
     const KilledWriteCase& c = GetParam();
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
@@ -298,8 +338,9 @@ TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
     ASSERT_TRUE(author.ok());
     DemoProject demo;
     const QString run = QString::fromLatin1(c.run);
+    const bool inAuthorsFolder = QLatin1String(c.where) != QLatin1String("bak");
     QString folder = author.path() + u'/' + QLatin1String(c.where);
-    if (run != QLatin1String("save")) {
+    if (!inAuthorsFolder) {
         folder = demo.bak();
         if (run == QLatin1String("restore")) {
             int code = -1;
@@ -308,17 +349,37 @@ TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
         }
     }
     folder = QDir::cleanPath(folder);
+    QDir().mkpath(folder);
+    const QStringList foldersBefore = converterFolders();
     const QString step = QStringLiteral("filled-") + QFileInfo(folder).fileName();
     QProcess killed;
-    if (run == QLatin1String("save"))
+    QString request;
+    if (run == QLatin1String("save")) {
         ASSERT_TRUE(startStoppedAt(killed, {QStringLiteral("inplace"), folder + QStringLiteral("/cours.vpb")},
                                    step, QStringLiteral("vellumo_authorsave")));
-    else if (run == QLatin1String("archive"))
+    } else if (run == QLatin1String("archive")) {
         ASSERT_TRUE(startStoppedAt(killed, {run, demo.projectFile()}, step));
-    else
+    } else if (run == QLatin1String("restore")) {
         ASSERT_TRUE(startStoppedAt(killed, {run, demo.projectFile(), QStringLiteral("1")}, step));
+    } else if (run == QLatin1String("picture")) {
+        const QString input = dir.filePath(QStringLiteral("photo.png"));
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(input));
+        ASSERT_TRUE(startStoppedAt(killed, {input, folder + QStringLiteral("/photo.bmp")},
+                                   QStringLiteral("encoding"), QStringLiteral("pixquill_encode")));
+    } else {
+        killConversion(folder, killed, &request);
+        if (HasFatalFailure()) return;
+    }
     killNow(killed);
-    ASSERT_EQ(temporariesIn(folder).size(), 1) << qPrintable(folder);
+    ASSERT_EQ(temporariesIn(folder, c.pattern).size(), 1) << qPrintable(folder);
+    QStringList privateLeft = converterFolders();
+    for (const QString& before : foldersBefore)
+        privateLeft.removeAll(before);
+    if (run == QLatin1String("conversion")) {
+        ASSERT_EQ(privateLeft.size(), 1);
+    }
 
     // The next start, watched.
     const QString log = dir.filePath(QStringLiteral("acces.log"));
@@ -328,17 +389,33 @@ TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
                  binPath(QStringLiteral("vellumo_backup")), "leftovers"});
     ASSERT_TRUE(start.waitForFinished(120000));
     EXPECT_EQ(start.exitCode(), 0);
-    EXPECT_TRUE(temporariesIn(folder).isEmpty()) << qPrintable(temporariesIn(folder).join(u' '));
+    EXPECT_TRUE(temporariesIn(folder, c.pattern).isEmpty())
+        << qPrintable(temporariesIn(folder, c.pattern).join(u' '));
+    for (const QString& left : std::as_const(privateLeft))
+        EXPECT_FALSE(QFileInfo::exists(shell::GetTempFolder() + u'/' + left)) << qPrintable(left);
     const QString home = QFileInfo(author.path()).canonicalFilePath();
+    const QString journal = QFileInfo(platform::TemporaryRecordFolder()).canonicalFilePath();
+    const QString temp = QFileInfo(shell::GetTempFolder()).canonicalFilePath();
     int accesses = 0;
     for (const FileAccess& access : ReadFileAccessLog(log)) {
         ++accesses;
         // Only an opened folder can be listed: one taken as a path is not.
-        if (access.lists && !access.inspects)
-            EXPECT_FALSE(access.place == home || access.place.startsWith(home + u'/'))
-                << access.call.toStdString() << " lists " << access.place.toStdString();
+        if (!access.lists || access.inspects) continue;
+        EXPECT_FALSE(access.place == home || access.place.startsWith(home + u'/'))
+            << access.call.toStdString() << " lists " << access.place.toStdString();
+        // The program's temporary folder is listed for the private folders
+        // of archive and restore runs.
+        if (!c.listsOnlyTheJournal || access.place == journal || access.place == temp) continue;
+        // A temporary folder the start removed is listed to be emptied.
+        EXPECT_TRUE(!QFileInfo::exists(access.place) && access.place.startsWith(temp + u'/'))
+            << access.call.toStdString() << " lists " << access.place.toStdString();
     }
     EXPECT_GT(accesses, 0) << "nothing was watched";
+    if (!request.isEmpty()) {
+        QProcess remove;
+        remove.start(binPath(QStringLiteral("convert_queue")), {QStringLiteral("remove"), request});
+        remove.waitForFinished(60000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(KilledRuns, KilledWrite, ::testing::ValuesIn(kKilledWriteCases),
