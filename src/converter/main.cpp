@@ -1,5 +1,6 @@
 // Mutaflux: works off the media conversion wait list of Vellumo.
 #include "media/ui/frmConvert.h"
+#include "platform/filewrite.h"
 #include "shell/frenchlanguage.h"
 #include "shell/ui/messageboxes.h"
 #include "shell/ui/plaintext.h"
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     vellumo::shell::InstallFrenchLanguage();
     vellumo::shell::InstallMessageBoxes();
     vellumo::shell::InstallPlainText();
+    // What a converter killed earlier left (its private folder, its partial
+    // outputs beside the files it converted), as it recorded them.
+    vellumo::platform::RemoveRecordedTemporaries();
     vellumo::media::frmConvert window;
     if (!window.Start()) return 0;
     return app.exec();

@@ -1,6 +1,7 @@
 // The Encoders application object, the encoder list and its lookup, and the
 // library's one exported entry point.
 #include "encoders/encoderclasses.h"
+#include "encoders/outputfile.h"
 #include "encoders/savepicture.h"
 #include "encoders/status.h"
 
@@ -75,6 +76,7 @@ public:
                     name.c_str());
             ISavePicture* encoder = FindEncoder(m_encoderList, name);
             if (encoder == nullptr) return NoEncoderStatus(name);
+            const TemporaryHooksInUse hooks(m_hooks);
             return CaptureAndEncode(*encoder, picture, name);
         } catch (const std::bad_alloc&) {
             return OutOfMemoryStatus(name);
@@ -84,6 +86,8 @@ public:
     }
 
     void Release() override { delete this; }
+
+    void SetTemporaryHooks(const TemporaryHooks& hooks) override { m_hooks = hooks; }
 
 private:
     static Status NoEncoderStatus(const std::string& name) {
@@ -105,6 +109,7 @@ private:
     }
 
     bool m_initialized = false;
+    TemporaryHooks m_hooks;
     ColorTableBuffer m_colorTableBuffer;
     EncoderList m_encoderList;
 };

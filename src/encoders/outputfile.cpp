@@ -18,10 +18,10 @@ namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
 // A picture is written to "." + its name + this marker + the writing
-// process's id + "-" + eight hexadecimal digits, then renamed. The program
-// removes those whose writer is gone by this pattern (RemoveUnfinishedWrites
-// in src/platform/filewrite.cpp): keep both the same.
+// process's id + "-" + eight hexadecimal digits, then renamed.
 constexpr const char* kTemporaryMarker = ".pixquill-";
+
+thread_local const TemporaryHooks* t_hooks = nullptr;
 
 bool WriteAll(int fd, const uint8_t* data, size_t length) {
     while (length > 0) {
@@ -45,11 +45,29 @@ std::string FolderOf(const std::string& path) {
 
 } // namespace
 
-OutputFile::OutputFile(std::string filename) : m_filename(std::move(filename)), m_target(m_filename) {}
+TemporaryHooksInUse::TemporaryHooksInUse(const TemporaryHooks& hooks) : m_former(t_hooks) {
+    t_hooks = &hooks;
+}
+
+TemporaryHooksInUse::~TemporaryHooksInUse() {
+    t_hooks = m_former;
+}
+
+OutputFile::OutputFile(std::string filename)
+    : m_filename(std::move(filename)), m_target(m_filename), m_hooks(t_hooks ? *t_hooks : TemporaryHooks{}) {}
 
 OutputFile::~OutputFile() {
     if (m_fd >= 0) ::close(m_fd);
-    if (!m_tempName.empty()) ::unlink(m_tempName.c_str());
+    if (!m_tempName.empty()) {
+        ::unlinkat(m_folder, m_tempName.c_str(), 0);
+        Gone();
+    }
+    if (m_folder >= 0) ::close(m_folder);
+}
+
+void OutputFile::Gone() {
+    if (m_hooks.gone && m_token != 0) m_hooks.gone(m_hooks.context, m_token);
+    m_token = 0;
 }
 
 Status OutputFile::Open() {
@@ -69,25 +87,35 @@ Status OutputFile::Open() {
         keepMode = info.st_mode & 07777;
     }
 
-    const std::string folder = FolderOf(m_target);
+    // The temporary is made, renamed and removed in the folder as it was
+    // opened here, whatever its name leads to later.
+    m_folder = ::open(FolderOf(m_target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0) return FileStatus(m_filename, errno);
     const size_t slash = m_target.rfind('/');
-    const std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    m_targetName = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
     std::random_device random;
     for (int attempt = 0; attempt < 32; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-        std::string name = folder + "/." + base.substr(0, 200) + kTemporaryMarker +
+        std::string name = "." + m_targetName.substr(0, 200) + kTemporaryMarker +
                            std::to_string(static_cast<long long>(::getpid())) + '-' + suffix;
+        // Told before it exists: a crash from here on leaves the caller
+        // what to remove.
+        m_token = m_hooks.intend ? m_hooks.intend(m_hooks.context, m_folder, name.c_str()) : 0;
         // 0666 lets the umask decide the rights of a new file, as for any save.
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd =
+            ::openat(m_folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            if (m_hooks.made && m_token != 0) m_hooks.made(m_hooks.context, m_token, fd);
             m_fd = fd;
             m_tempName = std::move(name);
             if (keepMode != 0) ::fchmod(m_fd, keepMode);
             m_buffer.reserve(kBufferSize);
             return OkStatus();
         }
-        if (errno != EEXIST) return FileStatus(m_filename, errno);
+        const int error = errno;
+        Gone();
+        if (error != EEXIST) return FileStatus(m_filename, error);
     }
     return FileStatus(m_filename, EEXIST);
 }
@@ -141,9 +169,11 @@ Status OutputFile::Commit() {
     Flush();
     if (::close(m_fd) != 0) Fail(errno);
     m_fd = -1;
-    if (m_error == 0 && ::rename(m_tempName.c_str(), m_target.c_str()) != 0) Fail(errno);
+    if (m_error == 0 && ::renameat(m_folder, m_tempName.c_str(), m_folder, m_targetName.c_str()) != 0)
+        Fail(errno);
     if (m_error != 0) return FileStatus(m_filename, m_error);
     m_tempName.clear();
+    Gone();
     return OkStatus();
 }
 

@@ -13,6 +13,19 @@
 
 namespace pixquill {
 
+// The hooks of the Encode running on this thread, for its OutputFile:
+// set while the object lives.
+class TemporaryHooksInUse {
+public:
+    explicit TemporaryHooksInUse(const TemporaryHooks& hooks);
+    ~TemporaryHooksInUse();
+    TemporaryHooksInUse(const TemporaryHooksInUse&) = delete;
+    TemporaryHooksInUse& operator=(const TemporaryHooksInUse&) = delete;
+
+private:
+    const TemporaryHooks* m_former;
+};
+
 class OutputFile {
 public:
     explicit OutputFile(std::string filename);
@@ -34,10 +47,15 @@ public:
 private:
     bool Flush();
     void Fail(int error);
+    void Gone();
 
     std::string m_filename;
-    std::string m_target; // m_filename, or the file a symbolic link points to
-    std::string m_tempName;
+    std::string m_target;     // m_filename, or the file a symbolic link points to
+    std::string m_targetName; // m_target's last part
+    std::string m_tempName;   // the temporary's name in m_folder
+    int m_folder = -1;        // the target's folder, held open for the write
+    TemporaryHooks m_hooks;
+    uint64_t m_token = 0;
     int m_fd = -1;
     int m_error = 0;
     uint64_t m_position = 0;

@@ -38,6 +38,20 @@ struct Picture {
     void* progressContext = nullptr;
 };
 
+// What a caller is told of the temporary file each write goes through, so
+// that it can note it somewhere before it exists and remove it after a
+// crash: intend is called with the folder the temporary will be made in
+// (a descriptor held open for the write) and its name, before it is made,
+// and returns the caller's token for it; made, with that token and the
+// temporary's descriptor, once it exists; gone once it was renamed to the
+// target or removed, or was never made. Any of them may be null.
+struct TemporaryHooks {
+    void* context = nullptr;
+    uint64_t (*intend)(void* context, int folder, const char* name) = nullptr;
+    void (*made)(void* context, uint64_t token, int fd) = nullptr;
+    void (*gone)(void* context, uint64_t token) = nullptr;
+};
+
 enum class StatusCode : int32_t {
     Ok = 0,
     NotInitialized = 1, // Encode before Initialize
@@ -71,6 +85,8 @@ public:
     virtual Status Encode(const Picture& picture, const char* filename) = 0;
     // Ends the object.
     virtual void Release() = 0;
+    // The hooks every later Encode of this object calls for its temporary.
+    virtual void SetTemporaryHooks(const TemporaryHooks& hooks) = 0;
 
 protected:
     virtual ~Encoders() = default;

@@ -5,9 +5,7 @@
 #include "shell/messages.h"
 #include "shell/paths.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -59,35 +57,8 @@ QString seconds(double value) {
     return QLocale(QLocale::French).toString(value, 'f', 2) + QStringLiteral(" s");
 }
 
-const QString kOwnerSuffix = QStringLiteral(".lock");
-// In the private folder: the partial outputs its converter is writing, one
-// path a line, for the next converter to remove when this one dies.
-const QString kPartialList = QStringLiteral("~parts.txt");
+// The partial output of a row is named after the source with this mark.
 const QString kPartialMark = QStringLiteral("~part.");
-
-// The device and inode of a held folder, as the list of partial outputs
-// notes it first.
-QString folderMark(quint64 device, quint64 inode) {
-    return QString::number(device) + u' ' + QString::number(inode);
-}
-
-// The partial outputs that the converter of the private folder dir was
-// writing when it died, removed only in the very folder it held for them:
-// opened again without following a link, and left alone when it is
-// another folder now (renamed or replaced since).
-void removeListedPartials(const QString& dir) {
-    QStringList lines = QString::fromUtf8(readWhole(dir + u'/' + kPartialList)).split(u'\n');
-    const QString held = lines.takeFirst();
-    for (const QString& path : lines) {
-        const QString name = shell::GetFileName(path);
-        if (!name.contains(kPartialMark)) continue;
-        const shell::HeldFolder folder = shell::HeldFolder::Open(shell::GetParentFolder(path));
-        struct stat info {};
-        if (folder.valid() && ::fstat(folder.fd(), &info) == 0 &&
-            folderMark(quint64(info.st_dev), quint64(info.st_ino)) == held)
-            folder.remove(name);
-    }
-}
 
 // A disk that refused an output and has less room than one of ffmpeg's
 // write buffers left is full.
@@ -106,68 +77,30 @@ qint64 heldSize(int fd) {
 
 } // namespace
 
-void RemoveStaleConverterFolders(const QString& folder) {
-    QDirIterator it(folder, {QStringLiteral("convert-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QString dir = it.next();
-        const QString owner = dir + kOwnerSuffix;
-        QLockFile lock(owner);
-        lock.setStaleLockTime(0);
-        if (QFileInfo::exists(owner)) {
-            // Held by a live converter: in use. Otherwise its owner died.
-            if (!lock.tryLock(0)) continue;
-        } else if (QFileInfo(dir).lastModified().secsTo(QDateTime::currentDateTime()) < 3600) {
-            continue; // just made, its owner about to lock it
-        }
-        removeListedPartials(dir);
-        QDir(dir).removeRecursively();
-        lock.unlock();
-        QFile::remove(owner);
-    }
-}
-
 ConverterEngine::ConverterEngine(ConversionWaitList& waitList, std::shared_ptr<ProcessRunner> runner,
                                  QObject* parent)
     : QObject(parent), m_waitList(waitList), m_runner(runner ? std::move(runner) : DefaultProcessRunner()),
-      m_title(QStringLiteral("Vellumo")), m_temp(shell::GetTempFolder() + QStringLiteral("/convert-XXXXXX")) {
-    RemoveStaleConverterFolders(shell::GetTempFolder());
-    lockPrivateFolder();
+      m_title(QStringLiteral("Vellumo")), m_temp(QStringLiteral("convert")) {
     m_poll.setInterval(500);
     connect(&m_poll, &QTimer::timeout, this, &ConverterEngine::PollProgress);
     m_probeTimer.setSingleShot(true);
     connect(&m_probeTimer, &QTimer::timeout, this, [this] { probeEnded(true, -1, false); });
 }
 
-void ConverterEngine::lockPrivateFolder() {
-    // An unlocked folder looks abandoned to the other engines, which remove
-    // it after a while: when its lock cannot be taken, another folder is tried.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (attempt > 0) m_temp = QTemporaryDir(shell::GetTempFolder() + QStringLiteral("/convert-XXXXXX"));
-        m_tempOwner = std::make_unique<QLockFile>(m_temp.path() + kOwnerSuffix);
-        m_tempOwner->setStaleLockTime(0);
-        if (m_tempOwner->tryLock(0)) return;
-    }
-    qWarning("Converter: no lock on the private folder %s (error %d)", qUtf8Printable(m_temp.path()),
-             int(m_tempOwner->error()));
-}
-
 ConverterEngine::~ConverterEngine() {
     stop();
-    // The folder first, then the lock that keeps other engines off it.
-    m_temp.remove();
-    m_tempOwner.reset();
 }
 
 QString ConverterEngine::progressPath(int row) const {
-    return m_temp.filePath(QStringLiteral("~ffout_") + ConversionTargets()[row].extension +
-                           QStringLiteral(".txt"));
+    return privateFile(QStringLiteral("~ffout_") + ConversionTargets()[row].extension +
+                       QStringLiteral(".txt"));
 }
 QString ConverterEngine::errorLogPath(int row) const {
-    return m_temp.filePath(QStringLiteral("~fferr_") + ConversionTargets()[row].extension +
-                           QStringLiteral(".txt"));
+    return privateFile(QStringLiteral("~fferr_") + ConversionTargets()[row].extension +
+                       QStringLiteral(".txt"));
 }
 QString ConverterEngine::probeLogPath() const {
-    return m_temp.filePath(QStringLiteral("~ffprobe.txt"));
+    return privateFile(QStringLiteral("~ffprobe.txt"));
 }
 QString ConverterEngine::partialPath(int row) const {
     return shell::SiblingName(m_source, kPartialMark + ConversionTargets()[row].extension);
@@ -184,13 +117,14 @@ QString ConverterEngine::partialOpenedName(int row) const {
 
 QString ConverterEngine::shownLine(const QString& line) const {
     const QString source = m_held.openedName();
-    QString shown = shell::ShownUnder(shell::ShownUnder(line, QStringLiteral("file:") + source, m_source), source,
-                                      m_source);
+    QString shown = shell::ShownUnder(shell::ShownUnder(line, QStringLiteral("file:") + source, m_source),
+                                      source, m_source);
     for (int row = 0; row < kTargetCount; ++row)
         if (m_outputs[row].valid()) {
             const QString output = partialOpenedName(row);
-            shown = shell::ShownUnder(shell::ShownUnder(shown, QStringLiteral("file:") + output, partialPath(row)),
-                                      output, partialPath(row));
+            shown = shell::ShownUnder(
+                shell::ShownUnder(shown, QStringLiteral("file:") + output, partialPath(row)), output,
+                partialPath(row));
         }
     return shown;
 }
@@ -363,8 +297,9 @@ bool ConverterEngine::startSilence(int i, const InputDescription& input) {
     const double length = DurationSeconds(input.report.duration);
     if (!readBack(i) || m_silence[i] || !input.opened || input.hasSound || length <= 0) return false;
     m_silence[i] = true;
-    appendLog(QStringLiteral("\n") + ConversionTargets()[i].extension +
-              QStringLiteral("\u00A0: le fichier à convertir n'a pas de son, le fichier obtenu sera silencieux"));
+    appendLog(
+        QStringLiteral("\n") + ConversionTargets()[i].extension +
+        QStringLiteral("\u00A0: le fichier à convertir n'a pas de son, le fichier obtenu sera silencieux"));
     startRow(i, {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                  QStringLiteral("anullsrc=r=44100:cl=mono:d=") + input.report.duration});
     return true;
@@ -437,30 +372,25 @@ bool ConverterEngine::StartConversions() {
 }
 
 void ConverterEngine::startProcesses() {
-    // The partial outputs a dead converter left beside this file go first,
-    // and those this one writes are noted for the next converter, should
-    // this one die.
-    QStringList partials;
     // Taken before ffmpeg opens the file: the outputs are of this file only.
     m_sourceIdentity = m_held.identity();
+    // The partial outputs a converter stopped earlier left beside this file
+    // go first.
     for (int i = 0; i < kTargetCount; ++i) {
         m_outputs[i].reset();
         m_held.remove(partialName(i));
-        if (m_rows[i].state == RowState::Pending) partials << partialPath(i);
     }
-    // Noted with the folder held for them, which alone they are removed
-    // from. A plain write: an fsync here would hold ffmpeg back.
-    const FileIdentity folder = m_held.folderIdentity();
-    partials.prepend(folderMark(folder.device, folder.inode));
-    QFile list(m_temp.filePath(kPartialList));
-    if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) list.write(partials.join(u'\n').toUtf8());
-    list.close();
     bool started = false;
     for (int i = 0; i < kTargetCount; ++i) {
         if (m_rows[i].state != RowState::Pending) continue;
-        // ffmpeg writes into the file made here, in the held folder.
+        // ffmpeg writes into the file made here, in the held folder,
+        // recorded before it is made: should this process die, the next
+        // start removes it.
+        m_outputRecords[i] = platform::RecordTemporary(m_held.folder(), partialName(i));
         m_outputs[i].reset(m_held.createOutput(partialName(i)));
+        if (m_outputs[i].valid()) platform::TemporaryMade(m_outputRecords[i], m_outputs[i].fd);
         if (!m_outputs[i].valid()) {
+            removePartial(i);
             m_rows[i].state = RowState::Failed;
             appendLog(QStringLiteral("\nConversion en ") + ConversionTargets()[i].extension +
                       QStringLiteral(" impossible\n  le fichier obtenu n'a pas pu être créé"));
@@ -587,6 +517,7 @@ void ConverterEngine::settleRow(int i) {
         return;
     }
     m_outputs[i].reset();
+    platform::TemporaryGone(std::exchange(m_outputRecords[i], 0));
     m_rows[i].state = RowState::Done;
     // ffmpeg's last report often falls short of the end: a file done
     // shows a full bar.
@@ -610,7 +541,7 @@ void ConverterEngine::failRow(int i, const QString& why) {
     const bool diskFull = ReportsFullDisk(readWhole(errorLogPath(i))) || (room >= 0 && room < kNearlyFull);
     m_diskFull = m_diskFull || diskFull;
     m_outputs[i].reset();
-    m_held.remove(partialName(i));
+    removePartial(i);
     appendLog(QStringLiteral("\nConversion en ") + ConversionTargets()[i].extension +
               QStringLiteral(" impossible"));
     if (!why.isEmpty()) appendLog(QStringLiteral("\n  ") + why);
@@ -641,9 +572,10 @@ void ConverterEngine::endFile() {
             if (m_rows[i].state == RowState::Done) {
                 m_held.remove(outputName(i));
                 m_rows[i].state = RowState::Failed;
-                appendLog(QStringLiteral("\n") + ConversionTargets()[i].extension +
-                          QStringLiteral("\u00A0: le fichier à convertir a été remplacé pendant la conversion, le "
-                                         "fichier obtenu est retiré"));
+                appendLog(
+                    QStringLiteral("\n") + ConversionTargets()[i].extension +
+                    QStringLiteral("\u00A0: le fichier à convertir a été remplacé pendant la conversion, le "
+                                   "fichier obtenu est retiré"));
             }
     const bool ok =
         std::none_of(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.state == RowState::Failed; });
@@ -705,15 +637,15 @@ void ConverterEngine::dropEmptyRows() {
 void ConverterEngine::finishFile(bool ok, const QString& failure, const QString& summary, bool leaves) {
     m_poll.stop();
     m_converting = false;
-    QFile::remove(m_temp.filePath(kPartialList));
     m_pollTicks = 0;
     const bool sourceGone = !m_held.identityNow().exists;
     QString kept;
     const bool left = (ok || sourceGone) && !leaves ? leaveQueue(&kept) : true;
     if (ok && sourceGone)
         // The outputs are whole: the source went after ffmpeg had read it.
-        appendLog(QStringLiteral("\nConversion terminée\u00A0; le fichier à convertir a été supprimé pendant la "
-                                 "conversion"));
+        appendLog(
+            QStringLiteral("\nConversion terminée\u00A0; le fichier à convertir a été supprimé pendant la "
+                           "conversion"));
     else if (ok)
         appendLog(QStringLiteral("\nConversion terminée"));
     else if (sourceGone)
@@ -822,8 +754,13 @@ void ConverterEngine::killAll() {
 void ConverterEngine::removeRowFiles(int i) {
     QFile::remove(progressPath(i));
     QFile::remove(errorLogPath(i));
-    if (m_rows[i].state == RowState::Pending && !m_source.isEmpty()) m_held.remove(partialName(i));
+    if (m_rows[i].state == RowState::Pending && !m_source.isEmpty()) removePartial(i);
     m_outputs[i].reset();
+}
+
+void ConverterEngine::removePartial(int i) {
+    m_held.remove(partialName(i));
+    platform::TemporaryGone(std::exchange(m_outputRecords[i], 0));
 }
 
 void ConverterEngine::cancel() {
@@ -847,7 +784,6 @@ void ConverterEngine::stop() {
     killAll();
     for (int i = 0; i < kTargetCount; ++i)
         removeRowFiles(i);
-    QFile::remove(m_temp.filePath(kPartialList));
 }
 
 } // namespace vellumo::media

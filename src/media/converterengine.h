@@ -34,13 +34,13 @@
 #include "media/conversion.h"
 #include "media/heldsource.h"
 #include "media/processrunner.h"
+#include "platform/filewrite.h"
 #include "shell/heldplace.h"
+#include "shell/leftovers.h"
 
-#include <QLockFile>
 #include <QObject>
 #include <QRect>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <array>
@@ -50,10 +50,6 @@
 namespace vellumo::media {
 
 class ConversionWaitList;
-
-// Removes the private folders ("convert-XXXXXX") that converters killed
-// earlier left in folder; a folder whose converter still runs stays.
-void RemoveStaleConverterFolders(const QString& folder);
 
 class ConverterEngine : public QObject {
     Q_OBJECT
@@ -162,6 +158,8 @@ private:
     void dropEmptyRows();
     void killAll();
     void removeRowFiles(int row);
+    // Removes row's partial output, and its record with it.
+    void removePartial(int row);
     QString partialPath(int row) const;
     QString partialName(int row) const;
     QString outputName(int row) const;
@@ -173,13 +171,15 @@ private:
     QString shownLine(const QString& line) const;
     QString errorLogPath(int row) const;
     QString probeLogPath() const;
-    void lockPrivateFolder();
+    QString privateFile(const QString& name) const { return m_temp.path() + u'/' + name; }
 
     ConversionWaitList& m_waitList;
     std::shared_ptr<ProcessRunner> m_runner;
     QString m_title;
-    QTemporaryDir m_temp;
-    std::unique_ptr<QLockFile> m_tempOwner; // tells the next engines this folder is in use
+    // Its private folder in the program's temporary folder, held, for its
+    // progress files and logs: recorded before it is made, like its partial
+    // outputs, so that a start after a crash removes it.
+    shell::RunFolder m_temp;
     QTimer m_poll;
     QTimer m_probeTimer;
     int m_probeTimeout = 15000;
@@ -210,6 +210,7 @@ private:
     bool m_needsSetUp = false;
     HeldSource m_held; // the source opened, in the folder it was queued from
     std::array<shell::Descriptor, kTargetCount> m_outputs; // the partial outputs made for ffmpeg
+    std::array<quint64, kTargetCount> m_outputRecords{};   // their records in the journal
     FileIdentity m_sourceIdentity;                         // the source as ffmpeg was given it
     bool m_diskFull = false;                               // a row of this file failed on a full disk
     bool m_runDiskFull = false;                            // so did one of this run, told at its end

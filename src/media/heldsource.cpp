@@ -71,12 +71,6 @@ FileIdentity HeldSource::identityNow() const {
     return identityFrom(info);
 }
 
-FileIdentity HeldSource::folderIdentity() const {
-    struct stat info {};
-    if (!m_folder.valid() || ::fstat(m_folder.fd(), &info) != 0) return {};
-    return identityFrom(info);
-}
-
 qint64 HeldSource::bytesAvailable() const {
     struct statfs disk {};
     if (!m_folder.valid() || ::fstatfs(m_folder.fd(), &disk) != 0) return -1;

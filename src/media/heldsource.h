@@ -39,12 +39,11 @@ public:
     // What the held folder holds under the file's name now, the name itself
     // when it is a link; exists false when nothing.
     FileIdentity identityNow() const;
-    // The held folder itself (its device and inode), as it is now; exists
-    // false when none is held.
-    FileIdentity folderIdentity() const;
     // The room left on the held folder's disk; -1 when unknown.
     qint64 bytesAvailable() const;
 
+    // The held folder's descriptor; -1 when none is held.
+    int folder() const { return m_folder.valid() ? m_folder.fd() : -1; }
     // name (a file name in the held folder) made empty for writing, a file
     // there of that name replaced (never followed when a link); -1 on failure.
     int createOutput(const QString& name) const;

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -38,12 +37,6 @@ thread_local bool t_injectionApplies = true;
 
 const QLatin1String kTemporaryPrefix(".~vellumo-");
 const QLatin1String kTemporarySuffix(".tmp");
-// The picture encoder's temporaries are "." + the picture's name + this
-// marker + the writer's id + "-" + eight hexadecimal digits: the pattern
-// OutputFile::Open in src/encoders/outputfile.cpp makes (its
-// kTemporaryMarker). Older ones lack the writer's id.
-const QLatin1String kEncoderTemporaryMarker(".pixquill-");
-
 bool writeAll(int fd, const char* data, qint64 length, int* error) {
     const int injected = t_injectionApplies ? g_injectedError.load() : 0;
     const qint64 allowed = injected ? length / 2 : length;
@@ -97,18 +90,6 @@ std::shared_ptr<int> holdFolderOf(const QString& path, QByteArray* last, int* er
     return holdFolder(info.absolutePath(), error);
 }
 
-// A temporary of this module: ".~vellumo-<pid>-<8 hex>.tmp" names its
-// writer; the older ".~vellumo-<8 hex>.tmp" does not. Gives the writer's id,
-// 0 for the older form, -1 for any other name.
-qint64 temporaryWriter(const QString& name) {
-    static const QRegularExpression pattern(u'^' + QRegularExpression::escape(QString(kTemporaryPrefix)) +
-                                            QStringLiteral(R"((?:(\d{1,10})-)?[0-9a-f]{8})") +
-                                            QRegularExpression::escape(QString(kTemporarySuffix)) + u'$');
-    const QRegularExpressionMatch match = pattern.match(name);
-    if (!match.hasMatch()) return -1;
-    return match.captured(1).isEmpty() ? 0 : match.captured(1).toLongLong();
-}
-
 std::function<void(const QString&)>& filledHook() {
     static std::function<void(const QString&)> hook;
     return hook;
@@ -128,11 +109,10 @@ const QByteArray kNewJournalSuffix(".new");
 
 // This process's journal of the temporaries it makes, in the record folder:
 // a line "+ id device inode folder name" (the folder held, its real place
-// and the temporary's name percent-encoded) on the disk before the
-// temporary is made, "= id device inode" once it is, "- id" once it is
-// renamed or removed. Held locked for the life of the process, so that a
-// start of another program finds it in use; gone once every temporary it
-// recorded is.
+// and the temporary's name percent-encoded; "d" instead of "+" for a
+// temporary folder) on the disk before the temporary is made, "= id device inode" once it is, "- id" once it
+// is renamed or removed. Held locked for the life of the process, so that a start of another program finds it
+// in use; gone once every temporary it recorded is.
 class TemporaryJournal {
 public:
     static TemporaryJournal& instance() {
@@ -151,9 +131,10 @@ public:
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (!open()) return 0;
         const quint64 id = ++m_next;
-        if (!append("+ " + QByteArray::number(id) + ' ' + QByteArray::number(quint64(held.st_dev)) + ' ' +
+        if (!append(QByteArray(isFolder ? "d " : "+ ") + QByteArray::number(id) + ' ' +
+                        QByteArray::number(quint64(held.st_dev)) + ' ' +
                         QByteArray::number(quint64(held.st_ino)) + ' ' + place.toPercentEncoding() + ' ' +
-                        name.toPercentEncoding() + (isFolder ? " d\n" : "\n"),
+                        name.toPercentEncoding() + '\n',
                     true))
             return 0;
         m_open.insert(id);
@@ -164,7 +145,7 @@ public:
         struct stat st {};
         if (id == 0 || ::fstat(fd, &st) != 0) return;
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_open.contains(id))
+        if (m_owner == ::getpid() && m_open.contains(id))
             append("= " + QByteArray::number(id) + ' ' + QByteArray::number(quint64(st.st_dev)) + ' ' +
                        QByteArray::number(quint64(st.st_ino)) + '\n',
                    false);
@@ -173,12 +154,12 @@ public:
     void dropped(quint64 id) {
         if (id == 0) return;
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_open.remove(id)) append("- " + QByteArray::number(id) + '\n', false);
+        if (m_owner == ::getpid() && m_open.remove(id)) append("- " + QByteArray::number(id) + '\n', false);
     }
 
     ~TemporaryJournal() {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_fd < 0) return;
+        if (m_fd < 0 || m_owner != ::getpid()) return;
         if (m_open.isEmpty()) ::unlink(m_path.constData());
         ::close(m_fd);
     }
@@ -188,11 +169,17 @@ private:
 
     // Called locked.
     bool open() {
-        if (m_fd >= 0) return true;
+        if (m_fd >= 0 && m_owner == ::getpid()) return true;
+        // A process forked from the owner keeps a journal of its own: the
+        // owner's, locked by the owner, would outlive this one's temporaries.
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            m_open.clear();
+        }
         const QString folder = TemporaryRecordFolder();
         if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
-        const QByteArray base = QFile::encodeName(folder) + '/' +
-                                QByteArray::number(QCoreApplication::applicationPid()) + '-' +
+        const QByteArray base = QFile::encodeName(folder) + '/' + QByteArray::number(::getpid()) + '-' +
                                 QByteArray::number(QRandomGenerator::global()->generate64(), 16);
         const QByteArray making = base + kNewJournalSuffix, path = base + kJournalSuffix;
         const int fd =
@@ -210,6 +197,7 @@ private:
         }
         m_fd = fd;
         m_path = path;
+        m_owner = ::getpid();
         return true;
     }
 
@@ -233,6 +221,7 @@ private:
 
     std::mutex m_mutex;
     int m_fd = -1;
+    pid_t m_owner = 0; // the process that made the journal
     QByteArray m_path;
     quint64 m_next = 0;
     QSet<quint64> m_open;
@@ -269,34 +258,36 @@ struct RecordedTemporary {
     bool isFolder = false; // a temporary folder, removed whole
 };
 
-// Whether name is a temporary folder's, as TemporaryFolder names one: its
-// maker's process id and six letters or digits after its kind.
-bool temporaryFolderName(const QByteArray& name) {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\.?[a-z]+-\d{1,10}-[0-9A-Za-z]{6}$)"));
-    return pattern.match(QFile::decodeName(name)).hasMatch();
-}
-
-// Removes the temporary recorded so when it is still the one made: in the
-// recorded folder (the very folder, reached without a link), a regular
-// file of this user's, of this module's name and, once known, of the
-// recorded device and inode.
-bool removeRecorded(const RecordedTemporary& recorded) {
-    if (recorded.name.contains('/') ||
-        (recorded.isFolder ? !temporaryFolderName(recorded.name)
-                           : temporaryWriter(QFile::decodeName(recorded.name)) < 0))
-        return false;
+// The folder a temporary was recorded in, opened, when it still holds the
+// temporary as made: the very folder recorded (reached without a link),
+// holding under the recorded name a regular file (or a folder, for a
+// folder's record) of this user's, not a link, and, once known, of the
+// recorded device and inode; -1 otherwise.
+int openRecordedFolder(const RecordedTemporary& recorded) {
+    if (recorded.name.isEmpty() || recorded.name.contains('/') || recorded.name == "." ||
+        recorded.name == "..")
+        return -1;
     const int folder = openFolderNoFollow(recorded.folder);
-    if (folder < 0) return false;
+    if (folder < 0) return -1;
     struct stat held {
     }, st{};
-    const bool removed =
-        ::fstat(folder, &held) == 0 && quint64(held.st_dev) == recorded.folderDevice &&
+    if (::fstat(folder, &held) == 0 && quint64(held.st_dev) == recorded.folderDevice &&
         quint64(held.st_ino) == recorded.folderInode &&
         ::fstatat(folder, recorded.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         (recorded.isFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) && st.st_uid == ::geteuid() &&
-        (!recorded.made || (quint64(st.st_dev) == recorded.device && quint64(st.st_ino) == recorded.inode)) &&
-        (recorded.isFolder ? RemoveFolderWhole(folder, QFile::decodeName(recorded.name))
-                           : ::unlinkat(folder, recorded.name.constData(), 0) == 0);
+        (!recorded.made || (quint64(st.st_dev) == recorded.device && quint64(st.st_ino) == recorded.inode)))
+        return folder;
+    ::close(folder);
+    return -1;
+}
+
+// Removes the temporary recorded so when it is still the one made, a
+// folder whole.
+bool removeRecorded(const RecordedTemporary& recorded) {
+    const int folder = openRecordedFolder(recorded);
+    if (folder < 0) return false;
+    const bool removed = recorded.isFolder ? RemoveFolderWhole(folder, QFile::decodeName(recorded.name))
+                                           : ::unlinkat(folder, recorded.name.constData(), 0) == 0;
     ::close(folder);
     return removed;
 }
@@ -313,9 +304,9 @@ std::vector<RecordedTemporary> recordedTemporaries(const QByteArray& text) {
         bool ok = fields.size() >= 2;
         const quint64 id = ok ? fields[1].toULongLong(&ok) : 0;
         if (!ok) continue;
-        if (fields[0] == "+" && (fields.size() == 6 || (fields.size() == 7 && fields[6] == "d"))) {
+        if ((fields[0] == "+" || fields[0] == "d") && fields.size() == 6) {
             RecordedTemporary recorded;
-            recorded.isFolder = fields.size() == 7;
+            recorded.isFolder = fields[0] == "d";
             recorded.folderDevice = fields[2].toULongLong();
             recorded.folderInode = fields[3].toULongLong();
             recorded.folder = QByteArray::fromPercentEncoding(fields[4]);
@@ -345,56 +336,6 @@ bool ProcessRuns(qint64 pid) {
 }
 
 namespace {
-
-// Whether name is a temporary of a killed write: this module's whose
-// writer is gone or unnamed, or the picture encoder's (see
-// kEncoderTemporaryMarker) whose writer is gone; those of a running
-// writer, of this or another process, stay.
-bool unfinishedWrite(const QString& name) {
-    const qint64 writer = temporaryWriter(name);
-    if (writer == 0 || (writer > 0 && !ProcessRuns(writer))) return true;
-    static const QRegularExpression encoderTemporary(QStringLiteral(R"(^\..+)") +
-                                                     QRegularExpression::escape(kEncoderTemporaryMarker) +
-                                                     QStringLiteral(R"((?:(\d{1,10})-)?[0-9a-f]{8}$)"));
-    const QRegularExpressionMatch match = encoderTemporary.match(name);
-    return match.hasMatch() && !ProcessRuns(match.captured(1).toLongLong());
-}
-
-// Removes the temporaries of killed writes from the folder held open as
-// folder: listed and removed there, never through a name again.
-void removeUnfinishedWritesIn(int folder) {
-    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0) return;
-    DIR* dir = ::fdopendir(listed);
-    if (!dir) {
-        ::close(listed);
-        return;
-    }
-    std::vector<QByteArray> gone;
-    while (const dirent* entry = ::readdir(dir))
-        if (unfinishedWrite(QFile::decodeName(entry->d_name))) gone.emplace_back(entry->d_name);
-    ::closedir(dir);
-    for (const QByteArray& name : gone) {
-        struct stat st {};
-        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(folder, name.constData(), 0);
-    }
-}
-
-// The first write of this process into a folder (by its name) clears what
-// killed writes left there, in the folder held for the write; never in the
-// home folder or a standard folder, which are not listed.
-void sweepOnce(const QString& folder, int held) {
-    if (IsUserFolder(folder)) return;
-    static std::mutex mutex;
-    static QSet<QString> swept;
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (swept.contains(folder)) return;
-        swept.insert(folder);
-    }
-    removeUnfinishedWritesIn(held);
-}
 
 // temp.folder held: the new temporary made there.
 bool createTemporary(Temporary& temp, int* error) {
@@ -434,7 +375,6 @@ template <typename Fill> bool fillTemporary(const QString& path, Fill fill, Temp
     temp = {};
     temp.folder = holdFolderOf(path, &temp.target, error);
     if (!temp.folder) return false;
-    sweepOnce(QFileInfo(path).absolutePath(), *temp.folder);
     struct stat existing {};
     const bool exists = ::fstatat(*temp.folder, temp.target.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     // A file the user may not write stays as it is, as if written in place.
@@ -497,8 +437,8 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error
     return WriteFileWhole(path, bytes, {}, errorText);
 }
 
-bool WriteFileWhole(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeReplacing,
-                    QString* errorText) {
+bool WriteFileWhole(const QString& path, const QByteArray& bytes,
+                    const std::function<void()>& beforeReplacing, QString* errorText) {
     return replaceWith(
         path, errorText,
         [&](int fd, int* error) { return writeAll(fd, bytes.constData(), bytes.size(), error); },
@@ -563,38 +503,14 @@ bool CopyOpenFileWhole(QIODevice& in, const QString& to, QString* errorText) {
 
 QStringList UserFolders() {
     QStringList folders;
-    for (const auto location : {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation,
-                                QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
-                                QStandardPaths::PicturesLocation, QStandardPaths::MusicLocation,
-                                QStandardPaths::MoviesLocation}) {
+    for (const auto location :
+         {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+          QStandardPaths::DownloadLocation, QStandardPaths::PicturesLocation, QStandardPaths::MusicLocation,
+          QStandardPaths::MoviesLocation}) {
         const QString named = QStandardPaths::writableLocation(location);
         if (!named.isEmpty() && !folders.contains(named)) folders << named;
     }
     return folders;
-}
-
-bool IsUserFolder(const QString& folder) {
-    // The folder's real place against the names the settings give, the home
-    // folder's own links resolved: the user's folders are never looked
-    // into to judge this, only named.
-    const QString place = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
-    if (place.isEmpty()) return false;
-    const QString home = QDir::cleanPath(QDir::homePath());
-    const QString realHome = QFileInfo(home).canonicalFilePath();
-    for (const QString& named : UserFolders()) {
-        const QString clean = QDir::cleanPath(named);
-        if (place == clean) return true;
-        if (!realHome.isEmpty() && (clean == home || clean.startsWith(home + u'/')) &&
-            place == realHome + clean.mid(home.size()))
-            return true;
-    }
-    return false;
-}
-
-void RemoveUnfinishedWrites(const QString& folder) {
-    if (IsUserFolder(folder)) return;
-    int error = 0;
-    if (const std::shared_ptr<int> held = holdFolder(folder, &error)) removeUnfinishedWritesIn(*held);
 }
 
 QString TemporaryRecordFolder() {
@@ -602,12 +518,34 @@ QString TemporaryRecordFolder() {
     return data.isEmpty() ? QString() : data + QStringLiteral("/Vellumo/temporaires");
 }
 
-int RemoveRecordedTemporaries() {
+quint64 RecordTemporary(int folder, const QString& name) {
+    return TemporaryJournal::instance().intend(folder, QFile::encodeName(name));
+}
+
+quint64 RecordTemporaryFolder(int folder, const QString& name) {
+    return TemporaryJournal::instance().intend(folder, QFile::encodeName(name), true);
+}
+
+void TemporaryMade(quint64 record, int fd) {
+    TemporaryJournal::instance().made(record, fd);
+}
+
+void TemporaryGone(quint64 record) {
+    TemporaryJournal::instance().dropped(record);
+}
+
+namespace {
+
+// Calls each with what every journal of a process no longer running
+// records as neither renamed nor removed (the journal locked meanwhile),
+// then removes that journal when removeJournals.
+void forEachDeadJournal(const std::function<void(const std::vector<RecordedTemporary>&)>& each,
+                        bool removeJournals) {
     const QString folder = TemporaryRecordFolder();
-    if (folder.isEmpty()) return 0;
+    if (folder.isEmpty()) return;
     const int records =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (records < 0) return 0;
+    if (records < 0) return;
     std::vector<QByteArray> journals;
     if (const int listed = ::dup(records); listed >= 0) {
         if (DIR* dir = ::fdopendir(listed)) {
@@ -621,7 +559,6 @@ int RemoveRecordedTemporaries() {
             ::close(listed);
         }
     }
-    int removed = 0;
     for (const QByteArray& name : journals) {
         const int fd = ::openat(records, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
@@ -638,13 +575,40 @@ int RemoveRecordedTemporaries() {
             if (n < 0) break;
             text.append(block, n);
         }
-        for (const RecordedTemporary& recorded : recordedTemporaries(text))
-            removed += removeRecorded(recorded);
-        ::unlinkat(records, name.constData(), 0);
+        each(recordedTemporaries(text));
+        if (removeJournals) ::unlinkat(records, name.constData(), 0);
         ::close(fd);
     }
     ::close(records);
+}
+
+} // namespace
+
+int RemoveRecordedTemporaries() {
+    int removed = 0;
+    forEachDeadJournal(
+        [&](const std::vector<RecordedTemporary>& left) {
+            for (const RecordedTemporary& recorded : left)
+                removed += removeRecorded(recorded);
+        },
+        true);
     return removed;
+}
+
+QStringList DeadRecordedFolders() {
+    QStringList folders;
+    forEachDeadJournal(
+        [&](const std::vector<RecordedTemporary>& left) {
+            for (const RecordedTemporary& recorded : left) {
+                if (!recorded.isFolder) continue;
+                if (const int folder = openRecordedFolder(recorded); folder >= 0) {
+                    folders << QFile::decodeName(recorded.folder + '/' + recorded.name);
+                    ::close(folder);
+                }
+            }
+        },
+        false);
+    return folders;
 }
 
 bool RemoveFolderWhole(int parent, const QString& name) {

@@ -29,8 +29,8 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error
 // before the new file takes the place of the one at path: what must be
 // recorded before a file is replaced is, and a full disk is found before
 // anything is recorded.
-bool WriteFileWhole(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeReplacing,
-                    QString* errorText = nullptr);
+bool WriteFileWhole(const QString& path, const QByteArray& bytes,
+                    const std::function<void()>& beforeReplacing, QString* errorText = nullptr);
 
 // Several files that stand or fall together (a page and its script): each
 // is written whole to its temporary first, and only when every one is on
@@ -51,16 +51,6 @@ bool CopyFileWhole(const QString& from, const QString& to, QString* errorText = 
 // project's gate opened): its name is never opened again.
 bool CopyOpenFileWhole(QIODevice& from, const QString& to, QString* errorText = nullptr);
 
-// Removes the temporary files that writes killed half-way left in folder
-// (not in its subfolders): this module's and the picture encoder's whose
-// writing process is gone (a temporary is named after its writer:
-// ".~vellumo-<pid>-<8 hex>.tmp", ".<name>.pixquill-<pid>-<8 hex>"), and
-// the older ones that do not name it. The first write of a process into a
-// folder does this there too.
-// Never in the home folder or one of its standard folders (IsUserFolder):
-// those hold the user's own files, and are not this program's to list.
-void RemoveUnfinishedWrites(const QString& folder);
-
 // Where the program records the temporaries it makes: one journal per
 // running process, held locked while it runs (the user's data folder,
 // Vellumo/temporaires).
@@ -70,11 +60,30 @@ QString TemporaryRecordFolder();
 // those of a running process stay. Each is reached through the folder it
 // lies in, opened part by part from the root without following a link and
 // found to be the folder recorded (device and inode), and removed only when
-// it is still the user's regular file of that name (and device and inode,
-// once they were recorded), or the user's folder for a TemporaryFolder,
-// then removed whole. No folder is listed but the record folder and the
-// temporary folders removed. Returns how many were removed.
+// it is still the user's regular file of that name, or folder for a
+// folder's record (and device and inode, once they were recorded), a folder
+// removed whole. No folder is listed but the record folder and the
+// recorded folders removed. Returns how many were removed.
 int RemoveRecordedTemporaries();
+
+// The folders recorded by processes no longer running, still there and
+// still the folders recorded (reached as RemoveRecordedTemporaries reaches
+// them), each as its real place: what a start reads in them before they
+// go. Only the record folder is listed.
+QStringList DeadRecordedFolders();
+
+// The journal for a temporary another writer of this process makes (a
+// library's, a converter's): RecordTemporary before name is made in the
+// folder held open as folder (any descriptor of it, O_PATH included),
+// RecordTemporaryFolder before a folder of that name is; then
+// TemporaryMade with what was made, opened (a folder's descriptor too),
+// and TemporaryGone once it is renamed or removed, or was never made. A
+// record is 0 when the journal could not take it: the temporary is then
+// made unrecorded, and the later calls do nothing.
+quint64 RecordTemporary(int folder, const QString& name);
+quint64 RecordTemporaryFolder(int folder, const QString& name);
+void TemporaryMade(quint64 record, int fd);
+void TemporaryGone(quint64 record);
 
 // A folder of the program's own for a while (a run's private folder, a
 // restore's stage), made in the folder held open as parent and named
@@ -114,9 +123,6 @@ bool RemoveFolderWhole(int parent, const QString& name);
 // Téléchargements, Images, Musique, Vidéos), as the user's folder settings
 // name them; those missing here are named all the same.
 QStringList UserFolders();
-// Whether folder, under any name (a link, or the name of a folder held
-// open), is one of them.
-bool IsUserFolder(const QString& folder);
 
 // Whether the process of this id still runs (one of another user counts);
 // false for an id of 0 or less.

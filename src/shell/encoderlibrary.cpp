@@ -120,6 +120,15 @@ const EncoderLibraryStatus& InitializeEncoderLibrary(const QString& folder) {
             delete library;
             return lib.status = status;
         }
+        // The library's temporaries go in the program's journal before they
+        // exist, and a start after a crash removes them with the others.
+        pixquill::TemporaryHooks hooks;
+        hooks.intend = [](void*, int folder, const char* name) -> uint64_t {
+            return platform::RecordTemporary(folder, QFile::decodeName(name));
+        };
+        hooks.made = [](void*, uint64_t token, int fd) { platform::TemporaryMade(token, fd); };
+        hooks.gone = [](void*, uint64_t token) { platform::TemporaryGone(token); };
+        encoders->SetTemporaryHooks(hooks);
         lib.library = library;
         lib.encoders = encoders;
     }

@@ -118,16 +118,14 @@ std::optional<RestoreMark> readMark(const QString& folder) {
                        lines.value(3) == QLatin1String("landing"), lines.value(3) == QLatin1String("done")};
 }
 
-// The private folders of archive and restore runs whose process is gone.
+// The private folders of archive and restore runs whose process is gone,
+// as those processes recorded them: the temporary folder is not listed.
 QStringList deadRunFolders(const QString& kind = {}) {
     static const QRegularExpression ownName(QStringLiteral(R"(^(archive|restore)-(\d+)-[^/]{6}$)"));
-    QDir temp(GetTempFolder());
     QStringList folders;
-    for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QRegularExpressionMatch match = ownName.match(name);
-        if (!match.hasMatch() || platform::ProcessRuns(match.captured(2).toLongLong())) continue;
-        if (!kind.isEmpty() && match.captured(1) != kind) continue;
-        folders << temp.filePath(name);
+    for (const QString& folder : platform::DeadRecordedFolders()) {
+        const QRegularExpressionMatch match = ownName.match(GetFileName(folder));
+        if (match.hasMatch() && (kind.isEmpty() || match.captured(1) == kind)) folders << folder;
     }
     return folders;
 }
@@ -178,8 +176,7 @@ void ForgetStoppedRestores(const HeldFolder& work) {
 
 QStringList RemoveLeftovers() {
     QStringList told;
-    const QStringList runs = deadRunFolders();
-    for (const QString& folder : runs) {
+    for (const QString& folder : deadRunFolders()) {
         const std::optional<RestoreMark> mark = readMark(folder);
         if (!mark || mark->done) continue;
         const QString work = QDir::toNativeSeparators(mark->work);
@@ -212,21 +209,7 @@ QStringList RemoveLeftovers() {
     // stopped, wherever they lie, as their processes recorded them: the
     // stages with the rest, landed or not.
     platform::RemoveRecordedTemporaries();
-    // Those of runs of older versions, which recorded none.
-    for (const QString& folder : runs) {
-        if (const std::optional<RestoreMark> mark = readMark(folder))
-            if (const HeldFolder work = markedWork(*mark); work.valid()) removeStage(*mark, work);
-        DeleteFolder(folder);
-    }
     return told;
-}
-
-QStringList UnfinishedWriteFolders() {
-    // Not the folders the settings keep for the last projects: they are
-    // whatever folders the last project opened named, and the start knows
-    // nothing of whose they are (RemoveUnfinishedProjectWrites clears a
-    // project's own at its opening).
-    return {SettingsFolder(), GetTempFolder()};
 }
 
 namespace {
@@ -254,23 +237,12 @@ void removeOrphanStages(const HeldFolder& bakFolder) {
 
 } // namespace
 
-void RemoveUnfinishedProjectWrites(const ProjectFileGate& gate, const QString& workFolder) {
+void RemoveOrphanRestoreStages(const ProjectFileGate& gate, const QString& workFolder) {
     // Only in a working folder that is the project's own: another folder's
     // hidden folders are not this program's to remove.
     if (!workFolder.isEmpty() && gate.ownWorkFolder())
         if (const HeldFolder bak = gate.listedFolder(workFolder + QStringLiteral("/bak")); bak.valid())
             removeOrphanStages(bak);
-    QStringList folders{gate.projectFolder()};
-    if (!workFolder.isEmpty()) {
-        folders << workFolder;
-        for (const char* sub : {"img", "media", "bak", "html", "html/img", "html/media"})
-            folders << workFolder + u'/' + QLatin1String(sub);
-    }
-    folders.removeDuplicates();
-    // Each in the folder held, whatever its name leads to now.
-    for (const QString& folder : std::as_const(folders))
-        if (const HeldFolder held = gate.listedFolder(folder); held.valid())
-            platform::RemoveUnfinishedWrites(held.place());
 }
 
 void StartupHousekeeping() {
@@ -278,8 +250,6 @@ void StartupHousekeeping() {
     // The records older versions kept in the settings file said no project
     // file: gone, their projects are asked about once more.
     RemoveFormerTrustGroups();
-    for (const QString& folder : UnfinishedWriteFolders())
-        platform::RemoveUnfinishedWrites(folder);
     for (const QString& text : RemoveLeftovers())
         ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle);
 }

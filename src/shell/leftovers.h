@@ -21,14 +21,15 @@ namespace vellumo::shell {
 class HeldFolder;
 
 // A folder of a run's own for as long as the run lasts: its private folder
-// in the temporary folder ("archive-<pid>-XXXXXX", "restore-<pid>-XXXXXX")
-// or a restore's stage in the working folder's bak
+// in the temporary folder ("archive-<pid>-XXXXXX", "restore-<pid>-XXXXXX",
+// a conversion's "convert-<pid>-XXXXXX") or a restore's stage in the working folder's bak
 // (".restore-<pid>-XXXXXX"). Recorded in the temporaries' journal before it
 // is made, so that the next start after a kill removes it wherever it lies;
 // removed whole, through the folders held, when the run lets it go.
 class RunFolder {
 public:
-    // The run's private folder of this kind ("archive", "restore").
+    // The run's private folder of this kind ("archive", "restore",
+    // "convert").
     explicit RunFolder(const QString& kind);
     // A restore's stage in bak, held.
     explicit RunFolder(const HeldFolder& bak);
@@ -78,30 +79,23 @@ bool LandRestoredTree(const HeldFolder& tree, const HeldFolder& work);
 // with their stages.
 void ForgetStoppedRestores(const HeldFolder& work);
 
-// Finishes each restore stopped while landing, then removes the
-// temporaries and run folders that killed processes recorded
-// (platform::RemoveRecordedTemporaries), then the private folders of
-// archive and restore runs whose process no longer runs, and only those (a
-// folder of a running process, or of another name, stays). Returns,
-// for each stopped restore, the French text that tells the author.
+// Finishes each restore stopped while landing, its mark found in the
+// private folder its killed process recorded, then removes the temporaries
+// and run folders that killed processes recorded
+// (platform::RemoveRecordedTemporaries), and only those: no folder is
+// listed to find them. Returns, for each stopped restore, the French text
+// that tells the author.
 QStringList RemoveLeftovers();
 
-// The folders where the start-up looks for the temporaries of writes killed
-// half-way: the settings and temporary folders, the program's own.
-QStringList UnfinishedWriteFolders();
-
 class ProjectFileGate;
-// The same in the folders of a project just opened, once its gate has
-// judged them: the folder of its file and, when the gate finds it the
-// project's own, its working folder with its sub-folders. A folder the
-// project merely names is never listed. In a working folder of its own,
-// the stages in bak of restores stopped once whole (no mark names them) go
-// too.
-void RemoveUnfinishedProjectWrites(const ProjectFileGate& gate, const QString& workFolder);
+// In the working folder of a project just opened, once its gate finds it
+// the project's own, the stages in bak of restores stopped once whole (no
+// mark names them) go. A folder the project merely names is never listed.
+void RemoveOrphanRestoreStages(const ProjectFileGate& gate, const QString& workFolder);
 
 // The start-up house-keeping: lets large pictures load, removes the former
-// settings groups of trust records, removes the temporaries of killed
-// writes in the program's own folders and the leftovers, and tells the
+// settings groups of trust records, removes the temporaries killed
+// processes recorded and the leftovers, and tells the
 // author of each unfinished restore. The record store is pruned at the
 // first opening of a project of the author's (ProjectFileGate::begin).
 void StartupHousekeeping();

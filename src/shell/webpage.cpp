@@ -144,14 +144,12 @@ QString HoldPageFolders(PageFolders& folders, const ProjectFileGate& gate) {
     folders.html = html.place();
     folders.htmlImg = htmlImg.place();
     folders.htmlMedia = htmlMedia.place();
-    for (const QString& folder : {folders.html, folders.htmlImg, folders.htmlMedia})
-        platform::RemoveUnfinishedWrites(folder);
     return {};
 }
 
 QString PageFolders::shown(const QString& path) const {
-    for (const auto& [place, name] : {std::pair{htmlImg, shownHtmlImg}, std::pair{htmlMedia, shownHtmlMedia},
-                                      std::pair{html, shownHtml}})
+    for (const auto& [place, name] :
+         {std::pair{htmlImg, shownHtmlImg}, std::pair{htmlMedia, shownHtmlMedia}, std::pair{html, shownHtml}})
         if (!name.isEmpty() && (path == place || path.startsWith(place + u'/')))
             return name + path.mid(place.size());
     return path;

@@ -2,12 +2,16 @@
 // writes OUTPUT through libpixquill.so, loaded from this program's folder
 // the way Vellumo loads it, in the format of OUTPUT's extension. Exits 0 on
 // success, 1 with a one-line message on standard error otherwise.
+// With VELLUMO_STOP_AT=encoding in the environment, a BMP's first share
+// written (its temporary on the disk, not yet renamed) prints "encoding"
+// and the process waits there to be killed.
 #include "shell/encoderlibrary.h"
 
 #include <QCoreApplication>
 #include <QImageReader>
 
 #include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -26,6 +30,14 @@ int main(int argc, char** argv) {
     const auto& library = vellumo::shell::InitializeEncoderLibrary();
     if (!library.loaded) return fail(library.error);
     QString error;
-    if (!vellumo::shell::EncodePicture(picture, args[2], &error)) return fail(error);
+    const bool stops = qEnvironmentVariable("VELLUMO_STOP_AT") == QLatin1String("encoding");
+    const auto written = [stops](int) {
+        if (!stops) return;
+        std::printf("encoding\n");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    };
+    if (!vellumo::shell::EncodePicture(picture, args[2], &error, written)) return fail(error);
     return 0;
 }

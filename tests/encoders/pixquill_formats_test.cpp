@@ -15,6 +15,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,6 +39,7 @@ public:
         if (initialize) m_encoders->Initialize();
     }
     ~Library() { m_encoders->Release(); }
+    void SetTemporaryHooks(const TemporaryHooks& hooks) { m_encoders->SetTemporaryHooks(hooks); }
     Status Encode(const QImage& picture, const QString& path) {
         m_pixels = picture.convertToFormat(QImage::Format_ARGB32);
         Picture description;
@@ -468,6 +473,67 @@ TEST_F(FormatsTest, AFileIsWrittenWholeOverALongerOne) {
         old.close();
         EXPECT_EQ(encode(picture, name), fresh) << name;
     }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).filter(".pixquill-"), QStringList());
+}
+
+// What the caller is told of each temporary, as it happens: its folder and
+// name before it exists, the very file once made, and its end once renamed
+// (a picture written) or removed (a write that failed half-way).
+struct ToldTemporary {
+    QString name;
+    bool existedWhenIntended = true;
+    bool madeIsIt = false;
+    bool gone = false;
+};
+
+TEST_F(FormatsTest, TheCallerIsToldOfEachTemporaryBeforeItIsMade) {
+    std::vector<ToldTemporary> told;
+    TemporaryHooks hooks;
+    hooks.context = &told;
+    hooks.intend = [](void* context, int folder, const char* name) -> uint64_t {
+        auto& list = *static_cast<std::vector<ToldTemporary>*>(context);
+        struct stat info {};
+        list.push_back({QFile::decodeName(name), ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0});
+        return list.size();
+    };
+    hooks.made = [](void* context, uint64_t token, int fd) {
+        auto& list = *static_cast<std::vector<ToldTemporary>*>(context);
+        struct stat info {};
+        list[token - 1].madeIsIt = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+    };
+    hooks.gone = [](void* context, uint64_t token) {
+        (*static_cast<std::vector<ToldTemporary>*>(context))[token - 1].gone = true;
+    };
+    m_library.SetTemporaryHooks(hooks);
+    const QImage picture = Filled(3, 3, qRgb(1, 2, 3));
+    for (const char* name : {"x.png", "x.bmp", "x.jpg", "x.gif", "x.tif"}) {
+        SCOPED_TRACE(name);
+        told.clear();
+        encode(picture, name);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].name.startsWith(QStringLiteral(".") + name + QStringLiteral(".pixquill-")))
+            << told[0].name.toStdString();
+        EXPECT_FALSE(told[0].existedWhenIntended);
+        EXPECT_TRUE(told[0].madeIsIt);
+        EXPECT_TRUE(told[0].gone);
+    }
+    // A write that fails half-way: its temporary is removed and said gone.
+    told.clear();
+    const struct rlimit former = [] {
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        return limit;
+    }();
+    const struct rlimit small { 64, former.rlim_max };
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const Status status = m_library.Encode(Filled(300, 300, qRgb(1, 2, 3)), path("big.bmp"));
+    ::setrlimit(RLIMIT_FSIZE, &former);
+    ::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(status.ok());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].madeIsIt);
+    EXPECT_TRUE(told[0].gone);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).filter(".pixquill-"), QStringList());
 }
 

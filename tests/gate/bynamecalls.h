@@ -76,13 +76,13 @@ inline const QRegularExpression& Forms() {
         QStringLiteral(
             R"(\b(?:PictureIntakeProblem|CopyFileOver|CopyFileWhole|SameFileContent|WriteFileWhole|)"
             R"(WriteFilesWhole|FileExists|FindFileAnyCase|DeleteFolder|CopyFolder|)"
-            R"(RemoveUnfinishedWrites|LinkedFolderProblem|StorableCopyName|RemoveFileOffThread|)"
+            R"(LinkedFolderProblem|StorableCopyName|RemoveFileOffThread|)"
             R"(WritePageFile|WriteScrambledFile|ReadScrambledFile|ReadEnvelope|WriteEnvelope|)"
             R"(WriteRtfFile|AudioFileSeconds|IdentifyFile|ReadZoneFile|)"
             R"(WriteTextFile|LoadPictureForSurface|KeepDatedCopy|HeldFolder::Open|)"
             R"(OpenPlaceWithoutLinks|OpenFolderWithoutLinks|ChooseProjectReader|)"
             R"(LoadKeyedPicture|MediaChoiceError|ProjectFileWorkFolder|ReadTextFile|IsLockHeld|)"
-            R"(RemoveStaleConverterFolders|PublishProjectFile|PublishHelpDocument|IsSameFile)\s*\(\s*)") +
+            R"(PublishProjectFile|PublishHelpDocument|IsSameFile)\s*\(\s*)") +
             given + QStringLiteral(R"([^)\s])"),
         // (their forms for an open file still act on a name: their second).
         QStringLiteral(R"(\b(?:CopyOpenFileWhole|SameFileContent|CopyCheckedFile)\s*\(\s*)") + given +

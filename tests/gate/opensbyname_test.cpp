@@ -36,8 +36,6 @@ enum class Own {
     Gate,         // the gate judging a name once, before it holds or opens it without following a link
     Helper,       // a helper of a name (each call of it is itself listed here)
     NoFile,       // the name taken apart; no file is touched
-    NotYetHeld,   // acts on a project's path by name, not yet through the held folders: told
-                  // on every run as work left, never taken for a folder of the program's own
 };
 
 // An allowed call: its source file, the function it lies in, its text
@@ -52,8 +50,8 @@ struct Allowed {
 
 // clang-format off
 const Allowed kAllowed[] = {
-        {"src/encoders/outputfile.cpp", "OutputFile::~OutputFile",
-         R"~(if (!m_tempName.empty()) ::unlink(m_tempName.c_str());)~",
+        {"src/encoders/outputfile.cpp", "OutputFile::Open",
+         R"~(m_folder = ::open(FolderOf(m_target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);)~",
          Own::Helper, "the picture encoder writes the name SavePicture is given"},
         {"src/encoders/outputfile.cpp", "OutputFile::Open",
          R"~(if (::lstat(m_filename.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {)~",
@@ -66,12 +64,6 @@ const Allowed kAllowed[] = {
          Own::Helper, "the picture encoder writes the name SavePicture is given"},
         {"src/encoders/outputfile.cpp", "OutputFile::Open",
          R"~(if (::access(m_target.c_str(), W_OK) != 0) return FileStatus(m_filename, errno);)~",
-         Own::Helper, "the picture encoder writes the name SavePicture is given"},
-        {"src/encoders/outputfile.cpp", "OutputFile::Open",
-         R"~(const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);)~",
-         Own::Helper, "the picture encoder writes the name SavePicture is given"},
-        {"src/encoders/outputfile.cpp", "OutputFile::Commit",
-         R"~(if (m_error == 0 && ::rename(m_tempName.c_str(), m_target.c_str()) != 0) Fail(errno);)~",
          Own::Helper, "the picture encoder writes the name SavePicture is given"},
         {"src/exercise/editor/pagesettings.cpp", "PageSettings::chooseWorkingFolder",
          R"~(const QFileInfo info(Joined(chosen, QString::fromLatin1(sub)));)~",
@@ -184,33 +176,6 @@ const Allowed kAllowed[] = {
         {"src/media/converterengine.cpp", "readWhole",
          R"~(QFile f(path);)~",
          Own::Temp, "the converter's own lists and logs in its temporary folder"},
-        {"src/media/converterengine.cpp", "RemoveStaleConverterFolders",
-         R"~(QDirIterator it(folder, {QStringLiteral("convert-*")}, QDir::Dirs | QDir::NoDotAndDotDot);)~",
-         Own::Temp, "the converter folders of runs that are gone, in the temporary folder"},
-        {"src/media/converterengine.cpp", "RemoveStaleConverterFolders",
-         R"~(QLockFile lock(owner);)~",
-         Own::Temp, "the converter folders of runs that are gone, in the temporary folder"},
-        {"src/media/converterengine.cpp", "RemoveStaleConverterFolders",
-         R"~(if (QFileInfo::exists(owner)) {)~",
-         Own::Temp, "the converter folders of runs that are gone, in the temporary folder"},
-        {"src/media/converterengine.cpp", "RemoveStaleConverterFolders",
-         R"~(} else if (QFileInfo(dir).lastModified().secsTo(QDateTime::currentDateTime()) < 3600) {)~",
-         Own::Temp, "the converter folders of runs that are gone, in the temporary folder"},
-        {"src/media/converterengine.cpp", "RemoveStaleConverterFolders",
-         R"~(QDir(dir).removeRecursively();)~",
-         Own::Temp, "the converter folders of runs that are gone, in the temporary folder"},
-        {"src/media/converterengine.cpp", "RemoveStaleConverterFolders",
-         R"~(QFile::remove(owner);)~",
-         Own::Temp, "the converter folders of runs that are gone, in the temporary folder"},
-        {"src/media/converterengine.cpp", "ConverterEngine::ConverterEngine",
-         R"~(RemoveStaleConverterFolders(shell::GetTempFolder());)~",
-         Own::Temp, "the converter folders of runs that are gone, in the temporary folder"},
-        {"src/media/converterengine.cpp", "ConverterEngine::lockPrivateFolder",
-         R"~(if (attempt > 0) m_temp = QTemporaryDir(shell::GetTempFolder() + QStringLiteral("/convert-XXXXXX"));)~",
-         Own::Temp, "the converter's own folder in the temporary folder, and its lock"},
-        {"src/media/converterengine.cpp", "ConverterEngine::lockPrivateFolder",
-         R"~(m_tempOwner = std::make_unique<QLockFile>(m_temp.path() + kOwnerSuffix);)~",
-         Own::Temp, "the converter's own folder in the temporary folder, and its lock"},
         {"src/media/converterengine.cpp", "ConverterEngine::PrepareTargets",
          R"~(QFile::remove(progressPath(i));)~",
          Own::Temp, "the converter's own progress, logs and lists in its temporary folder"},
@@ -224,26 +189,17 @@ const Allowed kAllowed[] = {
          R"~(const shell::Descriptor progress(::open(QFile::encodeName(progressPath(i)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));)~",
          Own::Temp, "the converter's own progress file in its folder of the per-user temporary folder, "
                     "handed to ffmpeg opened"},
-        {"src/media/converterengine.cpp", "ConverterEngine::startProcesses",
-         R"~(QFile list(m_temp.filePath(kPartialList));)~",
-         Own::Temp, "the converter's own progress, logs and lists in its temporary folder"},
         {"src/media/converterengine.cpp", "ConverterEngine::rowFinished",
          R"~(QFile::remove(progressPath(i));)~",
          Own::Temp, "the converter's own progress, logs and lists in its temporary folder"},
         {"src/media/converterengine.cpp", "ConverterEngine::rowSettled",
          R"~(QFile::remove(errorLogPath(i));)~",
          Own::Temp, "the converter's own progress, logs and lists in its temporary folder"},
-        {"src/media/converterengine.cpp", "ConverterEngine::finishFile",
-         R"~(QFile::remove(m_temp.filePath(kPartialList));)~",
-         Own::Temp, "the converter's own progress, logs and lists in its temporary folder"},
         {"src/media/converterengine.cpp", "ConverterEngine::removeRowFiles",
          R"~(QFile::remove(progressPath(i));)~",
          Own::Temp, "the converter's own progress, logs and lists in its temporary folder"},
         {"src/media/converterengine.cpp", "ConverterEngine::removeRowFiles",
          R"~(QFile::remove(errorLogPath(i));)~",
-         Own::Temp, "the converter's own progress, logs and lists in its temporary folder"},
-        {"src/media/converterengine.cpp", "ConverterEngine::stop",
-         R"~(QFile::remove(m_temp.filePath(kPartialList));)~",
          Own::Temp, "the converter's own progress, logs and lists in its temporary folder"},
         {"src/media/mediaattach.cpp", "MediaChoiceError",
          R"~(const QFileInfo info(path);)~",
@@ -275,6 +231,12 @@ const Allowed kAllowed[] = {
         {"src/media/processrunner.cpp", "ReadPool",
          R"~(const QString named = namedDescriptors({path}).isEmpty() ? path : QFile::symLinkTarget(path);)~",
          Own::Held, "the name an opened file was opened under, read from its descriptor"},
+        {"src/media/ui/Pr_MediaConvert.cpp", "Pr_MediaConvert::Pr_MediaConvert",
+         R"~(if (const shell::HeldFolder temp = shell::HeldFolder::Open(shell::GetParentFolder(heartbeat)); temp.valid()))~",
+         Own::Temp, "the converter window's heartbeat file in the temporary folder, recorded before it is made"},
+        {"src/media/ui/Pr_MediaConvert.cpp", "Pr_MediaConvert::Pr_MediaConvert",
+         R"~(if (QFile made(heartbeat); made.open(QIODevice::ReadOnly)))~",
+         Own::Temp, "the converter window's heartbeat file in the temporary folder, recorded before it is made"},
         {"src/media/ui/Pr_MediaConvert.cpp", "Pr_MediaConvert::writeHeartbeat",
          R"~(QFile f(heartbeatPath());)~",
          Own::Temp, "the converter's heartbeat in the temporary folder"},
@@ -311,12 +273,6 @@ const Allowed kAllowed[] = {
         {"src/platform/filewrite.cpp", "CopyFileWhole",
          R"~(return CopyOpenFileWhole(in, to, errorText);)~",
          Own::Helper, "the writer of a name: the folder it writes in held for the write, the source it copies"},
-        {"src/platform/filewrite.cpp", "IsUserFolder",
-         R"~(const QString place = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();)~",
-         Own::Gate, "whether a folder is the home folder or one of its standard folders, where nothing is swept"},
-        {"src/platform/filewrite.cpp", "IsUserFolder",
-         R"~(const QString realHome = QFileInfo(home).canonicalFilePath();)~",
-         Own::Gate, "whether a folder is the home folder or one of its standard folders, where nothing is swept"},
         {"src/platform/inifile.cpp", "",
          R"~(m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);)~",
          Own::Settings, "the settings file"},
@@ -611,12 +567,6 @@ const Allowed kAllowed[] = {
         {"src/shell/leftovers.cpp", "readMark",
          R"~(QFile mark(folder + u'/' + kRestoreMark);)~",
          Own::Temp, "the program's own run folders and restore marks in the temporary folder"},
-        {"src/shell/leftovers.cpp", "deadRunFolders",
-         R"~(QDir temp(GetTempFolder());)~",
-         Own::Temp, "the program's own run folders and restore marks in the temporary folder"},
-        {"src/shell/leftovers.cpp", "deadRunFolders",
-         R"~(for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {)~",
-         Own::Temp, "the program's own run folders and restore marks in the temporary folder"},
         {"src/shell/leftovers.cpp", "ClearRestoreMark",
          R"~(if (platform::WriteFileWhole(path, text)) return;)~",
          Own::Temp, "the program's own run folders and restore marks in the temporary folder"},
@@ -626,12 +576,6 @@ const Allowed kAllowed[] = {
         {"src/shell/leftovers.cpp", "ForgetStoppedRestores",
          R"~(DeleteFolder(folder);)~",
          Own::Temp, "the program's own run folders and restore marks in the temporary folder"},
-        {"src/shell/leftovers.cpp", "RemoveLeftovers",
-         R"~(DeleteFolder(folder);)~",
-         Own::Temp, "the program's own run folders and restore marks in the temporary folder"},
-        {"src/shell/leftovers.cpp", "RemoveUnfinishedProjectWrites",
-         R"~(platform::RemoveUnfinishedWrites(held.place());)~",
-         Own::Held, "the unfinished writes of a folder the gate holds, by its descriptor"},
         {"src/shell/offthread.cpp", "LowerThreadPriority",
          R"~(if (DIR* tasks = opendir("/proc/self/task")) {)~",
          Own::Runtime, "the program's own threads"},
@@ -821,9 +765,6 @@ const Allowed kAllowed[] = {
         {"src/shell/webpage.cpp", "WritePageFiles",
          R"~(if (platform::WriteFilesWhole(bytes, &error)) return true;)~",
          Own::Held, "the page's files, each one name in the html the gate holds (HoldPageFolders)"},
-        {"src/shell/webpage.cpp", "HoldPageFolders",
-         R"~(platform::RemoveUnfinishedWrites(folder);)~",
-         Own::Held, "the unfinished writes of the page folders the gate holds, by their descriptors"},
         {"src/shell/webpage.cpp", "removeEarlierCopy",
          R"~(const QFileInfo published(to);)~",
          Own::Held, "the published copy, one name in the page folder the gate holds"},
@@ -875,11 +816,6 @@ const Allowed kAllowed[] = {
         {"src/exercise/project/pictureimport.cpp", "SamePixels",
          R"~(QImageReader reader(file);)~",
          Own::Held, "the file the held img opened, decoded"},
-        {"src/media/converterengine.cpp", "removeListedPartials",
-         R"~(const shell::HeldFolder folder = shell::HeldFolder::Open(shell::GetParentFolder(path));)~",
-         Own::Chosen, "the folder of a queued file, as a converter that died held it for its partial outputs: "
-                      "opened again without following a link from the converter's own list, and acted in only "
-                      "when it is that very folder (device and inode)"},
         {"src/media/heldsource.cpp", "HeldSource::open",
          R"~(m_folder = shell::HeldFolder::Open(shell::GetParentFolder(path));)~",
          Own::Chosen, "the folder of the media file the author chose, held once"},
@@ -922,9 +858,9 @@ const Allowed kAllowed[] = {
         {"src/platform/filewrite.cpp", "openFolderNoFollow",
          R"~(int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);)~",
          Own::Gate, "the root a folder is opened from, one part at a time without following a link"},
-        {"src/platform/filewrite.cpp", "RemoveRecordedTemporaries",
+        {"src/platform/filewrite.cpp", "forEachDeadJournal",
          R"~(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);)~",
-         Own::Runtime, "the program's unfinished writes recorded in its journal, removed"},
+         Own::Runtime, "the program's unfinished writes recorded in its journal, read and removed"},
         {"src/platform/landlock.cpp", "addPath",
          R"~(const int fd = ::open(path.constData(), O_PATH | O_CLOEXEC);)~",
          Own::Runtime, "the confinement's rule for a folder the program runs a tool in"},
@@ -1045,9 +981,6 @@ const Allowed kAllowed[] = {
         {"src/shell/heldfolder.cpp", "HeldFolder::copyIn",
          R"~(const bool copied = platform::CopyOpenFileWhole(from, placeOf(name), &failure);)~",
          Own::Held, "a file copied into the held folder through its descriptor"},
-        {"src/shell/leftovers.cpp", "StartupHousekeeping",
-         R"~(platform::RemoveUnfinishedWrites(folder);)~",
-         Own::NotYetHeld, "a folder's unfinished writes removed by its name"},
         {"src/shell/trustrecords.cpp", "takeOver",
          R"~(if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink()) return false;)~",
          Own::Records, "the record store taken over"},
@@ -1087,17 +1020,6 @@ TEST(ByName, EveryCallIsListedWithTheOwnFolderItServes) {
         }
         if (!listed) unlisted << Shown(call);
     }
-    QStringList notYetHeld;
-    for (auto i = matched.cbegin(); i != matched.cend(); ++i)
-        if (kAllowed[i.key()].serves == Own::NotYetHeld)
-            notYetHeld << QStringLiteral("%1 (%2): %3")
-                              .arg(QLatin1String(kAllowed[i.key()].file),
-                                   QLatin1String(kAllowed[i.key()].function),
-                                   QString::fromUtf8(kAllowed[i.key()].why));
-    if (!notYetHeld.isEmpty())
-        std::cout << notYetHeld.size()
-                  << " calls still act on a project's path by name, not yet through the held folders:\n"
-                  << notYetHeld.join(u'\n').toStdString() << std::endl;
     QStringList stale;
     for (int i = 0; i < int(std::size(kAllowed)); ++i)
         if (!matched.contains(i))

@@ -3,7 +3,6 @@
 #include "media/converterengine.h"
 #include "media/waitlist.h"
 #include "shell/messages.h"
-#include "shell/paths.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -13,10 +12,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 using namespace vellumo::media;
 using vellumo::shell::ScopedMessageService;
@@ -337,47 +332,6 @@ TEST_F(Engine, APartialOutputTurnedIntoALinkNeverTakesTheOutputsName) {
     EXPECT_TRUE(engine->log().contains("le fichier obtenu n'a pas pu prendre son nom"))
         << qPrintable(engine->log());
     EXPECT_EQ(list->count(), 1);
-}
-
-// A converter that died while ffmpeg wrote leaves its partial output
-// beside the source and its list of them in its own folder: the next
-// converter removes the partial from the very folder the dead one held,
-// and from no other folder put in its place since.
-TEST_F(Engine, ADeadConvertersPartialOutputsGoOnlyFromTheFolderItHeld) {
-    const struct {
-        const char* name;
-        bool replaced; // the folder renamed, another real one made under its name
-    } cases[] = {{"the folder it held", false}, {"another folder in its place", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString folder = dir.filePath(QStringLiteral("recu-%1").arg(int(c.replaced)));
-        list->add(source(QFileInfo(folder).fileName() + "/a.mp4") + "|webm");
-        engine->NextQueueItem();
-        engine->launch();
-        ASSERT_TRUE(runner->waitRunning(1));
-        // Its own folder as a dead converter leaves it: unlocked (and,
-        // below, old).
-        const QString dead = vellumo::shell::GetTempFolder() + QStringLiteral("/convert-mort");
-        ASSERT_TRUE(QDir().mkpath(dead));
-        ASSERT_TRUE(QFile::copy(engine->privateFolder() + "/~parts.txt", dead + "/~parts.txt"));
-        engine.reset();
-        for (QString request : QStringList(list->rows()))
-            ASSERT_TRUE(list->remove(request));
-        if (c.replaced) {
-            ASSERT_TRUE(QDir().rename(folder, folder + "-renomme"));
-            ASSERT_TRUE(QDir().mkpath(folder));
-        }
-        const QString partial = folder + "/a.~part.webm";
-        ASSERT_TRUE(vellumo::testing::writeBytes(partial, "partiel"));
-        // Old only now: an engine starting meanwhile beside this test takes
-        // the folder for a live one's until then.
-        const timespec old[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dead).constData(), old, 0), 0);
-
-        engine = std::make_unique<ConverterEngine>(*list, runner);
-        EXPECT_EQ(QFileInfo::exists(partial), c.replaced);
-        EXPECT_FALSE(QFileInfo::exists(dead));
-    }
 }
 
 TEST_F(Engine, ASourceGoneLeavesTheQueue) {

@@ -6,6 +6,7 @@
 #include "media/converterengine.h"
 #include "media/waitlist.h"
 #include "mediafixtures.h"
+#include "platform/filewrite.h"
 #include "platform/landlock.h"
 #include "shell/heldplace.h"
 #include "shell/messages.h"
@@ -579,7 +580,7 @@ QStringList converterFolders() {
 }
 
 // The converter killed in the middle of a conversion: its ffmpeg ends with
-// it, and the next converter removes the private folder it left.
+// it, and the next start removes the private folder it left.
 TEST(RealConversion, AKilledConverterTakesItsFfmpegAlong) {
     QTemporaryDir dir;
     const QString clip = dir.filePath(QStringLiteral("long.mp4"));
@@ -607,6 +608,7 @@ TEST(RealConversion, AKilledConverterTakesItsFfmpegAlong) {
 
     EXPECT_TRUE(QFileInfo::exists(vellumo::shell::GetTempFolder() + u'/' + left[0]));
     ConverterEngine next(shared);
+    vellumo::platform::RemoveRecordedTemporaries();
     EXPECT_FALSE(QFileInfo::exists(vellumo::shell::GetTempFolder() + u'/' + left[0]));
     // The partial output it was writing goes with it.
     EXPECT_FALSE(QFileInfo::exists(partial));

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,51 +125,111 @@ QStringList temporariesIn(const QString& folder) {
 
 } // namespace
 
-// A write killed half-way leaves its temporary, named after its process;
-// the next write of another process into that folder, and the next start for
-// the program's own folders, remove those of dead processes and keep those
-// of a running one.
+// A write killed half-way leaves its temporary, the picture encoder's too;
+// the next start removes those that dead processes recorded, wherever they
+// lie, and keeps any other (a running process's, one never recorded).
 TEST(FileWrites, TemporariesOfKilledWritesAreRemovedLater) {
+    ASSERT_TRUE(shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)).loaded);
     QTemporaryDir dir;
     const QString folder = dir.path();
     const pid_t dead = killedWriter(folder);
     const QStringList left = temporariesIn(folder);
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left[0].startsWith(QStringLiteral(".~vellumo-%1-").arg(dead))) << left[0].toStdString();
-    // A temporary of this running process stays.
     const QString running =
         QStringLiteral(".~vellumo-%1-0123abcd.tmp").arg(QCoreApplication::applicationPid());
     QFile keep(folder + "/" + running);
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.close();
     killedWriter(folder);
-    ASSERT_EQ(temporariesIn(folder).size(), 2);
-    // Another process's next save there clears the dead one's temporary.
-    const pid_t saver = ::fork();
-    if (saver == 0) ::_exit(platform::WriteFileWhole(folder + "/projet.vpb", "enregistré") ? 0 : 1);
-    int status = 0;
-    ::waitpid(saver, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(temporariesIn(folder), QStringList{running});
+    ASSERT_EQ(temporariesIn(folder).size(), 3);
+    QImage picture(200, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    killedHalfWay([&] { shell::EncodePicture(picture, folder + "/photo.bmp"); });
+    const auto encoderLeft = [&] {
+        return QDir(folder).entryList({".*.pixquill-*"}, QDir::Files | QDir::Hidden);
+    };
+    ASSERT_EQ(encoderLeft().size(), 1);
 
-    // At the next start, in the settings folder.
-    const QString settings = shell::SettingsFolder();
-    QDir().mkpath(settings);
-    killedWriter(settings);
-    ASSERT_EQ(temporariesIn(settings).size(), 1);
-    // The picture encoder's, left by the same dead process, goes too.
-    QFile encoderLeft(settings + QStringLiteral("/.photo.bmp.pixquill-%1-0123abcd").arg(dead));
-    ASSERT_TRUE(encoderLeft.open(QIODevice::WriteOnly));
-    encoderLeft.close();
     shell::StartupHousekeeping();
-    EXPECT_TRUE(temporariesIn(settings).isEmpty());
-    EXPECT_FALSE(encoderLeft.exists());
+    EXPECT_EQ(temporariesIn(folder), QStringList{running});
+    EXPECT_EQ(encoderLeft(), QStringList());
 }
 
-// The encoder's temporary is named after its process too: the clean-up of a
-// folder removes those of dead encoders and the older ones without a process,
-// and keeps the one of an encoder still at work (another page run may be
-// writing), whose picture then comes out whole.
+// A private folder of a process killed while it held it: the next start
+// removes it with what it holds, a link inside removed as itself, never
+// followed to what it leads to.
+TEST(FileWrites, AKilledProcesssTemporaryFolderGoesWithoutFollowingItsLinks) {
+    QTemporaryDir dir;
+    const QString outside = dir.filePath("dehors");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(platform::WriteFileWhole(outside + "/a-garder.txt", "à garder"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Left as a crash leaves it: no destructor runs.
+        const int parent =
+            ::open(QFile::encodeName(dir.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        auto* folder = new platform::TemporaryFolder(parent, "prive-");
+        const QString made = dir.filePath(folder->name());
+        const bool ok = folder->isValid() && QDir().mkpath(made + "/sous") &&
+                        platform::WriteFileWhole(made + "/sous/journal.txt", "x") &&
+                        QFile::link(outside, made + "/lien") &&
+                        QFile::link(outside + "/a-garder.txt", made + "/sous/lien.txt");
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QStringList left = QDir(dir.path()).entryList({"prive-*"}, QDir::Dirs);
+    ASSERT_EQ(left.size(), 1);
+
+    EXPECT_GE(platform::RemoveRecordedTemporaries(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(left[0])));
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{"a-garder.txt"});
+}
+
+// A temporary another writer recorded (a converter's partial output, named
+// after the file converted) goes with its dead process, but only from the
+// very folder it was made in: never from another folder put under that name
+// since.
+TEST(FileWrites, ARecordedTemporaryGoesOnlyFromTheVeryFolderItWasMadeIn) {
+    const struct {
+        const char* name;
+        bool replaced; // the folder renamed, another real one made under its name
+    } cases[] = {{"the folder it was made in", false}, {"another folder in its place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("recu");
+        const QString partial = folder + "/a.~part.webm";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Left as a crash leaves it.
+            const int held = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            const quint64 record = platform::RecordTemporary(held, "a.~part.webm");
+            const int fd = ::openat(held, "a.~part.webm", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            platform::TemporaryMade(record, fd);
+            ::_exit(record != 0 && fd >= 0 && ::write(fd, "partiel", 7) == 7 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (c.replaced) {
+            ASSERT_TRUE(QDir().rename(folder, folder + "-renomme"));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(platform::WriteFileWhole(partial, "à garder"));
+        }
+        ASSERT_TRUE(QFileInfo::exists(partial));
+
+        platform::RemoveRecordedTemporaries();
+        EXPECT_EQ(QFileInfo::exists(partial), c.replaced);
+    }
+}
+
+// The encoder's temporary is recorded by its process too: a start removes
+// those of dead encoders and keeps the one of an encoder still at work
+// (another page run may be writing), whose picture then comes out whole.
 TEST(FileWrites, EncoderTemporariesOfRunningWritersStay) {
     ASSERT_TRUE(shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)).loaded);
     QTemporaryDir dir;
@@ -184,9 +245,6 @@ TEST(FileWrites, EncoderTemporariesOfRunningWritersStay) {
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left[0].startsWith(QStringLiteral(".photo.bmp.pixquill-%1-").arg(dead)))
         << left[0].toStdString();
-    QFile old(folder + "/.photo.bmp.pixquill-0123abcd");
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.close();
 
     // A detailed picture keeps the encoder busy long enough to be stopped
     // while it writes.
@@ -203,7 +261,7 @@ TEST(FileWrites, EncoderTemporariesOfRunningWritersStay) {
     const QStringList atWork = working();
     ASSERT_EQ(atWork.size(), 1) << "the encoder ended before its temporary was seen";
 
-    platform::RemoveUnfinishedWrites(folder);
+    platform::RemoveRecordedTemporaries();
     const QStringList kept = temporaries();
     ::kill(encoder, SIGCONT);
     ASSERT_EQ(::waitpid(encoder, &status, 0), encoder);

@@ -95,13 +95,12 @@ TEST_F(TrustRecordsTest, AFolderRecordedForOneProjectFileIsNothingToAnother) {
     EXPECT_TRUE(reopened.open(photo));
 }
 
-// A folder a project merely names is never listed: neither to find a file
-// under another letter case nor to clear what a killed write left there. The
-// author's own working folder elsewhere, recorded for the author's file, is.
+// A folder a project merely names is never listed to find a file under
+// another letter case. The author's own working folder elsewhere, recorded
+// for the author's file, is.
 TEST_F(TrustRecordsTest, AFolderAProjectMerelyNamesIsNeverListed) {
     const QString work = path("maison/Documents/cours");
     const QString picture = put("maison/Documents/cours/img/photo.png");
-    const QString leftover = "/.~vellumo-0123abcd.tmp";
     const QString mine = put("maison/Documents/projets/cours.vpd");
     {
         shell::ProjectFileGate author;
@@ -117,8 +116,6 @@ TEST_F(TrustRecordsTest, AFolderAProjectMerelyNamesIsNeverListed) {
                  {"the author's project whose folder it is", mine, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        put("maison/Documents/cours/img" + leftover);
-        put("recu" + leftover);
         shell::ProjectFileGate gate;
         gate.begin(work, c.projectFile);
         EXPECT_EQ(gate.listedFolder(work + "/img").valid(), c.own);
@@ -133,12 +130,6 @@ TEST_F(TrustRecordsTest, AFolderAProjectMerelyNamesIsNeverListed) {
         const shell::OpenedFile other = gate.openAnyCase(work + "/img/PHOTO.png", &found, &why);
         EXPECT_EQ(found, c.own ? picture : QString());
         EXPECT_EQ(other ? other->readAll() : QByteArray(), c.own ? QByteArray("octets") : QByteArray());
-        shell::RemoveUnfinishedProjectWrites(gate, work);
-        EXPECT_NE(QFileInfo::exists(work + "/img" + leftover), c.own);
-        // The received folder is the received project's own.
-        if (!c.own) {
-            EXPECT_FALSE(QFileInfo::exists(path("recu") + leftover));
-        }
     }
 }
 
@@ -296,7 +287,8 @@ TEST_F(TrustRecordsTest, RefreshTakesOnlyACopyRecordedForThisProjectFile) {
 
         shell::ProjectFileGate gate;
         gate.begin(work, mine);
-        EXPECT_EQ(shell::RefreshWorkCopy(gate, source, gate.heldWorkFolder(work), {}, "autre.vpd"), c.refreshed);
+        EXPECT_EQ(shell::RefreshWorkCopy(gate, source, gate.heldWorkFolder(work), {}, "autre.vpd"),
+                  c.refreshed);
         EXPECT_EQ(fileBytes(copy), c.refreshed ? QByteArray("version 2") : before);
     }
 }

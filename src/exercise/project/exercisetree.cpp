@@ -400,7 +400,7 @@ void VerifyProjectFiles(ExerciseProject& p) {
         ShowReferencePicture(p);
         view->refreshEditor();
     }
-    shell::RemoveUnfinishedProjectWrites(gate, p.strFolderName);
+    shell::RemoveOrphanRestoreStages(gate, p.strFolderName);
     state.StartupProjectLoading = 0;
 }
 

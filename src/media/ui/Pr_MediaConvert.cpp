@@ -2,7 +2,9 @@
 
 #include "media/convertcommand.h"
 #include "media/waitlist.h"
+#include "platform/filewrite.h"
 #include "shell/appstate.h"
+#include "shell/heldfolder.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/quitguard.h"
@@ -13,6 +15,8 @@
 #include <QFile>
 #include <QPointer>
 #include <QWindow>
+
+#include <utility>
 
 namespace vellumo::media {
 
@@ -34,8 +38,15 @@ Pr_MediaConvert::Pr_MediaConvert(std::shared_ptr<ProcessRunner> runner, QWidget*
     g_current = this;
     setAttribute(Qt::WA_DeleteOnClose);
     // The heartbeat file is kept for what still looks at it; presence is
-    // the lock, which a crash cannot leave behind.
+    // the lock, which a crash cannot leave behind. The file is recorded
+    // before it is made, so that a start after a crash removes it.
+    const QString heartbeat = heartbeatPath();
+    if (const shell::HeldFolder temp = shell::HeldFolder::Open(shell::GetParentFolder(heartbeat));
+        temp.valid())
+        m_heartbeatRecord = platform::RecordTemporary(temp.fd(), shell::GetFileName(heartbeat));
     writeHeartbeat();
+    if (QFile made(heartbeat); made.open(QIODevice::ReadOnly))
+        platform::TemporaryMade(m_heartbeatRecord, made.handle());
     m_heartbeat.setInterval(5000);
     connect(&m_heartbeat, &QTimer::timeout, this, &Pr_MediaConvert::writeHeartbeat);
     m_heartbeat.start();
@@ -122,6 +133,7 @@ void Pr_MediaConvert::release() {
     m_front.stop();
     engine().stop();
     QFile::remove(heartbeatPath());
+    platform::TemporaryGone(std::exchange(m_heartbeatRecord, 0));
     shell::appState().ConverterBusy = false;
     m_presence.release();
 }

@@ -46,6 +46,7 @@ private:
     PresenceLock m_presence;
     QTimer m_front;
     QTimer m_heartbeat;
+    quint64 m_heartbeatRecord = 0; // the heartbeat file's record in the journal of temporaries
     int m_frontTicks = 0;
     bool m_released = false;
 };

@@ -467,7 +467,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
             view->workImageChanged();
         view->refreshEditor();
     }
-    shell::RemoveUnfinishedProjectWrites(gate, p.strFolderName);
+    shell::RemoveOrphanRestoreStages(gate, p.strFolderName);
     state.StartupProjectLoading = 0;
 }
 

@@ -401,8 +401,8 @@ TEST(MakePageDriver, ReadsNothingThroughALinkedImgFolder) {
 }
 
 // Links already in the page folder are replaced, so nothing outside it is
-// written; temporaries that a killed run left there are removed.
-TEST_F(CreateWebPageTest, ReplacesLinksAndRemovesLeftovers) {
+// written.
+TEST_F(CreateWebPageTest, ReplacesLinks) {
     QDir().mkpath(f.html() + "/img");
     const QString outside = f.dir.path() + "/hors";
     QDir().mkpath(outside);
@@ -416,15 +416,6 @@ TEST_F(CreateWebPageTest, ReplacesLinksAndRemovesLeftovers) {
         file.close();
         ASSERT_TRUE(QFile::link(target, f.html() + "/" + name));
     }
-    const QStringList leftovers = {"/.~vellumo-0123abcd.tmp", "/img/.~vellumo-deadbeef.tmp",
-                                   "/media/.~vellumo-00000001.tmp"};
-    QDir().mkpath(f.html() + "/media");
-    for (const QString& name : leftovers) {
-        QFile file(f.html() + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("moitié");
-    }
-
     EXPECT_EQ(run({shell::AnswerNo, shell::AnswerNo}).outcome, WebPageResult::Outcome::Written);
     for (const QString& name : linked) {
         SCOPED_TRACE(name.toStdString());
@@ -434,8 +425,6 @@ TEST_F(CreateWebPageTest, ReplacesLinksAndRemovesLeftovers) {
         EXPECT_TRUE(written.isFile());
         EXPECT_NE(fileBytes(written.filePath()), "a garder");
     }
-    for (const QString& name : leftovers)
-        EXPECT_FALSE(QFileInfo::exists(f.html() + name)) << qPrintable(name);
 }
 
 // On a full disk the page already there stays as it was, and the message
@@ -535,7 +524,8 @@ TEST_F(CreateWebPageTest, PageFolderLinksAreRefused) {
 }
 
 // A page run killed while the encoder writes the picture leaves its
-// temporary in html/img; the next run removes it, so it is never published.
+// temporary in html/img; the next start removes it, as the run recorded
+// it, so it is never published.
 TEST(CreateWebPageKilled, TheNextRunRemovesTheEncoderTemporary) {
     Fixture f;
     // A large, detailed work picture keeps the encoder busy long enough to
@@ -554,6 +544,8 @@ TEST(CreateWebPageKilled, TheNextRunRemovesTheEncoderTemporary) {
     driver.waitForFinished(30000);
     ASSERT_FALSE(temporaries().isEmpty());
 
+    platform::RemoveRecordedTemporaries();
+    EXPECT_TRUE(temporaries().isEmpty()) << qPrintable(temporaries().join(", "));
     driver.start(vellumo::testing::binPath("vellumo_makepage"), {f.projectFile});
     ASSERT_TRUE(driver.waitForFinished(300000));
     EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().constData();

@@ -2,11 +2,13 @@
 // them: the next start removes their private copies, and only theirs, and
 // tells the author of a restore that did not finish. The driver is stopped
 // at a known step and killed there.
+#include "../../media/mediafixtures.h"
 #include "authorhome.h"
 #include "backupdriver.h"
 #include "backupfixture.h"
 #include "fileaccesslog.h"
 
+#include "platform/filewrite.h"
 #include "presentation/project/projectio.h"
 #include "shell/appstate.h"
 #include "shell/leftovers.h"
@@ -15,9 +17,11 @@
 #include "testutil.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <algorithm>
 
@@ -258,13 +262,17 @@ TEST(KilledRuns, AStageNoMarkNamesGoesAtTheNextOpeningOfItsProject) {
 
 namespace {
 
-// A run killed while one of its files is written whole, its temporary
-// beside the file: in the working folder's bak, in a standard folder of
-// the author's or in her home folder itself; or killed while its own folder
-// is on the disk: a restore's stage in bak, a full backup's private folder.
+// A run killed while one of its temporaries is on the disk: a file written
+// whole, its temporary beside the file (in the working folder's bak, in a
+// standard folder of the author's or in her home folder itself), a picture
+// the encoder writes, or a conversion (its partial output beside the
+// author's file, its private folder in the program's); or killed while its
+// own folder is on the disk: a restore's stage in bak, a full backup's
+// private folder.
 struct KilledWriteCase {
     const char* name;
-    const char* run;   // "archive", "restore" (of the archive), "save" (the author's, in place)
+    const char* run;   // "archive", "restore" (of the archive), "save" (the author's, in place),
+                       // "picture" (encoded), "conversion"
     const char* where; // the temporary's folder: "bak", "Documents", "temp" (the program's
                        // temporary folder) or "" for the home folder
     const char* step;  // where the run is killed; "" for its file's temporary filled
@@ -278,6 +286,8 @@ constexpr KilledWriteCase kKilledWriteCases[] = {
     {"SaveInTheHomeFolder", "save", "", "", ".~vellumo-*"},
     {"RestoreWithItsStageExtracted", "restore", "bak", "restore-extracted", ".restore-*"},
     {"ArchiveWithItsTreePacked", "archive", "temp", "archive-packing", "archive-*"},
+    {"PictureEncodedInAStandardFolder", "picture", "Documents", "encoding", ".*.pixquill-*"},
+    {"ConversionInAStandardFolder", "conversion", "Documents", "", "*~part.*"},
 };
 
 [[maybe_unused]] void PrintTo(const KilledWriteCase& c, std::ostream* os) {
@@ -289,6 +299,32 @@ class KilledWrite : public ::testing::TestWithParam<KilledWriteCase> {};
 QStringList leftIn(const QString& folder, const KilledWriteCase& c) {
     return QDir(folder).entryList({QString::fromLatin1(c.left)},
                                   QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System);
+}
+
+QStringList converterFolders() {
+    return QDir(shell::GetTempFolder()).entryList({QStringLiteral("convert-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+// The converter started on a long clip in folder, killed once its partial
+// output holds bytes and its ffmpeg is gone with it.
+void killConversion(const QString& folder, QProcess& killed, QString* request) {
+    const QString clip = folder + QStringLiteral("/film.mp4");
+    ASSERT_EQ(
+        RunFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("testsrc=size=320x240:rate=25:duration=120"), QStringLiteral("-pix_fmt"),
+                   QStringLiteral("yuv420p"), QStringLiteral("-vcodec"), QStringLiteral("libx264"),
+                   QStringLiteral("-preset"), QStringLiteral("ultrafast"), clip}),
+        QString());
+    const QString driver = binPath(QStringLiteral("convert_queue"));
+    QProcess add;
+    add.start(driver, {QStringLiteral("add"), clip, QStringLiteral("webm")});
+    ASSERT_TRUE(add.waitForFinished(60000));
+    ASSERT_EQ(add.exitCode(), 0);
+    *request = clip + QStringLiteral("|webm");
+    killed.start(driver, {QStringLiteral("run")});
+    ASSERT_TRUE(killed.waitForStarted());
+    const QString partial = folder + QStringLiteral("/film.~part.webm");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(partial).size() > 0; }, 120000));
 }
 
 } // namespace
@@ -309,7 +345,7 @@ TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
     QString folder = author.path() + u'/' + QLatin1String(c.where);
     if (QLatin1String(c.where) == QLatin1String("temp")) {
         folder = shell::GetTempFolder();
-    } else if (run != QLatin1String("save")) {
+    } else if (QLatin1String(c.where) == QLatin1String("bak")) {
         folder = demo.bak();
         if (run == QLatin1String("restore")) {
             int code = -1;
@@ -318,25 +354,46 @@ TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
         }
     }
     folder = QDir::cleanPath(folder);
+    QDir().mkpath(folder);
+    const QStringList foldersBefore = converterFolders();
     const QString step =
         *c.step ? QString::fromLatin1(c.step) : QStringLiteral("filled-") + QFileInfo(folder).fileName();
     QProcess killed;
-    if (run == QLatin1String("save"))
+    QString request;
+    if (run == QLatin1String("save")) {
         ASSERT_TRUE(startStoppedAt(killed, {QStringLiteral("inplace"), folder + QStringLiteral("/cours.vpb")},
                                    step, QStringLiteral("vellumo_authorsave")));
-    else if (run == QLatin1String("archive"))
+    } else if (run == QLatin1String("archive")) {
         ASSERT_TRUE(startStoppedAt(killed, {run, demo.projectFile()}, step));
-    else
+    } else if (run == QLatin1String("restore")) {
         ASSERT_TRUE(startStoppedAt(killed, {run, demo.projectFile(), QStringLiteral("1")}, step));
+    } else if (run == QLatin1String("picture")) {
+        const QString input = dir.filePath(QStringLiteral("photo.png"));
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(input));
+        ASSERT_TRUE(startStoppedAt(killed, {input, folder + QStringLiteral("/photo.bmp")}, step,
+                                   QStringLiteral("pixquill_encode")));
+    } else {
+        killConversion(folder, killed, &request);
+        if (HasFatalFailure()) return;
+    }
     killNow(killed);
     ASSERT_EQ(leftIn(folder, c).size(), 1) << qPrintable(folder);
     // A folder left is removed whole without following a link put in it.
     const QString notes = author.path() + QStringLiteral("/Documents/notes.txt");
     ASSERT_TRUE(writeFile(notes, "ses notes"));
     const QString left = folder + u'/' + leftIn(folder, c)[0];
-    if (QFileInfo(left).isDir())
+    if (QFileInfo(left).isDir()) {
         ASSERT_TRUE(
             QFile::link(author.path() + QStringLiteral("/Documents"), left + QStringLiteral("/lien")));
+    }
+    QStringList privateLeft = converterFolders();
+    for (const QString& before : foldersBefore)
+        privateLeft.removeAll(before);
+    if (run == QLatin1String("conversion")) {
+        ASSERT_EQ(privateLeft.size(), 1);
+    }
 
     // The next start, watched.
     const QString log = dir.filePath(QStringLiteral("acces.log"));
@@ -348,8 +405,11 @@ TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
     EXPECT_EQ(start.exitCode(), 0);
     EXPECT_TRUE(leftIn(folder, c).isEmpty()) << qPrintable(leftIn(folder, c).join(u' '));
     EXPECT_EQ(readFile(notes), QByteArray("ses notes"));
+    for (const QString& left : std::as_const(privateLeft))
+        EXPECT_FALSE(QFileInfo::exists(shell::GetTempFolder() + u'/' + left)) << qPrintable(left);
     const QString home = QFileInfo(author.path()).canonicalFilePath();
     const QString project = QFileInfo(demo.work).canonicalFilePath();
+    const QString journal = QFileInfo(platform::TemporaryRecordFolder()).canonicalFilePath();
     const auto authors = [&](const QString& place) {
         const auto within = [&](const QString& top) { return place == top || place.startsWith(top + u'/'); };
         return within(home) || (within(project) && !place.contains(QLatin1String("/.restore-")));
@@ -358,12 +418,20 @@ TEST_P(KilledWrite, TheNextStartRemovesItsTemporaryListingNothingOfTheAuthors) {
     for (const FileAccess& access : ReadFileAccessLog(log)) {
         ++accesses;
         // Only an opened folder can be listed: one taken as a path is not.
-        if (access.lists && !access.inspects) {
-            EXPECT_FALSE(authors(access.place))
-                << access.call.toStdString() << " lists " << access.place.toStdString();
-        }
+        if (!access.lists || access.inspects) continue;
+        EXPECT_FALSE(authors(access.place))
+            << access.call.toStdString() << " lists " << access.place.toStdString();
+        // Nor the program's temporary folder: no folder but the journal's,
+        // and the temporary folders the start removed, to empty them.
+        EXPECT_TRUE(access.place == journal || !QFileInfo::exists(access.place))
+            << access.call.toStdString() << " lists " << access.place.toStdString();
     }
     EXPECT_GT(accesses, 0) << "nothing was watched";
+    if (!request.isEmpty()) {
+        QProcess remove;
+        remove.start(binPath(QStringLiteral("convert_queue")), {QStringLiteral("remove"), request});
+        remove.waitForFinished(60000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(KilledRuns, KilledWrite, ::testing::ValuesIn(kKilledWriteCases),
