@@ -9,8 +9,10 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -344,4 +346,24 @@ TEST_F(OutlineEditor, ATraceCutShortIsToldBeforeTheQuestionAndTheTraceIsBroughtI
     waitForTrace(editor);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].title, "Vellumo - Traçage automatique");
+}
+
+TEST_F(OutlineEditor, EveryPointNumberShowsWholeInTheListWithNoBarAcrossItsFoot) {
+    // An outline of twelve thousand points: five-figure numbers.
+    QStringList values;
+    for (int i = 0; i < 12000; ++i)
+        values << QString::number(10 + i % 180) << QString::number(10 + i / 100);
+    values << values[0] << values[1]; // closed on its first point
+    project.Zones[0].Outline = values.join(u',');
+    LoadOutlineIntoTrace(project, 0);
+    CT_Tracage editor(project, 0, &canvas);
+    editor.show();
+    QListWidget* list = editor.findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 12000);
+    list->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    const QString widest = list->item(list->count() - 1)->text();
+    EXPECT_GE(list->viewport()->width(), list->fontMetrics().horizontalAdvance(widest)) << qPrintable(widest);
 }

@@ -25,6 +25,7 @@
 #include <QPolygon>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -127,7 +128,13 @@ void CT_Tracage::buildWindow() {
     frame2->setStyleSheet(kBlueTitle);
     auto* points = new QVBoxLayout(frame2);
     m_modifZone = new QListWidget(frame2);
-    m_modifZone->setFixedWidth(TwipsToPixels(615));
+    // Wide enough for a five-figure point number beside the scroll bar: a
+    // bar across the list's foot would hide its last row.
+    m_modifZone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_modifZone->setFixedWidth(
+        std::max(TwipsToPixels(615), m_modifZone->fontMetrics().horizontalAdvance(QStringLiteral("00000")) +
+                                         m_modifZone->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                         2 * m_modifZone->frameWidth() + TwipsToPixels(150)));
     m_modifZone->setToolTip(QStringLiteral("Sélection rapide : Touches PageUp/PageDown"));
     points->addWidget(m_modifZone);
     connect(m_modifZone, &QListWidget::currentRowChanged, this, [this](int row) {
