@@ -1125,8 +1125,11 @@ const QStringList kSystemReadOnly{
     "/etc/alsa",
     "/etc/openal",
     "/etc/vulkan",
-    // The cryptography library's settings, read by the archive library.
+    // The cryptography libraries' settings: read by the archive library, and
+    // by the system's service library (its FIPS mode, looked at when it
+    // first hashes, which only some runs reach).
     "/etc/ssl/openssl.cnf",
+    "/etc/gcrypt",
     // The kernel's views and the devices.
     "/proc",
     "/sys",
