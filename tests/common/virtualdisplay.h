@@ -65,8 +65,8 @@ private:
             m_manager.waitForFinished(5000);
             const QString said = QString::fromLocal8Bit(m_manager.readAll()).trimmed();
             return fail(error,
-                        QStringLiteral("openbox did not take the screen %1 (openbox and xprop are "
-                                       "needed: run scripts/setup.sh)%2")
+                        QStringLiteral("openbox did not take the screen %1 or did not answer (openbox, "
+                                       "xprop and xdotool are needed: run scripts/setup.sh)%2")
                             .arg(m_name, said.isEmpty() ? QString() : QStringLiteral("; it said: ") + said));
         }
         return true;
@@ -115,11 +115,51 @@ private:
             xprop.start(QStringLiteral("xprop"),
                         {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
             if (xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id"))
-                return true;
+                return settleKeyboard();
             // Waiting on the process, not sleeping, so that its end is seen.
             if (m_manager.waitForFinished(50)) break;
         }
         return false;
+    }
+
+    // Whether xdotool did it; what it printed, trimmed, in printed.
+    bool xdotool(const QStringList& arguments, QString* printed = nullptr) {
+        QProcess tool;
+        tool.setProcessEnvironment(environment());
+        tool.start(QStringLiteral("xdotool"), arguments);
+        if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return false;
+        if (printed) *printed = QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
+        return true;
+    }
+
+    // The first key the tests send through the server's test input changes
+    // the keyboard map the server tells, and openbox then takes its key
+    // bindings off and puts them back: an Alt+F4 sent at that moment reaches
+    // the window, not openbox, and closes nothing (seen once in twenty on a
+    // busy machine). So one key that binds nothing is sent here, before any
+    // window shows, and the desktop count is changed and put back through
+    // openbox: it answers in turn, after it has bound its keys again. Without
+    // xdotool there are no keys to send.
+    bool settleKeyboard() {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) return true;
+        // openbox tells its desktop count a moment after it took the screen.
+        const auto desktopCount = [this](const QString& wanted) {
+            for (int tries = 0; tries < 400; ++tries) {
+                QString now;
+                if (xdotool({QStringLiteral("get_num_desktops")}, &now) && now.toInt() > 0 &&
+                    (wanted.isEmpty() || now == wanted))
+                    return now;
+                if (m_manager.waitForFinished(50)) break;
+            }
+            return QString();
+        };
+        const QString desktops = desktopCount({});
+        if (desktops.isEmpty() || !xdotool({QStringLiteral("key"), QStringLiteral("Shift_L")})) return false;
+        for (const QString& count : {QString::number(desktops.toInt() + 1), desktops})
+            if (!xdotool({QStringLiteral("set_num_desktops"), count}) || desktopCount(count).isEmpty())
+                return false;
+        return true;
     }
 };
 
