@@ -8,6 +8,7 @@
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
 #include "shell/ui/dialogs.h"
+#include "shell/ui/pathlabel.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -129,9 +130,8 @@ Pr_MediaFile::Pr_MediaFile(AttachRequest target, std::unique_ptr<MediaPlayerView
     status->setSpacing(4);
     QToolButton* validation = StripButton(m_statusStrip, QStyle::SP_DialogApplyButton,
                                           QStringLiteral("Valider le fichier sélectionné"));
-    m_file = new QLabel(m_statusStrip);
-    // A long path is cut, it never widens the window.
-    m_file->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long path is shortened in its middle, it never widens the window.
+    m_file = new shell::PathLabel(m_statusStrip);
     m_file->setMouseTracking(true);
     m_grip = new QSizeGrip(m_statusStrip);
     m_grip->setMouseTracking(true);
@@ -241,7 +241,7 @@ bool Pr_MediaFile::loadFile(const QString& path) {
         return false;
     }
     m_chosen = path;
-    m_file->setText(path);
+    m_file->setPath(path);
     m_player->load(path);
     m_player->play();
     if (!isFullScreen()) {
@@ -259,7 +259,7 @@ void Pr_MediaFile::loadEarlier(const QString& path) {
     shell::OpenedFile file = m_target.gate->open(path);
     if (!file || !shell::MediaContentMatches(*file, shell::GetFileExtension(path))) return;
     m_chosen = path;
-    m_file->setText(path);
+    m_file->setPath(path);
     // The former file is closed only once the player has let it go.
     const shell::OpenedFile former = std::exchange(m_earlierFile, std::move(file));
     m_player->load(shell::OpenedFileName(*m_earlierFile));

@@ -21,8 +21,11 @@
 
 class QAbstractButton;
 class QFrame;
-class QLabel;
 class QTimer;
+
+namespace vellumo::shell {
+class PathLabel;
+}
 
 namespace vellumo::media {
 
@@ -94,7 +97,7 @@ private:
 
     QWidget* m_titleStrip;
     QWidget* m_statusStrip;
-    QLabel* m_file;
+    shell::PathLabel* m_file;
     QAbstractButton* m_fullScreen;
     QAbstractButton* m_restore;
     QWidget* m_grip;

@@ -10,6 +10,8 @@
 #include "shell/messages.h"
 #include "testutil.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -78,6 +80,7 @@ struct VideoScene {
             return QStringLiteral("not on a display");
         if (const QString why = sink.start(); !why.isEmpty()) return why;
         clip = dir.filePath(QString::fromUtf8(clipName));
+        if (!QDir().mkpath(QFileInfo(clip).path())) return QStringLiteral("cannot make the clip's folder");
         return vellumo::testing::MakeClip(clip, 8, QStringLiteral("320x240"));
     }
 };
@@ -92,7 +95,11 @@ QToolButton* Button(QWidget* window, const QString& text) {
 
 TEST(Screenshots, PickerPlayingAVideoAndTheFormatCheck) {
     VideoScene scene;
-    ASSERT_EQ(scene.start("Visite du château.mp4"), QString());
+    // A path longer than the status strip: it is shortened in its middle,
+    // the file's name at its end stays in sight.
+    ASSERT_EQ(scene.start("Sorties de l'année scolaire/Classe de découverte au bord de la mer en juin/"
+                          "Visite du château.mp4"),
+              QString());
     const QTemporaryDir& dir = scene.dir;
     const QString& clip = scene.clip;
 

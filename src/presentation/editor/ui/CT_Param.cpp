@@ -14,6 +14,7 @@
 #include "shell/ui/Util_Stock.h"
 #include "shell/ui/dialogs.h"
 #include "shell/ui/messageboxes.h"
+#include "shell/ui/pathlabel.h"
 #include "shell/ui/startupwidgets.h"
 
 #include <QApplication>
@@ -43,31 +44,6 @@ QStringList numbers(int from, int to, int step) {
         list << QString::number(n);
     return list;
 }
-
-// A path or title shown read-only: too long for its place, it is shortened
-// in the middle (the full text in its tooltip) instead of widening the window.
-class PathLabel : public QLabel {
-public:
-    explicit PathLabel(QWidget* parent = nullptr) : QLabel(parent) {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setMinimumWidth(120);
-    }
-    void setPath(const QString& text) {
-        setText(text);
-        setToolTip(text);
-    }
-    QSize sizeHint() const override { return {240, QLabel::sizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(
-            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-        const QRect r = contentsRect();
-        painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
-    }
-};
 
 // The browser window of the zone-text preview, drawn at whatever width the
 // chosen mode gives it.
@@ -193,7 +169,7 @@ CT_Param::CT_Param(CT_Main& main) : QDialog(&main), m_main(main), m_project(main
     summaryForm->setRowWrapPolicy(QFormLayout::DontWrapRows);
     const auto rows = ParameterSummary(m_project);
     for (std::size_t i = 0; i < m_summaryValues.size(); ++i) {
-        m_summaryValues[i] = new PathLabel(m_summary);
+        m_summaryValues[i] = new shell::PathLabel(m_summary);
         m_summaryValues[i]->setStyleSheet(QStringLiteral("font-weight: normal;"));
         auto* caption = new QLabel(rows[i].first, m_summary);
         caption->setStyleSheet(QStringLiteral("font-weight: normal;"));
@@ -307,7 +283,7 @@ void CT_Param::buildTabs() {
     auto* folderLabel = new QLabel(QStringLiteral("Dossier de travail"));
     tooltip(folderLabel, QStringLiteral("lblstrFolderName"));
     f0->addRow(folderLabel, folderRow);
-    m_origImage = new PathLabel;
+    m_origImage = new shell::PathLabel;
     auto* browseImage = new QPushButton(QStringLiteral("Parcourir"));
     tooltip(browseImage, QStringLiteral("cmdOrigImageFile"));
     m_needFolder.push_back(browseImage);
@@ -319,7 +295,7 @@ void CT_Param::buildTabs() {
     auto* imageLabel = new QLabel(QStringLiteral("Choisir l'image de référence"));
     tooltip(imageLabel, QStringLiteral("lblOrigImageFile"));
     f0->addRow(imageLabel, imageRow);
-    m_imageFile = new PathLabel;
+    m_imageFile = new shell::PathLabel;
     f0->addRow(QStringLiteral("Image de référence"), m_imageFile);
     m_width = new QLabel;
     m_height = new QLabel;
@@ -336,7 +312,7 @@ void CT_Param::buildTabs() {
     // Page Web
     auto* page = new QWidget;
     auto* f1 = new QFormLayout(page);
-    m_origBackground = new PathLabel;
+    m_origBackground = new shell::PathLabel;
     auto* browseBackground = new QPushButton(QStringLiteral("Parcourir"));
     tooltip(browseBackground, QStringLiteral("cmdOrigBackgroundImage"));
     m_needFolder.push_back(browseBackground);
@@ -348,7 +324,7 @@ void CT_Param::buildTabs() {
     auto* bgLabel = new QLabel(QStringLiteral("Choisir l'image d'arrière-plan"));
     tooltip(bgLabel, QStringLiteral("lblOrigBackgroundImage"));
     f1->addRow(bgLabel, bgRow);
-    m_background = new PathLabel;
+    m_background = new shell::PathLabel;
     f1->addRow(QStringLiteral("Image d'arrière-plan"), m_background);
     m_fondSwatch = new QLabel;
     m_fondSwatch->setFixedSize(40, 20);
@@ -366,7 +342,7 @@ void CT_Param::buildTabs() {
     auto* pageLabel = new QLabel(QStringLiteral("Nom de fichier de la page Web"));
     tooltip(pageLabel, QStringLiteral("lblPageWeb"));
     f1->addRow(pageLabel, signalFrame(2, m_pageName));
-    m_pagePath = new PathLabel;
+    m_pagePath = new shell::PathLabel;
     f1->addRow(QStringLiteral("Page Web (Chemin complet)"), m_pagePath);
     m_titre = new QLineEdit;
     m_needFolder.push_back(m_titre);
@@ -388,7 +364,7 @@ void CT_Param::buildTabs() {
                                shell::CallerRect(this));
             return;
         }
-        static_cast<PathLabel*>(m_pagePath)->setPath(m_project.PageWeb);
+        static_cast<shell::PathLabel*>(m_pagePath)->setPath(m_project.PageWeb);
         markChanged();
     });
     connect(m_titre, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -564,18 +540,18 @@ void CT_Param::refreshControls() {
     const PresentationProject& p = m_project;
     m_folder->setText(p.strFolderName);
     m_folder->setToolTip(p.strFolderName);
-    static_cast<PathLabel*>(m_origImage)->setPath(p.OrigImageFile);
-    static_cast<PathLabel*>(m_imageFile)->setPath(p.ImageFile);
+    static_cast<shell::PathLabel*>(m_origImage)->setPath(p.OrigImageFile);
+    static_cast<shell::PathLabel*>(m_imageFile)->setPath(p.ImageFile);
     m_width->setText(p.ValLargeur);
     m_height->setText(p.ValHauteur);
-    static_cast<PathLabel*>(m_origBackground)->setPath(p.OrigBackgroundImage);
-    static_cast<PathLabel*>(m_background)->setPath(p.strBackgroundImage);
+    static_cast<shell::PathLabel*>(m_origBackground)->setPath(p.OrigBackgroundImage);
+    static_cast<shell::PathLabel*>(m_background)->setPath(p.strBackgroundImage);
     for (QWidget* control : m_needFolder)
         control->setEnabled(!p.strFolderName.isEmpty());
     m_fondSwatch->setStyleSheet(
         QStringLiteral("background: #%1; border: 1px solid gray;").arg(p.PictureFond));
     if (!m_pageName->hasFocus()) m_pageName->setText(PageNameOf(p.PageWeb));
-    static_cast<PathLabel*>(m_pagePath)->setPath(p.PageWeb);
+    static_cast<shell::PathLabel*>(m_pagePath)->setPath(p.PageWeb);
     if (!m_titre->hasFocus()) m_titre->setText(p.strTitre);
     if (!m_affiche->hasFocus()) m_affiche->setText(p.strAffiche);
     m_titelExample->setText(p.strAffiche.isEmpty() ? QStringLiteral("Exemple") : p.strAffiche);
@@ -643,7 +619,7 @@ void CT_Param::mnuValider_Click() {
     if (!m_main.TestConditions()) return;
     const auto rows = ParameterSummary(m_project);
     for (std::size_t i = 0; i < m_summaryValues.size(); ++i)
-        static_cast<PathLabel*>(m_summaryValues[i])->setPath(rows[i].second);
+        static_cast<shell::PathLabel*>(m_summaryValues[i])->setPath(rows[i].second);
     m_pages->setCurrentWidget(m_summary);
     m_summary->findChild<QPushButton*>(QStringLiteral("cmdValidation"))->setFocus();
 }
