@@ -1,11 +1,14 @@
 #pragma once
 // A folder no one may write in, root included: a small file system
 // remounted read-only where the test may mount (as root), else a folder
-// without write permission. Filled before it is made read-only.
+// without write permission. Filled before it is made read-only; what the
+// folder held before is kept in it when asked (a mount would hide it).
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <sys/mount.h>
 
@@ -13,9 +16,13 @@ namespace vellumo::testing {
 
 class ReadOnlyFolder {
 public:
-    explicit ReadOnlyFolder(const QString& path) : m_path(path) {
+    enum Contents { StartsEmpty, KeepsWhatItHeld };
+    explicit ReadOnlyFolder(const QString& path, Contents contents = StartsEmpty) : m_path(path) {
         QDir().mkpath(path);
+        QTemporaryDir kept;
+        if (contents == KeepsWhatItHeld) m_held = copyTree(path, kept.path());
         m_mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=1m") == 0;
+        if (m_mounted && contents == KeepsWhatItHeld) m_held = m_held && copyTree(kept.path(), path);
     }
     ~ReadOnlyFolder() {
         if (m_mounted) ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
@@ -34,9 +41,26 @@ public:
         return !probe.open(QIODevice::WriteOnly);
     }
 
+    // Whether what it held before is all in it (always so when it starts
+    // empty).
+    bool held() const { return m_held; }
+
 private:
+    // Copies every folder and file under from to the same place under to.
+    static bool copyTree(const QString& from, const QString& to) {
+        QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString there = to + u'/' + QDir(from).relativeFilePath(path);
+            if (it.fileInfo().isDir() ? !QDir().mkpath(there) : !QFile::copy(path, there)) return false;
+        }
+        return true;
+    }
+
     QString m_path;
     bool m_mounted = false;
+    bool m_held = true;
 };
 
 } // namespace vellumo::testing

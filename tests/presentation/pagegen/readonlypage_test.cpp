@@ -9,8 +9,6 @@
 #include "secretfiles.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,18 +27,6 @@ std::ostream& operator<<(std::ostream& out, const ReadOnlyPageCase& c) {
     return out << c.name;
 }
 
-// Copies every folder and file under from to the same place under to.
-bool copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString there = to + u'/' + QDir(from).relativeFilePath(path);
-        if (it.fileInfo().isDir() ? !QDir().mkpath(there) : !QFile::copy(path, there)) return false;
-    }
-    return true;
-}
-
 class ReadOnlyPage : public ::testing::TestWithParam<ReadOnlyPageCase> {};
 
 } // namespace
@@ -57,10 +43,8 @@ TEST_P(ReadOnlyPage, TellsTheFolderAndClaimsNoPage) {
         for (const char* sub : {"/img", "/media"})
             ASSERT_TRUE(QDir().mkpath(sealed + QString::fromLatin1(sub)));
     }
-    QTemporaryDir kept;
-    ASSERT_TRUE(copyTree(sealed, kept.path()));
-    vellumo::testing::ReadOnlyFolder readOnly(sealed);
-    ASSERT_TRUE(copyTree(kept.path(), sealed));
+    vellumo::testing::ReadOnlyFolder readOnly(sealed, vellumo::testing::ReadOnlyFolder::KeepsWhatItHeld);
+    ASSERT_TRUE(readOnly.held());
     if (!readOnly.seal()) GTEST_SKIP() << "no read-only folder here";
     const QStringList before = vellumo::testing::FolderState(work);
 

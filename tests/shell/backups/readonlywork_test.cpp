@@ -31,13 +31,6 @@ constexpr ReadOnlyWorkCase kReadOnlyWorkCases[] = {
 
 class ReadOnlyWork : public ::testing::TestWithParam<ReadOnlyWorkCase> {};
 
-// Copies every file of from to the same place under to.
-bool copyTree(const QString& from, const QString& to) {
-    for (auto [name, bytes] : folderContent(from).asKeyValueRange())
-        if (!writeFile(to + u'/' + name, bytes)) return false;
-    return true;
-}
-
 } // namespace
 
 TEST_P(ReadOnlyWork, TellsTheRealCause) {
@@ -51,10 +44,8 @@ TEST_P(ReadOnlyWork, TellsTheRealCause) {
     if (!c.bak) {
         ASSERT_TRUE(QDir(demo.bak()).removeRecursively());
     }
-    QTemporaryDir kept;
-    ASSERT_TRUE(copyTree(demo.work, kept.path()));
-    ReadOnlyFolder work(demo.work);
-    ASSERT_TRUE(copyTree(kept.path(), demo.work));
+    ReadOnlyFolder work(demo.work, ReadOnlyFolder::KeepsWhatItHeld);
+    ASSERT_TRUE(work.held());
     if (c.bak) {
         ASSERT_TRUE(QDir().mkpath(demo.bak()));
     }
