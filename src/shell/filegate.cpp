@@ -64,6 +64,14 @@ QStringList ownByPosition(const QString& folder) {
     return places;
 }
 
+// Whether place is the project's by position alone, for a project file in
+// folder: what the author decided for a place anywhere else is recorded for
+// her file. Her home folder holds all her folders, yet gives none of them
+// by position: a working folder of hers below it is recorded like any other.
+bool givenByPosition(const QString& place, const QString& folder) {
+    return place == folder || placeUnderAny(place, ownByPosition(folder));
+}
+
 } // namespace
 
 QString RealPlace(const QString& name, const QString& base) {
@@ -357,15 +365,15 @@ void ProjectFileGate::confirmWorkFolder(const QString& folder) {
     if (m_state == State::Closed) return;
     m_work = folder;
     m_workOwn = true;
-    // A folder inside the project file's folder needs no record; before the
-    // first save the record waits for the file (saved).
+    // A folder the project file's folder gives by position needs no record;
+    // before the first save the record waits for the file (saved).
     m_workPlace = RealPlace(folder);
     // Chosen by the author: all of it is the project's.
     m_workRoots = QStringList{m_workPlace};
     m_workHeld = m_workParent = HeldFolder();
     m_workRest.clear();
     if (!m_workPlace.isEmpty()) holdWorkPlace();
-    if (!m_key.isEmpty() && !m_workPlace.isEmpty() && !placeUnder(m_workPlace, m_project) && own())
+    if (!m_key.isEmpty() && !m_workPlace.isEmpty() && !givenByPosition(m_workPlace, m_project) && own())
         TrustRecords::addWorkFolder(m_key, m_workPlace);
 }
 
@@ -383,7 +391,7 @@ void ProjectFileGate::choose(const QString& path) {
 CarriedRecords ProjectFileGate::carriedTo(const QString& key) const {
     const QString place = ownWorkFolder() ? RealPlace(m_work) : QString();
     return {m_inherits ? m_key : QString(),
-            !place.isEmpty() && !placeUnder(place, QFileInfo(key).absolutePath()) ? place : QString(),
+            !place.isEmpty() && !givenByPosition(place, QFileInfo(key).absolutePath()) ? place : QString(),
             m_chosen};
 }
 

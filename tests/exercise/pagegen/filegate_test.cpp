@@ -17,8 +17,10 @@
 #include "pngbytes.h"
 
 #include "authorhome.h"
+#include "bakversions.h"
 #include "copiedprojectanswers.h"
 #include "exercisefixtures.h"
+#include "ownprojectplaces.h"
 #include "secretfiles.h"
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
@@ -1570,3 +1572,63 @@ TEST_F(ExerciseFileGate, FixedObjectsFilesAreAskedAboutWithTheOthers) {
                 << said[i].prompt.toStdString();
     }
 }
+
+namespace {
+
+class OwnExerciseAnywhere : public ExerciseFileGate,
+                            public ::testing::WithParamInterface<vellumo::testing::OwnProjectPlace> {};
+
+} // namespace
+
+// Her own exercise, its working folder a folder of hers, first saved in each
+// place she may save it (her home folder itself included): opened again from
+// the command line, with "Ouvrir", and once a dated version is put back,
+// nothing is asked and her working folder is her project's.
+TEST_P(OwnExerciseAnywhere, OpensAgainWithoutAQuestion) {
+    const vellumo::testing::OwnProjectHome her(m_dir.path(), GetParam());
+    ASSERT_TRUE(her.ok());
+    const QString photo = her.home() + "/Images/photo.png";
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(QColor(30, 90, 200));
+    ASSERT_TRUE(picture.save(photo));
+    const QString work = her.work(), file = her.file("vpd");
+    ExerciseProject made;
+    ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, work));
+    made.FileGate.confirmWorkFolder(work);
+    ASSERT_TRUE(exercise::TakeReferencePicture(made, photo));
+    exercise::ExerciseServices services = exercise::exerciseServices();
+    services.saveDialog = [&](const QString&, const QString&, const QString&, const QString&, const QString&,
+                              const QString&) { return file; };
+    services.openDialog = [&](auto&&...) { return file; };
+    const exercise::ScopedExerciseServices scoped(services);
+    messages.answers = {};
+    ASSERT_TRUE(exercise::DD_Declarations::INT_SaveProject(made, 0));
+    for (const vellumo::testing::Reopening way : vellumo::testing::kReopenings) {
+        SCOPED_TRACE(vellumo::testing::ReopeningName(way));
+        messages.messages.clear();
+        messages.answers = {};
+        ExerciseProject p;
+        if (way == vellumo::testing::Reopening::CommandLine) shell::appState().StartupProjectPath = file;
+        ASSERT_TRUE(exercise::DD_Declarations::OpenProject(p));
+        if (way == vellumo::testing::Reopening::Restore) {
+            // Saved again: the version she opened is kept, dated, in bak.
+            ASSERT_TRUE(exercise::DD_Declarations::INT_SaveProject(p, -1));
+            const shell::BackupVersionList list = vellumo::testing::BakVersions(work + "/bak/cours.vpd");
+            ASSERT_EQ(list.versions.size(), 1u);
+            messages.messages.clear();
+            ASSERT_TRUE(shell::RestoreVersion(
+                exercise::RestoreModuleOf(p, [&] { exercise::DD_Declarations::OpenProject(p); }),
+                list.versions[0], QDateTime::currentDateTime().addDays(1)));
+        }
+        // Only the restore says what it did.
+        for (const auto& m : messages.messages)
+            if (m.prompt != shell::RestoredMessage("cours.vpd", "vpd"))
+                ADD_FAILURE() << m.prompt.toStdString();
+        EXPECT_EQ(p.strFolderName, work);
+        EXPECT_TRUE(p.FileGate.ownWorkFolder());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, OwnExerciseAnywhere,
+                         ::testing::ValuesIn(vellumo::testing::kOwnProjectPlaces),
+                         vellumo::testing::OwnProjectPlaceName);

@@ -2,9 +2,11 @@
 // controller, with scripted dialogs, answers and clock.
 
 #include "authorhome.h"
+#include "bakversions.h"
 #include "copiedprojectanswers.h"
 #include "editorfixture.h"
 #include "fulldisk.h"
+#include "ownprojectplaces.h"
 #include "secretfiles.h"
 #include "sounds.h"
 #include "storefolder.h"
@@ -1556,3 +1558,58 @@ TEST_P(CopiedPresentation, NeverContradictsItself) {
 INSTANTIATE_TEST_SUITE_P(Answers, CopiedPresentation,
                          ::testing::ValuesIn(vellumo::testing::kCopiedProjectAnswers),
                          vellumo::testing::CopiedProjectAnswersName);
+
+namespace {
+
+class OwnPresentationAnywhere : public ProjectIoTest,
+                                public ::testing::WithParamInterface<vellumo::testing::OwnProjectPlace> {};
+
+} // namespace
+
+// Her own presentation, its working folder a folder of hers, first saved in
+// each place she may save it (her home folder itself included): opened again
+// from the command line, with "Ouvrir", and once a dated version is put
+// back, nothing is asked and her working folder is her project's.
+TEST_P(OwnPresentationAnywhere, OpensAgainWithoutAQuestion) {
+    const vellumo::testing::OwnProjectHome her(dir.path(), GetParam());
+    ASSERT_TRUE(her.ok());
+    const QString photo = her.home() + "/Images/photo.png";
+    ASSERT_TRUE(vellumo::testing::FixturePicture(64, 48).save(photo));
+    const QString work = her.work(), file = her.file("vpb");
+    PresentationProject made;
+    ASSERT_TRUE(saveAuthorsProject(made, work, photo, file));
+    for (const vellumo::testing::Reopening way : vellumo::testing::kReopenings) {
+        SCOPED_TRACE(vellumo::testing::ReopeningName(way));
+        messages.messages.clear();
+        messages.answers = {};
+        PresentationProject p;
+        if (way == vellumo::testing::Reopening::CommandLine) {
+            shell::appState().StartupProjectPath = file;
+            PresentationEditor editor(p);
+            editor.setProjectIoServices(io.services());
+            editor.openWindow();
+            p.setEditorView(nullptr);
+        } else {
+            ASSERT_TRUE(openInANewWindow(p, file));
+        }
+        if (way == vellumo::testing::Reopening::Restore) {
+            // Saved again: the version she opened is kept, dated, in bak.
+            ASSERT_EQ(SaveProject(p, -1, io.services()).outcome, SaveOutcome::Saved);
+            const shell::BackupVersionList list = vellumo::testing::BakVersions(work + "/bak/cours.vpb");
+            ASSERT_EQ(list.versions.size(), 1u);
+            messages.messages.clear();
+            ASSERT_TRUE(shell::RestoreVersion(RestoreModuleOf(p, [&] { OpenProject(p, io.services()); }),
+                                              list.versions[0], QDateTime::currentDateTime().addDays(1)));
+        }
+        // Only the restore says what it did.
+        for (const auto& m : messages.messages)
+            if (m.prompt != shell::RestoredMessage("cours.vpb", "vpb"))
+                ADD_FAILURE() << m.prompt.toStdString();
+        EXPECT_EQ(p.strFolderName, work);
+        EXPECT_TRUE(p.FileGate.ownWorkFolder());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, OwnPresentationAnywhere,
+                         ::testing::ValuesIn(vellumo::testing::kOwnProjectPlaces),
+                         vellumo::testing::OwnProjectPlaceName);
