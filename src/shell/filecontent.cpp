@@ -421,6 +421,7 @@ bool copyIntoWorkFolder(QFile& from, const QString& workFolder, const QString& s
                         QString* error = nullptr) {
     if (workFolder.isEmpty() || BareFileName(bare) != bare || bare.isEmpty()) return false;
     if (!LinkedFolderProblem(workFolder, {sub}).isEmpty()) return false;
+    if (sub == QLatin1String("img") && IsMediaFileName(bare)) return false;
     if (sub == QLatin1String("img") || sub == QLatin1String("media"))
         return CopyCheckedFile(from, workFolder + u'/' + sub + u'/' + bare);
     if (!sub.isEmpty())
@@ -456,6 +457,9 @@ bool CopyIntoWorkFolder(QFile& from, const QString& workFolder, const QString& s
 bool CopyIntoHeldFolder(QFile& from, const HeldFolder& folder, const QString& sub, const QString& bare,
                         QString* error) {
     if (!folder.valid() || bare.isEmpty() || BareFileName(bare) != bare) return false;
+    // img holds pictures only: a file named as a sound or a video is never
+    // copied there, whatever it holds.
+    if (sub == QLatin1String("img") && IsMediaFileName(bare)) return false;
     if (sub == QLatin1String("img") || sub == QLatin1String("media"))
         return CopyCheckedFile(from, folder, bare, error);
     // At the top of the folder a copy only ever adds a file of a visible

@@ -145,7 +145,8 @@ bool IsPlainVisibleName(const QString& name);
 
 // Copies a file into workFolder/sub/bare (workFolder/bare when sub is ""):
 // never through a linked subfolder ("img", "media", "bak"...), into img or
-// media only by CopyCheckedFile, and at the top of the folder only under a
+// media only by CopyCheckedFile (into img never a file named as a sound or
+// a video), and at the top of the folder only under a
 // plain, visible name that no file has yet (a file already there is never
 // replaced). False when refused or not copied; error, when given, gets the
 // French reason of a copy into another folder than img or media that the
@@ -161,7 +162,8 @@ bool CopyIntoWorkFolder(const ProjectFileGate& gate, const QString& from, const 
 bool CopyIntoWorkFolder(QFile& from, const QString& workFolder, const QString& sub, const QString& bare);
 
 // The same into folder, the working folder (sub "") or its folder sub,
-// held open: into img and media only by CopyCheckedFile, at the top only
+// held open: into img and media only by CopyCheckedFile (never a file
+// named as a sound or a video into img, which holds pictures), at the top only
 // under a plain, visible name that nothing there has yet. error, when
 // given, gets the French reason of a write the disk refused.
 bool CopyIntoHeldFolder(QFile& from, const HeldFolder& folder, const QString& sub, const QString& bare,

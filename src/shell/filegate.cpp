@@ -681,6 +681,29 @@ bool ProjectFileGate::ask(const std::vector<WantedCopy>& wanted, const QRect& ca
     return true;
 }
 
+bool ProjectFileGate::tellUnread(const std::vector<WantedCopy>& wanted, const QRect& caller) {
+    if (m_state == State::Closed) return false;
+    QStringList sources, shown, names;
+    for (const WantedCopy& copy : wanted) {
+        if (!outside(copy.source)) continue;
+        const QString source = QFileInfo(copy.source).canonicalFilePath();
+        if (m_accepted.contains(source) || m_refused.contains(source) || m_chosen.contains(source) ||
+            sources.contains(source))
+            continue;
+        sources << source;
+        QString line = QDir::toNativeSeparators(copy.source);
+        if (QDir::cleanPath(QFileInfo(copy.source).absoluteFilePath()) != source)
+            line += QStringLiteral(" (lien vers ") + QDir::toNativeSeparators(source) + u')';
+        if (!shown.contains(line)) shown << line;
+        if (!names.contains(copy.name)) names << copy.name;
+    }
+    if (sources.isEmpty()) return false;
+    m_refused << sources;
+    m_toldMissing << names;
+    ShowMessage(OutsideSourcesRefusedText({}, shown), ButtonsOk, IconInformation, kProgramTitle, caller);
+    return true;
+}
+
 bool ProjectFileGate::allowed(const QString& path) const {
     if (m_state == State::Closed) return false;
     if (path.isEmpty() || !QFileInfo::exists(path)) return true;

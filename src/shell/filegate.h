@@ -230,6 +230,12 @@ public:
     // unread, listed as the question listed them, and nothing else.
     // Returns whether it asked.
     bool ask(const std::vector<WantedCopy>& wanted, const QRect& caller);
+    // Where nothing can be copied (a working folder the author did not
+    // take), the wanted copies whose source is outside and not answered yet
+    // are not asked about: they are told by the names the project gives
+    // them, as the note after "Non" tells them, and none of them is read.
+    // Returns whether it told.
+    bool tellUnread(const std::vector<WantedCopy>& wanted, const QRect& caller);
     // The only way a reader gets at a file the project names: path opened
     // for reading when it may be read (the project's own file, one the
     // author chose or accepted; never a refused one, never a link). The

@@ -267,6 +267,11 @@ bool IsAudioFileName(const QString& name) {
     return row >= 0 && row <= 2;
 }
 
+bool IsMediaFileName(const QString& name) {
+    const QString extension = GetFileExtension(name);
+    return !extension.isEmpty() && MediaExtensions().contains(extension);
+}
+
 QString InitMediaTypes() {
     return {};
 }

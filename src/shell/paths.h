@@ -111,6 +111,9 @@ const QStringList& MediaTypeSuffixes();
 // True when the name's extension is one of the audio rows of
 // MediaExtensions (mp3, ogg, wav), whatever its letter case.
 bool IsAudioFileName(const QString& name);
+// True when the name's extension is one of MediaExtensions (a sound or a
+// video), whatever its letter case.
+bool IsMediaFileName(const QString& name);
 QString InitMediaTypes();
 
 // Deletes the temporary files of the media tools and zone tools: "~*.png" in

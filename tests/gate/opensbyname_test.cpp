@@ -993,6 +993,9 @@ const Allowed kAllowed[] = {
         {"src/shell/webpage.cpp", "CopyElementFiles",
          R"~(QFile element(folders.elements + u'/' + file.name);)~",
          Own::ProgramFiles, "the program's own elements"},
+        {"src/shell/filegate.cpp", "ProjectFileGate::tellUnread",
+         R"~(const QString source = QFileInfo(copy.source).canonicalFilePath();)~",
+         Own::Gate, "the gate judging a name once"},
 };
 // clang-format on
 

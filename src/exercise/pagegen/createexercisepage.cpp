@@ -92,14 +92,23 @@ void copyMediaVariants(const SourceFolders& from, const QString& htmlMedia, cons
 }
 
 // Copies a picture of img into html/img under the name the page's list
-// handed it. One the page goes without (missing, a link, or failing its
-// check) joins leftOut, so that the page names it nowhere; the first two
+// handed it. One the page goes without (missing, a link, named as a sound
+// or a video, or failing its check) joins leftOut, so that the page names it nowhere; the first two
 // are noted to be told.
 void copyPicture(const SourceFolders& from, const QString& htmlImg, const shell::PageFileNames& names,
                  const QString& stored, QStringList& refused, QStringList& unwritten, QStringList& leftOut,
                  shell::PageLeftOff& leftOff) {
     const QString file = shell::BareFileName(stored);
     if (file.isEmpty()) return;
+    // A file named as a sound or a video is no picture, whatever it holds:
+    // never published as one. Refused by name where it lies, shown by its
+    // object's name.
+    if (shell::IsMediaFileName(file)) {
+        if (!leftOut.contains(file)) leftOut << file;
+        if (from.img.has(file) && !refused.contains(from.img.placeOf(file)))
+            refused << from.img.placeOf(file);
+        return;
+    }
     if (from.img.valid() &&
         shell::PublishProjectFile(from.img.placeOf(file), htmlImg + kSlash + names.picture(file), refused,
                                   unwritten))

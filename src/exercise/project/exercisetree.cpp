@@ -113,7 +113,57 @@ void copyWhenMissing(const ExerciseProject& p, const QString& source, const QStr
         shell::CopyIntoHeldFolder(*file, heldIn(p, folder, sub, true), sub, bare);
 }
 
+// What a file holds, as far as an object's kind goes.
+enum class HeldKind { Picture, Sound, Video, Other };
+
+// Whether file begins as a sound or a video: read from its first bytes.
+HeldKind heldMedia(QFile& file) {
+    for (const QString& extension : shell::MediaExtensions())
+        if (!extension.isEmpty() && shell::MediaContentMatches(file, extension))
+            return shell::IsAudioFileName(QStringLiteral("x.") + extension) ? HeldKind::Sound
+                                                                            : HeldKind::Video;
+    return HeldKind::Other;
+}
+
+// What the file of an object of kind holds, when that is not of its kind
+// (Other when it is, or when it holds nothing known).
+HeldKind heldOtherKind(QFile& file, ObjectKind kind, const QString& name) {
+    if (kind == ObjectKind::Picture) return heldMedia(file);
+    // A sound or a video of its kind is never taken for a picture.
+    if (shell::MediaContentMatches(file, shell::GetFileExtension(name))) return HeldKind::Other;
+    return shell::CheckPictureFile(file).good() ? HeldKind::Picture : HeldKind::Other;
+}
+
 } // namespace
+
+QString ObjectOfAnotherKind(const ExerciseProject& p, const MobileObject& object) {
+    const ObjectKind kind = MobileObjectKind(object.File);
+    if (kind == ObjectKind::Text) return {};
+    HeldKind held = HeldKind::Other;
+    if (kind == ObjectKind::Picture && shell::IsMediaFileName(object.File))
+        held = shell::IsAudioFileName(object.File) ? HeldKind::Sound : HeldKind::Video;
+    else if (const shell::OpenedFile file =
+                 object.Source.isEmpty() ? nullptr : p.FileGate.open(object.Source))
+        held = heldOtherKind(*file, kind, object.File);
+    if (held == HeldKind::Other) return {};
+    const bool picture = kind == ObjectKind::Picture;
+    const QString what = picture                     ? QStringLiteral("l'image")
+                         : kind == ObjectKind::Audio ? QStringLiteral("le son")
+                                                     : QStringLiteral("la vidéo");
+    const QString name = object.Name.isEmpty() ? shell::BareFileName(object.File) : object.Name;
+    const QString file = QDir::toNativeSeparators(object.Source.isEmpty() ? object.File : object.Source);
+    const QString is = held == HeldKind::Picture ? QStringLiteral("une image")
+                       : held == HeldKind::Sound ? QStringLiteral("un son")
+                                                 : QStringLiteral("une vidéo");
+    return what + QStringLiteral(" «\u00A0") + OnOneLine(name) + QStringLiteral("\u00A0»\u00A0: ") + file +
+           QStringLiteral(" est ") + is;
+}
+
+QString ObjectsOfAnotherKindText(const QStringList& lines) {
+    return QStringLiteral("Le fichier de ces objets n'est pas du type de l'objet\u00A0; il n'a pas été copié "
+                          "dans le dossier de travail et la page Web ne le montrera pas\u00A0:") +
+           kCrLf + lines.join(kCrLf);
+}
 
 ObjectKind MobileObjectKind(const QString& file) {
     const QString e = shell::GetFileExtension(file);
@@ -360,6 +410,10 @@ void VerifyProjectFiles(ExerciseProject& p) {
         AskAboutMissingCopies(p, shell::JoinPath(projectFolder, state.LastProjectFile),
                               folderSaidNo ? former : QString());
         RestoreReferencePicture(p);
+    } else if (folderRefused) {
+        // Nothing of the folder said "Non" to is read, and nothing can be
+        // copied: what the project names elsewhere is told by name.
+        TellUnreadSources(p, shell::JoinPath(projectFolder, state.LastProjectFile), former);
     }
 
     shell::WriteIni(QStringLiteral("Module2"), QStringLiteral("FolderName"), p.strFolderName);
@@ -391,6 +445,14 @@ void VerifyProjectFiles(ExerciseProject& p) {
                             KindOfObjectFile(fixed.name) == ObjectFileKind::Media ? kMedia : kImg,
                             fixed.name);
     }
+    // A row whose file is not of its object's kind had nothing copied: told
+    // by name, once the files she let it read can say what they hold.
+    QStringList otherKind;
+    for (const MobileObject& object : p.MobileObjects)
+        if (const QString line = ObjectOfAnotherKind(p, object); !line.isEmpty()) otherKind << line;
+    if (!otherKind.isEmpty())
+        shell::ShowMessage(ObjectsOfAnotherKindText(otherKind), shell::ButtonsOk, shell::IconExclamation,
+                           shell::kProgramTitle, messageFrame(p));
     // Every copy is made: the project names the copies the author accepted,
     // before the move's save writes it.
     NameAcceptedCopies(p);

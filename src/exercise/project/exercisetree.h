@@ -71,6 +71,17 @@ QStringList CopyProjectFiles(const ExerciseProject& project, const QString& oldF
 bool HelpDocumentNameAllowed(const ExerciseProject& project, const QString& name,
                              const QString& projectFile = {});
 
+// Why the file of a movable object is not of the object's kind, as a line of
+// ObjectsOfAnotherKindText naming the object and the file as its row names
+// it: a picture whose file is named as a sound or a video, or holds one; a
+// sound or a video whose file holds a picture. The file is judged by what
+// it holds only when the project may read it (its gate opens it), by its
+// name otherwise. "" when nothing says it is of another kind.
+QString ObjectOfAnotherKind(const ExerciseProject& project, const MobileObject& object);
+// What the author is told of the objects whose file is not of their kind
+// (one line each): nothing of them was copied, and no page shows them.
+QString ObjectsOfAnotherKindText(const QStringList& lines);
+
 // Reads the field controls back into the project (through its view), makes
 // sure the reference picture's copies and the background are in img, and
 // refreshes the window. The instruction's line breaks become "<br>".
@@ -92,6 +103,12 @@ void CreateProjectFolders(const ExerciseProject& project);
 // about: her answer holds for the whole opening.
 void AskAboutMissingCopies(ExerciseProject& project, const QString& projectFile,
                            const QString& unreadFolder = {});
+// In a working folder that is not the project's own, where nothing can be
+// copied: tells by name, without asking, the files the opening of
+// projectFile would read elsewhere than unreadFolder (the folder the author
+// said "Non" to, whose files are never read nor listed), so that no object
+// goes blank unsaid. Nothing is told in a working folder of its own.
+void TellUnreadSources(ExerciseProject& project, const QString& projectFile, const QString& unreadFolder);
 
 // The reference picture's copies in img (also used by the readers).
 void RestoreReferencePicture(ExerciseProject& project);

@@ -171,6 +171,9 @@ std::vector<shell::WantedCopy> missingCopies(const ExerciseProject& p, const QSt
     auto want = [&](const QString& source, const QString& sub, const QString& name) {
         const QString bare = shell::BareFileName(name);
         if (source.isEmpty() || bare.isEmpty()) return;
+        // Named as a sound or a video, no picture goes into img: nothing to
+        // ask about (ObjectsOfAnotherKind tells such a row).
+        if (sub == QLatin1String("img") && shell::IsMediaFileName(bare)) return;
         if (!folders.contains(sub))
             folders.insert(sub, sub.isEmpty() ? p.FileGate.heldWorkFolder(p.strFolderName)
                                               : p.FileGate.heldWorkSubfolder(p.strFolderName, sub, false));
@@ -338,19 +341,29 @@ QString comparable(QString line) {
 
 } // namespace
 
+namespace {
+
+// The copies opening p would make, but those of files in folder (judged
+// where the names lead, as the question would list them).
+std::vector<shell::WantedCopy> missingCopiesOutside(const ExerciseProject& p, const QString& projectFile,
+                                                    const QString& folder) {
+    std::vector<shell::WantedCopy> wanted = missingCopies(p, projectFile);
+    const QString refused = shell::RealPlace(folder);
+    if (!refused.isEmpty())
+        std::erase_if(wanted, [&](const shell::WantedCopy& copy) {
+            const QString place = shell::RealPlace(copy.source);
+            return place == refused || place.startsWith(refused + u'/');
+        });
+    return wanted;
+}
+
+} // namespace
+
 void AskAboutMissingCopies(ExerciseProject& p, const QString& projectFile, const QString& unreadFolder) {
     if (!exerciseServices().restoreWorkCopies || p.strFolderName.isEmpty()) return;
     shell::ProjectFileGate& gate = p.FileGate;
     if (gate.ownWorkFolder()) {
-        std::vector<shell::WantedCopy> wanted = missingCopies(p, projectFile);
-        // Judged where the names lead, as the question would list them.
-        const QString refused = shell::RealPlace(unreadFolder);
-        if (!refused.isEmpty())
-            std::erase_if(wanted, [&](const shell::WantedCopy& copy) {
-                const QString place = shell::RealPlace(copy.source);
-                return place == refused || place.startsWith(refused + u'/');
-            });
-        gate.ask(wanted, messageFrame(p));
+        gate.ask(missingCopiesOutside(p, projectFile, unreadFolder), messageFrame(p));
         return;
     }
     // A working folder that is not the project's own is read only after
@@ -359,6 +372,13 @@ void AskAboutMissingCopies(ExerciseProject& p, const QString& projectFile, const
     for (const WorkFile& file : ProjectWorkFiles(p, p.strFolderName))
         wanted.push_back({file.path, file.name});
     gate.ask(wanted, messageFrame(p));
+    // What it names elsewhere could be copied nowhere: told by name.
+    TellUnreadSources(p, projectFile, p.strFolderName);
+}
+
+void TellUnreadSources(ExerciseProject& p, const QString& projectFile, const QString& unreadFolder) {
+    if (!exerciseServices().restoreWorkCopies || p.FileGate.ownWorkFolder()) return;
+    p.FileGate.tellUnread(missingCopiesOutside(p, projectFile, unreadFolder), messageFrame(p));
 }
 
 namespace {

@@ -1632,3 +1632,142 @@ TEST_P(OwnExerciseAnywhere, OpensAgainWithoutAQuestion) {
 INSTANTIATE_TEST_SUITE_P(Places, OwnExerciseAnywhere,
                          ::testing::ValuesIn(vellumo::testing::kOwnProjectPlaces),
                          vellumo::testing::OwnProjectPlaceName);
+
+namespace {
+
+// The names a page's text gives files of its img folder that are named as a
+// sound or a video: pictures of the page that are none.
+QStringList MediaNamedPictures(const QString& text) {
+    static const QRegularExpression named(
+        QStringLiteral(R"(img/[^"'\\ &>)]+\.(?:mp3|ogg|wav|webm|mp4|ogv|flv)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (auto it = named.globalMatch(text); it.hasNext();)
+        names << it.next().captured(0);
+    return names;
+}
+
+// The files of folder named as a sound or a video.
+QStringList MediaNamedFiles(const QString& folder) {
+    return QDir(folder).entryList({"*.mp3", "*.ogg", "*.wav", "*.webm", "*.mp4", "*.ogv", "*.flv"},
+                                  QDir::Files);
+}
+
+} // namespace
+
+// A received exercise's rows naming files elsewhere, after "Non" to its
+// working folder and to the folder of its file offered instead: each file is
+// told by name, none read. A row whose file is not of its object's kind (a
+// sound named as a picture, elsewhere or already in img; a picture named as
+// a sound or a video; a sound under a picture's name) is told, naming the
+// object and the file: nothing of it is copied, and no page shows it as a
+// picture (its text and its folders read back here).
+TEST_F(ExerciseFileGate, ReceivedRowsAreToldAndNeverPublishedAsWhatTheyAreNot) {
+    const QString images = home() + "/Images/", music = home() + "/Musique/";
+    ASSERT_TRUE(QDir().mkpath(music));
+    QImage astronaut(40, 30, QImage::Format_RGB32);
+    astronaut.fill(QColor(200, 200, 240));
+    ASSERT_TRUE(astronaut.save(images + "astronaute.png"));
+    ASSERT_TRUE(
+        vellumo::testing::writeBytes(music + "cloche école.ogg", vellumo::testing::MediaHead("x.ogg")));
+    ASSERT_TRUE(vellumo::testing::writeBytes(music + "cloche école.mp3", vellumo::testing::SilentMp3()));
+    ASSERT_TRUE(vellumo::testing::writeBytes(music + "cloche.mp3", vellumo::testing::SilentMp3()));
+    const QString elsewhere = m_dir.path() + "/prof/travail";
+    const QString nbsp = QStringLiteral("\u00A0");
+    const struct Row {
+        const char* name;
+        bool folderElsewhere; // its working folder elsewhere: "Non", then "Non"
+        exercise::MobileObject object;
+        bool inImg; // its file lies in the received img already
+        std::deque<int> answers;
+        QStringList told; // each in one message
+    } rows[] = {
+        {"picture elsewhere",
+         true,
+         {images + "astronaute.png", "astronaute.png", "astronaute"},
+         false,
+         {shell::AnswerNo, shell::AnswerNo},
+         {images + "astronaute.png"}},
+        {"sound elsewhere",
+         true,
+         {music + "cloche école.mp3", "cloche_ecole.mp3", "cloche"},
+         false,
+         {shell::AnswerNo, shell::AnswerNo},
+         {music + "cloche école.mp3"}},
+        {"sound named as a picture",
+         false,
+         {music + "cloche école.ogg", "cloche_ecole.ogg", "cloche"},
+         false,
+         {shell::AnswerYes},
+         {"l'image «" + nbsp + "cloche" + nbsp + "»" + nbsp + ": " + music + "cloche école.ogg est un son"}},
+        {"sound named as a picture in img",
+         false,
+         {received() + "/img/cloche_ecole.ogg", "cloche_ecole.ogg", "cloche"},
+         true,
+         {},
+         {"l'image «" + nbsp + "cloche" + nbsp + "»" + nbsp + ": " + received() +
+          "/img/cloche_ecole.ogg est un son"}},
+        {"picture named as a sound",
+         false,
+         {images + "astronaute.png", "astronaute.mp3", "astronaute"},
+         false,
+         {shell::AnswerYes},
+         {"le son «" + nbsp + "astronaute" + nbsp + "»" + nbsp + ": " + images +
+          "astronaute.png est une image"}},
+        {"picture named as a video",
+         false,
+         {images + "astronaute.png", "astronaute.mp4", "astronaute"},
+         false,
+         {shell::AnswerYes},
+         {"la vidéo «" + nbsp + "astronaute" + nbsp + "»" + nbsp + ": " + images +
+          "astronaute.png est une image"}},
+        {"sound under a picture's name",
+         false,
+         {music + "cloche.mp3", "cloche.png", "cloche"},
+         false,
+         {shell::AnswerYes},
+         {"l'image «" + nbsp + "cloche" + nbsp + "»" + nbsp + ": " + music + "cloche.mp3 est un son"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(elsewhere).removeRecursively();
+        ExerciseProject made;
+        ASSERT_TRUE(layOutAnew(made));
+        if (row.folderElsewhere) {
+            QDir(received()).removeRecursively();
+            ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, elsewhere));
+            ASSERT_TRUE(QDir().mkpath(received()));
+        }
+        if (row.inImg)
+            ASSERT_TRUE(vellumo::testing::writeBytes(received() + "/img/cloche_ecole.ogg",
+                                                     vellumo::testing::MediaHead("x.ogg")));
+        ASSERT_TRUE(made.MobileObjects.append(row.object));
+        // Received: nothing of it was decided here.
+        const QString file = received() + "/recu.vpd";
+        ASSERT_TRUE(
+            shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(made).join("\r\n"))
+                .ok);
+        ExerciseProject p;
+        open(p, file, row.answers);
+        const auto& said = messages.messages;
+        for (const QString& text : row.told)
+            EXPECT_EQ(toldAbout(QDir::toNativeSeparators(text)), 1) << text.toStdString();
+        if (row.folderElsewhere) {
+            EXPECT_FALSE(p.FileGate.ownWorkFolder());
+            continue;
+        }
+        // Nothing of the row reached the working folder.
+        EXPECT_EQ(MediaNamedFiles(received() + "/img"),
+                  row.inImg ? QStringList{"cloche_ecole.ogg"} : QStringList());
+        EXPECT_TRUE(MediaNamedFiles(received() + "/media").filter("astronaute").isEmpty());
+        const size_t atPage = said.size();
+        const exercise::ExerciseWebPageResult page = makePage(p);
+        ASSERT_EQ(page.outcome, exercise::ExerciseWebPageResult::Outcome::Written);
+        const QString text = QString::fromUtf8(vellumo::testing::fileBytes(page.pagePath) +
+                                               vellumo::testing::fileBytes(page.scriptPath));
+        EXPECT_EQ(MediaNamedPictures(text), QStringList());
+        EXPECT_EQ(MediaNamedFiles(received() + "/html/img"), QStringList());
+        for (size_t i = atPage; i < said.size(); ++i)
+            EXPECT_FALSE(said[i].prompt.contains("invalide ou corrompu")) << said[i].prompt.toStdString();
+    }
+}
