@@ -3,6 +3,7 @@
 
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
+#include "shell/heldfolder.h"
 #include "shell/messages.h"
 #include "shell/pictures.h"
 
@@ -11,6 +12,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -158,4 +160,35 @@ TEST(FileContent, MediaFilesMatchTheirKind) {
     }
     // The kind is the target's: an mp3 copied under an ogg name is refused.
     EXPECT_FALSE(CopyCheckedFile(dir.filePath("son.mp3"), dir.filePath("autre.ogg")));
+}
+
+// img holds pictures: a sound or a video, named as what it is, goes into
+// media and never into img, however it is copied into a working folder.
+TEST(FileContent, ImgTakesNoFileNamedAsASoundOrAVideo) {
+    QTemporaryDir dir;
+    const QString work = QFileInfo(dir.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir().mkpath(work + "/img") && QDir().mkpath(work + "/media"));
+    const HeldFolder img = HeldFolder::Open(work + "/img"), media = HeldFolder::Open(work + "/media");
+    ASSERT_TRUE(img.valid() && media.valid());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cloche.mp3", QByteArray("ID3\x04\x00\x00\x00\x00\x00\x00", 10)},
+        {"cloche.ogg", QByteArray("OggS\x00\x02rest", 10)},
+        {"cloche.wav", QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16)},
+        {"film.webm", QByteArray("\x1a\x45\xdf\xa3\x9f\x42", 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name), path = work + "/" + name;
+        ASSERT_TRUE(writeBytes(path, c.bytes));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(CopyIntoHeldFolder(file, img, "img", name));
+        EXPECT_FALSE(CopyIntoWorkFolder(path, work, "img", name));
+        EXPECT_TRUE(CopyIntoHeldFolder(file, media, "media", name));
+    }
+    EXPECT_EQ(QDir(work + "/img").entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(work + "/media").entryList(QDir::Files).size(), 4);
 }
