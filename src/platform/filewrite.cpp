@@ -705,8 +705,6 @@ int RemoveRecordedTemporaries() {
 }
 
 TemporariesCleanup::TemporariesCleanup() {
-    // The record folder is named here, on the caller's thread.
-    TemporaryRecordFolder();
     m_thread = std::thread([this] {
         if (cleanupHook()) cleanupHook()();
         m_removed = removeRecordedTemporaries(&m_stop);
