@@ -656,13 +656,16 @@ void forEachDeadJournal(
             // it alone, then in its place: a kill meanwhile leaves the
             // journal as it was.
             const QByteArray making = name + kNewJournalSuffix;
-            const int out = ::openat(records, making.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (out >= 0 && ::flock(out, LOCK_EX | LOCK_NB) == 0 &&
-                ::write(out, kept.constData(), size_t(kept.size())) == kept.size() && ::fdatasync(out) == 0)
-                ::renameat(records, making.constData(), records, name.constData());
-            else
-                ::unlinkat(records, making.constData(), 0);
+            const int out =
+                ::openat(records, making.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (out >= 0 && ::flock(out, LOCK_EX | LOCK_NB) == 0) {
+                if (::ftruncate(out, 0) == 0 &&
+                    ::write(out, kept.constData(), size_t(kept.size())) == kept.size() &&
+                    ::fdatasync(out) == 0)
+                    ::renameat(records, making.constData(), records, name.constData());
+                else
+                    ::unlinkat(records, making.constData(), 0);
+            }
             if (out >= 0) ::close(out);
         }
         ::close(fd);

@@ -335,13 +335,11 @@ QByteArray intentLine(int id, const QString& folder, const QString& name, bool i
            place.toPercentEncoding() + ' ' + QFile::encodeName(name).toPercentEncoding() + '\n';
 }
 
-// The journals of processes no longer running.
-QStringList journalsLeft() {
-    QStringList left = QDir(platform::TemporaryRecordFolder()).entryList({"*.journal", "*.new"}, QDir::Files);
-    left.removeIf([](const QString& name) {
-        return name.startsWith(QString::number(QCoreApplication::applicationPid()) + u'-');
-    });
-    return left;
+// Whether a journal of the process pid is left.
+bool journalLeft(pid_t pid) {
+    return !QDir(platform::TemporaryRecordFolder())
+                .entryList({QStringLiteral("%1-*").arg(pid)}, QDir::Files)
+                .isEmpty();
 }
 
 } // namespace
@@ -393,7 +391,7 @@ TEST(FileWrites, AnEntryWithoutItsIdentityRemovesOnlyAFileOfItsProcesssOwnForm) 
             EXPECT_EQ(contentOf(at + "/cours.vpb"), "à elle");
         }
     }
-    EXPECT_TRUE(journalsLeft().isEmpty()) << qPrintable(journalsLeft().join(' '));
+    EXPECT_FALSE(journalLeft(dead));
 }
 
 // A temporary left on a USB stick unplugged before the next start: its
@@ -404,7 +402,7 @@ TEST(FileWrites, AnEntryWhoseFolderIsAwayWaitsForItsReturn) {
         QTemporaryDir dir;
         const QString stick = dir.filePath("CLE"), away = dir.filePath("ailleurs"), folder = stick + "/cours";
         ASSERT_TRUE(QDir().mkpath(folder));
-        killedWriter(folder);
+        const pid_t killed = killedWriter(folder);
         ASSERT_EQ(temporariesIn(folder).size(), 1);
         ASSERT_TRUE(QDir().rename(stick, away));
         if (mountPointLeft) {
@@ -413,7 +411,7 @@ TEST(FileWrites, AnEntryWhoseFolderIsAwayWaitsForItsReturn) {
 
         platform::RemoveRecordedTemporaries();
         EXPECT_EQ(temporariesIn(away + "/cours").size(), 1);
-        EXPECT_FALSE(journalsLeft().isEmpty());
+        EXPECT_TRUE(journalLeft(killed));
 
         if (mountPointLeft) {
             ASSERT_TRUE(QDir().rmdir(stick));
@@ -421,7 +419,7 @@ TEST(FileWrites, AnEntryWhoseFolderIsAwayWaitsForItsReturn) {
         ASSERT_TRUE(QDir().rename(away, stick));
         platform::RemoveRecordedTemporaries();
         EXPECT_TRUE(temporariesIn(folder).isEmpty());
-        EXPECT_TRUE(journalsLeft().isEmpty()) << qPrintable(journalsLeft().join(' '));
+        EXPECT_FALSE(journalLeft(killed));
     }
 }
 
