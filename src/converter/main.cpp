@@ -16,8 +16,9 @@ int main(int argc, char** argv) {
     vellumo::shell::InstallMessageBoxes();
     vellumo::shell::InstallPlainText();
     // What a converter killed earlier left (its private folder, its partial
-    // outputs beside the files it converted), as it recorded them.
-    vellumo::platform::RemoveRecordedTemporaries();
+    // outputs beside the files it converted), as it recorded them: removed
+    // on a thread of its own, the window never waiting for it.
+    const vellumo::platform::TemporariesCleanup cleanup;
     vellumo::media::frmConvert window;
     if (!window.Start()) return 0;
     return app.exec();

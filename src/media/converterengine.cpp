@@ -57,9 +57,6 @@ QString seconds(double value) {
     return QLocale(QLocale::French).toString(value, 'f', 2) + QStringLiteral(" s");
 }
 
-// The partial output of a row is named after the source with this mark.
-const QString kPartialMark = QStringLiteral("~part.");
-
 // A disk that refused an output and has less room than one of ffmpeg's
 // write buffers left is full.
 constexpr qint64 kNearlyFull = 32 << 10;
@@ -103,7 +100,8 @@ QString ConverterEngine::probeLogPath() const {
     return privateFile(QStringLiteral("~ffprobe.txt"));
 }
 QString ConverterEngine::partialPath(int row) const {
-    return shell::SiblingName(m_source, kPartialMark + ConversionTargets()[row].extension);
+    // Named after the source with this process's mark: a converter's own.
+    return shell::SiblingName(m_source, platform::PartialOutputMark() + ConversionTargets()[row].extension);
 }
 QString ConverterEngine::partialName(int row) const {
     return shell::GetFileName(partialPath(row));
@@ -374,8 +372,9 @@ bool ConverterEngine::StartConversions() {
 void ConverterEngine::startProcesses() {
     // Taken before ffmpeg opens the file: the outputs are of this file only.
     m_sourceIdentity = m_held.identity();
-    // The partial outputs a converter stopped earlier left beside this file
-    // go first.
+    // A partial output of this process's name left beside this file goes
+    // first (those of converters killed earlier go at the next start, as
+    // they recorded them).
     for (int i = 0; i < kTargetCount; ++i) {
         m_outputs[i].reset();
         m_held.remove(partialName(i));

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -91,6 +92,11 @@ std::shared_ptr<int> holdFolderOf(const QString& path, QByteArray* last, int* er
 }
 
 std::function<void(const QString&)>& filledHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+std::function<void(const QString&)>& replacedHook() {
     static std::function<void(const QString&)> hook;
     return hook;
 }
@@ -256,38 +262,85 @@ struct RecordedTemporary {
     quint64 folderDevice = 0, folderInode = 0, device = 0, inode = 0;
     bool made = false;     // device and inode known
     bool isFolder = false; // a temporary folder, removed whole
+    QByteArray lines;      // its lines in the journal, kept while its folder is away
 };
+
+// What a start finds at a recorded temporary's place.
+enum class Standing {
+    Held,  // the folder recorded, holding the temporary recorded
+    Away,  // the folder recorded is not at its place (a USB stick unplugged)
+    Other, // the folder is there, but nothing of what was recorded
+};
+
+// The names a process of id pid gives its temporaries, each unique to it:
+// its files written whole (".~vellumo-<pid>-<8 hex>.tmp"), the picture
+// encoder's (".<file>.pixquill-<pid>-<8 hex>"), a converter's partial
+// outputs ("<name>.~part-<pid>.<format>"), and its folders
+// ("<kind>-<pid>-<6 letters or digits>").
+bool ownFileName(const QByteArray& name, qint64 pid) {
+    const QString id = QString::number(pid);
+    const QRegularExpression form(
+        QStringLiteral(
+            R"(^(?:\.~vellumo-%1-[0-9a-f]{8}\.tmp|\..+\.pixquill-%1-[0-9a-f]{8}|.+\.~part-%1\.[A-Za-z0-9]{1,8})$)")
+            .arg(id));
+    return pid > 0 && form.match(QFile::decodeName(name)).hasMatch();
+}
+bool ownFolderName(const QByteArray& name, qint64 pid) {
+    const QRegularExpression form(QStringLiteral(R"(^\.?[a-z]+-%1-[A-Za-z0-9]{6}$)").arg(pid));
+    return pid > 0 && form.match(QFile::decodeName(name)).hasMatch();
+}
 
 // The folder a temporary was recorded in, opened, when it still holds the
 // temporary as made: the very folder recorded (reached without a link),
 // holding under the recorded name a regular file (or a folder, for a
 // folder's record) of this user's, not a link, and, once known, of the
-// recorded device and inode; -1 otherwise.
-int openRecordedFolder(const RecordedTemporary& recorded) {
+// recorded device and inode; -1 otherwise, standing (when given) telling
+// whether the folder was away.
+int openRecordedFolder(const RecordedTemporary& recorded, Standing* standing = nullptr) {
+    if (standing) *standing = Standing::Other;
     if (recorded.name.isEmpty() || recorded.name.contains('/') || recorded.name == "." ||
         recorded.name == "..")
         return -1;
     const int folder = openFolderNoFollow(recorded.folder);
-    if (folder < 0) return -1;
+    if (folder < 0) {
+        if (standing && errno == ENOENT) *standing = Standing::Away;
+        return -1;
+    }
     struct stat held {
     }, st{};
-    if (::fstat(folder, &held) == 0 && quint64(held.st_dev) == recorded.folderDevice &&
-        quint64(held.st_ino) == recorded.folderInode &&
-        ::fstatat(folder, recorded.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+    const bool same = ::fstat(folder, &held) == 0 && quint64(held.st_dev) == recorded.folderDevice &&
+                      quint64(held.st_ino) == recorded.folderInode;
+    if (same && ::fstatat(folder, recorded.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         (recorded.isFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) && st.st_uid == ::geteuid() &&
-        (!recorded.made || (quint64(st.st_dev) == recorded.device && quint64(st.st_ino) == recorded.inode)))
+        (!recorded.made || (quint64(st.st_dev) == recorded.device && quint64(st.st_ino) == recorded.inode))) {
+        if (standing) *standing = Standing::Held;
         return folder;
+    }
+    // Another folder at its place: the place a stick is mounted on, left
+    // while it is away.
+    if (standing && !same) *standing = Standing::Away;
     ::close(folder);
     return -1;
 }
 
-// Removes the temporary recorded so when it is still the one made, a
-// folder whole.
-bool removeRecorded(const RecordedTemporary& recorded) {
-    const int folder = openRecordedFolder(recorded);
+// Removes the temporary recorded so by the process of id pid when it is
+// still the one made: a folder whole once its identity was recorded. An
+// entry written just before its temporary was made (a kill between the
+// two) proves nothing of what lies at its name now: only a file of that
+// process's own name form goes, or an empty folder of its form, never a
+// folder whole. Returns whether it was removed; away tells a folder away,
+// whose entry waits for a later start.
+bool removeRecorded(const RecordedTemporary& recorded, qint64 pid, bool* away) {
+    Standing standing = Standing::Other;
+    const int folder = openRecordedFolder(recorded, &standing);
+    *away = standing == Standing::Away;
     if (folder < 0) return false;
-    const bool removed = recorded.isFolder ? RemoveFolderWhole(folder, QFile::decodeName(recorded.name))
-                                           : ::unlinkat(folder, recorded.name.constData(), 0) == 0;
+    bool removed = false;
+    if (recorded.made)
+        removed = recorded.isFolder ? RemoveFolderWhole(folder, QFile::decodeName(recorded.name))
+                                    : ::unlinkat(folder, recorded.name.constData(), 0) == 0;
+    else if (recorded.isFolder ? ownFolderName(recorded.name, pid) : ownFileName(recorded.name, pid))
+        removed = ::unlinkat(folder, recorded.name.constData(), recorded.isFolder ? AT_REMOVEDIR : 0) == 0;
     ::close(folder);
     return removed;
 }
@@ -311,6 +364,7 @@ std::vector<RecordedTemporary> recordedTemporaries(const QByteArray& text) {
             recorded.folderInode = fields[3].toULongLong();
             recorded.folder = QByteArray::fromPercentEncoding(fields[4]);
             recorded.name = QByteArray::fromPercentEncoding(fields[5]);
+            recorded.lines = lines[i] + '\n';
             open.insert(id, recorded);
             order.push_back(id);
         } else if (fields[0] == "=" && fields.size() == 4 && open.contains(id)) {
@@ -318,6 +372,7 @@ std::vector<RecordedTemporary> recordedTemporaries(const QByteArray& text) {
             recorded.device = fields[2].toULongLong();
             recorded.inode = fields[3].toULongLong();
             recorded.made = true;
+            recorded.lines += lines[i] + '\n';
         } else if (fields[0] == "-") {
             open.remove(id);
         }
@@ -427,6 +482,7 @@ bool replaceWith(const QString& path, QString* errorText, Fill fill,
     if (ok && filledHook()) filledHook()(QFile::decodeName(heldPlace(*temp.folder)));
     if (ok && beforeReplacing) beforeReplacing();
     ok = ok && renameOver(temp, &error);
+    if (ok && replacedHook()) replacedHook()(QFile::decodeName(heldPlace(*temp.folder)));
     if (!ok && errorText) *errorText = WriteFailureText(path, error);
     return ok;
 }
@@ -518,6 +574,10 @@ QString TemporaryRecordFolder() {
     return data.isEmpty() ? QString() : data + QStringLiteral("/Vellumo/temporaires");
 }
 
+QString PartialOutputMark() {
+    return QStringLiteral("~part-%1.").arg(QCoreApplication::applicationPid());
+}
+
 quint64 RecordTemporary(int folder, const QString& name) {
     return TemporaryJournal::instance().intend(folder, QFile::encodeName(name));
 }
@@ -536,11 +596,23 @@ void TemporaryGone(quint64 record) {
 
 namespace {
 
+// The id of the process that made the journal of this name
+// ("<pid>-<letters>.journal").
+qint64 journalPid(const QByteArray& name) {
+    bool ok = false;
+    const qint64 pid = name.left(name.indexOf('-')).toLongLong(&ok);
+    return ok ? pid : 0;
+}
+
 // Calls each with what every journal of a process no longer running
-// records as neither renamed nor removed (the journal locked meanwhile),
-// then removes that journal when removeJournals.
-void forEachDeadJournal(const std::function<void(const std::vector<RecordedTemporary>&)>& each,
-                        bool removeJournals) {
+// records as neither renamed nor removed (the journal locked meanwhile) and
+// the id of that process; then, when removeJournals, removes that journal,
+// or leaves in it only the lines each returned (the entries that wait for a
+// later start).
+// Stopped (stop set) between two journals.
+void forEachDeadJournal(
+    const std::function<QByteArray(const std::vector<RecordedTemporary>&, qint64 pid)>& each,
+    bool removeJournals, const std::atomic<bool>* stop = nullptr) {
     const QString folder = TemporaryRecordFolder();
     if (folder.isEmpty()) return;
     const int records =
@@ -560,6 +632,7 @@ void forEachDeadJournal(const std::function<void(const std::vector<RecordedTempo
         }
     }
     for (const QByteArray& name : journals) {
+        if (stop && *stop) break;
         const int fd = ::openat(records, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};
@@ -575,30 +648,86 @@ void forEachDeadJournal(const std::function<void(const std::vector<RecordedTempo
             if (n < 0) break;
             text.append(block, n);
         }
-        each(recordedTemporaries(text));
-        if (removeJournals) ::unlinkat(records, name.constData(), 0);
+        const QByteArray kept = each(recordedTemporaries(text), journalPid(name));
+        if (removeJournals && kept.isEmpty()) {
+            ::unlinkat(records, name.constData(), 0);
+        } else if (removeJournals && kept != text) {
+            // Written whole beside it, locked so that another start leaves
+            // it alone, then in its place: a kill meanwhile leaves the
+            // journal as it was.
+            const QByteArray making = name + kNewJournalSuffix;
+            const int out =
+                ::openat(records, making.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (out >= 0 && ::flock(out, LOCK_EX | LOCK_NB) == 0) {
+                if (::ftruncate(out, 0) == 0 &&
+                    ::write(out, kept.constData(), size_t(kept.size())) == kept.size() &&
+                    ::fdatasync(out) == 0)
+                    ::renameat(records, making.constData(), records, name.constData());
+                else
+                    ::unlinkat(records, making.constData(), 0);
+            }
+            if (out >= 0) ::close(out);
+        }
         ::close(fd);
     }
+    if (removeJournals) ::fsync(records);
     ::close(records);
 }
 
 } // namespace
 
-int RemoveRecordedTemporaries() {
+namespace {
+
+std::function<void()>& cleanupHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// RemoveRecordedTemporaries, stopped when stop is set: what is left then
+// stays recorded for a later start.
+int removeRecordedTemporaries(const std::atomic<bool>* stop) {
     int removed = 0;
     forEachDeadJournal(
-        [&](const std::vector<RecordedTemporary>& left) {
-            for (const RecordedTemporary& recorded : left)
-                removed += removeRecorded(recorded);
+        [&](const std::vector<RecordedTemporary>& left, qint64 pid) {
+            QByteArray kept;
+            for (const RecordedTemporary& recorded : left) {
+                bool away = stop && *stop;
+                if (!away) removed += removeRecorded(recorded, pid, &away);
+                if (away) kept += recorded.lines;
+            }
+            return kept;
         },
-        true);
+        true, stop);
     return removed;
+}
+
+} // namespace
+
+int RemoveRecordedTemporaries() {
+    return removeRecordedTemporaries(nullptr);
+}
+
+TemporariesCleanup::TemporariesCleanup() {
+    m_thread = std::thread([this] {
+        if (cleanupHook()) cleanupHook()();
+        m_removed = removeRecordedTemporaries(&m_stop);
+        m_finished = true;
+    });
+}
+
+void TemporariesCleanup::wait() {
+    if (m_thread.joinable()) m_thread.join();
+}
+
+TemporariesCleanup::~TemporariesCleanup() {
+    m_stop = true;
+    wait();
 }
 
 QStringList DeadRecordedFolders() {
     QStringList folders;
     forEachDeadJournal(
-        [&](const std::vector<RecordedTemporary>& left) {
+        [&](const std::vector<RecordedTemporary>& left, qint64) {
             for (const RecordedTemporary& recorded : left) {
                 if (!recorded.isFolder) continue;
                 if (const int folder = openRecordedFolder(recorded); folder >= 0) {
@@ -606,6 +735,7 @@ QStringList DeadRecordedFolders() {
                     ::close(folder);
                 }
             }
+            return QByteArray();
         },
         false);
     return folders;
@@ -745,6 +875,14 @@ void InjectWriteFailure(int error, const QString& onlyFor) {
 
 void SetFilledHook(std::function<void(const QString& folder)> hook) {
     filledHook() = std::move(hook);
+}
+
+void SetReplacedHook(std::function<void(const QString& folder)> hook) {
+    replacedHook() = std::move(hook);
+}
+
+void SetCleanupHook(std::function<void()> hook) {
+    cleanupHook() = std::move(hook);
 }
 } // namespace testing
 

@@ -17,7 +17,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace vellumo::platform {
 
@@ -61,10 +63,37 @@ QString TemporaryRecordFolder();
 // lies in, opened part by part from the root without following a link and
 // found to be the folder recorded (device and inode), and removed only when
 // it is still the user's regular file of that name, or folder for a
-// folder's record (and device and inode, once they were recorded), a folder
-// removed whole. No folder is listed but the record folder and the
-// recorded folders removed. Returns how many were removed.
+// folder's record, of the device and inode recorded once it was made, a
+// folder removed whole. An entry written just before its temporary was
+// made (a kill between the two) removes at most a file of that process's
+// own name form, or an empty folder of its form. An entry whose folder is
+// away (a USB stick unplugged) stays in its journal for a later start. No
+// folder is listed but the record folder and the recorded folders removed.
+// Returns how many were removed.
 int RemoveRecordedTemporaries();
+
+// RemoveRecordedTemporaries on a thread of its own, begun when made: the
+// start's window never waits for it, however many entries the journals
+// hold. Destroyed, it stops between two entries and waits for its thread;
+// what it did not reach stays recorded for a later start.
+class TemporariesCleanup {
+public:
+    TemporariesCleanup();
+    ~TemporariesCleanup();
+    TemporariesCleanup(const TemporariesCleanup&) = delete;
+    TemporariesCleanup& operator=(const TemporariesCleanup&) = delete;
+
+    bool finished() const { return m_finished; }
+    // Returns once it has finished.
+    void wait();
+    // How many it removed, once finished.
+    int removed() const { return m_removed; }
+
+private:
+    std::atomic<bool> m_stop{false}, m_finished{false};
+    std::atomic<int> m_removed{0};
+    std::thread m_thread;
+};
 
 // The folders recorded by processes no longer running, still there and
 // still the folders recorded (reached as RemoveRecordedTemporaries reaches
@@ -84,6 +113,12 @@ quint64 RecordTemporary(int folder, const QString& name);
 quint64 RecordTemporaryFolder(int folder, const QString& name);
 void TemporaryMade(quint64 record, int fd);
 void TemporaryGone(quint64 record);
+
+// What a converter's partial output carries between its name and its
+// format ("clip.~part-<pid>.webm"): the process's id, so that no two
+// programs share the name, and the start after a kill knows it for a
+// temporary of that process's own.
+QString PartialOutputMark();
 
 // A folder of the program's own for a while (a run's private folder, a
 // restore's stage), made in the folder held open as parent and named
@@ -152,6 +187,11 @@ void InjectWriteFailure(int error, const QString& onlyFor = {});
 // temporary holds every byte, before it takes the file's place: a test
 // stops a process there, its temporary on the disk.
 void SetFilledHook(std::function<void(const QString& folder)> hook);
+// Called with the real folder of each file written whole once its
+// temporary took the file's place, before the writer goes on.
+void SetReplacedHook(std::function<void(const QString& folder)> hook);
+// Called on a TemporariesCleanup's thread before it begins.
+void SetCleanupHook(std::function<void()> hook);
 } // namespace testing
 
 } // namespace vellumo::platform

@@ -174,7 +174,11 @@ void ForgetStoppedRestores(const HeldFolder& work) {
     }
 }
 
-QStringList RemoveLeftovers() {
+namespace {
+
+// Finishes or drops each restore a kill stopped: the French text that
+// tells the author of each.
+QStringList finishStoppedRestores() {
     QStringList told;
     for (const QString& folder : deadRunFolders()) {
         const std::optional<RestoreMark> mark = readMark(folder);
@@ -205,6 +209,18 @@ QStringList RemoveLeftovers() {
                         "est resté tel qu'il était.")
                         .arg(mark->archive, work);
     }
+    return told;
+}
+
+std::unique_ptr<platform::TemporariesCleanup>& startCleanup() {
+    static std::unique_ptr<platform::TemporariesCleanup> cleanup;
+    return cleanup;
+}
+
+} // namespace
+
+QStringList RemoveLeftovers() {
+    const QStringList told = finishStoppedRestores();
     // Then the temporaries and run folders of writes and runs a kill
     // stopped, wherever they lie, as their processes recorded them: the
     // stages with the rest, landed or not.
@@ -250,8 +266,21 @@ void StartupHousekeeping() {
     // The records older versions kept in the settings file said no project
     // file: gone, their projects are asked about once more.
     RemoveFormerTrustGroups();
-    for (const QString& text : RemoveLeftovers())
+    for (const QString& text : finishStoppedRestores())
         ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle);
+}
+
+platform::TemporariesCleanup& RemoveLeftoverTemporariesAside() {
+    std::unique_ptr<platform::TemporariesCleanup>& cleanup = startCleanup();
+    cleanup = std::make_unique<platform::TemporariesCleanup>();
+    // Stopped at the end, what it did not reach left to the next start.
+    static bool stopsAtQuit = false;
+    if (!stopsAtQuit && QCoreApplication::instance()) {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                         QCoreApplication::instance(), [] { startCleanup().reset(); });
+        stopsAtQuit = true;
+    }
+    return *cleanup;
 }
 
 void ReachStep(const QString& step) {
@@ -266,6 +295,8 @@ void SetStepHook(std::function<void(const QString& step)> hook) {
     // temporary holds every byte.
     platform::testing::SetFilledHook(
         [](const QString& folder) { ReachStep(QStringLiteral("filled-") + QFileInfo(folder).fileName()); });
+    platform::testing::SetReplacedHook(
+        [](const QString& folder) { ReachStep(QStringLiteral("replaced-") + QFileInfo(folder).fileName()); });
 }
 
 } // namespace testing

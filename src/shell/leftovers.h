@@ -14,7 +14,8 @@
 
 namespace vellumo::platform {
 class TemporaryFolder;
-}
+class TemporariesCleanup;
+} // namespace vellumo::platform
 
 namespace vellumo::shell {
 
@@ -94,16 +95,24 @@ class ProjectFileGate;
 void RemoveOrphanRestoreStages(const ProjectFileGate& gate, const QString& workFolder);
 
 // The start-up house-keeping: lets large pictures load, removes the former
-// settings groups of trust records, removes the temporaries killed
-// processes recorded and the leftovers, and tells the
-// author of each unfinished restore. The record store is pruned at the
-// first opening of a project of the author's (ProjectFileGate::begin).
+// settings groups of trust records, finishes or drops the restores a kill
+// stopped and tells the author of each unfinished one. The record store is
+// pruned at the first opening of a project of the author's
+// (ProjectFileGate::begin). The temporaries killed processes recorded go
+// aside, once the splash shows (RemoveLeftoverTemporariesAside).
 void StartupHousekeeping();
+
+// Begins removing the temporaries and run folders that killed processes
+// recorded (platform::RemoveRecordedTemporaries) on a thread of its own,
+// which the window never waits for; stopped when the program quits, what
+// it did not reach is left to the next start. Replaces one begun before.
+platform::TemporariesCleanup& RemoveLeftoverTemporariesAside();
 
 // Called at named steps of the archive and restore runs ("archive-packing",
 // "restore-staged", "restore-copying"; "filled-<folder name>" when a file
-// written whole there has its temporary on the disk): does nothing unless a
-// test set a hook, so a test can stop a process at a known state.
+// written whole there has its temporary on the disk, "replaced-<folder
+// name>" once it took the file's place): does nothing unless a test set a
+// hook, so a test can stop a process at a known state.
 void ReachStep(const QString& step);
 
 namespace testing {

@@ -2,6 +2,7 @@
 #include "fakerunner.h"
 #include "media/converterengine.h"
 #include "media/waitlist.h"
+#include "platform/filewrite.h"
 #include "shell/messages.h"
 #include "testutil.h"
 
@@ -12,6 +13,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vellumo::media;
 using vellumo::shell::ScopedMessageService;
@@ -85,8 +90,9 @@ TEST_F(Engine, OneFileAtATimeWalksTheQueue) {
     EXPECT_EQ(webm->spec.arguments,
               (QStringList{"-hide_banner", "-nostdin", "-protocol_whitelist", "file", "-format_whitelist",
                            "mp3,ogg,wav,mov,matroska,flv", "-i", "file:" + dir.filePath("a.mp4"), "-b",
-                           "1000k", "-f", "webm", "file:" + dir.filePath("a.~part.webm"), "-y", "-progress",
-                           "file:" + engine->progressPath(4)}));
+                           "1000k", "-f", "webm",
+                           "file:" + dir.filePath("a." + vellumo::platform::PartialOutputMark() + "webm"),
+                           "-y", "-progress", "file:" + engine->progressPath(4)}));
     EXPECT_TRUE(webm->spec.errorLogPath.startsWith(engine->privateFolder()));
 
     // A second start while the file converts is refused.
@@ -321,7 +327,7 @@ TEST_F(Engine, APartialOutputTurnedIntoALinkNeverTakesTheOutputsName) {
     engine->NextQueueItem();
     engine->launch();
     ASSERT_TRUE(runner->waitRunning(1));
-    const QString partial = dir.filePath("a.~part.webm");
+    const QString partial = dir.filePath("a." + vellumo::platform::PartialOutputMark() + "webm");
     ASSERT_TRUE(vellumo::testing::writeBytes(partial, "converted"));
     ASSERT_TRUE(QFile::rename(partial, partial + ".ailleurs"));
     ASSERT_TRUE(QFile::link(privateFile, partial));
@@ -354,7 +360,7 @@ TEST_F(Engine, RestartAfterCancelIsSetUpAgainAndFollowed) {
     engine->NextQueueItem();
     engine->launch();
     ASSERT_TRUE(runner->waitRunning(2));
-    QFile part(dir.filePath("a.~part.webm"));
+    QFile part(dir.filePath("a." + vellumo::platform::PartialOutputMark() + "webm"));
     part.open(QIODevice::WriteOnly);
     part.close();
     engine->cancel();
@@ -560,3 +566,41 @@ TEST_F(Engine, OutputNames) {
 }
 
 } // namespace
+
+namespace {
+
+// A converter killed on the same file between its partial output's record
+// and its making: only the record is left, in a journal of a process gone.
+void deadConverterRecord(const QString& folder, const QString& source, const QString& format) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int held = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const QString partial =
+            QFileInfo(source).completeBaseName() + u'.' + vellumo::platform::PartialOutputMark() + format;
+        ::_exit(vellumo::platform::RecordTemporary(held, partial) != 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+} // namespace
+
+// The start of a third program after that kill leaves alone the partial
+// output of a conversion at work on that file, which ends well.
+TEST_F(Engine, ADeadConvertersRecordLeavesALiveConversionItsOutput) {
+    const QString file = source("a.mp4");
+    list->add(file + "|webm");
+    engine->NextQueueItem();
+    engine->launch();
+    ASSERT_TRUE(runner->waitRunning(1));
+    const QStringList live = partials();
+    ASSERT_EQ(live.size(), 1);
+    deadConverterRecord(dir.path(), file, "webm");
+
+    vellumo::platform::RemoveRecordedTemporaries();
+    EXPECT_EQ(partials(), live);
+    runner->running()[0]->end(0);
+    EXPECT_EQ(engine->row(4).state, RowState::Done) << qPrintable(engine->log());
+    EXPECT_EQ(fileBytes(dir.filePath("a.webm")), QByteArray("data"));
+}

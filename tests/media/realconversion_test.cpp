@@ -599,7 +599,7 @@ TEST(RealConversion, AKilledConverterTakesItsFfmpegAlong) {
     for (const QString& f : before)
         left.removeAll(f);
     ASSERT_EQ(left.size(), 1);
-    const QString partial = dir.filePath(QStringLiteral("long.~part.webm"));
+    const QString partial = dir.filePath(QStringLiteral("long.~part-%1.webm").arg(run.processId()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(partial).size() > 0; }, 60000));
     ::kill(pid_t(run.processId()), SIGKILL);
     run.waitForFinished();

@@ -17,13 +17,19 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,7 +157,9 @@ TEST(FileWrites, TemporariesOfKilledWritesAreRemovedLater) {
     };
     ASSERT_EQ(encoderLeft().size(), 1);
 
+    // The start: its house-keeping, then the temporaries, aside.
     shell::StartupHousekeeping();
+    shell::RemoveLeftoverTemporariesAside().wait();
     EXPECT_EQ(temporariesIn(folder), QStringList{running});
     EXPECT_EQ(encoderLeft(), QStringList());
 }
@@ -293,4 +301,201 @@ TEST(FileWrites, AFolderTurnedIntoALinkMidWriteLeadsNowhere) {
     EXPECT_EQ(contentOf(moved + "/cours.vpb"), "nouveau");
     EXPECT_TRUE(namesIn(elsewhere.path()).isEmpty()) << qPrintable(namesIn(elsewhere.path()).join(' '));
     EXPECT_EQ(namesIn(moved), QStringList{"cours.vpb"});
+}
+
+namespace {
+
+// The id of a process that ran and is gone.
+pid_t deadProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// A journal of process pid, no longer running, holding lines as they are
+// (a damaged one).
+void writeJournal(pid_t pid, const QByteArray& lines) {
+    const QString records = platform::TemporaryRecordFolder();
+    ASSERT_TRUE(QDir().mkpath(records));
+    QFile journal(records + QStringLiteral("/%1-0123abcd.journal").arg(pid));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    ASSERT_EQ(journal.write(lines), lines.size());
+}
+
+// The line that records name, about to be made in folder, as a journal
+// holds it ("d" for a folder).
+QByteArray intentLine(int id, const QString& folder, const QString& name, bool isFolder) {
+    struct stat held {};
+    const QByteArray place = QFile::encodeName(QFileInfo(folder).canonicalFilePath());
+    EXPECT_EQ(::stat(place.constData(), &held), 0);
+    return QByteArray(isFolder ? "d " : "+ ") + QByteArray::number(id) + ' ' +
+           QByteArray::number(quint64(held.st_dev)) + ' ' + QByteArray::number(quint64(held.st_ino)) + ' ' +
+           place.toPercentEncoding() + ' ' + QFile::encodeName(name).toPercentEncoding() + '\n';
+}
+
+// Whether a journal of the process pid is left.
+bool journalLeft(pid_t pid) {
+    return !QDir(platform::TemporaryRecordFolder())
+                .entryList({QStringLiteral("%1-*").arg(pid)}, QDir::Files)
+                .isEmpty();
+}
+
+} // namespace
+
+// A journal entry written just before its temporary was made (a kill
+// between the two, a damaged journal) proves nothing of what lies at its
+// name now: the start removes only a file of that process's own name form
+// (or an empty folder of its form), never her file, never a folder whole,
+// never another process's temporary.
+TEST(FileWrites, AnEntryWithoutItsIdentityRemovesOnlyAFileOfItsProcesssOwnForm) {
+    QTemporaryDir dir;
+    const pid_t dead = deadProcess();
+    const QString own = QString::number(dead), other = QString::number(QCoreApplication::applicationPid());
+    const struct {
+        const char* name;
+        const char* folder;
+        QString entry;
+        bool isFolder;   // the entry's kind
+        bool madeFolder; // what lies at its name: a folder holding a file, or a file
+        bool goes;
+    } cases[] = {
+        {"her project file", "Documents", "cours.vpb", false, false, false},
+        {"her working folder", "Travail", "cours", true, true, false},
+        {"her working folder named as a file", "Travail", "cours", false, true, false},
+        {"a temporary of another process", "Documents", ".~vellumo-" + other + "-0123abcd.tmp", false, false,
+         false},
+        {"a folder of its form holding files", "tmp", "archive-" + own + "-abcDEF", true, true, false},
+        {"its own temporary", "Documents", ".~vellumo-" + own + "-0123abcd.tmp", false, false, true},
+        {"its own picture temporary", "Images", ".photo.png.pixquill-" + own + "-89abcdef", false, false,
+         true},
+        {"its own partial output", "Videos", "clip.~part-" + own + ".webm", false, false, true},
+    };
+    QByteArray lines;
+    int id = 0;
+    for (const auto& c : cases) {
+        const QString folder = dir.filePath(c.folder), at = folder + u'/' + c.entry;
+        ASSERT_TRUE(QDir().mkpath(c.madeFolder ? at : folder));
+        ASSERT_TRUE(platform::WriteFileWhole(c.madeFolder ? at + "/cours.vpb" : at, "à elle"));
+        lines += intentLine(++id, folder, c.entry, c.isFolder);
+    }
+    writeJournal(dead, lines);
+
+    platform::RemoveRecordedTemporaries();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString at = dir.filePath(c.folder) + u'/' + c.entry;
+        EXPECT_EQ(QFileInfo::exists(at), !c.goes);
+        if (c.madeFolder) {
+            EXPECT_EQ(contentOf(at + "/cours.vpb"), "à elle");
+        }
+    }
+    EXPECT_FALSE(journalLeft(dead));
+}
+
+// A temporary left on a USB stick unplugged before the next start: its
+// entry waits, and the start after the stick is back removes it.
+TEST(FileWrites, AnEntryWhoseFolderIsAwayWaitsForItsReturn) {
+    for (const bool mountPointLeft : {false, true}) {
+        SCOPED_TRACE(mountPointLeft ? "its mount point left empty" : "its folder gone");
+        QTemporaryDir dir;
+        const QString stick = dir.filePath("CLE"), away = dir.filePath("ailleurs"), folder = stick + "/cours";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const pid_t killed = killedWriter(folder);
+        ASSERT_EQ(temporariesIn(folder).size(), 1);
+        ASSERT_TRUE(QDir().rename(stick, away));
+        if (mountPointLeft) {
+            ASSERT_TRUE(QDir().mkpath(stick));
+        }
+
+        platform::RemoveRecordedTemporaries();
+        EXPECT_EQ(temporariesIn(away + "/cours").size(), 1);
+        EXPECT_TRUE(journalLeft(killed));
+
+        if (mountPointLeft) {
+            ASSERT_TRUE(QDir().rmdir(stick));
+        }
+        ASSERT_TRUE(QDir().rename(away, stick));
+        platform::RemoveRecordedTemporaries();
+        EXPECT_TRUE(temporariesIn(folder).isEmpty());
+        EXPECT_FALSE(journalLeft(killed));
+    }
+}
+
+// Each temporary is recorded, its record on the disk, before it is made: a
+// kill at any moment leaves the next start what to remove. Seen as the
+// system sees it: the order of the calls of a process that makes one
+// (strace).
+TEST(FileWrites, ATemporaryIsRecordedOnTheDiskBeforeItIsMade) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        << "strace is missing: scripts/setup.sh installs it";
+    const struct {
+        const char* name;
+        std::function<bool(const QString& folder)> make;
+        const char* call;   // the call that makes it
+        const char* formed; // its name
+    } cases[] = {
+        {"a file written whole",
+         [](const QString& folder) { return platform::WriteFileWhole(folder + "/cours.vpb", "x"); },
+         "openat(", R"("(\.~vellumo-[^"]+)\".*O_CREAT)"},
+        {"a run's folder",
+         [](const QString& folder) {
+             const int parent =
+                 ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+             return platform::TemporaryFolder(parent, "archive-").isValid();
+         },
+         "mkdirat(", R"("(archive-[^"]+)\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Any process may watch it, then it waits to be watched.
+            ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
+            ::raise(SIGSTOP);
+            ::_exit(c.make(dir.path()) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        const QString log = dir.filePath("appels.log");
+        QProcess strace;
+        strace.start(QStringLiteral("strace"),
+                     {"-y", "-s", "4096", "-e", "trace=openat,mkdirat,write,fdatasync", "-o", log, "-p",
+                      QString::number(child)});
+        QByteArray told;
+        strace.setReadChannel(QProcess::StandardError);
+        while (!told.contains("attached") && strace.waitForReadyRead(60000))
+            told += strace.readAllStandardError();
+        ASSERT_TRUE(told.contains("attached")) << told.toStdString();
+        ::kill(child, SIGCONT);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_TRUE(strace.waitForFinished(60000));
+
+        const QStringList calls = QString::fromUtf8(contentOf(log)).split(u'\n');
+        const QRegularExpression made(QString::fromLatin1(c.formed));
+        qsizetype making = -1;
+        QString name;
+        for (qsizetype i = 0; i < calls.size() && making < 0; ++i)
+            if (const QRegularExpressionMatch match = made.match(calls[i]);
+                calls[i].startsWith(QLatin1String(c.call)) && match.hasMatch())
+                making = i, name = match.captured(1);
+        ASSERT_GE(making, 0) << qPrintable(calls.join(u'\n'));
+        qsizetype recorded = -1, synced = -1;
+        for (qsizetype i = 0; i < calls.size(); ++i) {
+            const bool journal = calls[i].contains(QLatin1String(".journal>"));
+            if (recorded < 0 && journal && calls[i].startsWith(QLatin1String("write(")) &&
+                calls[i].contains(name))
+                recorded = i;
+            else if (recorded >= 0 && synced < 0 && journal &&
+                     calls[i].startsWith(QLatin1String("fdatasync(")))
+                synced = i;
+        }
+        EXPECT_GE(recorded, 0) << qPrintable(calls.join(u'\n'));
+        EXPECT_GT(synced, recorded);
+        EXPECT_LT(synced, making) << qPrintable(calls.join(u'\n'));
+    }
 }

@@ -159,6 +159,8 @@ void A_Main::Form_Load(const QString& commandLine) {
     auto* splash = new A_Splash();
     // Drawn before the start-up project opens, which holds the thread.
     splash->showDrawn();
+    // What killed processes left goes meanwhile, on a thread of its own.
+    RemoveLeftoverTemporariesAside();
     hide();
     state.StartupModule = StartupLauncher;
     const StartupRoute route = RouteCommandLine(commandLine);

@@ -43,6 +43,10 @@ constexpr StoppedSaveCase kStoppedSaveCases[] = {
     {"SaveInPlaceStoppedBeforeItsFileIsReplaced", false, false, "save-expected"},
     {"SaveInPlaceStoppedOnceItsFileIsWritten", false, false, "save-written"},
     {"SaveAsStoppedOnceItsFileIsWritten", false, true, "save-written"},
+    // Right after the new file took the old one's place: what the save
+    // records of it was on the disk before.
+    {"SaveInPlaceStoppedOnceItsFileIsReplaced", false, false, "replaced-Documents"},
+    {"SaveAsStoppedOnceItsFileIsReplaced", false, true, "replaced-Documents"},
 };
 
 // Each case by its name, in the test list.

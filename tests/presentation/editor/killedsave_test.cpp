@@ -39,9 +39,9 @@ namespace {
 
 struct KilledSaveCase {
     const char* name;
-    const char* mode;  // the driver's: first, inplace, saveas; restore, restore-archive
-    int programs;      // sharing one home folder
-    const char* step;  // killed there; "" at a random moment of its saves
+    const char* mode; // the driver's: first, inplace, saveas; restore, restore-archive
+    int programs;     // sharing one home folder
+    const char* step; // killed there; "" at a random moment of its saves
     int rounds;
     bool oneFile = false; // the programs on one file, each opening it while the others save
 };
@@ -64,6 +64,10 @@ constexpr KilledSaveCase kKilledSaveCases[] = {
     {"TwoProgramsSavesAsKilledAtRandom", "saveas", 2, "", 30},
     // 300 kills of two programs (two logins) on one file.
     {"TwoProgramsOnOneFileOpenedAndSavedKilledAtRandom", "inplace", 2, "", 150, true},
+    // Killed right after the new file took the old one's place: what the
+    // save records of it was on the disk before.
+    {"SaveInPlaceKilledOnceItsFileIsReplaced", "inplace", 1, "replaced-Documents", 2},
+    {"SaveAsKilledOnceItsFileIsReplaced", "saveas", 1, "replaced-Documents", 2},
 };
 
 // Each case by its name, in the test list.

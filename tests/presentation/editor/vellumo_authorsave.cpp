@@ -12,7 +12,7 @@
 // name>, elsewhere than its file, and its reference picture chosen in
 // ~/Images/photo.png. Prints "ready" once the project is there and the
 // saves begin, then "saved N" after each. With VELLUMO_STOP_AT=STEP
-// ("save-expected", "save-written") the first of these saves that gets to
+// ("save-expected", "save-written", "replaced-<folder name>") the first of these saves that gets to
 // that step prints "STEP" and waits to be killed. Messages are printed on standard
 // error, each after "asked: "; the question whether to replace a file is answered "Oui", any
 // other "Non". Exit status: 1 when a save failed, 2 usage.
@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
         bool saved = false;
         if (mode == QLatin1String("first")) {
             PresentationProject fresh;
-            saved = makeProject(fresh, file, io) && save(fresh, named(file, QStringLiteral("-%1").arg(n)), io, 0);
+            saved =
+                makeProject(fresh, file, io) && save(fresh, named(file, QStringLiteral("-%1").arg(n)), io, 0);
         } else if (mode == QLatin1String("inplace")) {
             p.strAffiche = QStringLiteral("Version %1").arg(n);
             saved = save(p, file, io, -1);

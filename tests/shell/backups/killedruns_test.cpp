@@ -287,7 +287,7 @@ constexpr KilledWriteCase kKilledWriteCases[] = {
     {"RestoreWithItsStageExtracted", "restore", "bak", "restore-extracted", ".restore-*"},
     {"ArchiveWithItsTreePacked", "archive", "temp", "archive-packing", "archive-*"},
     {"PictureEncodedInAStandardFolder", "picture", "Documents", "encoding", ".*.pixquill-*"},
-    {"ConversionInAStandardFolder", "conversion", "Documents", "", "*~part.*"},
+    {"ConversionInAStandardFolder", "conversion", "Documents", "", "*~part-*"},
 };
 
 [[maybe_unused]] void PrintTo(const KilledWriteCase& c, std::ostream* os) {
@@ -323,7 +323,7 @@ void killConversion(const QString& folder, QProcess& killed, QString* request) {
     *request = clip + QStringLiteral("|webm");
     killed.start(driver, {QStringLiteral("run")});
     ASSERT_TRUE(killed.waitForStarted());
-    const QString partial = folder + QStringLiteral("/film.~part.webm");
+    const QString partial = folder + QStringLiteral("/film.~part-%1.webm").arg(killed.processId());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(partial).size() > 0; }, 120000));
 }
 

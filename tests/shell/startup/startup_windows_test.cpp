@@ -3,6 +3,7 @@
 // end, the introduction box and the shared pictures.
 #include "startup_fixture.h"
 
+#include "platform/filewrite.h"
 #include "shell/introduction.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
@@ -21,12 +22,20 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vellumo::shell;
 using vellumo::testing::FakeModuleWindow;
@@ -322,4 +331,56 @@ TEST(UtilStock, EveryPictureExistsAndCaptionsFindTheirs) {
     EXPECT_FALSE(Util_Stock::menuEntry(zones, "Delete")->icon().isNull());
     EXPECT_EQ(Util_Stock::menuEntry(stock.mnuTextImg(), "Undo")->shortcut(),
               QKeySequence(Qt::CTRL | Qt::Key_Z));
+}
+
+// A start after kills: the temporaries the killed processes recorded go on
+// a thread of their own, once the splash shows, and the start goes on
+// without them: however many the journals hold, the window never waits.
+TEST_F(StartupWindows, LeftoverTemporariesGoAsideWhileTheSplashShows) {
+    QTemporaryDir dir;
+    const QString left = dir.filePath(QStringLiteral("cours.vpb.partiel"));
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        // Left as a kill leaves it: recorded, made, never renamed.
+        const int held = ::open(QFile::encodeName(dir.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const quint64 record = vellumo::platform::RecordTemporary(held, QStringLiteral("cours.vpb.partiel"));
+        const int fd = ::openat(held, "cours.vpb.partiel", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        vellumo::platform::TemporaryMade(record, fd);
+        ::_exit(record != 0 && fd >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFileInfo::exists(left));
+    // The clean-up, off the window's thread, holds until the start is seen
+    // to go on.
+    QSemaphore reached, go;
+    std::atomic<bool> aside{false};
+    vellumo::platform::testing::SetCleanupHook([&] {
+        aside = QThread::currentThread() != QCoreApplication::instance()->thread();
+        reached.release();
+        if (aside) go.acquire();
+    });
+    const auto release = qScopeGuard([&] {
+        go.release();
+        vellumo::platform::testing::SetCleanupHook({});
+    });
+
+    A_Main launcher;
+    launcher.Form_Load(QString());
+    A_Splash* splash = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<A_Splash*>(w)) splash = s;
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->isVisible());
+    // The start goes on to its window while the clean-up holds.
+    for (int tick = 1; tick <= 5; ++tick)
+        splash->handOverTick();
+    EXPECT_TRUE(launcher.isVisible());
+    ASSERT_TRUE(reached.tryAcquire(1, 60000)) << "the clean-up never began";
+    EXPECT_TRUE(aside);
+    EXPECT_TRUE(QFileInfo::exists(left));
+
+    go.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(left); }, 60000));
 }
