@@ -266,18 +266,21 @@ QStringList MediaInput(const QString& path) {
             QStringLiteral("file:") + path};
 }
 
-ProcessSpec DurationProbeSpec(const QString& ffprobe, const QString& path) {
+ProcessSpec PacketProbeSpec(const QString& ffprobe, const QString& path, const QString& entries,
+                            const QString& intervals) {
     ProcessSpec spec;
     spec.program = ffprobe;
-    spec.arguments = QStringList{QStringLiteral("-v"),
-                                 QStringLiteral("error"),
-                                 QStringLiteral("-show_entries"),
-                                 QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time"),
-                                 QStringLiteral("-of"),
-                                 QStringLiteral("compact=p=0")} +
-                     MediaInput(path);
+    spec.arguments =
+        QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"), entries};
+    if (!intervals.isEmpty()) spec.arguments << QStringLiteral("-read_intervals") << intervals;
+    spec.arguments << QStringLiteral("-of") << QStringLiteral("compact=p=0") << MediaInput(path);
     spec.captureOutput = true;
     return spec;
+}
+
+ProcessSpec DurationProbeSpec(const QString& ffprobe, const QString& path) {
+    return PacketProbeSpec(ffprobe, path,
+                           QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time"));
 }
 
 std::unique_ptr<MediaProcess> ProcessRunner::startDurationRead(const QString& path) {

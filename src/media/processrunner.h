@@ -68,8 +68,12 @@ inline const QString kMediaReaders = QStringLiteral("mp3,ogg,wav,mov,matroska,fl
 // starts on a file is given its file so.
 QStringList MediaInput(const QString& path);
 
-// The ffprobe command (ffprobe: its full path) that lists the times of the
-// packets of the file at path.
+// The ffprobe command (ffprobe: its full path) that lists the entries asked
+// ("packet=...") of the packets of the file at path, one packet a line; of
+// those the intervals name (ffprobe's -read_intervals), or of all.
+ProcessSpec PacketProbeSpec(const QString& ffprobe, const QString& path, const QString& entries,
+                            const QString& intervals = {});
+// The one that lists the times of the packets of the file at path.
 ProcessSpec DurationProbeSpec(const QString& ffprobe, const QString& path);
 
 // Runs the programs with QProcess, standard input from the null device; a

@@ -686,6 +686,21 @@ const DoorCase kPresentationCases[] = {
      HugeProjectFile<PresentationProject>,
      {},
      Walker::Drivers},
+    // ---- The media file window's player given the zone's sound, a
+    // playlist or a manifest behind an ID3 tag that names her video: Qt
+    // Multimedia would follow it.
+    {"LecteurListeHlsDerriereUnTagId3",
+     [](PresentationProject&, Received& r) {
+         ASSERT_TRUE(vellumo::testing::writeBytes(
+             r.at("media/clip.mp3"), vellumo::testing::BehindId3Tag(vellumo::testing::HlsPlaylist(
+                                         "file://" + r.home + u'/' + kHerVideo))));
+     }},
+    {"LecteurManifesteDashDerriereUnTagId3",
+     [](PresentationProject&, Received& r) {
+         ASSERT_TRUE(vellumo::testing::writeBytes(
+             r.at("media/clip.mp3"), vellumo::testing::BehindId3Tag(vellumo::testing::DashManifest(
+                                         "file://" + r.home + u'/' + kHerVideo))));
+     }},
 };
 
 // ---- The exercise's sample: the fixture exercise with a help document, a
