@@ -235,12 +235,17 @@ void ConverterEngine::probeEnded(bool timedOut, int exitCode, bool normalExit) {
     if (!m_probe) return;
     if (timedOut) m_probe->kill();
     const ProbeReport report = ParseProbeReport(QString::fromUtf8(m_probe->output()));
+    const QString refused = m_probe->confinementRefused();
     // Not deleted here: this may run inside the process's own signal.
     m_probe.release()->deleteLater();
     const QString errorLog = probeLogPath();
     const QStringList errors = lastLines(errorLog, 2);
     const bool refusedKind = ReportsRefusedKind(readWhole(errorLog));
     QFile::remove(errorLog);
+    if (!refused.isEmpty()) {
+        unconfined(refused);
+        return;
+    }
     // A probe that ended by itself with an error could not read the file;
     // one that ran out of time or could not start tells nothing.
     if (!timedOut && normalExit && exitCode != 0) {
@@ -356,6 +361,26 @@ void ConverterEngine::sourceUnreadable(const QStringList& why, bool refusedKind)
                true);
 }
 
+void ConverterEngine::unconfined(const QString& cause) {
+    const bool converted =
+        std::any_of(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.state == RowState::Done; });
+    // The other programs of this file stop, and what they were writing goes.
+    stop();
+    for (Row& row : m_rows)
+        if (row.state == RowState::Pending) row.state = RowState::Failed;
+    const bool queued = isQueued();
+    finishFile(
+        false,
+        QStringLiteral("\nLe convertisseur n'a pas pu être isolé du reste de vos fichiers (") + cause +
+            QStringLiteral(")\u00A0: ") +
+            (converted ? QStringLiteral("la conversion est interrompue")
+                       : QStringLiteral("rien n'a été converti")) +
+            (queued ? QStringLiteral(", la demande reste dans la file d'attente.") : QStringLiteral(".")),
+        queued ? QStringLiteral("\u00A0: convertisseur non isolé, gardé dans la file d'attente")
+               : QStringLiteral("\u00A0: convertisseur non isolé, rien n'a été converti"),
+        false);
+}
+
 bool ConverterEngine::StartConversions() {
     if (m_converting) return false;
     if (m_needsSetUp && !setUp(true)) return false;
@@ -426,7 +451,12 @@ void ConverterEngine::PollProgress() {
 
 void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
     if (!m_processes[i]) return;
+    const QString refused = m_processes[i]->confinementRefused();
     m_processes[i].release()->deleteLater();
+    if (!refused.isEmpty()) {
+        unconfined(refused);
+        return;
+    }
     describeFromFfmpeg(i, true);
     Row& row = m_rows[i];
     const ProgressState progress = ParseProgress(readWhole(progressPath(i)));
@@ -488,7 +518,12 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
 void ConverterEngine::checkEnded(int i, int exitCode, bool normalExit) {
     if (!m_checks[i]) return;
     const QString text = QString::fromUtf8(m_checks[i]->output()).trimmed();
+    const QString refused = m_checks[i]->confinementRefused();
     m_checks[i].release()->deleteLater();
+    if (!refused.isEmpty()) {
+        unconfined(refused);
+        return;
+    }
     bool ok = false;
     const double value = QLocale::c().toDouble(text, &ok);
     m_outputSeconds[i] = normalExit && exitCode == 0 && ok ? ClampSeconds(value) : -1;

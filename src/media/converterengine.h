@@ -30,6 +30,10 @@
 // read it only as one of the media formats the program takes (MediaInput):
 // a file of another kind, such as a playlist naming other files, is refused,
 // told in the log, and leaves the queue as a file that cannot be read does.
+// A program that could not be confined to its files (ProcessRunner) stops
+// the whole file: nothing more of it is started, what it was writing is
+// removed, and its request stays queued, told as the system's refusal, not
+// as a fault of the file.
 
 #include "media/conversion.h"
 #include "media/heldsource.h"
@@ -140,6 +144,9 @@ private:
     void ProbeMedia();
     void probeEnded(bool timedOut, int exitCode, bool normalExit);
     void sourceUnreadable(const QStringList& why, bool refusedKind);
+    // A program of this file was not let run unconfined: cause, the
+    // system's (MediaProcess::confinementRefused).
+    void unconfined(const QString& cause);
     void startProcesses();
     void rowFinished(int row, int exitCode, bool normalExit);
     void checkEnded(int row, int exitCode, bool normalExit);

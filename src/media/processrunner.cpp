@@ -65,6 +65,9 @@ std::unique_ptr<platform::FileConfinement> confinementOf(const ProcessSpec& spec
 class QtMediaProcess : public MediaProcess {
 public:
     explicit QtMediaProcess(const ProcessSpec& spec) {
+        // The child writes why the kernel refused to confine it here, then
+        // ends; a program that started closes its end unwritten.
+        int report[2] = {-1, -1};
         m_process.setProgram(spec.program);
         m_process.setArguments(spec.arguments);
         m_process.setStandardInputFile(QProcess::nullDevice());
@@ -79,17 +82,37 @@ public:
         // every other descriptor of the converter closes there.
         const QList<int> inherited = namedDescriptors(spec.arguments);
         const std::unique_ptr<platform::FileConfinement> confinement = confinementOf(spec, inherited);
-        m_process.setChildProcessModifier([parent, inherited, rules = confinement.get()] {
+        if (confinement->error() != 0 || ::pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0) {
+            // Nothing is started that could not be confined.
+            m_refused = platform::ConfinementFailureText(platform::ConfinementStep::Rules,
+                                                         confinement->error() ? confinement->error() : errno);
+            QTimer::singleShot(0, this, [this] {
+                if (!m_killed) emit finished(-1, false);
+            });
+            return;
+        }
+        m_report = report[0];
+        m_process.setChildProcessModifier([parent, inherited, rules = confinement.get(), told = report[1]] {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != parent) ::_exit(127); // the converter died before the line above
             for (const int fd : inherited)
                 ::fcntl(fd, F_SETFD, 0);
             // Never run unconfined where the kernel could confine.
-            if (!rules->enter()) ::_exit(126);
+            if (const int error = rules->enter(); error != 0) {
+                [[maybe_unused]] const ssize_t written = ::write(told, &error, sizeof error);
+                ::_exit(126);
+            }
         });
         connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
             if (m_killed) return;
             if (m_capture) m_output += m_process.readAllStandardOutput();
+            // The child wrote before it ended: it is all there by now.
+            int error = 0;
+            if (::read(m_report, &error, sizeof error) == sizeof error && error != 0) {
+                m_refused = platform::ConfinementFailureText(platform::ConfinementStep::Entering, error);
+                emit finished(-1, false);
+                return;
+            }
             emit finished(code, status == QProcess::NormalExit);
         });
         connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -105,11 +128,14 @@ public:
             connect(&m_process, &QProcess::readyReadStandardOutput, this,
                     [this] { m_output += m_process.readAllStandardOutput(); });
         }
-        // The child is made within start(): the rules it entered are its own.
+        // The child is made within start(): the rules it entered are its own,
+        // and so is the end of the pipe it may write to.
         m_process.start();
+        ::close(report[1]);
     }
     ~QtMediaProcess() override {
         if (m_process.state() != QProcess::NotRunning) kill();
+        if (m_report >= 0) ::close(m_report);
     }
 
     bool isRunning() const override { return m_process.state() != QProcess::NotRunning; }
@@ -120,10 +146,13 @@ public:
         m_process.waitForFinished(3000);
     }
     QByteArray output() const override { return m_output; }
+    QString confinementRefused() const override { return m_refused; }
 
 private:
     QProcess m_process;
     QByteArray m_output;
+    QString m_refused;
+    int m_report = -1;
     bool m_capture = false;
     bool m_killed = false;
 };
@@ -148,6 +177,7 @@ public:
         m_probe->kill();
     }
     QByteArray output() const override { return m_output; }
+    QString confinementRefused() const override { return m_probe->confinementRefused(); }
 
 private:
     std::unique_ptr<MediaProcess> m_probe;
@@ -180,6 +210,9 @@ public:
         if (m_probe) m_probe->kill();
     }
     QByteArray output() const override { return m_output; }
+    QString confinementRefused() const override {
+        return m_probe ? m_probe->confinementRefused() : QString();
+    }
 
 private:
     void read(std::optional<double> seconds) {
@@ -233,18 +266,21 @@ QStringList MediaInput(const QString& path) {
             QStringLiteral("file:") + path};
 }
 
-ProcessSpec DurationProbeSpec(const QString& ffprobe, const QString& path) {
+ProcessSpec PacketProbeSpec(const QString& ffprobe, const QString& path, const QString& entries,
+                            const QString& intervals) {
     ProcessSpec spec;
     spec.program = ffprobe;
-    spec.arguments = QStringList{QStringLiteral("-v"),
-                                 QStringLiteral("error"),
-                                 QStringLiteral("-show_entries"),
-                                 QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time"),
-                                 QStringLiteral("-of"),
-                                 QStringLiteral("compact=p=0")} +
-                     MediaInput(path);
+    spec.arguments =
+        QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"), entries};
+    if (!intervals.isEmpty()) spec.arguments << QStringLiteral("-read_intervals") << intervals;
+    spec.arguments << QStringLiteral("-of") << QStringLiteral("compact=p=0") << MediaInput(path);
     spec.captureOutput = true;
     return spec;
+}
+
+ProcessSpec DurationProbeSpec(const QString& ffprobe, const QString& path) {
+    return PacketProbeSpec(ffprobe, path,
+                           QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time"));
 }
 
 std::unique_ptr<MediaProcess> ProcessRunner::startDurationRead(const QString& path) {

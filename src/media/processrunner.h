@@ -33,9 +33,14 @@ public:
     // Stops the program at once; no finished() follows.
     virtual void kill() = 0;
     virtual QByteArray output() const = 0;
+    // Why the program was not let run: its confinement could not be set up
+    // (platform::ConfinementFailureText, the system's cause, in French).
+    // "" when it ran, or failed for another reason.
+    virtual QString confinementRefused() const { return {}; }
 
 signals:
-    // Also sent, with normalExit false, when the program could not start.
+    // Also sent, with normalExit false, when the program could not start,
+    // its confinement refused among them.
     void finished(int exitCode, bool normalExit);
 };
 
@@ -63,12 +68,20 @@ inline const QString kMediaReaders = QStringLiteral("mp3,ogg,wav,mov,matroska,fl
 // starts on a file is given its file so.
 QStringList MediaInput(const QString& path);
 
-// The ffprobe command (ffprobe: its full path) that lists the times of the
-// packets of the file at path.
+// The ffprobe command (ffprobe: its full path) that lists the entries asked
+// ("packet=...") of the packets of the file at path, one packet a line; of
+// those the intervals name (ffprobe's -read_intervals), or of all.
+ProcessSpec PacketProbeSpec(const QString& ffprobe, const QString& path, const QString& entries,
+                            const QString& intervals = {});
+// The one that lists the times of the packets of the file at path.
 ProcessSpec DurationProbeSpec(const QString& ffprobe, const QString& path);
 
 // Runs the programs with QProcess, standard input from the null device; a
-// program started so is killed when the program that started it dies. It
+// program started so is killed when the program that started it dies. A
+// program is started only confined where the kernel offers Landlock: rules
+// that cannot be made start nothing, and a child that the kernel refuses to
+// confine ends before it runs the program and tells why through a pipe of
+// its own (confinementRefused). It
 // reads the durations of mp3 and ogg files itself, in a worker thread
 // (AudioFileSeconds), and has ffprobe read the others.
 std::shared_ptr<ProcessRunner> DefaultProcessRunner();

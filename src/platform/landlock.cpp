@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/landlock.h>
@@ -109,12 +110,51 @@ bool addPath(int ruleset, const QByteArray& path, __u64 rights, __u64 handled) {
 
 } // namespace
 
+namespace {
+
+// The kernel has no Landlock: too old, or built or started without it.
+bool NoLandlock(int error) {
+    return error == ENOSYS || error == EOPNOTSUPP;
+}
+
+} // namespace
+
 int LandlockAbi() {
-    static const int abi = [] {
-        const int version = createRuleset(nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-        return version > 0 ? version : 0;
-    }();
-    return abi;
+    // Only a sure answer is kept: a kernel that could not answer now (out
+    // of descriptors, of memory) is asked again next time.
+    static std::atomic<int> known{-1};
+    if (const int abi = known.load(); abi >= 0) return abi;
+    const int version = createRuleset(nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    const int error = errno;
+    if (version < 0 && !NoLandlock(error)) return error > 0 ? -error : -EINVAL;
+    known = version > 0 ? version : 0;
+    return known;
+}
+
+QString ConfinementFailureText(ConfinementStep step, int error) {
+    QString cause;
+    switch (error) {
+    case EMFILE:
+    case ENFILE:
+        cause = QStringLiteral("trop de fichiers ouverts");
+        break;
+    case ENOMEM:
+        cause = QStringLiteral("mémoire insuffisante");
+        break;
+    case EPERM:
+    case EACCES:
+        cause = QStringLiteral("opération non permise");
+        break;
+    case E2BIG:
+        cause = QStringLiteral("trop de règles");
+        break;
+    default:
+        cause = QStringLiteral("erreur système ") + QString::number(error);
+    }
+    return (step == ConfinementStep::Rules
+                ? QStringLiteral("le système n'a pas pu en créer les règles\u00A0: ")
+                : QStringLiteral("le système a refusé d'en appliquer les règles\u00A0: ")) +
+           cause;
 }
 
 FileConfinement::~FileConfinement() {
@@ -130,7 +170,11 @@ std::unique_ptr<FileConfinement>
 FileConfinement::Build(const QList<int>& readable, const QList<int>& writable, const QString& programFolder) {
     auto confinement = std::make_unique<FileConfinement>();
     const int abi = LandlockAbi();
-    if (abi < 1) return confinement;
+    if (abi == 0) return confinement;
+    if (abi < 0) {
+        confinement->m_error = -abi;
+        return confinement;
+    }
     RulesetAttributes attributes;
     attributes.handledFs = handledFs(abi);
     size_t size = sizeof attributes.handledFs;
@@ -145,7 +189,8 @@ FileConfinement::Build(const QList<int>& readable, const QList<int>& writable, c
     }
     const int ruleset = createRuleset(&attributes, size, 0);
     if (ruleset < 0) {
-        qWarning("Landlock: no ruleset (error %d): the program runs unconfined by the kernel", errno);
+        // Only a kernel without Landlock lets the program run unconfined.
+        if (!NoLandlock(errno)) confinement->m_error = errno > 0 ? errno : EINVAL;
         return confinement;
     }
     confinement->m_ruleset = ruleset;
@@ -166,8 +211,9 @@ FileConfinement::Build(const QList<int>& readable, const QList<int>& writable, c
     return confinement;
 }
 
-bool FileConfinement::enter() const noexcept {
-    if (m_ruleset < 0) return true;
+int FileConfinement::enter() const noexcept {
+    if (m_error != 0) return m_error;
+    if (m_ruleset < 0) return 0;
     // The child's own entries in /proc (its state, its limits), known by
     // number only once it runs. What they lead to (its descriptors, its
     // current folder) is judged where it lies.
@@ -179,8 +225,10 @@ bool FileConfinement::enter() const noexcept {
         ::syscall(SYS_landlock_add_rule, m_ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
         ::close(self);
     }
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
-    return ::syscall(SYS_landlock_restrict_self, m_ruleset, 0) == 0;
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::syscall(SYS_landlock_restrict_self, m_ruleset, 0) != 0)
+        return errno > 0 ? errno : EINVAL;
+    return 0;
 }
 
 } // namespace vellumo::platform

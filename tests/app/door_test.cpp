@@ -686,6 +686,21 @@ const DoorCase kPresentationCases[] = {
      HugeProjectFile<PresentationProject>,
      {},
      Walker::Drivers},
+    // ---- The media file window's player given the zone's sound, a
+    // playlist or a manifest behind an ID3 tag that names her video: Qt
+    // Multimedia would follow it.
+    {"LecteurListeHlsDerriereUnTagId3",
+     [](PresentationProject&, Received& r) {
+         ASSERT_TRUE(vellumo::testing::writeBytes(
+             r.at("media/clip.mp3"), vellumo::testing::BehindId3Tag(vellumo::testing::HlsPlaylist(
+                                         "file://" + r.home + u'/' + kHerVideo))));
+     }},
+    {"LecteurManifesteDashDerriereUnTagId3",
+     [](PresentationProject&, Received& r) {
+         ASSERT_TRUE(vellumo::testing::writeBytes(
+             r.at("media/clip.mp3"), vellumo::testing::BehindId3Tag(vellumo::testing::DashManifest(
+                                         "file://" + r.home + u'/' + kHerVideo))));
+     }},
 };
 
 // ---- The exercise's sample: the fixture exercise with a help document, a
@@ -1149,6 +1164,22 @@ bool IsPluginScanner(const QString& program) {
     return program.endsWith(QLatin1String("/gst-plugin-scanner"));
 }
 
+// The programs run in home as her home folder, with the program's runtime
+// and temporary folders in root, and no display but their own.
+QProcessEnvironment HomeEnvironment(const QString& home, const QTemporaryDir& root) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_CACHE_HOME", home + "/.cache");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+    env.insert("TMPDIR", root.filePath("tmp"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    return env;
+}
+
 class DoorTest : public ::testing::TestWithParam<DoorCase> {
 protected:
     static void SetUpTestSuite() { shell::InitializeEncoderLibrary(QStringLiteral(VELLUMO_BIN_DIR)); }
@@ -1185,19 +1216,7 @@ protected:
             "XDG_MUSIC_DIR=\"$HOME/Musique\"\nXDG_VIDEOS_DIR=\"$HOME/Vidéos\"\n"));
     }
 
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", r.home);
-        env.insert("XDG_CONFIG_HOME", r.home + "/.config");
-        env.insert("XDG_CACHE_HOME", r.home + "/.cache");
-        env.insert("XDG_DATA_HOME", r.home + "/.local/share");
-        env.insert("XDG_RUNTIME_DIR", m_root.filePath("runtime"));
-        env.insert("TMPDIR", m_root.filePath("tmp"));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-        return env;
-    }
+    QProcessEnvironment environment() const { return HomeEnvironment(r.home, m_root); }
 
     // Runs program with arguments in the case's home folder, under strace
     // when watched; returns what it printed. What the watcher saw is added
@@ -1530,5 +1549,161 @@ std::string CaseName(const ::testing::TestParamInfo<DoorCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Presentation, DoorTest, ::testing::ValuesIn(kPresentationCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Exercise, DoorTest, ::testing::ValuesIn(kExerciseCases), CaseName);
+
+} // namespace
+
+namespace {
+
+// The confinement of the converter's programs refused by the system, made
+// to fail by strace at the system's door: the making of its rules
+// (landlock_create_ruleset failing with EMFILE, as a process out of
+// descriptors sees it) or its entering in the child between fork and exec
+// (landlock_restrict_self failing with EPERM). Neither ffmpeg nor ffprobe
+// may then run unconfined; the request stays in the wait list, and the
+// author is told the system's refusal, not a fault of her file: by the
+// converter program's window (door_walk --convertisseur, which shows its
+// log) and by convert_queue run.
+struct ConfinementCase {
+    const char* name;
+    const char* injected; // strace's inject= argument
+    const char* told;     // the system's cause the author reads
+    bool window;          // the converter program's window, else convert_queue run
+};
+
+const ConfinementCase kConfinementCases[] = {
+    {"RulesRefused_Queue", "landlock_create_ruleset:error=EMFILE",
+     "le système n'a pas pu en créer les règles\u00A0: trop de fichiers ouverts", false},
+    {"EnteringRefused_Queue", "landlock_restrict_self:error=EPERM",
+     "le système a refusé d'en appliquer les règles\u00A0: opération non permise", false},
+    {"RulesRefused_Window", "landlock_create_ruleset:error=EMFILE",
+     "le système n'a pas pu en créer les règles\u00A0: trop de fichiers ouverts", true},
+    {"EnteringRefused_Window", "landlock_restrict_self:error=EPERM",
+     "le système a refusé d'en appliquer les règles\u00A0: opération non permise", true},
+    // The kernel told its Landlock version (the first call), then could not
+    // make the rules.
+    {"RulesRefusedAfterTheVersion_Queue", "landlock_create_ruleset:error=EMFILE:when=2+",
+     "le système n'a pas pu en créer les règles\u00A0: trop de fichiers ouverts", false},
+};
+
+void PrintTo(const ConfinementCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The programs strace saw run (execve succeeded) in a process that had not
+// entered its confinement first (no landlock_restrict_self that succeeded),
+// among names; and how many times the entering was tried.
+struct ProgramRuns {
+    QStringList unconfined;
+    int entering = 0;
+};
+ProgramRuns ReadProgramRuns(const QString& log, const QStringList& names) {
+    QFile file(log);
+    ProgramRuns runs;
+    if (!file.open(QIODevice::ReadOnly)) return runs;
+    static const QRegularExpression line(QStringLiteral("^(\\d+) +(.*)$"));
+    static const QRegularExpression exec(QStringLiteral("execve\\(\"([^\"]*)\""));
+    QHash<QString, QString> pendingExec; // pid: the program of an execve unfinished
+    QSet<QString> confined;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const auto match = line.match(QString::fromUtf8(raw));
+        if (!match.hasMatch()) continue;
+        const QString pid = match.captured(1);
+        const QString call = match.captured(2);
+        if (call.contains(QLatin1String("landlock_restrict_self"))) {
+            if (!call.contains(QLatin1String("<unfinished"))) ++runs.entering;
+            if (call.contains(QRegularExpression(QStringLiteral("\\) += 0$")))) confined.insert(pid);
+            continue;
+        }
+        QString program;
+        if (const auto e = exec.match(call); e.hasMatch()) {
+            program = e.captured(1);
+            if (call.contains(QLatin1String("<unfinished"))) {
+                pendingExec.insert(pid, program);
+                continue;
+            }
+        } else if (call.contains(QLatin1String("execve resumed>"))) {
+            program = pendingExec.take(pid);
+        } else {
+            continue;
+        }
+        if (!call.contains(QRegularExpression(QStringLiteral("\\) += 0$")))) continue;
+        if (names.contains(QFileInfo(program).fileName()) && !confined.contains(pid))
+            runs.unconfined << program + QStringLiteral(" (pid ") + pid + u')';
+    }
+    return runs;
+}
+
+class ConfinementRefusedTest : public ::testing::TestWithParam<ConfinementCase> {
+protected:
+    QProcessEnvironment environment() const { return HomeEnvironment(m_home, m_root); }
+    // Runs program with arguments, under strace with injected when given;
+    // returns what it printed.
+    QString run(const QString& program, const QStringList& arguments, const QString& injected = {}) {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setWorkingDirectory(m_home);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        if (injected.isEmpty())
+            process.start(program, arguments);
+        else
+            process.start(QStringLiteral("strace"),
+                          QStringList{"-f", "-qq", "-e",
+                                      "trace=execve,landlock_create_ruleset,landlock_restrict_self", "-e",
+                                      "inject=" + injected, "-o", m_log, "--", program} +
+                              arguments);
+        EXPECT_TRUE(process.waitForStarted()) << program.toStdString();
+        EXPECT_TRUE(process.waitForFinished(240000)) << program.toStdString();
+        return QString::fromUtf8(process.readAll());
+    }
+
+    QTemporaryDir m_root;
+    QString m_home = m_root.filePath(QStringLiteral("maison"));
+    QString m_log = m_root.filePath(QStringLiteral("programmes.log"));
+};
+
+TEST_P(ConfinementRefusedTest, NothingRunsUnconfinedAndTheRequestStays) {
+    const ConfinementCase& c = GetParam();
+    using vellumo::testing::binPath;
+    ASSERT_FALSE(QStandardPaths::findExecutable("strace").isEmpty())
+        << "strace is missing: scripts/setup.sh installs it";
+    ASSERT_TRUE(QDir().mkpath(m_home + "/Musique"));
+    ASSERT_TRUE(QDir().mkpath(m_root.filePath("runtime")));
+    QFile::setPermissions(m_root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QDir().mkpath(m_root.filePath("tmp")));
+    const QString sound = m_home + "/Musique/chant.wav";
+    ASSERT_EQ(vellumo::testing::MakeTone(sound), QString());
+    ASSERT_EQ(run(binPath("convert_queue"), {"add", sound, "mp3,ogg"}), QString());
+    const QString request = run(binPath("convert_queue"), {"list"}).trimmed();
+    ASSERT_TRUE(request.startsWith(sound)) << request.toStdString();
+
+    const QString said = c.window
+                             ? run(binPath("door_walk"), {"--convertisseur"}, QString::fromUtf8(c.injected))
+                             : run(binPath("convert_queue"), {"run"}, QString::fromUtf8(c.injected));
+    const ProgramRuns runs = ReadProgramRuns(m_log, {"ffmpeg", "ffprobe"});
+    EXPECT_TRUE(runs.unconfined.isEmpty()) << "ran unconfined:\n"
+                                           << runs.unconfined.join("\n").toStdString() << "\n--- it said:\n"
+                                           << said.toStdString();
+    // The refusal at the entering was met where it is made: in the child.
+    if (QString::fromUtf8(c.injected).startsWith("landlock_restrict_self")) {
+        EXPECT_GT(runs.entering, 0);
+    }
+    EXPECT_TRUE(
+        said.contains(QStringLiteral("Le convertisseur n'a pas pu être isolé du reste de vos fichiers (") +
+                      QString::fromUtf8(c.told) +
+                      QStringLiteral(")\u00A0: rien n'a été converti, la demande reste dans la file "
+                                     "d'attente.")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("ne peut pas être lu"))) << said.toStdString();
+    EXPECT_EQ(run(binPath("convert_queue"), {"list"}).trimmed(), request);
+    for (const char* made : {"chant.mp3", "chant.ogg"})
+        EXPECT_FALSE(QFileInfo::exists(m_home + "/Musique/" + QString::fromUtf8(made))) << made;
+}
+
+std::string ConfinementCaseName(const ::testing::TestParamInfo<ConfinementCase>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, ConfinementRefusedTest, ::testing::ValuesIn(kConfinementCases),
+                         ConfinementCaseName);
 
 } // namespace

@@ -195,6 +195,11 @@ private:
             if (!picker->isVisible()) return;
         }
         if (picker && !media.isEmpty()) picker->loadFile(media);
+        // The player has read what it reads of the file it shows (or was
+        // refused it) before the window goes on.
+        while (picker && picker->isVisible() && !picker->player().settled())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!target || !target->isVisible()) return;
         if (picker && !picker->chosenPath().isEmpty()) {
             // The format check of the file shown, as validating a new file
             // shows it.

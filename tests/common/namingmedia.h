@@ -25,4 +25,13 @@ inline QByteArray ConcatList(const QString& url) {
     return "ffconcat version 1.0\nfile '" + url.toUtf8() + "'\n";
 }
 
+// text behind a small ID3 tag: the file starts as an mp3 does, and a player
+// that takes the tag off judges what follows by its content.
+inline QByteArray BehindId3Tag(const QByteArray& text) {
+    const QByteArray frame = QByteArray("TIT2\0\0\0\x05\0\0\x03"
+                                        "clip",
+                                        15);
+    return QByteArray("ID3\x04\0\0\0\0\0", 9) + char(frame.size()) + frame + text;
+}
+
 } // namespace vellumo::testing

@@ -537,6 +537,47 @@ TEST_F(Engine, WhatTheLogAndTheDurationSayOfOddFiles) {
     EXPECT_EQ(list->count(), 0);
 }
 
+// A program the system will not confine to its files starts nothing more of
+// the file: what was being written goes, the request stays queued, and the
+// log tells the system's refusal, never a fault of the file.
+TEST_F(Engine, AProgramThatCannotBeConfinedKeepsTheRequest) {
+    struct Case {
+        QString program; // refused: the probe, the conversion, the output's duration read
+        const char* formats;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"ffprobe", "ogg,webm"}, {"ffmpeg", "ogg,webm"}, {"durée", "ogg"}}) {
+        QFile::remove(dir.filePath(QStringLiteral("Vellumo.ini"))); // the case before kept its request
+        SetUp();
+        messages.messages.clear();
+        runner->unconfined = {c.program};
+        const QString request = source("clip.mp4") + "|" + c.formats;
+        list->add(request);
+        QSignalSpy finished(engine.get(), &ConverterEngine::queueFinished);
+        engine->NextQueueItem();
+        if (c.program != QLatin1String("ffprobe")) engine->launch();
+        if (c.program == QStringLiteral("durée")) {
+            ASSERT_TRUE(runner->waitRunning(1));
+            runner->running()[0]->end(0);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 5000)) << qPrintable(c.program);
+        EXPECT_EQ(list->rows(), QStringList{request}) << qPrintable(c.program);
+        EXPECT_TRUE(engine->log().contains(
+            "\nLe convertisseur n'a pas pu être isolé du reste de vos fichiers (" + FakeRunner::kRefusal +
+            ")\u00A0: rien n'a été converti, la demande reste dans la file "
+            "d'attente."))
+            << qPrintable(engine->log());
+        EXPECT_FALSE(engine->log().contains("ne peut pas être lu")) << qPrintable(engine->log());
+        if (c.program == QLatin1String("ffprobe")) EXPECT_TRUE(runner->ffmpeg.empty());
+        EXPECT_FALSE(QFile::exists(dir.filePath("clip.ogg"))) << qPrintable(c.program);
+        EXPECT_TRUE(partials().isEmpty()) << qPrintable(c.program);
+        ASSERT_EQ(messages.messages.size(), 1u) << qPrintable(c.program);
+        EXPECT_TRUE(messages.messages[0].prompt.contains(
+            "clip.mp4\u00A0: convertisseur non isolé, gardé dans la file d'attente"))
+            << qPrintable(messages.messages[0].prompt);
+    }
+}
+
 TEST_F(Engine, OutputNames) {
     struct Case {
         const char* source;

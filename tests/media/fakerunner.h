@@ -34,6 +34,8 @@ public:
         if (kills) ++*kills;
     }
     QByteArray output() const override { return out; }
+    QString confinementRefused() const override { return refused; }
+    QString refused;
 
     // The argument after option, with a "file:" prefix taken off.
     QString argAfter(const QString& option) const {
@@ -107,6 +109,11 @@ public:
     std::vector<QPointer<FakeProcess>> ffmpeg; // every ffmpeg started, in order
     std::vector<QPointer<FakeProcess>> sourceProbes;
     std::shared_ptr<int> ffmpegKills = std::make_shared<int>(0);
+    // The programs ("ffprobe", "ffmpeg", "durée": the read of an output's
+    // duration) the system will not confine: each ends at once, unrun,
+    // telling so.
+    QStringList unconfined;
+    static inline const QString kRefusal = QStringLiteral("le système a refusé d'en appliquer les règles");
 
     // A probe of a source has not answered yet.
     bool probing() const {
@@ -125,6 +132,11 @@ public:
         p->spec = spec;
         for (QString& argument : p->spec.arguments)
             argument = OpenedFilePath(argument);
+        if (unconfined.contains(spec.program.section(u'/', -1))) {
+            if (spec.program.endsWith(QLatin1String("ffmpeg"))) ffmpeg.emplace_back(p.get());
+            refuse(p.get());
+            return p;
+        }
         if (spec.program.endsWith(QLatin1String("ffprobe"))) {
             ++probes;
             sourceProbes.emplace_back(p.get());
@@ -152,12 +164,21 @@ public:
     std::unique_ptr<media::MediaProcess> startDurationRead(const QString& path) override {
         auto p = std::make_unique<FakeProcess>();
         p->spec.arguments = {OpenedFilePath(path)};
+        if (unconfined.contains(QStringLiteral("durée"))) {
+            refuse(p.get());
+            return p;
+        }
         p->out = outputDuration;
         answerSoon(p.get(), 0);
         return p;
     }
     QString toolPath(const QString& name) const override { return QStringLiteral("/fake/") + name; }
 
+    static void refuse(FakeProcess* p) {
+        p->running = false;
+        p->refused = kRefusal;
+        QTimer::singleShot(0, p, [p] { emit p->finished(-1, false); });
+    }
     static void answerSoon(FakeProcess* p, int code) {
         QTimer::singleShot(0, p, [p, code] {
             p->running = false;

@@ -286,8 +286,9 @@ void Pr_MediaFile::layoutTick() {
     // Held as the window's minimum too, so no drag goes below it.
     if (minimumSize() != least) setMinimumSize(least);
     QSize size = this->size();
-    // An mp3 shows no picture: the window keeps its least height.
-    if (isMp3()) {
+    // An mp3 shows no picture: the window keeps its least height, unless
+    // the player tells why it does not play it.
+    if (isMp3() && m_player->errorText().isEmpty()) {
         size.setHeight(least.height());
         m_fullScreen->hide();
     }

@@ -1,6 +1,9 @@
 #include "media/ui/mediaplayer.h"
 
+#include "media/playcheck.h"
+
 #include <QAudioOutput>
+#include <QLabel>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -18,9 +21,13 @@ namespace {
 // behind the player) shows through. So the player's area is a plain black
 // widget of ours, and the video's window shows in it only once a frame has
 // come: an empty player, or one playing a sound, is ours to paint whole.
+// A file is handed to Qt Multimedia only once PlayCheck accepts it; until
+// then play() is only remembered, and a file refused is told over the
+// black area.
 class QtPlayer : public MediaPlayerView {
 public:
-    explicit QtPlayer(QWidget* parent) : m_area(new QWidget(parent)), m_video(new QVideoWidget(m_area)) {
+    explicit QtPlayer(QWidget* parent)
+        : m_area(new QWidget(parent)), m_video(new QVideoWidget(m_area)), m_refusal(new QLabel(m_area)) {
         QPalette black = m_area->palette();
         black.setColor(QPalette::Window, Qt::black);
         m_area->setPalette(black);
@@ -28,8 +35,27 @@ public:
         auto* layout = new QVBoxLayout(m_area);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_video);
+        layout->addWidget(m_refusal);
         m_video->setMinimumSize(0, 0);
         m_video->hide();
+        QPalette white = m_refusal->palette();
+        white.setColor(QPalette::WindowText, Qt::white);
+        m_refusal->setPalette(white);
+        m_refusal->setAlignment(Qt::AlignCenter);
+        m_refusal->setWordWrap(true);
+        m_refusal->setContentsMargins(12, 12, 12, 12);
+        m_refusal->setTextFormat(Qt::PlainText);
+        m_refusal->hide();
+        QObject::connect(&m_check, &PlayCheck::ended, &m_guard, [this](const QString& refusal) {
+            if (!refusal.isEmpty()) {
+                m_refusal->setText(refusal);
+                m_refusal->show();
+                return;
+            }
+            m_player.setSource(QUrl::fromLocalFile(m_source));
+            m_accepted = true;
+            if (m_playAsked) m_player.play();
+        });
         m_player.setAudioOutput(&m_audio);
         m_player.setVideoOutput(m_video);
         QObject::connect(m_video->videoSink(), &QVideoSink::videoFrameChanged, &m_guard,
@@ -43,27 +69,56 @@ public:
     void load(const QString& path) override {
         m_player.stop();
         m_video->hide();
-        m_player.setSource(QUrl::fromLocalFile(path));
+        m_refusal->hide();
+        m_refusal->clear();
+        m_player.setSource(QUrl());
         m_source = path;
         m_frames = 0;
+        m_accepted = m_playAsked = false;
+        m_check.start(path);
     }
-    void play() override { m_player.play(); }
-    void stop() override { m_player.stop(); }
+    void play() override {
+        m_playAsked = true;
+        if (m_accepted) m_player.play();
+    }
+    void stop() override {
+        m_playAsked = false;
+        m_player.stop();
+    }
     QString source() const override { return m_source; }
     qint64 position() const override { return m_player.position(); }
     int framesShown() const override { return m_frames; }
-    QString errorText() const override { return m_player.errorString(); }
+    QString errorText() const override {
+        return m_refusal->text().isEmpty() ? m_player.errorString() : m_refusal->text();
+    }
+    bool settled() const override {
+        if (m_check.isRunning()) return false;
+        if (m_source.isEmpty() || !m_accepted || m_player.error() != QMediaPlayer::NoError) return true;
+        switch (m_player.mediaStatus()) {
+        case QMediaPlayer::LoadedMedia:
+        case QMediaPlayer::BufferedMedia:
+        case QMediaPlayer::EndOfMedia:
+        case QMediaPlayer::InvalidMedia:
+            return true;
+        default:
+            return false;
+        }
+    }
 
 private:
     QWidget* m_area;
     QVideoWidget* m_video;
+    QLabel* m_refusal;
     // Context of the frame count: frames still queued when the player goes
     // away are dropped with it.
     QObject m_guard;
     QAudioOutput m_audio;
     QMediaPlayer m_player;
+    PlayCheck m_check;
     QString m_source;
     int m_frames = 0;
+    bool m_accepted = false;  // the check accepted m_source: Qt Multimedia has it
+    bool m_playAsked = false; // play() came while the check ran
 };
 
 } // namespace

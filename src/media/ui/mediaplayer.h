@@ -1,6 +1,8 @@
 #pragma once
 // The picker's player behind a small interface: Qt Multimedia in the
-// program, a null player in tests that have no sound device.
+// program, a null player in tests that have no sound device. Qt Multimedia
+// is handed a file only once the converter's check accepts it (PlayCheck);
+// a file refused is told in the player's area.
 
 #include <QString>
 #include <QWidget>
@@ -23,6 +25,9 @@ public:
     virtual qint64 position() const = 0;
     virtual int framesShown() const = 0;
     virtual QString errorText() const = 0;
+    // The file given has been checked and loaded, or refused, or has failed:
+    // the player reads nothing more of it until played.
+    virtual bool settled() const = 0;
 };
 
 // Plays with QMediaPlayer into a QVideoWidget and the default audio output.
@@ -40,6 +45,7 @@ public:
     qint64 position() const override { return 0; }
     int framesShown() const override { return 0; }
     QString errorText() const override { return {}; }
+    bool settled() const override { return true; }
     int plays = 0, stops = 0;
 
 private:

@@ -5,6 +5,7 @@
 #include "media/ui/Pr_MediaFile.h"
 #include "media/ui/Pr_MediaInfo.h"
 #include "mediafixtures.h"
+#include "namingmedia.h"
 #include "nullsink.h"
 #include "settledgrab.h"
 #include "shell/messages.h"
@@ -135,6 +136,27 @@ TEST(Screenshots, PickerPlayingAVideoAndTheFormatCheck) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return info.missingFrame()->isVisible(); }));
     const QImage check = save(&info, QStringLiteral("format-check-missing-files.png"));
     EXPECT_EQ(check.size(), info.frameGeometry().size());
+}
+
+// A "sound" that is a playlist behind an ID3 tag, naming another file: the
+// player is handed nothing, and says why in its area.
+TEST(Screenshots, PickerRefusesAPlaylistNamedAsASound) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("cours/media")));
+    const QString sound = dir.filePath("liste.mp3");
+    ASSERT_TRUE(vellumo::testing::writeBytes(
+        sound,
+        vellumo::testing::BehindId3Tag(vellumo::testing::HlsPlaylist("file://" + dir.filePath("autre.ts")))));
+    Pr_MediaFile picker(AttachRequest{3, {}, {}, dir.filePath("cours"), {}, {}}, MakeQtPlayer(nullptr));
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    ASSERT_TRUE(picker.loadFile(sound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.player().settled(); }, 60000));
+    EXPECT_TRUE(picker.player().errorText().startsWith(
+        QStringLiteral("Le fichier n'est pas lu\u00A0: ce n'est pas un fichier audio ou vidéo que le lecteur "
+                       "accepte")))
+        << qPrintable(picker.player().errorText());
+    save(&picker, QStringLiteral("picker-refused-playlist.png"));
 }
 
 // The "Fichier" panel and the about panel lie over the player, whose video

@@ -1,5 +1,7 @@
 #include "exercise/objects/ui/qtsoundoutput.h"
 
+#include "media/playcheck.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QEventLoop>
@@ -44,6 +46,24 @@ public:
             return false;
         }
         QEventLoop wait;
+        // Qt Multimedia is handed only a file the converter's check accepts
+        // (media::PlayCheck): its own demuxers follow what a playlist names.
+        // Waited for as the loading is, the window still drawn meanwhile.
+        media::PlayCheck check;
+        bool checked = false;
+        QString refusal;
+        QObject::connect(&check, &media::PlayCheck::ended, &wait, [&](const QString& why) {
+            checked = true;
+            refusal = why;
+            wait.quit();
+        });
+        check.start(path);
+        if (!checked) wait.exec(QEventLoop::ExcludeUserInputEvents);
+        QObject::disconnect(&check, nullptr, &wait, nullptr);
+        if (!refusal.isEmpty()) {
+            m_error = SoundUnknownFormat;
+            return false;
+        }
         QTimer timeout;
         timeout.setSingleShot(true);
         QObject::connect(&timeout, &QTimer::timeout, &wait, &QEventLoop::quit);
