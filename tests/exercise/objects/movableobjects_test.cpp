@@ -295,6 +295,7 @@ TEST_F(MovableObjects, ABrokenMediaFileIsRefusedWhereverItIsChosen) {
                            request.mode = mode;
                            request.chosen = chosen;
                            request.workFolder = work();
+                           request.gate = &project.FileGate;
                            return vellumo::media::AttachMedia(request, {}).attached;
                        }});
     int round = 0;
