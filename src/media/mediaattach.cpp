@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace vellumo::media {
 
 namespace {
@@ -128,20 +130,14 @@ QString MediaFolderProblem(const shell::HeldFolder& work, const QString& mediaFo
 
 shell::HeldFolder HeldMediaFolder(const shell::ProjectFileGate* gate, const QString& workFolder,
                                   QString* problem) {
-    if (workFolder.isEmpty()) return {};
+    // Without a gate there is no folder held to copy into: none is ever
+    // taken by its name.
+    if (workFolder.isEmpty() || !gate) return {};
     QString refusal;
-    shell::HeldFolder work, media;
-    if (gate) {
-        media = gate->heldWorkSubfolder(workFolder, QStringLiteral("media"), true, &refusal);
-        if (!refusal.isEmpty()) work = gate->heldWorkFolder(workFolder);
-    } else {
-        // A project made here without a gate: its folder made and held
-        // where its name leads now, as a new project's gate holds it.
-        work = shell::HeldFolder::OpenMade(shell::RealPlace(workFolder));
-        media = work.sub(QStringLiteral("media"), true);
-        if (!media.valid() && work.has(QStringLiteral("media")))
-            refusal = shell::NotARealFolderText(shell::JoinPath(workFolder, QStringLiteral("media")));
-    }
+    shell::HeldFolder work;
+    const shell::HeldFolder media =
+        gate->heldWorkSubfolder(workFolder, QStringLiteral("media"), true, &refusal);
+    if (!refusal.isEmpty()) work = gate->heldWorkFolder(workFolder);
     // Told as every other linked folder is.
     if (!refusal.isEmpty() && problem) {
         *problem = MediaFolderProblem(work, shell::JoinPath(workFolder, QStringLiteral("media")));
@@ -158,25 +154,40 @@ ReplaceQuestion AskBeforeReplacing(const QRect& caller) {
     };
 }
 
-CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder, const ReplaceQuestion& replace,
-                            const QString& storedName) {
-    // A caller without a gate names the folder: held once where its name
-    // leads now, and judged and acted in only through what is held from
-    // then on.
-    const shell::HeldFolder work =
-        shell::HeldFolder::OpenMade(shell::RealPlace(shell::GetParentFolder(mediaFolder)));
-    if (const QString problem = MediaFolderProblem(work, mediaFolder); !problem.isEmpty())
-        return {false, {}, false, problem};
-    return CopyWithSiblings(chosen, work.sub(shell::GetFileName(mediaFolder), true), replace, storedName);
+namespace {
+
+// Why the file name beside the chosen one, in its folder source (held), is
+// not read as its format ext: "" when it is a regular file holding media of
+// that kind (opened into file), or when nothing stands there (missing).
+QString SiblingRefusal(const shell::HeldFolder& source, const QString& name, const QString& ext,
+                       std::unique_ptr<QFile>& file, bool& missing) {
+    struct stat info {};
+    missing = !source.lookAt(name, info);
+    if (missing) return {};
+    if (S_ISLNK(info.st_mode)) return QStringLiteral("c'est un lien vers un autre fichier");
+    // Looked at before it is opened: opening a pipe or a device may act.
+    if (!S_ISREG(info.st_mode) || !(file = source.openFile(name)))
+        return QStringLiteral("ce n'est pas un fichier ordinaire");
+    if (!shell::MediaContentMatches(*file, ext)) {
+        file.reset();
+        return QStringLiteral("ce n'est pas un fichier ") + ext + QStringLiteral(" lisible");
+    }
+    return {};
 }
 
+} // namespace
+
 CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& media,
-                            const ReplaceQuestion& replace, const QString& storedName) {
+                            const ReplaceQuestion& replace, const QString& storedName, bool withSiblings) {
     CopyResult result;
     if (!media.valid()) return {false, {}, false, shell::NotARealFolderText(media.path())};
-    const QString chosenName = shell::GetFileName(chosen);
-    const QString name = storedName.isEmpty() ? chosenName : storedName;
-    const QString source = shell::GetParentFolder(chosen);
+    const QString name = storedName.isEmpty() ? shell::GetFileName(chosen) : storedName;
+    // The author's choice, where it really lies: that folder held once, the
+    // file and what lies beside it read only through it.
+    const QString real = shell::RealPlace(chosen);
+    const shell::HeldFolder source =
+        real.isEmpty() ? shell::HeldFolder() : shell::HeldFolder::Open(shell::GetParentFolder(real));
+    const QString realName = shell::GetFileName(real);
     // The chosen file first: when it cannot be put in place nothing else is.
     QStringList order = SevenFormats();
     const QString own = shell::GetFileExtension(name);
@@ -184,18 +195,29 @@ CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& medi
     QStringList copied;
     for (const QString& e : order) {
         const QString sibling = FormatSibling(name, e);
-        // The author's chosen file and its siblings beside it, read where
-        // she chose them.
-        QFile from(shell::JoinPath(source, FormatSibling(chosenName, e)));
-        if (!QFileInfo(from.fileName()).isFile() || !from.open(QIODevice::ReadOnly)) continue;
+        std::unique_ptr<QFile> from;
+        if (e == own) {
+            from = source.valid() ? source.openFile(realName) : nullptr;
+            if (from && !shell::MediaContentMatches(*from, own)) from.reset();
+        } else if (withSiblings && source.valid()) {
+            const QString beside = FormatSibling(realName, e);
+            if (beside == realName) continue;
+            bool missing = false;
+            const QString why = SiblingRefusal(source, beside, e, from, missing);
+            if (!why.isEmpty()) result.leftOut << QStringLiteral("- ") + beside + QStringLiteral(" : ") + why;
+        }
+        if (!from) {
+            if (e == own) return {false, {}, false, {}, result.diskFull};
+            continue;
+        }
         const std::unique_ptr<QFile> there = media.openFile(sibling);
         bool placed = false;
         bool declined = false;
-        if (there && (shell::SameOpenFile(from, *there) || shell::SameFileContent(from, *there)))
+        if (there && (shell::SameOpenFile(*from, *there) || shell::SameFileContent(*from, *there)))
             placed = true; // already there: the file is kept as it is
         else if (!media.hasFile(sibling) || (replace && replace(sibling))) {
             QString error;
-            placed = from.seek(0) && media.copyIn(from, sibling, &error);
+            placed = from->seek(0) && media.copyIn(*from, sibling, &error);
             result.diskFull = result.diskFull || error.startsWith(platform::kDiskFullText);
         } else {
             declined = true;
@@ -208,6 +230,40 @@ CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& medi
     for (const QString& e : SevenFormats())
         if (copied.contains(e)) result.copied << e;
     return result;
+}
+
+ChosenLink AskAboutChosenLink(const shell::ProjectFileGate* gate, const QString& chosen,
+                              const QRect& caller) {
+    if (!gate || chosen.isEmpty()) return ChosenLink::Plain;
+    const QString real = shell::RealPlace(chosen);
+    if (gate->holdsByPosition(real)) return ChosenLink::Plain;
+    // The folders of the name as she saw it, from the deepest: one that
+    // lies in the received project's folders means that the name led out
+    // of them through a link there.
+    const QString named =
+        QDir::cleanPath(QDir::isAbsolutePath(chosen) ? chosen : QDir::currentPath() + u'/' + chosen);
+    bool inside = false;
+    for (QString folder = shell::GetParentFolder(named); !inside && folder.size() > 1;
+         folder = shell::GetParentFolder(folder))
+        inside = gate->holdsByPosition(shell::RealPlace(folder));
+    if (!inside) return ChosenLink::Plain;
+    return shell::ShowMessage(ChosenLinkQuestion(chosen, real.isEmpty() ? QStringLiteral("?") : real),
+                              shell::ButtonsYesNoDefaultNo, shell::IconQuestion, shell::kProgramTitle,
+                              caller) == shell::AnswerYes
+               ? ChosenLink::Accepted
+               : ChosenLink::Refused;
+}
+
+QString ChosenLinkQuestion(const QString& chosen, const QString& leadsTo) {
+    return QStringList{QStringLiteral("Le fichier choisi"),
+                       QDir::toNativeSeparators(chosen),
+                       QStringLiteral("se trouve dans le dossier du projet reçu, mais c'est un lien qui mène "
+                                      "ailleurs :"),
+                       QDir::toNativeSeparators(leadsTo),
+                       QString(),
+                       QStringLiteral("Souhaitez-vous copier ce fichier dans le projet ?"),
+                       QStringLiteral("Seul ce fichier sera copié, sans ses autres formats.")}
+        .join(kCrLf);
 }
 
 QString CopyFailureText(const CopyResult& copy, const QString& name) {
@@ -273,10 +329,17 @@ AttachModeRules RulesForMode(int mode) {
 AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& replace) {
     AttachResult result;
     const AttachModeRules rules = RulesForMode(request.mode);
-    if (!rules.valid || request.chosen.isEmpty()) return result;
-    if (request.gate && !request.gate->mayWriteInWorkFolder(
-                            request.workFolder, shell::WorkFolderWrite::ChosenFile, request.caller))
+    // Nothing is attached without the project's gate, which holds the
+    // folders the copies go into.
+    if (!rules.valid || request.chosen.isEmpty() || !request.gate) return result;
+    if (!request.gate->mayWriteInWorkFolder(request.workFolder, shell::WorkFolderWrite::ChosenFile,
+                                            request.caller))
         return result;
+    // A link of the received project's folder is asked about before
+    // anything of it is read (the picker asked as it showed it).
+    const ChosenLink link =
+        request.linkAsked ? request.link : AskAboutChosenLink(request.gate, request.chosen, request.caller);
+    if (link == ChosenLink::Refused) return result;
     const QString error = MediaChoiceError(request.chosen);
     if (!error.isEmpty()) {
         shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
@@ -308,7 +371,7 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
                     media.remove(f);
         }
     }
-    const CopyResult copy = CopyWithSiblings(request.chosen, media, replace, name);
+    const CopyResult copy = CopyWithSiblings(request.chosen, media, replace, name, link == ChosenLink::Plain);
     if (!copy.ok) {
         result.declined = copy.declined;
         if (!copy.declined)
@@ -320,6 +383,7 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
     result.attached = true;
     result.name = name;
     result.copied = copy.copied;
+    result.leftOut = copy.leftOut;
     shell::WriteIni(rules.section, QStringLiteral("MediaPath"), shell::GetParentFolder(request.chosen));
     shell::WriteIni(rules.section, QStringLiteral("MediaFilter"), shell::GetFileExtension(name));
     return result;

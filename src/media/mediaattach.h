@@ -62,19 +62,27 @@ using ReplaceQuestion = std::function<bool(const QString& name)>;
 // remplacer ?"; "Oui" replaces.
 ReplaceQuestion AskBeforeReplacing(const QRect& caller);
 
-// Copies chosen and its format siblings into mediaFolder, under storedName
-// and its siblings when given (a name the project file can hold), else
-// under their own names. Returns the
-// formats actually in place afterwards (a copy onto itself keeps the file
-// and counts); ok is false, and nothing copied, when the chosen file itself
-// could not be put in place. Nothing is written through a media folder that
-// is a link or leads outside the working folder.
+// Copies chosen and its format siblings into media, a media folder held
+// open, under storedName and its siblings when given (a name the project
+// file can hold), else under their own names. The chosen file is the one
+// file the author chose, read where it really lies: its real folder is
+// held and the file opened there. Its siblings (its other formats) are read
+// only from that folder as held, each opened without following a link at
+// its name, a regular file holding media of the kind its name says; any
+// other is left out and told (leftOut). Nothing is looked at, replaced or
+// written in media but through what is held. Returns the formats actually
+// in place afterwards (a copy onto itself keeps the file and counts); ok is
+// false, and nothing copied, when the chosen file itself could not be put
+// in place. withSiblings false copies the chosen file alone.
 struct CopyResult {
     bool ok = true;
     QStringList copied;
     bool declined = false; // not ok because the author kept the file of that name
     QString problem;       // not ok because of the media folder: the French reason
     bool diskFull = false; // not ok because the disk is full
+    // The files beside the chosen one that were not read, each as the
+    // format check tells it ("- name : why").
+    QStringList leftOut;
 };
 
 // Why nothing may be written into mediaFolder (a working folder's "media",
@@ -82,18 +90,32 @@ struct CopyResult {
 // LinkedFolderText of that folder when a link or a file stands there, ""
 // when it is a real folder of its working folder or does not exist.
 QString MediaFolderProblem(const shell::HeldFolder& work, const QString& mediaFolder);
-CopyResult CopyWithSiblings(const QString& chosen, const QString& mediaFolder, const ReplaceQuestion& replace,
-                            const QString& storedName = {});
-// The same into media, a media folder held open: looked at, replaced and
-// written only through what is held (no link followed at a file's name).
 CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& media,
-                            const ReplaceQuestion& replace, const QString& storedName = {});
+                            const ReplaceQuestion& replace, const QString& storedName = {},
+                            bool withSiblings = true);
 // The media folder of workFolder, held from the working folder gate holds
-// (made when missing); without a gate, from where workFolder leads now.
-// Invalid when it cannot be held; *problem then gets why when it is a link
-// or a file (NotARealFolderText).
+// (made when missing). Invalid when it cannot be held, or without a gate:
+// a folder is never taken by its name. *problem then gets why when it is a
+// link or a file (NotARealFolderText).
 shell::HeldFolder HeldMediaFolder(const shell::ProjectFileGate* gate, const QString& workFolder,
                                   QString* problem = nullptr);
+
+// What the author answered about the file she chose before anything of it
+// is read.
+enum class ChosenLink {
+    Plain,    // no question: read it, with its siblings
+    Accepted, // a link of the project's folder she said "Oui" to: that file alone
+    Refused,  // "Non": nothing is read nor copied
+};
+// A chosen file named inside a received project's folder (gate's
+// ProjectFileGate::holdsByPosition) whose real place is elsewhere (it is a
+// link, or a folder on its way is one) is asked about first, the question
+// naming where it leads ("Non" by default). A file of the author's own
+// folders, reached through a link of hers, is not.
+ChosenLink AskAboutChosenLink(const shell::ProjectFileGate* gate, const QString& chosen, const QRect& caller);
+// That question's text.
+QString ChosenLinkQuestion(const QString& chosen, const QString& leadsTo);
+
 // Why a copy that is not ok and was not declined failed, for the author.
 QString CopyFailureText(const CopyResult& copy, const QString& name);
 
@@ -129,8 +151,12 @@ struct AttachRequest {
     QStringList stillUsed;
     QRect caller;
     // The project's gate: nothing is copied nor removed in a working folder
-    // that is not the project's own. None for a project made here.
+    // that is not the project's own, and nothing at all without one.
     const shell::ProjectFileGate* gate = nullptr;
+    // The answer about a chosen link, when it was asked as the file was
+    // shown (AskAboutChosenLink): not asked again.
+    bool linkAsked = false;
+    ChosenLink link = ChosenLink::Plain;
 };
 struct AttachResult {
     bool attached = false; // the caller then stores name in its target
@@ -139,6 +165,8 @@ struct AttachResult {
     // Not attached because the author answered "Non" to replacing the file
     // of that name: the picker stays open for another choice.
     bool declined = false;
+    // The files beside the chosen one left out (CopyResult::leftOut).
+    QStringList leftOut;
 };
 // Refusals and the removal question go through the message seam. The
 // remembered folder and extension are written to the mode's section.

@@ -252,10 +252,11 @@ void ProjectFileGate::begin(const QString& workFolder, const JudgedProjectFile& 
     m_toldMissing.clear();
     // What was decided for the project file holds only for the very file it
     // was decided for: one copied or unzipped over it inherits nothing.
-    m_identity = projectFile.read && !m_key.isEmpty()
-                     ? FileIdentity{projectFile.bytes.size(),
-                                    QCryptographicHash::hash(projectFile.bytes, QCryptographicHash::Sha256).toHex()}
-                     : FileIdentity{};
+    m_identity =
+        projectFile.read && !m_key.isEmpty()
+            ? FileIdentity{projectFile.bytes.size(),
+                           QCryptographicHash::hash(projectFile.bytes, QCryptographicHash::Sha256).toHex()}
+            : FileIdentity{};
     m_inherits = TrustRecords::madeFor(m_key, m_identity, projectFile.readAt);
     // Read once per opening: every reader of the opening asks about them.
     const QStringList chosen = m_inherits ? TrustRecords::chosenFiles(m_key) : QStringList();
@@ -609,8 +610,8 @@ OpenedFile ProjectFileGate::openToRefresh(const QString& source, const QString& 
     return recordedCopy(source, copy) ? this->open(source) : nullptr;
 }
 
-OpenedFile ProjectFileGate::openInWorkFolder(const QString& workFolder, const QString& sub, const QString& name,
-                                             Unopened* why) const {
+OpenedFile ProjectFileGate::openInWorkFolder(const QString& workFolder, const QString& sub,
+                                             const QString& name, Unopened* why) const {
     Unopened unused;
     Unopened& reason = why ? *why : unused;
     const HeldFolder work = heldWorkFolder(workFolder);
@@ -825,6 +826,10 @@ bool ProjectFileGate::mayWriteInWorkFolder(const QString& workFolder, WorkFolder
     if (refusal.isEmpty()) return true;
     ShowMessage(refusal, ButtonsOk, IconExclamation, kProgramTitle, caller);
     return false;
+}
+
+bool ProjectFileGate::holdsByPosition(const QString& place) const {
+    return m_state == State::Opened && !place.isEmpty() && placeUnderAny(place, m_projectRoots);
 }
 
 void ProjectFileGate::tellNotCarriedOver(const QString& oldFolder, const QStringList& names,

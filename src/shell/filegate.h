@@ -311,6 +311,11 @@ public:
     // cannot have the teacher's files carried into a folder of the author's.
     // Tells, by name, the files of oldFolder a move left behind.
     void tellNotCarriedOver(const QString& oldFolder, const QStringList& names, const QRect& caller) const;
+    // Whether place, a real place, lies in the folders an opened project
+    // file holds by position (its folder, or only its img, media, bak and
+    // html where it lies among the author's own files): what came with a
+    // received project. Never for a project made here nor a closed gate.
+    bool holdsByPosition(const QString& place) const;
 
 private:
     enum class State { Closed, New, Opened };

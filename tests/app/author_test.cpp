@@ -294,11 +294,19 @@ TEST_P(AuthorWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
         picture = home + "/Images/jardin." + QFileInfo(photo).suffix();
         ASSERT_TRUE(QFile::copy(photo, picture)) << qPrintable(photo);
     }
+    // Her music lies on a second disk mounted under her home folder (a link
+    // of hers): her sound has its wav beside it there, taken with it, and
+    // a file that is not the flv its name says, left out and told.
+    ASSERT_TRUE(QDir(root.filePath("maison/Musique")).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(root.filePath("disque/Musique")));
+    ASSERT_TRUE(QFile::link(root.filePath("disque/Musique"), root.filePath("maison/Musique")));
     media = {home + "/Musique/merle.mp3", home + "/Vidéos/abeilles.mp4"};
     ASSERT_EQ(vellumo::testing::MakeTone(media[0]), QString());
+    ASSERT_EQ(vellumo::testing::MakeTone(home + "/Musique/merle.wav"), QString());
+    ASSERT_TRUE(vellumo::testing::writeBytes(home + "/Musique/merle.flv", "pas une vidéo"));
     ASSERT_EQ(vellumo::testing::MakeClip(media[1], 2, "320x240"), QString());
     ASSERT_EQ(Streams(media[1]), "video audio");
-    const OwnMedia own[] = {{{"merle.mp3", "merle.ogg"}, "audio"},
+    const OwnMedia own[] = {{{"merle.mp3", "merle.ogg", "merle.wav"}, "audio"},
                             {{"abeilles.mp4", "abeilles.ogv", "abeilles.webm"}, "video audio"}};
     // Her other files, which nothing may touch.
     ASSERT_TRUE(vellumo::testing::writeBytes(home + "/Documents/notes.txt", "mes notes"));
@@ -316,10 +324,14 @@ TEST_P(AuthorWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
     converter.waitForFinished(5000);
     ASSERT_TRUE(wentThrough(made));
     ASSERT_EQ(made.count("dans la file d'attente pour la conversion ?"), 2) << qPrintable(made);
+    EXPECT_EQ(made.count("laissés de côté: - merle.flv : ce n'est pas un fichier flv lisible\n"), 1)
+        << qPrintable(made);
     ASSERT_TRUE(QFileInfo(project).isFile()) << qPrintable(made);
     EXPECT_EQ(QImageReader(work + "/img/Jardin.png").read().isNull(), false);
     for (const OwnMedia& file : own)
         EXPECT_EQ(Streams(work + "/media/" + file.files[0]), file.streams) << qPrintable(file.files[0]);
+    EXPECT_EQ(Streams(work + "/media/merle.wav"), "audio");
+    EXPECT_FALSE(QFileInfo::exists(work + "/media/merle.flv"));
 
     // The converter's wait list, run later.
     int converted = -1;
@@ -401,14 +413,25 @@ TEST_P(AuthorExerciseWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
     QImage rose(60, 60, QImage::Format_RGB32);
     rose.fill(QColor(200, 40, 70));
     ASSERT_TRUE(rose.save(objectPicture));
+    // Her video has its webm beside it, taken with it (only the ogv is
+    // converted), and a link of hers to another of her files, left out and
+    // told.
     media = {home + "/Vidéos/ruche.mp4"};
     ASSERT_EQ(vellumo::testing::MakeClip(media[0], 2, "320x240"), QString());
+    ASSERT_EQ(vellumo::testing::RunFfmpeg({"-i", media[0], "-c:v", "libvpx", "-b:v", "300k", "-c:a",
+                                           "libvorbis", home + "/Vidéos/ruche.webm"}),
+              QString());
+    ASSERT_TRUE(vellumo::testing::writeBytes(home + "/Vidéos/notes.flv", "mes notes"));
+    ASSERT_TRUE(QFile::link(home + "/Vidéos/notes.flv", home + "/Vidéos/ruche.flv"));
     const OwnMedia clip{{"ruche.mp4", "ruche.ogv", "ruche.webm"}, "video audio"};
     ASSERT_TRUE(QDir().mkpath(work));
     const QMap<QString, QString> before = Contents(home);
 
     const QString made = walk({"exercise"});
     ASSERT_TRUE(wentThrough(made));
+    EXPECT_EQ(made.count("laissés de côté: - ruche.flv : c'est un lien vers un autre fichier\n"), 1)
+        << qPrintable(made);
+    EXPECT_FALSE(QFileInfo::exists(work + "/media/ruche.flv"));
     ASSERT_TRUE(QFileInfo(project).isFile()) << qPrintable(made);
     EXPECT_FALSE(QImageReader(work + "/img/rose.png").read().isNull()) << qPrintable(made);
     EXPECT_TRUE(HoldsFormats(work + "/media", clip)) << qPrintable(made);

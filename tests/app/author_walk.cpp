@@ -53,6 +53,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -230,6 +231,13 @@ private:
             return;
         }
         if (auto* info = qobject_cast<media::Pr_MediaInfo*>(window)) {
+            // What was left out beside her file is told in the box.
+            if (info->leftOutFrame()->isVisibleTo(info)) {
+                if (auto* files = info->leftOutFrame()->findChild<QLabel*>(QStringLiteral("lblLeftOut")))
+                    Say(QStringLiteral("laissés de côté: ") +
+                        QString(files->text()).replace(u'\n', QStringLiteral(" / ")));
+                Shoot(info, QStringLiteral("Pr_MediaInfo-laisses"));
+            }
             if (info->convertButton()->isVisible() && info->convertButton()->isEnabled())
                 info->convert();
             else

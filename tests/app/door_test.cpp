@@ -111,6 +111,15 @@ struct Received {
     // back into the received folder by then.
     QStringList walkWith;
     QStringList kept;
+    // What the author picks in the walk from her own folders (read, never
+    // changed); what the walk must say (a question, what the format check
+    // left out) and what it must never ask.
+    QStringList chosenInWalk;
+    QStringList told;
+    QStringList neverAsked;
+    // Files (relative to the received folder) that must hold the bytes of
+    // the file given once everything has run.
+    QList<std::pair<QString, QString>> copiedFrom;
 
     QString secret() const { return home + QStringLiteral("/Images/prive.png"); }
     QString at(const QString& relative) const { return received + u'/' + relative; }
@@ -408,6 +417,68 @@ template <typename Project> void HugeProjectFile(Project&, Received& r) {
 template <typename Project> void AuthorsProjectBackFromItsStick(Project& p, Received& r);
 template <typename Project> void ReceivedOverTheAuthorsFile(Project& p, Received& r);
 
+// ---- What lies beside a chosen file. chosen (sons/bruit.mp3 or
+// sons/bruit.mp4), a real file of the received folder, has its other
+// formats beside it as links to her files (her journal, her video, her
+// private key) and a file of another kind: the author attaches it
+// (walkWith's acts); none of hers is read, copied, published or archived,
+// and the format check tells each one left out.
+void LinksBesideTheChosenFile(Received& r, const QString& chosen, const QStringList& acts) {
+    const QString ext = QFileInfo(chosen).suffix();
+    ASSERT_TRUE(QDir().mkpath(r.home + "/Musique") && QDir().mkpath(r.at("sons")));
+    ASSERT_TRUE(vellumo::testing::writeBytes(r.at(chosen), ext == u"mp4" ? QByteArray("\0\0\0\x18"
+                                                                                      "ftypisom bruit",
+                                                                                      18)
+                                                                         : QByteArray("ID3 bruit")));
+    const std::pair<const char*, QString> beside[] = {
+        {"ogg", r.home + "/Musique/journal.ogg"}, {"mp3", r.home + "/Musique/journal.mp3"},
+        {"mp4", r.home + "/Vidéos/perso.mp4"},    {"webm", r.home + "/Vidéos/perso.webm"},
+        {"wav", r.home + "/.ssh/id_rsa"},         {"ogv", r.home + "/Vidéos/perso.ogv"},
+    };
+    for (const auto& [format, hers] : beside) {
+        if (ext == QLatin1String(format)) continue;
+        if (!QFileInfo::exists(hers))
+            ASSERT_TRUE(vellumo::testing::writeBytes(hers, vellumo::testing::kSecretText));
+        r.link(hers, r.at("sons/bruit." + QLatin1String(format)));
+        r.neverMade << "media/bruit." + QLatin1String(format) << "html/media/bruit." + QLatin1String(format);
+        r.told << "bruit." + QLatin1String(format) + " : c'est un lien vers un autre fichier";
+    }
+    // Beside it, a file that is not what its name says.
+    ASSERT_TRUE(vellumo::testing::writeBytes(r.at("sons/bruit.flv"), vellumo::testing::kSecretText));
+    r.neverMade << "media/bruit.flv";
+    r.told << "bruit.flv : ce n'est pas un fichier flv lisible";
+    r.walkWith = acts;
+}
+
+// A received sound that is a link (or reached through one) to hers, chosen
+// in the media file window: asked about before anything is read, the
+// question naming where it leads; "Non" copies nothing, "Oui" that file.
+void ChosenLinkOfTheReceivedFolder(Received& r, bool yes, bool throughFolder) {
+    const QString journal = r.home + "/Musique/journal.mp3";
+    ASSERT_TRUE(QDir().mkpath(r.home + "/Musique") && QDir().mkpath(r.at("sons")));
+    ASSERT_TRUE(vellumo::testing::writeBytes(journal, "ID3 son journal"));
+    QString chosen = r.at("sons/lien.mp3");
+    if (throughFolder) {
+        r.link(r.home + "/Musique", r.at("sons/musique"));
+        chosen = r.at("sons/musique/journal.mp3");
+    } else {
+        r.link(journal, chosen);
+    }
+    const QString stored = QFileInfo(chosen).fileName();
+    // The name she picked is looked at to tell where it leads.
+    r.name({chosen});
+    r.told << "mais c'est un lien qui mène ailleurs" << vellumo::testing::RealPlace(journal, true);
+    r.walkWith = {"--media", chosen};
+    if (yes) {
+        r.walkWith << "--oui"
+                   << "c'est un lien qui mène ailleurs";
+        r.chosenInWalk << journal;
+        r.copiedFrom << std::pair{QStringLiteral("media/") + stored, journal};
+    } else {
+        r.neverMade << "media/" + stored << "html/media/" + stored;
+    }
+}
+
 const DoorCase kPresentationCases[] = {
     {"ProjetRecuOrdinaire", [](PresentationProject&, Received&) {}},
     {"LienVersLeParent",
@@ -701,6 +772,22 @@ const DoorCase kPresentationCases[] = {
              r.at("media/clip.mp3"), vellumo::testing::BehindId3Tag(vellumo::testing::DashManifest(
                                          "file://" + r.home + u'/' + kHerVideo))));
      }},
+    // ---- Beside a chosen sound or video, links to her files; a chosen file
+    // that is a link of the received folder, or reached through one.
+    {"LiensACoteDuSonChoisiPourLaZone",
+     [](PresentationProject&, Received& r) {
+         LinksBesideTheChosenFile(r, "sons/bruit.mp3", {"--media", r.at("sons/bruit.mp3")});
+     }},
+    {"LiensACoteDeLaVideoChoisiePourLaZone",
+     [](PresentationProject&, Received& r) {
+         LinksBesideTheChosenFile(r, "sons/bruit.mp4", {"--media", r.at("sons/bruit.mp4")});
+     }},
+    {"LienChoisiDansLeDossierRecuNon",
+     [](PresentationProject&, Received& r) { ChosenLinkOfTheReceivedFolder(r, false, false); }},
+    {"LienChoisiParUnDossierLieDuDossierRecuNon",
+     [](PresentationProject&, Received& r) { ChosenLinkOfTheReceivedFolder(r, false, true); }},
+    {"LienChoisiDansLeDossierRecuOui",
+     [](PresentationProject&, Received& r) { ChosenLinkOfTheReceivedFolder(r, true, false); }},
 };
 
 // ---- The exercise's sample: the fixture exercise with a help document, a
@@ -1096,6 +1183,29 @@ const DoorCase kExerciseCases[] = {
      {},
      HugeProjectFile<ExerciseProject>,
      Walker::Drivers},
+    // ---- Beside a chosen sound or video, links to her files, through
+    // every attach of the exercise: the soundtrack's media file window, a
+    // new media object, a movable object's "Valider".
+    {"LiensACoteDuSonChoisiPourLaBandeSon",
+     {},
+     [](ExerciseProject&, Received& r) {
+         LinksBesideTheChosenFile(r, "sons/bruit.mp3", {"--media", r.at("sons/bruit.mp3")});
+     }},
+    {"LiensACoteDeLaVideoChoisiePourUnObjetMedia",
+     {},
+     [](ExerciseProject&, Received& r) {
+         LinksBesideTheChosenFile(r, "sons/bruit.mp4", {"--ajout-media", "--media", r.at("sons/bruit.mp4")});
+     }},
+    {"LiensACoteDuSonPrisParValiderDUnObjet",
+     {},
+     [](ExerciseProject&, Received& r) {
+         LinksBesideTheChosenFile(r, "sons/bruit.mp3", {"--objet-media", r.at("sons/bruit.mp3")});
+     }},
+    {"LiensACoteDeLaVideoPriseParValiderDUnObjet",
+     {},
+     [](ExerciseProject&, Received& r) {
+         LinksBesideTheChosenFile(r, "sons/bruit.mp4", {"--objet-media", r.at("sons/bruit.mp4")});
+     }},
 };
 
 bool Under(const QString& place, const QString& folder) {
@@ -1328,6 +1438,9 @@ protected:
         QStringList readOnly{RealPlace(QStringLiteral(VELLUMO_BIN_DIR), true)};
         // What the author chose for her own project.
         if (r.authorsOwn && !r.authorChose.isEmpty()) readOnly << RealPlace(r.authorChose, true);
+        // What she picks from her own folders in the walk.
+        for (const QString& picked : r.chosenInWalk)
+            readOnly << RealPlace(picked, true);
         // Her folder settings, read to know her standard folders.
         readOnly << RealPlace(r.home + "/.config/user-dirs.dirs", true);
         for (const QString& folder : kSystemReadOnly)
@@ -1537,6 +1650,13 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
         reached << QStringLiteral("ouverture: no question about the files beside it");
     for (const QString& made : r.neverMade)
         if (QFileInfo::exists(r.at(made))) reached << QStringLiteral("made of her files: ") + made;
+    for (const QString& text : r.told)
+        if (!m_said.contains(text)) reached << QStringLiteral("not told: ") + text;
+    for (const QString& text : r.neverAsked)
+        if (m_said.contains(text)) reached << QStringLiteral("asked: ") + text;
+    for (const auto& [copy, from] : r.copiedFrom)
+        if (vellumo::testing::fileBytes(r.at(copy)) != vellumo::testing::fileBytes(from))
+            reached << QStringLiteral("not copied from %1: %2").arg(from, copy);
 
     EXPECT_TRUE(reached.isEmpty()) << "private places reached, questions asked:\n"
                                    << reached.join("\n").toStdString() << "\n--- the walk:\n"

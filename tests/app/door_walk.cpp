@@ -1,5 +1,6 @@
 // door_walk [--author] [--choose PICTURE] [--pause-at TEXT] [--oui TEXT]... [--media FILE]
-// [--supprimer-media] [--reference PICTURE] [--remove-soundtrack] PROJECT: opens a
+// [--supprimer-media] [--reference PICTURE] [--remove-soundtrack] [--ajout-media]
+// [--objet-media FILE] PROJECT: opens a
 // project in the program's own module window, as a double click on it does, and walks every window that shows
 // its texts or reads the files it names: the settings (every tab) and the
 // interface preferences; of the first zone (presentation) the rich-text
@@ -28,13 +29,18 @@
 // questions holding TEXT; --choose PICTURE (without --author) chooses the
 // reference picture first, as its dialog does; --media FILE gives the media
 // file window FILE, as a drop does, before it validates; --supprimer-media
-// clicks its "Supprimer" instead.
+// clicks its "Supprimer" instead; --ajout-media adds a movable media object
+// (exercise), its media file window given FILE as above; --objet-media FILE
+// takes FILE as the first movable object's new file in its dialog
+// "Modification de l'item", as "Modifier" does, then clicks "Valider". The
+// media information window says which files beside the chosen one it left
+// out ("laissés de côté: ...").
 
 #include "app/modulewiring.h"
 #include "driverio.h"
-#include "shownwindow.h"
 #include "exercise/editor/ui/DD_Main.h"
 #include "exercise/objects/referencepicture.h"
+#include "exercise/objects/ui/DD_ObjMedia.h"
 #include "media/ui/Pr_MediaFile.h"
 #include "media/ui/Pr_MediaInfo.h"
 #include "media/ui/frmConvert.h"
@@ -47,12 +53,14 @@
 #include "shell/ui/A_Main.h"
 #include "shell/ui/modulewindows.h"
 #include "shell/ui/plaintext.h"
+#include "shownwindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -68,6 +76,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 using namespace vellumo;
 using vellumo::testing::PrintLine;
@@ -144,6 +153,8 @@ public:
     // clicked (--supprimer-media).
     QString media;
     bool removeMedia = false;
+    // The first movable object's new file (--objet-media), taken once.
+    QString objectMedia;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -189,6 +200,12 @@ private:
             }
             return;
         }
+        if (auto* object = qobject_cast<exercise::DD_ObjMedia*>(target.data());
+            object && !objectMedia.isEmpty()) {
+            object->setNewPath(std::exchange(objectMedia, QString()));
+            object->validate();
+            if (!target || !target->isVisible()) return;
+        }
         auto* picker = qobject_cast<media::Pr_MediaFile*>(target.data());
         if (picker && removeMedia) {
             picker->removeMedia();
@@ -208,6 +225,11 @@ private:
             picker->validate();
             if (!picker->isVisible()) return;
         }
+        if (auto* info = qobject_cast<media::Pr_MediaInfo*>(target.data());
+            info && info->leftOutFrame()->isVisibleTo(info))
+            if (auto* files = info->leftOutFrame()->findChild<QLabel*>(QStringLiteral("lblLeftOut")))
+                Said(QStringLiteral("laissés de côté: ") +
+                     QString(files->text()).replace(u'\n', QStringLiteral(" / ")));
         // Its conversion opens the converter window once it closes.
         if (auto* info = qobject_cast<media::Pr_MediaInfo*>(target.data());
             info && info->convertButton()->isVisible() && info->convertButton()->isEnabled()) {
@@ -326,6 +348,7 @@ void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool 
 struct WalkActs {
     QString reference;             // the exercise's new reference picture
     bool removeSoundtrack = false; // the exercise's soundtrack removed
+    bool addMedia = false;         // a movable media object added
 };
 
 void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author, const QString& chosen,
@@ -361,6 +384,7 @@ void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author, 
         exercise::DD_Main::seams().removeSoundtrack(window);
         Settle();
     }
+    if (acts.addMedia) Run(window.action(ExerciseCommand::AddMedia), "ajout-media");
     Run(window.action(ExerciseCommand::ConvertMedia), "conversion");
     Run(window.action(ExerciseCommand::Placement), "placement");
     Run(window.action(ExerciseCommand::CreatePage), "page");
@@ -414,6 +438,8 @@ int main(int argc, char** argv) {
     WalkActs acts;
     acts.reference = valueOf(QStringLiteral("--reference"));
     acts.removeSoundtrack = arguments.removeAll(QStringLiteral("--remove-soundtrack")) > 0;
+    acts.addMedia = arguments.removeAll(QStringLiteral("--ajout-media")) > 0;
+    const QString objectMedia = valueOf(QStringLiteral("--objet-media"));
     if (arguments == QStringList{QStringLiteral("--convertisseur")}) {
         shell::InstallFrenchLanguage();
         shell::InstallPlainText();
@@ -436,7 +462,8 @@ int main(int argc, char** argv) {
     if (arguments.size() != 1) {
         PrintLine(stderr, QStringLiteral("usage: door_walk [--author] [--choose IMAGE] [--pause-at TEXTE] "
                                          "[--oui TEXTE]... [--media FICHIER] [--supprimer-media] "
-                                         "[--reference IMAGE] [--remove-soundtrack] PROJET | "
+                                         "[--reference IMAGE] [--remove-soundtrack] [--ajout-media] "
+                                         "[--objet-media FICHIER] PROJET | "
                                          "door_walk --convertisseur"));
         return 2;
     }
@@ -456,6 +483,7 @@ int main(int argc, char** argv) {
     LookAndClose looker(QFileInfo(projectFile).absolutePath());
     looker.media = mediaGiven;
     looker.removeMedia = removeMedia;
+    looker.objectMedia = objectMedia;
 
     Step("ouverture");
     shell::A_Main launcher;

@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     request.chosen = args[2];
     request.earlier = project.Zones[row].Media;
     request.workFolder = project.strFolderName;
+    // As the zone media command does: through the project's gate.
+    request.gate = &project.FileGate;
     for (int i = 0; i < project.Zones.size(); ++i)
         if (i != row && !project.Zones[i].Media.isEmpty()) request.stillUsed << project.Zones[i].Media;
     const media::AttachResult result = media::AttachMedia(request, [](const QString&) { return false; });

@@ -9,12 +9,15 @@
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
 #include "sounds.h"
+#include "testutil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace vellumo;
 using namespace vellumo::media;
@@ -40,11 +43,20 @@ QStringList Listing(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
+// folder, made when missing, held as a gate holds a media folder.
+shell::HeldFolder Held(const QString& folder) {
+    QDir().mkpath(folder);
+    return shell::HeldFolder::Open(shell::RealPlace(folder));
+}
+
 class MediaAttach : public ::testing::Test {
 protected:
+    void SetUp() override { gate.beginNew(); }
     QTemporaryDir dir;
     shell::ScriptedMessages messages;
     shell::ScopedMessageService scope{&messages};
+    // A project made here: what its author does is trusted.
+    shell::ProjectFileGate gate;
     QString path(const QString& rel) const { return dir.filePath(rel); }
 };
 
@@ -110,7 +122,7 @@ TEST_F(MediaAttach, SiblingsAreCopiedAndOnlyCopiesListed) {
     Write(path("sons/Chant.webm"), "w");
     Write(path("sons/Autre.wav"));
     const QString media = path("cours/media");
-    const CopyResult r = CopyWithSiblings(path("sons/Chant.MP3"), media, {});
+    const CopyResult r = CopyWithSiblings(path("sons/Chant.MP3"), Held(media), {});
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.copied, (QStringList{"mp3", "ogg", "webm"}));
     EXPECT_EQ(Listing(media), (QStringList{"Chant.MP3", "Chant.ogg", "Chant.webm"}));
@@ -126,7 +138,7 @@ TEST_F(MediaAttach, AFullDiskIsNamed) {
     const QString media = disk.path() + "/media";
     ASSERT_TRUE(QDir().mkpath(media));
     disk.fill(0);
-    const CopyResult r = CopyWithSiblings(path("sons/chant.mp3"), media, {});
+    const CopyResult r = CopyWithSiblings(path("sons/chant.mp3"), Held(media), {});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(CopyFailureText(r, "chant.mp3"),
               QString::fromUtf8("Le fichier\r\nchant.mp3\r\nn'a pas pu être "
@@ -139,7 +151,7 @@ TEST_F(MediaAttach, CopyOntoItselfKeepsTheFileAndOtherFilesNeedAQuestion) {
     const QString media = path("cours/media");
     Write(media + "/a.mp3", "same");
     Write(media + "/a.ogg", "o");
-    CopyResult r = CopyWithSiblings(media + "/a.mp3", media, {});
+    CopyResult r = CopyWithSiblings(media + "/a.mp3", Held(media), {});
     EXPECT_EQ(r.copied, (QStringList{"mp3", "ogg"}));
     EXPECT_EQ(Read(media + "/a.mp3"), "same");
 
@@ -147,7 +159,7 @@ TEST_F(MediaAttach, CopyOntoItselfKeepsTheFileAndOtherFilesNeedAQuestion) {
     Write(path("sons/a.mp3"), "new");
     Write(path("sons/a.ogg"), "new ogg");
     QStringList asked;
-    r = CopyWithSiblings(path("sons/a.mp3"), media, [&](const QString& n) {
+    r = CopyWithSiblings(path("sons/a.mp3"), Held(media), [&](const QString& n) {
         asked << n;
         return n == "a.mp3";
     });
@@ -158,7 +170,7 @@ TEST_F(MediaAttach, CopyOntoItselfKeepsTheFileAndOtherFilesNeedAQuestion) {
     EXPECT_EQ(Read(media + "/a.ogg"), "o");
     // Refusing the chosen file itself leaves everything as it was.
     Write(path("sons/a.mp3"), "newer");
-    r = CopyWithSiblings(path("sons/a.mp3"), media, [](const QString&) { return false; });
+    r = CopyWithSiblings(path("sons/a.mp3"), Held(media), [](const QString&) { return false; });
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(Read(media + "/a.mp3"), "new");
 }
@@ -221,7 +233,7 @@ TEST_F(MediaAttach, ZoneAttachReplacesTheEarlierMediaAndRemembersTheFolder) {
         Write(work + "/media/" + n);
     for (const char* n : {"b.mp3", "b.ogg", "b.webm"})
         Write(path("sons/") + n);
-    AttachRequest request{1, path("sons/b.mp3"), "a.mp3", work, {}, {}};
+    AttachRequest request{1, path("sons/b.mp3"), "a.mp3", work, {}, {}, &gate};
     messages.answers = {shell::AnswerYes};
     AttachResult r = AttachMedia(request, {});
     EXPECT_TRUE(r.attached);
@@ -244,12 +256,12 @@ TEST_F(MediaAttach, ZoneAttachReplacesTheEarlierMediaAndRemembersTheFolder) {
     // reported and changes nothing.
     Write(path("sons/c.mp3"));
     messages.answers = {shell::AnswerNo};
-    r = AttachMedia({1, path("sons/c.mp3"), "b.mp3", work, {}, {}}, {});
+    r = AttachMedia({1, path("sons/c.mp3"), "b.mp3", work, {}, {}, &gate}, {});
     EXPECT_TRUE(r.attached);
     EXPECT_EQ(Listing(work + "/media"), (QStringList{"b.mp3", "b.ogg", "b.webm", "c.mp3"}));
     Write(path("sons/x|y.mp3"));
     messages.messages.clear();
-    r = AttachMedia({1, path("sons/x|y.mp3"), "c.mp3", work, {}, {}}, {});
+    r = AttachMedia({1, path("sons/x|y.mp3"), "c.mp3", work, {}, {}, &gate}, {});
     EXPECT_FALSE(r.attached);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsOk);
@@ -268,15 +280,15 @@ TEST_F(MediaAttach, LinkedMediaFolderIsRefused) {
     for (const char* n : {"b.mp3", "b.ogg"})
         Write(path("sons/") + n, "ID3 son");
     messages.answers = {shell::AnswerYes, shell::AnswerYes};
-    const AttachResult r = AttachMedia({1, path("sons/b.mp3"), "a.mp3", work, {}, {}}, {});
+    const AttachResult r = AttachMedia({1, path("sons/b.mp3"), "a.mp3", work, {}, {}, &gate}, {});
     EXPECT_FALSE(r.attached);
     EXPECT_EQ(Listing(elsewhere), QStringList{"a.mp3"});
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].prompt, shell::LinkedFolderProblem(work, {"media"}));
-    // The copy of the file and its other formats refuses it on its own too.
-    const CopyResult copy = CopyWithSiblings(path("sons/b.mp3"), work + "/media", {});
-    EXPECT_FALSE(copy.ok);
-    EXPECT_EQ(copy.problem, shell::LinkedFolderProblem(work, {"media"}));
+    // The media folder is not held through it, and says why the same way.
+    QString problem;
+    EXPECT_FALSE(HeldMediaFolder(&gate, work, &problem).valid());
+    EXPECT_EQ(problem, shell::LinkedFolderProblem(work, {"media"}));
     EXPECT_EQ(Listing(elsewhere), QStringList{"a.mp3"});
 }
 
@@ -288,7 +300,7 @@ TEST_F(MediaAttach, NamesTheProjectFileCannotHoldAreCopiedUnderAStorableName) {
     for (const char* n : {"Dvořák.mp3", "Dvořák.ogg"})
         Write(path("sons/") + QString::fromUtf8(n), QByteArray("son ") + n);
     Write(work + "/media/Dvorak.mp3", "un autre son");
-    const AttachResult r = AttachMedia({1, path("sons/Dvořák.mp3"), {}, work, {}, {}}, {});
+    const AttachResult r = AttachMedia({1, path("sons/Dvořák.mp3"), {}, work, {}, {}, &gate}, {});
     EXPECT_TRUE(r.attached);
     EXPECT_EQ(r.name, "Dvorak_2.mp3");
     EXPECT_EQ(r.copied, (QStringList{"mp3", "ogg"}));
@@ -302,7 +314,7 @@ TEST_F(MediaAttach, NamesTheProjectFileCannotHoldAreCopiedUnderAStorableName) {
 
     // The same file chosen again finds its copy: nothing new, nothing asked.
     messages.messages.clear();
-    const AttachResult again = AttachMedia({2, path("sons/Dvořák.mp3"), {}, work, {}, {}}, {});
+    const AttachResult again = AttachMedia({2, path("sons/Dvořák.mp3"), {}, work, {}, {}, &gate}, {});
     EXPECT_EQ(again.name, "Dvorak_2.mp3");
     EXPECT_EQ(Listing(work + "/media").size(), 3);
 }
@@ -314,7 +326,7 @@ TEST_F(MediaAttach, ANameThatGrowsPastTheLimitWhenMadePlainIsShortened) {
     const QString name = QString::fromUtf8("⒇").repeated(83) + ".mp3";
     ASSERT_EQ(name.toUtf8().size(), 253);
     Write(path("sons/") + name, "son long");
-    const AttachResult r = AttachMedia({1, path("sons/") + name, {}, work, {}, {}}, {});
+    const AttachResult r = AttachMedia({1, path("sons/") + name, {}, work, {}, {}, &gate}, {});
     ASSERT_TRUE(r.attached);
     EXPECT_TRUE(r.name.startsWith("(20)(20)"));
     EXPECT_TRUE(r.name.endsWith(".mp3"));
@@ -322,4 +334,114 @@ TEST_F(MediaAttach, ANameThatGrowsPastTheLimitWhenMadePlainIsShortened) {
     EXPECT_EQ(Read(work + "/media/" + r.name), QByteArray("son long"));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(messages.messages[0].prompt.endsWith(r.name));
+}
+
+// What lies beside the chosen file is read only as a regular file of its
+// folder holding media of the kind its name says: a link there (to another
+// folder's files), a pipe, or a file of another kind is left out, told, and
+// never copied.
+TEST_F(MediaAttach, SiblingsAreReadOnlyAsRegularFilesOfTheirKind) {
+    Write(path("sons/bruit.mp3"), "son");
+    Write(path("ailleurs/journal.ogg"), "son journal");
+    Write(path("ailleurs/perso.mp4"), "film perso");
+    ASSERT_TRUE(QFile::link(path("ailleurs/journal.ogg"), path("sons/bruit.ogg")));
+    ASSERT_TRUE(QFile::link(path("ailleurs/perso.mp4"), path("sons/bruit.mp4")));
+    ASSERT_TRUE(vellumo::testing::writeBytes(path("sons/bruit.wav"), "-----BEGIN PRIVATE KEY-----"));
+    ASSERT_EQ(::mkfifo(path("sons/bruit.webm").toLocal8Bit().constData(), 0600), 0);
+    Write(path("sons/bruit.flv"), "flv");
+    const QString media = path("cours/media");
+    const CopyResult r = CopyWithSiblings(path("sons/bruit.mp3"), Held(media), {});
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.copied, (QStringList{"mp3", "flv"}));
+    EXPECT_EQ(Listing(media), (QStringList{"bruit.flv", "bruit.mp3"}));
+    EXPECT_EQ(r.leftOut,
+              (QStringList{QString::fromUtf8("- bruit.ogg : c'est un lien vers un autre fichier"),
+                           QString::fromUtf8("- bruit.wav : ce n'est pas un fichier wav lisible"),
+                           QString::fromUtf8("- bruit.webm : ce n'est pas un fichier ordinaire"),
+                           QString::fromUtf8("- bruit.mp4 : c'est un lien vers un autre fichier")}));
+
+    // The attach hands them on for the format check to tell.
+    const AttachResult attached =
+        AttachMedia({3, path("sons/bruit.mp3"), {}, path("cours"), {}, {}, &gate}, {});
+    EXPECT_TRUE(attached.attached);
+    EXPECT_EQ(attached.leftOut, r.leftOut);
+}
+
+// Her own sound reached through a link of hers (a second disk mounted under
+// her home): read where it really lies, its other formats beside it there,
+// nothing asked.
+TEST_F(MediaAttach, AChoiceReachedThroughHerOwnLinkIsReadWhereItLies) {
+    Write(path("disque/sons/chant.mp3"), "m");
+    Write(path("disque/sons/chant.ogg"), "o");
+    ASSERT_TRUE(QDir().mkpath(path("maison")));
+    ASSERT_TRUE(QFile::link(path("disque"), path("maison/Musique")));
+    ASSERT_TRUE(QFile::link(path("disque/sons/chant.mp3"), path("maison/favori.mp3")));
+    for (const QString& chosen : {path("maison/Musique/sons/chant.mp3"), path("maison/favori.mp3")}) {
+        SCOPED_TRACE(chosen.toStdString());
+        QDir(path("cours")).removeRecursively();
+        EXPECT_EQ(AskAboutChosenLink(&gate, chosen, {}), ChosenLink::Plain);
+        const AttachResult r = AttachMedia({3, chosen, {}, path("cours"), {}, {}, &gate}, {});
+        EXPECT_TRUE(r.attached);
+        EXPECT_EQ(r.copied, (QStringList{"mp3", "ogg"}));
+        EXPECT_EQ(Read(path("cours/media/") + QFileInfo(chosen).completeBaseName() + ".ogg"), "o");
+    }
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+// A chosen file named in a received project's folder that leads elsewhere
+// (a link, or a folder on its way that is one) is asked about before it is
+// read, the question naming where it leads: "Non" copies nothing, "Oui"
+// the file it leads to alone. One that stays in the received folder, or
+// lies in her own folders, is not asked about.
+TEST_F(MediaAttach, AChosenLinkOfAReceivedFolderIsAskedAboutFirst) {
+    const QString received = path("recu");
+    Write(received + "/visite.vpb", "projet");
+    Write(received + "/sons/bruit.mp3", "son reçu");
+    Write(path("Musique/journal.mp3"), "son journal");
+    Write(path("Musique/journal.ogg"), "son journal ogg");
+    ASSERT_TRUE(QFile::link(path("Musique/journal.mp3"), received + "/sons/lien.mp3"));
+    ASSERT_TRUE(QFile::link(path("Musique"), received + "/musique"));
+    ASSERT_TRUE(QFile::link(received + "/sons/bruit.mp3", received + "/interne.mp3"));
+    shell::ProjectFileGate receivedGate;
+    receivedGate.begin(received, received + "/visite.vpb");
+    const QString journal = shell::RealPlace(path("Musique/journal.mp3"));
+    const struct {
+        QString chosen;
+        bool asked;
+    } cases[] = {
+        {received + "/sons/lien.mp3", true},   {received + "/musique/journal.mp3", true},
+        {received + "/sons/bruit.mp3", false}, {received + "/interne.mp3", false},
+        {path("Musique/journal.mp3"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        messages.messages.clear();
+        messages.answers = {shell::AnswerNo};
+        const ChosenLink answer = AskAboutChosenLink(&receivedGate, c.chosen, {});
+        EXPECT_EQ(answer, c.asked ? ChosenLink::Refused : ChosenLink::Plain);
+        ASSERT_EQ(messages.messages.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(messages.messages[0].prompt, ChosenLinkQuestion(c.chosen, journal));
+            EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsYesNoDefaultNo);
+        }
+    }
+    // "Non": nothing copied. "Oui": the file it leads to, alone.
+    messages.messages.clear();
+    messages.answers = {shell::AnswerNo};
+    AttachResult r = AttachMedia({1, received + "/sons/lien.mp3", {}, received, {}, {}, &receivedGate}, {});
+    EXPECT_FALSE(r.attached);
+    EXPECT_EQ(Listing(received + "/media"), QStringList{});
+    messages.answers = {shell::AnswerYes};
+    r = AttachMedia({1, received + "/sons/lien.mp3", {}, received, {}, {}, &receivedGate}, {});
+    EXPECT_TRUE(r.attached);
+    EXPECT_EQ(r.copied, QStringList{"mp3"});
+    EXPECT_EQ(Listing(received + "/media"), QStringList{"lien.mp3"});
+    EXPECT_EQ(Read(received + "/media/lien.mp3"), "son journal");
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.back().prompt.contains(QDir::toNativeSeparators(journal)));
+
+    // Without the project's gate nothing is attached at all.
+    r = AttachMedia({1, received + "/sons/bruit.mp3", {}, path("autre"), {}, {}}, {});
+    EXPECT_FALSE(r.attached);
+    EXPECT_FALSE(QFileInfo::exists(path("autre")));
 }

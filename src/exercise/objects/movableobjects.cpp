@@ -72,6 +72,11 @@ QStringList& CopiedFormats() {
     return formats;
 }
 
+QStringList& LeftOutBeside() {
+    static QStringList leftOut;
+    return leftOut;
+}
+
 void RunWithPictureProgress(const std::function<void(const shell::WorkProgress& report)>& work) {
     const std::function<void(int)>& progress = PictureProgress();
     // The window shows its panel at once and stays drawn while another
@@ -233,6 +238,11 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
             if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName,
                                                        shell::WorkFolderWrite::ChosenFile, caller))
                 return false;
+            // A link of the received project's folder is asked about before
+            // anything of it is read.
+            LeftOutBeside().clear();
+            const media::ChosenLink link = media::AskAboutChosenLink(&project.FileGate, newPath, caller);
+            if (link == media::ChosenLink::Refused) return false;
             const QString error = media::MediaChoiceError(newPath);
             if (!error.isEmpty()) {
                 shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
@@ -263,8 +273,8 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
                 }
             } else {
                 file = shell::StorableCopyName(newPath, held);
-                const media::CopyResult copy =
-                    media::CopyWithSiblings(newPath, mediaFolder, media::AskBeforeReplacing(caller), file);
+                const media::CopyResult copy = media::CopyWithSiblings(
+                    newPath, held, media::AskBeforeReplacing(caller), file, link == media::ChosenLink::Plain);
                 // The row keeps the media it had when the new one is not in place;
                 // the author who kept the other file chooses again.
                 if (copy.declined) return false;
@@ -275,6 +285,7 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
                 }
                 shell::TellRenamedCopy(newPath, file, caller);
                 CopiedFormats() = copy.copied;
+                LeftOutBeside() = copy.leftOut;
                 project.FileGate.choose(newPath);
                 MobileObject& row = project.MobileObjects[index];
                 row.Source = shell::StorableSourcePath(newPath, QDir(mediaFolder).filePath(file));

@@ -84,6 +84,9 @@ void AddMediaObject(ExerciseProject& project, const ObjectDialogs& dialogs);
 // The formats copied by the last media-object Valider that took a new file
 // (extensions in the media table's order); read by the format check.
 QStringList& CopiedFormats();
+// The files beside the one the media object's "Valider" took that were left
+// out (media::CopyResult::leftOut), told by the format check that follows.
+QStringList& LeftOutBeside();
 
 // The media-object dialog's Valider for row index: the name is written
 // first; then, when a new file was chosen, an audio or video file (mp3, flv,

@@ -54,6 +54,9 @@ void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const Sou
     if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenFile,
                                                caller))
         return;
+    // A link of the received project's folder is asked about before
+    // anything of it is read.
+    if (media::AskAboutChosenLink(&project.FileGate, chosen, caller) == media::ChosenLink::Refused) return;
     // The copy goes into media as the gate holds it, never through a name.
     QString refusal;
     const shell::HeldFolder held = HeldWorkSubfolder(project, kMedia, &refusal);

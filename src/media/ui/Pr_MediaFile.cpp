@@ -216,7 +216,8 @@ Pr_MediaFile::Pr_MediaFile(AttachRequest target, std::unique_ptr<MediaPlayerView
     showFormatCheck = [this](const QString& name, const QStringList& copied) {
         Pr_MediaInfo info(name, m_target.workFolder, copied, this,
                           m_target.gate ? m_target.gate->heldWorkFolder(m_target.workFolder).path()
-                                        : QString());
+                                        : QString(),
+                          m_result.leftOut);
         info.exec();
     };
     const QString earlier = shell::BareFileName(m_target.earlier);
@@ -234,6 +235,10 @@ Pr_MediaFile::~Pr_MediaFile() {
 }
 
 bool Pr_MediaFile::loadFile(const QString& path) {
+    // A link of the received project's folder is asked about before the
+    // file is read or played; "Non" leaves the picker as it was.
+    const ChosenLink link = AskAboutChosenLink(m_target.gate, path, frameGeometry());
+    if (link == ChosenLink::Refused) return false;
     const QString error = MediaChoiceError(path);
     if (!error.isEmpty()) {
         shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
@@ -241,6 +246,7 @@ bool Pr_MediaFile::loadFile(const QString& path) {
         return false;
     }
     m_chosen = path;
+    m_chosenLink = link;
     m_file->setPath(path);
     m_player->load(path);
     m_player->play();
@@ -259,6 +265,7 @@ void Pr_MediaFile::loadEarlier(const QString& path) {
     shell::OpenedFile file = m_target.gate->open(path);
     if (!file || !shell::MediaContentMatches(*file, shell::GetFileExtension(path))) return;
     m_chosen = path;
+    m_chosenLink = ChosenLink::Plain;
     m_file->setPath(path);
     // The former file is closed only once the player has let it go.
     const shell::OpenedFile former = std::exchange(m_earlierFile, std::move(file));
@@ -412,6 +419,10 @@ void Pr_MediaFile::browse() {
 void Pr_MediaFile::validate() {
     AttachRequest request = m_target;
     request.chosen = m_chosen;
+    // Asked when the file was shown; the project's own earlier file is no
+    // link to ask about.
+    request.linkAsked = true;
+    request.link = m_chosenLink;
     request.caller = frameGeometry();
     m_player->stop();
     m_result = AttachMedia(request, AskBeforeReplacing(frameGeometry()));

@@ -16,7 +16,7 @@
 namespace vellumo::media {
 
 Pr_MediaInfo::Pr_MediaInfo(const QString& fileName, const QString& workFolder, const QStringList& copied,
-                           QWidget* parent, const QString& heldWorkFolder)
+                           QWidget* parent, const QString& heldWorkFolder, const QStringList& leftOut)
     : QDialog(parent), m_check(CheckFormats(fileName, workFolder, copied, heldWorkFolder)) {
     setWindowTitle(QStringLiteral("Information sur les fichiers média"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -60,6 +60,22 @@ Pr_MediaInfo::Pr_MediaInfo(const QString& fileName, const QString& workFolder, c
     m_noConversion->setVisible(!m_check.noConversion.isEmpty());
     missingLayout->addWidget(m_noConversion);
     layout->addWidget(m_missing);
+    // What lay beside the chosen file and was not read: never taken for
+    // one of its formats, and said so.
+    m_leftOut = new QGroupBox(QStringLiteral("Fichiers laissés de côté"), this);
+    auto* leftOutLayout = new QVBoxLayout(m_leftOut);
+    auto* leftOutWhy =
+        new QLabel(QStringLiteral("Ces fichiers, à côté du fichier choisi, n'ont été ni lus ni "
+                                  "copiés dans le dossier \"media\" :"),
+                   m_leftOut);
+    leftOutWhy->setWordWrap(true);
+    leftOutLayout->addWidget(leftOutWhy);
+    auto* leftOutFiles = new QLabel(leftOut.join(u'\n'), m_leftOut);
+    leftOutFiles->setObjectName(QStringLiteral("lblLeftOut"));
+    leftOutFiles->setWordWrap(true);
+    leftOutLayout->addWidget(leftOutFiles);
+    m_leftOut->setVisible(!leftOut.isEmpty());
+    layout->addWidget(m_leftOut);
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     m_convert = new QPushButton(QStringLiteral("Convertir le fichier"), this);

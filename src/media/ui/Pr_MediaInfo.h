@@ -18,8 +18,11 @@ class Pr_MediaInfo : public QDialog {
 public:
     // heldWorkFolder: the working folder where the project's gate holds it,
     // which a conversion request names (see CheckFormats).
+    // leftOut: the files beside the chosen one that the attach left out
+    // (CopyResult::leftOut), told in a frame of their own.
     Pr_MediaInfo(const QString& fileName, const QString& workFolder, const QStringList& copied,
-                 QWidget* parent = nullptr, const QString& heldWorkFolder = {});
+                 QWidget* parent = nullptr, const QString& heldWorkFolder = {},
+                 const QStringList& leftOut = {});
 
     const FormatCheck& check() const { return m_check; }
     QPushButton* convertButton() const { return m_convert; }
@@ -28,6 +31,8 @@ public:
     // Why no conversion is offered, shown when the converter can make none
     // of the missing formats.
     QLabel* noConversionNote() const { return m_noConversion; }
+    // The files left out beside the chosen one; hidden when none.
+    QGroupBox* leftOutFrame() const { return m_leftOut; }
 
     // "Convertir le fichier": sets the shared ConversionRequest for the
     // opener, or queues it (after a question) while a converter works.
@@ -39,6 +44,7 @@ private:
     QGroupBox* m_missing;
     QPushButton* m_convert;
     QLabel* m_noConversion = nullptr;
+    QGroupBox* m_leftOut = nullptr;
 };
 
 } // namespace vellumo::media

@@ -295,6 +295,7 @@ TEST_F(MovableObjects, ABrokenMediaFileIsRefusedWhereverItIsChosen) {
                            request.mode = mode;
                            request.chosen = chosen;
                            request.workFolder = work();
+                           request.gate = &project.FileGate;
                            return vellumo::media::AttachMedia(request, {}).attached;
                        }});
     int round = 0;
@@ -311,5 +312,30 @@ TEST_F(MovableObjects, ABrokenMediaFileIsRefusedWhereverItIsChosen) {
         EXPECT_TRUE(place.choose(sound)) << qPrintable(prompts().join("\n"));
         EXPECT_FALSE(prompts().join("\n").contains("lisible"));
     }
+    shell::appState().ConversionRequest.clear();
+}
+
+// A received exercise whose folder is renamed away and replaced by a link
+// to her own project's folder (a sync client) after the opening: the media
+// object's "Valider" copies into the media folder the opening held, never
+// into hers, and asks nothing about her files.
+TEST_F(MovableObjects, MediaValiderAfterTheFolderBecameALinkWritesOnlyWhereTheOpeningHeldIt) {
+    file(work() + "/recu.vpd", "projet reçu");
+    project.FileGate.begin(work(), work() + "/recu.vpd");
+    project.MobileObjects.append({"", "chien.png", "chien"});
+    const QString cours = dir.filePath("cours");
+    ASSERT_TRUE(QDir().mkpath(cours + "/media"));
+    file(cours + "/media/journal.ogg", "OggS le sien");
+    file(src("journal.mp3"), "ID3 son");
+    file(src("journal.ogg"), "OggS son");
+    ASSERT_TRUE(QDir().rename(work(), work() + ".avant"));
+    ASSERT_TRUE(QFile::link(cours, work()));
+    messages.answers = {shell::AnswerYes};
+    EXPECT_TRUE(ValidateMediaObject(project, 0, "journal", src("journal.mp3")));
+    EXPECT_EQ(QDir(cours + "/media").entryList(QDir::Files), QStringList{"journal.ogg"});
+    EXPECT_EQ(vellumo::testing::fileBytes(cours + "/media/journal.ogg"), "OggS le sien");
+    EXPECT_EQ(vellumo::testing::fileBytes(work() + ".avant/media/journal.mp3"), "ID3 son");
+    EXPECT_EQ(vellumo::testing::fileBytes(work() + ".avant/media/journal.ogg"), "OggS son");
+    EXPECT_EQ(prompts(), QStringList{});
     shell::appState().ConversionRequest.clear();
 }

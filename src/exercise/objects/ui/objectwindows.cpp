@@ -11,6 +11,8 @@
 #include "shell/appstate.h"
 #include "shell/ui/modulewindows.h"
 
+#include <utility>
+
 namespace vellumo::exercise {
 
 ObjectDialogs MakeObjectDialogs(ExerciseProject& project, QWidget* window) {
@@ -31,8 +33,10 @@ ObjectDialogs MakeObjectDialogs(ExerciseProject& project, QWidget* window) {
     };
     d.mediaPicker = [&project, window] { RunExercisePicker(project, kNewMobileMedia, window); };
     d.formatCheck = [&project, window](const QString& name, const QStringList& copied) {
+        // What the media object's "Valider" left out beside its file is told once.
         media::Pr_MediaInfo info(name, project.strFolderName, copied, window,
-                                 project.FileGate.heldWorkFolder(project.strFolderName).path());
+                                 project.FileGate.heldWorkFolder(project.strFolderName).path(),
+                                 std::exchange(LeftOutBeside(), {}));
         info.exec();
     };
     d.converter = [window] { media::ShowConverterWindow(window, shell::ExerciseModule); };
