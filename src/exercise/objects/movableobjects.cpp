@@ -264,7 +264,7 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
             } else {
                 file = shell::StorableCopyName(newPath, held);
                 const media::CopyResult copy =
-                    media::CopyWithSiblings(newPath, mediaFolder, media::AskBeforeReplacing(caller), file);
+                    media::CopyWithSiblings(newPath, held, media::AskBeforeReplacing(caller), file);
                 // The row keeps the media it had when the new one is not in place;
                 // the author who kept the other file chooses again.
                 if (copy.declined) return false;
