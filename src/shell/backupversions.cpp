@@ -128,7 +128,7 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
     // Marked before the stage exists: a stop right after making it leaves a
     // mark that leads the next start to the working folder, where it finds
     // the stage by this process's id.
-    MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName);
+    MarkRestoreUnfinished(scratch.path(), work, module.workFolder, version.fileName);
     const HeldFolder bak = work.sub(QStringLiteral("bak"));
     // Made in the held bak; the mark names it as the next start finds it.
     RunFolder stage(bak);
@@ -139,7 +139,7 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
     }
     const QString stageName = QFileInfo(stage.path()).fileName();
     ReachStep(QStringLiteral("restore-staged"));
-    MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName,
+    MarkRestoreUnfinished(scratch.path(), work, module.workFolder, version.fileName,
                           module.bakFolder() + u'/' + stageName);
     QStringList topFiles = module.topFiles;
     topFiles << module.projectName;
@@ -169,7 +169,7 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
     ReachStep(QStringLiteral("restore-kept"));
     // From here the restore is done: a stop during the moves is finished by
     // the next start.
-    MarkRestoreUnfinished(scratch.path(), module.workFolder, version.fileName,
+    MarkRestoreUnfinished(scratch.path(), work, module.workFolder, version.fileName,
                           module.bakFolder() + u'/' + stageName, true);
     const bool landed = tree.valid() && LandRestoredTree(tree, work);
     if (!landed) {

@@ -637,9 +637,11 @@ OpenedFile ProjectFileGate::openInWorkFolder(const QString& workFolder, const QS
     return file;
 }
 
-bool ProjectFileGate::ask(const std::vector<WantedCopy>& wanted, const QRect& caller) {
+bool ProjectFileGate::ask(const std::vector<WantedCopy>& wanted, const QRect& caller, const QString& unread) {
     // A closed gate would let nothing be read whatever the answer.
     if (m_state == State::Closed) return false;
+    // Judged where the names lead, as the question would list them.
+    const QString refusedFolder = unread.isEmpty() ? QString() : RealPlace(unread);
     // Each file is listed under the name the project gives it, the author
     // must recognise that; where a link leads is told beside it. A file
     // named in a working folder that is not the project's own is there, and
@@ -647,6 +649,7 @@ bool ProjectFileGate::ask(const std::vector<WantedCopy>& wanted, const QRect& ca
     const QString work = m_workOwn ? QString() : RealPlace(m_work);
     QStringList sources, outsideShown, outsideNames, workShown, workNames;
     for (const WantedCopy& copy : wanted) {
+        if (!refusedFolder.isEmpty() && placeUnder(RealPlace(copy.source), refusedFolder)) continue;
         if (!outside(copy.source)) continue;
         const QString source = QFileInfo(copy.source).canonicalFilePath();
         if (m_accepted.contains(source) || m_refused.contains(source) || m_chosen.contains(source)) continue;
@@ -682,10 +685,13 @@ bool ProjectFileGate::ask(const std::vector<WantedCopy>& wanted, const QRect& ca
     return true;
 }
 
-bool ProjectFileGate::tellUnread(const std::vector<WantedCopy>& wanted, const QRect& caller) {
+bool ProjectFileGate::tellUnread(const std::vector<WantedCopy>& wanted, const QRect& caller,
+                                  const QString& unread) {
     if (m_state == State::Closed) return false;
+    const QString refusedFolder = unread.isEmpty() ? QString() : RealPlace(unread);
     QStringList sources, shown, names;
     for (const WantedCopy& copy : wanted) {
+        if (!refusedFolder.isEmpty() && placeUnder(RealPlace(copy.source), refusedFolder)) continue;
         if (!outside(copy.source)) continue;
         const QString source = QFileInfo(copy.source).canonicalFilePath();
         if (m_accepted.contains(source) || m_refused.contains(source) || m_chosen.contains(source) ||
@@ -806,6 +812,17 @@ bool ProjectFileGate::workFolderStands() const {
     return QFileInfo(m_work).isDir();
 }
 
+QString ProjectFileGate::workFolderMoveQuestion(const QString& projectFolder, bool picturesBeside,
+                                                const QString& moveQuestion) const {
+    // Pictures are told missing only from a folder that may be looked
+    // into: an existing folder that is not the project's own is told for
+    // what it is, whatever it holds.
+    const bool stands = workFolderStands();
+    return picturesBeside && (ownWorkFolder() || !stands)
+               ? moveQuestion
+               : ForeignWorkFolderQuestion(m_work, projectFolder, stands);
+}
+
 QString ProjectFileGate::refusePageInForeignWorkFolder(const QString& workFolder, const QString& whereChosen,
                                                        const QRect& caller) const {
     if (ownWorkFolder()) return {};
@@ -891,12 +908,16 @@ QString MovedPath(const QString& path, const QString& oldFolder, const QString& 
     return placeUnder(moved, folder) ? moved : path;
 }
 
-bool FollowMovedFolder(QString& source, const QString& oldFolder, const QString& newFolder) {
+bool ProjectFileGate::followMovedFolder(QString& source, const QString& oldFolder,
+                                        const QString& newFolder) const {
     const QString moved = MovedPath(source, oldFolder, newFolder);
     if (moved == source) return false;
-    const QString there = FindFileAnyCase(moved);
-    if (there.isEmpty() && QFileInfo(source).isFile()) return false;
-    source = there.isEmpty() ? moved : there;
+    // Both asked of the gate's own opening: a file outside the project's
+    // folders gets the same answer whether it is there or not.
+    QString found;
+    const OpenedFile there = openAnyCase(moved, &found);
+    if (!there && open(source)) return false;
+    source = there ? found : moved;
     return true;
 }
 

@@ -228,14 +228,17 @@ public:
     // and asks about them once, listing them by the names the project gives
     // ("Non" by default); on "Non" tells which of them stay missing or
     // unread, listed as the question listed them, and nothing else.
-    // Returns whether it asked.
-    bool ask(const std::vector<WantedCopy>& wanted, const QRect& caller);
+    // Returns whether it asked. A file lying, where its name leads, in
+    // unread (a folder the author said "Non" to) is left out: nothing of it
+    // is asked about.
+    bool ask(const std::vector<WantedCopy>& wanted, const QRect& caller, const QString& unread = {});
     // Where nothing can be copied (a working folder the author did not
     // take), the wanted copies whose source is outside and not answered yet
     // are not asked about: they are told by the names the project gives
-    // them, as the note after "Non" tells them, and none of them is read.
-    // Returns whether it told.
-    bool tellUnread(const std::vector<WantedCopy>& wanted, const QRect& caller);
+    // them, as the note after "Non" tells them, and none of them is read;
+    // what lies in unread is left out, as ask leaves it. Returns whether it
+    // told.
+    bool tellUnread(const std::vector<WantedCopy>& wanted, const QRect& caller, const QString& unread = {});
     // The only way a reader gets at a file the project names: path opened
     // for reading when it may be read (the project's own file, one the
     // author chose or accepted; never a refused one, never a link). The
@@ -286,11 +289,17 @@ public:
     // working folder ("Non" by default), and records it on "Oui". Returns
     // whether it asked. The caller may then offer the project file's folder.
     bool askToUseWorkFolder(const QRect& caller);
-    // Whether the working folder stands as a folder, for the questions
-    // about it ("n'existe pas sur cet ordinateur"): the project's own one as
-    // held (or taken from the folder held above it), any other judged once
-    // where its name leads, never opened nor listed.
-    bool workFolderStands() const;
+    // The question asked before the folder of the project file,
+    // projectFolder, takes the place of the working folder: moveQuestion
+    // (the module's own, about pictures not found) when the pictures lie
+    // beside the project file and the working folder is the project's own
+    // or does not stand as a folder; ForeignWorkFolderQuestion otherwise,
+    // which says whether it stands ("n'existe pas sur cet ordinateur"). The
+    // project's own folder is judged as held (or taken from the folder held
+    // above it), any other once where its name leads, never opened nor
+    // listed; only the question leaves the gate.
+    QString workFolderMoveQuestion(const QString& projectFolder, bool picturesBeside,
+                                   const QString& moveQuestion) const;
     // Nothing of a page is written in a working folder that is not the
     // project's own: tells the author why (ForeignWorkFolderPageText), and
     // where the module's working folder is chosen, and returns that text;
@@ -316,6 +325,15 @@ public:
     // html where it lies among the author's own files): what came with a
     // received project. Never for a project made here nor a closed gate.
     bool holdsByPosition(const QString& place) const;
+    // After the author moved the project's working folder from oldFolder to
+    // newFolder: source, a file the project names in the former folder, is
+    // named at its place in the new one (under the letter case it has there,
+    // when it is there and may be read). Only a file the gate opens as the
+    // project's own stays named in the former folder; any other is never
+    // looked at, so what a save then writes into the project file is the
+    // same whether a file of the author's lies at that name or not. Returns
+    // whether source changed.
+    bool followMovedFolder(QString& source, const QString& oldFolder, const QString& newFolder) const;
 
 private:
     enum class State { Closed, New, Opened };
@@ -332,6 +350,8 @@ private:
     // Whether the author answered "Oui" for source.
     bool accepted(const QString& source) const;
     bool recordedCopy(const QString& source, const QString& copy) const;
+    // Whether the working folder stands as a folder (workFolderMoveQuestion).
+    bool workFolderStands() const;
     bool ownInWorkFolder(const QString& sub, const QString& name) const;
     // Holds the working folder at m_workPlace, or the folder above it it
     // will be taken from when first needed.
@@ -394,12 +414,6 @@ struct PageLeftOff {
 // newFolder: the same place below newFolder; path itself when it does not
 // lie in oldFolder.
 QString MovedPath(const QString& path, const QString& oldFolder, const QString& newFolder);
-// After the author moved a project's working folder from oldFolder to
-// newFolder: a file the project names in the former folder is named in the
-// new one (under the letter case it has there) when it is there or when
-// the former one is gone. A former file that is still there stays named,
-// for the gate to ask about. Returns whether source changed.
-bool FollowMovedFolder(QString& source, const QString& oldFolder, const QString& newFolder);
 
 // The question of ProjectFileGate::ask: the files outside the working
 // folder and the folder of the project file, and those the project names in

@@ -21,6 +21,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <stdio.h>
@@ -75,11 +76,24 @@ void RunFolder::setAutoRemove(bool remove) {
     if (!remove) m_folder->keep();
 }
 
-void MarkRestoreUnfinished(const QString& scratchFolder, const QString& workFolder,
+namespace {
+
+// What identifies a held folder whatever its name leads to: its device and
+// inode ("" when nothing is held).
+QString folderIdentity(const HeldFolder& folder) {
+    struct ::stat info {};
+    if (!folder.valid() || ::fstat(folder.fd(), &info) != 0) return {};
+    return QStringLiteral("%1:%2").arg(qulonglong(info.st_dev)).arg(qulonglong(info.st_ino));
+}
+
+} // namespace
+
+void MarkRestoreUnfinished(const QString& scratchFolder, const HeldFolder& work, const QString& workFolder,
                            const QString& archiveName, const QString& stage, bool landing) {
     // Written whole: the next start reads either the old state or the new.
     const QByteArray text = (archiveName + u'\n' + workFolder + u'\n' + stage + u'\n' +
-                             (landing ? QStringLiteral("landing") : QStringLiteral("extracting")) + u'\n')
+                             (landing ? QStringLiteral("landing") : QStringLiteral("extracting")) + u'\n' +
+                             folderIdentity(work) + u'\n')
                                 .toUtf8();
     platform::WriteFileWhole(scratchFolder + u'/' + kRestoreMark, text);
 }
@@ -108,14 +122,19 @@ struct RestoreMark {
     QString archive, work, stage;
     bool landing = false;
     bool done = false; // whole or refused: only its stage may be left
+    QString identity;  // the working folder's device and inode when marked
 };
 
 std::optional<RestoreMark> readMark(const QString& folder) {
     QFile mark(folder + u'/' + kRestoreMark);
     if (!mark.open(QIODevice::ReadOnly)) return std::nullopt;
     const QStringList lines = QString::fromUtf8(mark.readAll()).split(u'\n');
-    return RestoreMark{lines.value(0), lines.value(1), lines.value(2),
-                       lines.value(3) == QLatin1String("landing"), lines.value(3) == QLatin1String("done")};
+    return RestoreMark{lines.value(0),
+                       lines.value(1),
+                       lines.value(2),
+                       lines.value(3) == QLatin1String("landing"),
+                       lines.value(3) == QLatin1String("done"),
+                       lines.value(4)};
 }
 
 // The private folders of archive and restore runs whose process is gone,
@@ -136,9 +155,14 @@ QString runPid(const QString& runFolder) {
     return runId.match(QFileInfo(runFolder).fileName()).captured(1);
 }
 
-// The working folder a stopped restore's mark names, held.
+// The working folder a stopped restore's mark names, held: only the very
+// folder the restore held, by its recorded identity. Its name may lead
+// elsewhere since (the folder moved away, a link put in its place): then
+// nothing is held, and nothing is done there.
 HeldFolder markedWork(const RestoreMark& mark) {
-    return mark.work.isEmpty() ? HeldFolder() : HeldFolder::Open(RealPlace(mark.work));
+    if (mark.work.isEmpty() || mark.identity.isEmpty()) return {};
+    HeldFolder held = HeldFolder::Open(RealPlace(mark.work));
+    return folderIdentity(held) == mark.identity ? held : HeldFolder();
 }
 
 // The stage a stopped restore's mark names, removed only when it is one: a
@@ -158,8 +182,9 @@ void ClearRestoreMark(const QString& scratchFolder) {
     // what to remove, and nothing to tell.
     const QString path = scratchFolder + u'/' + kRestoreMark;
     if (const std::optional<RestoreMark> mark = readMark(scratchFolder)) {
-        const QByteArray text =
-            (mark->archive + u'\n' + mark->work + u'\n' + mark->stage + QStringLiteral("\ndone\n")).toUtf8();
+        const QByteArray text = (mark->archive + u'\n' + mark->work + u'\n' + mark->stage +
+                                 QStringLiteral("\ndone\n") + mark->identity + u'\n')
+                                    .toUtf8();
         if (platform::WriteFileWhole(path, text)) return;
     }
     QFile::remove(path);
@@ -195,6 +220,15 @@ QStringList finishStoppedRestores() {
             told << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n"
                                    "a été interrompue par l'arrêt du programme\u00A0; elle vient d'être "
                                    "terminée.")
+                        .arg(mark->archive, work);
+        else if (mark->landing && !held.valid())
+            // Its folder is no longer the one the restore worked in: nothing
+            // is copied, whatever its name leads to now.
+            told << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n"
+                                   "n'a pas été terminée\u00A0: depuis l'arrêt du programme, ce dossier a "
+                                   "été déplacé, supprimé ou remplacé par un lien. Rien n'y a été copié."
+                                   "\r\nRestaurez de nouveau cette version pour que le projet soit "
+                                   "complet.")
                         .arg(mark->archive, work);
         else if (mark->landing)
             told << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n"

@@ -62,8 +62,11 @@ private:
 // mark in its private folder says where it stands: before landing, a stop
 // leaves the project as it was and the next start only removes the stage;
 // once landing (written whole, in one step), the next start finishes the
-// moves, so the project is the restored one.
-void MarkRestoreUnfinished(const QString& scratchFolder, const QString& workFolder,
+// moves, so the project is the restored one. The mark records the working
+// folder held as work by what identifies it (its device and inode), beside
+// its name workFolder for the author's messages: the next start acts only in
+// that very folder, never in whatever the name leads to then.
+void MarkRestoreUnfinished(const QString& scratchFolder, const HeldFolder& work, const QString& workFolder,
                            const QString& archiveName, const QString& stage = {}, bool landing = false);
 // The restore is whole, or refused: the mark says so, and still names the
 // stage, which a start after a stop removes without a word.

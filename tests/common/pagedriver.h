@@ -38,13 +38,12 @@ private:
 
 // Loads the encoder library beside the program (printing why when it cannot)
 // and checks the project file is there: the project reader would only find
-// it is not a project. False, with the message printed, when it is missing.
+// it is not a project. False, with the message printed, when it is missing
+// or not a file (a folder, a pipe, a device: told as what it is).
 inline bool StartPageRun(const QString& projectFile) {
     const shell::EncoderLibraryStatus& library = shell::InitializeEncoderLibrary();
     if (!library.loaded) PrintLine(stderr, library.error);
-    if (QFileInfo(projectFile).isFile()) return true;
-    PrintLine(stderr, QString::fromUtf8("Le fichier « %1 » n'existe pas.").arg(projectFile));
-    return false;
+    return RefuseUnlessAFile(projectFile);
 }
 
 } // namespace vellumo::testing

@@ -5,10 +5,12 @@
 
 #include "driverio.h"
 #include "platform/ansi.h"
+#include "shell/filegate.h"
 #include "shell/messages.h"
 #include "shell/scrambler.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +27,14 @@ inline void printError(const QString& text) {
 
 // Exit status 0 done, 1 unreadable.
 inline int dumpScrambledFile(const QString& path) {
-    const auto text = shell::ReadScrambledFile(path);
+    if (QFileInfo::exists(path) && !RefuseUnlessAFile(path)) return 1;
+    // Read from the file opened in its folder as held, a regular file only.
+    const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
+    if (judged.tooLarge) {
+        printError(shell::ProjectFileTooLargeText());
+        return 1;
+    }
+    const auto text = judged.read ? shell::ScrambleText(platform::fromAnsi(judged.bytes), 0) : std::nullopt;
     if (!text) {
         printError(QStringLiteral("cannot read or unscramble %1").arg(path));
         return 1;
@@ -37,6 +46,7 @@ inline int dumpScrambledFile(const QString& path) {
 
 // Exit status 0 done, 1 unreadable, 2 write error.
 inline int packPlainFile(const QString& plainPath, const QString& out) {
+    if (QFileInfo::exists(plainPath) && !RefuseUnlessAFile(plainPath)) return 1;
     QFile plain(plainPath);
     if (!plain.open(QIODevice::ReadOnly)) {
         printError(QStringLiteral("cannot read %1").arg(plainPath));
@@ -62,6 +72,8 @@ struct ProjectRoundtrip {
 // every message the reading shows. Exit status 0 done, 1 refused, 2 write
 // error.
 inline int roundtripProject(const QString& path, const QString& out, const ProjectRoundtrip& project) {
+    // A missing file is the reader's to refuse, as the module refuses it.
+    if (QFileInfo::exists(path) && !RefuseUnlessAFile(path)) return 1;
     shell::ScriptedMessages messages;
     shell::ScopedMessageService service(&messages);
     const bool loaded = project.load(path);

@@ -95,6 +95,12 @@ inline const QRegularExpression& Forms() {
         // given by name, whatever their source).
         QStringLiteral(R"(\b(?:CopyIntoWorkFolder|RefreshWorkCopy|MakeWorkImage)\s*\(\s*)") + given +
             QStringLiteral(R"([^)\s])"),
+        // The functions that resolve a name themselves: the place it leads
+        // to, a folder held (made first) where it leads, and the media copy
+        // given its folder by name rather than held.
+        QStringLiteral(R"(\b(?:RealPlace|OpenMade)\s*\(\s*)") + given + QStringLiteral(R"([^)\s])"),
+        QStringLiteral(R"(\bCopyWithSiblings\s*\(\s*)") + given +
+            QStringLiteral(R"([^,()]+,\s*(?=[^,()]*(?:[fF]older|[pP]ath|JoinPath)))"),
     }
                                               .join(u'|'));
     return forms;

@@ -39,6 +39,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -480,6 +482,42 @@ QStringList attachMedia(const Received& r, const QString& projectFile, const QCo
     });
 }
 
+// The same through the media_attach driver, which attaches as the zone
+// media command does: the received folder is held in place while the driver
+// opens the project (it says "opened" and waits for a line), and keeps
+// becoming a link to the teacher's folder from then on.
+QStringList attachWithDriver(const Received& r, const QString& projectFile, const QColor&) {
+    if (g_heldWhileOpening) g_heldWhileOpening->hold();
+    // Each round attaches to the project as received: a zone whose media is
+    // already the chosen file's name would attach nothing.
+    static QString project;
+    static QByteArray received;
+    if (project != projectFile) {
+        project = projectFile;
+        received = fileBytes(projectFile);
+    } else {
+        writeBytes(projectFile, received);
+    }
+    QFile::remove(r.folder + QStringLiteral("/media/chant.mp3"));
+    QProcess driver;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELLUMO_STOP_AT"), QStringLiteral("opened"));
+    driver.setProcessEnvironment(environment);
+    driver.start(binPath(QStringLiteral("media_attach")),
+                 {projectFile, QStringLiteral("0"), chosen(r, QStringLiteral("chant.mp3"), "ID3 chant")});
+    QByteArray said;
+    while (!said.contains("opened\n") && driver.waitForReadyRead(240000))
+        said += driver.readAllStandardOutput();
+    if (g_heldWhileOpening) g_heldWhileOpening->resume();
+    driver.write("\n");
+    driver.closeWriteChannel();
+    const bool ended = driver.waitForFinished(240000);
+    if (said.contains("opened\n") && ended && driver.exitStatus() == QProcess::NormalExit &&
+        driver.exitCode() == 0)
+        ++g_opened;
+    return takenFromTeachersFolder(r);
+}
+
 // A reference picture chosen in the settings: copied into img, its work
 // picture made there, the former one removed.
 QStringList chooseReferencePicture(const Received& r, const QString& projectFile, const QColor&) {
@@ -755,6 +793,9 @@ const RaceCase kCases[] = {
      writeQueuedClip,
      QStringLiteral("Vidéos"),
      true},
+    // The received folder itself swapped while the media_attach driver
+    // attaches a chosen sound.
+    {"MediaAttachDriver", false, QString(), 0, attachWithDriver, kRounds, QStringLiteral("media/chant.mp3")},
 };
 
 class GateRace : public ::testing::TestWithParam<RaceCase> {

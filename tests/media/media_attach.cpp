@@ -3,15 +3,24 @@
 // attach rules (the earlier media offered for removal is kept), writes the
 // project file back and prints the format check's conversion request
 // ("" when no format is missing). Exit status: 0 attached, 1 refused or not
-// written (the message is printed), 2 usage.
+// written (the message is printed), 2 usage. As the window does, it acts
+// through the gate of the project it opened: the media folder and the
+// project file are written in the folders held since the opening, whatever
+// their names lead to by then. With VELLUMO_STOP_AT=opened it prints
+// "opened" once the project is read and waits for a line on its input
+// before it attaches (the tests change the folders meanwhile).
 
+#include "driverio.h"
 #include "media/mediaattach.h"
 #include "presentation/project/ct_declarations.h"
 #include "shell/messages.h"
+#include "shell/projectsave.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 using namespace vellumo;
 
@@ -50,7 +59,15 @@ int main(int argc, char** argv) {
     PrintedMessages messages;
     shell::ScopedMessageService service(&messages);
     presentation::PresentationProject& project = presentation::currentPresentation();
-    if (!presentation::CT_Declarations::LoadProjectFile(project, args[0])) return 1;
+    if (!testing::RefuseUnlessAFile(args[0]) ||
+        !presentation::CT_Declarations::LoadProjectFile(project, args[0]))
+        return 1;
+    if (qEnvironmentVariable("VELLUMO_STOP_AT") == QLatin1String("opened")) {
+        print(stdout, QStringLiteral("opened"));
+        std::fflush(stdout);
+        std::string line;
+        std::getline(std::cin, line);
+    }
     if (row < 0 || row >= project.Zones.size()) {
         print(stderr, QStringLiteral("no zone %1").arg(row));
         return 1;
@@ -67,10 +84,15 @@ int main(int argc, char** argv) {
     const media::AttachResult result = media::AttachMedia(request, [](const QString&) { return false; });
     if (!result.attached) return 1;
     project.Zones[row].Media = result.name;
-    if (!presentation::CT_Declarations::WriteProjectFile(project, args[0]).ok) {
-        print(stderr, QStringLiteral("project file not written"));
+    // The project's own file, in the folder held since the opening.
+    const shell::FileWriteResult written = shell::SaveProjectFile(
+        project.FileGate, args[0], presentation::CT_Declarations::SaveProjectText(project), true);
+    if (!written.ok) {
+        print(stderr, QStringLiteral("project file not written: ") + written.error);
         return 1;
     }
-    print(stdout, media::CheckFormats(result.name, project.strFolderName, result.copied).request);
+    print(stdout, media::CheckFormats(result.name, project.strFolderName, result.copied,
+                                      project.FileGate.heldWorkFolder(project.strFolderName).path())
+                      .request);
     return 0;
 }

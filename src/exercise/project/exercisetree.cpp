@@ -375,10 +375,6 @@ void VerifyProjectFiles(ExerciseProject& p) {
     const bool folderAsked = !beside && gate.askToUseWorkFolder(messageFrame(p));
     const bool folderSaidNo = folderAsked && !gate.ownWorkFolder();
     const bool foreign = !p.strFolderName.isEmpty() && !gate.ownWorkFolder();
-    // Pictures are told missing only from a folder that may be looked into:
-    // an existing folder that is not the project's own is told for what it
-    // is, whatever it holds.
-    const bool there = gate.workFolderStands();
     bool moved = false;
     // The folder said "Non" to: nothing of it is read, even once the
     // project file's folder took its place.
@@ -388,11 +384,13 @@ void VerifyProjectFiles(ExerciseProject& p) {
                             gate.heldProjectFolder().isSameAs(gate.heldWorkFolder(p.strFolderName));
     if (!p.strFolderName.isEmpty() && !projectFolder.isEmpty() && !sameFolder &&
         (foreign || (!allPicturesIn(p, p.strFolderName) && beside)) &&
-        shell::ShowMessage(beside && !(foreign && there)
-                               ? MoveWorkFolderQuestion(projectFolder)
-                               : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder, there),
-                           shell::ButtonsYesNoDefaultNo, shell::IconCritical, shell::kProgramTitle,
-                           messageFrame(p)) == shell::AnswerYes) {
+        // Pictures are told missing only from a folder that may be looked
+        // into: an existing folder that is not the project's own is told for
+        // what it is, whatever it holds.
+        shell::ShowMessage(
+            gate.workFolderMoveQuestion(projectFolder, beside, MoveWorkFolderQuestion(projectFolder)),
+            shell::ButtonsYesNoDefaultNo, shell::IconCritical, shell::kProgramTitle,
+            messageFrame(p)) == shell::AnswerYes) {
         p.strFolderName = projectFolder;
         FollowMovedWorkFolder(p, former);
         gate.confirmWorkFolder(projectFolder);

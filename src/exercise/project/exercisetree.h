@@ -160,7 +160,7 @@ QStringList WorkFolderNamesInUse(const ExerciseProject& project, const QString& 
 
 // After the working folder moved from oldFolder to the project's folder:
 // the page and the files named in the former folder are named in the new
-// one (see shell::FollowMovedFolder).
+// one (see shell::ProjectFileGate::followMovedFolder).
 void FollowMovedWorkFolder(ExerciseProject& project, const QString& oldFolder);
 
 // The check after a project has been opened; always ends the start-up

@@ -345,25 +345,14 @@ namespace {
 
 // The copies opening p would make, but those of files in folder (judged
 // where the names lead, as the question would list them).
-std::vector<shell::WantedCopy> missingCopiesOutside(const ExerciseProject& p, const QString& projectFile,
-                                                    const QString& folder) {
-    std::vector<shell::WantedCopy> wanted = missingCopies(p, projectFile);
-    const QString refused = shell::RealPlace(folder);
-    if (!refused.isEmpty())
-        std::erase_if(wanted, [&](const shell::WantedCopy& copy) {
-            const QString place = shell::RealPlace(copy.source);
-            return place == refused || place.startsWith(refused + u'/');
-        });
-    return wanted;
-}
-
 } // namespace
 
 void AskAboutMissingCopies(ExerciseProject& p, const QString& projectFile, const QString& unreadFolder) {
     if (!exerciseServices().restoreWorkCopies || p.strFolderName.isEmpty()) return;
     shell::ProjectFileGate& gate = p.FileGate;
     if (gate.ownWorkFolder()) {
-        gate.ask(missingCopiesOutside(p, projectFile, unreadFolder), messageFrame(p));
+        // Nothing of the folder said "Non" to is asked about.
+        gate.ask(missingCopies(p, projectFile), messageFrame(p), unreadFolder);
         return;
     }
     // A working folder that is not the project's own is read only after
@@ -378,7 +367,7 @@ void AskAboutMissingCopies(ExerciseProject& p, const QString& projectFile, const
 
 void TellUnreadSources(ExerciseProject& p, const QString& projectFile, const QString& unreadFolder) {
     if (!exerciseServices().restoreWorkCopies || p.FileGate.ownWorkFolder()) return;
-    p.FileGate.tellUnread(missingCopiesOutside(p, projectFile, unreadFolder), messageFrame(p));
+    p.FileGate.tellUnread(missingCopies(p, projectFile), messageFrame(p), unreadFolder);
 }
 
 namespace {
@@ -481,7 +470,12 @@ void FollowMovedWorkFolder(ExerciseProject& p, const QString& oldFolder) {
     p.PageWeb = shell::MovedPath(p.PageWeb, oldFolder, p.strFolderName);
     nameFixedObjectFiles(p, oldFolder);
     forEachSource(p, [&](QString& source, const QString&, const QString&) {
-        shell::FollowMovedFolder(source, oldFolder, p.strFolderName);
+        // The files of the fixed objects are no part of the project file:
+        // they are asked about where they lie.
+        const bool fixed =
+            std::any_of(p.FixedObjectSources.begin(), p.FixedObjectSources.end(),
+                        [&](const shell::WantedCopy& copy) { return &copy.source == &source; });
+        if (!fixed) p.FileGate.followMovedFolder(source, oldFolder, p.strFolderName);
     });
 }
 

@@ -268,13 +268,11 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         // Pictures are told missing only from a folder that may be looked
         // into: an existing folder that is not the project's own is told
         // for what it is, whatever it holds.
-        const bool there = gate.workFolderStands();
-        const QString question =
-            beside && (gate.ownWorkFolder() || !there)
-                ? QStringLiteral("Certaines images n'ont pas été trouvées dans le dossier de travail.\r"
-                                 "Voulez-vous modifier ce dossier pour ") +
-                      projectFolder + QStringLiteral("\ret sauvegarder le fichier de travail ?")
-                : shell::ForeignWorkFolderQuestion(p.strFolderName, projectFolder, there);
+        const QString question = gate.workFolderMoveQuestion(
+            projectFolder, beside,
+            QStringLiteral("Certaines images n'ont pas été trouvées dans le dossier de travail.\r"
+                           "Voulez-vous modifier ce dossier pour ") +
+                projectFolder + QStringLiteral("\ret sauvegarder le fichier de travail ?"));
         // Left to its default ("Non"), the project stays as it is.
         if (shell::ShowMessage(question, shell::ButtonsYesNoDefaultNo, shell::IconExclamation,
                                shell::kProgramTitle, frameOf(p)) == shell::AnswerYes) {
@@ -282,8 +280,8 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
             // where the move found them, so that the save below names them.
             if (!p.strFolderName.isEmpty()) {
                 p.PageWeb = shell::MovedPath(p.PageWeb, p.strFolderName, projectFolder);
-                shell::FollowMovedFolder(p.OrigImageFile, p.strFolderName, projectFolder);
-                shell::FollowMovedFolder(p.OrigBackgroundImage, p.strFolderName, projectFolder);
+                gate.followMovedFolder(p.OrigImageFile, p.strFolderName, projectFolder);
+                gate.followMovedFolder(p.OrigBackgroundImage, p.strFolderName, projectFolder);
             }
             p.strFolderName = projectFolder;
             gate.confirmWorkFolder(projectFolder);
@@ -359,13 +357,11 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         named << p.ListImg;
         for (const QString& name : named) {
             const QString bare = shell::BareFileName(name);
-            // Something other than a file under that name (a link), leading
-            // to a file that is not the project's own.
+            // Something other than a file under that name (a link): the
+            // gate's question asks about it only when it leads to a file
+            // that is not the project's own.
             if (bare.isEmpty() || !img.has(bare) || img.hasFile(bare)) continue;
-            const QString path = shell::JoinPath(imgName, bare);
-            shell::Unopened why = shell::Unopened::None;
-            if (!gate.open(shell::RealPlace(path), &why) && why == shell::Unopened::Refused)
-                linked.push_back({path, bare});
+            linked.push_back({shell::JoinPath(imgName, bare), bare});
         }
         wanted.insert(wanted.end(), linked.begin(), linked.end());
     } else if (!folderAsked) {

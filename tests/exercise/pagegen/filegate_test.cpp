@@ -1552,7 +1552,12 @@ TEST_F(ExerciseFileGate, FixedObjectsFilesAreAskedAboutWithTheOthers) {
         });
         ASSERT_NE(question, said.end());
         const QStringList asked = ListedFiles(question->prompt, base);
-        for (const QString& path : fixed + QStringList{work + "/media/Cloche.MP3"})
+        // A row's file is named in the new folder, where it is missing,
+        // whether or not it is still in the former one: the project file
+        // saved says nothing of that folder (the fixed objects' files are
+        // no part of it).
+        EXPECT_FALSE(asked.contains(work + "/media/Cloche.MP3")) << question->prompt.toStdString();
+        for (const QString& path : fixed)
             EXPECT_TRUE(asked.contains(path)) << question->prompt.toStdString() << "\n--- lacks ---\n"
                                               << path.toStdString();
         EXPECT_EQ(QFile::exists(copy + "/img/soleil.png"), yes);

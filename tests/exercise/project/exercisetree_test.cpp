@@ -329,6 +329,62 @@ TEST_F(WorkingTree, VerificationSaysAnotherExistingFolderIsNotTheProjectsOwn) {
     EXPECT_TRUE(saveDialogs.isEmpty());
 }
 
+// A received copy whose working folder, a folder of the author's, is left
+// for the folder of the project file ("Oui ... sauvegarder"): the project
+// file saved, and all the author is told, are the same whether the file the
+// project names in her folder is there or not, so an exercise sent back says
+// nothing of her files.
+TEST_F(WorkingTree, AMovedFolderSavesTheSameFileWhetherHerFileIsThereOrNot) {
+    const QString cours = at("cours"), recu = at("recu");
+    const QString file = recu + "/recu.vpd", hers = cours + "/carte.png";
+    ASSERT_TRUE(put(cours + "/notes.txt"));
+    int dialogs = 0;
+    exerciseServices().saveDialog = [&](const QString&, const QString&, const QString&, const QString&,
+                                        const QString&, const QString&) {
+        return ++dialogs == 1 ? file : QStringLiteral("0");
+    };
+    struct Opened {
+        QByteArray saved;
+        QStringList told;
+    };
+    const auto openAndMove = [&](bool herFileThere) {
+        QFile::remove(hers);
+        if (herFileThere) EXPECT_TRUE(putPicture(hers));
+        appState() = {};
+        appState().StartupProjectLoading = 1;
+        appState().LastProjectFolder = recu;
+        appState().LastProjectFile = "recu.vpd";
+        messages.messages.clear();
+        messages.answers = {vellumo::shell::AnswerYes}; // the folder of the project file
+        dialogs = 0;
+        ExerciseProject p;
+        FieldsView view;
+        p.setEditorView(&view);
+        fillSmallExercise(p, cours);
+        p.OrigImageFile = hers;
+        p.OwnFile = file;
+        p.ProjectPath = recu;
+        p.ProjectName = "recu.vpd";
+        EXPECT_TRUE(putPicture(recu + "/img/" + p.ImageFile));
+        EXPECT_TRUE(putPicture(recu + "/img/chat.png"));
+        EXPECT_TRUE(vellumo::shell::WriteScrambledFile(file, DD_Declarations::ProjectFileText(p)).ok);
+        p.FileGate.begin(p.strFolderName, file);
+        DD_Declarations::VerifyProjectFiles(p);
+        p.setEditorView(nullptr);
+        EXPECT_EQ(p.strFolderName, recu);
+        Opened opened{fileBytes(file), {}};
+        for (const auto& message : messages.messages)
+            opened.told << message.prompt;
+        return opened;
+    };
+    const Opened without = openAndMove(false), with = openAndMove(true);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(with.saved.isEmpty());
+    EXPECT_EQ(with.saved, without.saved);
+    EXPECT_EQ(with.told, without.told) << with.told.join("\n---\n").toStdString() << "\n=====\n"
+                                       << without.told.join("\n---\n").toStdString();
+}
+
 TEST_F(WorkingTree, VerificationCopiesMissingFilesAndReportsTheReference) {
     // A whole picture and a damaged one: only the whole one is copied.
     QDir().mkpath(at("src"));

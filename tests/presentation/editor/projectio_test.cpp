@@ -315,6 +315,59 @@ TEST_F(ProjectIoTest, ACopyNamingAnotherExistingFolderIsToldItIsNotItsOwn) {
     EXPECT_EQ(QDir(cours).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
+// A received copy whose working folder is a folder of the author's, left
+// for the folder of the project file ("Oui ... sauvegarder"): the project
+// file saved, and all the author is told, are the same whether the file the
+// project names in her folder is there or not, so a project sent back says
+// nothing of her files.
+TEST_F(ProjectIoTest, AMovedFolderSavesTheSameFileWhetherHerFileIsThereOrNot) {
+    const QString cours = dir.filePath("cours"), recu = dir.filePath("recu");
+    const QString file = copiedProject(cours, recu);
+    const QByteArray received = read(file);
+    const QString hers = cours + "/source.png";
+    const QByteArray herBytes = read(hers);
+    ASSERT_FALSE(herBytes.isEmpty());
+    struct Opened {
+        QByteArray saved;
+        QStringList told;
+    };
+    const auto openAndMove = [&](bool herFileThere) {
+        shell::appState() = shell::AppState{};
+        QFile::remove(hers);
+        if (herFileThere) {
+            QFile out(hers);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(herBytes) == herBytes.size());
+        }
+        QFile project(file);
+        EXPECT_TRUE(project.open(QIODevice::WriteOnly) && project.write(received) == received.size());
+        project.close();
+        messages.messages.clear();
+        // "Oui" to the folder of the project file, then the defaults.
+        messages.answers = {shell::AnswerYes};
+        PresentationProject p;
+        PresentationEditor editor(p);
+        io.openAnswers = {file};
+        io.saveAnswers = {file};
+        editor.setProjectIoServices(io.services());
+        editor.openWindow();
+        editor.loadProject();
+        p.setEditorView(nullptr);
+        Opened opened{read(file), {}};
+        for (const auto& message : messages.messages)
+            opened.told << message.prompt;
+        return opened;
+    };
+    const Opened without = openAndMove(false), with = openAndMove(true);
+    // The move was made and saved.
+    const auto lines = shell::ReadEnvelope(file);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->value(6), recu) << with.told.join("\n---\n").toStdString();
+    EXPECT_NE(with.saved, received);
+    EXPECT_EQ(with.saved, without.saved);
+    EXPECT_EQ(with.told, without.told) << with.told.join("\n---\n").toStdString() << "\n=====\n"
+                                       << without.told.join("\n---\n").toStdString();
+}
+
 TEST_F(ProjectIoTest, CommandLineFileThatIsNotAPresentation) {
     const QString file = dir.filePath("notes.vpb");
     QFile text(file);

@@ -185,6 +185,47 @@ INSTANTIATE_TEST_SUITE_P(KilledRuns, KilledRestore,
                              return name;
                          });
 
+namespace {
+
+class KilledRestoreFolderMoved : public ::testing::TestWithParam<const char*> {};
+
+} // namespace
+
+// A restore killed while or once its files landed, then, before the next
+// start, its working folder moved away and a link to another folder of the
+// author's (with a bak of its own) put at its name: the start lands nothing
+// there and says the restore was not finished, never that it just was.
+TEST_P(KilledRestoreFolderMoved, LandsNothingWhereTheNameLeadsNowAndSaysSo) {
+    DemoProject demo;
+    ASSERT_FALSE(archivedThenChanged(demo).isEmpty());
+    QProcess restoring;
+    ASSERT_TRUE(startStoppedAt(restoring,
+                               {QStringLiteral("restore"), demo.projectFile(), QStringLiteral("1")},
+                               QString::fromLatin1(GetParam())));
+    killNow(restoring);
+    const QString hers = demo.root.path() + QStringLiteral("/autre");
+    ASSERT_TRUE(QDir().mkpath(hers + QStringLiteral("/bak")));
+    ASSERT_TRUE(QDir().rename(demo.work, demo.work + QStringLiteral("-ailleurs")));
+    ASSERT_TRUE(QFile::link(hers, demo.work));
+    int code = -1;
+    const QString told = RunBackupDriver({QStringLiteral("leftovers")}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(told.contains(QStringLiteral("vient d'être terminée"))) << qPrintable(told);
+    EXPECT_TRUE(told.contains(QStringLiteral("n'a pas été terminée\u00A0: depuis l'arrêt du programme, ce "
+                                             "dossier a été déplacé, supprimé ou remplacé par un lien. Rien "
+                                             "n'y a été copié.")))
+        << qPrintable(told);
+    EXPECT_TRUE(folderContent(hers).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledRuns, KilledRestoreFolderMoved,
+                         ::testing::Values("restore-copying", "restore-landed"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
 // Restores stopped half-way and never finished by a start (the driver runs
 // no start), then one whole restore of the project: the stopped ones are out
 // of date, and the next start says nothing of them.

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     PrintedMessages messages;
     shell::ScopedMessageService scoped(&messages);
     presentation::PresentationProject project;
-    if (!load(project, args[1])) return 1;
+    if (!testing::RefuseUnlessAFile(args[1]) || !load(project, args[1])) return 1;
 
     if (command == QLatin1String("archive")) {
         const shell::ArchiveResult result = presentation::BackupProjectToTemp(project);
