@@ -29,14 +29,17 @@ function(vellumo_add_library name)
 endfunction()
 
 # vellumo_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [PROPERTIES ...]
-#                  [WINDOW_MANAGER])
+#                  [TIMEOUT s] [SLOW filter s ...] [WINDOW_MANAGER])
 # One GoogleTest executable of an area, run by ctest with the offscreen
 # platform and the fixture folder passed in as VELLUMO_TEST_DATA. PROPERTIES
-# are further ctest properties of its tests (name value ...). With
-# WINDOW_MANAGER each run starts an X display of its own with a window
-# manager and its windows show there (Xvfb and openbox).
+# are further ctest properties of its tests (name value ...). TIMEOUT is the
+# time limit of each of its tests (300 s unless given); SLOW gives the tests
+# a GoogleTest filter matches a limit of their own, so that a row of many
+# rounds can have twice its time on a busy machine without lifting every
+# other test's. With WINDOW_MANAGER each run starts an X display of its own
+# with a window manager and its windows show there (Xvfb and openbox).
 function(vellumo_add_test name)
-    cmake_parse_arguments(ARG "WINDOW_MANAGER" "TIMEOUT" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "WINDOW_MANAGER" "TIMEOUT" "SOURCES;LIBS;LABELS;PROPERTIES;SLOW" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     if(ARG_WINDOW_MANAGER)
@@ -51,14 +54,35 @@ function(vellumo_add_test name)
     # The output folder reaches the tests as a compile definition: a list
     # value in PROPERTIES would be split on its ";".
     target_compile_definitions(${name} PRIVATE VELLUMO_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
-    set(props ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${ARG_TIMEOUT})
+    set(props ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     if(ARG_LABELS)
         list(APPEND props LABELS ${ARG_LABELS})
     endif()
     list(APPEND props ${ARG_PROPERTIES})
+    # Each SLOW filter is discovered on its own with its limit; the rest
+    # with TIMEOUT.
+    set(slow_filters "")
+    set(slow_count 0)
+    while(ARG_SLOW)
+        list(POP_FRONT ARG_SLOW filter seconds)
+        math(EXPR slow_count "${slow_count} + 1")
+        gtest_discover_tests(${name}
+            TEST_FILTER ${filter}
+            TEST_LIST ${name}_SLOW_${slow_count}
+            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+            PROPERTIES ${props} TIMEOUT ${seconds}
+            DISCOVERY_TIMEOUT 60)
+        list(APPEND slow_filters ${filter})
+    endwhile()
+    set(rest "")
+    if(slow_filters)
+        list(JOIN slow_filters ":" rest)
+        set(rest TEST_FILTER "-${rest}")
+    endif()
     gtest_discover_tests(${name}
+        ${rest}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-        PROPERTIES ${props}
+        PROPERTIES ${props} TIMEOUT ${ARG_TIMEOUT}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 

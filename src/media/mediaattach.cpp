@@ -125,7 +125,7 @@ QString MediaFolderProblem(const shell::HeldFolder& work, const QString& mediaFo
     // folder's own name leads now.
     const QString name = shell::GetFileName(mediaFolder);
     if (!work.valid() || name.isEmpty() || !work.has(name) || work.sub(name).valid()) return {};
-    return shell::LinkedFolderText(mediaFolder);
+    return shell::NotARealFolderText(mediaFolder);
 }
 
 shell::HeldFolder HeldMediaFolder(const shell::ProjectFileGate* gate, const QString& workFolder,

@@ -87,7 +87,7 @@ struct CopyResult {
 
 // Why nothing may be written into mediaFolder (a working folder's "media",
 // as the author knows it), judged in work, its working folder held: the
-// LinkedFolderText of that folder when a link or a file stands there, ""
+// NotARealFolderText of that folder when a link or a file stands there, ""
 // when it is a real folder of its working folder or does not exist.
 QString MediaFolderProblem(const shell::HeldFolder& work, const QString& mediaFolder);
 CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& media,

@@ -455,7 +455,11 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const HeldFolder&
 
     // Made, written and walked only through the folders held, one part at
     // a time: a link in the stage, or the stage swapped, leads nowhere.
-    if (!destination.valid()) return fail(QStringLiteral("Le dossier temporaire n'existe pas."));
+    if (!destination.valid())
+        return fail(QStringLiteral("Le dossier temporaire où extraire la sauvegarde\u00A0:\r\n") +
+                    QDir::toNativeSeparators(destination.path()) +
+                    QStringLiteral("\r\nn'a pas pu être ouvert\u00A0: ") +
+                    UnopenedFolderReason(destination.error()) + u'.');
     int madeError = 0;
     const HeldFolder tree = madeSub(destination, kArchiveTreeName, madeError);
     if (!tree.valid()) return fail(platform::FolderWriteFailureText(destination.path(), madeError));

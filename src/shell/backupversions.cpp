@@ -362,7 +362,7 @@ std::optional<BackupVersionList> RestorableVersions(const RestoreModule& module)
     const HeldFolder& work = module.work;
     // Never held: never looked for by its name either.
     if (!work.valid()) {
-        report(UnheldWorkFolderText(module.workFolder));
+        report(UnheldWorkFolderText(module.workFolder, work.error()));
         return std::nullopt;
     }
     // A bak that is a link (to another project's, to a folder of the
@@ -388,7 +388,7 @@ bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, c
     // project, opened from the held working folder.
     const HeldFolder& work = module.work;
     if (!work.valid()) {
-        report(UnheldWorkFolderText(module.workFolder) + notRestored());
+        report(UnheldWorkFolderText(module.workFolder, work.error()) + notRestored());
         return false;
     }
     const QStringList written =
@@ -397,8 +397,8 @@ bool RestoreVersion(const RestoreModule& module, const BackupVersion& version, c
     // The project file is kept, replaced and identified only in the folder
     // held for it since the opening: never found by its name.
     if (!module.project.valid() || module.projectKey.isEmpty()) {
-        report(
-            UnheldProjectFolderText(module.projectFile(), QStringLiteral("Le projet n'a pas été restauré.")));
+        report(UnheldProjectFolderText(module.projectFile(), module.project.error(),
+                                       QStringLiteral("Le projet n'a pas été restauré.")));
         return false;
     }
     for (const QString& sub : written)

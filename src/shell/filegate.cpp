@@ -145,13 +145,11 @@ QString ForeignWorkFolderText(const QString& workFolder) {
            QStringLiteral("\r\nn'est") + NotOwnFolderReason();
 }
 
-QString UnheldWorkFolderText(const QString& workFolder) {
+QString UnheldWorkFolderText(const QString& workFolder, int error) {
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("Le dossier de travail de ce projet\u00A0:") + crlf + ShownWorkFolder(workFolder) +
-           crlf +
-           QStringLiteral(
-               "n'a pas pu être ouvert ni créé\u00A0: un dossier de son chemin manque, ou c'est un "
-               "lien ou un fichier. Rien n'y a été lu ni écrit.");
+           crlf + QStringLiteral("n'a pu être ni ouvert ni créé\u00A0: ") + UnopenedFolderReason(error) +
+           QStringLiteral(". Rien n'y a été lu ni écrit.");
 }
 
 QString ForeignWorkFolderWriteText(const QString& workFolder, WorkFolderWrite what) {
@@ -288,7 +286,8 @@ void ProjectFileGate::begin(const QString& workFolder, const JudgedProjectFile& 
                 (placeUnderAny(m_workPlace, m_projectRoots) || m_workPlace == m_project || recordedWork);
     m_workRoots = recordedWork ? QStringList{m_workPlace} : ownByPosition(m_workPlace);
     // Both folders held as judged: a name swapped afterwards leads nowhere.
-    m_projectHeld = m_project.isEmpty() ? HeldFolder() : projectFile.folder;
+    // One that could not be held keeps why, for the author's messages.
+    m_projectHeld = projectFile.folder;
     m_workHeld = m_workParent = HeldFolder();
     m_workRest.clear();
     if (reopened)
@@ -506,7 +505,7 @@ HeldFolder ProjectFileGate::heldWorkSubfolder(const QString& workFolder, const Q
     const HeldFolder work = heldWorkFolder(workFolder, make);
     HeldFolder held = work.sub(name, make);
     if (!held.valid() && refusal && !work.valid() && ownWorkFolder() && !workFolder.isEmpty())
-        *refusal = UnheldWorkFolderText(workFolder);
+        *refusal = UnheldWorkFolderText(workFolder, work.error());
     else if (!held.valid() && refusal && work.valid() && work.has(name))
         *refusal = NotARealFolderText(workFolder + u'/' + name);
     return held;

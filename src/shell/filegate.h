@@ -53,8 +53,9 @@ QString ProjectNamedPath(const QString& name, const QString& projectFolder);
 // one chosen here": why nothing is written there (full backup, cut-out, restore).
 QString ForeignWorkFolderText(const QString& workFolder);
 // Why nothing is read nor written in a working folder of the project's own
-// that could not be opened nor made (a file or a link on its way).
-QString UnheldWorkFolderText(const QString& workFolder);
+// that could be neither opened nor made: error, the errno of its opening
+// (HeldFolder::error; 0 when unknown), says what stands in its way.
+QString UnheldWorkFolderText(const QString& workFolder, int error = 0);
 
 // What a refused write into a working folder that is not the project's own
 // would have put there.

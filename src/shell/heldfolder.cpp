@@ -226,4 +226,34 @@ QString NotARealFolderText(const QString& path) {
         .arg(QDir::toNativeSeparators(path));
 }
 
+QString UnopenedFolderReason(int error, bool past) {
+    const auto said = [past](const char* now, const char* then) {
+        return QString::fromUtf8(past ? then : now);
+    };
+    switch (error) {
+    case ENOENT:
+        return said("il n'existe pas", "il n'existait pas");
+    // A folder opened without following a link finds a link where a
+    // folder should be as it finds a file there.
+    case ENOTDIR:
+        return said("son chemin passe par un fichier ou un lien là où il faut un dossier",
+                    "son chemin passait par un fichier ou un lien là où il faut un dossier");
+    case ELOOP:
+        return said("son chemin passe par un lien, qui n'est jamais suivi",
+                    "son chemin passait par un lien, qui n'est jamais suivi");
+    case EACCES:
+    case EPERM:
+        return said("l'accès en est refusé", "l'accès en était refusé");
+    case EROFS:
+        return said("le disque est en lecture seule", "le disque était en lecture seule");
+    case ENOSPC:
+    case EDQUOT:
+        return said("le disque est plein", "le disque était plein");
+    case 0:
+        return said("son chemin ne mène pas à un dossier", "son chemin ne menait pas à un dossier");
+    default:
+        return QStringLiteral("erreur du système n°\u00A0%1").arg(error);
+    }
+}
+
 } // namespace vellumo::shell

@@ -124,4 +124,10 @@ private:
 // working folder that is a link or a file rather than a folder of its own.
 QString NotARealFolderText(const QString& path);
 
+// Why a folder could not be opened (or made), for a sentence after
+// "n'a pas pu être ouvert\u00A0: ": error is the errno of its opening
+// (HeldFolder::error; 0 when unknown), told as it stands now, or as it stood
+// then (at the project's opening) when past.
+QString UnopenedFolderReason(int error, bool past = false);
+
 } // namespace vellumo::shell

@@ -158,15 +158,9 @@ QString LinkedFolderProblem(const QString& workFolder, const QStringList& subfol
         if (!info.exists() && !info.isSymLink()) continue;
         const QString resolved = info.canonicalFilePath();
         if (info.isSymLink() || !info.isDir() || root.isEmpty() || !resolved.startsWith(root + u'/'))
-            return LinkedFolderText(path);
+            return NotARealFolderText(path);
     }
     return {};
-}
-
-QString LinkedFolderText(const QString& path) {
-    return QStringLiteral("Le dossier %1 n'est pas un vrai sous-dossier du dossier de travail (c'est un "
-                          "lien ou un fichier). Rien n'y a été écrit\u00A0: remplacez-le par un dossier.")
-        .arg(QDir::toNativeSeparators(path));
 }
 
 QString MakeSafeFileName(const QString& text) {

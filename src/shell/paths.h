@@ -56,8 +56,6 @@ bool CopyFolder(const QString& source, const QString& destination);
 // a symbolic link or leads outside it. Writing through such a link would
 // put the page, pictures or versions in some other folder of the computer.
 QString LinkedFolderProblem(const QString& workFolder, const QStringList& subfolders);
-// Its message for path, a folder the gate could not hold for that reason.
-QString LinkedFolderText(const QString& path);
 
 // Lower-case file-name form of any text: accents, quotes, punctuation and the
 // space replaced from a fixed table. Never holds "/", "\" or ":", and is

@@ -155,7 +155,7 @@ DatedCopyPlace DatedCopyFolder(const ProjectFileGate& gate, const QString& targe
         // in: the copy is kept beside the file.
         place.shown = JoinPath(GetParentFolder(target), bak);
         place.bak = folder.sub(bak, true);
-        if (!place.bak.valid() && folder.has(bak)) place.problem = LinkedFolderText(place.shown);
+        if (!place.bak.valid() && folder.has(bak)) place.problem = NotARealFolderText(place.shown);
         return place;
     }
     // Another project's file: the bak of the working folder it names, so
@@ -167,7 +167,7 @@ DatedCopyPlace DatedCopyFolder(const ProjectFileGate& gate, const QString& targe
             other.valid()) {
             place.shown = JoinPath(QDir::fromNativeSeparators(named), bak);
             place.bak = other.sub(bak, true);
-            if (!place.bak.valid() && other.has(bak)) place.problem = LinkedFolderText(place.shown);
+            if (!place.bak.valid() && other.has(bak)) place.problem = NotARealFolderText(place.shown);
             return place;
         }
     }
@@ -177,7 +177,7 @@ DatedCopyPlace DatedCopyFolder(const ProjectFileGate& gate, const QString& targe
     place.shown = JoinPath(workFolder, bak);
     place.bak = gate.heldWorkSubfolder(workFolder, bak, true, &place.problem);
     if (const HeldFolder work = gate.heldWorkFolder(workFolder); !place.bak.valid() && work.has(bak))
-        place.problem = LinkedFolderText(place.shown);
+        place.problem = NotARealFolderText(place.shown);
     return place;
 }
 
@@ -222,13 +222,13 @@ QString KeepOwnDatedCopy(const ProjectFileGate& gate, const QString& fileName, c
     return KeepDatedCopyIn(place, fileName, when, consequence);
 }
 
-QString UnheldProjectFolderText(const QString& projectFile, const QString& consequence) {
+QString UnheldProjectFolderText(const QString& projectFile, int error, const QString& consequence) {
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("Le dossier du fichier projet\u00A0:") + crlf +
            QDir::toNativeSeparators(GetParentFolder(projectFile)) + crlf +
-           QStringLiteral("n'a pas pu être ouvert à l'ouverture du projet\u00A0: un dossier de son chemin "
-                          "manquait, ou c'était un lien ou un fichier. Rien n'y a été écrit.") +
-           crlf + (consequence.isEmpty() ? QStringLiteral("Le projet n'a pas été enregistré.") : consequence);
+           QStringLiteral("n'a pas pu être ouvert à l'ouverture du projet\u00A0: ") +
+           UnopenedFolderReason(error, true) + QStringLiteral(". Rien n'y a été écrit.") + crlf +
+           (consequence.isEmpty() ? QStringLiteral("Le projet n'a pas été enregistré.") : consequence);
 }
 
 bool SavesOwnFile(const ProjectFileGate& gate, const QString& target, const QString& ownFile) {
@@ -241,7 +241,8 @@ QString KeepReplacedVersion(const ProjectFileGate& gate, const QString& target, 
         return KeepOwnDatedCopy(gate, GetFileName(target), workFolder, when);
     // The file of a project opened from a folder its gate could not hold:
     // never written by its name.
-    if (!ownFile.isEmpty() && target == ownFile && !gate.isOpen()) return UnheldProjectFolderText(target);
+    if (!ownFile.isEmpty() && target == ownFile && !gate.isOpen())
+        return UnheldProjectFolderText(target, gate.heldProjectFolder().error());
     return KeepDatedCopyIn(DatedCopyFolder(gate, target, ownFile, workFolder), GetFileName(target), when);
 }
 

@@ -109,8 +109,9 @@ QString KeepOwnDatedCopy(const ProjectFileGate& gate, const QString& fileName, c
                          const QDateTime& when, const QString& consequence = {});
 
 // Why the project's own file is not saved (or, as consequence says, not
-// restored): the folder it was opened from could not be held.
-QString UnheldProjectFolderText(const QString& projectFile, const QString& consequence = {});
+// restored): the folder it was opened from could not be held, error being
+// the errno of that opening (HeldFolder::error; 0 when unknown).
+QString UnheldProjectFolderText(const QString& projectFile, int error, const QString& consequence = {});
 // Whether a save to target writes the project's own file (ownFile) in the
 // folder its gate holds (SaveProjectFile's ownFile).
 bool SavesOwnFile(const ProjectFileGate& gate, const QString& target, const QString& ownFile);

@@ -280,13 +280,18 @@ QString damagedText(const QString& path, Fault fault) {
                                       : QStringLiteral("\r\nest endommagé.\r\n"));
 }
 
-// kept: whether any choice could be read from the file set aside.
+// kept: whether any choice could be read from the file set aside. A file
+// of no bytes may never have held a choice (a first start stopped right
+// after making it leaves one): it is not said to have lost any.
 QString movedAsideText(const QString& path, const QString& aside, Fault fault, bool kept) {
     return damagedText(path, fault) + QStringLiteral("Il a été mis de côté sous le nom\u00A0:\r\n") +
            shown(aside) + QStringLiteral("\r\net un nouveau fichier le remplace. ") +
            (kept ? QStringLiteral("Les choix qui ont pu y être lus sont gardés\u00A0; les autres vous seront "
                                   "demandés de nouveau.")
-                 : QStringLiteral("Les choix faits jusqu'ici vous seront demandés de nouveau."));
+            : fault == Fault::Empty
+                ? QStringLiteral("Il ne contenait aucun choix\u00A0: si vous en aviez fait, ils vous seront "
+                                 "demandés de nouveau.")
+                : QStringLiteral("Les choix faits jusqu'ici vous seront demandés de nouveau."));
 }
 
 QString leftAsItIsText(const QString& path, Fault fault, bool inMemory) {

@@ -232,6 +232,13 @@ TEST(FrenchTexts, SayWhatATeacherReadsAtOnce) {
         {"n'est pas un vrai dossier du dossier de travail",
          "n'est pas un vrai sous-dossier du dossier de travail"},
         {"caractère nul", "un caractère interdit, invisible à l'écran"},
+        {"pas pu être ouvert ni créé", "n'a pu être ni ouvert ni créé"},
+        {"pas pu être créé ni ouvert", "n'a pu être ni créé ni ouvert"},
+        {"un dossier de son chemin manqu",
+         "son chemin passe par un fichier ou un lien là où il faut un dossier"},
+        {"Le dossier temporaire n'existe pas", "Le dossier temporaire où extraire la sauvegarde"},
+        // One refusal, one wording.
+        {"Rien n'y a été écrit\u00A0: remplacez-le", "Rien n'y a été lu ni écrit\u00A0: remplacez-le"},
     };
     const std::vector<Literal> literals = ProgramLiterals();
     for (const auto& w : wordings) {

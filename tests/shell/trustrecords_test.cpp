@@ -169,16 +169,19 @@ TEST_F(TrustRecordsTest, ARefusalNeverSaysWhetherAFileOutsideExists) {
 // to her Documents, nothing is made, listed nor written anywhere, and the
 // save's dated copy is refused and told.
 TEST_F(TrustRecordsTest, AWorkingFolderMissingAtTheOpeningIsMadeOnlyFromTheFolderHeld) {
+    const char* const kFileOrLinkOnItsWay =
+        "son chemin passe par un fichier ou un lien là où il faut un dossier";
     const struct Case {
         const char* name;
         bool fileAtOpening; // L is a plain file when the project is opened
         bool linkedLater;   // then L becomes a link to her Documents
         bool made;
+        const char* why; // what the refusal says stands in its way
     } cases[] = {
-        {"nothing there", false, false, true},
-        {"a file on its way", true, false, false},
-        {"a file on its way that becomes a link", true, true, false},
-        {"nothing there, then a link", false, true, false},
+        {"nothing there", false, false, true, ""},
+        {"a file on its way", true, false, false, kFileOrLinkOnItsWay},
+        {"a file on its way that becomes a link", true, true, false, kFileOrLinkOnItsWay},
+        {"nothing there, then a link", false, true, false, kFileOrLinkOnItsWay},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,13 +201,63 @@ TEST_F(TrustRecordsTest, AWorkingFolderMissingAtTheOpeningIsMadeOnlyFromTheFolde
         QString refusal;
         const shell::HeldFolder bak = gate.heldWorkSubfolder(work, "bak", true, &refusal);
         EXPECT_EQ(bak.valid(), c.made);
-        EXPECT_EQ(refusal, c.made ? QString() : shell::UnheldWorkFolderText(work));
+        EXPECT_EQ(refusal.isEmpty(), c.made);
+        if (!c.made) {
+            EXPECT_TRUE(refusal.startsWith(QStringLiteral("Le dossier de travail de ce projet\u00A0:\r\n") +
+                                           QDir::toNativeSeparators(work)))
+                << refusal.toStdString();
+            EXPECT_TRUE(refusal.endsWith(QStringLiteral("\r\nn'a pu être ni ouvert ni créé\u00A0: ") +
+                                         QString::fromUtf8(c.why) +
+                                         QStringLiteral(". Rien n'y a été lu ni écrit.")))
+                << refusal.toStdString();
+        }
         const QString kept = shell::KeepOwnDatedCopy(gate, "cours.vpd", work, QDateTime::currentDateTime());
         EXPECT_EQ(kept.isEmpty(), c.made) << kept.toStdString();
+        EXPECT_TRUE(kept.contains(QString::fromUtf8(c.why))) << kept.toStdString();
         EXPECT_EQ(QDir(folder + "/L/prof/bak").entryList(QDir::Files).size(),
                   c.made && !c.linkedLater ? 1 : 0);
         EXPECT_TRUE(QDir(documents + "/prof/bak").isEmpty());
         EXPECT_EQ(gate.heldWorkFolder(work).valid(), c.made);
+    }
+}
+
+// The project file's folder could not be held when the project was opened
+// (swapped for a link or a file just after its file was judged, or gone):
+// the save of her own file is refused, and the text says what stood in
+// the folder's way then, in plain words.
+TEST_F(TrustRecordsTest, AProjectFolderNotHeldAtTheOpeningIsToldWhatStoodInItsWay) {
+    const struct Case {
+        const char* name;
+        const char* then; // what stands at the folder's place once the file was judged
+        const char* why;
+    } cases[] = {
+        {"a link", "link", "son chemin passait par un fichier ou un lien là où il faut un dossier"},
+        {"a file", "file", "son chemin passait par un fichier ou un lien là où il faut un dossier"},
+        {"nothing", "", "il n'existait pas"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("cours-%1").arg(&c - cases);
+        const QString projectFile = put(name + "/cours.vpd", "le projet");
+        const QString folder = QFileInfo(projectFile).absolutePath();
+        shell::JudgedProjectFile judged;
+        judged.key = shell::ProjectFileKey(projectFile);
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        if (QByteArray(c.then) == "link")
+            ASSERT_TRUE(QFile::link(path("Documents"), folder));
+        else if (QByteArray(c.then) == "file")
+            put(name, "pas un dossier");
+        judged.folder = shell::HeldFolder::Open(QFileInfo(judged.key).absolutePath());
+        shell::ProjectFileGate gate;
+        gate.begin(path(name + "/travail"), judged);
+        ASSERT_FALSE(gate.isOpen());
+        const QString told = shell::KeepReplacedVersion(
+            gate, projectFile, projectFile, path(name + "/travail"), QDateTime::currentDateTime());
+        EXPECT_EQ(told, QStringLiteral("Le dossier du fichier projet\u00A0:\r\n") +
+                            QDir::toNativeSeparators(folder) +
+                            QStringLiteral("\r\nn'a pas pu être ouvert à l'ouverture du projet\u00A0: ") +
+                            QString::fromUtf8(c.why) +
+                            QStringLiteral(". Rien n'y a été écrit.\r\nLe projet n'a pas été enregistré."));
     }
 }
 
@@ -711,12 +764,17 @@ struct StoreAtStartCase {
     StoreFault fault;
     const char* told; // what the author reads of it
     bool setAside;    // the file kept aside, a new store made in its place
+    // What it says of the choices made before, when it says more than "told".
+    const char* before = "";
 };
 
 constexpr StoreAtStartCase kStoreAtStartCases[] = {
     // Another store was set aside in this very second already.
     {"Damaged", StoreFault::Damaged, "est endommagé.", true},
-    {"Empty", StoreFault::Empty, "est vide.", true},
+    // A first start stopped right after making the file leaves it so: no
+    // choice is said lost, since she may have made none.
+    {"Empty", StoreFault::Empty, "est vide.", true,
+     "Il ne contenait aucun choix\u00A0: si vous en aviez fait, ils vous seront demandés de nouveau."},
     // An SQLite file of another program's: never taken over.
     {"OtherProgramsStore", StoreFault::OtherProgram, "n'a pas la forme de ce fichier.", true},
     // A link, here to a store of this form elsewhere: never followed.
@@ -838,6 +896,7 @@ TEST_P(StoreAtStart, IsToldOnceAndKeepsEveryDecisionItCan) {
     const QString text = told.messages[0].prompt;
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(store))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.before))) << text.toStdString();
     QStringList aside = QDir(folder).entryList({"decisions-endommagé_*.sqlite"}, QDir::Files);
     for (const QString& name : before)
         aside.removeAll(name);

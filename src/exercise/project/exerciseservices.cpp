@@ -52,8 +52,9 @@ shell::HeldFolder HeldWorkSubfolder(const ExerciseProject& project, const QStrin
         held = gate.heldWorkSubfolder(project.strFolderName, name, true, &why);
     }
     if (!held.valid() && why.isEmpty())
-        why = QStringLiteral("Le dossier %1 n'a pas pu être créé ni ouvert\u00A0: rien n'y a été écrit.")
-                  .arg(QDir::toNativeSeparators(shell::JoinPath(project.strFolderName, name)));
+        why = QStringLiteral("Le dossier %1 n'a pu être ni créé ni ouvert\u00A0: %2. Rien n'y a été écrit.")
+                  .arg(QDir::toNativeSeparators(shell::JoinPath(project.strFolderName, name)),
+                       shell::UnopenedFolderReason(held.error()));
     if (refusal) *refusal = why;
     return held;
 }

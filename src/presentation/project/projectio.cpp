@@ -7,6 +7,7 @@
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
 #include "shell/filecontent.h"
+#include "shell/heldfolder.h"
 #include "shell/leftovers.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
@@ -384,7 +385,7 @@ void VerifyProjectFiles(PresentationProject& p, const ProjectIoServices& service
         shell::ShowMessage(shell::OutsideSourcesRefusedText(missing), shell::ButtonsOk,
                            shell::IconInformation, shell::kProgramTitle, frameOf(p));
     }
-    const QString linkedImg = imgRefusal.isEmpty() ? QString() : shell::LinkedFolderText(imgName);
+    const QString linkedImg = imgRefusal.isEmpty() ? QString() : shell::NotARealFolderText(imgName);
     if (!linkedImg.isEmpty() && (makeWorkImage || copyBackground))
         shell::ShowMessage(linkedImg, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
                            frameOf(p));

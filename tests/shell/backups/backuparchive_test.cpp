@@ -316,6 +316,36 @@ TEST(BackupArchive, TheTwoFiguresOfARefusedRestoreNeverReadTheSame) {
     }
 }
 
+// A temporary folder the restore could not hold is told by its name and
+// what stood in its way; nothing is written.
+TEST(BackupArchive, ATemporaryFolderThatCouldNotBeHeldIsToldByNameAndCause) {
+    const struct {
+        const char* name;
+        bool link; // a link stands there; else nothing does
+        const char* why;
+    } cases[] = {
+        {"gone", false, "il n'existe pas."},
+        {"a link", true, "son chemin passe par un fichier ou un lien là où il faut un dossier."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir archives, elsewhere;
+        const QString path = archives.filePath(QStringLiteral("Demo_24_03_15_14_05_09.vzb"));
+        writeZerosArchive(path, 300);
+        const QString stage = QFileInfo(archives.path()).canonicalFilePath() + QStringLiteral("/etape");
+        if (c.link) ASSERT_TRUE(QFile::link(elsewhere.path(), stage));
+        const shell::HeldFolder held = shell::HeldFolder::Open(stage);
+        const auto extracted = shell::ExtractBackupArchive(path, held, held);
+        EXPECT_FALSE(extracted.ok);
+        EXPECT_TRUE(extracted.message.endsWith(
+            QStringLiteral("Le dossier temporaire où extraire la sauvegarde"
+                           "\u00A0:\r\n") +
+            stage + QStringLiteral("\r\nn'a pas pu être ouvert\u00A0: ") + QString::fromUtf8(c.why)))
+            << qPrintable(extracted.message);
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    }
+}
+
 // The disk of the archive's temporary tree fills up: the author is told
 // that the disk is full, and no archive is left.
 TEST(BackupArchive, AFullDiskIsNamedWhenTheArchiveCannotBeMade) {
