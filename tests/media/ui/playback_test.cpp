@@ -1,13 +1,19 @@
 // Real playback through the picker's Qt Multimedia player: an mp3 and an
 // mp4 made by ffmpeg play on a null sound sink of the test's own; the
-// position must advance and the video must deliver frames.
+// position must advance and the video must deliver frames. And what the
+// player is handed at all: a file of each extension the program takes that
+// names another file is refused before Qt Multimedia gets it.
 
 #include "media/ui/mediaplayer.h"
 #include "mediafixtures.h"
+#include "namingmedia.h"
 #include "nullsink.h"
+#include "openwatch.h"
+#include "testutil.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QTemporaryDir>
@@ -65,5 +71,65 @@ TEST(RealPlayback, GeneratedMp3AndMp4Play) {
         else
             EXPECT_EQ(player->framesShown(), 0);
         player->stop();
+    }
+}
+
+// Each extension the program takes, given each kind of file that names the
+// teacher's video (bare, and behind an ID3 tag for a player that takes the
+// tag off first), and a real file of that extension made by ffmpeg: the
+// player is handed only the real files, says why it refuses the others, and
+// nothing in the process or the programs it starts opens her video.
+TEST(PlayerCheck, FilesNamingAnotherAreRefusedInEveryExtension) {
+    NullAudioSink sink;
+    const QString why = sink.start();
+    ASSERT_TRUE(why.isEmpty() || !QMediaDevices::audioOutputs().isEmpty()) << qPrintable(why);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("videos")));
+    const QString hers = dir.filePath("videos/cours.mp4");
+    ASSERT_EQ(MakeClip(hers), QString());
+    const QString url = QStringLiteral("file://") + hers;
+    const struct {
+        const char* name;
+        QByteArray bytes; // empty: a real file made by ffmpeg
+    } kinds[] = {
+        {"hls", HlsPlaylist(url)},
+        {"hls-id3", BehindId3Tag(HlsPlaylist(url))},
+        {"dash", DashManifest(url)},
+        {"dash-id3", BehindId3Tag(DashManifest(url))},
+        {"ffconcat", ConcatList(url)},
+        {"ffconcat-id3", BehindId3Tag(ConcatList(url))},
+        {"reference-movie", ReferenceMovie(url)},
+        {"reference-movie-id3", BehindId3Tag(ReferenceMovie(url))},
+        {"data-reference", MovieWithDataElsewhere(url)},
+        {"data-reference-id3", BehindId3Tag(MovieWithDataElsewhere(url))},
+        {"real", {}},
+    };
+    const QStringList sounds{QStringLiteral("mp3"), QStringLiteral("ogg"), QStringLiteral("wav")};
+    const QStringList videos{QStringLiteral("mp4"), QStringLiteral("webm"), QStringLiteral("ogv"),
+                             QStringLiteral("flv")};
+
+    QWidget host;
+    std::unique_ptr<media::MediaPlayerView> player = media::MakeQtPlayer(&host);
+    for (const QString& extension : sounds + videos) {
+        for (const auto& kind : kinds) {
+            const QString file = dir.filePath(QLatin1String(kind.name) + u'.' + extension);
+            SCOPED_TRACE(qPrintable(file));
+            if (!kind.bytes.isEmpty())
+                ASSERT_TRUE(writeBytes(file, kind.bytes));
+            else
+                ASSERT_EQ(sounds.contains(extension) ? MakeTone(file) : MakeFilm(file), QString());
+            OpenWatch watch(hers);
+            ASSERT_TRUE(watch.watching());
+            player->load(file);
+            ASSERT_TRUE(WaitFor([&] { return player->settled(); }, 60000));
+            if (kind.bytes.isEmpty())
+                EXPECT_EQ(player->errorText(), QString());
+            else
+                EXPECT_TRUE(player->errorText().startsWith(
+                    QStringLiteral("Le fichier n'est pas lu\u00A0: ce n'est pas un fichier audio ou vidéo")))
+                    << qPrintable(player->errorText());
+            EXPECT_FALSE(watch.opened());
+        }
     }
 }
