@@ -261,7 +261,7 @@ QString ChosenLinkQuestion(const QString& chosen, const QString& leadsTo) {
                                       "ailleurs :"),
                        QDir::toNativeSeparators(leadsTo),
                        QString(),
-                       QStringLiteral("Souhaitez-vous copier ce fichier dans le projet ?"),
+                       QStringLiteral("Souhaitez-vous copier ce fichier dans le projet\u00A0?"),
                        QStringLiteral("Seul ce fichier sera copié, sans ses autres formats.")}
         .join(kCrLf);
 }

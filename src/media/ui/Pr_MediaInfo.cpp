@@ -66,7 +66,7 @@ Pr_MediaInfo::Pr_MediaInfo(const QString& fileName, const QString& workFolder, c
     auto* leftOutLayout = new QVBoxLayout(m_leftOut);
     auto* leftOutWhy =
         new QLabel(QStringLiteral("Ces fichiers, à côté du fichier choisi, n'ont été ni lus ni "
-                                  "copiés dans le dossier \"media\" :"),
+                                  "copiés dans le dossier \"media\"\u00A0:"),
                    m_leftOut);
     leftOutWhy->setWordWrap(true);
     leftOutLayout->addWidget(leftOutWhy);
