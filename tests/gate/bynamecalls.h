@@ -95,6 +95,10 @@ inline const QRegularExpression& Forms() {
         // given by name, whatever their source).
         QStringLiteral(R"(\b(?:CopyIntoWorkFolder|RefreshWorkCopy|MakeWorkImage)\s*\(\s*)") + given +
             QStringLiteral(R"([^)\s])"),
+        // (and the gate's look-up of a name under any letter case: it looks
+        // at the name where it leads at the call, a working folder's name
+        // included, before it opens anything).
+        QStringLiteral(R"((?:\.|->)\s*openAnyCase\s*\(\s*)") + given + QStringLiteral(R"([^)\s])"),
     }
                                               .join(u'|'));
     return forms;

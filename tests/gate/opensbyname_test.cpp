@@ -989,7 +989,23 @@ const Allowed kAllowed[] = {
          Own::Records, "the record store"},
         {"src/shell/webpage.cpp", "CopyElementFiles",
          R"~(QFile element(folders.elements + u'/' + file.name);)~",
-         Own::ProgramFiles, "the program's own elements"},
+         Own::ProgramFiles, "the program's own elements"},        {"src/exercise/project/exercisetree.cpp", "findStored",
+         R"~(p.FileGate.openAnyCase(inFolder(folder, sub, bare), &found);)~",
+         Own::Gate, "a stored name in a folder the project names (the former working folder a move copies from, the "
+                    "project file's folder looked at for the pictures): judged by the gate where it leads; never the "
+                    "full backup's list, taken in the working folder as held (HeldProjectWorkFiles)"},
+        {"src/exercise/editor/exerciseview.cpp", "ComputeThumbnail",
+         R"~(const shell::OpenedFile file = p.FileGate.openAnyCase(ImgFile(p.strFolderName, row.File));)~",
+         Own::Gate, "an object's picture under img, judged by the gate where its name leads and opened only when "
+                    "the project's own, without following a link"},
+        {"src/exercise/placement/ui/DD_ConfigPage.cpp", "OpenReference",
+         R"~(return p.FileGate.openAnyCase(p.strFolderName + QStringLiteral("/img/") + shell::BareFileName(p.ImageFile), path, why);)~",
+         Own::Gate, "the reference picture under img, judged by the gate where its name leads and opened only "
+                    "when the project's own, without following a link"},
+        {"src/presentation/zonetools/outlineedit.cpp", "openZonePicture",
+         R"~(return project.FileGate.openAnyCase(path, found);)~",
+         Own::Gate, "a zone's picture under img, judged by the gate where its name leads and opened only when "
+                    "the project's own, without following a link"},
 };
 // clang-format on
 
@@ -1085,6 +1101,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"OpenFileWrittenToAName", "    platform::CopyOpenFileWhole(*file, to);", true},
         FormCase{"FolderHeldFromAName",
                  "    const HeldFolder work = HeldFolder::Open(RealPlace(workFolder));", true},
+        FormCase{"GateLooksUpANameAnyCase",
+                 "    p.FileGate.openAnyCase(inFolder(folder, sub, bare), &found);", true},
         FormCase{"NameTakenApart", "    const QString name = QFileInfo(path).fileName();", false},
         FormCase{"NamePutTogether", "    const QString copy = QDir(img).filePath(name);", false},
         FormCase{"ReaderOfAnOpenDevice", "    QImageReader reader(file.get());", false},
