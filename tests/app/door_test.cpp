@@ -1206,6 +1206,36 @@ const DoorCase kExerciseCases[] = {
      [](ExerciseProject&, Received& r) {
          LinksBesideTheChosenFile(r, "sons/bruit.mp4", {"--objet-media", r.at("sons/bruit.mp4")});
      }},
+    // ---- The media object's "Valider" once the received folder was
+    // renamed away and replaced by a link to her own project's folder (a
+    // sync client), whose media folder already holds a journal.ogg of hers:
+    // the sound she picks from her own folder, with its other format beside
+    // it, lands in the media folder the opening held; the walk's later acts
+    // (the page, the full save, the restore) neither write nor look at
+    // anything of hers by name, and nothing asks about replacing her file.
+    {"ValiderDUnObjetApresLeDossierRecuDevenuUnLien",
+     {},
+     [](ExerciseProject&, Received& r) {
+         const QString cours = r.home + "/Documents/cours";
+         const QString mp3 = r.home + "/Musique/journal.mp3";
+         const QString ogg = r.home + "/Musique/journal.ogg";
+         ASSERT_TRUE(QDir().mkpath(cours + "/media") && QDir().mkpath(r.home + "/Musique"));
+         ASSERT_TRUE(vellumo::testing::writeBytes(cours + "/media/journal.ogg", vellumo::testing::kSecretText));
+         ASSERT_TRUE(vellumo::testing::writeBytes(mp3, "ID3 son journal") &&
+                     vellumo::testing::writeBytes(ogg, "OggS son journal"));
+         r.walkWith = {"--objet-media", mp3};
+         r.chosenInWalk << mp3 << ogg;
+         r.copiedFrom << std::pair{QStringLiteral("media/journal.mp3"), mp3}
+                      << std::pair{QStringLiteral("media/journal.ogg"), ogg};
+         r.kept << cours + "/media/journal.ogg";
+         r.neverAsked << "Souhaitez-vous le remplacer";
+         r.replaced = r.received;
+         r.replacedBy = cours;
+     },
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "étape: objets-mobiles"},
 };
 
 bool Under(const QString& place, const QString& folder) {

@@ -101,6 +101,10 @@ inline const QRegularExpression& Forms() {
         QStringLiteral(R"(\b(?:RealPlace|OpenMade)\s*\(\s*)") + given + QStringLiteral(R"([^)\s])"),
         QStringLiteral(R"(\bCopyWithSiblings\s*\(\s*)") + given +
             QStringLiteral(R"([^,()]+,\s*(?=[^,()]*(?:[fF]older|[pP]ath|JoinPath)))"),
+        // (and the gate's look-up of a name under any letter case: it looks
+        // at the name where it leads at the call, a working folder's name
+        // included, before it opens anything).
+        QStringLiteral(R"((?:\.|->)\s*openAnyCase\s*\(\s*)") + given + QStringLiteral(R"([^)\s])"),
     }
                                               .join(u'|'));
     return forms;

@@ -1054,6 +1054,23 @@ const Allowed kAllowed[] = {
         {"src/shell/filegate.cpp", "ProjectFileGate::tellUnread",
          R"~(if (!refusedFolder.isEmpty() && placeUnder(RealPlace(copy.source), refusedFolder)) continue;)~",
          Own::Gate, "the gate judging a name once, before it holds or opens it without following a link"},
+        {"src/exercise/project/exercisetree.cpp", "findStored",
+         R"~(p.FileGate.openAnyCase(inFolder(folder, sub, bare), &found);)~",
+         Own::Gate, "a stored name in a folder the project names (the former working folder a move copies from, the "
+                    "project file's folder looked at for the pictures): judged by the gate where it leads; never the "
+                    "full backup's list, taken in the working folder as held (HeldProjectWorkFiles)"},
+        {"src/exercise/editor/exerciseview.cpp", "ComputeThumbnail",
+         R"~(const shell::OpenedFile file = p.FileGate.openAnyCase(ImgFile(p.strFolderName, row.File));)~",
+         Own::Gate, "an object's picture under img, judged by the gate where its name leads and opened only when "
+                    "the project's own, without following a link"},
+        {"src/exercise/placement/ui/DD_ConfigPage.cpp", "OpenReference",
+         R"~(return p.FileGate.openAnyCase(p.strFolderName + QStringLiteral("/img/") + shell::BareFileName(p.ImageFile), path, why);)~",
+         Own::Gate, "the reference picture under img, judged by the gate where its name leads and opened only "
+                    "when the project's own, without following a link"},
+        {"src/presentation/zonetools/outlineedit.cpp", "openZonePicture",
+         R"~(return project.FileGate.openAnyCase(path, found);)~",
+         Own::Gate, "a zone's picture under img, judged by the gate where its name leads and opened only when "
+                    "the project's own, without following a link"},
 };
 // clang-format on
 
@@ -1158,6 +1175,8 @@ INSTANTIATE_TEST_SUITE_P(
             true},
         FormCase{"MediaCopiedIntoAHeldFolder", "    media::CopyWithSiblings(newPath, held, ask, file);",
                  false},
+        FormCase{"GateLooksUpANameAnyCase",
+                 "    p.FileGate.openAnyCase(inFolder(folder, sub, bare), &found);", true},
         FormCase{"NameTakenApart", "    const QString name = QFileInfo(path).fileName();", false},
         FormCase{"NamePutTogether", "    const QString copy = QDir(img).filePath(name);", false},
         FormCase{"ReaderOfAnOpenDevice", "    QImageReader reader(file.get());", false},

@@ -10,7 +10,7 @@ namespace vellumo::exercise {
 
 std::vector<shell::BackupFile> BackupProjectFiles(const ExerciseProject& p) {
     std::vector<shell::BackupFile> files;
-    for (const WorkFile& file : ProjectWorkFiles(p, p.strFolderName, true))
+    for (const WorkFile& file : HeldProjectWorkFiles(p))
         files.push_back({file.path, file.folder, {}});
     // Only a ".vpd" file is taken: the restore puts the project file it
     // holds back over the working folder's, under the same name.

@@ -16,8 +16,8 @@
 
 namespace vellumo::exercise {
 
-// The files of the archive: the project's files found in its working folder
-// (ProjectWorkFiles), then the project file from the working folder when
+// The files of the archive: the project's files in its working folder as
+// the gate holds it (HeldProjectWorkFiles), then the project file from the working folder when
 // its name ends in ".vpd".
 std::vector<shell::BackupFile> BackupProjectFiles(const ExerciseProject& project);
 

@@ -207,15 +207,12 @@ QStringList MediaVariantNames(const QString& file) {
     return names;
 }
 
-std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& p, const QString& folder, bool named) {
-    std::vector<WorkFile> files;
-    auto add = [&](const QString& sub, const QString& name) {
-        const QString bare = shell::BareFileName(name);
-        QString found = findStored(p, folder, sub, name);
-        if (found.isEmpty() && named && !folder.isEmpty() && !bare.isEmpty())
-            found = inFolder(folder, sub, bare);
-        if (!found.isEmpty()) files.push_back({sub, bare, found});
-    };
+namespace {
+
+// Each file the project stores, as add(sub, name): the reference work copy,
+// the background, the help document, every variant of the soundtrack, each
+// movable object's picture or media variants, the fixed objects' files.
+template <typename Add> void forEachStoredFile(const ExerciseProject& p, Add add) {
     auto addVariants = [&](const QString& name) {
         for (const QString& variant : MediaVariantNames(name))
             add(kMedia, variant);
@@ -244,6 +241,35 @@ std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& p, const QString& 
         else if (object.Kind == QLatin1String("aud") || object.Kind == QLatin1String("vid"))
             addVariants(object.Content);
     }
+}
+
+} // namespace
+
+std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& p, const QString& folder) {
+    std::vector<WorkFile> files;
+    forEachStoredFile(p, [&](const QString& sub, const QString& name) {
+        const QString found = findStored(p, folder, sub, name);
+        if (!found.isEmpty()) files.push_back({sub, shell::BareFileName(name), found});
+    });
+    return files;
+}
+
+std::vector<WorkFile> HeldProjectWorkFiles(const ExerciseProject& p) {
+    std::vector<WorkFile> files;
+    const QString work = p.strFolderName;
+    if (work.isEmpty()) return files;
+    // Each folder held once, from the working folder the gate holds.
+    QHash<QString, shell::HeldFolder> held;
+    forEachStoredFile(p, [&](const QString& sub, const QString& name) {
+        const QString bare = shell::BareFileName(name);
+        if (bare.isEmpty()) return;
+        if (!held.contains(sub)) held.insert(sub, heldIn(p, work, sub, false));
+        const shell::HeldFolder& folder = held[sub];
+        QString there = bare;
+        if (!folder.has(bare))
+            if (const QString other = folder.fileAnyCase(bare); !other.isEmpty()) there = other;
+        files.push_back({sub, bare, inFolder(work, sub, there)});
+    });
     return files;
 }
 

@@ -48,11 +48,16 @@ struct WorkFile {
 // background picture, the help document when one is attached, every variant
 // of the soundtrack, per movable object its picture or its media variants
 // (nothing for a text object), then the fixed objects' files.
-// With named, every file the project names is listed, found or not (under
-// its stored name when not found): a full backup tells why it leaves out a
-// file that is there but is no regular file (a pipe, a device).
-std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& project, const QString& folder,
-                                       bool named = false);
+std::vector<WorkFile> ProjectWorkFiles(const ExerciseProject& project, const QString& folder);
+
+// Every file the project stores, in its working folder as the gate holds it
+// (a full backup's list): each looked for there under any letter case,
+// listed under its stored name when nothing there has it (the backup tells
+// why it leaves out one that is there but is no regular file: a pipe, a
+// device). Nothing is looked at by name: a working folder renamed away
+// since the opening, its name now leading to another folder, is never
+// looked into.
+std::vector<WorkFile> HeldProjectWorkFiles(const ExerciseProject& project);
 
 // Copies the project's files from the old working folder into the new one:
 // the reference and background pictures, the help document, the soundtrack
