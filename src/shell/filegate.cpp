@@ -556,6 +556,32 @@ HeldFolder ProjectFileGate::listedFolder(const QString& folder) const {
 }
 
 OpenedFile ProjectFileGate::openAnyCase(const QString& path, QString* found, Unopened* why) const {
+    // A file named in the project's own working folder (at its top or in one
+    // of its folders) is looked for and opened in the folder held since the
+    // opening: the folder's name may lead elsewhere now, and nothing is
+    // looked at there.
+    if (ownWorkFolder() && !m_work.isEmpty()) {
+        const QString work = QDir::cleanPath(m_work);
+        const QString named = QDir::cleanPath(path);
+        if (named.startsWith(work + u'/')) {
+            QStringList parts = named.mid(work.size() + 1).split(u'/', Qt::SkipEmptyParts);
+            if (!parts.isEmpty() && parts.size() <= 2) {
+                const QString name = parts.takeLast();
+                const QString sub = parts.isEmpty() ? QString() : parts.first();
+                const HeldFolder work = heldWorkFolder(m_work);
+                const HeldFolder folder = sub.isEmpty() ? work : work.sub(sub);
+                // A link or a pipe at that very name is found, to be told as
+                // what it is; never opened.
+                QString there = folder.valid() ? folder.fileAnyCase(name) : QString();
+                if (there.isEmpty() && folder.valid() && folder.has(name)) there = name;
+                const QString shown = there.isEmpty() ? name : there;
+                if (found)
+                    *found = there.isEmpty() ? QString()
+                                             : m_work + u'/' + (sub.isEmpty() ? shown : sub + u'/' + shown);
+                return openInWorkFolder(m_work, sub, shown, why);
+            }
+        }
+    }
     QString there = FileExists(path) ? path : QString();
     const QString name = GetFileName(path);
     if (there.isEmpty() && !name.isEmpty()) {

@@ -1061,16 +1061,16 @@ const Allowed kAllowed[] = {
                     "full backup's list, taken in the working folder as held (HeldProjectWorkFiles)"},
         {"src/exercise/editor/exerciseview.cpp", "ComputeThumbnail",
          R"~(const shell::OpenedFile file = p.FileGate.openAnyCase(ImgFile(p.strFolderName, row.File));)~",
-         Own::Gate, "an object's picture under img, judged by the gate where its name leads and opened only when "
-                    "the project's own, without following a link"},
+         Own::Gate, "an object's picture under img, looked for under any letter case and opened in the working folder as the "
+                    "gate holds it since the opening, never where its name leads now"},
         {"src/exercise/placement/ui/DD_ConfigPage.cpp", "OpenReference",
          R"~(return p.FileGate.openAnyCase(p.strFolderName + QStringLiteral("/img/") + shell::BareFileName(p.ImageFile), path, why);)~",
-         Own::Gate, "the reference picture under img, judged by the gate where its name leads and opened only "
-                    "when the project's own, without following a link"},
+         Own::Gate, "the reference picture under img, looked for under any letter case and opened in the working folder as the "
+                    "gate holds it since the opening, never where its name leads now"},
         {"src/presentation/zonetools/outlineedit.cpp", "openZonePicture",
          R"~(return project.FileGate.openAnyCase(path, found);)~",
-         Own::Gate, "a zone's picture under img, judged by the gate where its name leads and opened only when "
-                    "the project's own, without following a link"},
+         Own::Gate, "a zone's picture under img, looked for under any letter case and opened in the working folder as the "
+                    "gate holds it since the opening, never where its name leads now"},
 };
 // clang-format on
 

@@ -133,6 +133,37 @@ TEST_F(TrustRecordsTest, AFolderAProjectMerelyNamesIsNeverListed) {
     }
 }
 
+// A file named in the project's own working folder is looked for where the
+// opening held that folder: once its name leads to a folder of the
+// author's (the received folder renamed away, a link in its place), her
+// files there are neither opened nor found, under any letter case.
+TEST_F(TrustRecordsTest, AFileOfTheWorkingFolderIsFoundOnlyWhereTheOpeningHeldIt) {
+    const QString work = path("recu/cours");
+    put("recu/cours/img/photo.png", "du projet");
+    const QString projectFile = put("recu/cours.vpd");
+    put("maison/Documents/cours/img/photo.png", "à elle");
+    put("maison/Documents/cours/img/sienne.png", "à elle");
+    shell::ProjectFileGate gate;
+    gate.begin(work, projectFile);
+    ASSERT_TRUE(gate.ownWorkFolder());
+    ASSERT_TRUE(QDir().rename(work, work + ".avant"));
+    ASSERT_TRUE(QFile::link(path("maison/Documents/cours"), work));
+    const struct Case {
+        const char* named;
+        QByteArray bytes; // what opens, "" for nothing
+        QString found;
+    } cases[] = {{"/img/photo.png", "du projet", work + "/img/photo.png"},
+                 {"/img/PHOTO.png", "du projet", work + "/img/photo.png"},
+                 {"/img/sienne.png", "", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        QString found = "?";
+        const shell::OpenedFile file = gate.openAnyCase(work + c.named, &found);
+        EXPECT_EQ(file ? file->readAll() : QByteArray(), c.bytes);
+        EXPECT_EQ(found, c.found);
+    }
+}
+
 // A refusal says nothing of what lies outside: an outside name gets the
 // same answer whether a file is there, nothing is, or a link is; only in
 // the project's own folders is a missing file or a link told as such.
