@@ -149,7 +149,7 @@ QString ConfinementFailureText(ConfinementStep step, int error) {
         cause = QStringLiteral("trop de règles");
         break;
     default:
-        cause = QStringLiteral("erreur système ") + QString::number(error);
+        cause = QStringLiteral("erreur du système n°\u00A0%1").arg(error);
     }
     return (step == ConfinementStep::Rules
                 ? QStringLiteral("le système n'a pas pu en créer les règles\u00A0: ")
