@@ -33,7 +33,8 @@ endfunction()
 # One GoogleTest executable of an area, run by ctest with the offscreen
 # platform and the fixture folder passed in as VELLUMO_TEST_DATA. PROPERTIES
 # are further ctest properties of its tests (name value ...). TIMEOUT is the
-# time limit of each of its tests (300 s unless given); SLOW gives the tests
+# time limit of each of its tests (600 s unless given: twice the slowest
+# row's time on a machine at load 60); SLOW gives the tests
 # a GoogleTest filter matches a limit of their own, so that a row of many
 # rounds can have twice its time on a busy machine without lifting every
 # other test's. With WINDOW_MANAGER each run starts an X display of its own
@@ -49,7 +50,7 @@ function(vellumo_add_test name)
     endif()
     vellumo_warnings(${name})
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 300)
+        set(ARG_TIMEOUT 600)
     endif()
     # The output folder reaches the tests as a compile definition: a list
     # value in PROPERTIES would be split on its ";".
