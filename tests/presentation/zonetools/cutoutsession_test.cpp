@@ -1016,8 +1016,9 @@ std::unique_ptr<CutoutSession> CutoutsSession(CutoutOpening o, QSize size) {
 
 // Stop pressed as soon as a cut-out's progress shows: the picture comes
 // back bit for bit, the preview with its shape, the undo levels as they
-// were, and the author is told. A cut-out that ends before the stop is
-// taken back by an undo and tried again.
+// were, and the author is told. Stop is pressed when the window hears of
+// the progress, before it can hear that the cut-out ended, however busy the
+// machine: a running cut-out is then always dropped.
 TEST_F(CutoutSessionTest, ACutoutStoppedHalfWayGivesEverythingBack) {
     const auto session = CutoutsSession(opening(), QSize(3000, 2000));
     CutoutSession& s = *session;
@@ -1026,21 +1027,22 @@ TEST_F(CutoutSessionTest, ACutoutStoppedHalfWayGivesEverythingBack) {
     for (const auto& [name, cut] : ThreeCutouts(s, qRgb(60, 70, 80))) {
         const QImage before = s.display().copy();
         const int levels = s.undoLevels();
-        bool stopped = false;
-        for (int tries = 0; !stopped && tries < 50; ++tries) {
-            script.messages.clear();
-            cut();
-            while (s.running() && s.progress() == 0)
-                QCoreApplication::processEvents();
-            if (s.running()) {
+        script.messages.clear();
+        bool pressed = false;
+        const QMetaObject::Connection bar = QObject::connect(&s, &CutoutSession::stateChanged, [&] {
+            if (!pressed && s.running() && s.progress() > 0) {
+                pressed = true;
                 s.stop();
-                s.waitForTool();
             }
-            stopped = s.undoLevels() == levels;
-            if (!stopped) s.undo(); // it had ended
-            ASSERT_TRUE(s.display() == before) << name;
-        }
-        ASSERT_TRUE(stopped) << name << ": the cut-outs always ended before the stop";
+        });
+        cut();
+        while (s.running() && !pressed)
+            QCoreApplication::processEvents();
+        s.waitForTool();
+        QObject::disconnect(bar);
+        ASSERT_TRUE(pressed) << name << ": no progress showed";
+        EXPECT_EQ(s.undoLevels(), levels) << name;
+        ASSERT_TRUE(s.display() == before) << name;
         ASSERT_EQ(script.messages.size(), 1u) << name;
         EXPECT_TRUE(previewFollowsThePicture(s)) << name;
     }
