@@ -136,32 +136,85 @@ HeldKind heldOtherKind(QFile& file, ObjectKind kind, const QString& name) {
 
 } // namespace
 
+namespace {
+
+// What the file of an object of kind holds when that is not of its kind,
+// named name and read from source (the copy it names, or the one in the
+// working folder): by its name when that is a media name of another kind,
+// by what it holds when the gate opens it. Other when nothing says so.
+HeldKind heldInstead(const ExerciseProject& p, ObjectKind kind, const QString& name, const QString& source) {
+    if (shell::IsMediaFileName(name)) {
+        const HeldKind named = shell::IsAudioFileName(name) ? HeldKind::Sound : HeldKind::Video;
+        const HeldKind wanted = kind == ObjectKind::Audio   ? HeldKind::Sound
+                                : kind == ObjectKind::Video ? HeldKind::Video
+                                                            : HeldKind::Picture;
+        if (named != wanted) return named;
+    }
+    if (source.isEmpty()) return HeldKind::Other;
+    const shell::OpenedFile file = p.FileGate.open(source);
+    return file ? heldOtherKind(*file, kind, name) : HeldKind::Other;
+}
+
+QString heldText(HeldKind held) {
+    return held == HeldKind::Picture ? QStringLiteral("une image")
+           : held == HeldKind::Sound ? QStringLiteral("un son")
+                                     : QStringLiteral("une vidéo");
+}
+
+QString quoted(const QString& name) {
+    return QStringLiteral("«\u00A0") + OnOneLine(name) + QStringLiteral("\u00A0»");
+}
+
+} // namespace
+
 QString ObjectOfAnotherKind(const ExerciseProject& p, const MobileObject& object) {
     const ObjectKind kind = MobileObjectKind(object.File);
     if (kind == ObjectKind::Text) return {};
-    HeldKind held = HeldKind::Other;
-    if (kind == ObjectKind::Picture && shell::IsMediaFileName(object.File))
-        held = shell::IsAudioFileName(object.File) ? HeldKind::Sound : HeldKind::Video;
-    else if (const shell::OpenedFile file =
-                 object.Source.isEmpty() ? nullptr : p.FileGate.open(object.Source))
-        held = heldOtherKind(*file, kind, object.File);
+    const HeldKind held = heldInstead(p, kind, object.File, object.Source);
     if (held == HeldKind::Other) return {};
-    const bool picture = kind == ObjectKind::Picture;
-    const QString what = picture                     ? QStringLiteral("l'image")
+    const QString what = kind == ObjectKind::Picture ? QStringLiteral("l'image")
                          : kind == ObjectKind::Audio ? QStringLiteral("le son")
                                                      : QStringLiteral("la vidéo");
     const QString name = object.Name.isEmpty() ? shell::BareFileName(object.File) : object.Name;
     const QString file = QDir::toNativeSeparators(object.Source.isEmpty() ? object.File : object.Source);
-    const QString is = held == HeldKind::Picture ? QStringLiteral("une image")
-                       : held == HeldKind::Sound ? QStringLiteral("un son")
-                                                 : QStringLiteral("une vidéo");
-    return what + QStringLiteral(" «\u00A0") + OnOneLine(name) + QStringLiteral("\u00A0»\u00A0: ") + file +
-           QStringLiteral(" est ") + is;
+    return what + u' ' + quoted(name) + QStringLiteral("\u00A0: ") + file + QStringLiteral(" est ") +
+           heldText(held);
 }
 
 QString ObjectsOfAnotherKindText(const QStringList& lines) {
     return QStringLiteral("Le fichier de ces objets n'est pas du type de l'objet\u00A0; il n'a pas été copié "
                           "dans le dossier de travail et la page Web ne le montrera pas\u00A0:") +
+           kCrLf + lines.join(kCrLf);
+}
+
+QString FixedObjectOfAnotherKind(const ExerciseProject& p, const FixedObject& object) {
+    const ObjectKind kind = object.Kind == QLatin1String("img")   ? ObjectKind::Picture
+                            : object.Kind == QLatin1String("aud") ? ObjectKind::Audio
+                            : object.Kind == QLatin1String("vid") ? ObjectKind::Video
+                                                                  : ObjectKind::Text;
+    const QString name = shell::BareFileName(object.Content);
+    if (kind == ObjectKind::Text || name.isEmpty()) return {};
+    // The file it names elsewhere, else its copy in the working folder.
+    QString source;
+    for (const shell::WantedCopy& copy : p.FixedObjectSources)
+        if (copy.name == object.Content) source = copy.source;
+    const QString work = p.strFolderName;
+    if (source.isEmpty() && p.FileGate.ownWorkFolder() && !work.isEmpty())
+        source = shell::JoinPath(
+            shell::JoinPath(work, KindOfObjectFile(name) == ObjectFileKind::Media ? kMedia : kImg), name);
+    const HeldKind held = heldInstead(p, kind, name, source);
+    if (held == HeldKind::Other) return {};
+    const HeldKind wanted = kind == ObjectKind::Picture ? HeldKind::Picture
+                            : kind == ObjectKind::Audio ? HeldKind::Sound
+                                                        : HeldKind::Video;
+    return QStringLiteral("l'objet fixe ") + quoted(name) + QStringLiteral(", ") + heldText(wanted) +
+           QStringLiteral("\u00A0: ") + QDir::toNativeSeparators(source.isEmpty() ? name : source) +
+           QStringLiteral(" est ") + heldText(held);
+}
+
+QString FixedObjectsOfAnotherKindText(const QStringList& lines) {
+    return QStringLiteral("Le fichier de ces objets fixes n'est pas du type de l'objet\u00A0; la page Web ne le "
+                          "montrera pas\u00A0:") +
            kCrLf + lines.join(kCrLf);
 }
 
@@ -477,6 +530,12 @@ void VerifyProjectFiles(ExerciseProject& p) {
     if (!otherKind.isEmpty())
         shell::ShowMessage(ObjectsOfAnotherKindText(otherKind), shell::ButtonsOk, shell::IconExclamation,
                            shell::kProgramTitle, messageFrame(p));
+    QStringList fixedOfOtherKind;
+    for (const FixedObject& object : p.FixedObjects)
+        if (const QString line = FixedObjectOfAnotherKind(p, object); !line.isEmpty()) fixedOfOtherKind << line;
+    if (!fixedOfOtherKind.isEmpty())
+        shell::ShowMessage(FixedObjectsOfAnotherKindText(fixedOfOtherKind), shell::ButtonsOk,
+                           shell::IconExclamation, shell::kProgramTitle, messageFrame(p));
     // Every copy is made: the project names the copies the author accepted,
     // before the move's save writes it.
     NameAcceptedCopies(p);

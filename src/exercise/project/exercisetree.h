@@ -86,6 +86,13 @@ QString ObjectOfAnotherKind(const ExerciseProject& project, const MobileObject& 
 // What the author is told of the objects whose file is not of their kind
 // (one line each): nothing of them was copied, and no page shows them.
 QString ObjectsOfAnotherKindText(const QStringList& lines);
+// The same for a fixed object, whose kind is its own and not its file's: a
+// line of FixedObjectsOfAnotherKindText naming the file and its kind, its
+// file judged where it is copied from, or in the working folder when it
+// names none there. A fixed object's file may have been copied by its name;
+// the page never shows it.
+QString FixedObjectOfAnotherKind(const ExerciseProject& project, const FixedObject& object);
+QString FixedObjectsOfAnotherKindText(const QStringList& lines);
 
 // Reads the field controls back into the project (through its view), makes
 // sure the reference picture's copies and the background are in img, and

@@ -1776,3 +1776,67 @@ TEST_F(ExerciseFileGate, ReceivedRowsAreToldAndNeverPublishedAsWhatTheyAreNot) {
             EXPECT_FALSE(said[i].prompt.contains("invalide ou corrompu")) << said[i].prompt.toStdString();
     }
 }
+
+// A received exercise's fixed object whose file is not of the object's kind
+// (a sound as a fixed picture, named elsewhere or already in img; a picture
+// as a fixed sound; a video's name for a fixed sound) is told at the opening,
+// naming the file and the object's kind, and no page shows it; a fixed
+// object of its kind is told nothing.
+TEST_F(ExerciseFileGate, ReceivedFixedObjectsOfAnotherKindAreToldAndNeverShown) {
+    const QString images = home() + "/Images/", music = home() + "/Musique/";
+    ASSERT_TRUE(QDir().mkpath(music));
+    QImage astronaut(40, 30, QImage::Format_RGB32);
+    astronaut.fill(QColor(200, 200, 240));
+    ASSERT_TRUE(astronaut.save(images + "astronaute.png"));
+    ASSERT_TRUE(vellumo::testing::writeBytes(music + "cloche.ogg", vellumo::testing::MediaHead("x.ogg")));
+    ASSERT_TRUE(vellumo::testing::writeBytes(music + "gong.mp3", vellumo::testing::SilentMp3()));
+    const QString nbsp = QStringLiteral("\u00A0");
+    const auto line = [&](const QString& name, const char* kind, const QString& file, const char* is) {
+        return "l'objet fixe «" + nbsp + name + nbsp + "», " + kind + nbsp + ": " +
+               QDir::toNativeSeparators(file) + " est " + is;
+    };
+    const struct Row {
+        const char* name;
+        exercise::FixedObject object;
+        bool inImg; // its file lies in the received img already
+        QString told; // "" when nothing is told
+    } rows[] = {
+        {"sound as a picture", {music + "cloche.ogg", "10", "10", "img"}, false,
+         line("cloche.ogg", "une image", music + "cloche.ogg", "un son")},
+        {"sound as a picture in img", {"cloche.ogg", "10", "10", "img"}, true,
+         line("cloche.ogg", "une image", received() + "/img/cloche.ogg", "un son")},
+        {"picture as a sound", {images + "astronaute.png", "10", "10", "aud"}, false,
+         line("astronaute.png", "un son", images + "astronaute.png", "une image")},
+        {"video's name for a sound", {"astronaute.mp4", "10", "10", "aud"}, false,
+         line("astronaute.mp4", "un son", received() + "/media/astronaute.mp4", "une vidéo")},
+        {"sound as a sound", {music + "gong.mp3", "10", "10", "aud"}, false, QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExerciseProject made;
+        ASSERT_TRUE(layOutAnew(made));
+        if (row.inImg)
+            ASSERT_TRUE(
+                vellumo::testing::writeBytes(received() + "/img/cloche.ogg", vellumo::testing::MediaHead("x.ogg")));
+        ASSERT_TRUE(made.FixedObjects.append(row.object));
+        const QString file = received() + "/recu.vpd";
+        ASSERT_TRUE(
+            shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(made).join("\r\n"))
+                .ok);
+        ExerciseProject p;
+        open(p, file, {shell::AnswerYes});
+        EXPECT_EQ(toldAbout("l'objet fixe"), row.told.isEmpty() ? 0 : 1);
+        if (!row.told.isEmpty()) EXPECT_EQ(toldAbout(row.told), 1) << row.told.toStdString();
+        for (const auto& m : messages.messages)
+            EXPECT_FALSE(m.prompt.contains("l'objet fixe") && m.prompt.count(QStringLiteral("\r\n")) != 1)
+                << m.prompt.toStdString();
+        if (row.told.isEmpty()) continue;
+        const exercise::ExerciseWebPageResult page = makePage(p);
+        ASSERT_EQ(page.outcome, exercise::ExerciseWebPageResult::Outcome::Written);
+        const QString text = QString::fromUtf8(vellumo::testing::fileBytes(page.pagePath) +
+                                               vellumo::testing::fileBytes(page.scriptPath));
+        EXPECT_EQ(MediaNamedPictures(text), QStringList());
+        EXPECT_FALSE(text.contains("astronaute"));
+        EXPECT_EQ(MediaNamedFiles(received() + "/html/img"), QStringList());
+    }
+}
