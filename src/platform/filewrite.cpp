@@ -346,14 +346,27 @@ bool removeRecorded(const RecordedTemporary& recorded, qint64 pid, bool* away) {
 }
 
 // The temporaries a journal's text records that were neither renamed nor
-// removed. A line cut short (a kill while it was written) records nothing:
-// its temporary was never made.
-std::vector<RecordedTemporary> recordedTemporaries(const QByteArray& text) {
+// removed (only its folders with foldersOnly: the lines of files are passed
+// over unread). A line cut short (a kill while it was written) records
+// nothing: its temporary was never made.
+std::vector<RecordedTemporary> recordedTemporaries(const QByteArray& text, bool foldersOnly = false) {
     QHash<quint64, RecordedTemporary> open;
     std::vector<quint64> order;
-    const QList<QByteArray> lines = text.split('\n');
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines[i].split(' ');
+    for (qsizetype start = 0, end; (end = text.indexOf('\n', start)) >= 0; start = end + 1) {
+        if (foldersOnly && text.at(start) != 'd') {
+            // A file's record, or what became of a temporary other than a
+            // folder recorded above: nothing to read.
+            if (text.at(start) == '+') continue;
+            const qsizetype space = text.indexOf(' ', start + 2);
+            bool ok = false;
+            const quint64 id =
+                QByteArray::fromRawData(text.constData() + start + 2, (space < 0 || space > end ? end : space) -
+                                                                            start - 2)
+                    .toULongLong(&ok);
+            if (!ok || !open.contains(id)) continue;
+        }
+        const QByteArray line = text.mid(start, end - start);
+        const QList<QByteArray> fields = line.split(' ');
         bool ok = fields.size() >= 2;
         const quint64 id = ok ? fields[1].toULongLong(&ok) : 0;
         if (!ok) continue;
@@ -364,7 +377,7 @@ std::vector<RecordedTemporary> recordedTemporaries(const QByteArray& text) {
             recorded.folderInode = fields[3].toULongLong();
             recorded.folder = QByteArray::fromPercentEncoding(fields[4]);
             recorded.name = QByteArray::fromPercentEncoding(fields[5]);
-            recorded.lines = lines[i] + '\n';
+            recorded.lines = line + '\n';
             open.insert(id, recorded);
             order.push_back(id);
         } else if (fields[0] == "=" && fields.size() == 4 && open.contains(id)) {
@@ -372,7 +385,7 @@ std::vector<RecordedTemporary> recordedTemporaries(const QByteArray& text) {
             recorded.device = fields[2].toULongLong();
             recorded.inode = fields[3].toULongLong();
             recorded.made = true;
-            recorded.lines += lines[i] + '\n';
+            recorded.lines += line + '\n';
         } else if (fields[0] == "-") {
             open.remove(id);
         }
@@ -609,10 +622,11 @@ qint64 journalPid(const QByteArray& name) {
 // the id of that process; then, when removeJournals, removes that journal,
 // or leaves in it only the lines each returned (the entries that wait for a
 // later start).
-// Stopped (stop set) between two journals.
+// Stopped (stop set) between two journals. With foldersOnly, each is
+// given the folders recorded alone.
 void forEachDeadJournal(
     const std::function<QByteArray(const std::vector<RecordedTemporary>&, qint64 pid)>& each,
-    bool removeJournals, const std::atomic<bool>* stop = nullptr) {
+    bool removeJournals, const std::atomic<bool>* stop = nullptr, bool foldersOnly = false) {
     const QString folder = TemporaryRecordFolder();
     if (folder.isEmpty()) return;
     const int records =
@@ -648,7 +662,7 @@ void forEachDeadJournal(
             if (n < 0) break;
             text.append(block, n);
         }
-        const QByteArray kept = each(recordedTemporaries(text), journalPid(name));
+        const QByteArray kept = each(recordedTemporaries(text, foldersOnly), journalPid(name));
         if (removeJournals && kept.isEmpty()) {
             ::unlinkat(records, name.constData(), 0);
         } else if (removeJournals && kept != text) {
@@ -737,7 +751,7 @@ QStringList DeadRecordedFolders() {
             }
             return QByteArray();
         },
-        false);
+        false, nullptr, true);
     return folders;
 }
 

@@ -1,15 +1,17 @@
 // The start after many kills: a journal of a process gone recording 10,000
 // or 100,000 temporaries it made and never renamed, every one still there.
-// Goals: the window waits for none of it (the clean-up is begun on a thread
-// of its own: the time until that call returns, at most 10 ms); the
+// Goals: the look for stopped restores, once the splash shows, at most
+// 250 ms; the window waits for none of the rest (the clean-up is begun on a
+// thread of its own: the time until that call returns, at most 10 ms); the
 // clean-up itself linear in the entries (its time per entry with 100,000 at
 // most 1.5 times that with 10,000).
 
 #include "privatefolders.h"
 
 #include "platform/filewrite.h"
+#include "shell/leftovers.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -64,7 +66,7 @@ bool killedMaker(const QString& folder, int count) {
 
 int main(int argc, char** argv) {
     const testing::PrivateFolders folders;
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     double perEntry[2] = {0, 0};
     int round = 0;
     for (const int count : {10000, 100000}) {
@@ -75,6 +77,14 @@ int main(int argc, char** argv) {
         }
         QElapsedTimer clock;
         clock.start();
+        // What the launcher does once the splash shows, before the start
+        // goes on: the restores a kill stopped are looked for.
+        shell::StartupHousekeeping();
+        const double housekeeping = double(clock.nsecsElapsed()) / 1e6;
+        std::printf("%d entries: the stopped restores looked for in %.1f ms while the splash shows "
+                    "(goal: at most 250, a quarter of its first second)\n",
+                    count, housekeeping);
+        clock.restart();
         platform::TemporariesCleanup cleanup;
         const double begun = double(clock.nsecsElapsed()) / 1e6;
         cleanup.wait();

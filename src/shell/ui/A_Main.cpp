@@ -155,10 +155,11 @@ void A_Main::Form_Load(const QString& commandLine) {
     DrawCaptionFrame(frModule2, QStringLiteral("Exercice Glisser-déplacer"));
 
     if (!state.StartupInProgress) return;
-    StartupHousekeeping();
     auto* splash = new A_Splash();
-    // Drawn before the start-up project opens, which holds the thread.
+    // Drawn first: before what a killed run left is looked at, and before
+    // the start-up project opens, which holds the thread.
     splash->showDrawn();
+    StartupHousekeeping();
     // What killed processes left goes meanwhile, on a thread of its own.
     RemoveLeftoverTemporariesAside();
     hide();

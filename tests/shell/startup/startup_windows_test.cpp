@@ -384,3 +384,42 @@ TEST_F(StartupWindows, LeftoverTemporariesGoAsideWhileTheSplashShows) {
     go.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(left); }, 60000));
 }
+
+// A restore killed before it copied anything, then the next start: the
+// splash shows before the author is told that the restore was not made,
+// and the box comes in front of it.
+TEST_F(StartupWindows, AStoppedRestoreIsToldOnceTheSplashShows) {
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        // Its private folder, recorded and made, with its mark: copying.
+        const QString name = QStringLiteral("restore-%1-abcdef").arg(::getpid());
+        const int temp = ::open(QFile::encodeName(GetTempFolder()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const quint64 record = vellumo::platform::RecordTemporaryFolder(temp, name);
+        if (record == 0 || ::mkdirat(temp, QFile::encodeName(name).constData(), 0700) != 0) ::_exit(1);
+        const int made = ::openat(temp, QFile::encodeName(name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        vellumo::platform::TemporaryMade(record, made);
+        QFile mark(GetTempFolder() + u'/' + name + QStringLiteral("/restauration-en-cours.txt"));
+        const bool marked = mark.open(QIODevice::WriteOnly) &&
+                            mark.write("cours-1.zip\n/home/prof/cours\n/home/prof/cours/bak/.restore\ncopying\n") > 0 &&
+                            mark.flush();
+        ::_exit(made >= 0 && marked ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    ScriptedMessages script;
+    ScopedMessageService use(&script);
+    bool splashShown = false;
+    script.shown = [&](const QString&) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<A_Splash*>(w)) splashShown = w->isVisible();
+    };
+    A_Main launcher;
+    launcher.Form_Load(QString());
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_TRUE(script.messages[0].prompt.contains(QStringLiteral("cours-1.zip")) &&
+                script.messages[0].prompt.contains(QStringLiteral("n'a pas été faite")))
+        << qPrintable(script.messages[0].prompt);
+    EXPECT_TRUE(splashShown);
+}
