@@ -108,6 +108,15 @@ protected:
         return named;
     }
 
+    // made written to received()/recu.vpd as a project received: nothing
+    // of it was decided here.
+    QString writeReceived(const ExerciseProject& made) {
+        const QString file = received() + "/recu.vpd";
+        EXPECT_TRUE(
+            shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(made).join("\r\n")).ok);
+        return file;
+    }
+
     // received() laid out anew with the sample exercise, no message yet.
     bool layOutAnew(ExerciseProject& made) {
         messages.messages.clear();
@@ -1658,6 +1667,25 @@ QStringList MediaNamedFiles(const QString& folder) {
                                   QDir::Files);
 }
 
+// The page written, its text and script read back: no sound or video named
+// as a picture there, nor in html/img beside it (the text returned).
+QString ExpectNoMediaShownAsAPicture(const exercise::ExerciseWebPageResult& page, const QString& work) {
+    EXPECT_EQ(page.outcome, exercise::ExerciseWebPageResult::Outcome::Written);
+    const QString text = QString::fromUtf8(vellumo::testing::fileBytes(page.pagePath) +
+                                           vellumo::testing::fileBytes(page.scriptPath));
+    EXPECT_EQ(MediaNamedPictures(text), QStringList());
+    EXPECT_EQ(MediaNamedFiles(work + "/html/img"), QStringList());
+    return text;
+}
+
+// The picture ~/Images/astronaute.png and the folder ~/Musique of home.
+void PlaceFilesElsewhere(const QString& home) {
+    ASSERT_TRUE(QDir().mkpath(home + "/Musique"));
+    QImage astronaut(40, 30, QImage::Format_RGB32);
+    astronaut.fill(QColor(200, 200, 240));
+    ASSERT_TRUE(astronaut.save(home + "/Images/astronaute.png"));
+}
+
 } // namespace
 
 // A received exercise's rows naming files elsewhere, after "Non" to its
@@ -1669,10 +1697,7 @@ QStringList MediaNamedFiles(const QString& folder) {
 // picture (its text and its folders read back here).
 TEST_F(ExerciseFileGate, ReceivedRowsAreToldAndNeverPublishedAsWhatTheyAreNot) {
     const QString images = home() + "/Images/", music = home() + "/Musique/";
-    ASSERT_TRUE(QDir().mkpath(music));
-    QImage astronaut(40, 30, QImage::Format_RGB32);
-    astronaut.fill(QColor(200, 200, 240));
-    ASSERT_TRUE(astronaut.save(images + "astronaute.png"));
+    ASSERT_NO_FATAL_FAILURE(PlaceFilesElsewhere(home()));
     ASSERT_TRUE(
         vellumo::testing::writeBytes(music + "cloche école.ogg", vellumo::testing::MediaHead("x.ogg")));
     ASSERT_TRUE(vellumo::testing::writeBytes(music + "cloche école.mp3", vellumo::testing::SilentMp3()));
@@ -1743,17 +1768,13 @@ TEST_F(ExerciseFileGate, ReceivedRowsAreToldAndNeverPublishedAsWhatTheyAreNot) {
             ASSERT_TRUE(vellumo::testing::LayOutExerciseFixture(made, elsewhere));
             ASSERT_TRUE(QDir().mkpath(received()));
         }
-        if (row.inImg)
+        if (row.inImg) {
             ASSERT_TRUE(vellumo::testing::writeBytes(received() + "/img/cloche_ecole.ogg",
                                                      vellumo::testing::MediaHead("x.ogg")));
+        }
         ASSERT_TRUE(made.MobileObjects.append(row.object));
-        // Received: nothing of it was decided here.
-        const QString file = received() + "/recu.vpd";
-        ASSERT_TRUE(
-            shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(made).join("\r\n"))
-                .ok);
         ExerciseProject p;
-        open(p, file, row.answers);
+        open(p, writeReceived(made), row.answers);
         const auto& said = messages.messages;
         for (const QString& text : row.told)
             EXPECT_EQ(toldAbout(QDir::toNativeSeparators(text)), 1) << text.toStdString();
@@ -1766,12 +1787,7 @@ TEST_F(ExerciseFileGate, ReceivedRowsAreToldAndNeverPublishedAsWhatTheyAreNot) {
                   row.inImg ? QStringList{"cloche_ecole.ogg"} : QStringList());
         EXPECT_TRUE(MediaNamedFiles(received() + "/media").filter("astronaute").isEmpty());
         const size_t atPage = said.size();
-        const exercise::ExerciseWebPageResult page = makePage(p);
-        ASSERT_EQ(page.outcome, exercise::ExerciseWebPageResult::Outcome::Written);
-        const QString text = QString::fromUtf8(vellumo::testing::fileBytes(page.pagePath) +
-                                               vellumo::testing::fileBytes(page.scriptPath));
-        EXPECT_EQ(MediaNamedPictures(text), QStringList());
-        EXPECT_EQ(MediaNamedFiles(received() + "/html/img"), QStringList());
+        ExpectNoMediaShownAsAPicture(makePage(p), received());
         for (size_t i = atPage; i < said.size(); ++i)
             EXPECT_FALSE(said[i].prompt.contains("invalide ou corrompu")) << said[i].prompt.toStdString();
     }
@@ -1784,10 +1800,7 @@ TEST_F(ExerciseFileGate, ReceivedRowsAreToldAndNeverPublishedAsWhatTheyAreNot) {
 // object of its kind is told nothing.
 TEST_F(ExerciseFileGate, ReceivedFixedObjectsOfAnotherKindAreToldAndNeverShown) {
     const QString images = home() + "/Images/", music = home() + "/Musique/";
-    ASSERT_TRUE(QDir().mkpath(music));
-    QImage astronaut(40, 30, QImage::Format_RGB32);
-    astronaut.fill(QColor(200, 200, 240));
-    ASSERT_TRUE(astronaut.save(images + "astronaute.png"));
+    ASSERT_NO_FATAL_FAILURE(PlaceFilesElsewhere(home()));
     ASSERT_TRUE(vellumo::testing::writeBytes(music + "cloche.ogg", vellumo::testing::MediaHead("x.ogg")));
     ASSERT_TRUE(vellumo::testing::writeBytes(music + "gong.mp3", vellumo::testing::SilentMp3()));
     const QString nbsp = QStringLiteral("\u00A0");
@@ -1815,28 +1828,21 @@ TEST_F(ExerciseFileGate, ReceivedFixedObjectsOfAnotherKindAreToldAndNeverShown) 
         SCOPED_TRACE(row.name);
         ExerciseProject made;
         ASSERT_TRUE(layOutAnew(made));
-        if (row.inImg)
+        if (row.inImg) {
             ASSERT_TRUE(
                 vellumo::testing::writeBytes(received() + "/img/cloche.ogg", vellumo::testing::MediaHead("x.ogg")));
+        }
         ASSERT_TRUE(made.FixedObjects.append(row.object));
-        const QString file = received() + "/recu.vpd";
-        ASSERT_TRUE(
-            shell::WriteScrambledFile(file, exercise::DD_Declarations::ProjectFileLines(made).join("\r\n"))
-                .ok);
         ExerciseProject p;
-        open(p, file, {shell::AnswerYes});
+        open(p, writeReceived(made), {shell::AnswerYes});
         EXPECT_EQ(toldAbout("l'objet fixe"), row.told.isEmpty() ? 0 : 1);
-        if (!row.told.isEmpty()) EXPECT_EQ(toldAbout(row.told), 1) << row.told.toStdString();
+        if (!row.told.isEmpty()) {
+            EXPECT_EQ(toldAbout(row.told), 1) << row.told.toStdString();
+        }
         for (const auto& m : messages.messages)
             EXPECT_FALSE(m.prompt.contains("l'objet fixe") && m.prompt.count(QStringLiteral("\r\n")) != 1)
                 << m.prompt.toStdString();
         if (row.told.isEmpty()) continue;
-        const exercise::ExerciseWebPageResult page = makePage(p);
-        ASSERT_EQ(page.outcome, exercise::ExerciseWebPageResult::Outcome::Written);
-        const QString text = QString::fromUtf8(vellumo::testing::fileBytes(page.pagePath) +
-                                               vellumo::testing::fileBytes(page.scriptPath));
-        EXPECT_EQ(MediaNamedPictures(text), QStringList());
-        EXPECT_FALSE(text.contains("astronaute"));
-        EXPECT_EQ(MediaNamedFiles(received() + "/html/img"), QStringList());
+        EXPECT_FALSE(ExpectNoMediaShownAsAPicture(makePage(p), received()).contains("astronaute"));
     }
 }
