@@ -394,6 +394,38 @@ TEST(FileWrites, AnEntryWithoutItsIdentityRemovesOnlyAFileOfItsProcesssOwnForm) 
     EXPECT_FALSE(journalLeft(dead));
 }
 
+// The run folders a start looks at first (a restore a kill stopped): only
+// those a process gone made and never let go, still the folder it made,
+// whatever file entries lie around them in its journal.
+TEST(FileWrites, DeadRunFoldersAreTheFoldersMadeAndNeverLetGo) {
+    QTemporaryDir dir;
+    const pid_t dead = deadProcess();
+    const QString run = QStringLiteral("restore-%1-").arg(dead);
+    for (const char* name : {"left", "gone", "moved", "other"})
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(run + name)));
+    const auto madeLine = [&](int id, const QString& made) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+        return "= " + QByteArray::number(id) + ' ' + QByteArray::number(quint64(st.st_dev)) + ' ' +
+               QByteArray::number(quint64(st.st_ino)) + '\n';
+    };
+    const QString file = QStringLiteral(".~vellumo-%1-0123abcd.tmp").arg(dead);
+    QByteArray lines = intentLine(1, dir.path(), file, false) + madeLine(1, dir.path());
+    // Made and left: the one listed.
+    lines += intentLine(2, dir.path(), run + "left", true) + madeLine(2, dir.filePath(run + "left"));
+    // Made, then let go: its name no longer its own.
+    lines += intentLine(3, dir.path(), run + "gone", true) + madeLine(3, dir.filePath(run + "gone")) + "- 3\n";
+    // Another folder at its name now.
+    lines += intentLine(4, dir.path(), run + "moved", true) + madeLine(4, dir.filePath(run + "other"));
+    lines += "- 1\n" + intentLine(5, dir.path(), file, false);
+    writeJournal(dead, lines);
+
+    const QStringList listed = platform::DeadRecordedFolders();
+    EXPECT_EQ(listed.filter(QStringLiteral("restore-%1-").arg(dead)),
+              QStringList{QFileInfo(dir.path()).canonicalFilePath() + u'/' + run + "left"})
+        << qPrintable(listed.join(u' '));
+}
+
 // A temporary left on a USB stick unplugged before the next start: its
 // entry waits, and the start after the stick is back removes it.
 TEST(FileWrites, AnEntryWhoseFolderIsAwayWaitsForItsReturn) {
