@@ -4,7 +4,8 @@
 # folder that has a package-lock.json. Safe to run every time: when nothing
 # is missing it only checks. With --benchmarks it also installs what the
 # benchmarks compare against (OpenCV), the load some are measured beside
-# (stress) and real photos to run the cut-out editor on (mate-backgrounds),
+# (stress), real photos to run the cut-out editor on (mate-backgrounds) and
+# the X test extension that drives its window from outside (libxtst-dev),
 # which building and testing never need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +29,7 @@ packages=(
     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav pulseaudio
     fonts-dejavu-core fonts-liberation adwaita-icon-theme
 )
-((benchmarks)) && packages+=(libopencv-dev stress mate-backgrounds)
+((benchmarks)) && packages+=(libopencv-dev stress mate-backgrounds libxtst-dev)
 # Node.js may come from elsewhere than Debian; only ask for it when missing.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

@@ -278,6 +278,7 @@ QWidget* CT_Detourage::buildToolbar() {
     add(mnuAuto, QStringLiteral("<c>Lancer le détourage automatique") + kCrLf +
                      QStringLiteral("suivant le tracé de la zone"));
     cmdModeDetourage = IconButton(bar, Pic(36));
+    cmdModeDetourage->setObjectName(QStringLiteral("cmdModeDetourage"));
     connect(cmdModeDetourage, &QToolButton::clicked, m_session, &CutoutSession::switchKeepErase);
     row->addWidget(cmdModeDetourage);
     cmdConserve = IconButton(bar, Pic(10));

@@ -5,8 +5,15 @@
 // of a mouse button, a key), so that a driven session shows how long each
 // step and each undo took on the clock, beside the goal of 50 ms from the
 // input to the picture shown. Its messages come in the program's own boxes.
+// At its first paint it tells, on one line, where a program driving it finds
+// on the screen the part of the picture in sight that the magnifier leaves
+// free, the centres of the outline's cut-out button and of the keep/erase
+// switch, and its process id:
+//   shown: picture X Y W H outline X Y mode X Y pid N
 
 #include "presentation/zonetools/ui/CT_Detourage.h"
+#include "presentation/zonetools/ui/cutoutpanels.h"
+#include "presentation/zonetools/ui/cutoutsurface.h"
 #include "shell/filegate.h"
 #include "shell/pictures.h"
 #include "shell/ui/messageboxes.h"
@@ -16,6 +23,7 @@
 #include <QEvent>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -39,6 +47,52 @@ protected:
         }
         return false;
     }
+};
+
+// The largest rectangle of area that free leaves out of it.
+QRect LargestOutside(const QRect& area, const QRect& free) {
+    const QRect cut = area & free;
+    if (cut.isEmpty()) return area;
+    const QRect parts[] = {QRect(area.topLeft(), QPoint(cut.left() - 1, area.bottom())),
+                           QRect(QPoint(cut.right() + 1, area.top()), area.bottomRight()),
+                           QRect(area.topLeft(), QPoint(area.right(), cut.top() - 1)),
+                           QRect(QPoint(area.left(), cut.bottom() + 1), area.bottomRight())};
+    QRect best;
+    for (const QRect& part : parts)
+        if (part.isValid() && qint64(part.width()) * part.height() > qint64(best.width()) * best.height())
+            best = part;
+    return best;
+}
+
+// Tells where things are on the screen at the window's first paint.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(CT_Detourage* editor) : m_editor(editor) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Paint || m_told) return false;
+        m_told = true;
+        QWidget* surface = m_editor->surface();
+        const QRect seen = surface->visibleRegion().boundingRect();
+        QRect picture(surface->mapToGlobal(seen.topLeft()), seen.size());
+        if (QWidget* loupe = m_editor->loupe(); loupe && loupe->isVisible())
+            picture = LargestOutside(picture, QRect(loupe->mapToGlobal(QPoint(0, 0)), loupe->size()));
+        const auto centre = [](QWidget* w) { return w ? w->mapToGlobal(w->rect().center()) : QPoint(); };
+        QWidget* outline = nullptr;
+        for (QToolButton* b : m_editor->findChildren<QToolButton*>())
+            if (b->defaultAction() == m_editor->mnuAuto) outline = b;
+        const QPoint o = centre(outline);
+        const QPoint m = centre(m_editor->findChild<QToolButton*>(QStringLiteral("cmdModeDetourage")));
+        std::fprintf(stderr, "shown: picture %d %d %d %d outline %d %d mode %d %d pid %lld\n", picture.x(),
+                     picture.y(), picture.width(), picture.height(), o.x(), o.y(), m.x(), m.y(),
+                     QCoreApplication::applicationPid());
+        return false;
+    }
+
+private:
+    CT_Detourage* m_editor;
+    bool m_told = false;
 };
 
 } // namespace
@@ -84,6 +138,8 @@ int main(int argc, char** argv) {
                      qPrintable(clock.what), ms <= 50 ? "met" : "MISSED", area.width(), area.height(),
                      area.x(), area.y());
     });
+    FirstPaint firstPaint(&editor);
+    editor.surface()->installEventFilter(&firstPaint);
     editor.show();
     return app.exec();
 }
