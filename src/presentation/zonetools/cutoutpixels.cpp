@@ -52,6 +52,37 @@ QByteArray NewCutoutMask(QSize size) {
     return mask;
 }
 
+void BlackenKeptRegions(QImage& picture, QByteArray& mask) {
+    const int w = picture.width();
+    if (mask.size() != qsizetype(w) * picture.height()) return;
+    // Asked for once, before the bands: the picture and the mask are made
+    // their own here, if they must be, not by each band.
+    uchar* bytes = reinterpret_cast<uchar*>(mask.data());
+    uchar* pixels = picture.bits();
+    const qsizetype bpl = picture.bytesPerLine();
+    InRowBands(0, picture.height() - 1, w, [pixels, bpl, bytes, w](int top, int bottom) {
+        for (int y = top; y <= bottom; ++y) {
+            uchar* m = bytes + qsizetype(y) * w;
+            QRgb* line = reinterpret_cast<QRgb*>(pixels + y * bpl);
+            int x = 0;
+            // Eight bytes of the mask at a time: most words are clear.
+            for (; x + 8 <= w; x += 8) {
+                quint64 word;
+                std::memcpy(&word, m + x, 8);
+                if (!word) continue;
+                for (int i = 0; i < 8; ++i)
+                    if (m[x + i]) line[x + i] = qRgb(0, 0, 0);
+                std::memset(m + x, 0, 8);
+            }
+            for (; x < w; ++x)
+                if (m[x]) {
+                    line[x] = qRgb(0, 0, 0);
+                    m[x] = 0;
+                }
+        }
+    });
+}
+
 namespace {
 
 // Processors a pass takes, the calling thread's included: one for each

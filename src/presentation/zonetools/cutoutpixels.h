@@ -35,6 +35,11 @@ QImage NewBlackPicture(QSize size);
 // A new mask of the kept regions, a byte for each pixel of a picture of
 // this size, all clear; its memory comes as a new picture's does.
 QByteArray NewCutoutMask(QSize size);
+// Makes picture black again where mask is set, and clears the mask there
+// (a mask of the kept regions, a byte for each pixel of the picture): a
+// display of kept regions and its mask become a black picture and a clear
+// mask again, at the cost of the regions, in bands of rows.
+void BlackenKeptRegions(QImage& picture, QByteArray& mask);
 
 // Threads kept for the editor's work while the owner lives, up to count at
 // a time: starting a thread costs about 0.15 ms on a virtual machine, waking

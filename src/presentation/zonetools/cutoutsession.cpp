@@ -128,17 +128,10 @@ CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QO
     makeKeepBlankSoon();
 }
 
-// Only while a click would keep a region: the author who erases, cuts out
-// or uses the eraser never holds a second picture for it.
+// While a click would keep a region: the author who erases, cuts out or
+// uses the eraser before keeping any region gives it back at that step.
 bool CutoutSession::clickKeeps() const {
     return m_keep && m_contiguous && !m_eraser;
-}
-
-void CutoutSession::keepBlankFollowsMode() {
-    if (clickKeeps())
-        makeKeepBlankSoon();
-    else
-        m_blankDisplay = QImage();
 }
 
 CutoutSession::~CutoutSession() {
@@ -154,7 +147,6 @@ void CutoutSession::switchKeepErase() {
     if (m_eraser) return;
     m_keep = !m_keep;
     showCutoutMode();
-    keepBlankFollowsMode();
     emit stateChanged();
 }
 
@@ -162,14 +154,12 @@ void CutoutSession::setContiguous(bool on) {
     if (later([this, on] { setContiguous(on); })) return;
     m_contiguous = on;
     showCutoutMode();
-    keepBlankFollowsMode();
     emit stateChanged();
 }
 
 void CutoutSession::setEraserMode(bool on) {
     if (later([this, on] { setEraserMode(on); })) return;
     m_eraser = on;
-    keepBlankFollowsMode();
     emit stateChanged();
 }
 
@@ -389,6 +379,7 @@ void CutoutSession::press(Qt::MouseButton button, QPointF pos) {
     m_cursor = pixel;
     if (m_eraser) {
         // One level per stroke, written as the stroke goes.
+        dropUnusedBlank();
         m_undo.push(CutoutLevel());
         m_undoEnabled = true;
         m_stroking = true;
@@ -479,17 +470,24 @@ void CutoutSession::keepFill(QPoint seed) {
     m_undo.makeRoom();
     if (stepTakenBack()) return;
     const int tolerance = cutoutShared().CutOutTolerance;
+    m_blankUsed = true;
     QImage blank;
-    if (m_pictures.keepMask.isEmpty() && m_blankDisplay.size() == m_pictures.working.size())
+    QByteArray blankMask;
+    if (m_pictures.keepMask.isEmpty() && m_blankDisplay.size() == m_pictures.working.size()) {
         blank = std::exchange(m_blankDisplay, QImage());
+        blankMask = std::exchange(m_blankMask, QByteArray());
+    }
     runTool(
         CutoutLevel(),
-        [seed, tolerance, blank = std::move(blank)](CutoutPictures& p, CutoutLevel& l,
-                                                    const CutoutRun& run) mutable {
+        [seed, tolerance, blank = std::move(blank),
+         blankMask = std::move(blankMask)](CutoutPictures& p, CutoutLevel& l, const CutoutRun& run) mutable {
             if (p.keepMask.isEmpty()) {
+                // The regions a fill taken back left in the blank go first.
+                if (!blankMask.isEmpty()) BlackenKeptRegions(blank, blankMask);
                 if (blank.isNull()) blank = NewBlackPicture(p.working.size());
+                if (blankMask.isEmpty()) blankMask = NewCutoutMask(p.working.size());
                 l.replace(p, CutoutPictures::Display, std::move(blank));
-                l.replaceMask(p, NewCutoutMask(p.working.size()));
+                l.replaceMask(p, std::move(blankMask));
                 l.addArea(p.working.rect());
                 if (run.shape && run.shape->size() == p.display.size())
                     for (int y = 0; y < p.display.height(); ++y)
@@ -620,8 +618,22 @@ bool CutoutSession::takeBack(CutoutLevel& level) {
         else
             m_shape.reshapeSpan(display(), y, x1, x2);
     };
-    level.undo(m_pictures, shapes ? CutoutLevel::GaveBack(gaveBack) : CutoutLevel::GaveBack());
+    CutoutLevel::ReplacedShown replaced;
+    level.undo(m_pictures, shapes ? CutoutLevel::GaveBack(gaveBack) : CutoutLevel::GaveBack(), &replaced);
+    keepReplacedShown(replaced);
     return shapes;
+}
+
+// The display and the mask of a first keep fill taken back, held by the
+// session alone, become the blank the next first keep fill starts from;
+// the display is black but where the mask is set.
+void CutoutSession::keepReplacedShown(CutoutLevel::ReplacedShown& replaced) {
+    if (!m_blankDisplay.isNull() || replaced.display.size() != m_size || !replaced.display.isDetached() ||
+        replaced.keepMask.size() != qsizetype(m_size.width()) * m_size.height() ||
+        !replaced.keepMask.isDetached())
+        return;
+    m_blankDisplay = std::move(replaced.display);
+    m_blankMask = std::move(replaced.keepMask);
 }
 
 void CutoutSession::undo() {
@@ -652,7 +664,6 @@ void CutoutSession::undo() {
     pictureChanged(area, shapes);
     m_progress = 0;
     emit stateChanged();
-    makeKeepBlankSoon();
 }
 
 void CutoutSession::stop() {
@@ -778,7 +789,14 @@ bool CutoutSession::leave() {
 
 // ---- running tools ----
 
+void CutoutSession::dropUnusedBlank() {
+    if (m_blankUsed) return;
+    m_blankDisplay = QImage();
+    m_blankMask = QByteArray();
+}
+
 void CutoutSession::runTool(CutoutLevel level, Job job, bool shapesPreview) {
+    dropUnusedBlank();
     m_run = std::make_unique<ToolRun>();
     m_run->pictures = std::move(m_pictures);
     m_pictures = CutoutPictures();
@@ -894,7 +912,9 @@ void CutoutSession::toolFinished() {
         if (run->shapes) {
             if (!takeBack(run->level)) reshapeAll();
         } else {
-            run->level.undo(m_pictures);
+            CutoutLevel::ReplacedShown replaced;
+            run->level.undo(m_pictures, {}, &replaced);
+            keepReplacedShown(replaced);
         }
         if (m_closing) return;
         if (run->takenBack) {
@@ -925,9 +945,9 @@ void CutoutSession::toolFinished() {
 // Once the input that waited and the paint of the picture have been seen
 // to: a keep fill that comes before finds no blank and makes its own.
 void CutoutSession::makeKeepBlankSoon() {
-    if (!m_blankDisplay.isNull() || !clickKeeps()) return;
+    if (!m_blankDisplay.isNull() || !(clickKeeps() || m_blankUsed)) return;
     RunAfterPaints(this, [this] {
-        if (m_running || m_closing || !m_pictures.keepMask.isEmpty() || !clickKeeps() ||
+        if (m_running || m_closing || !m_pictures.keepMask.isEmpty() || !(clickKeeps() || m_blankUsed) ||
             !m_blankDisplay.isNull() || m_size.isEmpty())
             return;
         m_blankDisplay = NewBlackPicture(m_size);

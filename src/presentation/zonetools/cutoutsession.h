@@ -207,12 +207,20 @@ private:
     void eraseFill(QPoint seed);
     void keepFill(QPoint seed);
     // The black display the first keep fill starts, made once the window
-    // has painted while a click would keep a region and the author has not
-    // clicked yet, so that the fill costs little more than its own work;
-    // given back when the mode changes to one that cannot use it.
+    // has painted at the opening, while a click would keep a region, and
+    // after a step, once the author has kept a region (it became the
+    // working picture), so that the fill costs little more than its own
+    // work. It stays through the changes of mode, and an undo that takes
+    // back the first keep fill keeps its display and mask for the next one,
+    // which blackens only the regions they hold: after an undo or a change
+    // of mode no picture is made. Until a region is kept, the first other
+    // step gives it back (an author who only erases, cuts out or uses the
+    // eraser holds no second picture for it); a keep fill that finds none
+    // makes its own.
     bool clickKeeps() const;
     void makeKeepBlankSoon();
-    void keepBlankFollowsMode();
+    void keepReplacedShown(CutoutLevel::ReplacedShown& replaced);
+    void dropUnusedBlank();
 
     // A tool that reads or writes the whole picture runs on a worker, which
     // owns the pictures and the tool's undo level until it ends, and the
@@ -249,7 +257,12 @@ private:
     bool m_polygonAllowed = false;
 
     CutoutPictures m_pictures;
-    QImage m_blankDisplay; // black, of the picture's size, or null
+    // Of the picture's size, or null: black but where m_blankMask is set
+    // (a mask of the same size, or empty: all black), which the next first
+    // keep fill makes black and clear before it starts.
+    QImage m_blankDisplay;
+    QByteArray m_blankMask;
+    bool m_blankUsed = false; // a keep fill has run
     QSize m_size;
     CutoutShape m_shape;
     bool m_shapeStale = false; // the picture changed while the preview was off

@@ -228,7 +228,7 @@ void CutoutLevel::writeBack(CutoutPictures& pictures, const Entry* first, const 
     });
 }
 
-void CutoutLevel::undo(CutoutPictures& pictures, const GaveBack& gaveBack) {
+void CutoutLevel::undo(CutoutPictures& pictures, const GaveBack& gaveBack, ReplacedShown* replacedShown) {
     for (auto e = m_entries.rbegin(); e != m_entries.rend(); ++e) {
         switch (e->kind) {
         case Bytes:
@@ -243,11 +243,15 @@ void CutoutLevel::undo(CutoutPictures& pictures, const GaveBack& gaveBack) {
         }
         case Replaced:
             if (e->part == CutoutPictures::Mask) {
+                if (replacedShown && !pictures.keepMask.isEmpty())
+                    replacedShown->keepMask = std::move(pictures.keepMask);
                 pictures.keepMask = std::move(m_masks.back());
                 m_masks.pop_back();
             } else {
-                (e->part == CutoutPictures::Working ? pictures.working : pictures.display) =
-                    std::move(m_pictures.back());
+                QImage& part = e->part == CutoutPictures::Working ? pictures.working : pictures.display;
+                if (replacedShown && e->part == CutoutPictures::Display && !part.isNull())
+                    replacedShown->display = std::move(part);
+                part = std::move(m_pictures.back());
                 m_pictures.pop_back();
             }
             break;

@@ -81,8 +81,16 @@ public:
     // are still at hand, with its bits when the level kept them so (else
     // null); from the threads that write rows back, each row's spans by one
     // thread, in order.
+    // The display and the mask a replaced part held are handed to
+    // replacedShown, when given, rather than freed: those a keep fill made,
+    // for the next one to use again.
     using GaveBack = std::function<void(CutoutPictures::Part part, int y, int x1, int x2, const uchar* bits)>;
-    void undo(CutoutPictures& pictures, const GaveBack& gaveBack = {});
+    struct ReplacedShown {
+        QImage display;
+        QByteArray keepMask;
+    };
+    void undo(CutoutPictures& pictures, const GaveBack& gaveBack = {},
+              ReplacedShown* replacedShown = nullptr);
     // True when the step only changed bytes: no picture replaced or swapped.
     bool changedBytesOnly() const;
 

@@ -751,6 +751,47 @@ TEST_F(CutoutSessionTest, AnUndoOfAKeepFillUnpacksTheMaskInTheMemoryOfTheOneItRe
     }
 }
 
+// The display of the first region kept, taken back by Annuler, is the one
+// the next first region is kept in, whatever the modes went through
+// meanwhile, with the window idle between steps: no picture is made again,
+// and the region taken back is black again.
+TEST_F(CutoutSessionTest, TheFirstRegionKeptAfterAnAnnulerIsKeptInTheSameDisplay) {
+    const struct {
+        const char* name;
+        std::function<void(CutoutSession&)> between;
+    } cases[] = {
+        {"Annuler alone", [](CutoutSession&) {}},
+        {"every mode and back",
+         [](CutoutSession& s) {
+             s.switchKeepErase();
+             QCoreApplication::processEvents();
+             s.setContiguous(false);
+             QCoreApplication::processEvents();
+             s.setEraserMode(true);
+             QCoreApplication::processEvents();
+             s.setEraserMode(false);
+             s.setContiguous(true);
+             s.switchKeepErase();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CutoutOpening o = opening();
+        o.reference = stripes(QSize(400, 300));
+        CutoutSession s(o);
+        QCoreApplication::processEvents();
+        fillAt(s, QPoint(10, 10));
+        const qint64 display = pictureData(s.display());
+        s.undo();
+        c.between(s);
+        QCoreApplication::processEvents();
+        fillAt(s, QPoint(110, 10));
+        EXPECT_EQ(pictureData(s.display()), display);
+        EXPECT_TRUE(s.display() ==
+                    ContiguousCutout(s.working(), QPoint(110, 10), s.tolerance(), true, {})->picture);
+    }
+}
+
 namespace {
 
 // Colour gradients with grain, so that fills end on ragged edges and take
