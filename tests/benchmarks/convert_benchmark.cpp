@@ -11,6 +11,7 @@
 #include "media/converterengine.h"
 #include "media/waitlist.h"
 #include "privatefolders.h"
+#include "verdict.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -153,8 +154,7 @@ void QueueAgainstByHand(benchmark::State& state, Source& (*source)()) {
     if (queued.empty() || byHand.empty()) return;
     state.counters["queue_s"] = median(queued);
     state.counters["hand_s"] = median(byHand);
-    state.counters["ratio"] = median(ratios);
-    state.counters["goal"] = 1.1;
+    vellumo::testing::Judge(state, "ratio", median(ratios), vellumo::testing::Relation::AtMost, 1.1);
 }
 
 } // namespace
@@ -176,8 +176,5 @@ int main(int argc, char** argv) {
     clip<30>(); // made before any timing starts
     clip<20>();
     wave();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vellumo::testing::RunBenchmarks(argc, argv);
 }
