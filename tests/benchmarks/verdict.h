@@ -8,14 +8,16 @@
 // Benchmark run sets its figure as a counter and the goal beside it with
 // Judge or SetGoal; RunBenchmarks' reporter prints the run's line, then one
 // verdict line for each counter that has a goal ("time_ms" stands for the
-// run's own time a run, on the clock). A family that declares its time
-// linear (Complexity(benchmark::oN)) is judged on it too: the time an item
-// at its largest size at most 1.5 times the time an item at its smallest.
+// run's time an iteration, on the clock; a figure that is not there is
+// missed). A family that declares its time linear (Complexity(benchmark::oN))
+// is judged on it too: the time an item at its largest size at most 1.5
+// times the time an item at its smallest.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -106,7 +108,7 @@ protected:
             const auto counter = run.counters.find(goal.figure);
             const double figure = counter != run.counters.end() ? counter->second.value
                                   : goal.figure == "time_ms"    ? RunMilliseconds(run)
-                                                                : -1;
+                                                                : std::numeric_limits<double>::quiet_NaN();
             PrintVerdict(goal.figure, figure, goal.relation, goal.value);
         }
         judgeGrowth(run);
@@ -153,12 +155,15 @@ private:
     std::map<std::string, Growth> m_growth;
 };
 
-// Initialize, run with the verdicts' reporter, shut down.
+// Initialize, run with the verdicts' reporter (unless another format than
+// the console's was asked for, which then carries the goals as counters),
+// shut down.
 inline int RunBenchmarks(int& argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    VerdictReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    VerdictReporter verdicts;
+    benchmark::BenchmarkReporter* asked = benchmark::CreateDefaultDisplayReporter(); // the library's own
+    benchmark::RunSpecifiedBenchmarks(dynamic_cast<benchmark::ConsoleReporter*>(asked) ? &verdicts : asked);
     benchmark::Shutdown();
     return 0;
 }
