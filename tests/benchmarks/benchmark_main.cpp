@@ -1,14 +1,10 @@
 // The main of the benchmarks that have no main of their own: each runs with
-// settings and caches of its own, as the tests do.
+// settings and caches of its own, as the tests do, and prints its figures
+// beside their goals.
 #include "privatefolders.h"
-
-#include <benchmark/benchmark.h>
+#include "verdict.h"
 
 int main(int argc, char** argv) {
     const vellumo::testing::PrivateFolders folders;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vellumo::testing::RunBenchmarks(argc, argv);
 }

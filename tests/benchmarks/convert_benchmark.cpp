@@ -3,14 +3,15 @@
 // `convert_queue run` on a 2-minute wav into mp3 and ogg and on a 20 s mp4
 // into webm and ogv, each against the commands by hand taken in turns so
 // that a machine getting busier weighs on both alike: the ratio is the
-// median of each queue run over the run by hand beside it. Its own work
+// median of each converter run over the run by hand beside it. Its own work
 // (start, polling, checks of the outputs, renames) should cost little
-// beside ffmpeg's: the ratio goal is at most 1.1 for both, at rest and
+// beside ffmpeg's: the ratio goal is at most 1.1 for each, at rest and
 // under load (stress --cpu 6 beside it).
 #include "../media/mediafixtures.h"
 #include "media/converterengine.h"
 #include "media/waitlist.h"
 #include "privatefolders.h"
+#include "verdict.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,20 +63,19 @@ Source& wave() {
     return made;
 }
 
-void Engine(benchmark::State& state, Source& (*source)()) {
-    for (auto _ : state) {
-        ConversionWaitList list(source().dir.filePath(QStringLiteral("Vellumo.ini")));
-        list.add(source().path + u'|' + source().formats.join(u','));
-        ConverterEngine engine(list);
-        engine.setConversionMode(2);
-        QEventLoop loop;
-        QObject::connect(&engine, &ConverterEngine::queueFinished, &loop, &QEventLoop::quit,
-                         Qt::QueuedConnection);
-        engine.NextQueueItem();
-        loop.exec();
-        if (!engine.log().contains(QStringLiteral("Conversion terminée")))
-            state.SkipWithError("conversion failed");
-    }
+// The converter engine in this process on the formats of source, as the
+// window runs it; false when it did not end well.
+bool RunEngine(Source& source) {
+    ConversionWaitList list(source.dir.filePath(QStringLiteral("Vellumo.ini")));
+    list.add(source.path + u'|' + source.formats.join(u','));
+    ConverterEngine engine(list);
+    engine.setConversionMode(2);
+    QEventLoop loop;
+    QObject::connect(&engine, &ConverterEngine::queueFinished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    engine.NextQueueItem();
+    loop.exec();
+    return engine.log().contains(QStringLiteral("Conversion terminée"));
 }
 
 // The formats of source, by hand: one ffmpeg each, in parallel, as the
@@ -98,19 +98,58 @@ void RunByHand(Source& source) {
         p->waitForFinished(-1);
 }
 
-void ByHand(benchmark::State& state, Source& (*source)()) {
-    for (auto _ : state)
-        RunByHand(source());
-}
-
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
+// run (prepared by prepare, off the clock) against the ffmpeg commands by
+// hand, in turns, which goes first alternating: the time shown is run's,
+// and the counters give both medians and the median of each run over the
+// run by hand beside it, against the goal. prepare and run say whether they
+// went well.
+template <typename Prepare, typename Run>
+void AgainstByHand(benchmark::State& state, Source& source, Prepare prepare, Run run) {
+    std::vector<double> ours, byHand, ratios;
+    bool handFirst = false;
+    for (auto _ : state) {
+        if (!prepare()) {
+            state.SkipWithError("the run could not be prepared");
+            break;
+        }
+        QElapsedTimer clock;
+        for (int turn = 0; turn < 2; ++turn) {
+            clock.start();
+            if ((turn == 0) == handFirst) {
+                RunByHand(source);
+                byHand.push_back(clock.nsecsElapsed() / 1e9);
+            } else {
+                const bool ran = run();
+                ours.push_back(clock.nsecsElapsed() / 1e9);
+                if (!ran) state.SkipWithError("the conversion failed");
+            }
+        }
+        state.SetIterationTime(ours.back());
+        ratios.push_back(ours.back() / byHand.back());
+        handFirst = !handFirst;
+        // The converter's outputs lie beside the source, under its name.
+        const QFileInfo made(source.path);
+        for (const QString& format : source.formats)
+            QFile::remove(made.dir().filePath(made.completeBaseName() + u'.' + format));
+    }
+    if (ours.empty() || byHand.empty()) return;
+    state.counters["converter_s"] = median(ours);
+    state.counters["hand_s"] = median(byHand);
+    vellumo::testing::Judge(state, "ratio", median(ratios), vellumo::testing::Relation::AtMost, 1.1);
+}
+
+void EngineAgainstByHand(benchmark::State& state, Source& (*source)()) {
+    AgainstByHand(
+        state, source(), [] { return true; }, [&] { return RunEngine(source()); });
+}
+
 // convert_queue run, a process as a user starts it, against the ffmpeg
-// commands by hand, in turns; the time shown is the queue's, and the
-// counters give both medians and their ratio.
+// commands by hand.
 void QueueAgainstByHand(benchmark::State& state, Source& (*source)()) {
     const QString driver = QStringLiteral(VELLUMO_BIN_DIR "/convert_queue");
     QTemporaryDir config;
@@ -123,44 +162,20 @@ void QueueAgainstByHand(benchmark::State& state, Source& (*source)()) {
         p.start(driver, arguments);
         return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     };
-    std::vector<double> queued, byHand, ratios;
-    bool handFirst = false;
-    for (auto _ : state) {
-        if (!queue({QStringLiteral("add"), source().path, source().formats.join(u',')})) {
-            state.SkipWithError("convert_queue add failed");
-            break;
-        }
-        QElapsedTimer clock;
-        for (int turn = 0; turn < 2; ++turn) {
-            clock.start();
-            if ((turn == 0) == handFirst) {
-                RunByHand(source());
-                byHand.push_back(clock.nsecsElapsed() / 1e9);
-            } else {
-                const bool ran = queue({QStringLiteral("run")});
-                queued.push_back(clock.nsecsElapsed() / 1e9);
-                if (!ran) state.SkipWithError("convert_queue run failed");
-            }
-        }
-        state.SetIterationTime(queued.back());
-        ratios.push_back(queued.back() / byHand.back());
-        handFirst = !handFirst;
-        // The queue's outputs lie beside the source, under its name.
-        const QFileInfo made(source().path);
-        for (const QString& format : source().formats)
-            QFile::remove(made.dir().filePath(made.completeBaseName() + u'.' + format));
-    }
-    if (queued.empty() || byHand.empty()) return;
-    state.counters["queue_s"] = median(queued);
-    state.counters["hand_s"] = median(byHand);
-    state.counters["ratio"] = median(ratios);
-    state.counters["goal"] = 1.1;
+    AgainstByHand(
+        state, source(),
+        [&] {
+            return queue({QStringLiteral("add"), source().path, source().formats.join(u',')});
+        },
+        [&] { return queue({QStringLiteral("run")}); });
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(Engine, mp4_to_webm_ogv, &clip<30>)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
-BENCHMARK_CAPTURE(ByHand, mp4_to_webm_ogv, &clip<30>)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(EngineAgainstByHand, mp4_to_webm_ogv, &clip<30>)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK_CAPTURE(QueueAgainstByHand, wav_to_mp3_ogg, &wave)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
@@ -176,8 +191,5 @@ int main(int argc, char** argv) {
     clip<30>(); // made before any timing starts
     clip<20>();
     wave();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vellumo::testing::RunBenchmarks(argc, argv);
 }

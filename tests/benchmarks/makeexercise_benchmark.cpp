@@ -144,7 +144,7 @@ void BM_CreateExerciseWebPageAgainstFloor(benchmark::State& state) {
             });
     }
     pairs.publish(state, testing::kGoalTimesFloor);
-    state.SetLabel("goal: the page at most 1.3x its floor (the PNG encode and the copies)");
+    state.SetLabel("the page against its floor (the PNG encode and the copies)");
 }
 
 // The object list of an exercise of many text objects against its floor:
@@ -168,8 +168,10 @@ const ExerciseProject& manyTexts() {
     return instance.project;
 }
 
-// The list in turn with its floor; it has no goal of its own, being part
-// of the page's.
+// The list in turn with its floor. Part of the page's making, it has no
+// wait of its own; its goal says it names each frame file once: at the
+// median at most twice what naming them once takes (a pair lasts a fraction
+// of a millisecond: the worst is only shown).
 void BM_ObjectListOfManyTextsAgainstFloor(benchmark::State& state) {
     ExercisePageInputs inputs;
     inputs.pageBase = ExercisePageBase(manyTexts());
@@ -177,8 +179,8 @@ void BM_ObjectListOfManyTextsAgainstFloor(benchmark::State& state) {
     for (auto _ : state)
         pairs.take([&] { benchmark::DoNotOptimize(BuildParamObjList(manyTexts(), inputs)); },
                    [&] { benchmark::DoNotOptimize(TextObjectPageNames(manyTexts(), inputs.pageBase)); });
-    pairs.publish(state, 0);
-    state.SetLabel("400 text objects against naming their frame files once; no goal of its own");
+    pairs.publish(state, 2, testing::FloorPairs::Worst::Shown);
+    state.SetLabel("400 text objects against naming their frame files once");
 }
 
 BENCHMARK(BM_CreateExerciseWebPageAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(5);

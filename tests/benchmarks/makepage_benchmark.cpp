@@ -109,7 +109,7 @@ void BM_CreateWebPageAgainstFloor(benchmark::State& state) {
             });
     }
     pairs.publish(state, testing::kGoalTimesFloor);
-    state.SetLabel("goal: the page at most 1.3x its floor (the PNG encode and the copies)");
+    state.SetLabel("the page against its floor (the PNG encode and the copies)");
 }
 
 BENCHMARK(BM_CreateWebPageAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -6,6 +6,7 @@
 #include "privatefolders.h"
 #include "shell/encoderlibrary.h"
 #include "shell/paths.h"
+#include "verdict.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -78,15 +79,19 @@ public:
         m_ratios.push_back(runMs / floorMs);
     }
 
-    // The medians, and the median and worst ratio beside the goal (none
-    // when goal is 0).
-    void publish(benchmark::State& state, double goal) const {
+    // The medians, and the median and worst ratio, each at most goal; the
+    // worst only shown where a pair lasts so little that one wait for a
+    // processor on a busy machine decides it.
+    enum class Worst { Judged, Shown };
+    void publish(benchmark::State& state, double goal, Worst worst = Worst::Judged) const {
         state.counters["run_ms"] = median(m_run);
         state.counters["floor_ms"] = median(m_floor);
-        state.counters["median_vs_floor"] = median(m_ratios);
-        state.counters["worst_vs_floor"] =
-            m_ratios.empty() ? 0 : *std::max_element(m_ratios.begin(), m_ratios.end());
-        if (goal > 0) state.counters["goal_vs_floor"] = goal;
+        Judge(state, "median_vs_floor", median(m_ratios), Relation::AtMost, goal);
+        const double worstRatio = m_ratios.empty() ? 0 : *std::max_element(m_ratios.begin(), m_ratios.end());
+        if (worst == Worst::Judged)
+            Judge(state, "worst_vs_floor", worstRatio, Relation::AtMost, goal);
+        else
+            state.counters["worst_vs_floor"] = worstRatio;
     }
 
 private:
@@ -104,10 +109,7 @@ inline int RunPageBenchmarks(int argc, char** argv, const QString& binFolder) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     shell::InitializeEncoderLibrary(binFolder);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
 
 } // namespace vellumo::testing

@@ -1,13 +1,13 @@
 // Canvas repaint after a point move (4000x3000 picture, 51 zones, 101
-// points; aim: under 16 ms), canvas frames over 51 traced outlines of 4,000
+// points; goal: under 16 ms), canvas frames over 51 traced outlines of 4,000
 // vertices (goal: under 16 ms a frame) and work image preparation of a
-// 4000x3000 PNG (aim: within twice one read plus one BMP write).
+// 4000x3000 PNG in turns with its floor, one read plus one BMP write (goal:
+// at most twice the floor).
 
+#include "pagebenchmark.h"
 #include "presentation/editor/presentationeditor.h"
 #include "presentation/editor/ui/presentationcanvas.h"
 #include "presentation/project/workimage.h"
-#include "privatefolders.h"
-#include "shell/encoderlibrary.h"
 
 #include <QApplication>
 #include <QFile>
@@ -80,6 +80,7 @@ void BM_CanvasRepaintAfterPointMove(benchmark::State& state) {
         canvas.render(&target, QPoint(), QRegion(viewport));
         benchmark::DoNotOptimize(target.constBits());
     }
+    testing::SetGoal(state, "time_ms", testing::Relation::Under, 16);
 }
 BENCHMARK(BM_CanvasRepaintAfterPointMove)->Unit(benchmark::kMillisecond);
 
@@ -100,7 +101,10 @@ void BM_CanvasFrame_TracedZones(benchmark::State& state) {
         benchmark::DoNotOptimize(target.constBits());
     }
     state.counters["vertices"] = 51 * 4000;
-    state.SetLabel(state.range(0) ? "goal: under 16 ms" : "whole picture at once");
+    // The whole picture is what a screen as large as it would show: the
+    // frame's goal holds there too.
+    state.SetLabel(state.range(0) ? "a large screen's share" : "whole picture at once");
+    testing::SetGoal(state, "time_ms", testing::Relation::Under, 16);
 }
 BENCHMARK(BM_CanvasFrame_TracedZones)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -121,7 +125,7 @@ void BM_CanvasFrame_AfterZoneChange(benchmark::State& state) {
         canvas.render(&target, QPoint(), QRegion(area));
         benchmark::DoNotOptimize(target.constBits());
     }
-    state.SetLabel("goal: under 16 ms");
+    testing::SetGoal(state, "time_ms", testing::Relation::Under, 16);
 }
 BENCHMARK(BM_CanvasFrame_AfterZoneChange)->Unit(benchmark::kMillisecond);
 
@@ -136,27 +140,24 @@ Files& files() {
     return f;
 }
 
-void BM_WorkImagePreparation(benchmark::State& state) {
-    const QString bmp = files().dir.filePath("work.bmp");
-    for (auto _ : state) {
-        QFile opened(files().png);
-        const WorkImageResult made =
-            opened.open(QIODevice::ReadOnly) ? MakeWorkImage(opened, files().png, bmp) : WorkImageResult{};
-        if (!made.ok) state.SkipWithError("not written");
-    }
+// The preparation in turns with its floor, one read of the PNG and one BMP
+// write of it.
+void BM_WorkImagePreparationAgainstFloor(benchmark::State& state) {
+    const QString bmp = files().dir.filePath("work.bmp"), floorBmp = files().dir.filePath("floor.bmp");
+    testing::FloorPairs pairs;
+    for (auto _ : state)
+        pairs.take(
+            [&] {
+                QFile opened(files().png);
+                const WorkImageResult made = opened.open(QIODevice::ReadOnly)
+                                                 ? MakeWorkImage(opened, files().png, bmp)
+                                                 : WorkImageResult{};
+                if (!made.ok) state.SkipWithError("not written");
+            },
+            [&] { shell::SavePicture(QImageReader(files().png).read(), floorBmp); });
+    pairs.publish(state, 2);
 }
-BENCHMARK(BM_WorkImagePreparation)->Unit(benchmark::kMillisecond);
-
-// The floor: one read of the PNG and one BMP write of it.
-void BM_ReadAndBmpWrite(benchmark::State& state) {
-    const QString bmp = files().dir.filePath("floor.bmp");
-    for (auto _ : state) {
-        QImageReader reader(files().png);
-        const QImage image = reader.read();
-        shell::SavePicture(image, bmp);
-    }
-}
-BENCHMARK(BM_ReadAndBmpWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkImagePreparationAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
@@ -166,8 +167,5 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Every program save goes through the encoder library once it is there.
     shell::InitializeEncoderLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vellumo::testing::RunBenchmarks(argc, argv);
 }

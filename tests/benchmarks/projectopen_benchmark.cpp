@@ -10,6 +10,7 @@
 
 #include "largepresentation.h"
 #include "privatefolders.h"
+#include "verdict.h"
 
 #include "presentation/editor/presentationeditor.h"
 #include "presentation/editor/ui/CT_Main.h"
@@ -31,6 +32,8 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 using namespace vellumo;
 
@@ -57,6 +60,7 @@ void freshStart() {
 // The presentation window loading the project as at a start from the command
 // line, then shown.
 void BM_OpenLargeProject_InTheWindow(benchmark::State& state) {
+    double slowest = 0;
     for (auto _ : state) {
         freshStart();
         shell::appState().StartupProjectPath = projectFile();
@@ -68,11 +72,11 @@ void BM_OpenLargeProject_InTheWindow(benchmark::State& state) {
         if (!QTest::qWaitForWindowExposed(window)) state.SkipWithError("the window never showed");
         QApplication::processEvents();
         state.SetIterationTime(clock.elapsed() / 1000.0);
-        state.counters["opening_s"] = opened;
+        slowest = std::max(slowest, opened);
     }
     state.counters["zones"] = static_cast<double>(presentation::currentPresentation().Zones.size());
-    state.counters["goal_s"] = 5.0;
-    state.SetLabel("goal: opened within the splash's 5 s");
+    testing::Judge(state, "slowest_opening_s", slowest, testing::Relation::AtMost, 5.0);
+    state.SetLabel("opened within the splash's 5 s");
     freshStart();
 }
 BENCHMARK(BM_OpenLargeProject_InTheWindow)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -100,12 +104,11 @@ void BM_StartToWindow_LargeProject(benchmark::State& state) {
         const double shown = clock.elapsed() / 1000.0;
         state.SetIterationTime(shown);
         state.counters["window_s"] = shown;
-        state.counters["after_splash_s"] = shown - 5.0;
-        state.counters["goal_after_splash_s"] = 1.0;
+        testing::Judge(state, "after_splash_s", shown - 5.0, testing::Relation::AtMost, 1.0);
         shell::appState().StartupInProgress = false;
         delete launcher;
     }
-    state.SetLabel("goal: window at most 1 s after the splash's 5 s");
+    state.SetLabel("window at most 1 s after the splash's 5 s");
     freshStart();
 }
 BENCHMARK(BM_StartToWindow_LargeProject)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -185,11 +188,10 @@ void BM_MemoryOnceClosed(benchmark::State& state) {
         state.counters["fresh_MB"] = fresh;
         state.counters["after_8000x6000_MB"] = larger;
         state.counters["after_editor_MB"] = editor;
-        state.counters["over_fresh_after_8000x6000_MB"] = larger - fresh;
-        state.counters["over_fresh_after_editor_MB"] = editor - fresh;
-        state.counters["goal_over_fresh_MB"] = 20;
+        testing::Judge(state, "over_fresh_after_8000x6000_MB", larger - fresh, testing::Relation::AtMost, 20);
+        testing::Judge(state, "over_fresh_after_editor_MB", editor - fresh, testing::Relation::AtMost, 20);
     }
-    state.SetLabel("goal: within 20 MB of a fresh start with the 4000x3000 project");
+    state.SetLabel("within 20 MB of a fresh start with the 4000x3000 project");
 }
 BENCHMARK(BM_MemoryOnceClosed)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -216,9 +218,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the large project could not be written in %s\n", qPrintable(work.path()));
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = testing::RunBenchmarks(argc, argv);
     shell::DestroyModuleWindows();
-    return 0;
+    return result;
 }

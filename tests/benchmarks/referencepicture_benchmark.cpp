@@ -12,8 +12,8 @@
 #include "threadtime.h"
 
 #include "exercise/objects/movableobjects.h"
-#include "exercise/project/dd_declarations.h"
 #include "exercise/objects/referencepicture.h"
+#include "exercise/project/dd_declarations.h"
 #include "presentation/project/ct_declarations.h"
 #include "presentation/project/pageparameters.h"
 #include "presentation/project/projectio.h"
@@ -50,11 +50,6 @@ QString widePng(const QString& folder) {
     painter.end();
     const QString path = folder + QStringLiteral("/grande.png");
     return picture.save(path, "PNG") ? path : QString();
-}
-
-double LoadAverage() {
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 // One time the window could not answer: how long, and of it the window
@@ -152,13 +147,12 @@ void BM_TakeLargePngAsReference(benchmark::State& state) {
     slowest.publish(state, "");
     state.counters["busiest_hold_cpu_ms"] = watch.busiestCpuMs;
     state.counters["median_hold_ms"] = double(holds[holds.size() / 2]);
-    state.counters["goal_hold_ms"] = 100;
+    testing::SetGoal(state, "slowest_hold_ms", testing::Relation::AtMost, 100);
     state.counters["runs_over_goal"] =
         double(std::count_if(holds.begin(), holds.end(), [](qint64 hold) { return hold > 100; }));
     state.counters["bar_at_0%_ms"] = double(atZero < 0 ? sinceStart.elapsed() : atZero);
     state.counters["slowest_whole_ms"] = double(whole);
-    state.counters["load"] = LoadAverage();
-    state.SetLabel("goal: the window answers within 100 ms, in every run");
+    state.SetLabel("the window answers within 100 ms, in every run");
 }
 BENCHMARK(BM_TakeLargePngAsReference)->Unit(benchmark::kMillisecond)->Iterations(8);
 
@@ -275,10 +269,9 @@ void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
         floor += floorRun.value_or(0);
     }
     const double runs = double(state.iterations());
-    state.counters["whole_s"] = seconds / runs;
+    testing::Judge(state, "whole_s", seconds / runs, testing::Relation::AtMost, 3);
     state.counters["floor_s"] = floor / runs;
     state.counters["slowest_s"] = slowest;
-    state.counters["goal_s"] = 3;
     state.counters["processor_s"] = processor / runs;
     state.counters["decode_s"] = decoded / 1000.0;
     state.counters["key_s"] = (keyed - decoded) / 1000.0;
@@ -289,9 +282,8 @@ void BM_ChoosePhonePhotoAsPresentationReference(benchmark::State& state) {
     state.counters["window_cpu_ms"] = windowWork * 1000;
     state.counters["window_busiest_hold_cpu_ms"] = watch.busiestCpuMs;
     slowestHold.publish(state, "window_");
-    state.counters["goal_hold_ms"] = 100;
-    state.counters["load"] = LoadAverage();
-    state.SetLabel("goal: the work image within 3 s at rest; the window answers within 100 ms");
+    testing::SetGoal(state, "window_slowest_hold_ms", testing::Relation::AtMost, 100);
+    state.SetLabel("the work image within 3 s at rest; the window answers within 100 ms");
 }
 BENCHMARK(BM_ChoosePhonePhotoAsPresentationReference)
     ->Unit(benchmark::kMillisecond)

@@ -1,13 +1,15 @@
 // The restore of a presentation project's archive: refusing a crafted archive
-// of 5,000 empty members (goal: well under 1 s, where it once took over 90 s
-// and left the members in img), and restoring the project's real archive for
-// comparison.
-#include "bakversions.h"
+// of 5,000 empty members (goal: well under 1 s, at most 100 ms, where it once
+// took over 90 s and left the members in img), and restoring the project's
+// real archive, for comparison (goal: under 1 s, what the author waits for
+// before the restored project shows).
 #include "backupfixture.h"
+#include "bakversions.h"
 
 #include "presentation/project/projectbackup.h"
 #include "shell/backupversions.h"
 #include "shell/messages.h"
+#include "verdict.h"
 
 #include <QElapsedTimer>
 
@@ -46,7 +48,11 @@ void restore(benchmark::State& state, bool crafted) {
         if (restored == crafted)
             state.SkipWithError(crafted ? "the crafted archive was restored" : "refused");
     }
-    state.SetLabel(crafted ? "goal: refused well under 1 s" : "the real archive, for comparison");
+    state.SetLabel(crafted ? "refused well under 1 s" : "the real archive, for comparison");
+    if (crafted)
+        SetGoal(state, "time_ms", Relation::AtMost, 100);
+    else
+        SetGoal(state, "time_ms", Relation::Under, 1000);
 }
 
 void BM_RefuseArchiveOf5000EmptyMembers(benchmark::State& state) {

@@ -1,8 +1,11 @@
 // Converts a 1 MB RTF text of mixed formatting, in the stored form (no CR or
-// LF), with the page generator's options; and runs of "<" of growing length,
-// whose time must grow as their length (the complexity line reads O(N)).
+// LF), with the page generator's options (goal: at most 100 ms, a share of
+// the page's making the author does not notice); and runs of "<" of growing
+// length, whose time must grow as their length (a "<" of the longest run at
+// most 1.5 times one of the shortest).
 
 #include "presentation/pagegen/rtf2html.h"
+#include "verdict.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,13 +44,24 @@ void BM_RtfToHtml(benchmark::State& state) {
         benchmark::DoNotOptimize(converter.RtfToHtml(rtf, QStringLiteral("+F=X-FF")));
     }
     state.SetBytesProcessed(state.iterations() * rtf.size());
+    vellumo::testing::SetGoal(state, "time_ms", vellumo::testing::Relation::AtMost, 100);
 }
 BENCHMARK(BM_RtfToHtml)->Unit(benchmark::kMillisecond);
 
+QString runOfLessThan(qsizetype length) {
+    return QStringLiteral("{\\rtf1\\ansi\\pard\\f0\\fs20 ") + QString(length, u'<') + u'}';
+}
+
+constexpr qsizetype kLongestRun = 400000;
+
 void BM_RtfToHtmlRunOfLessThan(benchmark::State& state) {
-    const QString rtf =
-        QStringLiteral("{\\rtf1\\ansi\\pard\\f0\\fs20 ") + QString(state.range(0), u'<') + u'}';
+    const QString rtf = runOfLessThan(state.range(0));
     RtfToHtmlConverter converter;
+    // The longest run once first, so that every length finds the allocator
+    // as the longest leaves it: whether a text's memory comes fresh from the
+    // system or from what the process already holds then depends on no
+    // earlier benchmark, and the lengths compare the conversion alone.
+    benchmark::DoNotOptimize(converter.RtfToHtml(runOfLessThan(kLongestRun), QStringLiteral("+F=X-FF")));
     for (auto _ : state) {
         benchmark::DoNotOptimize(converter.RtfToHtml(rtf, QStringLiteral("+F=X-FF")));
     }
@@ -56,7 +70,7 @@ void BM_RtfToHtmlRunOfLessThan(benchmark::State& state) {
 BENCHMARK(BM_RtfToHtmlRunOfLessThan)
     ->Arg(100000)
     ->Arg(200000)
-    ->Arg(400000)
+    ->Arg(kLongestRun)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 // Reads bulleted lists of growing length with the editor's RTF reader; the
-// time must grow as the length (the complexity line reads O(N)).
+// time must grow as the length (an item of the longest list at most 1.5
+// times one of the shortest).
 
 #include "platform/rtf.h"
 

@@ -1,7 +1,8 @@
 // Automatic tracer on 4000x3000 zone pictures at r = 6: one filled wavy
 // ellipse whose size and waves vary, and a comb whose teeth make one long
 // outline, so that the time can be read against the outline's length (the
-// complexity estimate is over the number of points traced). Each figure
+// complexity estimate is over the number of points traced; a point of the
+// longest outline at most 1.5 times one of the shortest). Each figure
 // prints its points per second next to the goal: 100,000 outline points in
 // under a second, on a quiet 2-core machine. Grids of small discs (up to
 // 40,000 on 8000x6000) show that goal held whatever the number of figures.
@@ -12,6 +13,7 @@
 #include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/tracer.h"
 #include "threadtime.h"
+#include "verdict.h"
 
 #include <QPainter>
 
@@ -56,7 +58,8 @@ void reportPoints(benchmark::State& state, std::size_t points) {
     state.counters["points"] = static_cast<double>(points);
     state.counters["points_per_s"] =
         benchmark::Counter(static_cast<double>(points), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["goal_points_per_s"] = kGoalPointsPerSecond;
+    vellumo::testing::SetGoal(state, "points_per_s", vellumo::testing::Relation::AtLeast,
+                              kGoalPointsPerSecond);
 }
 
 // A comb: a back along the bottom and teeth 2500 pixels long, half as wide
@@ -140,8 +143,9 @@ void BM_TraceDiscs(benchmark::State& state) {
     if (!complete) state.SkipWithError("the discs were not all traced");
     state.counters["figures"] = columns * rows;
     state.counters["points"] = static_cast<double>(points);
-    state.counters["s_per_100k_points"] = seconds / double(state.iterations()) / double(points) * 1e5;
-    state.counters["goal_s_per_100k_points"] = 1e5 / kGoalPointsPerSecond;
+    vellumo::testing::Judge(state, "s_per_100k_points",
+                            seconds / double(state.iterations()) / double(points) * 1e5,
+                            vellumo::testing::Relation::Under, 1e5 / kGoalPointsPerSecond);
 }
 
 // What an author traces after cutting out part of a photograph: a keep-mode
@@ -241,10 +245,9 @@ void BM_TraceVsFindContours(benchmark::State& state) {
     state.counters["first_opencv_cpu_ms"] = theirs.front();
     state.counters["opencv_cpu_ms"] = median(settled(theirs));
     state.counters["first_vs_opencv"] = ratios.front();
-    state.counters["median_vs_opencv"] = median(pairs);
+    vellumo::testing::Judge(state, "median_vs_opencv", median(pairs), vellumo::testing::Relation::AtMost, 2);
     state.counters["worst_vs_opencv"] = *std::max_element(pairs.begin(), pairs.end());
-    state.counters["goal_vs_opencv"] = 2;
-    state.SetLabel(std::string(kPairedNames[state.range(0)]) + ": goal at most 2x OpenCV findContours");
+    state.SetLabel(kPairedNames[state.range(0)]);
 #else
     state.SetLabel(std::string(kPairedNames[state.range(0)]) + ": OpenCV absent, no comparison");
 #endif

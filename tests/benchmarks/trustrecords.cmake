@@ -6,6 +6,6 @@
 add_executable(trustrecords_benchmark trustrecords_benchmark.cpp)
 set_target_properties(trustrecords_benchmark PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
 target_include_directories(trustrecords_benchmark PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../common)
-target_link_libraries(trustrecords_benchmark PRIVATE vellumo_exercise_project_core vellumo_shell_core Qt6::Gui
+target_link_libraries(trustrecords_benchmark PRIVATE vellumo_exercise_project_core vellumo_shell_core Qt6::Gui benchmark::benchmark
                       Qt6::Sql)
 vellumo_warnings(trustrecords_benchmark)

@@ -8,6 +8,7 @@
 // with the 1,000,000 records; one choice recorded meanwhile in under 20 ms.
 
 #include "privatefolders.h"
+#include "verdict.h"
 
 #include "exercise/project/dd_declarations.h"
 #include "exercise/project/exerciseservices.h"
@@ -235,8 +236,9 @@ int main(int argc, char** argv) {
     const double ten = median(withTen), million = median(withMillion);
     std::printf("first opening, store of 10 records:        %7.1f ms (median of %d)\n", ten, kRounds);
     std::printf("first opening, store of 1,000,000 records: %7.1f ms (median of %d)\n", million, kRounds);
-    std::printf("difference: %+.1f ms   goal: +50 ms\n", million - ten);
-    std::printf("one choice recorded while the store is pruned: %.1f ms (median)   goal: under 20 ms\n",
-                median(choices));
+    testing::PrintVerdict("first opening, 1,000,000 records against 10, ms", million - ten,
+                          testing::Relation::AtMost, 50);
+    testing::PrintVerdict("one choice recorded while the store is pruned, ms", median(choices),
+                          testing::Relation::Under, 20);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "encoders/pixquill.h"
 #include "picturetestutil.h"
 #include "threadtime.h"
+#include "verdict.h"
 
 #include <QFile>
 #include <QImageWriter>
@@ -114,7 +115,11 @@ void BM_PixquillPng(benchmark::State& state) {
     const double pictureBytes = double(photo.sizeInBytes());
     state.counters["file_MB"] = double(QFile(QString::fromLocal8Bit(path)).size()) / 1e6;
     state.counters["peak_alloc_MB"] = double(peak) / 1e6;
-    state.counters["peak_per_picture"] = double(peak) / pictureBytes;
+    // No copy of the picture: a few rows and the compressed output's
+    // chunk, where the floor holds the scanline bytes and compress's whole
+    // output, two pictures.
+    vellumo::testing::Judge(state, "peak_per_picture", double(peak) / pictureBytes,
+                            vellumo::testing::Relation::AtMost, 0.1);
 }
 
 void BM_ZlibCompressFloor(benchmark::State& state) {
@@ -168,8 +173,8 @@ void BM_PixquillAgainstZlib(benchmark::State& state) {
     const double runs = double(state.iterations());
     state.counters["pixquill_cpu_ms"] = pixquillSeconds / runs * 1e3;
     state.counters["zlib_cpu_ms"] = zlibSeconds / runs * 1e3;
-    state.counters["ratio"] = pixquillSeconds / zlibSeconds;
-    state.counters["goal_ratio"] = 1.05;
+    vellumo::testing::Judge(state, "ratio", pixquillSeconds / zlibSeconds, vellumo::testing::Relation::AtMost,
+                            1.05);
 }
 
 } // namespace
