@@ -1693,8 +1693,8 @@ void PlaceFilesElsewhere(const QString& home) {
 // told by name, none read. A row whose file is not of its object's kind (a
 // sound named as a picture, elsewhere or already in img; a picture named as
 // a sound or a video; a sound under a picture's name) is told, naming the
-// object and the file: nothing of it is copied, and no page shows it as a
-// picture (its text and its folders read back here).
+// object and the file: nothing of it is copied, and no page shows it, as a
+// picture or otherwise (its text and its folders read back here).
 TEST_F(ExerciseFileGate, ReceivedRowsAreToldAndNeverPublishedAsWhatTheyAreNot) {
     const QString images = home() + "/Images/", music = home() + "/Musique/";
     ASSERT_NO_FATAL_FAILURE(PlaceFilesElsewhere(home()));
@@ -1787,7 +1787,12 @@ TEST_F(ExerciseFileGate, ReceivedRowsAreToldAndNeverPublishedAsWhatTheyAreNot) {
                   row.inImg ? QStringList{"cloche_ecole.ogg"} : QStringList());
         EXPECT_TRUE(MediaNamedFiles(received() + "/media").filter("astronaute").isEmpty());
         const size_t atPage = said.size();
-        ExpectNoMediaShownAsAPicture(makePage(p), received());
+        const QString page = ExpectNoMediaShownAsAPicture(makePage(p), received());
+        // The object the opening said the page would not show is not on it,
+        // not even as a label to place.
+        if (row.told.first().startsWith("l'image")) {
+            EXPECT_FALSE(page.contains("cloche")) << page.toStdString();
+        }
         for (size_t i = atPage; i < said.size(); ++i)
             EXPECT_FALSE(said[i].prompt.contains("invalide ou corrompu")) << said[i].prompt.toStdString();
     }
