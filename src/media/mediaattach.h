@@ -93,7 +93,7 @@ struct CopyResult {
     QStringList leftOut;
     // Of copied, those already in place (the same file, or the same bytes):
     // left as they were, nothing written.
-    QStringList kept;
+    QStringList kept{};
     // Of copied, those written now.
     QStringList written() const {
         QStringList formats = copied;
@@ -180,7 +180,7 @@ struct AttachResult {
     bool attached = false; // the caller then stores name in its target
     QString name;
     QStringList copied;
-    QStringList written; // CopyResult::written
+    QStringList written{}; // CopyResult::written
     // Not attached because the author answered "Non" to replacing the file
     // of that name: the picker stays open for another choice.
     bool declined = false;
