@@ -490,7 +490,7 @@ void ConverterEngine::rowFinished(int i, int exitCode, bool normalExit) {
     // header of the source claims: a clip's sound may end before its
     // picture, a VBR mp3 without its table of frames tells a wrong length.
     if (!progress.ended || !progress.hasTime) {
-        failRow(i, QStringLiteral("ffmpeg n'a pas indiqué la durée écrite"));
+        failRow(i, QStringLiteral("la durée du fichier obtenu n'a pas été indiquée"));
         return;
     }
     m_written[i] = progress.seconds;

@@ -37,7 +37,7 @@ QStringList SevenFormats() {
 } // namespace
 
 FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, const QStringList& copied,
-                         const QString& heldWorkFolder) {
+                         const QString& heldWorkFolder, const QStringList& present) {
     FormatCheck check;
     const QString name = shell::BareFileName(fileName);
     const QString x = shell::GetFileExtension(name);
@@ -59,6 +59,8 @@ FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, con
         const QString line = QStringLiteral("- ") + FormatSibling(name, e);
         if (copied.contains(e)) {
             check.copiedFiles << line;
+        } else if (present.contains(e)) {
+            check.presentFiles << line;
         } else {
             check.missingFiles << line;
             missing << e;
@@ -85,6 +87,16 @@ FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, con
                  ? QStringLiteral("Enregistrez ce fichier dans ce format avec un autre programme.")
                  : QStringLiteral("Enregistrez ce fichier dans ces formats avec un autre programme."));
     return check;
+}
+
+QStringList FormatsInMedia(const shell::HeldFolder& media, const QString& fileName) {
+    QStringList formats;
+    const QString name = shell::BareFileName(fileName);
+    // Any letter case: the page publishes such a file as this format.
+    for (const QString& e : SevenFormats())
+        if (!name.isEmpty() && media.valid() && !media.fileAnyCase(FormatSibling(name, e)).isEmpty())
+            formats << e;
+    return formats;
 }
 
 QString MediaChoiceError(const QString& path) {
@@ -213,9 +225,10 @@ CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& medi
         const std::unique_ptr<QFile> there = media.openFile(sibling);
         bool placed = false;
         bool declined = false;
-        if (there && (shell::SameOpenFile(*from, *there) || shell::SameFileContent(*from, *there)))
+        if (there && (shell::SameOpenFile(*from, *there) || shell::SameFileContent(*from, *there))) {
             placed = true; // already there: the file is kept as it is
-        else if (!media.hasFile(sibling) || (replace && replace(sibling))) {
+            result.kept << e;
+        } else if (!media.hasFile(sibling) || (replace && replace(sibling))) {
             QString error;
             placed = from->seek(0) && media.copyIn(*from, sibling, &error);
             result.diskFull = result.diskFull || error.startsWith(platform::kDiskFullText);
@@ -383,6 +396,7 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
     result.attached = true;
     result.name = name;
     result.copied = copy.copied;
+    result.written = copy.written();
     result.leftOut = copy.leftOut;
     shell::WriteIni(rules.section, QStringLiteral("MediaPath"), shell::GetParentFolder(request.chosen));
     shell::WriteIni(rules.section, QStringLiteral("MediaFilter"), shell::GetFileExtension(name));

@@ -20,11 +20,14 @@ class ProjectFileGate;
 namespace vellumo::media {
 
 // What a file attached under fileName in workFolder/media lacks, given the
-// formats the attach copied (extensions of MediaExtensions).
+// formats the act copied there and those lying there now (extensions of
+// MediaExtensions).
 struct FormatCheck {
     QString kindWord;     // "audio", "vidéo", or "" for none
     QStringList expected; // the formats a web page wants, in order
     QStringList copiedFiles;
+    // In the media folder already, and not copied by this act.
+    QStringList presentFiles;
     QStringList missingFiles;
     // "media path|missing formats", "" when the converter can make none of
     // the missing formats.
@@ -36,9 +39,14 @@ struct FormatCheck {
 // heldWorkFolder: the working folder where the project's gate holds it (its
 // real place, free of links); the request names the file there, as the
 // converter opens it at the run, one part at a time without following a
-// link. Empty: the request names it under workFolder.
+// link. Empty: the request names it under workFolder. copied: the formats
+// this act wrote into media; present: those lying there now (FormatsInMedia),
+// which are never missing, so that no conversion replaces them.
 FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, const QStringList& copied,
-                         const QString& heldWorkFolder = {});
+                         const QString& heldWorkFolder = {}, const QStringList& present = {});
+// The formats of fileName that lie in media (a media folder held) as files,
+// whatever the letter case of their extension.
+QStringList FormatsInMedia(const shell::HeldFolder& media, const QString& fileName);
 
 // Why a chosen path cannot be attached: "" when it can. Only a file (or a
 // link to one) with one of the seven media extensions, whose name holds no
@@ -83,6 +91,16 @@ struct CopyResult {
     // The files beside the chosen one that were not read, each as the
     // format check tells it ("- name : why").
     QStringList leftOut;
+    // Of copied, those already in place (the same file, or the same bytes):
+    // left as they were, nothing written.
+    QStringList kept{};
+    // Of copied, those written now.
+    QStringList written() const {
+        QStringList formats = copied;
+        for (const QString& e : kept)
+            formats.removeAll(e);
+        return formats;
+    }
 };
 
 // Why nothing may be written into mediaFolder (a working folder's "media",
@@ -162,6 +180,7 @@ struct AttachResult {
     bool attached = false; // the caller then stores name in its target
     QString name;
     QStringList copied;
+    QStringList written{}; // CopyResult::written
     // Not attached because the author answered "Non" to replacing the file
     // of that name: the picker stays open for another choice.
     bool declined = false;

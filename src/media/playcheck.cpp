@@ -66,8 +66,8 @@ void PlayCheck::probeEnded(int exitCode, bool normalExit) {
                                  "isolé du reste de vos fichiers (") +
                   refused + QStringLiteral(").");
     else if (exitCode < 0 || !normalExit)
-        refusal = QStringLiteral("Le fichier n'est pas lu\u00A0: il n'a pas pu être vérifié (ffprobe n'a "
-                                 "pas répondu).");
+        refusal = QStringLiteral("Le fichier n'est pas lu\u00A0: sa vérification n'a pas abouti. Essayez de "
+                                 "nouveau, ou choisissez un autre fichier.");
     else if (!packet)
         refusal = QStringLiteral("Le fichier n'est pas lu\u00A0: ce n'est pas un fichier audio ou vidéo que "
                                  "le lecteur accepte (c'est peut-être une liste de lecture qui nomme "

@@ -1,8 +1,10 @@
 // Every command-line driver that reads a project file, given in its place
 // something that is not a file: a pipe nobody writes into, a device that
-// never ends (/dev/zero), a folder named as a project file. Each is refused
-// at once and told as what it is: no driver waits on the pipe, reads the
-// device, or says the folder does not exist.
+// never ends (/dev/zero), a folder named as a project file; or a file it
+// cannot reach: one she may not read, a link leading to itself, a name
+// through a file. Each is refused at once and told as what it is, or by what
+// stops it: no driver waits on the pipe, reads the device, or says that what
+// is there does not exist.
 #include "testutil.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using vellumo::testing::binPath;
 
@@ -44,7 +47,7 @@ const DriverCase kDrivers[] = {
     {"MediaAttach", "media_attach", {"FILE", "0", "SOUND"}, "vpb"},
 };
 
-enum class Kind { Pipe, Device, Folder };
+enum class Kind { Pipe, Device, Folder, Unreadable, Loop, ThroughAFile };
 
 struct KindCase {
     const char* name;
@@ -56,6 +59,11 @@ const KindCase kKinds[] = {
     {"Pipe", Kind::Pipe, "n'est pas un fichier\u00A0: c'est un tube"},
     {"Device", Kind::Device, "n'est pas un fichier\u00A0: c'est un périphérique"},
     {"Folder", Kind::Folder, "n'est pas un fichier\u00A0: c'est un dossier"},
+    {"Unreadable", Kind::Unreadable, "n'a pas pu être lu\u00A0: vous n'avez pas le droit de le lire"},
+    {"Loop", Kind::Loop,
+     "n'a pas pu être lu\u00A0: son chemin passe par des liens qui mènent les uns aux autres"},
+    {"ThroughAFile", Kind::ThroughAFile,
+     "n'a pas pu être lu\u00A0: son chemin passe par un fichier là où il faut un dossier"},
 };
 
 // Far above what a refusal takes on a loaded machine; a driver that waits on
@@ -90,6 +98,21 @@ TEST_P(DriverInputs, AreRefusedAtOnceAndToldAsWhatTheyAre) {
     case Kind::Folder:
         ASSERT_TRUE(QDir().mkpath(named));
         break;
+    case Kind::Unreadable: {
+        QFile file(named);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+        ASSERT_TRUE(file.setPermissions({}));
+        break;
+    }
+    case Kind::Loop:
+        ASSERT_EQ(::symlink(QFile::encodeName(named).constData(), QFile::encodeName(named).constData()), 0);
+        break;
+    case Kind::ThroughAFile: {
+        QFile file(root.filePath(QStringLiteral("notes.txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+        given = file.fileName() + QStringLiteral("/x.") + QLatin1String(d.extension);
+        break;
+    }
     }
     QStringList args;
     for (const QString& arg : d.args)
@@ -112,7 +135,18 @@ TEST_P(DriverInputs, AreRefusedAtOnceAndToldAsWhatTheyAre) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(binPath(QLatin1String(d.driver)), args);
+    // Root reads any file: the driver then runs as nobody, in a folder
+    // nobody may use.
+    if (k.kind == Kind::Unreadable && ::geteuid() == 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0777), 0);
+        args = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                           QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                           binPath(QLatin1String(d.driver))} +
+               args;
+        process.start(QStringLiteral("setpriv"), args);
+    } else {
+        process.start(binPath(QLatin1String(d.driver)), args);
+    }
     ASSERT_TRUE(process.waitForStarted());
     const bool ended = process.waitForFinished(kLimitMs);
     if (!ended) {

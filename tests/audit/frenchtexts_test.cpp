@@ -239,6 +239,11 @@ TEST(FrenchTexts, SayWhatATeacherReadsAtOnce) {
         {"Le dossier temporaire n'existe pas", "Le dossier temporaire où extraire la sauvegarde"},
         // One refusal, one wording.
         {"Rien n'y a été écrit\u00A0: remplacez-le", "Rien n'y a été lu ni écrit\u00A0: remplacez-le"},
+        // No tool she does not know by name.
+        {"ffprobe n'a", "sa vérification n'a pas abouti"},
+        {"ffmpeg n'a", "la durée du fichier obtenu n'a pas été indiquée"},
+        // A plural set, a plural sentence.
+        {"Le fichier de ces objets", "Les fichiers de ces objets"},
     };
     const std::vector<Literal> literals = ProgramLiterals();
     for (const auto& w : wordings) {

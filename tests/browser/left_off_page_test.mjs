@@ -79,10 +79,9 @@ test('exercise: linked picture object, fixed picture and sound variant are left 
     );
     for (const source of sources)
         if (!/^https?:/.test(source)) assert.ok(fs.existsSync(path.join(path.dirname(run.page), source)), source);
-    // The object whose picture is left out is still there to be placed, by its name.
-    const arbre = page.locator('#objet0');
-    assert.ok(await arbre.isVisible());
-    assert.match(await arbre.innerText(), /l'arbre/);
+    // The object whose picture is left out is not on the page: "maison" takes its number.
+    assert.equal(await page.locator('#item .dpl', { hasText: "l'arbre" }).count(), 0);
+    assert.equal(await page.locator('#objet0').getAttribute('alt'), 'maison');
     // The fixed picture left out keeps its place, an empty box: no picture in it.
     assert.equal(await page.locator('#objRef0').count(), 1);
     assert.equal(await page.locator('#objRef0 *').count(), 0);
@@ -199,32 +198,55 @@ async function movableObjects(page) {
     );
 }
 
-test('an exercise object without any of its media files is not on the page, and the check counts the others', async () => {
-    // The sample exercise with its sound (objet4) and its video (objet5);
-    // places in picture pixels: left, right, top, bottom.
-    const places = [[50, 150, 50, 150], [300, 420, 200, 320], [500, 650, 40, 140]];
+test('an exercise object without its picture or any of its media files is not on the page, and the check counts the others', async () => {
+    // The sample exercise: l'arbre (objet0), maison, the text Soleil, nuage
+    // (no place), its sound and its video; places in picture pixels: left,
+    // right, top, bottom.
+    const arbre = [50, 150, 50, 150];
+    const maison = [300, 420, 200, 320];
+    const soleil = [500, 650, 40, 140];
     const sound = [100, 400, 300, 390];
     const video = [450, 690, 230, 390];
     const cases = [
         {
             name: 'sound failing its check',
-            spoil: (media) => ['Cloche.MP3', 'Cloche.ogg'].forEach((f) => fs.writeFileSync(path.join(media, f), 'pas un son')),
+            spoil: (work) =>
+                ['Cloche.MP3', 'Cloche.ogg'].forEach((f) => fs.writeFileSync(path.join(work, 'media', f), 'pas un son')),
             told: ['ne sont pas des images ou des médias valides', 'Cloche.MP3', 'Cloche.ogg'],
             // The video takes the number the sound leaves.
-            kept: { shows: 'video', place: video },
+            shows: ['picture', 'picture', 'iframe', 'picture', 'video'],
+            places: [arbre, maison, soleil, null, video],
         },
         {
             name: 'video missing',
-            spoil: (media) => fs.rmSync(path.join(media, 'film.mp4')),
+            spoil: (work) => fs.rmSync(path.join(work, 'media', 'film.mp4')),
             told: ['Ces fichiers manquent dans le dossier de travail', 'film.mp4'],
-            kept: { shows: 'audio', place: sound },
+            shows: ['picture', 'picture', 'iframe', 'picture', 'audio'],
+            places: [arbre, maison, soleil, null, sound],
+        },
+        // The message says the page was made without the picture: the
+        // learner sees no label in its stead, and every other object numbers
+        // one lower.
+        {
+            name: 'picture missing',
+            spoil: (work) => fs.rmSync(path.join(work, 'img', 'Arbre.png')),
+            told: ['Ces fichiers manquent dans le dossier de travail\u00A0; la page Web a été créée sans eux', 'Arbre.png'],
+            shows: ['picture', 'iframe', 'picture', 'audio', 'video'],
+            places: [maison, soleil, null, sound, video],
+        },
+        {
+            name: 'a sound named as the picture',
+            spoil: (work) => fs.copyFileSync(path.join(work, 'media', 'Cloche.MP3'), path.join(work, 'img', 'Arbre.png')),
+            told: ['ils n\'ont pas été copiés dans la page Web', 'Arbre.png'],
+            shows: ['picture', 'iframe', 'picture', 'audio', 'video'],
+            places: [maison, soleil, null, sound, video],
         },
     ];
     for (const c of cases) {
         const work = tempFolder('vellumo-leftoff-object-');
         folders.push(work);
         const project = runDriver('exercise_page_fixture', [work, '--media', '--video']);
-        c.spoil(path.join(work, 'media'));
+        c.spoil(work);
         const run = makePage('vellumo_makeexercise', project);
         assert.equal(run.status, 0, run.messages);
         for (const text of c.told) assert.ok(run.messages.includes(text), `${c.name}: ${text}\n${run.messages}`);
@@ -232,15 +254,12 @@ test('an exercise object without any of its media files is not on the page, and 
         const { page, errors } = await openPage(browser.context, run.page);
         const messages = keepMessages(page);
         const shown = (await movableObjects(page)).sort((a, b) => a.id.localeCompare(b.id));
-        assert.deepEqual(
-            shown,
-            ['picture', 'picture', 'iframe', 'picture', c.kept.shows].map((shows, i) => ({ id: `objet${i}`, shows })),
-            c.name,
-        );
-        if (c.kept.shows === 'audio') await page.waitForFunction(() => document.querySelector('#objet4 audio')?.readyState >= 1);
-        for (const [i, place] of [...places.entries(), [4, c.kept.place]])
-            await dragCentreTo(page, `objet${i}`, await placeCentre(page, place));
-        await page.screenshot({ path: path.join(screenshots, `object-${c.kept.shows}.png`) });
+        assert.deepEqual(shown, c.shows.map((shows, i) => ({ id: `objet${i}`, shows })), c.name);
+        const audio = c.shows.indexOf('audio');
+        if (audio >= 0) await page.waitForFunction((id) => document.querySelector(`#objet${id} audio`)?.readyState >= 1, audio);
+        for (const [i, place] of c.places.entries())
+            if (place) await dragCentreTo(page, `objet${i}`, await placeCentre(page, place));
+        await page.screenshot({ path: path.join(screenshots, `object-${c.name.replaceAll(' ', '-')}.png`) });
         const result = await check(page, messages);
         assert.equal(result, "Résultat : 100%       (Nombre d'essais : 0)\nParfait : tous les  objets sont correctement placés.", c.name);
         assert.deepEqual(errors, [], c.name);

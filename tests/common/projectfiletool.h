@@ -27,7 +27,7 @@ inline void printError(const QString& text) {
 
 // Exit status 0 done, 1 unreadable.
 inline int dumpScrambledFile(const QString& path) {
-    if (QFileInfo::exists(path) && !RefuseUnlessAFile(path)) return 1;
+    if (!RefuseUnlessAFile(path, true)) return 1;
     // Read from the file opened in its folder as held, a regular file only.
     const shell::JudgedProjectFile judged = shell::ReadJudgedProjectFile(path);
     if (judged.tooLarge) {
@@ -46,7 +46,7 @@ inline int dumpScrambledFile(const QString& path) {
 
 // Exit status 0 done, 1 unreadable, 2 write error.
 inline int packPlainFile(const QString& plainPath, const QString& out) {
-    if (QFileInfo::exists(plainPath) && !RefuseUnlessAFile(plainPath)) return 1;
+    if (!RefuseUnlessAFile(plainPath, true)) return 1;
     QFile plain(plainPath);
     if (!plain.open(QIODevice::ReadOnly)) {
         printError(QStringLiteral("cannot read %1").arg(plainPath));
@@ -73,7 +73,7 @@ struct ProjectRoundtrip {
 // error.
 inline int roundtripProject(const QString& path, const QString& out, const ProjectRoundtrip& project) {
     // A missing file is the reader's to refuse, as the module refuses it.
-    if (QFileInfo::exists(path) && !RefuseUnlessAFile(path)) return 1;
+    if (!RefuseUnlessAFile(path, true)) return 1;
     shell::ScriptedMessages messages;
     shell::ScopedMessageService service(&messages);
     const bool loaded = project.load(path);

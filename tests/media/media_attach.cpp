@@ -91,8 +91,12 @@ int main(int argc, char** argv) {
         print(stderr, QStringLiteral("project file not written: ") + written.error);
         return 1;
     }
-    print(stdout, media::CheckFormats(result.name, project.strFolderName, result.copied,
-                                      project.FileGate.heldWorkFolder(project.strFolderName).path())
+    // As the format box asks: never for a format that lies in media.
+    const shell::HeldFolder held =
+        project.FileGate.heldWorkSubfolder(project.strFolderName, QStringLiteral("media"), false);
+    print(stdout, media::CheckFormats(result.name, project.strFolderName, result.written,
+                                      project.FileGate.heldWorkFolder(project.strFolderName).path(),
+                                      media::FormatsInMedia(held, result.name))
                       .request);
     return 0;
 }

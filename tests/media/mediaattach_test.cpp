@@ -153,6 +153,7 @@ TEST_F(MediaAttach, CopyOntoItselfKeepsTheFileAndOtherFilesNeedAQuestion) {
     Write(media + "/a.ogg", "o");
     CopyResult r = CopyWithSiblings(media + "/a.mp3", Held(media), {});
     EXPECT_EQ(r.copied, (QStringList{"mp3", "ogg"}));
+    EXPECT_EQ(r.written(), QStringList()); // in place already: nothing said copied
     EXPECT_EQ(Read(media + "/a.mp3"), "same");
 
     // A different file of the same name is replaced only when the author agrees.
@@ -166,6 +167,7 @@ TEST_F(MediaAttach, CopyOntoItselfKeepsTheFileAndOtherFilesNeedAQuestion) {
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(asked, (QStringList{"a.mp3", "a.ogg"}));
     EXPECT_EQ(r.copied, QStringList{"mp3"}); // the refused ogg is not listed
+    EXPECT_EQ(r.written(), QStringList{"mp3"});
     EXPECT_EQ(Read(media + "/a.mp3"), "new");
     EXPECT_EQ(Read(media + "/a.ogg"), "o");
     // Refusing the chosen file itself leaves everything as it was.

@@ -259,43 +259,34 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
                                    caller);
                 return false;
             }
+            // A file of the name the row stores (whatever the case of the new
+            // one) goes onto that name: with its other formats, each file of
+            // media it would replace asked about, and the format check after.
             const QString current = shell::BareFileName(project.MobileObjects[index].File);
-            if (file.compare(current, Qt::CaseInsensitive) == 0) {
-                // Onto the name the row stores, whatever the case of the new one.
-                QString error;
-                if (!shell::CopyChosenFile(newPath, held, current, &error)) {
-                    media::CopyResult failed;
-                    failed.ok = false;
-                    failed.diskFull = error.startsWith(platform::kDiskFullText);
-                    shell::ShowMessage(media::CopyFailureText(failed, current), shell::ButtonsOk,
-                                       shell::IconExclamation, shell::kProgramTitle, caller);
-                    return false;
-                }
-            } else {
-                file = shell::StorableCopyName(newPath, held);
-                const media::CopyResult copy = media::CopyWithSiblings(
-                    newPath, held, media::AskBeforeReplacing(caller), file, link == media::ChosenLink::Plain);
-                // The row keeps the media it had when the new one is not in place;
-                // the author who kept the other file chooses again.
-                if (copy.declined) return false;
-                if (!copy.ok) {
-                    shell::ShowMessage(media::CopyFailureText(copy, file), shell::ButtonsOk,
-                                       shell::IconExclamation, shell::kProgramTitle, caller);
-                    return false;
-                }
-                shell::TellRenamedCopy(newPath, file, caller);
-                CopiedFormats() = copy.copied;
-                LeftOutBeside() = copy.leftOut;
-                project.FileGate.choose(newPath);
-                MobileObject& row = project.MobileObjects[index];
-                row.Source = shell::StorableSourcePath(newPath, QDir(mediaFolder).filePath(file));
-                row.File = file;
-                project.MediaPath = shell::GetParentFolder(newPath);
-                project.MediaFilter = ext;
-                shell::WriteIni(kModule2, QStringLiteral("MediaPath"), project.MediaPath);
-                shell::WriteIni(kModule2, QStringLiteral("MediaFilter"), project.MediaFilter);
-                shell::appState().ConversionRequest = QStringLiteral("*");
+            file = file.compare(current, Qt::CaseInsensitive) == 0 ? current
+                                                                   : shell::StorableCopyName(newPath, held);
+            const media::CopyResult copy = media::CopyWithSiblings(
+                newPath, held, media::AskBeforeReplacing(caller), file, link == media::ChosenLink::Plain);
+            // The row keeps the media it had when the new one is not in place;
+            // the author who kept the other file chooses again.
+            if (copy.declined) return false;
+            if (!copy.ok) {
+                shell::ShowMessage(media::CopyFailureText(copy, file), shell::ButtonsOk,
+                                   shell::IconExclamation, shell::kProgramTitle, caller);
+                return false;
             }
+            shell::TellRenamedCopy(newPath, file, caller);
+            CopiedFormats() = copy.written();
+            LeftOutBeside() = copy.leftOut;
+            project.FileGate.choose(newPath);
+            MobileObject& row = project.MobileObjects[index];
+            row.Source = shell::StorableSourcePath(newPath, QDir(mediaFolder).filePath(file));
+            row.File = file;
+            project.MediaPath = shell::GetParentFolder(newPath);
+            project.MediaFilter = ext;
+            shell::WriteIni(kModule2, QStringLiteral("MediaPath"), project.MediaPath);
+            shell::WriteIni(kModule2, QStringLiteral("MediaFilter"), project.MediaFilter);
+            shell::appState().ConversionRequest = QStringLiteral("*");
         } else {
             const std::optional<ImportedObjectPicture> imported =
                 ImportObjectPicture(project, newPath, caller);

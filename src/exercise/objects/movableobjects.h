@@ -81,8 +81,8 @@ void AddTextObject(ExerciseProject& project, const ObjectDialogs& dialogs);
 // check); then the converter when a request is left.
 void AddMediaObject(ExerciseProject& project, const ObjectDialogs& dialogs);
 
-// The formats copied by the last media-object Valider that took a new file
-// (extensions in the media table's order); read by the format check.
+// The formats the last media-object Valider that took a new file wrote into
+// media (extensions in the media table's order); read by the format check.
 QStringList& CopiedFormats();
 // The files beside the one the media object's "Valider" took that were left
 // out (media::CopyResult::leftOut), told by the format check that follows.
@@ -91,9 +91,9 @@ QStringList& LeftOutBeside();
 // The media-object dialog's Valider for row index: the name is written
 // first; then, when a new file was chosen, an audio or video file (mp3, flv,
 // mp4) is copied with its format variants into media and the row takes it
-// ("*" asks the opener for the format check; the same name as the current
-// file only copies it over; another file of a format's name in media is
-// replaced only on the author's Oui), or a picture is imported as a picture
+// ("*" asks the opener for the format check; a file of the current file's
+// name, any case, keeps that name; another file of a format's name in media
+// is replaced only on the author's Oui), or a picture is imported as a picture
 // object's. False keeps the dialog open: a refusal, a copy that failed, or
 // the author kept the other file of the chosen name.
 bool ValidateMediaObject(ExerciseProject& project, int index, const QString& name, const QString& newPath,

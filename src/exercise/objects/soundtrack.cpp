@@ -25,11 +25,8 @@ QString MediaFolder(const ExerciseProject& project) {
 } // namespace
 
 QStringList FormatsInMedia(const ExerciseProject& project, const QString& name) {
-    QStringList formats;
-    const shell::HeldFolder held = project.FileGate.heldWorkSubfolder(project.strFolderName, kMedia, false);
-    for (const QString& e : shell::MediaExtensions())
-        if (!e.isEmpty() && held.hasFile(media::FormatSibling(name, e))) formats << e;
-    return formats;
+    return media::FormatsInMedia(project.FileGate.heldWorkSubfolder(project.strFolderName, kMedia, false),
+                                 name);
 }
 
 void BrowseSoundtrack(ExerciseProject& project, const SoundtrackHooks& hooks, const QRect& caller) {
@@ -64,10 +61,16 @@ void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const Sou
     const QString name = shell::StorableCopyName(chosen, held);
     if (name.compare(project.AudioFile, Qt::CaseInsensitive) == 0) return;
     // The new copy first: when it cannot be made, the soundtrack in place
-    // stays, copy and all.
+    // stays, copy and all. The chosen file alone; another file of its name
+    // in media is replaced only after a question.
     QString error = media::MediaChoiceError(chosen);
     if (error.isEmpty()) error = refusal;
-    if (!error.isEmpty() || !shell::CopyChosenFile(chosen, held, name)) {
+    const media::CopyResult copy =
+        error.isEmpty()
+            ? media::CopyWithSiblings(chosen, held, media::AskBeforeReplacing(caller), name, false)
+            : media::CopyResult{false};
+    if (copy.declined) return;
+    if (!error.isEmpty() || !copy.ok) {
         const QString text = !error.isEmpty() ? error
                              : shell::FileExists(chosen)
                                  ? QStringLiteral("Erreur de d'accès au fichier !") + kCrLf +
@@ -89,7 +92,7 @@ void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const Sou
     if (shell::IsAudioFileName(name)) project.ReloadSoundtrack = true;
     shell::AppState& state = shell::appState();
     state.ConversionRequest.clear();
-    if (hooks.formatCheck) hooks.formatCheck(name, FormatsInMedia(project, name));
+    if (hooks.formatCheck) hooks.formatCheck(name, copy.written());
     if (!state.ConversionRequest.isEmpty() && hooks.converter) hooks.converter();
     RefreshEditor(project);
 }

@@ -17,8 +17,9 @@ namespace vellumo::exercise {
 struct SoundtrackHooks {
     std::function<void()> closePlayer;
     std::function<void()> stopPlayer;
-    // The format check of the soundtrack (it may set ConversionRequest).
-    std::function<void(const QString& fileName, const QStringList& formats)> formatCheck;
+    // The format check of the soundtrack (it may set ConversionRequest),
+    // given the formats just copied into media.
+    std::function<void(const QString& fileName, const QStringList& copied)> formatCheck;
     std::function<void()> converter;
     // The media picker on the soundtrack: attaches and stores it.
     std::function<void()> mediaPicker;
@@ -33,7 +34,8 @@ void BrowseSoundtrack(ExerciseProject& project, const SoundtrackHooks& hooks, co
 
 // Attaches chosen as the soundtrack: the same file name as the current one
 // (any case) does nothing; otherwise the file is copied first (a failed copy
-// is reported and keeps the current soundtrack), then the earlier soundtrack
+// is reported and keeps the current soundtrack; another file of its name in
+// media is replaced only on "Oui"), then the earlier soundtrack
 // is removed as RemoveSoundtrack does, the fields set (an mp3 is loaded into
 // the player at the refresh), the format check shown, the converter opened
 // when a request is left, and the window refreshed.

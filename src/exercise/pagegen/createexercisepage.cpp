@@ -362,7 +362,7 @@ ExerciseWebPageResult CreateExerciseWebPage(ExerciseProject& project, const Exer
         return shell::MeasureProjectPicture(*fileGate, img + kSlash + name, origImage);
     };
     // A sound or video object the page holds no media file of is left out,
-    // its place too.
+    // its place too; so is a picture object whose picture it goes without.
     const QList<int> objects = PageObjects(project, inputs);
 
     if (!referenceName.isEmpty()) {

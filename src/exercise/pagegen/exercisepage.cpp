@@ -511,14 +511,6 @@ QString ObjectEntry(const ExerciseProject& p, int i, int number, const ExerciseP
     QString markup, width, height;
     switch (MobileObjectKind(n)) {
     case ObjectKind::Picture: {
-        if (in.picturesLeftOut.contains(shell::BareFileName(n))) {
-            // Still there to be placed, shown by its name: never a broken
-            // picture, nor a file measured that the page goes without.
-            markup = handle + HtmlText(object.Name.isEmpty() ? shell::BareFileName(n) : object.Name);
-            width = QStringLiteral("125");
-            height = QStringLiteral("40");
-            break;
-        }
         const QSize size = in.measure ? in.measure(shell::BareFileName(n)) : QSize();
         double w = size.width(), h = size.height();
         if (p.FixedWidth != 0) {
@@ -602,6 +594,12 @@ QList<int> PageObjects(const ExerciseProject& project, const ExercisePageInputs&
         const ObjectKind kind = MobileObjectKind(file);
         if ((kind == ObjectKind::Audio || kind == ObjectKind::Video) &&
             mediaLeftOut(inputs, file, kind == ObjectKind::Video))
+            continue;
+        // Nor a picture object whose picture the page goes without (missing,
+        // a link, not a picture): the author is told the page is made
+        // without it, and the learner is not asked to place what she
+        // cannot see.
+        if (kind == ObjectKind::Picture && inputs.picturesLeftOut.contains(shell::BareFileName(file)))
             continue;
         objects << i;
     }

@@ -20,7 +20,8 @@ QString BuildExercisePage(const ExerciseProject& project, const ExercisePageInpu
 
 // The movable objects the page carries, by their index in the project:
 // every one but a sound or video object of which the page holds no media
-// file (missing, a link, or failing its check). The page numbers them
+// file (missing, a link, or failing its check) and a picture object whose
+// picture it goes without (picturesLeftOut). The page numbers them
 // 0, 1, ... in this order, and its check counts and places only them.
 QList<int> PageObjects(const ExerciseProject& project, const ExercisePageInputs& inputs);
 

@@ -182,8 +182,14 @@ QString ObjectOfAnotherKind(const ExerciseProject& p, const MobileObject& object
 }
 
 QString ObjectsOfAnotherKindText(const QStringList& lines) {
-    return QStringLiteral("Le fichier de ces objets n'est pas du type de l'objet\u00A0; il n'a pas été copié "
-                          "dans le dossier de travail et la page Web ne le montrera pas\u00A0:") +
+    return (lines.size() == 1
+                ? QStringLiteral(
+                      "Le fichier de cet objet n'est pas du type de l'objet\u00A0; il n'a pas été "
+                      "copié dans le dossier de travail et la page Web ne montrera pas l'objet\u00A0:")
+                : QStringLiteral(
+                      "Les fichiers de ces objets ne sont pas du type de leur objet\u00A0; ils n'ont "
+                      "pas été copiés dans le dossier de travail et la page Web ne montrera pas ces "
+                      "objets\u00A0:")) +
            kCrLf + lines.join(kCrLf);
 }
 
@@ -213,8 +219,11 @@ QString FixedObjectOfAnotherKind(const ExerciseProject& p, const FixedObject& ob
 }
 
 QString FixedObjectsOfAnotherKindText(const QStringList& lines) {
-    return QStringLiteral("Le fichier de ces objets fixes n'est pas du type de l'objet\u00A0; la page Web ne le "
-                          "montrera pas\u00A0:") +
+    return (lines.size() == 1
+                ? QStringLiteral("Le fichier de cet objet fixe n'est pas du type de l'objet\u00A0; la page Web "
+                                 "ne montrera pas l'objet\u00A0:")
+                : QStringLiteral("Les fichiers de ces objets fixes ne sont pas du type de leur objet\u00A0; la "
+                                 "page Web ne montrera pas ces objets\u00A0:")) +
            kCrLf + lines.join(kCrLf);
 }
 

@@ -214,10 +214,16 @@ Pr_MediaFile::Pr_MediaFile(AttachRequest target, std::unique_ptr<MediaPlayerView
     const AttachModeRules rules = RulesForMode(m_target.mode);
     m_entries[1]->setEnabled(rules.deleteEntry);
     showFormatCheck = [this](const QString& name, const QStringList& copied) {
+        // What lies in media now, as the gate holds it: told as there, never
+        // asked for again.
+        const shell::HeldFolder media =
+            m_target.gate
+                ? m_target.gate->heldWorkSubfolder(m_target.workFolder, QStringLiteral("media"), false)
+                : shell::HeldFolder();
         Pr_MediaInfo info(name, m_target.workFolder, copied, this,
                           m_target.gate ? m_target.gate->heldWorkFolder(m_target.workFolder).path()
                                         : QString(),
-                          m_result.leftOut);
+                          m_result.leftOut, FormatsInMedia(media, name));
         info.exec();
     };
     const QString earlier = shell::BareFileName(m_target.earlier);
@@ -427,7 +433,8 @@ void Pr_MediaFile::validate() {
     m_player->stop();
     m_result = AttachMedia(request, AskBeforeReplacing(frameGeometry()));
     if (m_result.declined) return; // the author chooses another file
-    if (m_result.attached && showFormatCheck) showFormatCheck(m_result.name, m_result.copied);
+    // Said copied only when written now: what was in place already is not.
+    if (m_result.attached && showFormatCheck) showFormatCheck(m_result.name, m_result.written);
     accept();
 }
 

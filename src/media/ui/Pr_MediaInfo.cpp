@@ -16,8 +16,9 @@
 namespace vellumo::media {
 
 Pr_MediaInfo::Pr_MediaInfo(const QString& fileName, const QString& workFolder, const QStringList& copied,
-                           QWidget* parent, const QString& heldWorkFolder, const QStringList& leftOut)
-    : QDialog(parent), m_check(CheckFormats(fileName, workFolder, copied, heldWorkFolder)) {
+                           QWidget* parent, const QString& heldWorkFolder, const QStringList& leftOut,
+                           const QStringList& present)
+    : QDialog(parent), m_check(CheckFormats(fileName, workFolder, copied, heldWorkFolder, present)) {
     setWindowTitle(QStringLiteral("Information sur les fichiers média"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -27,9 +28,15 @@ Pr_MediaInfo::Pr_MediaInfo(const QString& fileName, const QString& workFolder, c
     // narrower than its design width of 6735 twips, nor than its title.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addStrut(std::max(6735 / 15, shell::TitleBarWidth(this)));
-    auto* copiedFrame = new QGroupBox(QStringLiteral("Fichiers copiés"), this);
-    (new QVBoxLayout(copiedFrame))->addWidget(new QLabel(m_check.copiedFiles.join(u'\n'), copiedFrame));
-    layout->addWidget(copiedFrame);
+    m_copied = new QGroupBox(QStringLiteral("Fichiers copiés"), this);
+    (new QVBoxLayout(m_copied))->addWidget(new QLabel(m_check.copiedFiles.join(u'\n'), m_copied));
+    layout->addWidget(m_copied);
+    // What was in media before and stays as it was is not said copied.
+    m_present = new QGroupBox(QStringLiteral("Fichiers déjà dans le dossier \"media\""), this);
+    (new QVBoxLayout(m_present))->addWidget(new QLabel(m_check.presentFiles.join(u'\n'), m_present));
+    layout->addWidget(m_present);
+    m_copied->setVisible(!m_check.copiedFiles.isEmpty() || m_check.presentFiles.isEmpty());
+    m_present->setVisible(!m_check.presentFiles.isEmpty());
     m_comment = new QLabel(this);
     m_comment->setWordWrap(true);
     layout->addWidget(m_comment);

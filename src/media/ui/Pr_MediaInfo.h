@@ -19,14 +19,18 @@ public:
     // heldWorkFolder: the working folder where the project's gate holds it,
     // which a conversion request names (see CheckFormats).
     // leftOut: the files beside the chosen one that the attach left out
-    // (CopyResult::leftOut), told in a frame of their own.
+    // (CopyResult::leftOut), told in a frame of their own. copied: the
+    // formats the act wrote into media; present: those lying there now
+    // (FormatsInMedia), told apart from the copies and never asked for.
     Pr_MediaInfo(const QString& fileName, const QString& workFolder, const QStringList& copied,
                  QWidget* parent = nullptr, const QString& heldWorkFolder = {},
-                 const QStringList& leftOut = {});
+                 const QStringList& leftOut = {}, const QStringList& present = {});
 
     const FormatCheck& check() const { return m_check; }
     QPushButton* convertButton() const { return m_convert; }
     QGroupBox* missingFrame() const { return m_missing; }
+    QGroupBox* copiedFrame() const { return m_copied; }
+    QGroupBox* presentFrame() const { return m_present; }
     QLabel* comment() const { return m_comment; }
     // Why no conversion is offered, shown when the converter can make none
     // of the missing formats.
@@ -42,6 +46,8 @@ private:
     FormatCheck m_check;
     QLabel* m_comment;
     QGroupBox* m_missing;
+    QGroupBox* m_copied = nullptr;
+    QGroupBox* m_present = nullptr;
     QPushButton* m_convert;
     QLabel* m_noConversion = nullptr;
     QGroupBox* m_leftOut = nullptr;

@@ -170,12 +170,27 @@ TEST_F(MovableObjects, MediaDialogValider) {
     EXPECT_TRUE(ValidateMediaObject(project, 0, "Le chant", ""));
     EXPECT_EQ(project.MobileObjects[0], (MobileObject{"/old/chant.mp3", "chant.mp3", "Le chant"}));
 
-    // The same name from elsewhere: copied over, nothing else.
+    // A file of the row's name from elsewhere, its ogg beside it: the file
+    // in media is replaced only on "Oui"; the row keeps its name, takes the
+    // other formats too, and the format check follows.
     file(src("CHANT.mp3"), "ID3new");
-    EXPECT_TRUE(ValidateMediaObject(project, 0, "Le chant", src("CHANT.mp3")));
-    EXPECT_EQ(project.MobileObjects[0].File, "chant.mp3");
-    EXPECT_EQ(vellumo::testing::fileBytes(work() + "/media/chant.mp3"), "ID3new");
-    EXPECT_TRUE(shell::appState().ConversionRequest.isEmpty());
+    file(src("CHANT.ogg"), "OggS new");
+    for (const int answer : {shell::AnswerNo, shell::AnswerYes}) {
+        SCOPED_TRACE(answer);
+        messages.messages.clear();
+        messages.answers = {answer};
+        const bool yes = answer == shell::AnswerYes;
+        EXPECT_EQ(ValidateMediaObject(project, 0, "Le chant", src("CHANT.mp3")), yes);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].prompt.contains("\r\nchant.mp3\r\n"));
+        EXPECT_EQ(project.MobileObjects[0].File, "chant.mp3");
+        EXPECT_EQ(vellumo::testing::fileBytes(work() + "/media/chant.mp3"), yes ? "ID3new" : "old");
+        EXPECT_EQ(QFile::exists(work() + "/media/chant.ogg"), yes);
+        EXPECT_EQ(shell::appState().ConversionRequest, yes ? "*" : "");
+    }
+    EXPECT_EQ(vellumo::testing::fileBytes(work() + "/media/chant.ogg"), "OggS new");
+    EXPECT_EQ(CopiedFormats(), (QStringList{"mp3", "ogg"}));
+    shell::appState().ConversionRequest.clear();
 
     // Another mp3 with an ogg and a webm beside it.
     file(src("oiseau.mp3"));

@@ -80,6 +80,39 @@ TEST_F(Soundtrack, AttachFlows) {
     EXPECT_EQ(calls, (QStringList{"close", "check pluie.mp3 mp3"}));
 }
 
+// A soundtrack whose name a file of media has already: the same bytes are
+// kept and not said copied; another file is replaced only on "Oui", and
+// "Non" leaves the soundtrack and media as they were, with no format check.
+TEST_F(Soundtrack, AFileOfItsNameInMediaIsKeptOrAskedAbout) {
+    file(work() + "/media/chant.ogg", "OggS chant");
+    file(src("chant.mp3"), "ID3 chant");
+    const struct {
+        const char* inMedia;
+        int answer; // 0: no question
+        QStringList calls;
+    } rows[] = {
+        {"ID3 chant", 0, {"check chant.mp3 "}},
+        {"ID3 autre", shell::AnswerNo, {}},
+        {"ID3 autre", shell::AnswerYes, {"check chant.mp3 mp3"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.inMedia << " " << row.answer);
+        project.AudioFile.clear();
+        project.AudioFileOrig.clear();
+        calls.clear();
+        messages.messages.clear();
+        messages.answers = {row.answer};
+        file(work() + "/media/chant.mp3", row.inMedia);
+        AttachSoundtrack(project, src("chant.mp3"), hooks());
+        EXPECT_EQ(messages.messages.size(), row.answer ? 1u : 0u);
+        EXPECT_EQ(calls, row.calls);
+        EXPECT_EQ(project.AudioFile, row.calls.isEmpty() ? "" : "chant.mp3");
+        EXPECT_EQ(vellumo::testing::fileBytes(work() + "/media/chant.mp3"),
+                  row.answer == shell::AnswerNo ? "ID3 autre" : "ID3 chant");
+        EXPECT_EQ(vellumo::testing::fileBytes(work() + "/media/chant.ogg"), "OggS chant");
+    }
+}
+
 TEST_F(Soundtrack, RemoveAndPicker) {
     project.AudioFileOrig = "/s/pluie.mp3";
     project.AudioFile = "pluie.mp3";

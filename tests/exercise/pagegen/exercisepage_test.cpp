@@ -290,7 +290,6 @@ TEST(ExercisePage, BarsInNamesKeepEachObjectWhole) {
     } objects[] = {
         {"Vrai | Faux$$FFEEBB$$800000.htm", "Vrai | Faux", "<iframe "},
         {"oui|non.png", "oui|non", "<img class=\"dpl\""},
-        {"absente|image.png", "absente|image", "<br/>absente|image"},
         {"cri|aigu.mp3", "cri | aigu", "<audio "},
         {"film|court.mp4", "film|", "<video "},
     };
@@ -298,7 +297,6 @@ TEST(ExercisePage, BarsInNamesKeepEachObjectWhole) {
         p.MobileObjects.append({object.file, object.file, object.name});
     ExercisePageInputs in =
         inputsFor(p, {"cri|aigu.mp3", "cri|aigu.ogg", "film|court.mp4"}, {{"oui|non.png", QSize(40, 30)}});
-    in.picturesLeftOut = QStringList{"absente|image.png"};
     // Read by a script engine as the page's script reads it, each markup
     // then parsed as a page would: its text and attribute values as shown.
     const QString out =
@@ -323,7 +321,7 @@ TEST(ExercisePage, BarsInNamesKeepEachObjectWhole) {
 // of the page: the others are numbered in order, and the check counts and
 // places only them. So is the soundtrack; a fixed sound or video keeps its
 // box, empty.
-TEST(ExercisePage, ObjectsWithoutAnyMediaFileAreLeftOut) {
+TEST(ExercisePage, ObjectsWithoutTheirFilesAreLeftOut) {
     ExerciseProject p;
     DD_Declarations::ResetProject(p);
     p.Verif = "Vrai";
@@ -335,18 +333,20 @@ TEST(ExercisePage, ObjectsWithoutAnyMediaFileAreLeftOut) {
         bool carried;
     } objects[] = {
         {"chat.png", "chat", true},  {"casse.mp3", "casse", false}, {"cri.mp3", "cri", true},
-        {"film.mp4", "film", false}, {"clip.flv", "clip", true},
+        {"film.mp4", "film", false}, {"clip.flv", "clip", true},    {"absente.png", "absente", false},
     };
     for (const auto& o : objects)
         p.MobileObjects.append({o.file, o.file, o.name});
-    p.PlacesX = "1,2,3,4,5,6,7,8,9,10";
-    p.PlacesY = "11,12,13,14,15,16,17,18,19,20";
+    p.PlacesX = "1,2,3,4,5,6,7,8,9,10,21,22";
+    p.PlacesY = "11,12,13,14,15,16,17,18,19,20,23,24";
     p.FixedObjects.append({"bruit.mp3", "10", "10", "aud"});
     p.FixedObjects.append({"vue.mp4", "20", "20", "vid"});
     p.FixedObjects.append({"son.mp3", "30", "30", "aud"});
     // Only one format of the sound, only the file itself of the video.
-    const ExercisePageInputs in =
-        inputsFor(p, {"cri.ogg", "clip.flv", "son.mp3"}, {{"chat.png", QSize(20, 20)}});
+    // A picture the page goes without (missing, a link, a sound named as a
+    // picture) takes its object off the page, as a sound without media does.
+    ExercisePageInputs in = inputsFor(p, {"cri.ogg", "clip.flv", "son.mp3"}, {{"chat.png", QSize(20, 20)}});
+    in.picturesLeftOut = {"absente.png"};
 
     EXPECT_EQ(PageObjects(p, in), QList<int>({0, 2, 4}));
     const QString entries = BuildParamObjList(p, in);

@@ -225,8 +225,9 @@ TEST_F(ExerciseFileGate, NoPageIsMadeWithoutItsReferencePicture) {
 // Files of the received folder that are links (to the teacher's file, asked
 // about at the opening, or to a file inside the folder, which is not):
 // the page goes without each, names it nowhere, and the author is told of
-// each once by name, by the opening or by the page. A picture object stays
-// on the page to be placed, shown by its name.
+// each once by name, by the opening or by the page. A picture object whose
+// picture is left off leaves the page with it, as the page box says; every
+// other object stays to be placed.
 TEST_F(ExerciseFileGate, FilesLeftOffThePageAreToldOnceAndNamedNowhere) {
     struct Case {
         const char* name;
@@ -262,9 +263,11 @@ TEST_F(ExerciseFileGate, FilesLeftOffThePageAreToldOnceAndNamedNowhere) {
         EXPECT_FALSE(text.contains("img/" + c.file)) << text.toStdString();
         for (const char* kept : {"carte.png", "maison.png", "nuage.png"})
             EXPECT_TRUE(QFileInfo::exists(received() + "/html/img/" + kept)) << kept;
-        // Every movable object is still there to be placed.
-        for (int i = 0; i < p.MobileObjects.size(); ++i)
+        // Every other movable object is still there to be placed.
+        const int shown = int(p.MobileObjects.size()) - (c.file == "Arbre.png" ? 1 : 0);
+        for (int i = 0; i < shown; ++i)
             EXPECT_TRUE(text.contains(QStringLiteral("objet%1").arg(i))) << i;
+        EXPECT_FALSE(text.contains(QStringLiteral("objet%1").arg(shown)));
         EXPECT_EQ(vellumo::testing::FilesHoldingSecrets(received() + "/html"), QStringList());
     }
 }
@@ -1693,8 +1696,8 @@ void PlaceFilesElsewhere(const QString& home) {
 // told by name, none read. A row whose file is not of its object's kind (a
 // sound named as a picture, elsewhere or already in img; a picture named as
 // a sound or a video; a sound under a picture's name) is told, naming the
-// object and the file: nothing of it is copied, and no page shows it as a
-// picture (its text and its folders read back here).
+// object and the file: nothing of it is copied, and no page shows it, as a
+// picture or otherwise (its text and its folders read back here).
 TEST_F(ExerciseFileGate, ReceivedRowsAreToldAndNeverPublishedAsWhatTheyAreNot) {
     const QString images = home() + "/Images/", music = home() + "/Musique/";
     ASSERT_NO_FATAL_FAILURE(PlaceFilesElsewhere(home()));
@@ -1787,7 +1790,12 @@ TEST_F(ExerciseFileGate, ReceivedRowsAreToldAndNeverPublishedAsWhatTheyAreNot) {
                   row.inImg ? QStringList{"cloche_ecole.ogg"} : QStringList());
         EXPECT_TRUE(MediaNamedFiles(received() + "/media").filter("astronaute").isEmpty());
         const size_t atPage = said.size();
-        ExpectNoMediaShownAsAPicture(makePage(p), received());
+        const QString page = ExpectNoMediaShownAsAPicture(makePage(p), received());
+        // The object the opening said the page would not show is not on it,
+        // not even as a label to place.
+        if (row.told.first().startsWith("l'image")) {
+            EXPECT_FALSE(page.contains("cloche")) << page.toStdString();
+        }
         for (size_t i = atPage; i < said.size(); ++i)
             EXPECT_FALSE(said[i].prompt.contains("invalide ou corrompu")) << said[i].prompt.toStdString();
     }

@@ -55,16 +55,18 @@ protected:
         appState().ConversionRequest.clear();
         appState().ConverterBusy = false;
     }
-    Pr_MediaFile* picker(int mode, const QString& earlier = {}) {
+    // realCheck: the picker shows its own format box.
+    Pr_MediaFile* picker(int mode, const QString& earlier = {}, bool realCheck = false) {
         auto player = std::make_unique<NullMediaPlayer>();
         m_player = player.get();
         // The project file lies in its working folder: the earlier file is its own.
         gate.begin(work, work + "/cours.vpb");
         m_picker = std::make_unique<Pr_MediaFile>(AttachRequest{mode, {}, earlier, work, {}, {}, &gate},
                                                   std::move(player));
-        m_picker->showFormatCheck = [this](const QString& n, const QStringList& c) {
-            checked << n + ":" + c.join(',');
-        };
+        if (!realCheck)
+            m_picker->showFormatCheck = [this](const QString& n, const QStringList& c) {
+                checked << n + ":" + c.join(',');
+            };
         return m_picker.get();
     }
     void drop(const QList<QUrl>& urls) { m_picker->dropUrls(urls); }
@@ -181,6 +183,97 @@ TEST_F(MediaPicker, RemoveAndCancel) {
     m_picker->cancel();
     EXPECT_FALSE(m_picker->mediaRemoved());
     EXPECT_TRUE(appState().ConversionRequest.isEmpty());
+}
+
+// The format box after a validation tells what the media folder holds, read
+// back from the disk: the formats copied now, those there already (the same
+// sound chosen again for a second zone, a soundtrack whose file lies in
+// media), those missing. What lies there is never asked for, so no
+// conversion replaces it; a file there of the same bytes is not said copied,
+// and nothing there is replaced or asked about.
+TEST_F(MediaPicker, TheFormatBoxTellsWhatTheMediaFolderHolds) {
+    const struct {
+        const char* name;
+        int mode;
+        QStringList inMedia, beside; // the same bytes for the same name
+        QStringList copied, present, missing;
+        const char* request; // the formats asked for, "" for none
+    } rows[] = {
+        {"a second zone, the same sound",
+         1,
+         {"chant.mp3", "chant.ogg"},
+         {"chant.mp3"},
+         {},
+         {"- chant.mp3", "- chant.ogg"},
+         {"- chant.wav"},
+         ""},
+        {"a soundtrack whose file is in media",
+         2,
+         {"chant.mp3", "chant.ogg"},
+         {"chant.mp3"},
+         {},
+         {"- chant.mp3", "- chant.ogg"},
+         {"- chant.wav"},
+         ""},
+        {"a video with its ogv beside",
+         3,
+         {"film.webm", "film.mp4"},
+         {"film.mp4", "film.ogv"},
+         {"- film.ogv"},
+         {"- film.webm", "- film.mp4"},
+         {},
+         ""},
+        {"a video whose ogv was made before",
+         5,
+         {"film.ogv"},
+         {"film.mp4"},
+         {"- film.mp4"},
+         {"- film.ogv"},
+         {"- film.webm"},
+         "webm"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(work).removeRecursively();
+        QDir(dir.filePath("sons")).removeRecursively();
+        for (const QString& name : row.inMedia)
+            Write(work + "/media/" + name);
+        for (const QString& name : row.beside)
+            Write(dir.filePath("sons/" + name));
+        const QStringList before = QDir(work + "/media").entryList(QDir::Files, QDir::Name);
+        messages.messages.clear();
+        picker(row.mode, {}, true);
+        drop({QUrl::fromLocalFile(dir.filePath("sons/" + row.beside.first()))});
+        FormatCheck told;
+        bool offered = false;
+        vellumo::testing::ModalDriver driver({[&](QWidget* w) {
+            auto* info = qobject_cast<Pr_MediaInfo*>(w);
+            ASSERT_NE(info, nullptr);
+            told = info->check();
+            offered = info->convertButton()->isVisibleTo(info);
+            EXPECT_EQ(info->copiedFrame()->isVisibleTo(info), !row.copied.isEmpty());
+            EXPECT_EQ(info->presentFrame()->isVisibleTo(info), !row.present.isEmpty());
+            info->accept();
+        }});
+        m_picker->validate();
+        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(told.copiedFiles, row.copied);
+        EXPECT_EQ(told.presentFiles, row.present);
+        EXPECT_EQ(told.missingFiles, row.missing);
+        EXPECT_EQ(offered, *row.request != 0);
+        EXPECT_EQ(told.request.section(u'|', 1), QString(row.request));
+        // The media folder holds what the box says, and held it before but
+        // for the copies.
+        QStringList after = QDir(work + "/media").entryList(QDir::Files, QDir::Name);
+        QStringList said;
+        for (const QString& line : told.copiedFiles + told.presentFiles)
+            said << line.mid(2);
+        said.sort();
+        EXPECT_EQ(after, said);
+        for (const QString& line : told.copiedFiles)
+            EXPECT_FALSE(before.contains(line.mid(2))) << line.toStdString();
+        EXPECT_TRUE(messages.messages.empty());
+    }
 }
 
 TEST_F(MediaPicker, FormatCheckConvertsAtOnceOrQueues) {

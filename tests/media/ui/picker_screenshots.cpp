@@ -136,6 +136,15 @@ TEST(Screenshots, PickerPlayingAVideoAndTheFormatCheck) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return info.missingFrame()->isVisible(); }));
     const QImage check = save(&info, QStringLiteral("format-check-missing-files.png"));
     EXPECT_EQ(check.size(), info.frameGeometry().size());
+
+    // A video copied now whose webm lay in media already: told apart.
+    Pr_MediaInfo there(QStringLiteral("film.mp4"), dir.filePath("cours"), {QStringLiteral("mp4")}, nullptr,
+                       {}, {}, {QStringLiteral("webm"), QStringLiteral("mp4")});
+    there.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&there));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return there.presentFrame()->isVisible(); }));
+    const QImage present = save(&there, QStringLiteral("format-check-already-there.png"));
+    EXPECT_EQ(present.size(), there.frameGeometry().size());
 }
 
 // A "sound" that is a playlist behind an ID3 tag, naming another file: the

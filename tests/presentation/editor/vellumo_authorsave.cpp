@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     if (mode != QLatin1String("first")) {
         // Something there that is not a file (a folder, a pipe, a device) is
         // never opened nor replaced: told as what it is.
-        if (QFileInfo::exists(file) && !testing::RefuseUnlessAFile(file)) return 1;
+        if (!testing::RefuseUnlessAFile(file, true)) return 1;
         if (!QFileInfo::exists(file)) {
             PresentationProject made;
             if (!makeProject(made, file, io) || !save(made, file, io, 0)) return 1;

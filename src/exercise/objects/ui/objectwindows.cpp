@@ -36,7 +36,7 @@ ObjectDialogs MakeObjectDialogs(ExerciseProject& project, QWidget* window) {
         // What the media object's "Valider" left out beside its file is told once.
         media::Pr_MediaInfo info(name, project.strFolderName, copied, window,
                                  project.FileGate.heldWorkFolder(project.strFolderName).path(),
-                                 std::exchange(LeftOutBeside(), {}));
+                                 std::exchange(LeftOutBeside(), {}), FormatsInMedia(project, name));
         info.exec();
     };
     d.converter = [window] { media::ShowConverterWindow(window, shell::ExerciseModule); };
