@@ -358,7 +358,7 @@ std::vector<RecordedTemporary> recordedTemporaries(const QByteArray& text, bool 
         if (foldersOnly && text.at(start) != 'd') {
             // A file's record, or what became of a temporary other than a
             // folder recorded above: nothing to read.
-            if (text.at(start) == '+') continue;
+            if (text.at(start) == '+' || open.isEmpty()) continue;
             const qsizetype space = text.indexOf(' ', start + 2);
             bool ok = false;
             const quint64 id =
@@ -644,6 +644,8 @@ int openJournal(int records, const QByteArray& name) {
 
 QByteArray readJournal(int fd) {
     QByteArray text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(qsizetype(st.st_size));
     char block[65536];
     for (ssize_t n; (n = ::read(fd, block, sizeof block)) != 0;) {
         if (n < 0 && errno == EINTR) continue;

@@ -207,6 +207,7 @@ namespace {
 // Finishes or drops each restore a kill stopped: the French text that
 // tells the author of each.
 QStringList finishStoppedRestores() {
+    ReachStep(QStringLiteral("leftovers-read"));
     QStringList told;
     for (const QString& folder : deadRunFolders()) {
         const std::optional<RestoreMark> mark = readMark(folder);
@@ -304,9 +305,10 @@ void StartupHousekeeping() {
     // file: gone, their projects are asked about once more.
     RemoveFormerTrustGroups();
     // What a kill left is read on a thread of its own: the window stays
-    // drawn meanwhile, and what the start reads never holds it.
+    // drawn meanwhile, and what the start reads never holds it. The start
+    // waits for it: it runs at the window's level.
     QStringList told;
-    RunOffThread([&](const WorkProgress&) { told = finishStoppedRestores(); });
+    RunOffThread([&](const WorkProgress&) { told = finishStoppedRestores(); }, {}, false);
     for (const QString& text : told)
         ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle);
 }

@@ -113,7 +113,8 @@ void StartupHousekeeping();
 platform::TemporariesCleanup& RemoveLeftoverTemporariesAside();
 
 // Called at named steps of the archive and restore runs ("archive-packing",
-// "restore-staged", "restore-copying"; "filled-<folder name>" when a file
+// "restore-staged", "restore-copying"; "leftovers-read" as a start begins
+// reading what stopped runs left; "filled-<folder name>" when a file
 // written whole there has its temporary on the disk, "replaced-<folder
 // name>" once it took the file's place): does nothing unless a test set a
 // hook, so a test can stop a process at a known state.

@@ -1,19 +1,33 @@
 // The decisions of the program's start, the introduction files' checksum
 // and the single instance, without windows.
+#include "openwatch.h"
 #include "shell/appstate.h"
 #include "shell/introduction.h"
 #include "shell/settingsfile.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
 #include "testutil.h"
+#include "virtualdisplay.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
+#include <QTest>
 
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -202,4 +216,70 @@ TEST(SingleInstance, ASecondStartEndsAtOnceWithoutAWindow) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(program.readAllStandardError().isEmpty());
+}
+
+// The real program, started with names in its journals' folder that are no
+// regular file (a FIFO, which holds whoever opens it to read until a writer
+// comes, a device, a folder): its splash shows, then its launcher, each
+// name left where it was and never opened.
+TEST(RealStart, NamesLikeJournalsThatAreNoFilesNeverHoldTheSplash) {
+    vellumo::testing::VirtualDisplay display;
+    QString error;
+    ASSERT_TRUE(display.start(false, &error)) << qPrintable(error);
+    QTemporaryDir data;
+    const QString records = data.filePath(QStringLiteral("Vellumo/temporaires"));
+    ASSERT_TRUE(QDir().mkpath(records));
+    const struct {
+        const char* name;
+        std::function<int(const QByteArray& path)> make;
+    } kinds[] = {
+        {"a FIFO", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600); }},
+        {"a device",
+         [](const QByteArray& path) { return ::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)); }},
+        {"a folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0700); }},
+    };
+    QStringList named;
+    std::vector<std::unique_ptr<vellumo::testing::OpenWatch>> watches;
+    for (const auto& kind : kinds) {
+        // Named as the journal of a process gone.
+        named << records + QStringLiteral("/1-%1.journal").arg(named.size() + 1, 8, 10, QChar(u'0'));
+        ASSERT_EQ(kind.make(QFile::encodeName(named.last())), 0) << kind.name << ": " << std::strerror(errno);
+        watches.push_back(std::make_unique<vellumo::testing::OpenWatch>(named.last()));
+        ASSERT_TRUE(watches.back()->watching()) << kind.name;
+    }
+
+    QProcessEnvironment environment = display.environment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(binPath(QStringLiteral("Vellumo")), {});
+    ASSERT_TRUE(program.waitForStarted());
+    const auto end = qScopeGuard([&] {
+        program.kill();
+        program.waitForFinished(30000);
+    });
+    const auto shown = [&](const QStringList& search) {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(environment);
+        xdotool.start(QStringLiteral("xdotool"),
+                      QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + search);
+        return xdotool.waitForFinished(30000) && !xdotool.readAllStandardOutput().trimmed().isEmpty();
+    };
+    // The splash first, then the launcher once the splash hands over.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return shown({QStringLiteral("--pid"), QString::number(program.processId())});
+        },
+        60000))
+        << "no window showed";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return shown({QStringLiteral("--name"), QStringLiteral("Générateur de page Web interactive")});
+        },
+        60000))
+        << "the launcher never came";
+    for (std::size_t i = 0; i < watches.size(); ++i) {
+        EXPECT_FALSE(watches[i]->opened()) << kinds[i].name;
+        EXPECT_TRUE(QFileInfo::exists(named[qsizetype(i)])) << kinds[i].name;
+    }
 }
