@@ -3,6 +3,8 @@
 // kill at a known point between two of their lines, or a journal of a
 // process whose id a running one took since.
 
+#include "openwatch.h"
+
 #include "platform/filewrite.h"
 
 #include <QByteArray>
@@ -10,10 +12,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,5 +64,58 @@ inline bool JournalLeft(qint64 pid) {
                 .entryList({QStringLiteral("%1-*").arg(pid)}, QDir::Files)
                 .isEmpty();
 }
+
+// Names in the folder records as journals are named, that are no regular
+// file: a FIFO (whoever opens it to read waits for a writer, for
+// ever), a device, a folder. Each is watched for openings from its making
+// (the kernel's witness), and removed with this.
+class NamesLikeJournals {
+public:
+    static constexpr const char* kKinds[] = {"a FIFO", "a device", "a folder"};
+
+    explicit NamesLikeJournals(const QString& records) {
+        for (const char* kind : kKinds) {
+            const QString path =
+                records + QStringLiteral("/1-%1.journal").arg(m_paths.size() + 1, 8, 10, QChar(u'0'));
+            const QByteArray name = QFile::encodeName(path);
+            const int made = m_paths.isEmpty()     ? ::mkfifo(name.constData(), 0600)
+                             : m_paths.size() == 1 ? ::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3))
+                                                   : ::mkdir(name.constData(), 0700);
+            m_paths << path;
+            m_watches.push_back(std::make_unique<OpenWatch>(path));
+            if (made != 0 || !m_watches.back()->watching())
+                m_failure += QString::fromLatin1(kind) + QStringLiteral(": ") +
+                             QString::fromLocal8Bit(std::strerror(errno)) + u' ';
+        }
+    }
+    ~NamesLikeJournals() {
+        for (const QString& path : m_paths)
+            ::remove(QFile::encodeName(path).constData());
+    }
+    NamesLikeJournals(const NamesLikeJournals&) = delete;
+    NamesLikeJournals& operator=(const NamesLikeJournals&) = delete;
+
+    // "" once each is made and watched; otherwise what failed.
+    QString failure() const { return m_failure; }
+    QString fifo() const { return m_paths.value(0); }
+    // The kinds opened since their making, and those gone.
+    QStringList opened() {
+        QStringList kinds;
+        for (std::size_t i = 0; i < m_watches.size(); ++i)
+            if (m_watches[i]->opened()) kinds << QString::fromLatin1(kKinds[i]);
+        return kinds;
+    }
+    QStringList gone() const {
+        QStringList kinds;
+        for (qsizetype i = 0; i < m_paths.size(); ++i)
+            if (!QFileInfo::exists(m_paths[i])) kinds << QString::fromLatin1(kKinds[i]);
+        return kinds;
+    }
+
+private:
+    QStringList m_paths;
+    std::vector<std::unique_ptr<OpenWatch>> m_watches;
+    QString m_failure;
+};
 
 } // namespace vellumo::testing

@@ -3,7 +3,6 @@
 #include "deadjournal.h"
 #include "fulldisk.h"
 #include "noisepicture.h"
-#include "openwatch.h"
 
 #include "platform/filewrite.h"
 #include "platform/inifile.h"
@@ -22,7 +21,6 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -31,13 +29,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -384,30 +380,9 @@ TEST(FileWrites, AJournalThatIsNoRegularFileIsPassedOverUnopened) {
     QTemporaryDir dir;
     killedWriter(dir.path());
     ASSERT_EQ(temporariesIn(dir.path()).size(), 1);
-    const QString records = platform::TemporaryRecordFolder();
-    const pid_t gone = GoneProcess();
-    const struct {
-        const char* name;
-        std::function<int(const QByteArray& path)> make;
-    } kinds[] = {
-        {"a FIFO", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600); }},
-        {"a device",
-         [](const QByteArray& path) { return ::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)); }},
-        {"a folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0700); }},
-    };
-    QStringList named;
-    std::vector<std::unique_ptr<vellumo::testing::OpenWatch>> watches;
-    for (const auto& kind : kinds) {
-        named << records +
-                     QStringLiteral("/%1-%2.journal").arg(gone).arg(named.size() + 1, 8, 10, QChar(u'0'));
-        ASSERT_EQ(kind.make(QFile::encodeName(named.last())), 0) << kind.name << ": " << std::strerror(errno);
-        watches.push_back(std::make_unique<vellumo::testing::OpenWatch>(named.last()));
-        ASSERT_TRUE(watches.back()->watching()) << kind.name;
-    }
-    const auto removeNamed = qScopeGuard([&] {
-        for (const QString& path : named)
-            ::remove(QFile::encodeName(path).constData());
-    });
+    ASSERT_TRUE(QDir().mkpath(platform::TemporaryRecordFolder()));
+    vellumo::testing::NamesLikeJournals named(platform::TemporaryRecordFolder());
+    ASSERT_EQ(named.failure(), QString());
 
     // The start on a thread of the test's: should it wait on one, the test
     // says so, then lets it go.
@@ -425,15 +400,13 @@ TEST(FileWrites, AJournalThatIsNoRegularFileIsPassedOverUnopened) {
     // A writer that comes and goes lets a reader of the FIFO go on.
     while (!done)
         if (const int writer =
-                ::open(QFile::encodeName(named[0]).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                ::open(QFile::encodeName(named.fifo()).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             writer >= 0)
             ::close(writer);
     start.join();
     EXPECT_TRUE(ended) << "the start waited on a journal's name";
-    for (std::size_t i = 0; i < watches.size(); ++i) {
-        EXPECT_FALSE(watches[i]->opened()) << kinds[i].name;
-        EXPECT_TRUE(QFileInfo::exists(named[qsizetype(i)])) << kinds[i].name;
-    }
+    EXPECT_EQ(named.opened(), QStringList());
+    EXPECT_EQ(named.gone(), QStringList());
     EXPECT_TRUE(temporariesIn(dir.path()).isEmpty());
 }
 

@@ -1,6 +1,6 @@
 // The decisions of the program's start, the introduction files' checksum
 // and the single instance, without windows.
-#include "openwatch.h"
+#include "deadjournal.h"
 #include "shell/appstate.h"
 #include "shell/introduction.h"
 #include "shell/settingsfile.h"
@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -19,15 +18,7 @@
 #include <QTest>
 
 #include <QTemporaryDir>
-#include <cerrno>
-#include <cstring>
-#include <functional>
-#include <memory>
 #include <vector>
-
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -229,24 +220,8 @@ TEST(RealStart, NamesLikeJournalsThatAreNoFilesNeverHoldTheSplash) {
     QTemporaryDir data;
     const QString records = data.filePath(QStringLiteral("Vellumo/temporaires"));
     ASSERT_TRUE(QDir().mkpath(records));
-    const struct {
-        const char* name;
-        std::function<int(const QByteArray& path)> make;
-    } kinds[] = {
-        {"a FIFO", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600); }},
-        {"a device",
-         [](const QByteArray& path) { return ::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)); }},
-        {"a folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0700); }},
-    };
-    QStringList named;
-    std::vector<std::unique_ptr<vellumo::testing::OpenWatch>> watches;
-    for (const auto& kind : kinds) {
-        // Named as the journal of a process gone.
-        named << records + QStringLiteral("/1-%1.journal").arg(named.size() + 1, 8, 10, QChar(u'0'));
-        ASSERT_EQ(kind.make(QFile::encodeName(named.last())), 0) << kind.name << ": " << std::strerror(errno);
-        watches.push_back(std::make_unique<vellumo::testing::OpenWatch>(named.last()));
-        ASSERT_TRUE(watches.back()->watching()) << kind.name;
-    }
+    vellumo::testing::NamesLikeJournals named(records);
+    ASSERT_EQ(named.failure(), QString());
 
     QProcessEnvironment environment = display.environment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
@@ -278,8 +253,6 @@ TEST(RealStart, NamesLikeJournalsThatAreNoFilesNeverHoldTheSplash) {
         },
         60000))
         << "the launcher never came";
-    for (std::size_t i = 0; i < watches.size(); ++i) {
-        EXPECT_FALSE(watches[i]->opened()) << kinds[i].name;
-        EXPECT_TRUE(QFileInfo::exists(named[qsizetype(i)])) << kinds[i].name;
-    }
+    EXPECT_EQ(named.opened(), QStringList());
+    EXPECT_EQ(named.gone(), QStringList());
 }
