@@ -100,8 +100,9 @@ QString ConverterEngine::probeLogPath() const {
     return privateFile(QStringLiteral("~ffprobe.txt"));
 }
 QString ConverterEngine::partialPath(int row) const {
-    // Named after the source with this process's mark: a converter's own.
-    return shell::SiblingName(m_source, platform::PartialOutputMark() + ConversionTargets()[row].extension);
+    // Named after the source with this conversion's mark: no other
+    // converter's, nor one a dead process of the same id recorded.
+    return shell::SiblingName(m_source, m_partialMark + ConversionTargets()[row].extension);
 }
 QString ConverterEngine::partialName(int row) const {
     return shell::GetFileName(partialPath(row));
@@ -397,13 +398,15 @@ bool ConverterEngine::StartConversions() {
 void ConverterEngine::startProcesses() {
     // Taken before ffmpeg opens the file: the outputs are of this file only.
     m_sourceIdentity = m_held.identity();
-    // A partial output of this process's name left beside this file goes
-    // first (those of converters killed earlier go at the next start, as
-    // they recorded them).
+    // A partial output of this converter's former start left beside this
+    // file goes first (those of converters killed earlier go at the next
+    // start, as they recorded them); this start writes under names of its
+    // own.
     for (int i = 0; i < kTargetCount; ++i) {
         m_outputs[i].reset();
-        m_held.remove(partialName(i));
+        removePartial(i);
     }
+    m_partialMark = platform::NewPartialOutputMark();
     bool started = false;
     for (int i = 0; i < kTargetCount; ++i) {
         if (m_rows[i].state != RowState::Pending) continue;
@@ -793,7 +796,8 @@ void ConverterEngine::removeRowFiles(int i) {
 }
 
 void ConverterEngine::removePartial(int i) {
-    m_held.remove(partialName(i));
+    // Before the first start there is none, and no name of one.
+    if (!m_partialMark.isEmpty()) m_held.remove(partialName(i));
     platform::TemporaryGone(std::exchange(m_outputRecords[i], 0));
 }
 

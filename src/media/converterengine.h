@@ -119,6 +119,9 @@ public:
     const Buttons& buttons() const { return m_buttons; }
     QString privateFolder() const { return m_temp.path(); }
     QString progressPath(int row) const;
+    // Where row's output is written until it takes its name: beside the
+    // file, under a name of this conversion's own.
+    QString partialPath(int row) const;
     ConversionWaitList& waitList() { return m_waitList; }
 
     // One poll of the progress files (the 500 ms timer).
@@ -167,7 +170,6 @@ private:
     void removeRowFiles(int row);
     // Removes row's partial output, and its record with it.
     void removePartial(int row);
-    QString partialPath(int row) const;
     QString partialName(int row) const;
     QString outputName(int row) const;
     // The partial output of row as ffmpeg is given it: the file made for it
@@ -218,6 +220,7 @@ private:
     HeldSource m_held; // the source opened, in the folder it was queued from
     std::array<shell::Descriptor, kTargetCount> m_outputs; // the partial outputs made for ffmpeg
     std::array<quint64, kTargetCount> m_outputRecords{};   // their records in the journal
+    QString m_partialMark;                                 // drawn for each start of the processes
     FileIdentity m_sourceIdentity;                         // the source as ffmpeg was given it
     bool m_diskFull = false;                               // a row of this file failed on a full disk
     bool m_runDiskFull = false;                            // so did one of this run, told at its end

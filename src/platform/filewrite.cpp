@@ -275,13 +275,15 @@ enum class Standing {
 // The names a process of id pid gives its temporaries, each unique to it:
 // its files written whole (".~vellumo-<pid>-<8 hex>.tmp"), the picture
 // encoder's (".<file>.pixquill-<pid>-<8 hex>"), a converter's partial
-// outputs ("<name>.~part-<pid>.<format>"), and its folders
-// ("<kind>-<pid>-<6 letters or digits>").
+// outputs ("<name>.~part-<pid>-<8 hex>.<format>"), and its folders
+// ("<kind>-<pid>-<6 letters or digits>"). The letters after the id are
+// drawn for each run: a process that reuses a dead one's id never makes a
+// name that dead process recorded.
 bool ownFileName(const QByteArray& name, qint64 pid) {
     const QString id = QString::number(pid);
     const QRegularExpression form(
         QStringLiteral(
-            R"(^(?:\.~vellumo-%1-[0-9a-f]{8}\.tmp|\..+\.pixquill-%1-[0-9a-f]{8}|.+\.~part-%1\.[A-Za-z0-9]{1,8})$)")
+            R"(^(?:\.~vellumo-%1-[0-9a-f]{8}\.tmp|\..+\.pixquill-%1-[0-9a-f]{8}|.+\.~part-%1-[0-9a-f]{8}\.[A-Za-z0-9]{1,8})$)")
             .arg(id));
     return pid > 0 && form.match(QFile::decodeName(name)).hasMatch();
 }
@@ -356,7 +358,7 @@ std::vector<RecordedTemporary> recordedTemporaries(const QByteArray& text, bool 
         if (foldersOnly && text.at(start) != 'd') {
             // A file's record, or what became of a temporary other than a
             // folder recorded above: nothing to read.
-            if (text.at(start) == '+') continue;
+            if (text.at(start) == '+' || open.isEmpty()) continue;
             const qsizetype space = text.indexOf(' ', start + 2);
             bool ok = false;
             const quint64 id =
@@ -587,8 +589,10 @@ QString TemporaryRecordFolder() {
     return data.isEmpty() ? QString() : data + QStringLiteral("/Vellumo/temporaires");
 }
 
-QString PartialOutputMark() {
-    return QStringLiteral("~part-%1.").arg(QCoreApplication::applicationPid());
+QString NewPartialOutputMark() {
+    return QStringLiteral("~part-%1-%2.")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, u'0'));
 }
 
 quint64 RecordTemporary(int folder, const QString& name) {
@@ -617,21 +621,69 @@ qint64 journalPid(const QByteArray& name) {
     return ok ? pid : 0;
 }
 
+// A journal in the record folder held as records, opened only when it is
+// a regular file: looked at first, never through a link, then opened
+// without blocking (a FIFO, a device or a folder of that name would hold
+// whoever opens it, or be no journal) and found to be the very file looked
+// at; -1 otherwise, the name passed over and never opened.
+int openJournal(int records, const QByteArray& name) {
+    struct stat seen {
+    }, opened{};
+    if (::fstatat(records, name.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
+        return -1;
+    const int fd =
+        ::openat(records, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != seen.st_dev ||
+        opened.st_ino != seen.st_ino) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+QByteArray readJournal(int fd) {
+    QByteArray text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(qsizetype(st.st_size));
+    char block[65536];
+    for (ssize_t n; (n = ::read(fd, block, sizeof block)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(block, n);
+    }
+    return text;
+}
+
+// What names a recorded temporary whatever its journal: its folder's
+// device and inode and its name there.
+QByteArray placeKey(const RecordedTemporary& recorded) {
+    return QByteArray::number(recorded.folderDevice) + ' ' + QByteArray::number(recorded.folderInode) + ' ' +
+           recorded.name;
+}
+
 // Calls each with what every journal of a process no longer running
 // records as neither renamed nor removed (the journal locked meanwhile) and
 // the id of that process; then, when removeJournals, removes that journal,
 // or leaves in it only the lines each returned (the entries that wait for a
 // later start).
 // Stopped (stop set) between two journals. With foldersOnly, each is
-// given the folders recorded alone.
+// given the folders recorded alone. With live, the places the journals of
+// running processes record are read first, into live, then liveRead is
+// called, before each is called once.
 void forEachDeadJournal(
     const std::function<QByteArray(const std::vector<RecordedTemporary>&, qint64 pid)>& each,
-    bool removeJournals, const std::atomic<bool>* stop = nullptr, bool foldersOnly = false) {
+    bool removeJournals, const std::atomic<bool>* stop = nullptr, bool foldersOnly = false,
+    QSet<QByteArray>* live = nullptr, const std::function<void()>& liveRead = {}) {
+    // Told even when no journal can be read.
+    const auto readLive = [&] {
+        if (live && liveRead) liveRead();
+    };
     const QString folder = TemporaryRecordFolder();
-    if (folder.isEmpty()) return;
+    if (folder.isEmpty()) return readLive();
     const int records =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (records < 0) return;
+    if (records < 0) return readLive();
     std::vector<QByteArray> journals;
     if (const int listed = ::dup(records); listed >= 0) {
         if (DIR* dir = ::fdopendir(listed)) {
@@ -645,23 +697,29 @@ void forEachDeadJournal(
             ::close(listed);
         }
     }
+    if (live) {
+        // Locked: its process runs, and nothing it records goes, whatever a
+        // dead journal names.
+        for (const QByteArray& name : journals) {
+            const int fd = openJournal(records, name);
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
+                for (const RecordedTemporary& recorded : recordedTemporaries(readJournal(fd)))
+                    live->insert(placeKey(recorded));
+            ::close(fd);
+        }
+        readLive();
+    }
     for (const QByteArray& name : journals) {
         if (stop && *stop) break;
-        const int fd = ::openat(records, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = openJournal(records, name);
         if (fd < 0) continue;
-        struct stat st {};
         // Locked: its process runs, and its temporaries with it.
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             continue;
         }
-        QByteArray text;
-        char block[65536];
-        for (ssize_t n; (n = ::read(fd, block, sizeof block)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            text.append(block, n);
-        }
+        const QByteArray text = readJournal(fd);
         const QByteArray kept = each(recordedTemporaries(text, foldersOnly), journalPid(name));
         if (removeJournals && kept.isEmpty()) {
             ::unlinkat(records, name.constData(), 0);
@@ -697,21 +755,44 @@ std::function<void()>& cleanupHook() {
     return hook;
 }
 
+// Whether place lies in one of folders (or is one).
+bool liesIn(const QByteArray& place, const std::vector<QByteArray>& folders) {
+    for (const QByteArray& folder : folders)
+        if (place == folder || (place.startsWith(folder) && place.at(folder.size()) == '/')) return true;
+    return false;
+}
+
 // RemoveRecordedTemporaries, stopped when stop is set: what is left then
-// stays recorded for a later start.
-int removeRecordedTemporaries(const std::atomic<bool>* stop) {
+// stays recorded for a later start. liveRead is called once the journals of
+// running processes are read, before any entry is acted on.
+int removeRecordedTemporaries(const std::atomic<bool>* stop, const std::function<void()>& liveRead = {}) {
     int removed = 0;
+    QSet<QByteArray> live;
+    // The folders recorded that this clean-up settled (removed whole, or
+    // found gone from a folder still there): what lay in them is gone too.
+    std::vector<QByteArray> settled;
     forEachDeadJournal(
         [&](const std::vector<RecordedTemporary>& left, qint64 pid) {
             QByteArray kept;
             for (const RecordedTemporary& recorded : left) {
-                bool away = stop && *stop;
-                if (!away) removed += removeRecorded(recorded, pid, &away);
-                if (away) kept += recorded.lines;
+                if (stop && *stop) {
+                    kept += recorded.lines;
+                    continue;
+                }
+                // A running program's own (its process took the dead one's
+                // id): settled here, left to that program.
+                if (live.contains(placeKey(recorded))) continue;
+                bool away = false;
+                removed += removeRecorded(recorded, pid, &away);
+                if (away && liesIn(recorded.folder, settled)) away = false;
+                if (away)
+                    kept += recorded.lines;
+                else if (recorded.isFolder)
+                    settled.push_back(recorded.folder + '/' + recorded.name);
             }
             return kept;
         },
-        true, stop);
+        true, stop, false, &live, liveRead);
     return removed;
 }
 
@@ -723,8 +804,7 @@ int RemoveRecordedTemporaries() {
 
 TemporariesCleanup::TemporariesCleanup() {
     m_thread = std::thread([this] {
-        if (cleanupHook()) cleanupHook()();
-        m_removed = removeRecordedTemporaries(&m_stop);
+        m_removed = removeRecordedTemporaries(&m_stop, cleanupHook());
         m_finished = true;
     });
 }

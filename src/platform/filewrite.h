@@ -59,17 +59,23 @@ bool CopyOpenFileWhole(QIODevice& from, const QString& to, QString* errorText = 
 QString TemporaryRecordFolder();
 // Removes the temporaries that processes no longer running recorded and
 // never renamed nor removed (a kill, a cut power), then their journals;
-// those of a running process stay. Each is reached through the folder it
-// lies in, opened part by part from the root without following a link and
-// found to be the folder recorded (device and inode), and removed only when
-// it is still the user's regular file of that name, or folder for a
-// folder's record, of the device and inode recorded once it was made, a
-// folder removed whole. An entry written just before its temporary was
-// made (a kill between the two) removes at most a file of that process's
-// own name form, or an empty folder of its form. An entry whose folder is
-// away (a USB stick unplugged) stays in its journal for a later start. No
-// folder is listed but the record folder and the recorded folders removed.
-// Returns how many were removed.
+// those of a running process stay, and so does whatever a running
+// process's journal records, whatever a dead one names. A journal is
+// opened only when it is a regular file, without blocking: anything else
+// of that name (a FIFO, a device, a folder) is passed over, never opened.
+// Each temporary is reached through the folder it lies in, opened part by
+// part from the root without following a link and found to be the folder
+// recorded (device and inode), and removed only when it is still the
+// user's regular file of that name, or folder for a folder's record, of
+// the device and inode recorded once it was made, a folder removed whole.
+// An entry written just before its temporary was made (a kill between the
+// two) removes at most a file of that process's own name form, or an empty
+// folder of its form. An entry whose folder is away (a USB stick
+// unplugged) stays in its journal for a later start, unless that folder
+// lay in one this same clean-up removed whole or found gone (a run's
+// folder and the files written in it): it is settled, and a journal with
+// no entry left goes. No folder is listed but the record folder and the
+// recorded folders removed. Returns how many were removed.
 int RemoveRecordedTemporaries();
 
 // RemoveRecordedTemporaries on a thread of its own, begun when made: the
@@ -115,10 +121,12 @@ void TemporaryMade(quint64 record, int fd);
 void TemporaryGone(quint64 record);
 
 // What a converter's partial output carries between its name and its
-// format ("clip.~part-<pid>.webm"): the process's id, so that no two
-// programs share the name, and the start after a kill knows it for a
-// temporary of that process's own.
-QString PartialOutputMark();
+// format ("clip.~part-<pid>-<8 hex>.webm"), new at each call: the
+// process's id, so that no two programs share the name and the start after
+// a kill knows it for a temporary of that process's own, and letters drawn
+// for this run, so that no later process of the same id makes a name a
+// dead one recorded.
+QString NewPartialOutputMark();
 
 // A folder of the program's own for a while (a run's private folder, a
 // restore's stage), made in the folder held open as parent and named
@@ -190,7 +198,8 @@ void SetFilledHook(std::function<void(const QString& folder)> hook);
 // Called with the real folder of each file written whole once its
 // temporary took the file's place, before the writer goes on.
 void SetReplacedHook(std::function<void(const QString& folder)> hook);
-// Called on a TemporariesCleanup's thread before it begins.
+// Called on a TemporariesCleanup's thread once it has read the journals of
+// running processes, before it acts on any entry of a dead one.
 void SetCleanupHook(std::function<void()> hook);
 } // namespace testing
 

@@ -6,6 +6,7 @@
 #include "shell/filegate.h"
 #include "shell/heldfolder.h"
 #include "shell/messages.h"
+#include "shell/offthread.h"
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
 #include "shell/trustrecords.h"
@@ -126,9 +127,11 @@ struct RestoreMark {
 };
 
 std::optional<RestoreMark> readMark(const QString& folder) {
-    QFile mark(folder + u'/' + kRestoreMark);
-    if (!mark.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QStringList lines = QString::fromUtf8(mark.readAll()).split(u'\n');
+    // Read only as a regular file, without blocking: anything else of its
+    // name holds no mark.
+    const std::unique_ptr<QFile> mark = HeldFolder::Open(RealPlace(folder)).openFile(kRestoreMark);
+    if (!mark) return std::nullopt;
+    const QStringList lines = QString::fromUtf8(mark->readAll()).split(u'\n');
     return RestoreMark{lines.value(0),
                        lines.value(1),
                        lines.value(2),
@@ -204,6 +207,7 @@ namespace {
 // Finishes or drops each restore a kill stopped: the French text that
 // tells the author of each.
 QStringList finishStoppedRestores() {
+    ReachStep(QStringLiteral("leftovers-read"));
     QStringList told;
     for (const QString& folder : deadRunFolders()) {
         const std::optional<RestoreMark> mark = readMark(folder);
@@ -300,7 +304,12 @@ void StartupHousekeeping() {
     // The records older versions kept in the settings file said no project
     // file: gone, their projects are asked about once more.
     RemoveFormerTrustGroups();
-    for (const QString& text : finishStoppedRestores())
+    // What a kill left is read on a thread of its own: the window stays
+    // drawn meanwhile, and what the start reads never holds it. The start
+    // waits for it: it runs at the window's level.
+    QStringList told;
+    RunOffThread([&](const WorkProgress&) { told = finishStoppedRestores(); }, {}, false);
+    for (const QString& text : told)
         ShowMessage(text, ButtonsOk, IconExclamation, kProgramTitle);
 }
 

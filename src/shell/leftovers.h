@@ -99,7 +99,8 @@ void RemoveOrphanRestoreStages(const ProjectFileGate& gate, const QString& workF
 
 // The start-up house-keeping: lets large pictures load, removes the former
 // settings groups of trust records, finishes or drops the restores a kill
-// stopped and tells the author of each unfinished one. The record store is
+// stopped and tells the author of each unfinished one; what a kill left is
+// read on a thread of its own, the window's events answered meanwhile. The record store is
 // pruned at the first opening of a project of the author's
 // (ProjectFileGate::begin). The temporaries killed processes recorded go
 // aside, once the splash shows (RemoveLeftoverTemporariesAside).
@@ -112,7 +113,8 @@ void StartupHousekeeping();
 platform::TemporariesCleanup& RemoveLeftoverTemporariesAside();
 
 // Called at named steps of the archive and restore runs ("archive-packing",
-// "restore-staged", "restore-copying"; "filled-<folder name>" when a file
+// "restore-staged", "restore-copying"; "leftovers-read" as a start begins
+// reading what stopped runs left; "filled-<folder name>" when a file
 // written whole there has its temporary on the disk, "replaced-<folder
 // name>" once it took the file's place): does nothing unless a test set a
 // hook, so a test can stop a process at a known state.

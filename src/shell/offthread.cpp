@@ -71,7 +71,8 @@ void LowerThreadPriority() {
 #endif
 }
 
-void RunOffThread(const std::function<void(const WorkProgress& progress)>& work, const WorkProgress& shown) {
+void RunOffThread(const std::function<void(const WorkProgress& progress)>& work, const WorkProgress& shown,
+                  bool below) {
     // Already off the application's thread (a check inside work run off
     // it), there is no window to keep drawn: the work runs where it is.
     if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
@@ -85,8 +86,8 @@ void RunOffThread(const std::function<void(const WorkProgress& progress)>& work,
             QMetaObject::invokeMethod(
                 &receiver, [shown, percent] { shown(percent); }, Qt::QueuedConnection);
     };
-    QThread* worker = QThread::create([&work, &report] {
-        LowerThreadPriority();
+    QThread* worker = QThread::create([&work, &report, below] {
+        if (below) LowerThreadPriority();
         work(report);
     });
     QEventLoop loop;

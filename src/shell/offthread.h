@@ -18,9 +18,11 @@ using WorkProgress = std::function<void(int percent)>;
 // done that work reports from its thread is handed to shown on the calling
 // thread, in order, all of them before the return; shown may be empty.
 // Without an application object, or called from a thread other than the
-// application's, the work runs on the calling thread.
+// application's, the work runs on the calling thread. With below false the
+// work runs at the window's own level: work the window waits for before it
+// goes on (the start's), which a busy machine must not put off.
 void RunOffThread(const std::function<void(const WorkProgress& progress)>& work,
-                  const WorkProgress& shown = {});
+                  const WorkProgress& shown = {}, bool below = true);
 
 // Puts the calling thread below the window's thread: the system then gives a
 // processor to the window first, and background work takes what is left.

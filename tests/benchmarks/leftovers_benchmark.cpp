@@ -1,10 +1,12 @@
 // The start after many kills: a journal of a process gone recording 10,000
 // or 100,000 temporaries it made and never renamed, every one still there.
-// Goals: the look for stopped restores, once the splash shows, at most
+// Goals, each printed beside its figure with met or missed: the start's
+// wait for its house-keeping once the splash shows (the look for stopped
+// restores, read on a thread of its own while the window answers) at most
 // 250 ms; the window waits for none of the rest (the clean-up is begun on a
 // thread of its own: the time until that call returns, at most 10 ms); the
 // clean-up itself linear in the entries (its time per entry with 100,000 at
-// most 1.5 times that with 10,000).
+// most 1.5 times that with 10,000), and every temporary removed.
 
 #include "privatefolders.h"
 
@@ -62,6 +64,10 @@ bool killedMaker(const QString& folder, int count) {
     return file.open(QIODevice::WriteOnly) && file.write(journal) == journal.size();
 }
 
+const char* verdict(bool met) {
+    return met ? "met" : "missed";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +75,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     double perEntry[2] = {0, 0};
     int round = 0;
+    bool allMet = true;
     for (const int count : {10000, 100000}) {
         QTemporaryDir dir;
         if (!killedMaker(dir.path(), count)) {
@@ -81,9 +88,9 @@ int main(int argc, char** argv) {
         // goes on: the restores a kill stopped are looked for.
         shell::StartupHousekeeping();
         const double housekeeping = double(clock.nsecsElapsed()) / 1e6;
-        std::printf("%d entries: the stopped restores looked for in %.1f ms while the splash shows "
-                    "(goal: at most 250, a quarter of its first second)\n",
-                    count, housekeeping);
+        std::printf("%d entries: the start's wait for its house-keeping, the splash shown: %.1f ms "
+                    "(goal: at most 250): %s\n",
+                    count, housekeeping, verdict(housekeeping <= 250));
         clock.restart();
         platform::TemporariesCleanup cleanup;
         const double begun = double(clock.nsecsElapsed()) / 1e6;
@@ -91,11 +98,18 @@ int main(int argc, char** argv) {
         const double whole = double(clock.nsecsElapsed()) / 1e9;
         const int left = int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size());
         perEntry[round++] = whole / count;
-        std::printf("%d entries: the window waited %.3f ms (goal: at most 10); the clean-up %.2f s, "
-                    "%.1f us an entry, %d removed, %d left\n",
-                    count, begun, whole, whole / count * 1e6, cleanup.removed(), left);
+        std::printf(
+            "%d entries: the window waited %.3f ms for the clean-up to begin (goal: at most 10): %s\n", count,
+            begun, verdict(begun <= 10));
+        std::printf("%d entries: the clean-up aside %.2f s, %.1f us an entry; %d removed, %d left "
+                    "(goal: none left): %s\n",
+                    count, whole, whole / count * 1e6, cleanup.removed(), left, verdict(left == 0));
+        allMet = allMet && housekeeping <= 250 && begun <= 10 && left == 0;
     }
-    std::printf("an entry with 100,000 against one with 10,000: %.2f times (goal: at most 1.5)\n",
-                perEntry[1] / perEntry[0]);
+    const double ratio = perEntry[1] / perEntry[0];
+    std::printf("an entry with 100,000 against one with 10,000: %.2f times (goal: at most 1.5): %s\n", ratio,
+                verdict(ratio <= 1.5));
+    allMet = allMet && ratio <= 1.5;
+    std::printf("every goal: %s\n", verdict(allMet));
     return 0;
 }

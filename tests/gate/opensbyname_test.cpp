@@ -578,7 +578,7 @@ const Allowed kAllowed[] = {
          R"~(platform::WriteFileWhole(scratchFolder + u'/' + kRestoreMark, text);)~",
          Own::Temp, "the program's own run folders and restore marks in the temporary folder"},
         {"src/shell/leftovers.cpp", "readMark",
-         R"~(QFile mark(folder + u'/' + kRestoreMark);)~",
+         R"~(const std::unique_ptr<QFile> mark = HeldFolder::Open(RealPlace(folder)).openFile(kRestoreMark);)~",
          Own::Temp, "the program's own run folders and restore marks in the temporary folder"},
         {"src/shell/leftovers.cpp", "ClearRestoreMark",
          R"~(if (platform::WriteFileWhole(path, text)) return;)~",

@@ -1,4 +1,5 @@
 // The converter's state machine, driven through a scripted process runner.
+#include "deadjournal.h"
 #include "fakerunner.h"
 #include "media/converterengine.h"
 #include "media/waitlist.h"
@@ -8,6 +9,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +26,8 @@ using vellumo::shell::ScopedMessageService;
 using vellumo::shell::ScriptedMessages;
 using vellumo::testing::FakeProcess;
 using vellumo::testing::FakeRunner;
+using vellumo::testing::IntentLine;
+using vellumo::testing::WriteJournal;
 using RowState = ConverterEngine::RowState;
 
 namespace {
@@ -90,9 +95,8 @@ TEST_F(Engine, OneFileAtATimeWalksTheQueue) {
     EXPECT_EQ(webm->spec.arguments,
               (QStringList{"-hide_banner", "-nostdin", "-protocol_whitelist", "file", "-format_whitelist",
                            "mp3,ogg,wav,mov,matroska,flv", "-i", "file:" + dir.filePath("a.mp4"), "-b",
-                           "1000k", "-f", "webm",
-                           "file:" + dir.filePath("a." + vellumo::platform::PartialOutputMark() + "webm"),
-                           "-y", "-progress", "file:" + engine->progressPath(4)}));
+                           "1000k", "-f", "webm", "file:" + engine->partialPath(4), "-y", "-progress",
+                           "file:" + engine->progressPath(4)}));
     EXPECT_TRUE(webm->spec.errorLogPath.startsWith(engine->privateFolder()));
 
     // A second start while the file converts is refused.
@@ -327,7 +331,7 @@ TEST_F(Engine, APartialOutputTurnedIntoALinkNeverTakesTheOutputsName) {
     engine->NextQueueItem();
     engine->launch();
     ASSERT_TRUE(runner->waitRunning(1));
-    const QString partial = dir.filePath("a." + vellumo::platform::PartialOutputMark() + "webm");
+    const QString partial = engine->partialPath(4);
     ASSERT_TRUE(vellumo::testing::writeBytes(partial, "converted"));
     ASSERT_TRUE(QFile::rename(partial, partial + ".ailleurs"));
     ASSERT_TRUE(QFile::link(privateFile, partial));
@@ -360,7 +364,7 @@ TEST_F(Engine, RestartAfterCancelIsSetUpAgainAndFollowed) {
     engine->NextQueueItem();
     engine->launch();
     ASSERT_TRUE(runner->waitRunning(2));
-    QFile part(dir.filePath("a." + vellumo::platform::PartialOutputMark() + "webm"));
+    QFile part(engine->partialPath(4));
     part.open(QIODevice::WriteOnly);
     part.close();
     engine->cancel();
@@ -611,14 +615,20 @@ TEST_F(Engine, OutputNames) {
 namespace {
 
 // A converter killed on the same file between its partial output's record
-// and its making: only the record is left, in a journal of a process gone.
-void deadConverterRecord(const QString& folder, const QString& source, const QString& format) {
+// and its identity line: only the record is left, in a journal of a process
+// gone, and the partial output when it was made.
+void deadConverterRecord(const QString& folder, const QString& source, const QString& format,
+                         bool made = false) {
     const pid_t child = ::fork();
     if (child == 0) {
+        const QByteArray partial = QFile::encodeName(QFileInfo(source).completeBaseName() + u'.' +
+                                                     vellumo::platform::NewPartialOutputMark() + format);
         const int held = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        const QString partial =
-            QFileInfo(source).completeBaseName() + u'.' + vellumo::platform::PartialOutputMark() + format;
-        ::_exit(vellumo::platform::RecordTemporary(held, partial) != 0 ? 0 : 1);
+        const bool recorded = vellumo::platform::RecordTemporary(held, QFile::decodeName(partial)) != 0;
+        ::_exit(recorded && (!made || ::openat(held, partial.constData(),
+                                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) >= 0)
+                    ? 0
+                    : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -627,21 +637,77 @@ void deadConverterRecord(const QString& folder, const QString& source, const QSt
 
 } // namespace
 
-// The start of a third program after that kill leaves alone the partial
-// output of a conversion at work on that file, which ends well.
-TEST_F(Engine, ADeadConvertersRecordLeavesALiveConversionItsOutput) {
-    const QString file = source("a.mp4");
-    list->add(file + "|webm");
+// The start after a kill leaves alone the partial output of a conversion at
+// work on that file, which ends well: whether a dead converter of another
+// id recorded that file's partial output, or a dead journal under this very
+// converter's id (an id the system gave again) names the partial output at
+// work.
+TEST_F(Engine, ADeadJournalLeavesALiveConversionItsOutput) {
+    for (const bool sameId : {false, true}) {
+        SCOPED_TRACE(sameId ? "a dead journal of its own id naming its partial output"
+                            : "a dead converter of another id");
+        const QString file = source(sameId ? "b.mp4" : "a.mp4");
+        list->add(file + "|webm");
+        engine->NextQueueItem();
+        engine->launch();
+        ASSERT_TRUE(runner->waitRunning(1));
+        const QStringList live = partials();
+        ASSERT_EQ(live.size(), 1);
+        if (sameId)
+            WriteJournal(QCoreApplication::applicationPid(),
+                         IntentLine(1, dir.path(), QFileInfo(engine->partialPath(4)).fileName()));
+        else
+            deadConverterRecord(dir.path(), file, "webm");
+
+        vellumo::platform::RemoveRecordedTemporaries();
+        EXPECT_EQ(partials(), live);
+        runner->running()[0]->end(0);
+        EXPECT_EQ(engine->row(4).state, RowState::Done) << qPrintable(engine->log());
+        EXPECT_EQ(fileBytes(QFileInfo(file).path() + u'/' + QFileInfo(file).completeBaseName() + ".webm"),
+                  QByteArray("data"));
+    }
+}
+
+// A start reads the journals of the running programs, then a conversion
+// begins before it acts on a dead journal under the converter's own id,
+// which names the partial output of an earlier conversion of that file: the
+// conversion at work writes under a name of its own and ends with its
+// output.
+TEST_F(Engine, AConversionBegunWhileTheStartCleansUpKeepsItsOutput) {
+    list->add(source("a.mp4") + "|webm");
     engine->NextQueueItem();
     engine->launch();
     ASSERT_TRUE(runner->waitRunning(1));
-    const QStringList live = partials();
-    ASSERT_EQ(live.size(), 1);
-    deadConverterRecord(dir.path(), file, "webm");
+    const QString earlier = QFileInfo(engine->partialPath(4)).fileName();
+    engine->cancel();
+    ASSERT_TRUE(partials().isEmpty());
+    WriteJournal(QCoreApplication::applicationPid(), IntentLine(1, dir.path(), earlier));
+    QSemaphore read, go;
+    vellumo::platform::testing::SetCleanupHook([&] {
+        read.release();
+        go.acquire();
+    });
+    vellumo::platform::TemporariesCleanup cleanup;
+    const auto release = qScopeGuard([&] {
+        go.release();
+        vellumo::platform::testing::SetCleanupHook({});
+    });
+    ASSERT_TRUE(read.tryAcquire(1, 60000)) << "the clean-up never read the journals";
 
-    vellumo::platform::RemoveRecordedTemporaries();
-    EXPECT_EQ(partials(), live);
+    engine->launch();
+    ASSERT_TRUE(runner->waitRunning(1));
+    go.release();
+    cleanup.wait();
     runner->running()[0]->end(0);
     EXPECT_EQ(engine->row(4).state, RowState::Done) << qPrintable(engine->log());
     EXPECT_EQ(fileBytes(dir.filePath("a.webm")), QByteArray("data"));
+}
+
+// A converter killed once its partial output was made, before its identity
+// line: the next start removes that output, of its dead converter's own name.
+TEST_F(Engine, APartialOutputMadeWithoutItsIdentityGoesWithItsDeadConverter) {
+    deadConverterRecord(dir.path(), source("a.mp4"), "webm", true);
+    ASSERT_EQ(partials().size(), 1);
+    vellumo::platform::RemoveRecordedTemporaries();
+    EXPECT_TRUE(partials().isEmpty()) << qPrintable(partials().join(u' '));
 }

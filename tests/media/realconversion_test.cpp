@@ -599,8 +599,17 @@ TEST(RealConversion, AKilledConverterTakesItsFfmpegAlong) {
     for (const QString& f : before)
         left.removeAll(f);
     ASSERT_EQ(left.size(), 1);
-    const QString partial = dir.filePath(QStringLiteral("long.~part-%1.webm").arg(run.processId()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(partial).size() > 0; }, 60000));
+    // Its partial output, under a name of its own.
+    QString partial;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList found =
+                QDir(dir.path())
+                    .entryList({QStringLiteral("long.~part-%1-*.webm").arg(run.processId())}, QDir::Files);
+            partial = found.isEmpty() ? QString() : dir.filePath(found[0]);
+            return !partial.isEmpty() && QFileInfo(partial).size() > 0;
+        },
+        60000));
     ::kill(pid_t(run.processId()), SIGKILL);
     run.waitForFinished();
     for (qint64 child : children)

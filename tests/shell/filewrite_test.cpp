@@ -1,5 +1,6 @@
 // Writes that replace a file: on a full disk, after a failure half-way and
 // through a link, the old file stays whole and the failure is told in French.
+#include "deadjournal.h"
 #include "fulldisk.h"
 #include "noisepicture.h"
 
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -24,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -31,9 +35,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace vellumo;
+using vellumo::testing::GoneProcess;
+using vellumo::testing::IntentLine;
+using vellumo::testing::JournalLeft;
+using vellumo::testing::WriteJournal;
 
 namespace {
 
@@ -303,55 +312,15 @@ TEST(FileWrites, AFolderTurnedIntoALinkMidWriteLeadsNowhere) {
     EXPECT_EQ(namesIn(moved), QStringList{"cours.vpb"});
 }
 
-namespace {
-
-// The id of a process that ran and is gone.
-pid_t deadProcess() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
-// A journal of process pid, no longer running, holding lines as they are
-// (a damaged one).
-void writeJournal(pid_t pid, const QByteArray& lines) {
-    const QString records = platform::TemporaryRecordFolder();
-    ASSERT_TRUE(QDir().mkpath(records));
-    QFile journal(records + QStringLiteral("/%1-0123abcd.journal").arg(pid));
-    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
-    ASSERT_EQ(journal.write(lines), lines.size());
-}
-
-// The line that records name, about to be made in folder, as a journal
-// holds it ("d" for a folder).
-QByteArray intentLine(int id, const QString& folder, const QString& name, bool isFolder) {
-    struct stat held {};
-    const QByteArray place = QFile::encodeName(QFileInfo(folder).canonicalFilePath());
-    EXPECT_EQ(::stat(place.constData(), &held), 0);
-    return QByteArray(isFolder ? "d " : "+ ") + QByteArray::number(id) + ' ' +
-           QByteArray::number(quint64(held.st_dev)) + ' ' + QByteArray::number(quint64(held.st_ino)) + ' ' +
-           place.toPercentEncoding() + ' ' + QFile::encodeName(name).toPercentEncoding() + '\n';
-}
-
-// Whether a journal of the process pid is left.
-bool journalLeft(pid_t pid) {
-    return !QDir(platform::TemporaryRecordFolder())
-                .entryList({QStringLiteral("%1-*").arg(pid)}, QDir::Files)
-                .isEmpty();
-}
-
-} // namespace
-
 // A journal entry written just before its temporary was made (a kill
 // between the two, a damaged journal) proves nothing of what lies at its
 // name now: the start removes only a file of that process's own name form
 // (or an empty folder of its form), never her file, never a folder whole,
-// never another process's temporary.
+// never another process's temporary. One with the identity of what was made
+// removes only that very file.
 TEST(FileWrites, AnEntryWithoutItsIdentityRemovesOnlyAFileOfItsProcesssOwnForm) {
     QTemporaryDir dir;
-    const pid_t dead = deadProcess();
+    const pid_t dead = GoneProcess();
     const QString own = QString::number(dead), other = QString::number(QCoreApplication::applicationPid());
     const struct {
         const char* name;
@@ -360,6 +329,7 @@ TEST(FileWrites, AnEntryWithoutItsIdentityRemovesOnlyAFileOfItsProcesssOwnForm) 
         bool isFolder;   // the entry's kind
         bool madeFolder; // what lies at its name: a folder holding a file, or a file
         bool goes;
+        bool madeOther = false; // the entry records the identity of another file, made then gone
     } cases[] = {
         {"her project file", "Documents", "cours.vpb", false, false, false},
         {"her working folder", "Travail", "cours", true, true, false},
@@ -370,7 +340,9 @@ TEST(FileWrites, AnEntryWithoutItsIdentityRemovesOnlyAFileOfItsProcesssOwnForm) 
         {"its own temporary", "Documents", ".~vellumo-" + own + "-0123abcd.tmp", false, false, true},
         {"its own picture temporary", "Images", ".photo.png.pixquill-" + own + "-89abcdef", false, false,
          true},
-        {"its own partial output", "Videos", "clip.~part-" + own + ".webm", false, false, true},
+        {"its own partial output", "Videos", "clip.~part-" + own + "-0123abcd.webm", false, false, true},
+        {"another file at its own temporary's name since it was made", "Documents",
+         ".~vellumo-" + own + "-89abcdef.tmp", false, false, false, true},
     };
     QByteArray lines;
     int id = 0;
@@ -378,9 +350,15 @@ TEST(FileWrites, AnEntryWithoutItsIdentityRemovesOnlyAFileOfItsProcesssOwnForm) 
         const QString folder = dir.filePath(c.folder), at = folder + u'/' + c.entry;
         ASSERT_TRUE(QDir().mkpath(c.madeFolder ? at : folder));
         ASSERT_TRUE(platform::WriteFileWhole(c.madeFolder ? at + "/cours.vpb" : at, "à elle"));
-        lines += intentLine(++id, folder, c.entry, c.isFolder);
+        lines += IntentLine(++id, folder, c.entry, c.isFolder);
+        if (c.madeOther) {
+            struct stat other {};
+            ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &other), 0);
+            lines += "= " + QByteArray::number(id) + ' ' + QByteArray::number(quint64(other.st_dev)) + ' ' +
+                     QByteArray::number(quint64(other.st_ino)) + '\n';
+        }
     }
-    writeJournal(dead, lines);
+    WriteJournal(dead, lines);
 
     platform::RemoveRecordedTemporaries();
     for (const auto& c : cases) {
@@ -391,7 +369,45 @@ TEST(FileWrites, AnEntryWithoutItsIdentityRemovesOnlyAFileOfItsProcesssOwnForm) 
             EXPECT_EQ(contentOf(at + "/cours.vpb"), "à elle");
         }
     }
-    EXPECT_FALSE(journalLeft(dead));
+    EXPECT_FALSE(JournalLeft(dead));
+}
+
+// Names in the journals' folder that are no regular file: a FIFO (whoever
+// opens it to read waits for a writer, for ever), a device, a folder. The
+// start's house-keeping and its clean-up pass each over unopened (the
+// kernel's witness says so) and do the rest of their work.
+TEST(FileWrites, AJournalThatIsNoRegularFileIsPassedOverUnopened) {
+    QTemporaryDir dir;
+    killedWriter(dir.path());
+    ASSERT_EQ(temporariesIn(dir.path()).size(), 1);
+    ASSERT_TRUE(QDir().mkpath(platform::TemporaryRecordFolder()));
+    vellumo::testing::NamesLikeJournals named(platform::TemporaryRecordFolder());
+    ASSERT_EQ(named.failure(), QString());
+
+    // The start on a thread of the test's: should it wait on one, the test
+    // says so, then lets it go.
+    std::atomic<bool> done{false};
+    std::thread start([&] {
+        shell::StartupHousekeeping();
+        shell::RemoveLeftoverTemporariesAside().wait();
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 60000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool ended = done;
+    // A writer that comes and goes lets a reader of the FIFO go on.
+    while (!done)
+        if (const int writer =
+                ::open(QFile::encodeName(named.fifo()).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            writer >= 0)
+            ::close(writer);
+    start.join();
+    EXPECT_TRUE(ended) << "the start waited on a journal's name";
+    EXPECT_EQ(named.opened(), QStringList());
+    EXPECT_EQ(named.gone(), QStringList());
+    EXPECT_TRUE(temporariesIn(dir.path()).isEmpty());
 }
 
 // The run folders a start looks at first (a restore a kill stopped): only
@@ -399,7 +415,7 @@ TEST(FileWrites, AnEntryWithoutItsIdentityRemovesOnlyAFileOfItsProcesssOwnForm) 
 // whatever file entries lie around them in its journal.
 TEST(FileWrites, DeadRunFoldersAreTheFoldersMadeAndNeverLetGo) {
     QTemporaryDir dir;
-    const pid_t dead = deadProcess();
+    const pid_t dead = GoneProcess();
     const QString run = QStringLiteral("restore-%1-").arg(dead);
     for (const char* name : {"left", "gone", "moved", "other"})
         ASSERT_TRUE(QDir().mkpath(dir.filePath(run + name)));
@@ -410,15 +426,16 @@ TEST(FileWrites, DeadRunFoldersAreTheFoldersMadeAndNeverLetGo) {
                QByteArray::number(quint64(st.st_ino)) + '\n';
     };
     const QString file = QStringLiteral(".~vellumo-%1-0123abcd.tmp").arg(dead);
-    QByteArray lines = intentLine(1, dir.path(), file, false) + madeLine(1, dir.path());
+    QByteArray lines = IntentLine(1, dir.path(), file, false) + madeLine(1, dir.path());
     // Made and left: the one listed.
-    lines += intentLine(2, dir.path(), run + "left", true) + madeLine(2, dir.filePath(run + "left"));
+    lines += IntentLine(2, dir.path(), run + "left", true) + madeLine(2, dir.filePath(run + "left"));
     // Made, then let go: its name no longer its own.
-    lines += intentLine(3, dir.path(), run + "gone", true) + madeLine(3, dir.filePath(run + "gone")) + "- 3\n";
+    lines +=
+        IntentLine(3, dir.path(), run + "gone", true) + madeLine(3, dir.filePath(run + "gone")) + "- 3\n";
     // Another folder at its name now.
-    lines += intentLine(4, dir.path(), run + "moved", true) + madeLine(4, dir.filePath(run + "other"));
-    lines += "- 1\n" + intentLine(5, dir.path(), file, false);
-    writeJournal(dead, lines);
+    lines += IntentLine(4, dir.path(), run + "moved", true) + madeLine(4, dir.filePath(run + "other"));
+    lines += "- 1\n" + IntentLine(5, dir.path(), file, false);
+    WriteJournal(dead, lines);
 
     const QStringList listed = platform::DeadRecordedFolders();
     EXPECT_EQ(listed.filter(QStringLiteral("restore-%1-").arg(dead)),
@@ -443,7 +460,7 @@ TEST(FileWrites, AnEntryWhoseFolderIsAwayWaitsForItsReturn) {
 
         platform::RemoveRecordedTemporaries();
         EXPECT_EQ(temporariesIn(away + "/cours").size(), 1);
-        EXPECT_TRUE(journalLeft(killed));
+        EXPECT_TRUE(JournalLeft(killed));
 
         if (mountPointLeft) {
             ASSERT_TRUE(QDir().rmdir(stick));
@@ -451,7 +468,7 @@ TEST(FileWrites, AnEntryWhoseFolderIsAwayWaitsForItsReturn) {
         ASSERT_TRUE(QDir().rename(away, stick));
         platform::RemoveRecordedTemporaries();
         EXPECT_TRUE(temporariesIn(folder).isEmpty());
-        EXPECT_FALSE(journalLeft(killed));
+        EXPECT_FALSE(JournalLeft(killed));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "authorhome.h"
 #include "backupdriver.h"
 #include "backupfixture.h"
+#include "deadjournal.h"
 #include "fileaccesslog.h"
 
 #include "platform/filewrite.h"
@@ -29,6 +30,7 @@
 
 using namespace vellumo;
 using namespace vellumo::testing;
+using vellumo::testing::JournalLeft;
 
 namespace {
 
@@ -38,10 +40,13 @@ QStringList privateFolders() {
 }
 
 // Starts the driver and returns once it has reached step (it then waits).
+// A step ending in "*" stands for every step it begins; count: the one at
+// which it stops among those.
 bool startStoppedAt(QProcess& process, const QStringList& args, const QString& step,
-                    const QString& driver = QStringLiteral("vellumo_backup")) {
+                    const QString& driver = QStringLiteral("vellumo_backup"), int count = 1) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELLUMO_STOP_AT"), step);
+    environment.insert(QStringLiteral("VELLUMO_STOP_COUNT"), QString::number(count));
     process.setProcessEnvironment(environment);
     process.start(binPath(driver), args);
     QByteArray out;
@@ -251,6 +256,44 @@ TEST(KilledRuns, AWholeRestoreClearsTheMarksOfEarlierStoppedOnes) {
     EXPECT_TRUE(QDir(demo.bak()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
+// Restores and full backups killed while a file written whole in their
+// private folder waits for its rename (the third there): the next start
+// removes each private folder whole, the file's temporary with it, so the
+// journals of those runs have nothing left, and go.
+TEST(KilledRuns, TheJournalsOfKilledRestoresAndBackupsGoAtTheNextStart) {
+    DemoProject demo;
+    int code = -1;
+    const QString archive = RunBackupDriver({QStringLiteral("archive"), demo.projectFile()}, &code).trimmed();
+    ASSERT_EQ(code, 0) << qPrintable(archive);
+    // Each restore keeps a dated copy, which may come before the archive.
+    const auto number = [&] { return versionNumber(demo.projectFile(), QFileInfo(archive).fileName()); };
+    QList<qint64> killed;
+    for (int i = 0; i < 3; ++i)
+        for (const bool restore : {true, false}) {
+            QProcess run;
+            ASSERT_TRUE(
+                restore
+                    ? startStoppedAt(run, {QStringLiteral("restore"), demo.projectFile(), number()},
+                                     QStringLiteral("filled-restore-*"), QStringLiteral("vellumo_backup"), 3)
+                    : startStoppedAt(run, {QStringLiteral("archive"), demo.projectFile()},
+                                     QStringLiteral("filled-*"), QStringLiteral("vellumo_backup"), 3));
+            killed << run.processId();
+            killNow(run);
+        }
+    // Each left its private folder, a temporary waiting in it.
+    ASSERT_EQ(privateFolders().size(), 6);
+    for (const QString& folder : privateFolders())
+        EXPECT_TRUE(QDirIterator(shell::GetTempFolder() + u'/' + folder, {QStringLiteral(".~vellumo-*")},
+                                 QDir::Files | QDir::Hidden, QDirIterator::Subdirectories)
+                        .hasNext())
+            << qPrintable(folder);
+
+    RunBackupDriver({QStringLiteral("leftovers")});
+    EXPECT_TRUE(privateFolders().isEmpty());
+    for (const qint64 pid : killed)
+        EXPECT_FALSE(JournalLeft(pid)) << pid;
+}
+
 namespace {
 
 QStringList bakFolders(const DemoProject& demo) {
@@ -364,8 +407,14 @@ void killConversion(const QString& folder, QProcess& killed, QString* request) {
     *request = clip + QStringLiteral("|webm");
     killed.start(driver, {QStringLiteral("run")});
     ASSERT_TRUE(killed.waitForStarted());
-    const QString partial = folder + QStringLiteral("/film.~part-%1.webm").arg(killed.processId());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(partial).size() > 0; }, 120000));
+    // Its partial output, under a name of its own.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList found = QDir(folder).entryList(
+                {QStringLiteral("film.~part-%1-*.webm").arg(killed.processId())}, QDir::Files);
+            return !found.isEmpty() && QFileInfo(folder + u'/' + found[0]).size() > 0;
+        },
+        120000));
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 //
 // With VELLUMO_STOP_AT=STEP in the environment ("archive-packing",
 // "restore-staged", "restore-copying"...), the run prints "STEP" on standard output when it gets
-// there and waits to be killed, so a test can kill it in a known state.
+// there and waits to be killed, so a test can kill it in a known state. A STEP ending in "*"
+// stands for every step it begins ("filled-restore-*"); with VELLUMO_STOP_COUNT=N the run
+// stops at the Nth step it stands for.
 //
 // PROJECT is a presentation project file (.vpb); its working folder is the
 // one the file names. Messages the program would show are printed on
@@ -34,6 +36,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <unistd.h>
@@ -82,10 +85,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString stopAt = qEnvironmentVariable("VELLUMO_STOP_AT");
+    const int stopCount = std::max(1, qEnvironmentVariableIntValue("VELLUMO_STOP_COUNT"));
     if (!stopAt.isEmpty())
-        shell::testing::SetStepHook([stopAt](const QString& step) {
-            if (step != stopAt) return;
-            PrintLine(stdout, step);
+        shell::testing::SetStepHook([stopAt, stopCount, reached = 0](const QString& step) mutable {
+            const bool stands = stopAt.endsWith(u'*') ? step.startsWith(stopAt.chopped(1)) : step == stopAt;
+            if (!stands || ++reached < stopCount) return;
+            PrintLine(stdout, stopAt);
             std::fflush(stdout);
             for (;;)
                 ::pause();

@@ -1,16 +1,21 @@
 // The decisions of the program's start, the introduction files' checksum
 // and the single instance, without windows.
+#include "deadjournal.h"
 #include "shell/appstate.h"
 #include "shell/introduction.h"
 #include "shell/settingsfile.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
 #include "testutil.h"
+#include "virtualdisplay.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
+#include <QTest>
 
 #include <QTemporaryDir>
 #include <vector>
@@ -202,4 +207,52 @@ TEST(SingleInstance, ASecondStartEndsAtOnceWithoutAWindow) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(program.readAllStandardError().isEmpty());
+}
+
+// The real program, started with names in its journals' folder that are no
+// regular file (a FIFO, which holds whoever opens it to read until a writer
+// comes, a device, a folder): its splash shows, then its launcher, each
+// name left where it was and never opened.
+TEST(RealStart, NamesLikeJournalsThatAreNoFilesNeverHoldTheSplash) {
+    vellumo::testing::VirtualDisplay display;
+    QString error;
+    ASSERT_TRUE(display.start(false, &error)) << qPrintable(error);
+    QTemporaryDir data;
+    const QString records = data.filePath(QStringLiteral("Vellumo/temporaires"));
+    ASSERT_TRUE(QDir().mkpath(records));
+    vellumo::testing::NamesLikeJournals named(records);
+    ASSERT_EQ(named.failure(), QString());
+
+    QProcessEnvironment environment = display.environment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(binPath(QStringLiteral("Vellumo")), {});
+    ASSERT_TRUE(program.waitForStarted());
+    const auto end = qScopeGuard([&] {
+        program.kill();
+        program.waitForFinished(30000);
+    });
+    const auto shown = [&](const QStringList& search) {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(environment);
+        xdotool.start(QStringLiteral("xdotool"),
+                      QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + search);
+        return xdotool.waitForFinished(30000) && !xdotool.readAllStandardOutput().trimmed().isEmpty();
+    };
+    // The splash first, then the launcher once the splash hands over.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return shown({QStringLiteral("--pid"), QString::number(program.processId())});
+        },
+        60000))
+        << "no window showed";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return shown({QStringLiteral("--name"), QStringLiteral("Générateur de page Web interactive")});
+        },
+        60000))
+        << "the launcher never came";
+    EXPECT_EQ(named.opened(), QStringList());
+    EXPECT_EQ(named.gone(), QStringList());
 }

@@ -5,6 +5,7 @@
 
 #include "platform/filewrite.h"
 #include "shell/introduction.h"
+#include "shell/leftovers.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/ui/A_Infos.h"
@@ -38,6 +39,7 @@
 #include <unistd.h>
 
 using namespace vellumo::shell;
+using vellumo::shell::testing::SetStepHook;
 using vellumo::testing::FakeModuleWindow;
 using vellumo::testing::StartupWindows;
 
@@ -383,6 +385,23 @@ TEST_F(StartupWindows, LeftoverTemporariesGoAsideWhileTheSplashShows) {
 
     go.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(left); }, 60000));
+}
+
+// The start reads what stopped runs left (their journals, a restore's
+// mark) on a thread of its own, the splash drawn meanwhile: whatever a name
+// there leads to, the window's thread never waits on it.
+TEST_F(StartupWindows, TheStartReadsWhatKilledRunsLeftOffTheWindowsThread) {
+    std::atomic<int> read{0}, onWindowThread{0};
+    SetStepHook([&](const QString& step) {
+        if (step != QLatin1String("leftovers-read")) return;
+        ++read;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++onWindowThread;
+    });
+    const auto unhook = qScopeGuard([] { SetStepHook({}); });
+    A_Main launcher;
+    launcher.Form_Load(QString());
+    EXPECT_EQ(read, 1);
+    EXPECT_EQ(onWindowThread, 0);
 }
 
 // A restore killed before it copied anything, then the next start: the
