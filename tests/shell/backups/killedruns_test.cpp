@@ -187,43 +187,102 @@ INSTANTIATE_TEST_SUITE_P(KilledRuns, KilledRestore,
 
 namespace {
 
-class KilledRestoreFolderMoved : public ::testing::TestWithParam<const char*> {};
+struct FolderAwayCase {
+    const char* name;
+    const char* step;   // where the restore is killed
+    const char* how;    // its working folder then: "moved" (renamed), "link" (renamed, a link to another
+                        // folder of hers at its name), "away" (gone to another folder, as on a stick
+                        // unplugged)
+    bool oldMark;       // the record of the moves taken away: the mark an older version left
+    const char* landed; // what the folder holds then: "none", "first" (the project file), "all"
+    const char* told;
+};
+
+constexpr FolderAwayCase kFolderAwayCases[] = {
+    {"StoppedBeforeItsFirstFileMoved", "restore-landing", "moved", false, "none",
+     "ce dossier a été déplacé, supprimé ou remplacé par un lien. Rien n'y a été copié."},
+    {"StoppedAfterItsFirstFileThenMoved", "restore-copying", "moved", false, "first",
+     "Avant l'arrêt, un seul des 8 fichiers de l'archive y avait été copié\u00A0: Demo.vpb."},
+    {"StoppedAfterItsFirstFileThenReplacedByALink", "restore-copying", "link", false, "first",
+     "Avant l'arrêt, un seul des 8 fichiers de l'archive y avait été copié\u00A0: Demo.vpb."},
+    {"StoppedAfterItsFirstFileThenAway", "restore-copying", "away", false, "first",
+     "Avant l'arrêt, un seul des 8 fichiers de l'archive y avait été copié\u00A0: Demo.vpb."},
+    {"StoppedOnceItsFilesLandedThenMoved", "restore-landed", "moved", false, "all",
+     "tous ses fichiers y avaient déjà été copiés\u00A0: le projet de ce dossier est restauré en entier."},
+    {"StoppedOnceItsFilesLandedThenReplacedByALink", "restore-landed", "link", false, "all",
+     "tous ses fichiers y avaient déjà été copiés\u00A0: le projet de ce dossier est restauré en entier."},
+    {"StoppedOnceItsFilesLandedThenAway", "restore-landed", "away", false, "all",
+     "tous ses fichiers y avaient déjà été copiés\u00A0: le projet de ce dossier est restauré en entier."},
+    {"MarkOfAnOlderVersionThenMoved", "restore-landed", "moved", true, "all",
+     "On ne peut pas savoir combien de ses fichiers y avaient été copiés avant l'arrêt\u00A0: peut-être "
+     "aucun, peut-être tous."},
+};
+
+[[maybe_unused]] void PrintTo(const FolderAwayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KilledRestoreFolderAway : public ::testing::TestWithParam<FolderAwayCase> {};
 
 } // namespace
 
 // A restore killed while or once its files landed, then, before the next
-// start, its working folder moved away and a link to another folder of the
-// author's (with a bak of its own) put at its name: the start lands nothing
-// there and says the restore was not finished, never that it just was.
-TEST_P(KilledRestoreFolderMoved, LandsNothingWhereTheNameLeadsNowAndSaysSo) {
+// start, its working folder gone from its name: the start lands nothing
+// where the name leads now, and what it says of the restore is what the
+// folder holds, wherever it went.
+TEST_P(KilledRestoreFolderAway, TellsWhatLandedThereAndLandsNothingWhereTheNameLeadsNow) {
+    const FolderAwayCase& c = GetParam();
     DemoProject demo;
-    ASSERT_FALSE(archivedThenChanged(demo).isEmpty());
+    const auto archived = archivedThenChanged(demo);
+    ASSERT_FALSE(archived.isEmpty());
+    // The project file changed too, so that the first file moved shows.
+    demo.project.strTitre = QStringLiteral("Démo retouchée");
+    ASSERT_TRUE(shell::SaveProjectFile(demo.project.FileGate, demo.projectFile(),
+                                       presentation::CT_Declarations::SaveProjectText(demo.project))
+                    .ok);
+    auto expected = projectContent(demo.work);
+    ASSERT_NE(expected.value(QStringLiteral("Demo.vpb")), archived.value(QStringLiteral("Demo.vpb")));
+    if (QLatin1String(c.landed) == QLatin1String("all"))
+        expected = archived;
+    else if (QLatin1String(c.landed) == QLatin1String("first"))
+        expected[QStringLiteral("Demo.vpb")] = archived.value(QStringLiteral("Demo.vpb"));
+
     QProcess restoring;
     ASSERT_TRUE(startStoppedAt(restoring,
                                {QStringLiteral("restore"), demo.projectFile(), QStringLiteral("1")},
-                               QString::fromLatin1(GetParam())));
+                               QString::fromLatin1(c.step)));
     killNow(restoring);
+    if (c.oldMark) {
+        for (const QString& folder : privateFolders()) {
+            ASSERT_TRUE(QFile::remove(shell::GetTempFolder() + u'/' + folder +
+                                      QStringLiteral("/fichiers-deplaces.txt")));
+        }
+    }
+    const QString how = QString::fromLatin1(c.how);
     const QString hers = demo.root.path() + QStringLiteral("/autre");
     ASSERT_TRUE(QDir().mkpath(hers + QStringLiteral("/bak")));
-    ASSERT_TRUE(QDir().rename(demo.work, demo.work + QStringLiteral("-ailleurs")));
-    ASSERT_TRUE(QFile::link(hers, demo.work));
+    QString now = demo.work + QStringLiteral("-ailleurs");
+    if (how == QLatin1String("away")) {
+        ASSERT_TRUE(QDir().mkpath(demo.root.path() + QStringLiteral("/cle")));
+        now = demo.root.path() + QStringLiteral("/cle/demo");
+    }
+    ASSERT_TRUE(QDir().rename(demo.work, now));
+    if (how == QLatin1String("link")) {
+        ASSERT_TRUE(QFile::link(hers, demo.work));
+    }
+
     int code = -1;
     const QString told = RunBackupDriver({QStringLiteral("leftovers")}, &code);
     EXPECT_EQ(code, 0);
+    EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << qPrintable(told);
     EXPECT_FALSE(told.contains(QStringLiteral("vient d'être terminée"))) << qPrintable(told);
-    EXPECT_TRUE(told.contains(QStringLiteral("n'a pas été terminée\u00A0: depuis l'arrêt du programme, ce "
-                                             "dossier a été déplacé, supprimé ou remplacé par un lien. Rien "
-                                             "n'y a été copié.")))
-        << qPrintable(told);
-    EXPECT_TRUE(folderContent(hers).isEmpty());
+    EXPECT_EQ(projectContent(now), expected);
+    EXPECT_EQ(folderContent(hers), (QMap<QString, QByteArray>{}));
 }
 
-INSTANTIATE_TEST_SUITE_P(KilledRuns, KilledRestoreFolderMoved,
-                         ::testing::Values("restore-copying", "restore-landed"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
+INSTANTIATE_TEST_SUITE_P(KilledRuns, KilledRestoreFolderAway, ::testing::ValuesIn(kFolderAwayCases),
+                         [](const ::testing::TestParamInfo<FolderAwayCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 // Restores stopped half-way and never finished by a start (the driver runs
