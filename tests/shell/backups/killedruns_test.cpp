@@ -406,8 +406,10 @@ QStringList converterFolders() {
 }
 
 // The converter started on a long clip in folder, killed once its partial
-// output holds bytes and its ffmpeg is gone with it.
-void killConversion(const QString& folder, QProcess& killed, QString* request) {
+// output holds bytes and its ffmpeg is gone with it: the clip queued and
+// the queue run, or, formatBox, the clip handed over by the format check
+// and converted alone.
+void killConversion(const QString& folder, QProcess& killed, QString* request, bool formatBox = false) {
     const QString clip = folder + QStringLiteral("/film.mp4");
     ASSERT_EQ(
         RunFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -416,15 +418,31 @@ void killConversion(const QString& folder, QProcess& killed, QString* request) {
                    QStringLiteral("-preset"), QStringLiteral("ultrafast"), clip}),
         QString());
     const QString driver = binPath(QStringLiteral("convert_queue"));
-    QProcess add;
-    add.start(driver, {QStringLiteral("add"), clip, QStringLiteral("webm")});
-    ASSERT_TRUE(add.waitForFinished(60000));
-    ASSERT_EQ(add.exitCode(), 0);
     *request = clip + QStringLiteral("|webm");
-    killed.start(driver, {QStringLiteral("run")});
+    if (formatBox) {
+        killed.start(driver, {QStringLiteral("one"), clip, QStringLiteral("webm")});
+    } else {
+        QProcess add;
+        add.start(driver, {QStringLiteral("add"), clip, QStringLiteral("webm")});
+        ASSERT_TRUE(add.waitForFinished(60000));
+        ASSERT_EQ(add.exitCode(), 0);
+        killed.start(driver, {QStringLiteral("run")});
+    }
     ASSERT_TRUE(killed.waitForStarted());
-    const QString partial = folder + QStringLiteral("/film.~part-%1.webm").arg(killed.processId());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(partial).size() > 0; }, 120000));
+    const auto partialHoldsBytes = [&] {
+        for (const QFileInfo& partial :
+             QDir(folder).entryInfoList({QStringLiteral("film.~part-*")}, QDir::Files | QDir::Hidden))
+            if (partial.size() > 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(partialHoldsBytes, 120000));
+}
+
+QStringList queuedRequests() {
+    QProcess list;
+    list.start(binPath(QStringLiteral("convert_queue")), {QStringLiteral("list")});
+    EXPECT_TRUE(list.waitForFinished(60000));
+    return QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -538,3 +556,22 @@ INSTANTIATE_TEST_SUITE_P(KilledRuns, KilledWrite, ::testing::ValuesIn(kKilledWri
                          [](const ::testing::TestParamInfo<KilledWriteCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A conversion handed over by the format check ("Convertir le fichier",
+// then "Lancer la conversion"), the program killed half-way: the next start
+// finds the file waiting in the list, as one started from the list is.
+TEST(KilledRuns, AFormatBoxConversionKilledHalfWayWaitsInTheListAtTheNextStart) {
+    QTemporaryDir dir;
+    QProcess killed;
+    QString request;
+    killConversion(dir.path(), killed, &request, true);
+    if (HasFatalFailure()) return;
+    killNow(killed);
+    int code = -1;
+    RunBackupDriver({QStringLiteral("leftovers")}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(queuedRequests().contains(request)) << qPrintable(queuedRequests().join(u' '));
+    QProcess remove;
+    remove.start(binPath(QStringLiteral("convert_queue")), {QStringLiteral("remove"), request});
+    remove.waitForFinished(60000);
+}
