@@ -560,8 +560,9 @@ QString landingStoppedAwayText(const QString& archive, const QString& work,
                               "avaient déjà été copiés\u00A0: le projet de ce dossier est restauré "
                               "en entier. Depuis l'arrêt, ") +
                away + u'.';
+    // What the record says, on a line of its own.
     QString text = head + QStringLiteral("n'a pas été terminée\u00A0: depuis l'arrêt du programme, ") + away +
-                   QStringLiteral(". ");
+                   QStringLiteral(".\r\n");
     if (!landing)
         return text +
                QStringLiteral("On ne peut pas savoir combien de ses fichiers y avaient été copiés avant "
@@ -590,13 +591,18 @@ QString landingStoppedAwayText(const QString& archive, const QString& work,
     return text + again;
 }
 
+// The record of a landing in a restore's private folder, opened to write
+// (flags added): -1 when it cannot be.
+int openLandingRecord(const QString& folder, int flags) {
+    return ::open(QFile::encodeName(folder + u'/' + kLandingRecord).constData(),
+                  O_WRONLY | O_NOFOLLOW | O_CLOEXEC | flags, 0600);
+}
+
 // The record of a landing, opened to add to, or nothing when none is kept.
 class LandingRecord {
 public:
     explicit LandingRecord(const QString& folder) {
-        if (!folder.isEmpty())
-            m_fd = ::open(QFile::encodeName(folder + u'/' + kLandingRecord).constData(),
-                          O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        if (!folder.isEmpty()) m_fd = openLandingRecord(folder, O_APPEND);
     }
     ~LandingRecord() {
         if (m_fd >= 0) ::close(m_fd);
@@ -655,8 +661,7 @@ bool LandRestoredTree(const HeldFolder& tree, const HeldFolder& work, const QStr
 }
 
 void BeginLandingRecord(const QString& recordFolder) {
-    const int fd = ::open(QFile::encodeName(recordFolder + u'/' + kLandingRecord).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = openLandingRecord(recordFolder, O_CREAT | O_TRUNC);
     if (fd >= 0) ::close(fd);
 }
 

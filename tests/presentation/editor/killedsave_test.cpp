@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -133,6 +134,8 @@ protected:
     // gone on. Returns once a file of folder is new or replaced, then kills
     // the driver there, before it can record anything more.
     static void killAtTheRename(const QString& driver, const QStringList& args, const QString& folder) {
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+            << "strace is missing: scripts/setup.sh installs it";
         const QString place = QFileInfo(folder).canonicalFilePath();
         const QMap<QString, quint64> before = filesByInode(place);
         QProcess tracer;

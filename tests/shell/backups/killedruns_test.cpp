@@ -200,7 +200,7 @@ struct FolderAwayCase {
 
 constexpr FolderAwayCase kFolderAwayCases[] = {
     {"StoppedBeforeItsFirstFileMoved", "restore-landing", "moved", false, "none",
-     "ce dossier a été déplacé, supprimé ou remplacé par un lien. Rien n'y a été copié."},
+     "ce dossier a été déplacé, supprimé ou remplacé par un lien.\nRien n'y a été copié."},
     {"StoppedAfterItsFirstFileThenMoved", "restore-copying", "moved", false, "first",
      "Avant l'arrêt, un seul des 8 fichiers de l'archive y avait été copié\u00A0: Demo.vpb."},
     {"StoppedAfterItsFirstFileThenReplacedByALink", "restore-copying", "link", false, "first",
