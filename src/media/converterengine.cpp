@@ -388,7 +388,7 @@ bool ConverterEngine::StartConversions() {
     // A request the wait list does not hold (one file from the format
     // check) is queued while it converts: should the program be killed, the
     // next start finds it waiting.
-    if (!isQueued()) {
+    if (m_queuedHere != m_request && !isQueued()) {
         QString why;
         if (m_waitList.add(m_request, &why))
             m_queuedHere = m_request;
@@ -643,7 +643,8 @@ void ConverterEngine::endFile() {
 
 bool ConverterEngine::isQueued() {
     m_waitList.load();
-    return m_waitList.rows().contains(m_request);
+    // One queued only while it converts is not the author's queued request.
+    return m_request != m_queuedHere && m_waitList.rows().contains(m_request);
 }
 
 // Takes the current request off the wait list. When the settings file keeps
@@ -835,6 +836,10 @@ void ConverterEngine::cancel() {
     m_buttons.terminate = true;
     m_buttons.start = !m_request.isEmpty();
     emit changed();
+}
+
+void ConverterEngine::keepQueued() {
+    if (m_queuedHere == m_request) m_queuedHere.clear();
 }
 
 void ConverterEngine::stop() {

@@ -110,6 +110,9 @@ public:
     // "Terminer" and closing: stops everything and removes the partial and
     // temporary files.
     void stop();
+    // The current request stays in the wait list however its conversion
+    // ends (the program quits while it converts).
+    void keepQueued();
 
     bool isConverting() const { return m_converting; }
     bool isProbing() const { return static_cast<bool>(m_probe); }
