@@ -557,10 +557,10 @@ QString landingStoppedAwayText(const QString& archive, const QString& work,
                     [&](const QString& name) { return landing->moved.contains(name); }))
         return head +
                QStringLiteral("a été interrompue par l'arrêt du programme, mais tous ses fichiers y "
-                              "avaient déjà été copiés\u00A0: le projet de ce dossier est restauré "
-                              "en entier. Depuis l'arrêt, ") +
+                              "avaient déjà été copiés\u00A0:\r\nle projet de ce dossier est restauré "
+                              "en entier.\r\nDepuis l'arrêt, ") +
                away + u'.';
-    // What the record says, on a line of its own.
+    // What the record says on lines of its own, the names landed apart.
     QString text = head + QStringLiteral("n'a pas été terminée\u00A0: depuis l'arrêt du programme, ") + away +
                    QStringLiteral(".\r\n");
     if (!landing)
@@ -583,10 +583,11 @@ QString landingStoppedAwayText(const QString& archive, const QString& work,
                      : QStringLiteral("Avant l'arrêt, %1 des %2 fichiers de l'archive y avaient été copiés")
                            .arg(landing->moved.size())
                            .arg(total)) +
-                QStringLiteral("\u00A0: ") + someNames(landing->moved) + u'.';
+                QStringLiteral("\u00A0:\r\n") + someNames(landing->moved) + u'.';
         if (!landing->maybe.isEmpty())
-            text += QStringLiteral(" Le fichier %1 était en train d'y être copié\u00A0: il y est peut-être.")
-                        .arg(landing->maybe);
+            text +=
+                QStringLiteral("\r\nLe fichier %1 était en train d'y être copié\u00A0: il y est peut-être.")
+                    .arg(landing->maybe);
     }
     return text + again;
 }
