@@ -198,21 +198,22 @@ struct FolderAwayCase {
     const char* told;
 };
 
+// The first file moved is the project file, at the top of the tree.
+constexpr const char* kFirstFileTold =
+    "Avant l'arrêt, un seul des 8 fichiers de l'archive y avait été copié\u00A0:\nDemo.vpb.";
+constexpr const char* kAllLandedTold =
+    "tous ses fichiers y avaient déjà été copiés\u00A0:\nle projet de ce dossier est restauré en entier.";
+
 constexpr FolderAwayCase kFolderAwayCases[] = {
     {"StoppedBeforeItsFirstFileMoved", "restore-landing", "moved", false, "none",
      "ce dossier a été déplacé, supprimé ou remplacé par un lien.\nRien n'y a été copié."},
-    {"StoppedAfterItsFirstFileThenMoved", "restore-copying", "moved", false, "first",
-     "Avant l'arrêt, un seul des 8 fichiers de l'archive y avait été copié\u00A0:\nDemo.vpb."},
+    {"StoppedAfterItsFirstFileThenMoved", "restore-copying", "moved", false, "first", kFirstFileTold},
     {"StoppedAfterItsFirstFileThenReplacedByALink", "restore-copying", "link", false, "first",
-     "Avant l'arrêt, un seul des 8 fichiers de l'archive y avait été copié\u00A0:\nDemo.vpb."},
-    {"StoppedAfterItsFirstFileThenAway", "restore-copying", "away", false, "first",
-     "Avant l'arrêt, un seul des 8 fichiers de l'archive y avait été copié\u00A0:\nDemo.vpb."},
-    {"StoppedOnceItsFilesLandedThenMoved", "restore-landed", "moved", false, "all",
-     "tous ses fichiers y avaient déjà été copiés\u00A0:\nle projet de ce dossier est restauré en entier."},
-    {"StoppedOnceItsFilesLandedThenReplacedByALink", "restore-landed", "link", false, "all",
-     "tous ses fichiers y avaient déjà été copiés\u00A0:\nle projet de ce dossier est restauré en entier."},
-    {"StoppedOnceItsFilesLandedThenAway", "restore-landed", "away", false, "all",
-     "tous ses fichiers y avaient déjà été copiés\u00A0:\nle projet de ce dossier est restauré en entier."},
+     kFirstFileTold},
+    {"StoppedAfterItsFirstFileThenAway", "restore-copying", "away", false, "first", kFirstFileTold},
+    {"StoppedOnceItsFilesLandedThenMoved", "restore-landed", "moved", false, "all", kAllLandedTold},
+    {"StoppedOnceItsFilesLandedThenReplacedByALink", "restore-landed", "link", false, "all", kAllLandedTold},
+    {"StoppedOnceItsFilesLandedThenAway", "restore-landed", "away", false, "all", kAllLandedTold},
     {"MarkOfAnOlderVersionThenMoved", "restore-landed", "moved", true, "all",
      "On ne peut pas savoir combien de ses fichiers y avaient été copiés avant l'arrêt\u00A0: peut-être "
      "aucun, peut-être tous."},
