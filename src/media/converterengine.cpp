@@ -386,6 +386,16 @@ bool ConverterEngine::StartConversions() {
     if (m_converting) return false;
     if (m_needsSetUp && !setUp(true)) return false;
     if (!m_valid) return false;
+    // A request the wait list does not hold (one file from the format
+    // check) is queued while it converts: should the program be killed, the
+    // next start finds it waiting.
+    if (m_queuedHere != m_request && !isQueued()) {
+        QString why;
+        if (m_waitList.add(m_request, &why))
+            m_queuedHere = m_request;
+        else
+            appendLog(QStringLiteral("\n") + why.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    }
     m_converting = true;
     m_buttons.start = false;
     // ffmpeg does not wait for a probe: the probe only gives the log's
@@ -636,7 +646,8 @@ void ConverterEngine::endFile() {
 
 bool ConverterEngine::isQueued() {
     m_waitList.load();
-    return m_waitList.rows().contains(m_request);
+    // One queued only while it converts is not the author's queued request.
+    return m_request != m_queuedHere && m_waitList.rows().contains(m_request);
 }
 
 // Takes the current request off the wait list. When the settings file keeps
@@ -692,6 +703,10 @@ void ConverterEngine::finishFile(bool ok, const QString& failure, const QString&
         m_runFailures << shell::GetFileName(m_source) + summary;
         if (!leaves) m_failed.insert(m_request);
     }
+    if (ok)
+        m_queuedHere.clear();
+    else
+        letGoQueuedHere();
     if (!left) {
         appendLog(QStringLiteral("\n") + kept);
         if (ok) m_runKept << shell::GetFileName(m_source);
@@ -801,8 +816,17 @@ void ConverterEngine::removePartial(int i) {
     platform::TemporaryGone(std::exchange(m_outputRecords[i], 0));
 }
 
+// A request queued only while it converted leaves the wait list when its
+// conversion stops otherwise than by a kill, as it was before.
+void ConverterEngine::letGoQueuedHere() {
+    if (m_queuedHere.isEmpty()) return;
+    QString request = std::exchange(m_queuedHere, {});
+    m_waitList.remove(request);
+}
+
 void ConverterEngine::cancel() {
     killAll();
+    letGoQueuedHere();
     appendLog(QStringLiteral("\nConversion annulée"));
     for (int i = 0; i < kTargetCount; ++i) {
         removeRowFiles(i);
@@ -818,7 +842,14 @@ void ConverterEngine::cancel() {
     emit changed();
 }
 
+void ConverterEngine::keepQueued() {
+    if (m_queuedHere == m_request) m_queuedHere.clear();
+}
+
 void ConverterEngine::stop() {
+    // Stopped while it converts (the program quits), the request stays
+    // queued, to be converted later.
+    if (!m_converting) letGoQueuedHere();
     killAll();
     for (int i = 0; i < kTargetCount; ++i)
         removeRowFiles(i);

@@ -33,7 +33,10 @@
 // A program that could not be confined to its files (ProcessRunner) stops
 // the whole file: nothing more of it is started, what it was writing is
 // removed, and its request stays queued, told as the system's refusal, not
-// as a fault of the file.
+// as a fault of the file. A request the wait list does not hold (one file
+// from the format check) is queued while it converts, so that a kill of
+// the program leaves it waiting; stopped any other way, it leaves the list
+// again, as it never was queued.
 
 #include "media/conversion.h"
 #include "media/heldsource.h"
@@ -107,6 +110,9 @@ public:
     // "Terminer" and closing: stops everything and removes the partial and
     // temporary files.
     void stop();
+    // The current request stays in the wait list however its conversion
+    // ends (the program quits while it converts).
+    void keepQueued();
 
     bool isConverting() const { return m_converting; }
     bool isProbing() const { return static_cast<bool>(m_probe); }
@@ -164,6 +170,7 @@ private:
     void nextItem();
     bool isQueued();
     bool leaveQueue(QString* why = nullptr);
+    void letGoQueuedHere();
     bool holdSource();
     void dropEmptyRows();
     void killAll();
@@ -224,7 +231,10 @@ private:
     FileIdentity m_sourceIdentity;                         // the source as ffmpeg was given it
     bool m_diskFull = false;                               // a row of this file failed on a full disk
     bool m_runDiskFull = false;                            // so did one of this run, told at its end
-    QSet<QString> m_failed;                                // requests that failed in this run, kept queued
+    // The current request, added to the wait list when its conversion
+    // started because the list did not hold it.
+    QString m_queuedHere;
+    QSet<QString> m_failed; // requests that failed in this run, kept queued
     QStringList m_runFailures;
     QStringList m_runKept; // converted, but still in the wait list
 };

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QUrl>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace vellumo::shell {
 
@@ -488,6 +490,184 @@ ExtractResult ExtractBackupArchive(const QString& archivePath, const HeldFolder&
     result.ok = true;
     result.tree = tree.path();
     return result;
+}
+
+namespace {
+
+// Beside the mark, what the landing did, one line a step, each added in
+// one write: "= name" for each file to move, "? name" before its move,
+// "+ name" once moved, "- name" when it could not be (name percent-encoded,
+// "img/" or "media/" before it when it lies there).
+const QString kLandingRecord = QStringLiteral("fichiers-deplaces.txt");
+
+// What the record of a stopped landing says: the files to move, those
+// moved, and the one whose move had begun and not ended (it may have
+// moved). nullopt: no record (the mark of an older version).
+struct Landing {
+    QStringList planned, moved;
+    QString maybe;
+};
+
+std::optional<Landing> readLanding(const QString& folder) {
+    QFile file(folder + u'/' + kLandingRecord);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    Landing landing;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.size() < 3 || line[1] != ' ') continue;
+        const QString name = QUrl::fromPercentEncoding(line.mid(2));
+        switch (line[0]) {
+        case '=':
+            if (!landing.planned.contains(name)) landing.planned << name;
+            break;
+        case '?':
+            landing.maybe = name;
+            break;
+        case '+':
+            if (!landing.moved.contains(name)) landing.moved << name;
+            [[fallthrough]];
+        case '-':
+            if (landing.maybe == name) landing.maybe.clear();
+            break;
+        default:
+            break;
+        }
+    }
+    return landing;
+}
+
+// At most ten names, then how many more.
+QString someNames(const QStringList& names) {
+    constexpr int kShown = 10;
+    QString text = names.mid(0, kShown).join(QStringLiteral(", "));
+    if (names.size() > kShown) text += QStringLiteral(" et %1 autres").arg(names.size() - kShown);
+    return text;
+}
+
+// A restore stopped while landing, its working folder gone from its name
+// since: told by what its record says landed there before the stop.
+QString landingStoppedAwayText(const QString& archive, const QString& work,
+                               const std::optional<Landing>& landing) {
+    const QString head = QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n")
+                             .arg(archive, QDir::toNativeSeparators(work));
+    const QString away = QStringLiteral("ce dossier a été déplacé, supprimé ou remplacé par un lien");
+    const QString again =
+        QStringLiteral("\r\nRestaurez de nouveau cette version pour que le projet soit complet.");
+    if (landing && !landing->planned.isEmpty() && landing->maybe.isEmpty() &&
+        std::all_of(landing->planned.begin(), landing->planned.end(),
+                    [&](const QString& name) { return landing->moved.contains(name); }))
+        return head +
+               QStringLiteral("a été interrompue par l'arrêt du programme, mais tous ses fichiers y "
+                              "avaient déjà été copiés\u00A0:\r\nle projet de ce dossier est restauré "
+                              "en entier.\r\nDepuis l'arrêt, ") +
+               away + u'.';
+    // What the record says on lines of its own, the names landed apart.
+    QString text = head + QStringLiteral("n'a pas été terminée\u00A0: depuis l'arrêt du programme, ") + away +
+                   QStringLiteral(".\r\n");
+    if (!landing)
+        return text +
+               QStringLiteral("On ne peut pas savoir combien de ses fichiers y avaient été copiés avant "
+                              "l'arrêt\u00A0: peut-être aucun, peut-être tous.") +
+               again;
+    if (landing->moved.isEmpty() && landing->maybe.isEmpty())
+        return text + QStringLiteral("Rien n'y a été copié.") + again;
+    const qsizetype total = std::max(landing->planned.size(), landing->moved.size());
+    if (landing->moved.isEmpty())
+        text += QStringLiteral("Avant l'arrêt, aucun des %1 fichiers de l'archive n'y avait été copié, sauf "
+                               "peut-être %2, qui était en train de l'être.")
+                    .arg(total)
+                    .arg(landing->maybe);
+    else {
+        text += (landing->moved.size() == 1
+                     ? QStringLiteral("Avant l'arrêt, un seul des %1 fichiers de l'archive y avait été copié")
+                           .arg(total)
+                     : QStringLiteral("Avant l'arrêt, %1 des %2 fichiers de l'archive y avaient été copiés")
+                           .arg(landing->moved.size())
+                           .arg(total)) +
+                QStringLiteral("\u00A0:\r\n") + someNames(landing->moved) + u'.';
+        if (!landing->maybe.isEmpty())
+            text +=
+                QStringLiteral("\r\nLe fichier %1 était en train d'y être copié\u00A0: il y est peut-être.")
+                    .arg(landing->maybe);
+    }
+    return text + again;
+}
+
+// The record of a landing in a restore's private folder, opened to write
+// (flags added): -1 when it cannot be.
+int openLandingRecord(const QString& folder, int flags) {
+    return ::open(QFile::encodeName(folder + u'/' + kLandingRecord).constData(),
+                  O_WRONLY | O_NOFOLLOW | O_CLOEXEC | flags, 0600);
+}
+
+// The record of a landing, opened to add to, or nothing when none is kept.
+class LandingRecord {
+public:
+    explicit LandingRecord(const QString& folder) {
+        if (!folder.isEmpty()) m_fd = openLandingRecord(folder, O_APPEND);
+    }
+    ~LandingRecord() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    LandingRecord(const LandingRecord&) = delete;
+    LandingRecord& operator=(const LandingRecord&) = delete;
+
+    // One line, in one write: a kill leaves it whole or absent.
+    void add(char what, const QString& file) const {
+        if (m_fd < 0) return;
+        const QByteArray line = QByteArray(1, what) + ' ' + QUrl::toPercentEncoding(file, "/") + '\n';
+        while (::write(m_fd, line.constData(), size_t(line.size())) < 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
+bool LandRestoredTree(const HeldFolder& tree, const HeldFolder& work, const QString& recordFolder) {
+    const LandingRecord record(recordFolder);
+    struct Move {
+        QString sub, name;
+    };
+    std::vector<Move> moves;
+    for (const QString& sub : {QString(), QStringLiteral("img"), QStringLiteral("media")})
+        for (const QString& name : (sub.isEmpty() ? tree : tree.sub(sub)).files(true))
+            moves.push_back({sub, name});
+    const auto shown = [](const Move& move) {
+        return move.sub.isEmpty() ? move.name : move.sub + u'/' + move.name;
+    };
+    for (const Move& move : moves)
+        record.add('=', shown(move));
+    bool whole = true;
+    QString current = QStringLiteral("/"); // no folder's name: none yet
+    HeldFolder from, to;
+    for (const Move& move : moves) {
+        if (move.sub != current) {
+            current = move.sub;
+            from = move.sub.isEmpty() ? tree : tree.sub(move.sub);
+            to = move.sub.isEmpty() ? work : work.sub(move.sub, true);
+            if (!to.valid()) return false;
+        }
+        // Told before the move, then after: whatever the moment of a stop,
+        // the record never says a file stayed that may have moved.
+        record.add('?', shown(move));
+        // renameat() replaces the file in one step: never half a file.
+        const bool moved = to.renameFrom(from, move.name, move.name);
+        record.add(moved ? '+' : '-', shown(move));
+        whole = whole && moved;
+        if (moved) ReachStep(QStringLiteral("restore-copying"));
+    }
+    return whole;
+}
+
+void BeginLandingRecord(const QString& recordFolder) {
+    const int fd = openLandingRecord(recordFolder, O_CREAT | O_TRUNC);
+    if (fd >= 0) ::close(fd);
+}
+
+QString LandingStoppedAwayText(const QString& recordFolder, const QString& archive, const QString& work) {
+    return landingStoppedAwayText(archive, work, readLanding(recordFolder));
 }
 
 namespace testing {

@@ -98,6 +98,24 @@ struct ArchiveRules {
 ExtractResult ExtractBackupArchive(const QString& archivePath, const HeldFolder& destination,
                                    const HeldFolder& work = {}, const ArchiveRules& rules = {});
 
+// Moves every file of the extracted tree to the same place in the working
+// folder (img and media made when missing), replacing a file of that name,
+// each in the folders held; returns whether every file moved. A second call
+// finishes what a stopped one left. With a restore's private folder as
+// recordFolder, each move is recorded there (BeginLandingRecord made the
+// record), before and after it, so that the next start can tell which
+// files landed even when it can no longer look at them.
+bool LandRestoredTree(const HeldFolder& tree, const HeldFolder& work, const QString& recordFolder = {});
+// Makes the record of a landing in recordFolder, empty, before the landing
+// begins: a restore stopped while landing without one was stopped by an
+// older version, which kept none.
+void BeginLandingRecord(const QString& recordFolder);
+// What the author is told of a restore of archive into the working folder
+// work, stopped while landing, when that folder has gone from its name
+// since: which files landed there before the stop, as the record in
+// recordFolder says, or that it cannot be known when there is no record.
+QString LandingStoppedAwayText(const QString& recordFolder, const QString& archive, const QString& work);
+
 namespace testing {
 // Makes the restore's room check see this many free bytes on every disk
 // (nullopt: each disk's own figure), for archives larger than a test can

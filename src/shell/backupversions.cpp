@@ -171,7 +171,8 @@ bool restoreArchive(const RestoreModule& module, const HeldFolder& work, const B
     // the next start.
     MarkRestoreUnfinished(scratch.path(), work, module.workFolder, version.fileName,
                           module.bakFolder() + u'/' + stageName, true);
-    const bool landed = tree.valid() && LandRestoredTree(tree, work);
+    ReachStep(QStringLiteral("restore-landing"));
+    const bool landed = tree.valid() && LandRestoredTree(tree, work, scratch.path());
     if (!landed) {
         // The mark stays: the next start tries the moves again.
         stage.setAutoRemove(false);

@@ -91,30 +91,15 @@ QString folderIdentity(const HeldFolder& folder) {
 
 void MarkRestoreUnfinished(const QString& scratchFolder, const HeldFolder& work, const QString& workFolder,
                            const QString& archiveName, const QString& stage, bool landing) {
+    // Its record of the moves first: a landing mark without one was left
+    // by an older version.
+    if (landing) BeginLandingRecord(scratchFolder);
     // Written whole: the next start reads either the old state or the new.
     const QByteArray text = (archiveName + u'\n' + workFolder + u'\n' + stage + u'\n' +
                              (landing ? QStringLiteral("landing") : QStringLiteral("extracting")) + u'\n' +
                              folderIdentity(work) + u'\n')
                                 .toUtf8();
     platform::WriteFileWhole(scratchFolder + u'/' + kRestoreMark, text);
-}
-
-bool LandRestoredTree(const HeldFolder& tree, const HeldFolder& work) {
-    bool whole = true;
-    for (const QString& sub : {QString(), QStringLiteral("img"), QStringLiteral("media")}) {
-        const HeldFolder from = sub.isEmpty() ? tree : tree.sub(sub);
-        const QStringList names = from.files(true);
-        if (names.isEmpty()) continue;
-        const HeldFolder to = sub.isEmpty() ? work : work.sub(sub, true);
-        if (!to.valid()) return false;
-        for (const QString& name : names) {
-            // renameat() replaces the file in one step: never half a file.
-            const bool moved = to.renameFrom(from, name, name);
-            whole = whole && moved;
-            if (moved) ReachStep(QStringLiteral("restore-copying"));
-        }
-    }
-    return whole;
 }
 
 namespace {
@@ -217,9 +202,9 @@ QStringList finishStoppedRestores() {
         const HeldFolder stage = held.sub(QStringLiteral("bak")).sub(mark->stage.section(u'/', -1));
         // A stage already gone landed whole before the stop; one that is
         // a link or a file now lands nothing.
-        const bool landed =
-            mark->landing && held.valid() &&
-            (stage.valid() ? LandRestoredTree(stage.sub(kArchiveTreeName), held) : stage.error() == ENOENT);
+        const bool landed = mark->landing && held.valid() &&
+                            (stage.valid() ? LandRestoredTree(stage.sub(kArchiveTreeName), held, folder)
+                                           : stage.error() == ENOENT);
         if (landed)
             told << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n"
                                    "a été interrompue par l'arrêt du programme\u00A0; elle vient d'être "
@@ -227,13 +212,9 @@ QStringList finishStoppedRestores() {
                         .arg(mark->archive, work);
         else if (mark->landing && !held.valid())
             // Its folder is no longer the one the restore worked in: nothing
-            // is copied, whatever its name leads to now.
-            told << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n"
-                                   "n'a pas été terminée\u00A0: depuis l'arrêt du programme, ce dossier a "
-                                   "été déplacé, supprimé ou remplacé par un lien. Rien n'y a été copié."
-                                   "\r\nRestaurez de nouveau cette version pour que le projet soit "
-                                   "complet.")
-                        .arg(mark->archive, work);
+            // is copied, whatever its name leads to now; what landed before
+            // the stop is told as the record of the moves says.
+            told << LandingStoppedAwayText(folder, mark->archive, mark->work);
         else if (mark->landing)
             told << QStringLiteral("La restauration de l'archive %1 dans le dossier de travail %2\r\n"
                                    "n'a pas été terminée\u00A0: certains fichiers n'ont pas pu être copiés."

@@ -72,12 +72,6 @@ void MarkRestoreUnfinished(const QString& scratchFolder, const HeldFolder& work,
 // stage, which a start after a stop removes without a word.
 void ClearRestoreMark(const QString& scratchFolder);
 
-// Moves every file of the extracted tree to the same place in the working
-// folder (img and media made when missing), replacing a file of that name,
-// each in the folders held; returns whether every file moved. A second call
-// finishes what a stopped one left.
-bool LandRestoredTree(const HeldFolder& tree, const HeldFolder& work);
-
 // After a whole restore into the working folder held as work: the marks
 // that stopped restores of that very folder left are out of date and go,
 // with their stages.

@@ -7,6 +7,9 @@
 //   convert_queue list               print the queued requests, one a line
 //   convert_queue run                convert the queue headless until it is empty,
 //                                    printing each row's progress and result
+//   convert_queue one FILE FORMATS   convert that one file as the format check hands it over
+//                                    ("Convertir le fichier", then "Lancer la conversion"),
+//                                    not queued, printing as run does
 //   convert_queue hold               hold the converter program's presence lock
 //                                    until killed (tests of the presence check)
 // The settings file is the shared one ($XDG_CONFIG_HOME/Vellumo/Vellumo.ini).
@@ -25,7 +28,8 @@ using namespace vellumo::media;
 
 namespace {
 
-int run(ConversionWaitList& list) {
+// The wait list converted, or only request when one is given.
+int run(ConversionWaitList& list, const QString& request = {}) {
     QTextStream out(stdout);
     ConverterEngine engine(list);
     engine.setTitle(QStringLiteral("convert_queue"));
@@ -53,7 +57,17 @@ int run(ConversionWaitList& list) {
     });
     QObject::connect(&engine, &ConverterEngine::queueFinished, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    engine.NextQueueItem();
+    if (request.isEmpty()) {
+        engine.NextQueueItem();
+    } else {
+        // One file at a time: its end ends the run.
+        engine.setConversionMode(1);
+        QObject::connect(&engine, &ConverterEngine::fileEnded, qApp, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        engine.setConversionRequest(request);
+        engine.SetUpCurrentItem();
+        engine.launch();
+    }
     if (!engine.conversionRequest().isEmpty()) QCoreApplication::exec();
     out << "\n";
     return failed ? 1 : 0;
@@ -69,7 +83,7 @@ int main(int argc, char** argv) {
     ConversionWaitList list;
     list.load();
     const QString command = args.value(0);
-    if (command == QLatin1String("add") && args.size() == 3) {
+    if ((command == QLatin1String("add") || command == QLatin1String("one")) && args.size() == 3) {
         // Queued under the folder it is named from, made absolute but not
         // cleaned: the converter opens that folder at the run, never the
         // current one.
@@ -80,6 +94,7 @@ int main(int argc, char** argv) {
             err << "refused: " << args[1] << "\n";
             return 2;
         }
+        if (command == QLatin1String("one")) return run(list, request);
         if (!list.add(request, &why)) {
             // Not stored: the request must not look queued.
             err << "not stored: " << why.replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << "\n";
@@ -104,6 +119,7 @@ int main(int argc, char** argv) {
         out << "held" << Qt::endl;
         return QCoreApplication::exec();
     }
-    err << "usage: convert_queue add FILE FORMATS | remove REQUEST... | list | run | hold\n";
+    err << "usage: convert_queue add FILE FORMATS | one FILE FORMATS | remove REQUEST... | list | run | "
+           "hold\n";
     return 2;
 }

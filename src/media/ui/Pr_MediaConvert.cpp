@@ -113,10 +113,11 @@ void Pr_MediaConvert::leaveForQuit() {
     close();
 }
 
-// The request being converted goes back to the wait list (a single file
-// from the format check was never queued), to be converted later.
+// The request being converted stays in the wait list, or goes back to it,
+// to be converted later.
 void Pr_MediaConvert::keepUnfinished() {
     if (!engine().isConverting()) return;
+    engine().keepQueued();
     const QString request = engine().conversionRequest();
     LoadWaitList();
     if (request.isEmpty() || MainWaitList().rows().contains(request)) return;

@@ -265,7 +265,8 @@ TEST_F(ConverterWindows, QuittingDuringAConversionAsksAndKeepsTheRequest) {
             EXPECT_EQ(*runner->ffmpegKills, 0);
             EXPECT_TRUE(w->engine().isConverting());
             EXPECT_TRUE(QFile::exists(partial));
-            EXPECT_EQ(MainWaitList().count(), 0);
+            // Queued while it converts: a kill now would leave it waiting.
+            EXPECT_EQ(MainWaitList().rows(), QStringList{request});
         }
         delete w.data();
     }

@@ -24,7 +24,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -32,10 +34,16 @@
 #include <memory>
 #include <vector>
 
+#include <signal.h>
+#include <sys/stat.h>
+
 using namespace vellumo;
 using namespace vellumo::presentation;
 
 namespace {
+
+// A step no hook names: the rename itself, held by the system's tracer.
+constexpr const char* kAtTheRename = "@rename";
 
 struct KilledSaveCase {
     const char* name;
@@ -68,6 +76,11 @@ constexpr KilledSaveCase kKilledSaveCases[] = {
     // save records of it was on the disk before.
     {"SaveInPlaceKilledOnceItsFileIsReplaced", "inplace", 1, "replaced-Documents", 2},
     {"SaveAsKilledOnceItsFileIsReplaced", "saveas", 1, "replaced-Documents", 2},
+    // Killed the moment the system has renamed the new file over the old,
+    // before the program runs one more instruction: whatever the program
+    // records of the file, it recorded before the rename.
+    {"SaveInPlaceKilledTheMomentItsFileIsRenamed", "inplace", 1, kAtTheRename, 1},
+    {"SaveAsKilledTheMomentItsFileIsRenamed", "saveas", 1, kAtTheRename, 1},
 };
 
 // Each case by its name, in the test list.
@@ -103,6 +116,51 @@ protected:
     static void kill(QProcess& process) {
         process.kill();
         process.waitForFinished(30000);
+    }
+    // The regular files of folder by their inode, the temporaries of
+    // whole-file writes aside.
+    static QMap<QString, quint64> filesByInode(const QString& folder) {
+        QMap<QString, quint64> files;
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+            struct ::stat info {};
+            if (!name.startsWith(QLatin1String(".~")) &&
+                ::stat(QFile::encodeName(folder + u'/' + name).constData(), &info) == 0)
+                files[name] = quint64(info.st_ino);
+        }
+        return files;
+    }
+    // Starts driver with args under strace, which holds the first rename
+    // into folder at its return: the file is in place, the program has not
+    // gone on. Returns once a file of folder is new or replaced, then kills
+    // the driver there, before it can record anything more.
+    static void killAtTheRename(const QString& driver, const QStringList& args, const QString& folder) {
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+            << "strace is missing: scripts/setup.sh installs it";
+        const QString place = QFileInfo(folder).canonicalFilePath();
+        const QMap<QString, quint64> before = filesByInode(place);
+        QProcess tracer;
+        tracer.start(QStringLiteral("strace"), QStringList{"-f", "-qq", "-o", "/dev/null", "-P", place, "-e",
+                                                           "trace=rename,renameat,renameat2", "-e",
+                                                           "inject=rename,renameat,renameat2:delay_exit=600s",
+                                                           "--", vellumo::testing::binPath(driver)} +
+                                                   args);
+        ASSERT_TRUE(tracer.waitForStarted());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return filesByInode(place) != before; }, 120000));
+        // The driver, strace's child, is sent its kill while held; then
+        // strace ends, lets it go, and the kill takes it before it runs one
+        // more instruction of its own.
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(tracer.processId()));
+        ASSERT_TRUE(children.open(QIODevice::ReadOnly));
+        const qint64 pid = children.readAll().trimmed().split(' ').value(0).toLongLong();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+        tracer.kill();
+        EXPECT_TRUE(tracer.waitForFinished(60000));
+        const auto gone = [pid] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+        };
+        EXPECT_TRUE(QTest::qWaitFor(gone, 60000));
     }
     // Runs driver to its end: what it printed.
     static QString run(const QString& driver, const QStringList& args) {
@@ -209,6 +267,12 @@ TEST_P(KilledSave, LeavesAWholeFileThatIsTheAuthorsOwn) {
                     ASSERT_FALSE(version.isEmpty());
                 }
                 ASSERT_TRUE(start(*running.back(), "vellumo_backup", {"restore", file, version}, step, step));
+            } else if (step == QLatin1String(kAtTheRename)) {
+                // The file there first, so that the rename held is the save's.
+                ASSERT_TRUE(start(*running.back(), "vellumo_authorsave", {mode, file}, {}, "saved 1"));
+                kill(*running.back());
+                killAtTheRename("vellumo_authorsave", {mode, file}, QFileInfo(file).absolutePath());
+                if (HasFatalFailure()) return;
             } else {
                 ASSERT_TRUE(start(*running.back(), "vellumo_authorsave", {mode, file}, step,
                                   step.isEmpty() ? QStringLiteral("ready") : step));

@@ -4,7 +4,8 @@
 //   vellumo_authorsave first FILE    makes the project anew and saves it for the first time,
 //                                    as FILE's name with "-1", "-2"... added, one more each time
 //   vellumo_authorsave inplace FILE  opens FILE (made first when missing) and saves it in
-//                                    place, its title changed each time
+//                                    place, its title changed each time (never to one an
+//                                    earlier run wrote)
 //   vellumo_authorsave saveas FILE   opens FILE (made first when missing) and saves it as
 //                                    FILE's name with "-a" and "-b" added, in turn
 //
@@ -126,6 +127,9 @@ int main(int argc, char** argv) {
         });
     PrintLine(stdout, QStringLiteral("ready"));
     std::fflush(stdout);
+    // Each run's versions its own: no save writes the bytes of a save of an
+    // earlier run, which the records would know already.
+    const QString version = QStringLiteral("Version %1 (") + QString::number(app.applicationPid()) + u')';
     for (int n = 1;; ++n) {
         bool saved = false;
         if (mode == QLatin1String("first")) {
@@ -133,10 +137,10 @@ int main(int argc, char** argv) {
             saved =
                 makeProject(fresh, file, io) && save(fresh, named(file, QStringLiteral("-%1").arg(n)), io, 0);
         } else if (mode == QLatin1String("inplace")) {
-            p.strAffiche = QStringLiteral("Version %1").arg(n);
+            p.strAffiche = version.arg(n);
             saved = save(p, file, io, -1);
         } else {
-            p.strAffiche = QStringLiteral("Version %1").arg(n);
+            p.strAffiche = version.arg(n);
             saved = save(p, named(file, n % 2 ? QStringLiteral("-a") : QStringLiteral("-b")), io, 0);
         }
         if (!saved) return 1;

@@ -192,43 +192,103 @@ INSTANTIATE_TEST_SUITE_P(KilledRuns, KilledRestore,
 
 namespace {
 
-class KilledRestoreFolderMoved : public ::testing::TestWithParam<const char*> {};
+struct FolderAwayCase {
+    const char* name;
+    const char* step;   // where the restore is killed
+    const char* how;    // its working folder then: "moved" (renamed), "link" (renamed, a link to another
+                        // folder of hers at its name), "away" (gone to another folder, as on a stick
+                        // unplugged)
+    bool oldMark;       // the record of the moves taken away: the mark an older version left
+    const char* landed; // what the folder holds then: "none", "first" (the project file), "all"
+    const char* told;
+};
+
+// The first file moved is the project file, at the top of the tree.
+constexpr const char* kFirstFileTold =
+    "Avant l'arrêt, un seul des 8 fichiers de l'archive y avait été copié\u00A0:\nDemo.vpb.";
+constexpr const char* kAllLandedTold =
+    "tous ses fichiers y avaient déjà été copiés\u00A0:\nle projet de ce dossier est restauré en entier.";
+
+constexpr FolderAwayCase kFolderAwayCases[] = {
+    {"StoppedBeforeItsFirstFileMoved", "restore-landing", "moved", false, "none",
+     "ce dossier a été déplacé, supprimé ou remplacé par un lien.\nRien n'y a été copié."},
+    {"StoppedAfterItsFirstFileThenMoved", "restore-copying", "moved", false, "first", kFirstFileTold},
+    {"StoppedAfterItsFirstFileThenReplacedByALink", "restore-copying", "link", false, "first",
+     kFirstFileTold},
+    {"StoppedAfterItsFirstFileThenAway", "restore-copying", "away", false, "first", kFirstFileTold},
+    {"StoppedOnceItsFilesLandedThenMoved", "restore-landed", "moved", false, "all", kAllLandedTold},
+    {"StoppedOnceItsFilesLandedThenReplacedByALink", "restore-landed", "link", false, "all", kAllLandedTold},
+    {"StoppedOnceItsFilesLandedThenAway", "restore-landed", "away", false, "all", kAllLandedTold},
+    {"MarkOfAnOlderVersionThenMoved", "restore-landed", "moved", true, "all",
+     "On ne peut pas savoir combien de ses fichiers y avaient été copiés avant l'arrêt\u00A0: peut-être "
+     "aucun, peut-être tous."},
+};
+
+[[maybe_unused]] void PrintTo(const FolderAwayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KilledRestoreFolderAway : public ::testing::TestWithParam<FolderAwayCase> {};
 
 } // namespace
 
 // A restore killed while or once its files landed, then, before the next
-// start, its working folder moved away and a link to another folder of the
-// author's (with a bak of its own) put at its name: the start lands nothing
-// there and says the restore was not finished, never that it just was.
-TEST_P(KilledRestoreFolderMoved, LandsNothingWhereTheNameLeadsNowAndSaysSo) {
+// start, its working folder gone from its name: the start lands nothing
+// where the name leads now, and what it says of the restore is what the
+// folder holds, wherever it went.
+TEST_P(KilledRestoreFolderAway, TellsWhatLandedThereAndLandsNothingWhereTheNameLeadsNow) {
+    const FolderAwayCase& c = GetParam();
     DemoProject demo;
-    ASSERT_FALSE(archivedThenChanged(demo).isEmpty());
+    const auto archived = archivedThenChanged(demo);
+    ASSERT_FALSE(archived.isEmpty());
+    // The project file changed too, so that the first file moved shows.
+    demo.project.strTitre = QStringLiteral("Démo retouchée");
+    ASSERT_TRUE(shell::SaveProjectFile(demo.project.FileGate, demo.projectFile(),
+                                       presentation::CT_Declarations::SaveProjectText(demo.project))
+                    .ok);
+    auto expected = projectContent(demo.work);
+    ASSERT_NE(expected.value(QStringLiteral("Demo.vpb")), archived.value(QStringLiteral("Demo.vpb")));
+    if (QLatin1String(c.landed) == QLatin1String("all"))
+        expected = archived;
+    else if (QLatin1String(c.landed) == QLatin1String("first"))
+        expected[QStringLiteral("Demo.vpb")] = archived.value(QStringLiteral("Demo.vpb"));
+
     QProcess restoring;
     ASSERT_TRUE(startStoppedAt(restoring,
                                {QStringLiteral("restore"), demo.projectFile(), QStringLiteral("1")},
-                               QString::fromLatin1(GetParam())));
+                               QString::fromLatin1(c.step)));
     killNow(restoring);
+    if (c.oldMark) {
+        for (const QString& folder : privateFolders()) {
+            ASSERT_TRUE(QFile::remove(shell::GetTempFolder() + u'/' + folder +
+                                      QStringLiteral("/fichiers-deplaces.txt")));
+        }
+    }
+    const QString how = QString::fromLatin1(c.how);
     const QString hers = demo.root.path() + QStringLiteral("/autre");
     ASSERT_TRUE(QDir().mkpath(hers + QStringLiteral("/bak")));
-    ASSERT_TRUE(QDir().rename(demo.work, demo.work + QStringLiteral("-ailleurs")));
-    ASSERT_TRUE(QFile::link(hers, demo.work));
+    QString now = demo.work + QStringLiteral("-ailleurs");
+    if (how == QLatin1String("away")) {
+        ASSERT_TRUE(QDir().mkpath(demo.root.path() + QStringLiteral("/cle")));
+        now = demo.root.path() + QStringLiteral("/cle/demo");
+    }
+    ASSERT_TRUE(QDir().rename(demo.work, now));
+    if (how == QLatin1String("link")) {
+        ASSERT_TRUE(QFile::link(hers, demo.work));
+    }
+
     int code = -1;
     const QString told = RunBackupDriver({QStringLiteral("leftovers")}, &code);
     EXPECT_EQ(code, 0);
+    EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << qPrintable(told);
     EXPECT_FALSE(told.contains(QStringLiteral("vient d'être terminée"))) << qPrintable(told);
-    EXPECT_TRUE(told.contains(QStringLiteral("n'a pas été terminée\u00A0: depuis l'arrêt du programme, ce "
-                                             "dossier a été déplacé, supprimé ou remplacé par un lien. Rien "
-                                             "n'y a été copié.")))
-        << qPrintable(told);
-    EXPECT_TRUE(folderContent(hers).isEmpty());
+    EXPECT_EQ(projectContent(now), expected);
+    EXPECT_EQ(folderContent(hers), (QMap<QString, QByteArray>{}));
 }
 
-INSTANTIATE_TEST_SUITE_P(KilledRuns, KilledRestoreFolderMoved,
-                         ::testing::Values("restore-copying", "restore-landed"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
+INSTANTIATE_TEST_SUITE_P(KilledRuns, KilledRestoreFolderAway, ::testing::ValuesIn(kFolderAwayCases),
+                         [](const ::testing::TestParamInfo<FolderAwayCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 // Restores stopped half-way and never finished by a start (the driver runs
@@ -390,8 +450,10 @@ QStringList converterFolders() {
 }
 
 // The converter started on a long clip in folder, killed once its partial
-// output holds bytes and its ffmpeg is gone with it.
-void killConversion(const QString& folder, QProcess& killed, QString* request) {
+// output holds bytes and its ffmpeg is gone with it: the clip queued and
+// the queue run, or, formatBox, the clip handed over by the format check
+// and converted alone.
+void killConversion(const QString& folder, QProcess& killed, QString* request, bool formatBox = false) {
     const QString clip = folder + QStringLiteral("/film.mp4");
     ASSERT_EQ(
         RunFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -400,21 +462,31 @@ void killConversion(const QString& folder, QProcess& killed, QString* request) {
                    QStringLiteral("-preset"), QStringLiteral("ultrafast"), clip}),
         QString());
     const QString driver = binPath(QStringLiteral("convert_queue"));
-    QProcess add;
-    add.start(driver, {QStringLiteral("add"), clip, QStringLiteral("webm")});
-    ASSERT_TRUE(add.waitForFinished(60000));
-    ASSERT_EQ(add.exitCode(), 0);
     *request = clip + QStringLiteral("|webm");
-    killed.start(driver, {QStringLiteral("run")});
+    if (formatBox) {
+        killed.start(driver, {QStringLiteral("one"), clip, QStringLiteral("webm")});
+    } else {
+        QProcess add;
+        add.start(driver, {QStringLiteral("add"), clip, QStringLiteral("webm")});
+        ASSERT_TRUE(add.waitForFinished(60000));
+        ASSERT_EQ(add.exitCode(), 0);
+        killed.start(driver, {QStringLiteral("run")});
+    }
     ASSERT_TRUE(killed.waitForStarted());
-    // Its partial output, under a name of its own.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QStringList found = QDir(folder).entryList(
-                {QStringLiteral("film.~part-%1-*.webm").arg(killed.processId())}, QDir::Files);
-            return !found.isEmpty() && QFileInfo(folder + u'/' + found[0]).size() > 0;
-        },
-        120000));
+    const auto partialHoldsBytes = [&] {
+        for (const QFileInfo& partial :
+             QDir(folder).entryInfoList({QStringLiteral("film.~part-*")}, QDir::Files | QDir::Hidden))
+            if (partial.size() > 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(partialHoldsBytes, 120000));
+}
+
+QStringList queuedRequests() {
+    QProcess list;
+    list.start(binPath(QStringLiteral("convert_queue")), {QStringLiteral("list")});
+    EXPECT_TRUE(list.waitForFinished(60000));
+    return QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -528,3 +600,22 @@ INSTANTIATE_TEST_SUITE_P(KilledRuns, KilledWrite, ::testing::ValuesIn(kKilledWri
                          [](const ::testing::TestParamInfo<KilledWriteCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A conversion handed over by the format check ("Convertir le fichier",
+// then "Lancer la conversion"), the program killed half-way: the next start
+// finds the file waiting in the list, as one started from the list is.
+TEST(KilledRuns, AFormatBoxConversionKilledHalfWayWaitsInTheListAtTheNextStart) {
+    QTemporaryDir dir;
+    QProcess killed;
+    QString request;
+    killConversion(dir.path(), killed, &request, true);
+    if (HasFatalFailure()) return;
+    killNow(killed);
+    int code = -1;
+    RunBackupDriver({QStringLiteral("leftovers")}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(queuedRequests().contains(request)) << qPrintable(queuedRequests().join(u' '));
+    QProcess remove;
+    remove.start(binPath(QStringLiteral("convert_queue")), {QStringLiteral("remove"), request});
+    remove.waitForFinished(60000);
+}
