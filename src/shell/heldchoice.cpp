@@ -77,25 +77,41 @@ HeldChoice HeldChoice::Take(const QString& chosen, const ProjectFileGate* gate) 
         return choice;
     }
     if (!S_ISREG(looked.st_mode)) return choice;
-    Descriptor opened(::openat(choice.m_folder.fd(), name.constData(),
-                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    choice.m_regular = true;
+    choice.m_device = looked.st_dev;
+    choice.m_inode = looked.st_ino;
+    // A file to be asked about is not opened before the author's answer.
+    if (!choice.m_needsQuestion) choice.openHeld();
+    return choice;
+}
+
+void HeldChoice::openHeld() {
+    const QByteArray name = QFile::encodeName(realName());
+    Descriptor opened(
+        ::openat(m_folder.fd(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
-    if (!opened.valid() || ::fstat(opened.fd, &info) != 0) {
-        choice.m_error = errno;
-        return choice;
+    // What is opened is the regular file looked at, nothing swapped in.
+    if (!opened.valid() || ::fstat(opened.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_dev != m_device || info.st_ino != m_inode) {
+        m_error = opened.valid() ? 0 : errno;
+        m_regular = false;
+        return;
     }
-    // What was opened is the regular file looked at, nothing swapped in.
-    if (!S_ISREG(info.st_mode) || !sameFile(info, looked)) return choice;
     const int flags = ::fcntl(opened.fd, F_GETFL);
     if (flags >= 0) ::fcntl(opened.fd, F_SETFL, flags & ~O_NONBLOCK);
     auto file = std::make_shared<QFile>();
     if (!file->open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        choice.m_error = EIO;
-        return choice;
+        m_error = EIO;
+        m_regular = false;
+        return;
     }
     opened.release();
-    choice.m_file = std::move(file);
-    return choice;
+    m_file = std::move(file);
+}
+
+void HeldChoice::accept() {
+    m_accepted = true;
+    if (m_regular && !m_file) openHeld();
 }
 
 QString HeldChoice::realName() const {
@@ -175,7 +191,7 @@ bool HeldChoice::copyTo(const HeldFolder& folder, const QString& name, QString* 
 }
 
 bool HeldChoice::stillNamed() const {
-    if (!held()) return false;
+    if (!m_file) return false;
     // Where the name leads now, looked at only to be compared with what
     // is held, and only where the choice looked: a name that leads
     // anywhere else since is not followed there. Nothing is read.

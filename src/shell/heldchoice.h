@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <sys/types.h>
+
 namespace vellumo::shell {
 
 class ProjectFileGate;
@@ -31,8 +33,11 @@ public:
     // about (needsQuestion); without one it never is.
     static HeldChoice Take(const QString& chosen, const ProjectFileGate* gate = nullptr);
 
-    // Whether the file is held: a regular file, opened where the name led.
-    bool held() const { return m_file != nullptr; }
+    // Whether the file is held: a regular file where the name led, in its
+    // folder held. It is opened there at once, or, for a choice asked about
+    // (needsQuestion), only once the author said "Oui" (accept): nothing of
+    // it is opened before her answer.
+    bool held() const { return m_regular; }
     // The name as chosen: for the author's messages only.
     QString chosen() const { return m_chosen; }
     // The place the name led to when it was chosen (a real path, free of
@@ -52,10 +57,10 @@ public:
     bool needsQuestion() const { return m_needsQuestion; }
     // The author's answer to that question ("Oui"): the file alone may be
     // read, never its other formats.
-    void accept() { m_accepted = true; }
+    void accept();
     bool accepted() const { return m_accepted; }
     // Whether the file may be read now: held, and not waiting for a "Oui".
-    bool mayRead() const { return held() && (!m_needsQuestion || m_accepted); }
+    bool mayRead() const { return m_file != nullptr && (!m_needsQuestion || m_accepted); }
     // Whether the files beside it may be read (siblings): only for a choice
     // that needed no question.
     bool mayReadBeside() const { return held() && !m_needsQuestion; }
@@ -103,6 +108,11 @@ private:
     QStringList m_looked; // the places looked at on the way there
     HeldFolder m_folder;
     std::shared_ptr<QFile> m_file;
+    bool m_regular = false;
+    dev_t m_device = 0; // the file looked at, which the one opened must be
+    ino_t m_inode = 0;
+    // Opens the file looked at in the held folder (no link, never waiting).
+    void openHeld();
     int m_error = 0;
     bool m_throughLink = false;
     bool m_needsQuestion = false;
