@@ -202,7 +202,9 @@ private:
         }
         if (auto* object = qobject_cast<exercise::DD_ObjMedia*>(target.data());
             object && !objectMedia.isEmpty()) {
-            object->setNewPath(std::exchange(objectMedia, QString()));
+            const QString chosen = std::exchange(objectMedia, QString());
+            object->setNewPath(chosen);
+            if (object->newPath() == chosen) Said(QStringLiteral("média choisi: ") + chosen);
             object->validate();
             if (!target || !target->isVisible()) return;
         }
@@ -211,12 +213,14 @@ private:
             picker->removeMedia();
             if (!picker->isVisible()) return;
         }
-        if (picker && !media.isEmpty()) picker->loadFile(media);
+        const bool loaded = picker && !media.isEmpty() && picker->loadFile(media);
         // The player has read what it reads of the file it shows (or was
         // refused it) before the window goes on.
         while (picker && picker->isVisible() && !picker->player().settled())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (!target || !target->isVisible()) return;
+        // The file shown, before "Valider" (a pause there lets it change).
+        if (loaded) Said(QStringLiteral("média choisi: ") + media);
         if (picker && !picker->chosenPath().isEmpty()) {
             // The format check of the file shown, as validating a new file
             // shows it.

@@ -241,18 +241,13 @@ Pr_MediaFile::~Pr_MediaFile() {
 }
 
 bool Pr_MediaFile::loadFile(const QString& path) {
-    // A link of the received project's folder is asked about before the
-    // file is read or played; "Non" leaves the picker as it was.
-    const ChosenLink link = AskAboutChosenLink(m_target.gate, path, frameGeometry());
-    if (link == ChosenLink::Refused) return false;
-    const QString error = MediaChoiceError(path);
-    if (!error.isEmpty()) {
-        shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
-                           frameGeometry());
-        return false;
-    }
+    // Held as it is handed over; a link of the received project's folder is
+    // asked about before the file is read or played: "Non" leaves the
+    // picker as it was. "Valider" copies what is held.
+    shell::HeldChoice choice = shell::HeldChoice::Take(path, m_target.gate);
+    if (!AcceptMediaChoice(choice, frameGeometry())) return false;
     m_chosen = path;
-    m_chosenLink = link;
+    m_choice = std::move(choice);
     m_file->setPath(path);
     m_player->load(path);
     m_player->play();
@@ -271,7 +266,7 @@ void Pr_MediaFile::loadEarlier(const QString& path) {
     shell::OpenedFile file = m_target.gate->open(path);
     if (!file || !shell::MediaContentMatches(*file, shell::GetFileExtension(path))) return;
     m_chosen = path;
-    m_chosenLink = ChosenLink::Plain;
+    m_choice = {};
     m_file->setPath(path);
     // The former file is closed only once the player has let it go.
     const shell::OpenedFile former = std::exchange(m_earlierFile, std::move(file));
@@ -424,11 +419,10 @@ void Pr_MediaFile::browse() {
 
 void Pr_MediaFile::validate() {
     AttachRequest request = m_target;
-    request.chosen = m_chosen;
-    // Asked when the file was shown; the project's own earlier file is no
-    // link to ask about.
-    request.linkAsked = true;
-    request.link = m_chosenLink;
+    // The file held as it was shown, asked about then; the project's own
+    // earlier file shown is nothing chosen: nothing is attached.
+    request.chosen = m_choice.chosen();
+    request.choice = m_choice;
     request.caller = frameGeometry();
     m_player->stop();
     m_result = AttachMedia(request, AskBeforeReplacing(frameGeometry()));
