@@ -1729,6 +1729,13 @@ const ConfinementCase kConfinementCases[] = {
     // make the rules.
     {"RulesRefusedAfterTheVersion_Queue", "landlock_create_ruleset:error=EMFILE:when=2+",
      "le système n'a pas pu en créer les règles\u00A0: trop de fichiers ouverts", false},
+    // Refused as a kernel without Landlock would say it, but after the
+    // version was told: a system-call filter's answer, not a kernel
+    // without it.
+    {"RulesNotImplementedAfterTheVersion_Queue", "landlock_create_ruleset:error=ENOSYS:when=2+",
+     "le système n'a pas pu en créer les règles\u00A0: opération non prise en charge", false},
+    {"RulesNotSupportedAfterTheVersion_Window", "landlock_create_ruleset:error=EOPNOTSUPP:when=2+",
+     "le système n'a pas pu en créer les règles\u00A0: opération non prise en charge", true},
 };
 
 void PrintTo(const ConfinementCase& c, std::ostream* out) {
