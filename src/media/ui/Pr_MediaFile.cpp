@@ -30,6 +30,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <utility>
 
 namespace vellumo::media {
@@ -248,7 +249,11 @@ bool Pr_MediaFile::loadFile(const QString& path) {
     m_chosen = path;
     m_chosenLink = link;
     m_file->setPath(path);
-    m_player->load(path);
+    // The player reads the file opened here, as its check does: never the
+    // name again.
+    const shell::Descriptor chosen(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    m_player->load(chosen.fd);
     m_player->play();
     if (!isFullScreen()) {
         m_fullScreen->show();
@@ -267,9 +272,7 @@ void Pr_MediaFile::loadEarlier(const QString& path) {
     m_chosen = path;
     m_chosenLink = ChosenLink::Plain;
     m_file->setPath(path);
-    // The former file is closed only once the player has let it go.
-    const shell::OpenedFile former = std::exchange(m_earlierFile, std::move(file));
-    m_player->load(shell::OpenedFileName(*m_earlierFile));
+    m_player->load(file->handle());
     m_player->play();
     if (!isFullScreen()) {
         m_fullScreen->show();
