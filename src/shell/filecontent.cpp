@@ -3,6 +3,7 @@
 #include "platform/filewrite.h"
 #include "shell/appstate.h"
 #include "shell/filegate.h"
+#include "shell/heldchoice.h"
 #include "shell/heldfolder.h"
 #include "shell/messages.h"
 #include "shell/offthread.h"
@@ -355,13 +356,32 @@ QString StorableCopyName(const QString& chosen, const QString& folder) {
     });
 }
 
-QString StorableCopyName(const QString& chosen, const HeldFolder& folder) {
-    const QString name = GetFileName(chosen);
+namespace {
+
+// name (chosen's file name) or, when a project file cannot hold it, the
+// first free numbered storable form of it in folder: a file there that
+// holds the chosen bytes (same) counts as free.
+template <typename Same>
+QString storableCopyName(const QString& name, const HeldFolder& folder, const Same& same) {
     const QString storable = StorableFileName(name);
     if (storable == name) return name;
     return FreeFileName(storable, [&](const QString& candidate) {
         const QString existing = folder.fileAnyCase(candidate);
-        return existing.isEmpty() ? folder.has(candidate) : !HoldsSameContent(folder, existing, chosen);
+        return existing.isEmpty() ? folder.has(candidate) : !same(existing);
+    });
+}
+
+} // namespace
+
+QString StorableCopyName(const QString& chosen, const HeldFolder& folder) {
+    return storableCopyName(GetFileName(chosen), folder, [&](const QString& existing) {
+        return HoldsSameContent(folder, existing, chosen);
+    });
+}
+
+QString StorableCopyName(const HeldChoice& chosen, const HeldFolder& folder) {
+    return storableCopyName(GetFileName(chosen.chosen()), folder, [&](const QString& existing) {
+        return HoldsSameContent(folder, existing, chosen);
     });
 }
 
@@ -369,6 +389,12 @@ bool HoldsSameContent(const HeldFolder& folder, const QString& name, const QStri
     QFile source(chosen);
     const std::unique_ptr<QFile> there = folder.openFile(name);
     return there && source.open(QIODevice::ReadOnly) && SameFileContent(source, *there);
+}
+
+bool HoldsSameContent(const HeldFolder& folder, const QString& name, const HeldChoice& chosen) {
+    const std::unique_ptr<QFile> source = chosen.mayRead() ? chosen.open() : nullptr;
+    const std::unique_ptr<QFile> there = folder.openFile(name);
+    return source && there && SameFileContent(*source, *there);
 }
 
 QString RenamedCopyText(const QString& chosen, const QString& stored) {

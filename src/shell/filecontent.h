@@ -18,6 +18,7 @@
 
 namespace vellumo::shell {
 
+class HeldChoice;
 class ProjectFileGate;
 
 // The largest picture the program takes, in pixels (a 12000 x 12000 photo).
@@ -89,6 +90,8 @@ bool SameOpenFile(const QFile& a, const QFile& b);
 // Whether name, a regular file of folder (held open), holds the bytes of
 // the file chosen.
 bool HoldsSameContent(const HeldFolder& folder, const QString& name, const QString& chosen);
+// The same for the file held since the choice.
+bool HoldsSameContent(const HeldFolder& folder, const QString& name, const HeldChoice& chosen);
 
 // The name under which the chosen file is copied into folder: its own name
 // when a project file can hold it; otherwise StorableFileName of it, or the
@@ -98,6 +101,8 @@ bool HoldsSameContent(const HeldFolder& folder, const QString& name, const QStri
 QString StorableCopyName(const QString& chosen, const QString& folder);
 // The same in a folder held open.
 QString StorableCopyName(const QString& chosen, const HeldFolder& folder);
+// The same for the file held since the choice, compared as held.
+QString StorableCopyName(const HeldChoice& chosen, const HeldFolder& folder);
 // What the author is told once when a chosen file whose name a project file
 // cannot hold was copied under stored: "" for a storable name.
 QString RenamedCopyText(const QString& chosen, const QString& stored);

@@ -2,6 +2,7 @@
 
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
+#include "shell/heldchoice.h"
 #include "shell/heldplace.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
@@ -256,6 +257,7 @@ void ProjectFileGate::begin(const QString& workFolder, const JudgedProjectFile& 
                            QCryptographicHash::hash(projectFile.bytes, QCryptographicHash::Sha256).toHex()}
             : FileIdentity{};
     m_inherits = TrustRecords::madeFor(m_key, m_identity, projectFile.readAt);
+    m_received = !m_inherits;
     // Read once per opening: every reader of the opening asks about them.
     const QStringList chosen = m_inherits ? TrustRecords::chosenFiles(m_key) : QStringList();
     m_rememberedChosen = QSet<QString>(chosen.begin(), chosen.end());
@@ -378,8 +380,15 @@ void ProjectFileGate::confirmWorkFolder(const QString& folder) {
 }
 
 void ProjectFileGate::choose(const QString& path) {
+    chooseAt(QFileInfo(path).canonicalFilePath());
+}
+
+void ProjectFileGate::choose(const HeldChoice& choice) {
+    if (choice.mayRead()) chooseAt(choice.leadsTo());
+}
+
+void ProjectFileGate::chooseAt(const QString& canonical) {
     if (m_state == State::Closed) return;
-    const QString canonical = QFileInfo(path).canonicalFilePath();
     if (canonical.isEmpty()) return;
     m_refused.removeAll(canonical);
     if (!m_chosen.contains(canonical)) m_chosen << canonical;

@@ -37,6 +37,8 @@
 
 namespace vellumo::shell {
 
+class HeldChoice;
+
 // The place the system would open for name: a relative name read against
 // base (the current folder when base is empty), links and ".." taken one
 // part at a time in the order the system takes them, so that "L/.." is the
@@ -143,6 +145,10 @@ public:
     // The author chose path with a dialog of this program: it is the
     // project's own from now on, and at every later opening of its file.
     void choose(const QString& path);
+    // The same for a file held since the author chose it: recorded where
+    // its name led at the choice, never judged by the name again; nothing
+    // for a choice not held, or still waiting for her "Oui".
+    void choose(const HeldChoice& choice);
     // The project is about to be saved to projectFile as a file identified
     // so: what the author decided is recorded for that file before it
     // replaces the one there, which keeps what it had until saved, so that
@@ -326,6 +332,13 @@ public:
     // html where it lies among the author's own files): what came with a
     // received project. Never for a project made here nor a closed gate.
     bool holdsByPosition(const QString& place) const;
+    // Whether the project is one received: a project file opened that this
+    // program had not saved nor accepted as the author's when it was opened
+    // (nothing she decided was recorded for that very file). Never a
+    // project made here, nor a closed gate. A file chosen in a received
+    // project's folder that leads out of it through a link is asked about
+    // (HeldChoice::needsQuestion); in her own project it is not.
+    bool receivedProject() const { return m_state == State::Opened && m_received; }
     // After the author moved the project's working folder from oldFolder to
     // newFolder: source, a file the project names in the former folder, is
     // named at its place in the new one (under the letter case it has there,
@@ -338,6 +351,8 @@ public:
 
 private:
     enum class State { Closed, New, Opened };
+    // choose, for the real place chosen.
+    void chooseAt(const QString& canonical);
     // Whether path may be read now: a missing file, the project's own file,
     // one the author chose or accepted; never a refused one.
     bool allowed(const QString& path) const;
@@ -377,6 +392,7 @@ private:
     QString m_key;                   // the project file's real path
     FileIdentity m_identity;         // the project file as opened or last saved
     mutable bool m_inherits = false; // the records under m_key are for that file
+    bool m_received = false;         // m_inherits was false at the opening
     bool m_workOwn = true;
     QStringList m_accepted, m_refused, m_chosen;
     QSet<QString> m_rememberedChosen; // chosen at an earlier opening
