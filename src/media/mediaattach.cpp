@@ -5,6 +5,7 @@
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
 #include "shell/filegate.h"
+#include "shell/heldchoice.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/projectsave.h"
@@ -87,24 +88,45 @@ FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, con
     return check;
 }
 
-QString MediaChoiceError(const QString& path) {
+namespace {
+
+// MediaChoiceError of path: isFile tells whether it is a file, and
+// contentMatches whether its content is what its extension x says.
+QString MediaChoiceError(const QString& path, const std::function<bool()>& isFile,
+                         const std::function<bool(const QString& x)>& contentMatches) {
     const QString name = shell::GetFileName(path);
     if (name.contains(u'\n') || name.contains(u'\r') || name.contains(u'|'))
         return QStringLiteral("Ce nom de fichier ne peut pas être utilisé\u00A0:") + kCrLf +
                QStringLiteral("il contient un saut de ligne ou le caractère \"|\".");
-    const QFileInfo info(path);
-    if (!info.isFile()) return QStringLiteral("Ce fichier est introuvable\u00A0:") + kCrLf + path;
+    if (!isFile()) return QStringLiteral("Ce fichier est introuvable\u00A0:") + kCrLf + path;
     const QString x = shell::GetFileExtension(name);
     if (!name.contains(u'.') || !SevenFormats().contains(x))
         return QStringLiteral("Ce type de fichier n'est pas pris en charge\u00A0:") + kCrLf + name;
     // Checked where it is chosen: a file that is not what its name says
     // would reach the project and stay silent on the page.
-    if (!shell::MediaContentMatches(path, x))
+    if (!contentMatches(x))
         return QStringLiteral("Ce fichier n'est pas un fichier ") + x + QStringLiteral(" lisible\u00A0:") +
                kCrLf + name + kCrLf +
                QStringLiteral("Il est peut-être endommagé, ou son nom ne dit pas ce qu'il contient.") +
                kCrLf + QStringLiteral("Choisissez un autre fichier.");
     return {};
+}
+
+} // namespace
+
+QString MediaChoiceError(const QString& path) {
+    return MediaChoiceError(
+        path, [&] { return QFileInfo(path).isFile(); },
+        [&](const QString& x) { return shell::MediaContentMatches(path, x); });
+}
+
+QString MediaChoiceError(const shell::HeldChoice& chosen) {
+    return MediaChoiceError(
+        chosen.chosen(), [&] { return chosen.held(); },
+        [&](const QString& x) {
+            const std::unique_ptr<QFile> file = chosen.open();
+            return file && shell::MediaContentMatches(*file, x);
+        });
 }
 
 QString PlayerKindError(const QString& path) {

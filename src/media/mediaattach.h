@@ -14,8 +14,9 @@
 #include <functional>
 
 namespace vellumo::shell {
+class HeldChoice;
 class ProjectFileGate;
-}
+} // namespace vellumo::shell
 
 namespace vellumo::media {
 
@@ -44,6 +45,10 @@ FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, con
 // link to one) with one of the seven media extensions, whose name holds no
 // line break and no "|" (the wait list splits requests at it).
 QString MediaChoiceError(const QString& path);
+// The same for a choice held where it was made: its content is read from
+// the file held, which is a regular file (a pipe or a device is not read,
+// nor waited on), never from what its name leads to now.
+QString MediaChoiceError(const shell::HeldChoice& chosen);
 
 // Why a file typed into a player's open dialog cannot be taken: "" for an
 // mp3, flv or mp4 file. The dialog's filter offers only these, but a name

@@ -1891,6 +1891,8 @@ struct PlayerRace {
 const PlayerRace kPlayerRaces[] = {
     {"ZoneMedia_Playlist", true, false},
     {"Soundtrack_Playlist", false, false},
+    {"ZoneMedia_Pipe", true, true},
+    {"Soundtrack_Pipe", false, true},
 };
 
 void PrintTo(const PlayerRace& c, std::ostream* out) {
@@ -1966,15 +1968,29 @@ TEST_P(PlayerRaceTest, ThePlayerReadsTheFileItsCheckRead) {
     walk.setProcessEnvironment(HomeEnvironment(r.home, m_root));
     walk.setWorkingDirectory(r.home);
     walk.setProcessChannelMode(QProcess::MergedChannels);
-    Exchanger exchanger(sound, other);
-    walk.start(binPath("door_walk"),
-               {"--media", sound, "--fois", QString::number(kRaceLoads), r.projectFile});
+    auto exchanger = std::make_unique<Exchanger>(sound, other);
+    // The race lasts as long as the media file window: the walk pauses at
+    // the step after it, and goes on with the sound back in its place.
+    walk.start(binPath("door_walk"), {"--pause-at", "étape: conversion", "--media", sound, "--fois",
+                                      QString::number(kRaceLoads), r.projectFile});
     ASSERT_TRUE(walk.waitForStarted());
+    QByteArray output;
+    while (!output.contains("\nen pause\n") && walk.state() == QProcess::Running &&
+           walk.waitForReadyRead(540000))
+        output += walk.readAll();
+    const int exchanges = exchanger->stop();
+    exchanger.reset();
+    if (!QFileInfo(sound).isFile() || vellumo::testing::fileBytes(sound).contains("#EXTM3U"))
+        ASSERT_EQ(::renameat2(AT_FDCWD, QFile::encodeName(sound).constData(), AT_FDCWD,
+                              QFile::encodeName(other).constData(), RENAME_EXCHANGE),
+                  0);
+    ASSERT_TRUE(QFile::remove(other));
+    walk.write("\n");
+    walk.closeWriteChannel();
     const bool ended = walk.waitForFinished(540000);
-    const int exchanges = exchanger.stop();
     if (!ended) walk.kill();
     walk.waitForFinished();
-    const QString said = QString::fromUtf8(walk.readAll());
+    const QString said = QString::fromUtf8(output + walk.readAll());
     EXPECT_TRUE(ended && said.contains("étape: fin")) << "the walk did not end:\n" << said.toStdString();
     EXPECT_GT(exchanges, kRaceLoads);
     EXPECT_FALSE(watch.opened()) << "her video was opened\n--- the walk:\n" << said.toStdString();

@@ -4,6 +4,7 @@
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
 #include "shell/filegate.h"
+#include "shell/heldchoice.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
@@ -30,7 +31,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <utility>
 
 namespace vellumo::media {
@@ -240,7 +240,11 @@ bool Pr_MediaFile::loadFile(const QString& path) {
     // file is read or played; "Non" leaves the picker as it was.
     const ChosenLink link = AskAboutChosenLink(m_target.gate, path, frameGeometry());
     if (link == ChosenLink::Refused) return false;
-    const QString error = MediaChoiceError(path);
+    // Held once, here: its content check, the player's check and the player
+    // read that file, never the name again.
+    shell::HeldChoice choice = shell::HeldChoice::Take(path, m_target.gate);
+    if (link == ChosenLink::Accepted) choice.accept();
+    const QString error = MediaChoiceError(choice);
     if (!error.isEmpty()) {
         shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
                            frameGeometry());
@@ -249,11 +253,7 @@ bool Pr_MediaFile::loadFile(const QString& path) {
     m_chosen = path;
     m_chosenLink = link;
     m_file->setPath(path);
-    // The player reads the file opened here, as its check does: never the
-    // name again.
-    const shell::Descriptor chosen(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    m_player->load(chosen.fd);
+    m_player->load(choice.fd());
     m_player->play();
     if (!isFullScreen()) {
         m_fullScreen->show();
