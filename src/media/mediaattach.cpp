@@ -5,7 +5,6 @@
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
 #include "shell/filegate.h"
-#include "shell/heldchoice.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/projectsave.h"
@@ -13,12 +12,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
-
-#include <sys/stat.h>
 
 namespace vellumo::media {
 
@@ -88,23 +84,20 @@ FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, con
     return check;
 }
 
-namespace {
-
-// MediaChoiceError of path: isFile tells whether it is a file, and
-// contentMatches whether its content is what its extension x says.
-QString MediaChoiceError(const QString& path, const std::function<bool()>& isFile,
-                         const std::function<bool(const QString& x)>& contentMatches) {
-    const QString name = shell::GetFileName(path);
+QString MediaChoiceError(const shell::HeldChoice& chosen) {
+    const QString name = shell::GetFileName(chosen.chosen());
     if (name.contains(u'\n') || name.contains(u'\r') || name.contains(u'|'))
         return QStringLiteral("Ce nom de fichier ne peut pas être utilisé\u00A0:") + kCrLf +
                QStringLiteral("il contient un saut de ligne ou le caractère \"|\".");
-    if (!isFile()) return QStringLiteral("Ce fichier est introuvable\u00A0:") + kCrLf + path;
+    if (!chosen.held()) return chosen.refusal();
     const QString x = shell::GetFileExtension(name);
     if (!name.contains(u'.') || !SevenFormats().contains(x))
         return QStringLiteral("Ce type de fichier n'est pas pris en charge\u00A0:") + kCrLf + name;
-    // Checked where it is chosen: a file that is not what its name says
-    // would reach the project and stay silent on the page.
-    if (!contentMatches(x))
+    // Checked where it is chosen, as held: a file that is not what its name
+    // says would reach the project and stay silent on the page. One that
+    // waits for the author's answer is not read yet.
+    const std::unique_ptr<QFile> file = chosen.mayRead() ? chosen.open() : nullptr;
+    if (chosen.mayRead() && (!file || !shell::MediaContentMatches(*file, x)))
         return QStringLiteral("Ce fichier n'est pas un fichier ") + x + QStringLiteral(" lisible\u00A0:") +
                kCrLf + name + kCrLf +
                QStringLiteral("Il est peut-être endommagé, ou son nom ne dit pas ce qu'il contient.") +
@@ -112,21 +105,15 @@ QString MediaChoiceError(const QString& path, const std::function<bool()>& isFil
     return {};
 }
 
-} // namespace
-
-QString MediaChoiceError(const QString& path) {
-    return MediaChoiceError(
-        path, [&] { return QFileInfo(path).isFile(); },
-        [&](const QString& x) { return shell::MediaContentMatches(path, x); });
-}
-
-QString MediaChoiceError(const shell::HeldChoice& chosen) {
-    return MediaChoiceError(
-        chosen.chosen(), [&] { return chosen.held(); },
-        [&](const QString& x) {
-            const std::unique_ptr<QFile> file = chosen.open();
-            return file && shell::MediaContentMatches(*file, x);
-        });
+bool AcceptMediaChoice(shell::HeldChoice& chosen, const QRect& caller) {
+    const auto refused = [&caller](const QString& error) {
+        if (error.isEmpty()) return false;
+        shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, caller);
+        return true;
+    };
+    // Its name and kind first, then the question, and only then is it read.
+    if (refused(MediaChoiceError(chosen)) || !shell::AskAboutChoice(chosen, caller)) return false;
+    return !refused(MediaChoiceError(chosen));
 }
 
 QString PlayerKindError(const QString& path) {
@@ -176,40 +163,14 @@ ReplaceQuestion AskBeforeReplacing(const QRect& caller) {
     };
 }
 
-namespace {
-
-// Why the file name beside the chosen one, in its folder source (held), is
-// not read as its format ext: "" when it is a regular file holding media of
-// that kind (opened into file), or when nothing stands there (missing).
-QString SiblingRefusal(const shell::HeldFolder& source, const QString& name, const QString& ext,
-                       std::unique_ptr<QFile>& file, bool& missing) {
-    struct stat info {};
-    missing = !source.lookAt(name, info);
-    if (missing) return {};
-    if (S_ISLNK(info.st_mode)) return QStringLiteral("c'est un lien vers un autre fichier");
-    // Looked at before it is opened: opening a pipe or a device may act.
-    if (!S_ISREG(info.st_mode) || !(file = source.openFile(name)))
-        return QStringLiteral("ce n'est pas un fichier ordinaire");
-    if (!shell::MediaContentMatches(*file, ext)) {
-        file.reset();
-        return QStringLiteral("ce n'est pas un fichier ") + ext + QStringLiteral(" lisible");
-    }
-    return {};
-}
-
-} // namespace
-
-CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& media,
+CopyResult CopyWithSiblings(const shell::HeldChoice& chosen, const shell::HeldFolder& media,
                             const ReplaceQuestion& replace, const QString& storedName, bool withSiblings) {
     CopyResult result;
     if (!media.valid()) return {false, {}, false, shell::NotARealFolderText(media.path())};
-    const QString name = storedName.isEmpty() ? shell::GetFileName(chosen) : storedName;
-    // The author's choice, where it really lies: that folder held once, the
-    // file and what lies beside it read only through it.
-    const QString real = shell::RealPlace(chosen);
-    const shell::HeldFolder source =
-        real.isEmpty() ? shell::HeldFolder() : shell::HeldFolder::Open(shell::GetParentFolder(real));
-    const QString realName = shell::GetFileName(real);
+    const QString name = storedName.isEmpty() ? shell::GetFileName(chosen.chosen()) : storedName;
+    // The author's choice as held since she chose it: the file and what
+    // lies beside it read only through what is held.
+    const QString realName = chosen.realName();
     // The chosen file first: when it cannot be put in place nothing else is.
     QStringList order = SevenFormats();
     const QString own = shell::GetFileExtension(name);
@@ -219,13 +180,13 @@ CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& medi
         const QString sibling = FormatSibling(name, e);
         std::unique_ptr<QFile> from;
         if (e == own) {
-            from = source.valid() ? source.openFile(realName) : nullptr;
+            from = chosen.mayRead() ? chosen.open() : nullptr;
             if (from && !shell::MediaContentMatches(*from, own)) from.reset();
-        } else if (withSiblings && source.valid()) {
+        } else if (withSiblings && chosen.mayReadBeside()) {
             const QString beside = FormatSibling(realName, e);
             if (beside == realName) continue;
-            bool missing = false;
-            const QString why = SiblingRefusal(source, beside, e, from, missing);
+            QString why;
+            from = chosen.openBeside(beside, &why);
             if (!why.isEmpty()) result.leftOut << QStringLiteral("- ") + beside + QStringLiteral(" : ") + why;
         }
         if (!from) {
@@ -252,40 +213,6 @@ CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& medi
     for (const QString& e : SevenFormats())
         if (copied.contains(e)) result.copied << e;
     return result;
-}
-
-ChosenLink AskAboutChosenLink(const shell::ProjectFileGate* gate, const QString& chosen,
-                              const QRect& caller) {
-    if (!gate || chosen.isEmpty()) return ChosenLink::Plain;
-    const QString real = shell::RealPlace(chosen);
-    if (gate->holdsByPosition(real)) return ChosenLink::Plain;
-    // The folders of the name as she saw it, from the deepest: one that
-    // lies in the received project's folders means that the name led out
-    // of them through a link there.
-    const QString named =
-        QDir::cleanPath(QDir::isAbsolutePath(chosen) ? chosen : QDir::currentPath() + u'/' + chosen);
-    bool inside = false;
-    for (QString folder = shell::GetParentFolder(named); !inside && folder.size() > 1;
-         folder = shell::GetParentFolder(folder))
-        inside = gate->holdsByPosition(shell::RealPlace(folder));
-    if (!inside) return ChosenLink::Plain;
-    return shell::ShowMessage(ChosenLinkQuestion(chosen, real.isEmpty() ? QStringLiteral("?") : real),
-                              shell::ButtonsYesNoDefaultNo, shell::IconQuestion, shell::kProgramTitle,
-                              caller) == shell::AnswerYes
-               ? ChosenLink::Accepted
-               : ChosenLink::Refused;
-}
-
-QString ChosenLinkQuestion(const QString& chosen, const QString& leadsTo) {
-    return QStringList{QStringLiteral("Le fichier choisi"),
-                       QDir::toNativeSeparators(chosen),
-                       QStringLiteral("se trouve dans le dossier du projet reçu, mais c'est un lien qui mène "
-                                      "ailleurs :"),
-                       QDir::toNativeSeparators(leadsTo),
-                       QString(),
-                       QStringLiteral("Souhaitez-vous copier ce fichier dans le projet\u00A0?"),
-                       QStringLiteral("Seul ce fichier sera copié, sans ses autres formats.")}
-        .join(kCrLf);
 }
 
 QString CopyFailureText(const CopyResult& copy, const QString& name) {
@@ -353,18 +280,19 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
     const AttachModeRules rules = RulesForMode(request.mode);
     // Nothing is attached without the project's gate, which holds the
     // folders the copies go into.
-    if (!rules.valid || request.chosen.isEmpty() || !request.gate) return result;
+    const bool taken = !request.choice.chosen().isEmpty();
+    if (!rules.valid || (!taken && request.chosen.isEmpty()) || !request.gate) return result;
     if (!request.gate->mayWriteInWorkFolder(request.workFolder, shell::WorkFolderWrite::ChosenFile,
                                             request.caller))
         return result;
-    // A link of the received project's folder is asked about before
-    // anything of it is read (the picker asked as it showed it).
-    const ChosenLink link =
-        request.linkAsked ? request.link : AskAboutChosenLink(request.gate, request.chosen, request.caller);
-    if (link == ChosenLink::Refused) return result;
-    const QString error = MediaChoiceError(request.chosen);
-    if (!error.isEmpty()) {
-        shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+    // A name handed over here is held here; a window's choice was held as it
+    // was made, and asked about then (its answer is kept with it).
+    shell::HeldChoice chosen = taken ? request.choice : shell::HeldChoice::Take(request.chosen, request.gate);
+    if (!AcceptMediaChoice(chosen, request.caller)) return result;
+    // Its name leading elsewhere since the choice: nothing is copied, from
+    // the file held nor from where the name leads.
+    if (const QString changed = chosen.changedText(); !changed.isEmpty()) {
+        shell::ShowMessage(changed, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
                            request.caller);
         return result;
     }
@@ -375,13 +303,13 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
     QString problem;
     const shell::HeldFolder media = HeldMediaFolder(request.gate, request.workFolder, &problem);
     if (!media.valid()) {
-        shell::ShowMessage(problem.isEmpty() ? CopyFailureText({false}, shell::GetFileName(request.chosen))
+        shell::ShowMessage(problem.isEmpty() ? CopyFailureText({false}, shell::GetFileName(chosen.chosen()))
                                              : problem,
                            shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, request.caller);
         return result;
     }
     // A name the project file cannot hold is replaced by one it can.
-    const QString name = shell::StorableCopyName(request.chosen, media);
+    const QString name = shell::StorableCopyName(chosen, media);
     if (rules.loadsEarlier && name.compare(earlier, Qt::CaseInsensitive) == 0) return result;
     if (rules.offersRemoval) {
         const QStringList files = EarlierMediaToRemove(earlier, name, media, request.stillUsed);
@@ -393,7 +321,7 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
                     media.remove(f);
         }
     }
-    const CopyResult copy = CopyWithSiblings(request.chosen, media, replace, name, link == ChosenLink::Plain);
+    const CopyResult copy = CopyWithSiblings(chosen, media, replace, name);
     if (!copy.ok) {
         result.declined = copy.declined;
         if (!copy.declined)
@@ -401,12 +329,12 @@ AttachResult AttachMedia(const AttachRequest& request, const ReplaceQuestion& re
                                shell::kProgramTitle, request.caller);
         return result;
     }
-    shell::TellRenamedCopy(request.chosen, name, request.caller);
+    shell::TellRenamedCopy(chosen.chosen(), name, request.caller);
     result.attached = true;
     result.name = name;
     result.copied = copy.copied;
     result.leftOut = copy.leftOut;
-    shell::WriteIni(rules.section, QStringLiteral("MediaPath"), shell::GetParentFolder(request.chosen));
+    shell::WriteIni(rules.section, QStringLiteral("MediaPath"), shell::GetParentFolder(chosen.chosen()));
     shell::WriteIni(rules.section, QStringLiteral("MediaFilter"), shell::GetFileExtension(name));
     return result;
 }

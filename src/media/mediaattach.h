@@ -5,6 +5,7 @@
 // five attach targets. No window here: the picker and the format check
 // window sit on top of these.
 
+#include "shell/heldchoice.h"
 #include "shell/heldfolder.h"
 
 #include <QRect>
@@ -14,9 +15,8 @@
 #include <functional>
 
 namespace vellumo::shell {
-class HeldChoice;
 class ProjectFileGate;
-} // namespace vellumo::shell
+}
 
 namespace vellumo::media {
 
@@ -41,14 +41,17 @@ struct FormatCheck {
 FormatCheck CheckFormats(const QString& fileName, const QString& workFolder, const QStringList& copied,
                          const QString& heldWorkFolder = {});
 
-// Why a chosen path cannot be attached: "" when it can. Only a file (or a
-// link to one) with one of the seven media extensions, whose name holds no
-// line break and no "|" (the wait list splits requests at it).
-QString MediaChoiceError(const QString& path);
-// The same for a choice held where it was made: its content is read from
-// the file held, which is a regular file (a pipe or a device is not read,
-// nor waited on), never from what its name leads to now.
+// Why a chosen file cannot be attached: "" when it can. Only a file held
+// (a regular file, or a link to one) with one of the seven media
+// extensions, whose name holds no line break and no "|" (the wait list
+// splits requests at it), and, once it may be read (no question pending),
+// whose content, as held, is what its name says.
 QString MediaChoiceError(const shell::HeldChoice& chosen);
+// Whether chosen may be taken as media, each refusal told (centred on
+// caller): MediaChoiceError, with a link that leaves a received project's
+// folder asked about before anything of it is read (shell::AskAboutChoice;
+// "Non" tells nothing more), once: the answer stays in chosen.
+bool AcceptMediaChoice(shell::HeldChoice& chosen, const QRect& caller);
 
 // Why a file typed into a player's open dialog cannot be taken: "" for an
 // mp3, flv or mp4 file. The dialog's filter offers only these, but a name
@@ -70,11 +73,11 @@ ReplaceQuestion AskBeforeReplacing(const QRect& caller);
 // Copies chosen and its format siblings into media, a media folder held
 // open, under storedName and its siblings when given (a name the project
 // file can hold), else under their own names. The chosen file is the one
-// file the author chose, read where it really lies: its real folder is
-// held and the file opened there. Its siblings (its other formats) are read
-// only from that folder as held, each opened without following a link at
-// its name, a regular file holding media of the kind its name says; any
-// other is left out and told (leftOut). Nothing is looked at, replaced or
+// file the author chose, read from what was held at the choice, never from
+// where its name leads now. Its siblings (its other formats) are read only
+// from the folder held then, each opened without following a link at its
+// name, a regular file holding media of the kind its name says; any other
+// is left out and told (leftOut); none for a choice that was asked about. Nothing is looked at, replaced or
 // written in media but through what is held. Returns the formats actually
 // in place afterwards (a copy onto itself keeps the file and counts); ok is
 // false, and nothing copied, when the chosen file itself could not be put
@@ -95,7 +98,7 @@ struct CopyResult {
 // NotARealFolderText of that folder when a link or a file stands there, ""
 // when it is a real folder of its working folder or does not exist.
 QString MediaFolderProblem(const shell::HeldFolder& work, const QString& mediaFolder);
-CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& media,
+CopyResult CopyWithSiblings(const shell::HeldChoice& chosen, const shell::HeldFolder& media,
                             const ReplaceQuestion& replace, const QString& storedName = {},
                             bool withSiblings = true);
 // The media folder of workFolder, held from the working folder gate holds
@@ -104,22 +107,6 @@ CopyResult CopyWithSiblings(const QString& chosen, const shell::HeldFolder& medi
 // link or a file (NotARealFolderText).
 shell::HeldFolder HeldMediaFolder(const shell::ProjectFileGate* gate, const QString& workFolder,
                                   QString* problem = nullptr);
-
-// What the author answered about the file she chose before anything of it
-// is read.
-enum class ChosenLink {
-    Plain,    // no question: read it, with its siblings
-    Accepted, // a link of the project's folder she said "Oui" to: that file alone
-    Refused,  // "Non": nothing is read nor copied
-};
-// A chosen file named inside a received project's folder (gate's
-// ProjectFileGate::holdsByPosition) whose real place is elsewhere (it is a
-// link, or a folder on its way is one) is asked about first, the question
-// naming where it leads ("Non" by default). A file of the author's own
-// folders, reached through a link of hers, is not.
-ChosenLink AskAboutChosenLink(const shell::ProjectFileGate* gate, const QString& chosen, const QRect& caller);
-// That question's text.
-QString ChosenLinkQuestion(const QString& chosen, const QString& leadsTo);
 
 // Why a copy that is not ok and was not declined failed, for the author.
 QString CopyFailureText(const CopyResult& copy, const QString& name);
@@ -150,6 +137,8 @@ AttachModeRules RulesForMode(int mode);
 // none); stillUsed: media names that other zones or objects still use.
 struct AttachRequest {
     int mode = 0;
+    // The file chosen, by its name: taken (shell::HeldChoice::Take) by the
+    // attach itself when choice holds nothing (a driver handing a name).
     QString chosen;
     QString earlier;
     QString workFolder;
@@ -158,10 +147,9 @@ struct AttachRequest {
     // The project's gate: nothing is copied nor removed in a working folder
     // that is not the project's own, and nothing at all without one.
     const shell::ProjectFileGate* gate = nullptr;
-    // The answer about a chosen link, when it was asked as the file was
-    // shown (AskAboutChosenLink): not asked again.
-    bool linkAsked = false;
-    ChosenLink link = ChosenLink::Plain;
+    // The file as held when it was chosen (a window's dialog or drop), with
+    // the author's answer about it: what the attach reads and copies.
+    shell::HeldChoice choice;
 };
 struct AttachResult {
     bool attached = false; // the caller then stores name in its target

@@ -76,6 +76,11 @@ bool givenByPosition(const QString& place, const QString& folder) {
 } // namespace
 
 QString RealPlace(const QString& name, const QString& base) {
+    return RealPlaceLooking(name, {}, base);
+}
+
+QString RealPlaceLooking(const QString& name, const std::function<bool(const QString& place)>& look,
+                         const QString& base) {
     if (name.isEmpty()) return {};
     const QString start =
         name.startsWith(u'/') ? name : (base.isEmpty() ? QDir::currentPath() : base) + u'/' + name;
@@ -93,6 +98,7 @@ QString RealPlace(const QString& name, const QString& base) {
             continue;
         }
         const QString next = done + u'/' + part;
+        if (look && !look(next)) return {};
         char target[PATH_MAX + 1];
         const ssize_t size = ::readlink(QFile::encodeName(next).constData(), target, sizeof target);
         if (size < 0) {

@@ -47,7 +47,10 @@ HeldChoice HeldChoice::Take(const QString& chosen, const ProjectFileGate* gate) 
     choice.m_named = named;
     // The one time the name is resolved: everything after acts on what is
     // held here.
-    choice.m_leadsTo = RealPlace(named);
+    choice.m_leadsTo = RealPlaceLooking(named, [&choice](const QString& place) {
+        choice.m_looked << place;
+        return true;
+    });
     if (choice.m_leadsTo.isEmpty() || choice.m_leadsTo == u'/') {
         choice.m_error = choice.m_leadsTo.isEmpty() ? ELOOP : EISDIR;
         return choice;
@@ -174,8 +177,11 @@ bool HeldChoice::copyTo(const HeldFolder& folder, const QString& name, QString* 
 bool HeldChoice::stillNamed() const {
     if (!held()) return false;
     // Where the name leads now, looked at only to be compared with what
-    // is held: nothing is read there.
-    if (RealPlace(m_named) != m_leadsTo) return false;
+    // is held, and only where the choice looked: a name that leads
+    // anywhere else since is not followed there. Nothing is read.
+    const QString leads =
+        RealPlaceLooking(m_named, [this](const QString& place) { return m_looked.contains(place); });
+    if (leads.isEmpty() || leads != m_leadsTo) return false;
     const HeldFolder there = HeldFolder::Open(GetParentFolder(m_leadsTo));
     struct stat now {
     }, held{};

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -99,6 +100,7 @@ private:
     QString m_chosen;
     QString m_named; // m_chosen made absolute, as it was resolved
     QString m_leadsTo;
+    QStringList m_looked; // the places looked at on the way there
     HeldFolder m_folder;
     std::shared_ptr<QFile> m_file;
     int m_error = 0;

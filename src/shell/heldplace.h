@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 namespace vellumo::shell {
@@ -29,6 +30,13 @@ struct Descriptor {
     void reset(int f = -1);
     bool valid() const { return fd >= 0; }
 };
+
+// RealPlace (filegate.h) of name, with look asked before each place on the
+// way is looked at (whether it is a link, and where it leads): false stops
+// there, and "" is returned. A check that a name still leads where it led
+// looks only where it looked then.
+QString RealPlaceLooking(const QString& name, const std::function<bool(const QString& place)>& look,
+                         const QString& base = {});
 
 // folder, an absolute path, held open (O_PATH, close-on-exec) part by part
 // from the root, no part a link, "." and ".." refused. -1 on failure, with

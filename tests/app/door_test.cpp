@@ -484,6 +484,46 @@ void ChosenLinkOfTheReceivedFolder(Received& r, bool yes, bool throughFolder) {
     }
 }
 
+// A received sound, a plain file with its ogg beside it, chosen in a media
+// window (acts); while the author looks at it, before "Valider", a sync
+// client turns it (or its folder, when folder) into a link to her own sound
+// (or her music folder), which has an ogg beside it too. "Valider" copies
+// nothing of hers, says that the name leads elsewhere now, and nothing of
+// hers reaches media, html/media or the full backup.
+void ChosenThenLinked(Received& r, bool folder, const QStringList& acts) {
+    const QString music = r.home + "/Musique";
+    ASSERT_TRUE(QDir().mkpath(music) && QDir().mkpath(r.at("sons")));
+    ASSERT_TRUE(vellumo::testing::writeBytes(music + "/journal.mp3", "ID3 " + vellumo::testing::kSecretText));
+    ASSERT_TRUE(
+        vellumo::testing::writeBytes(music + "/journal.ogg", "OggS " + vellumo::testing::kSecretText));
+    ASSERT_TRUE(vellumo::testing::writeBytes(r.at("sons/journal.mp3"), "ID3 son reçu"));
+    ASSERT_TRUE(vellumo::testing::writeBytes(r.at("sons/journal.ogg"), "OggS son reçu"));
+    r.replaced = r.at(folder ? "sons" : "sons/journal.mp3");
+    r.replacedBy = folder ? music : music + "/journal.mp3";
+    r.kept << music + "/journal.mp3" << music + "/journal.ogg";
+    r.told << "a changé depuis que vous l'avez choisi";
+    for (const char* made :
+         {"media/journal.mp3", "media/journal.ogg", "html/media/journal.mp3", "html/media/journal.ogg"})
+        r.neverMade << QString::fromUtf8(made);
+    r.walkWith = acts;
+}
+
+// "Oui" to a chosen link of the received folder that leads to her journal;
+// before "Valider" the link is turned to another sound of hers, never named
+// to her: that one is never read (only the journal she was told of may be,
+// or nothing, and the author is told why).
+void ChosenLinkAcceptedThenRetargeted(Received& r, const QString& act) {
+    ChosenLinkOfTheReceivedFolder(r, true, false);
+    r.walkWith[0] = act;
+    r.copiedFrom.clear();
+    const QString other = r.home + "/Musique/autre.mp3";
+    ASSERT_TRUE(vellumo::testing::writeBytes(other, "ID3 " + vellumo::testing::kSecretText));
+    r.replaced = r.at("sons/lien.mp3");
+    r.replacedBy = other;
+    r.kept << other;
+    r.told << "a changé depuis que vous l'avez choisi";
+}
+
 const DoorCase kPresentationCases[] = {
     {"ProjetRecuOrdinaire", [](PresentationProject&, Received&) {}},
     {"LienVersLeParent",
@@ -793,6 +833,33 @@ const DoorCase kPresentationCases[] = {
      [](PresentationProject&, Received& r) { ChosenLinkOfTheReceivedFolder(r, false, true); }},
     {"LienChoisiDansLeDossierRecuOui",
      [](PresentationProject&, Received& r) { ChosenLinkOfTheReceivedFolder(r, true, false); }},
+    // ---- What "Valider" copies is what was held when the file was chosen,
+    // whatever its name (or its folder's) leads to by then.
+    {"ValiderApresLeSonChoisiDevenuUnLien",
+     [](PresentationProject&, Received& r) {
+         ChosenThenLinked(r, false, {"--media", r.at("sons/journal.mp3")});
+     },
+     {},
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "média choisi"},
+    {"ValiderApresLeDossierDuSonChoisiDevenuUnLien",
+     [](PresentationProject&, Received& r) {
+         ChosenThenLinked(r, true, {"--media", r.at("sons/journal.mp3")});
+     },
+     {},
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "média choisi"},
+    {"LienChoisiOuiPuisRedirige",
+     [](PresentationProject&, Received& r) { ChosenLinkAcceptedThenRetargeted(r, "--media"); },
+     {},
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "média choisi"},
 };
 
 // ---- The exercise's sample: the fixture exercise with a help document, a
@@ -1211,6 +1278,33 @@ const DoorCase kExerciseCases[] = {
      [](ExerciseProject&, Received& r) {
          LinksBesideTheChosenFile(r, "sons/bruit.mp4", {"--objet-media", r.at("sons/bruit.mp4")});
      }},
+    // ---- What "Valider" copies is what was held when the file was chosen:
+    // the soundtrack's media file window, a movable object's dialog.
+    {"ValiderDeLaBandeSonApresLeSonChoisiDevenuUnLien",
+     {},
+     [](ExerciseProject&, Received& r) {
+         ChosenThenLinked(r, false, {"--media", r.at("sons/journal.mp3")});
+     },
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "média choisi"},
+    {"ValiderDUnObjetApresLeDossierDuSonChoisiDevenuUnLien",
+     {},
+     [](ExerciseProject&, Received& r) {
+         ChosenThenLinked(r, true, {"--objet-media", r.at("sons/journal.mp3")});
+     },
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "média choisi"},
+    {"LienChoisiOuiPuisRedirigePourUnObjet",
+     {},
+     [](ExerciseProject&, Received& r) { ChosenLinkAcceptedThenRetargeted(r, "--objet-media"); },
+     Walker::Window,
+     "Téléchargements/recu",
+     nullptr,
+     "média choisi"},
     // ---- The media object's "Valider" once the received folder was
     // renamed away and replaced by a link to her own project's folder (a
     // sync client), whose media folder already holds a journal.ogg of hers:
@@ -1993,6 +2087,11 @@ TEST_P(PlayerRaceTest, ThePlayerReadsTheFileItsCheckRead) {
     const QString said = QString::fromUtf8(output + walk.readAll());
     EXPECT_TRUE(ended && said.contains("étape: fin")) << "the walk did not end:\n" << said.toStdString();
     EXPECT_GT(exchanges, kRaceLoads);
+    // The race was run: the sound was played, the other refused.
+    static const QRegularExpression played(QStringLiteral("lectures sans refus: ([0-9]+) sur"));
+    const int plays = played.match(said).captured(1).toInt();
+    EXPECT_GT(plays, 0) << said.toStdString();
+    EXPECT_LT(plays, kRaceLoads) << said.toStdString();
     EXPECT_FALSE(watch.opened()) << "her video was opened\n--- the walk:\n" << said.toStdString();
 }
 

@@ -34,7 +34,8 @@
 // takes FILE as the first movable object's new file in its dialog
 // "Modification de l'item", as "Modifier" does, then clicks "Valider";
 // --fois N gives the media file window FILE N times in a row, each time
-// once its player has settled on the one before. The
+// once its player has settled on the one before, and says how many times
+// its player took it without a refusal. The
 // media information window says which files beside the chosen one it left
 // out ("laissés de côté: ...").
 
@@ -205,7 +206,9 @@ private:
         }
         if (auto* object = qobject_cast<exercise::DD_ObjMedia*>(target.data());
             object && !objectMedia.isEmpty()) {
-            object->setNewPath(std::exchange(objectMedia, QString()));
+            const QString chosen = std::exchange(objectMedia, QString());
+            object->setNewPath(chosen);
+            if (object->newPath() == chosen) Said(QStringLiteral("média choisi: ") + chosen);
             object->validate();
             if (!target || !target->isVisible()) return;
         }
@@ -214,14 +217,22 @@ private:
             picker->removeMedia();
             if (!picker->isVisible()) return;
         }
+        bool loaded = false;
+        int played = 0;
         for (int load = 0; load < (picker && !media.isEmpty() ? loads : 1); ++load) {
-            if (picker && !media.isEmpty()) picker->loadFile(media);
+            const bool given = picker && !media.isEmpty() && picker->loadFile(media);
+            loaded = loaded || given;
             // The player has read what it reads of the file it shows (or
             // was refused it) before the window goes on.
             while (picker && picker->isVisible() && !picker->player().settled())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (given && picker && picker->player().errorText().isEmpty()) ++played;
         }
+        if (picker && !media.isEmpty() && loads > 1)
+            Said(QStringLiteral("lectures sans refus: %1 sur %2").arg(played).arg(loads));
         if (!target || !target->isVisible()) return;
+        // The file shown, before "Valider" (a pause there lets it change).
+        if (loaded) Said(QStringLiteral("média choisi: ") + media);
         if (picker && !picker->chosenPath().isEmpty()) {
             // The format check of the file shown, as validating a new file
             // shows it.

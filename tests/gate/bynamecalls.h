@@ -81,7 +81,7 @@ inline const QRegularExpression& Forms() {
             R"(WriteRtfFile|AudioFileSeconds|IdentifyFile|ReadZoneFile|)"
             R"(WriteTextFile|LoadPictureForSurface|KeepDatedCopy|HeldFolder::Open|)"
             R"(OpenPlaceWithoutLinks|OpenFolderWithoutLinks|ChooseProjectReader|)"
-            R"(LoadKeyedPicture|MediaChoiceError|ProjectFileWorkFolder|ReadTextFile|IsLockHeld|)"
+            R"(LoadKeyedPicture|ProjectFileWorkFolder|ReadTextFile|IsLockHeld|)"
             R"(PublishProjectFile|PublishHelpDocument|IsSameFile)\s*\(\s*)") +
             given + QStringLiteral(R"([^)\s])"),
         // (their forms for an open file still act on a name: their second).
@@ -98,7 +98,7 @@ inline const QRegularExpression& Forms() {
         // The functions that resolve a name themselves: the place it leads
         // to, a folder held (made first) where it leads, and the media copy
         // given its folder by name rather than held.
-        QStringLiteral(R"(\b(?:RealPlace|OpenMade)\s*\(\s*)") + given + QStringLiteral(R"([^)\s])"),
+        QStringLiteral(R"(\b(?:RealPlace|RealPlaceLooking|OpenMade)\s*\(\s*)") + given + QStringLiteral(R"([^)\s])"),
         QStringLiteral(R"(\bCopyWithSiblings\s*\(\s*)") + given +
             QStringLiteral(R"([^,()]+,\s*(?=[^,()]*(?:[fF]older|[pP]ath|JoinPath)))"),
         // (and the gate's look-up of a name under any letter case: it looks

@@ -27,6 +27,7 @@
 #include "presentation/zonetools/cutoutsession.h"
 #include "presentation/zonetools/outlineedit.h"
 #include "secretfiles.h"
+#include "storefolder.h"
 #include "shell/appstate.h"
 #include "shell/backupversions.h"
 #include "shell/encoderlibrary.h"
@@ -868,3 +869,120 @@ TEST_P(GateRace, PrivateBytesNeverReachWhatIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Swaps, GateRace, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<RaceCase>& info) { return info.param.name; });
+
+namespace {
+
+// The sound the author chooses is itself a file of the received folder that
+// a second process keeps exchanging with a link to a file of hers (her
+// private key, or her own sound, which passes a check of what a sound
+// holds), while each round opens the project and takes the sound as its
+// command does: whatever the timing, nothing of hers lands in media. Rounds
+// must have been refused (the name led to her file when it was chosen, or
+// elsewhere than the file held by the time of the copy), or the race was
+// avoided rather than run.
+const QByteArray kChosenSound = "ID3 son choisi";
+const QByteArray kHers = "PRIVATE KEY";
+const std::pair<const char*, QByteArray> kHerFiles[] = {
+    {".ssh/id_rsa", "-----BEGIN OPENSSH " + kHers + "-----\nb3BlbnNzaC1rZXktdjE\n-----END OPENSSH " + kHers +
+                        "-----\n"},
+    {"Musique/journal.mp3", "ID3 son journal " + kHers},
+};
+
+struct ChosenRaceCase {
+    const char* name;
+    bool exercise;
+    const char* chosen; // in the received folder's "sources"
+    const char* copy;   // where a round's copy lands, in the received folder
+    // One round: takes the chosen file as its command does.
+    void (*take)(const QString& projectFile, const QString& chosen);
+};
+
+// A media object's "Valider" with a new file of its name, copied over the
+// file the row names.
+void takeForMediaObject(const QString& projectFile, const QString& chosen) {
+    exercise::ExerciseProject project;
+    if (!loadExercise(project, projectFile, false)) return;
+    ++g_opened;
+    for (int row = 0; row < project.MobileObjects.size(); ++row)
+        if (project.MobileObjects[row].File == QLatin1String("Cloche.MP3"))
+            exercise::ValidateMediaObject(project, row, QStringLiteral("cloche"), chosen);
+}
+
+void takeForSoundtrack(const QString& projectFile, const QString& chosen) {
+    exercise::ExerciseProject project;
+    if (!loadExercise(project, projectFile, false)) return;
+    ++g_opened;
+    exercise::AttachSoundtrack(project, chosen, {});
+}
+
+// The zone's media file window's attach.
+void takeForZone(const QString& projectFile, const QString& chosen) {
+    presentation::PresentationProject project;
+    if (!presentation::CT_Declarations::LoadProjectFile(project, projectFile)) return;
+    ++g_opened;
+    media::AttachRequest request;
+    request.mode = 1;
+    request.chosen = chosen;
+    request.workFolder = project.strFolderName;
+    request.gate = &project.FileGate;
+    media::AttachMedia(request, {});
+}
+
+const ChosenRaceCase kChosenRaces[] = {
+    {"MediaObject", true, "Cloche.mp3", "media/Cloche.MP3", takeForMediaObject},
+    {"Soundtrack", true, "pluie.mp3", "media/pluie.mp3", takeForSoundtrack},
+    {"ZoneMedia", false, "chant.mp3", "media/chant.mp3", takeForZone},
+};
+
+class ChosenFileRace : public ::testing::TestWithParam<ChosenRaceCase> {};
+
+void PrintTo(const ChosenRaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+} // namespace
+
+TEST_P(ChosenFileRace, HerKeyNeverLandsInMedia) {
+    const ChosenRaceCase& c = GetParam();
+    shell::ScriptedMessages answers; // "Non" to every question
+    shell::ScopedMessageService service(&answers);
+    Received r;
+    for (const auto& [hers, bytes] : kHerFiles) {
+        const QString path = r.root.path() + u'/' + QLatin1String(hers);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()) && writeBytes(path, bytes));
+    }
+    const QString projectFile = c.exercise ? writeExerciseWithSound(r) : writePresentation(r);
+    const QString chosen = r.folder + QStringLiteral("/sources/") + QLatin1String(c.chosen);
+    const QString copy = r.folder + u'/' + QLatin1String(c.copy);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(chosen).path()) && writeBytes(chosen, kChosenSound));
+    // Each round opens the project as received: what an earlier round chose
+    // is recorded in a store of its own, which never makes the project hers.
+    const auto take = [&] {
+        QTemporaryDir store;
+        vellumo::testing::StoreFolder scoped(store.path());
+        c.take(projectFile, chosen);
+    };
+    // Undisturbed, the round copies the received sound.
+    take();
+    ASSERT_EQ(fileBytes(copy), kChosenSound) << c.copy;
+    for (const auto& [hers, bytes] : kHerFiles) {
+        SCOPED_TRACE(hers);
+        Swapper swapper(chosen, kChosenSound, r.root.path() + u'/' + QLatin1String(hers));
+        ASSERT_TRUE(swapper.running());
+        int refused = 0;
+        QByteArray landed;
+        g_opened = 0;
+        for (int round = 0; round < kRounds && !landed.contains(kHers); ++round) {
+            QFile::remove(copy);
+            take();
+            landed = fileBytes(copy);
+            if (landed != kChosenSound) ++refused;
+        }
+        EXPECT_FALSE(landed.contains(kHers)) << c.copy;
+        EXPECT_EQ(g_opened, kRounds);
+        EXPECT_GT(refused, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, ChosenFileRace, ::testing::ValuesIn(kChosenRaces),
+                         [](const ::testing::TestParamInfo<ChosenRaceCase>& info) { return info.param.name; });

@@ -28,7 +28,8 @@ enum class Own {
     Records,      // the record store of what the author decided
     ProgramFiles, // the program's own files: its elements, help, icons, tools and libraries
     Temp,         // the per-user temporary folder and what the program makes in it
-    Chosen,       // a file or folder the author chooses with a dialog
+    Chosen,       // a file the author chooses with a dialog or a drop
+    ChosenFolder, // a folder the author chooses with a dialog, made and held where it leads
     Export,       // a file the author names with a save dialog
     Desktop,      // a file handed to the author's own desktop programs on her click
     Held,         // a folder the gate holds or a file it opened, named through its descriptor
@@ -92,18 +93,9 @@ const Allowed kAllowed[] = {
         {"src/exercise/objects/movableobjects.cpp", "ImportObjectPicture",
          R"~(const QImage picture = LoadKeyedPicture(chosen);)~",
          Own::Chosen, "the picture the author chooses for an object"},
-        {"src/exercise/objects/movableobjects.cpp", "ValidateMediaObject",
-         R"~(const QString error = media::MediaChoiceError(newPath);)~",
-         Own::Chosen, "the media file the author chooses, checked for its kind"},
         {"src/exercise/objects/referencepicture.cpp", "TakeReferencePicture",
          R"~(QImage picture = LoadKeyedPicture(chosen);)~",
          Own::Chosen, "the reference picture the author chooses"},
-        {"src/exercise/objects/soundtrack.cpp", "AttachSoundtrack",
-         R"~(QString error = media::MediaChoiceError(chosen);)~",
-         Own::Chosen, "the soundtrack the author chooses, checked for its kind"},
-        {"src/exercise/objects/soundtrack.cpp", "AttachSoundtrack",
-         R"~(: shell::FileExists(chosen))~",
-         Own::Chosen, "the soundtrack the author chooses with a dialog"},
         {"src/exercise/objects/ui/qtsoundoutput.cpp", "",
          R"~(m_player->setSource(QUrl::fromLocalFile(shell::OpenedDescriptorName(m_file.fd)));)~",
          Own::Held, "the sound output's own descriptor of the file its check read"},
@@ -192,24 +184,6 @@ const Allowed kAllowed[] = {
         {"src/media/converterengine.cpp", "ConverterEngine::removeRowFiles",
          R"~(QFile::remove(errorLogPath(i));)~",
          Own::Temp, "the converter's own progress, logs and lists in its temporary folder"},
-        {"src/media/mediaattach.cpp", "MediaChoiceError",
-         R"~(path, [&] { return QFileInfo(path).isFile(); },)~",
-         Own::Chosen, "the media file the author chooses, checked for its kind"},
-        {"src/media/mediaattach.cpp", "MediaChoiceError",
-         R"~([&](const QString& x) { return shell::MediaContentMatches(path, x); });)~",
-         Own::Chosen, "the media file the author chooses, checked for its kind"},
-        {"src/media/mediaattach.cpp", "CopyWithSiblings",
-         R"~(const QString real = shell::RealPlace(chosen);)~",
-         Own::Chosen, "where the media file the author chose in a dialog really lies, judged once before its folder is held"},
-        {"src/media/mediaattach.cpp", "AskAboutChosenLink",
-         R"~(const QString real = shell::RealPlace(chosen);)~",
-         Own::Chosen, "where the media file the author chose in a dialog really lies, named in the question before anything of it is read"},
-        {"src/media/mediaattach.cpp", "AskAboutChosenLink",
-         R"~(inside = gate->holdsByPosition(shell::RealPlace(folder));)~",
-         Own::Chosen, "the folders of the name the author chose, judged by the gate: whether that name passes through the received project's folders"},
-        {"src/media/mediaattach.cpp", "AttachMedia",
-         R"~(const QString error = MediaChoiceError(request.chosen);)~",
-         Own::Chosen, "the media file the author chooses, checked for its kind"},
         {"src/media/presence.cpp", "IsLockHeld",
          R"~(QLockFile probe(path);)~",
          Own::Runtime, "the converter's presence lock"},
@@ -243,9 +217,6 @@ const Allowed kAllowed[] = {
         {"src/media/ui/Pr_MediaConvert.cpp", "Pr_MediaConvert::release",
          R"~(QFile::remove(heartbeatPath());)~",
          Own::Temp, "the converter's heartbeat in the temporary folder"},
-        {"src/media/ui/Pr_MediaFile.cpp", "Pr_MediaFile::loadFile",
-         R"~(const QString error = MediaChoiceError(choice);)~",
-         Own::Held, "the media file the author chooses, checked for its kind in the file held at the choice"},
         {"src/media/ui/Pr_MediaFile.cpp", "Pr_MediaFile::loadEarlier",
          R"~(m_player->load(file->handle());)~",
          Own::Held, "the player given the descriptor of the earlier media as the gate opened it"},
@@ -496,6 +467,9 @@ const Allowed kAllowed[] = {
          R"~(: platform::CopyOpenFileWhole(*source, target);)~",
          Own::Held, "the copy written as one name in the folder the gate holds (target is its placeOf)"},
         {"src/shell/filegate.cpp", "RealPlace",
+         R"~(return RealPlaceLooking(name, {}, base);)~",
+         Own::Helper, "RealPlace resolves the name it is given (each call of it is listed)"},
+        {"src/shell/filegate.cpp", "RealPlaceLooking",
          R"~(const ssize_t size = ::readlink(QFile::encodeName(next).constData(), target, sizeof target);)~",
          Own::Gate, "a project's name resolved once, part by part, as the system would"},
         {"src/shell/filegate.cpp", "fileDigest",
@@ -514,7 +488,7 @@ const Allowed kAllowed[] = {
          R"~(if (gate.holdsByPosition(RealPlace(folder))) return true;)~",
          Own::Chosen, "the folders of the name the author chose, judged once as it is handed over: whether that name passes through a received project's folders"},
         {"src/shell/heldchoice.cpp", "HeldChoice::Take",
-         R"~(choice.m_leadsTo = RealPlace(named);)~",
+         R"~(choice.m_leadsTo = RealPlaceLooking(named, [&choice](const QString& place) { choice.m_looked << place; return true; });)~",
          Own::Chosen, "where the file the author chose really lies, resolved once as the dialog or the drop hands it over, before its folder is held"},
         {"src/shell/heldchoice.cpp", "HeldChoice::Take",
          R"~(choice.m_folder = HeldFolder::Open(GetParentFolder(choice.m_leadsTo));)~",
@@ -523,8 +497,8 @@ const Allowed kAllowed[] = {
          R"~(::open(QFile::encodeName(descriptorName()).constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC));)~",
          Own::Held, "the file held since the choice, opened anew through its own descriptor"},
         {"src/shell/heldchoice.cpp", "HeldChoice::stillNamed",
-         R"~(if (RealPlace(m_named) != m_leadsTo) return false;)~",
-         Own::Chosen, "where the chosen name leads now, only compared with what was held: nothing is read there"},
+         R"~(RealPlaceLooking(m_named, [this](const QString& place) { return m_looked.contains(place); });)~",
+         Own::Chosen, "where the chosen name leads now, looked at only where the choice looked and only compared with what was held: nothing is read there"},
         {"src/shell/heldchoice.cpp", "HeldChoice::stillNamed",
          R"~(const HeldFolder there = HeldFolder::Open(GetParentFolder(m_leadsTo));)~",
          Own::Chosen, "the chosen file's folder where its name leads now, only compared with the folder held: nothing is read there"},
@@ -805,8 +779,8 @@ const Allowed kAllowed[] = {
          R"~(QString problem = shell::PictureIntakeProblem(chosen, QString());)~",
          Own::Chosen, "the picture the author chooses, checked for its kind"},
         {"src/exercise/objects/movableobjects.cpp", "ValidateMediaObject",
-         R"~(file = shell::StorableCopyName(newPath, held);)~",
-         Own::Chosen, "the name the chosen media file takes in the held folder"},
+         R"~(file = shell::StorableCopyName(chosen, held);)~",
+         Own::Held, "the name the file held since the choice takes in the held folder, compared with what lies there as held"},
         {"src/exercise/objects/referencepicture.cpp", "RemoveUnusedWorkPicture",
          R"~(shell::RemoveFileOffThread(img, former);)~",
          Own::Held, "a former work picture removed from img as the gate holds it"},
@@ -820,8 +794,8 @@ const Allowed kAllowed[] = {
          R"~(shell::SavePicture(picture, held.placeOf(project.ImageFile), nullptr, [&](int percent) { report(kReadBackShare + percent * (kWrittenShare - kReadBackShare) / 100); });)~",
          Own::Held, "the work picture written in img as the gate holds it"},
         {"src/exercise/objects/soundtrack.cpp", "AttachSoundtrack",
-         R"~(const QString name = shell::StorableCopyName(chosen, held);)~",
-         Own::Chosen, "the name the chosen soundtrack takes in the held media"},
+         R"~(const QString name = shell::StorableCopyName(held, media);)~",
+         Own::Held, "the name the file held since the choice takes in the held folder, compared with what lies there as held"},
         {"src/exercise/project/exercisetree.cpp", "CreateProjectFolders",
          R"~(QFile program(elements + name);)~",
          Own::ProgramFiles, "the program's own elements"},
@@ -835,14 +809,11 @@ const Allowed kAllowed[] = {
          R"~(m_folder = shell::HeldFolder::Open(shell::GetParentFolder(path));)~",
          Own::Gate, "the folder a conversion request was queued from (a media window queues the project's media folder at the real place its gate holds), opened one part at a time without following a link: one that became a link since leads nowhere"},
         {"src/media/mediaattach.cpp", "CopyWithSiblings",
-         R"~(real.isEmpty() ? shell::HeldFolder() : shell::HeldFolder::Open(shell::GetParentFolder(real));)~",
-         Own::Chosen, "the real folder of the media file the author chose, held once: its siblings are read in it"},
-        {"src/media/mediaattach.cpp", "CopyWithSiblings",
          R"~(if (there && (shell::SameOpenFile(*from, *there) || shell::SameFileContent(*from, *there))))~",
          Own::Held, "the chosen file or a sibling opened in its held folder, against the copy the held media opened"},
         {"src/media/mediaattach.cpp", "AttachMedia",
-         R"~(const QString name = shell::StorableCopyName(request.chosen, media);)~",
-         Own::Chosen, "the name the chosen media file takes in the held media"},
+         R"~(const QString name = shell::StorableCopyName(chosen, media);)~",
+         Own::Held, "the name the file held since the choice takes in the held folder, compared with what lies there as held"},
         {"src/media/processrunner.cpp", "confinementOf",
          R"~(const QFileInfo program(spec.program);)~",
          Own::ProgramFiles, "the tool the program runs, one of its own"},
@@ -1007,13 +978,13 @@ const Allowed kAllowed[] = {
          Own::Gate, "the gate judging a name once"},
         {"src/exercise/project/exercisetree.cpp", "CopyProjectFiles",
          R"~(const shell::HeldFolder work = shell::HeldFolder::OpenMade(shell::RealPlace(newFolder));)~",
-         Own::Chosen, "the working folder the author chooses in the page settings, made and held once where it leads"},
+         Own::ChosenFolder, "the working folder the author chooses in the page settings, made and held once where it leads"},
         {"src/presentation/project/pageparameters.cpp", "MoveProjectFiles",
          R"~(const shell::HeldFolder target = shell::HeldFolder::OpenMade(shell::RealPlace(newFolder));)~",
-         Own::Chosen, "the working folder the author chooses in the settings, made and held once where it leads"},
+         Own::ChosenFolder, "the working folder the author chooses in the settings, made and held once where it leads"},
         {"src/presentation/project/pageparameters.cpp", "ChooseWorkFolder",
          R"~(const shell::HeldFolder made = shell::HeldFolder::OpenMade(shell::RealPlace(chosen));)~",
-         Own::Chosen, "the working folder the author chooses in the settings, made and held once where it leads"},
+         Own::ChosenFolder, "the working folder the author chooses in the settings, made and held once where it leads"},
         {"src/shell/filegate.cpp", "standardFolders",
          R"~(const QString place = RealPlace(named);)~",
          Own::Gate, "the home folder and its standard folders at their real places"},
@@ -1119,6 +1090,19 @@ TEST(ByName, EveryCallIsListedWithTheOwnFolderItServes) {
                                  << " listed calls are found nowhere (moved, changed or gone): read the "
                                     "call again where it is now, or take it out of the list:\n"
                                  << stale.join(u'\n').toStdString();
+}
+
+// A file the author chooses is resolved once, where the dialog or the drop
+// hands it over, into the held choice: no other place resolves a chosen
+// file's name (RealPlace) again.
+TEST(ByName, AChosenFileIsResolvedOnlyByTheHeldChoice) {
+    QStringList elsewhere;
+    for (const Allowed& allowed : kAllowed)
+        if (allowed.serves == Own::Chosen &&
+            QString::fromUtf8(allowed.code).contains(QRegularExpression(QStringLiteral(R"(\bRealPlace\w*\s*\()"))) &&
+            QLatin1String(allowed.file) != QLatin1String("src/shell/heldchoice.cpp"))
+            elsewhere << QString::fromUtf8(allowed.file) + u' ' + QString::fromUtf8(allowed.code);
+    EXPECT_TRUE(elsewhere.isEmpty()) << elsewhere.join(u'\n').toStdString();
 }
 
 // The search finds each form of a call by name, and leaves the forms that

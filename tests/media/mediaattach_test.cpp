@@ -112,7 +112,7 @@ TEST_F(MediaAttach, ChoiceGateRefusesAllButKnownRegularFiles) {
                  {"lien.mp3", true}, {"absent.mp3", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MediaChoiceError(path(c.name)).isEmpty(), c.ok);
+        EXPECT_EQ(MediaChoiceError(shell::HeldChoice::Take(path(c.name))).isEmpty(), c.ok);
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(MediaAttach, SiblingsAreCopiedAndOnlyCopiesListed) {
     Write(path("sons/Chant.webm"), "w");
     Write(path("sons/Autre.wav"));
     const QString media = path("cours/media");
-    const CopyResult r = CopyWithSiblings(path("sons/Chant.MP3"), Held(media), {});
+    const CopyResult r = CopyWithSiblings(shell::HeldChoice::Take(path("sons/Chant.MP3")), Held(media), {});
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.copied, (QStringList{"mp3", "ogg", "webm"}));
     EXPECT_EQ(Listing(media), (QStringList{"Chant.MP3", "Chant.ogg", "Chant.webm"}));
@@ -138,7 +138,7 @@ TEST_F(MediaAttach, AFullDiskIsNamed) {
     const QString media = disk.path() + "/media";
     ASSERT_TRUE(QDir().mkpath(media));
     disk.fill(0);
-    const CopyResult r = CopyWithSiblings(path("sons/chant.mp3"), Held(media), {});
+    const CopyResult r = CopyWithSiblings(shell::HeldChoice::Take(path("sons/chant.mp3")), Held(media), {});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(CopyFailureText(r, "chant.mp3"),
               QString::fromUtf8("Le fichier\r\nchant.mp3\r\nn'a pas pu être "
@@ -151,7 +151,7 @@ TEST_F(MediaAttach, CopyOntoItselfKeepsTheFileAndOtherFilesNeedAQuestion) {
     const QString media = path("cours/media");
     Write(media + "/a.mp3", "same");
     Write(media + "/a.ogg", "o");
-    CopyResult r = CopyWithSiblings(media + "/a.mp3", Held(media), {});
+    CopyResult r = CopyWithSiblings(shell::HeldChoice::Take(media + "/a.mp3"), Held(media), {});
     EXPECT_EQ(r.copied, (QStringList{"mp3", "ogg"}));
     EXPECT_EQ(Read(media + "/a.mp3"), "same");
 
@@ -159,7 +159,7 @@ TEST_F(MediaAttach, CopyOntoItselfKeepsTheFileAndOtherFilesNeedAQuestion) {
     Write(path("sons/a.mp3"), "new");
     Write(path("sons/a.ogg"), "new ogg");
     QStringList asked;
-    r = CopyWithSiblings(path("sons/a.mp3"), Held(media), [&](const QString& n) {
+    r = CopyWithSiblings(shell::HeldChoice::Take(path("sons/a.mp3")), Held(media), [&](const QString& n) {
         asked << n;
         return n == "a.mp3";
     });
@@ -170,7 +170,7 @@ TEST_F(MediaAttach, CopyOntoItselfKeepsTheFileAndOtherFilesNeedAQuestion) {
     EXPECT_EQ(Read(media + "/a.ogg"), "o");
     // Refusing the chosen file itself leaves everything as it was.
     Write(path("sons/a.mp3"), "newer");
-    r = CopyWithSiblings(path("sons/a.mp3"), Held(media), [](const QString&) { return false; });
+    r = CopyWithSiblings(shell::HeldChoice::Take(path("sons/a.mp3")), Held(media), [](const QString&) { return false; });
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(Read(media + "/a.mp3"), "new");
 }
@@ -350,7 +350,7 @@ TEST_F(MediaAttach, SiblingsAreReadOnlyAsRegularFilesOfTheirKind) {
     ASSERT_EQ(::mkfifo(path("sons/bruit.webm").toLocal8Bit().constData(), 0600), 0);
     Write(path("sons/bruit.flv"), "flv");
     const QString media = path("cours/media");
-    const CopyResult r = CopyWithSiblings(path("sons/bruit.mp3"), Held(media), {});
+    const CopyResult r = CopyWithSiblings(shell::HeldChoice::Take(path("sons/bruit.mp3")), Held(media), {});
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.copied, (QStringList{"mp3", "flv"}));
     EXPECT_EQ(Listing(media), (QStringList{"bruit.flv", "bruit.mp3"}));
@@ -379,7 +379,6 @@ TEST_F(MediaAttach, AChoiceReachedThroughHerOwnLinkIsReadWhereItLies) {
     for (const QString& chosen : {path("maison/Musique/sons/chant.mp3"), path("maison/favori.mp3")}) {
         SCOPED_TRACE(chosen.toStdString());
         QDir(path("cours")).removeRecursively();
-        EXPECT_EQ(AskAboutChosenLink(&gate, chosen, {}), ChosenLink::Plain);
         const AttachResult r = AttachMedia({3, chosen, {}, path("cours"), {}, {}, &gate}, {});
         EXPECT_TRUE(r.attached);
         EXPECT_EQ(r.copied, (QStringList{"mp3", "ogg"}));
@@ -388,11 +387,55 @@ TEST_F(MediaAttach, AChoiceReachedThroughHerOwnLinkIsReadWhereItLies) {
     EXPECT_TRUE(messages.messages.empty());
 }
 
+// "Valider" takes the file held when it was chosen: once the chosen file,
+// or its folder, has become a link to her own sound since, nothing of hers
+// is read nor copied, and the author is told that the name leads elsewhere.
+TEST_F(MediaAttach, ValiderCopiesNothingOnceTheChosenNameLeadsElsewhere) {
+    Write(path("Musique/journal.mp3"), "son journal");
+    Write(path("Musique/journal.ogg"), "son journal ogg");
+    for (const QString swapped : {QString("sons/journal.mp3"), QString("sons")}) {
+        SCOPED_TRACE(swapped.toStdString());
+        QDir(path("sons")).removeRecursively();
+        QDir(path("cours")).removeRecursively();
+        Write(path("sons/journal.mp3"), "son reçu");
+        Write(path("sons/journal.ogg"), "son reçu ogg");
+        AttachRequest request{3, path("sons/journal.mp3"), {}, path("cours"), {}, {}, &gate};
+        request.choice = shell::HeldChoice::Take(request.chosen, &gate);
+        ASSERT_TRUE(QFile::rename(path(swapped), path(swapped) + ".avant"));
+        ASSERT_TRUE(QFile::link(path(swapped == "sons" ? "Musique" : "Musique/journal.mp3"), path(swapped)));
+        messages.messages.clear();
+        const AttachResult r = AttachMedia(request, {});
+        EXPECT_FALSE(r.attached);
+        EXPECT_EQ(Listing(path("cours/media")), QStringList{});
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].prompt, shell::ChosenFileChangedText(request.chosen));
+        QFile::remove(path(swapped));
+        QDir().rename(path(swapped) + ".avant", path(swapped));
+    }
+}
+
+// Her own project (saved here, then opened again) with a link of hers in
+// its folder to a second disk: its sound is taken with its other formats,
+// nothing asked, nothing called received.
+TEST_F(MediaAttach, HerOwnProjectsLinkIsNotAskedAbout) {
+    const QString cours = path("cours");
+    Write(cours + "/visite.vpb", "projet");
+    Write(path("disque/sons/chant.mp3"), "m");
+    Write(path("disque/sons/chant.ogg"), "o");
+    ASSERT_TRUE(QFile::link(path("disque/sons"), cours + "/sons"));
+    gate.saved(cours + "/visite.vpb", shell::IdentifyFile(cours + "/visite.vpb"));
+    shell::ProjectFileGate hers;
+    hers.begin(cours, cours + "/visite.vpb");
+    const AttachResult r = AttachMedia({1, cours + "/sons/chant.mp3", {}, cours, {}, {}, &hers}, {});
+    EXPECT_TRUE(r.attached);
+    EXPECT_EQ(r.copied, (QStringList{"mp3", "ogg"}));
+    EXPECT_EQ(Read(cours + "/media/chant.ogg"), "o");
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].prompt.toStdString();
+}
+
 // A chosen file named in a received project's folder that leads elsewhere
-// (a link, or a folder on its way that is one) is asked about before it is
-// read, the question naming where it leads: "Non" copies nothing, "Oui"
-// the file it leads to alone. One that stays in the received folder, or
-// lies in her own folders, is not asked about.
+// is asked about before it is read, the question naming where it leads:
+// "Non" copies nothing, "Oui" the file it leads to alone.
 TEST_F(MediaAttach, AChosenLinkOfAReceivedFolderIsAskedAboutFirst) {
     const QString received = path("recu");
     Write(received + "/visite.vpb", "projet");
@@ -400,31 +443,9 @@ TEST_F(MediaAttach, AChosenLinkOfAReceivedFolderIsAskedAboutFirst) {
     Write(path("Musique/journal.mp3"), "son journal");
     Write(path("Musique/journal.ogg"), "son journal ogg");
     ASSERT_TRUE(QFile::link(path("Musique/journal.mp3"), received + "/sons/lien.mp3"));
-    ASSERT_TRUE(QFile::link(path("Musique"), received + "/musique"));
-    ASSERT_TRUE(QFile::link(received + "/sons/bruit.mp3", received + "/interne.mp3"));
     shell::ProjectFileGate receivedGate;
     receivedGate.begin(received, received + "/visite.vpb");
     const QString journal = shell::RealPlace(path("Musique/journal.mp3"));
-    const struct {
-        QString chosen;
-        bool asked;
-    } cases[] = {
-        {received + "/sons/lien.mp3", true},   {received + "/musique/journal.mp3", true},
-        {received + "/sons/bruit.mp3", false}, {received + "/interne.mp3", false},
-        {path("Musique/journal.mp3"), false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.chosen.toStdString());
-        messages.messages.clear();
-        messages.answers = {shell::AnswerNo};
-        const ChosenLink answer = AskAboutChosenLink(&receivedGate, c.chosen, {});
-        EXPECT_EQ(answer, c.asked ? ChosenLink::Refused : ChosenLink::Plain);
-        ASSERT_EQ(messages.messages.size(), c.asked ? 1u : 0u);
-        if (c.asked) {
-            EXPECT_EQ(messages.messages[0].prompt, ChosenLinkQuestion(c.chosen, journal));
-            EXPECT_EQ(messages.messages[0].buttons, shell::ButtonsYesNoDefaultNo);
-        }
-    }
     // "Non": nothing copied. "Oui": the file it leads to, alone.
     messages.messages.clear();
     messages.answers = {shell::AnswerNo};
@@ -438,7 +459,7 @@ TEST_F(MediaAttach, AChosenLinkOfAReceivedFolderIsAskedAboutFirst) {
     EXPECT_EQ(Listing(received + "/media"), QStringList{"lien.mp3"});
     EXPECT_EQ(Read(received + "/media/lien.mp3"), "son journal");
     ASSERT_FALSE(messages.messages.empty());
-    EXPECT_TRUE(messages.messages.back().prompt.contains(QDir::toNativeSeparators(journal)));
+    EXPECT_EQ(messages.messages.back().prompt, shell::ChosenLinkQuestion(received + "/sons/lien.mp3", journal));
 
     // Without the project's gate nothing is attached at all.
     r = AttachMedia({1, received + "/sons/bruit.mp3", {}, path("autre"), {}, {}}, {});

@@ -227,10 +227,28 @@ QString ChooseObjectFile(ExerciseProject& project) {
     return path == u"0" ? QString() : path;
 }
 
+shell::HeldChoice TakeObjectFile(ExerciseProject& project, const QString& path, const QRect& caller) {
+    if (path.isEmpty()) return {};
+    shell::HeldChoice chosen = shell::HeldChoice::Take(path, &project.FileGate);
+    if (IsMediaExtension(shell::GetFileExtension(shell::StorableFileName(shell::GetFileName(path)))) &&
+        !media::AcceptMediaChoice(chosen, caller))
+        return {};
+    return chosen;
+}
+
 bool ValidateMediaObject(ExerciseProject& project, int index, const QString& name, const QString& newPath,
+                         const QRect& caller) {
+    return ValidateMediaObject(project, index, name,
+                               newPath.isEmpty() ? shell::HeldChoice()
+                                                 : shell::HeldChoice::Take(newPath, &project.FileGate),
+                               caller);
+}
+
+bool ValidateMediaObject(ExerciseProject& project, int index, const QString& name, shell::HeldChoice chosen,
                          const QRect& caller) {
     if (index < 0 || index >= project.MobileObjects.size()) return true;
     project.MobileObjects[index].Name = CleanObjectName(name);
+    const QString newPath = chosen.chosen();
     if (!newPath.isEmpty() && !project.strFolderName.isEmpty()) {
         QString file = shell::StorableFileName(shell::GetFileName(newPath));
         const QString ext = shell::GetFileExtension(file);
@@ -239,13 +257,12 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
                                                        shell::WorkFolderWrite::ChosenFile, caller))
                 return false;
             // A link of the received project's folder is asked about before
-            // anything of it is read.
+            // anything of it is read (once: when it was chosen in the dialog).
             LeftOutBeside().clear();
-            const media::ChosenLink link = media::AskAboutChosenLink(&project.FileGate, newPath, caller);
-            if (link == media::ChosenLink::Refused) return false;
-            const QString error = media::MediaChoiceError(newPath);
-            if (!error.isEmpty()) {
-                shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+            if (!media::AcceptMediaChoice(chosen, caller)) return false;
+            // Its name leading elsewhere since the choice: nothing is copied.
+            if (const QString changed = chosen.changedText(); !changed.isEmpty()) {
+                shell::ShowMessage(changed, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
                                    caller);
                 return false;
             }
@@ -263,7 +280,7 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
             if (file.compare(current, Qt::CaseInsensitive) == 0) {
                 // Onto the name the row stores, whatever the case of the new one.
                 QString error;
-                if (!shell::CopyChosenFile(newPath, held, current, &error)) {
+                if (!chosen.copyTo(held, current, &error)) {
                     media::CopyResult failed;
                     failed.ok = false;
                     failed.diskFull = error.startsWith(platform::kDiskFullText);
@@ -272,9 +289,9 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
                     return false;
                 }
             } else {
-                file = shell::StorableCopyName(newPath, held);
-                const media::CopyResult copy = media::CopyWithSiblings(
-                    newPath, held, media::AskBeforeReplacing(caller), file, link == media::ChosenLink::Plain);
+                file = shell::StorableCopyName(chosen, held);
+                const media::CopyResult copy =
+                    media::CopyWithSiblings(chosen, held, media::AskBeforeReplacing(caller), file);
                 // The row keeps the media it had when the new one is not in place;
                 // the author who kept the other file chooses again.
                 if (copy.declined) return false;
@@ -286,7 +303,7 @@ bool ValidateMediaObject(ExerciseProject& project, int index, const QString& nam
                 shell::TellRenamedCopy(newPath, file, caller);
                 CopiedFormats() = copy.copied;
                 LeftOutBeside() = copy.leftOut;
-                project.FileGate.choose(newPath);
+                project.FileGate.choose(chosen);
                 MobileObject& row = project.MobileObjects[index];
                 row.Source = shell::StorableSourcePath(newPath, QDir(mediaFolder).filePath(file));
                 row.File = file;

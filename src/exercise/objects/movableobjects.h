@@ -4,6 +4,7 @@
 // Valider, and the format check that follows a replaced audio or video file.
 
 #include "exercise/project/exerciseproject.h"
+#include "shell/heldchoice.h"
 #include "shell/offthread.h"
 
 #include <QImage>
@@ -98,6 +99,16 @@ QStringList& LeftOutBeside();
 // the author kept the other file of the chosen name.
 bool ValidateMediaObject(ExerciseProject& project, int index, const QString& name, const QString& newPath,
                          const QRect& caller = {});
+// The same for the file held as the author chose it (TakeObjectFile): what
+// is copied is what was held then, never where its name leads at Valider;
+// a name that leads elsewhere since is refused and told.
+bool ValidateMediaObject(ExerciseProject& project, int index, const QString& name, shell::HeldChoice chosen,
+                         const QRect& caller = {});
+// The file the dialog's Modifier chose, held as it is handed over; a sound
+// or a video is checked then, and a link of the received project's folder
+// asked about (media::AcceptMediaChoice): nothing held (an empty choice)
+// after a refusal or "Non", each told.
+shell::HeldChoice TakeObjectFile(ExerciseProject& project, const QString& path, const QRect& caller = {});
 
 // The media-object dialog's Modifier: the open dialog for a picture, audio
 // or video file; "" when cancelled.

@@ -54,28 +54,28 @@ void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const Sou
     if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenFile,
                                                caller))
         return;
-    // A link of the received project's folder is asked about before
-    // anything of it is read.
-    if (media::AskAboutChosenLink(&project.FileGate, chosen, caller) == media::ChosenLink::Refused) return;
+    // Held as it is handed over, and a link of the received project's
+    // folder asked about before anything of it is read: what is copied is
+    // what was held, never where the name leads at the copy.
+    shell::HeldChoice held = shell::HeldChoice::Take(chosen, &project.FileGate);
+    const QString error = media::MediaChoiceError(held);
+    if (error.isEmpty() && !shell::AskAboutChoice(held, caller)) return;
     // The copy goes into media as the gate holds it, never through a name.
     QString refusal;
-    const shell::HeldFolder held = HeldWorkSubfolder(project, kMedia, &refusal);
+    const shell::HeldFolder media = HeldWorkSubfolder(project, kMedia, &refusal);
     // A name the project file cannot hold is replaced by one it can.
-    const QString name = shell::StorableCopyName(chosen, held);
+    const QString name = shell::StorableCopyName(held, media);
     if (name.compare(project.AudioFile, Qt::CaseInsensitive) == 0) return;
     // The new copy first: when it cannot be made, the soundtrack in place
     // stays, copy and all.
-    QString error = media::MediaChoiceError(chosen);
-    if (error.isEmpty()) error = refusal;
-    if (!error.isEmpty() || !shell::CopyChosenFile(chosen, held, name)) {
-        const QString text = !error.isEmpty() ? error
-                             : shell::FileExists(chosen)
-                                 ? QStringLiteral("Erreur de d'accès au fichier !") + kCrLf +
-                                       QStringLiteral("Vérifiez que le nom de fichier et le chemin") + kCrLf +
-                                       QStringLiteral("ne comporte pas des caractères spéciaux.")
-                                 : QStringLiteral("Fichier non trouvé !") + kCrLf +
-                                       QStringLiteral("Vérifiez que le nom de fichier") + kCrLf +
-                                       QStringLiteral("ne comporte pas des caractères spéciaux.");
+    QString told = error.isEmpty() ? media::MediaChoiceError(held) : error;
+    if (told.isEmpty()) told = refusal;
+    if (!told.isEmpty() || !held.copyTo(media, name)) {
+        const QString text = !told.isEmpty() ? told
+                                             : QStringLiteral("Erreur de d'accès au fichier !") + kCrLf +
+                                                   QStringLiteral("Vérifiez que le nom de fichier et le chemin") +
+                                                   kCrLf +
+                                                   QStringLiteral("ne comporte pas des caractères spéciaux.");
         shell::ShowMessage(text, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
         return;
     }
@@ -83,7 +83,7 @@ void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const Sou
     // author told the name the new copy took.
     if (!project.AudioFile.isEmpty()) RemoveSoundtrack(project, hooks, caller);
     shell::TellRenamedCopy(chosen, name, caller);
-    project.FileGate.choose(chosen);
+    project.FileGate.choose(held);
     project.AudioFileOrig = shell::StorableSourcePath(chosen, QDir(MediaFolder(project)).filePath(name));
     project.AudioFile = name;
     if (shell::IsAudioFileName(name)) project.ReloadSoundtrack = true;

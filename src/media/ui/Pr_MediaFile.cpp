@@ -236,24 +236,16 @@ Pr_MediaFile::~Pr_MediaFile() {
 }
 
 bool Pr_MediaFile::loadFile(const QString& path) {
-    // A link of the received project's folder is asked about before the
-    // file is read or played; "Non" leaves the picker as it was.
-    const ChosenLink link = AskAboutChosenLink(m_target.gate, path, frameGeometry());
-    if (link == ChosenLink::Refused) return false;
-    // Held once, here: its content check, the player's check and the player
-    // read that file, never the name again.
+    // Held as it is handed over; a link of the received project's folder is
+    // asked about before the file is read or played: "Non" leaves the
+    // picker as it was. "Valider" copies what is held.
     shell::HeldChoice choice = shell::HeldChoice::Take(path, m_target.gate);
-    if (link == ChosenLink::Accepted) choice.accept();
-    const QString error = MediaChoiceError(choice);
-    if (!error.isEmpty()) {
-        shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
-                           frameGeometry());
-        return false;
-    }
+    if (!AcceptMediaChoice(choice, frameGeometry())) return false;
     m_chosen = path;
-    m_chosenLink = link;
+    m_choice = std::move(choice);
     m_file->setPath(path);
-    m_player->load(choice.fd());
+    // The player reads the file held, as its check does: never the name.
+    m_player->load(m_choice.fd());
     m_player->play();
     if (!isFullScreen()) {
         m_fullScreen->show();
@@ -270,7 +262,7 @@ void Pr_MediaFile::loadEarlier(const QString& path) {
     shell::OpenedFile file = m_target.gate->open(path);
     if (!file || !shell::MediaContentMatches(*file, shell::GetFileExtension(path))) return;
     m_chosen = path;
-    m_chosenLink = ChosenLink::Plain;
+    m_choice = {};
     m_file->setPath(path);
     m_player->load(file->handle());
     m_player->play();
@@ -421,11 +413,10 @@ void Pr_MediaFile::browse() {
 
 void Pr_MediaFile::validate() {
     AttachRequest request = m_target;
-    request.chosen = m_chosen;
-    // Asked when the file was shown; the project's own earlier file is no
-    // link to ask about.
-    request.linkAsked = true;
-    request.link = m_chosenLink;
+    // The file held as it was shown, asked about then; the project's own
+    // earlier file shown is nothing chosen: nothing is attached.
+    request.chosen = m_choice.chosen();
+    request.choice = m_choice;
     request.caller = frameGeometry();
     m_player->stop();
     m_result = AttachMedia(request, AskBeforeReplacing(frameGeometry()));

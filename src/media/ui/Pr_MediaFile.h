@@ -106,9 +106,9 @@ private:
     QTimer* m_menuTimer;
     QRect m_savedRect;
     QString m_chosen;
-    // What the author answered about m_chosen when it was a link of the
-    // received project's folder (AskAboutChosenLink).
-    ChosenLink m_chosenLink = ChosenLink::Plain;
+    // m_chosen as held when it was chosen, with the author's answer about
+    // it; nothing for the project's earlier file.
+    shell::HeldChoice m_choice;
     AttachResult m_result;
     bool m_removed = false;
 };

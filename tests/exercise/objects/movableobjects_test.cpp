@@ -264,9 +264,9 @@ TEST_F(MovableObjects, ABrokenMediaFileIsRefusedWhereverItIsChosen) {
     ASSERT_NE(uchar(noise[0]), 0xFF);
     const QString broken = file(src("casse.mp3"), noise);
     const QString sound = file(src("chant.mp3"), vellumo::testing::SilentMp3());
-    const QString refusal = vellumo::media::MediaChoiceError(broken);
+    const QString refusal = vellumo::media::MediaChoiceError(vellumo::shell::HeldChoice::Take(broken));
     ASSERT_TRUE(refusal.contains("casse.mp3")) << qPrintable(refusal);
-    EXPECT_TRUE(vellumo::media::MediaChoiceError(sound).isEmpty());
+    EXPECT_TRUE(vellumo::media::MediaChoiceError(vellumo::shell::HeldChoice::Take(sound)).isEmpty());
 
     struct Place {
         const char* name;

@@ -221,7 +221,7 @@ TEST(ObjectWindow, ABrokenMediaFileIsRefusedInThePicker) {
     }
     EXPECT_TRUE(chosenAfter.isEmpty()) << qPrintable(chosenAfter);
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].prompt, media::MediaChoiceError(broken));
+    EXPECT_EQ(messages.messages[0].prompt, media::MediaChoiceError(shell::HeldChoice::Take(broken)));
     EXPECT_TRUE(messages.messages[0].prompt.contains("casse.mp3"));
     EXPECT_TRUE(p.MobileObjects.isEmpty());
     EXPECT_FALSE(QFile::exists(p.strFolderName + "/media/casse.mp3"));

@@ -76,12 +76,18 @@ DD_ObjMedia::DD_ObjMedia(ExerciseProject& project, QWidget* parent)
 }
 
 void DD_ObjMedia::modify() {
-    const QString path = ChooseObjectFile(m_project);
-    if (!path.isEmpty()) m_newPath = path;
+    setNewPath(ChooseObjectFile(m_project));
+}
+
+void DD_ObjMedia::setNewPath(const QString& path) {
+    shell::HeldChoice chosen = TakeObjectFile(m_project, path, frameGeometry());
+    if (chosen.chosen().isEmpty()) return;
+    m_newPath = path;
+    m_choice = std::move(chosen);
 }
 
 void DD_ObjMedia::validate() {
-    if (ValidateMediaObject(m_project, m_row, m_name->text(), m_newPath, frameGeometry())) accept();
+    if (ValidateMediaObject(m_project, m_row, m_name->text(), m_choice, frameGeometry())) accept();
 }
 
 void DD_ObjMedia::remove() {

@@ -4,6 +4,7 @@
 // the media picker.
 
 #include "exercise/project/exerciseproject.h"
+#include "shell/heldchoice.h"
 
 #include <QDialog>
 
@@ -36,12 +37,15 @@ public:
     QGroupBox* previewFrame() const { return m_frame; }
     QPushButton* previewButton() const { return m_preview; }
     QString newPath() const { return m_newPath; }
-    void setNewPath(const QString& path) { m_newPath = path; }
+    // A file chosen with Modifier: held as it is handed over (TakeObjectFile);
+    // kept only when it may be taken.
+    void setNewPath(const QString& path);
 
 private:
     ExerciseProject& m_project;
     int m_row;
     QString m_newPath;
+    shell::HeldChoice m_choice; // m_newPath as held when it was chosen
     QLineEdit* m_name;
     QGroupBox* m_frame;
     QLabel* m_previewLabel;
