@@ -197,7 +197,7 @@ QString ChosenLinkQuestion(const QString& chosen, const QString& leadsTo, bool o
     QStringList lines{QStringLiteral("Le fichier choisi"),
                       QDir::toNativeSeparators(chosen),
                       QStringLiteral("se trouve dans le dossier du projet reçu, mais c'est un lien qui mène "
-                                     "ailleurs :"),
+                                     "ailleurs\u00A0:"),
                       QDir::toNativeSeparators(leadsTo.isEmpty() ? QStringLiteral("?") : leadsTo),
                       QString(),
                       QStringLiteral("Souhaitez-vous copier ce fichier dans le projet\u00A0?")};

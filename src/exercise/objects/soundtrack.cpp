@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+
 namespace vellumo::exercise {
 
 namespace {
@@ -58,7 +60,12 @@ void AttachSoundtrack(ExerciseProject& project, const QString& chosen, const Sou
     // folder asked about before anything of it is read: what is copied is
     // what was held, never where the name leads at the copy.
     shell::HeldChoice held = shell::HeldChoice::Take(chosen, &project.FileGate);
-    const QString error = media::MediaChoiceError(held);
+    // A file that is not there is told as the soundtrack has always told it.
+    const QString error = !held.held() && held.error() == ENOENT
+                              ? QStringLiteral("Fichier non trouvé !") + kCrLf +
+                                    QStringLiteral("Vérifiez que le nom de fichier") + kCrLf +
+                                    QStringLiteral("ne comporte pas des caractères spéciaux.")
+                              : media::MediaChoiceError(held);
     if (error.isEmpty() && !shell::AskAboutChoice(held, caller)) return;
     // The copy goes into media as the gate holds it, never through a name.
     QString refusal;
