@@ -1,9 +1,9 @@
 #include "media/playcheck.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace vellumo::media {
 
@@ -28,15 +28,25 @@ PlayCheck::~PlayCheck() {
     cancel();
 }
 
-void PlayCheck::start(const QString& path) {
+void PlayCheck::start(int fd) {
     cancel();
-    // ffprobe reads only the files it is handed opened.
-    QString opened = path;
-    if (!path.startsWith(QLatin1String("/proc/self/fd/"))) {
-        m_opened.reset(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-        opened = shell::OpenedDescriptorName(m_opened.fd);
+    // Only a regular file is read: a pipe would hold whoever opens it, a
+    // device would never end.
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        emit ended(QStringLiteral("Le fichier n'est pas lu\u00A0: ce n'est pas un fichier ordinaire."));
+        return;
     }
-    m_probe = m_runner->start(PlayCheckSpec(m_runner->toolPath(QStringLiteral("ffprobe")), opened));
+    m_checked.reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!m_checked.valid()) {
+        emit ended(
+            QStringLiteral("Le fichier n'est pas lu\u00A0: il n'a pas pu être vérifié (trop de fichiers "
+                           "ouverts)."));
+        return;
+    }
+    // ffprobe reads only the files it is handed opened.
+    m_probe = m_runner->start(PlayCheckSpec(m_runner->toolPath(QStringLiteral("ffprobe")),
+                                            shell::OpenedDescriptorName(m_checked.fd)));
     connect(m_probe.get(), &MediaProcess::finished, this,
             [this](int code, bool normal) { probeEnded(code, normal); });
     m_timeout.start(kCheckTimeoutMs);
@@ -44,7 +54,7 @@ void PlayCheck::start(const QString& path) {
 
 void PlayCheck::cancel() {
     m_timeout.stop();
-    m_opened.reset();
+    m_checked.reset();
     if (!m_probe) return;
     m_probe->kill();
     m_probe.release()->deleteLater();
@@ -59,7 +69,7 @@ void PlayCheck::probeEnded(int exitCode, bool normalExit) {
                         QString::fromUtf8(m_probe->output()).contains(QLatin1String("stream_index="));
     // Not deleted here: this may run inside the process's own signal.
     m_probe.release()->deleteLater();
-    m_opened.reset();
+    m_checked.reset();
     QString refusal;
     if (!refused.isEmpty())
         refusal = QStringLiteral("Le fichier n'est pas lu\u00A0: le programme qui le vérifie n'a pas pu être "

@@ -27,10 +27,11 @@ public:
     explicit PlayCheck(std::shared_ptr<ProcessRunner> runner = {}, QObject* parent = nullptr);
     ~PlayCheck() override;
 
-    // Starts checking the file at path (an opened file's name, or the name
-    // of the file the author chose, which the player too opens by that
-    // name); a check under way is dropped.
-    void start(const QString& path);
+    // Starts checking the open file fd (the player is then handed that
+    // very file, never a name): a check under way is dropped. The check
+    // holds a descriptor of its own while it runs. Anything but a regular
+    // file (a pipe, a device, a folder) is refused at once, unread.
+    void start(int fd);
     void cancel();
     bool isRunning() const { return static_cast<bool>(m_probe); }
 
@@ -43,7 +44,7 @@ private:
 
     std::shared_ptr<ProcessRunner> m_runner;
     std::unique_ptr<MediaProcess> m_probe;
-    shell::Descriptor m_opened; // a file given by its name, opened for ffprobe
+    shell::Descriptor m_checked; // the file ffprobe reads, held while it does
     QTimer m_timeout;
 };
 

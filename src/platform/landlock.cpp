@@ -148,6 +148,10 @@ QString ConfinementFailureText(ConfinementStep step, int error) {
     case E2BIG:
         cause = QStringLiteral("trop de règles");
         break;
+    case ENOSYS:
+    case EOPNOTSUPP:
+        cause = QStringLiteral("opération non prise en charge");
+        break;
     default:
         cause = QStringLiteral("erreur du système n°\u00A0%1").arg(error);
     }
@@ -189,8 +193,10 @@ FileConfinement::Build(const QList<int>& readable, const QList<int>& writable, c
     }
     const int ruleset = createRuleset(&attributes, size, 0);
     if (ruleset < 0) {
-        // Only a kernel without Landlock lets the program run unconfined.
-        if (!NoLandlock(errno)) confinement->m_error = errno > 0 ? errno : EINVAL;
+        // The kernel told its version: it has Landlock, and a refusal now,
+        // whatever it says (ENOSYS, EOPNOTSUPP included, as a system-call
+        // filter answers), starts nothing.
+        confinement->m_error = errno > 0 ? errno : EINVAL;
         return confinement;
     }
     confinement->m_ruleset = ruleset;

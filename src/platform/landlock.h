@@ -9,9 +9,11 @@
 //
 // The rules are built in the program that starts it, and the child enters
 // them between fork and exec. A kernel without Landlock (too old, or with
-// it turned off: ENOSYS, EOPNOTSUPP) builds none: the program then runs with
-// only what its own options forbid it. Any other failure to make the rules,
-// or to enter them, is a refusal: the program must not be started.
+// it turned off: its version asked, it answers ENOSYS or EOPNOTSUPP) builds
+// none: the program then runs with only what its own options forbid it.
+// Any other failure to make the rules, or to enter them, is a refusal (the
+// same errors among them once the kernel told its version): the program
+// must not be started.
 
 #include <QList>
 #include <QString>

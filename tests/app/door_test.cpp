@@ -14,6 +14,7 @@
 #include "exercisefixtures.h"
 #include "fileaccesslog.h"
 #include "namingmedia.h"
+#include "openwatch.h"
 #include "residentmemory.h"
 #include "secretfiles.h"
 #include "sounds.h"
@@ -35,14 +36,20 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <type_traits>
 
 #include <csignal>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 
 using namespace vellumo;
 using exercise::ExerciseProject;
@@ -487,15 +494,16 @@ void ChosenThenLinked(Received& r, bool folder, const QStringList& acts) {
     const QString music = r.home + "/Musique";
     ASSERT_TRUE(QDir().mkpath(music) && QDir().mkpath(r.at("sons")));
     ASSERT_TRUE(vellumo::testing::writeBytes(music + "/journal.mp3", "ID3 " + vellumo::testing::kSecretText));
-    ASSERT_TRUE(vellumo::testing::writeBytes(music + "/journal.ogg", "OggS " + vellumo::testing::kSecretText));
+    ASSERT_TRUE(
+        vellumo::testing::writeBytes(music + "/journal.ogg", "OggS " + vellumo::testing::kSecretText));
     ASSERT_TRUE(vellumo::testing::writeBytes(r.at("sons/journal.mp3"), "ID3 son reçu"));
     ASSERT_TRUE(vellumo::testing::writeBytes(r.at("sons/journal.ogg"), "OggS son reçu"));
     r.replaced = r.at(folder ? "sons" : "sons/journal.mp3");
     r.replacedBy = folder ? music : music + "/journal.mp3";
     r.kept << music + "/journal.mp3" << music + "/journal.ogg";
     r.told << "a changé depuis que vous l'avez choisi";
-    for (const char* made : {"media/journal.mp3", "media/journal.ogg", "html/media/journal.mp3",
-                             "html/media/journal.ogg"})
+    for (const char* made :
+         {"media/journal.mp3", "media/journal.ogg", "html/media/journal.mp3", "html/media/journal.ogg"})
         r.neverMade << QString::fromUtf8(made);
     r.walkWith = acts;
 }
@@ -828,14 +836,18 @@ const DoorCase kPresentationCases[] = {
     // ---- What "Valider" copies is what was held when the file was chosen,
     // whatever its name (or its folder's) leads to by then.
     {"ValiderApresLeSonChoisiDevenuUnLien",
-     [](PresentationProject&, Received& r) { ChosenThenLinked(r, false, {"--media", r.at("sons/journal.mp3")}); },
+     [](PresentationProject&, Received& r) {
+         ChosenThenLinked(r, false, {"--media", r.at("sons/journal.mp3")});
+     },
      {},
      Walker::Window,
      "Téléchargements/recu",
      nullptr,
      "média choisi"},
     {"ValiderApresLeDossierDuSonChoisiDevenuUnLien",
-     [](PresentationProject&, Received& r) { ChosenThenLinked(r, true, {"--media", r.at("sons/journal.mp3")}); },
+     [](PresentationProject&, Received& r) {
+         ChosenThenLinked(r, true, {"--media", r.at("sons/journal.mp3")});
+     },
      {},
      Walker::Window,
      "Téléchargements/recu",
@@ -1270,7 +1282,9 @@ const DoorCase kExerciseCases[] = {
     // the soundtrack's media file window, a movable object's dialog.
     {"ValiderDeLaBandeSonApresLeSonChoisiDevenuUnLien",
      {},
-     [](ExerciseProject&, Received& r) { ChosenThenLinked(r, false, {"--media", r.at("sons/journal.mp3")}); },
+     [](ExerciseProject&, Received& r) {
+         ChosenThenLinked(r, false, {"--media", r.at("sons/journal.mp3")});
+     },
      Walker::Window,
      "Téléchargements/recu",
      nullptr,
@@ -1305,7 +1319,8 @@ const DoorCase kExerciseCases[] = {
          const QString mp3 = r.home + "/Musique/journal.mp3";
          const QString ogg = r.home + "/Musique/journal.ogg";
          ASSERT_TRUE(QDir().mkpath(cours + "/media") && QDir().mkpath(r.home + "/Musique"));
-         ASSERT_TRUE(vellumo::testing::writeBytes(cours + "/media/journal.ogg", vellumo::testing::kSecretText));
+         ASSERT_TRUE(
+             vellumo::testing::writeBytes(cours + "/media/journal.ogg", vellumo::testing::kSecretText));
          ASSERT_TRUE(vellumo::testing::writeBytes(mp3, "ID3 son journal") &&
                      vellumo::testing::writeBytes(ogg, "OggS son journal"));
          r.walkWith = {"--objet-media", mp3};
@@ -1816,6 +1831,13 @@ const ConfinementCase kConfinementCases[] = {
     // make the rules.
     {"RulesRefusedAfterTheVersion_Queue", "landlock_create_ruleset:error=EMFILE:when=2+",
      "le système n'a pas pu en créer les règles\u00A0: trop de fichiers ouverts", false},
+    // Refused as a kernel without Landlock would say it, but after the
+    // version was told: a system-call filter's answer, not a kernel
+    // without it.
+    {"RulesNotImplementedAfterTheVersion_Queue", "landlock_create_ruleset:error=ENOSYS:when=2+",
+     "le système n'a pas pu en créer les règles\u00A0: opération non prise en charge", false},
+    {"RulesNotSupportedAfterTheVersion_Window", "landlock_create_ruleset:error=EOPNOTSUPP:when=2+",
+     "le système n'a pas pu en créer les règles\u00A0: opération non prise en charge", true},
 };
 
 void PrintTo(const ConfinementCase& c, std::ostream* out) {
@@ -1938,5 +1960,145 @@ std::string ConfinementCaseName(const ::testing::TestParamInfo<ConfinementCase>&
 
 INSTANTIATE_TEST_SUITE_P(Converter, ConfinementRefusedTest, ::testing::ValuesIn(kConfinementCases),
                          ConfinementCaseName);
+
+} // namespace
+
+namespace {
+
+// The players read the very file their check read. A received sound,
+// sons/bruit.mp3, is exchanged again and again, as fast as the system
+// allows, with another file of the received folder while the media file
+// window (the presentation's zone media, the exercise's soundtrack) is given
+// it kRaceLoads times: a playlist behind an ID3 tag naming her video, which
+// ffprobe refuses and the media framework follows (her video is never
+// opened, by any process: the kernel's own notice of each opening tells),
+// or a pipe, which nothing writes to (the window never waits on it: the
+// walk ends).
+constexpr int kRaceLoads = 60;
+
+struct PlayerRace {
+    const char* name;
+    bool presentation;
+    bool pipe; // exchanged with a pipe, else with the playlist
+};
+
+const PlayerRace kPlayerRaces[] = {
+    {"ZoneMedia_Playlist", true, false},
+    {"Soundtrack_Playlist", false, false},
+    {"ZoneMedia_Pipe", true, true},
+    {"Soundtrack_Pipe", false, true},
+};
+
+void PrintTo(const PlayerRace& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Exchanges two names of a folder in a loop until stopped.
+class Exchanger {
+public:
+    Exchanger(const QString& a, const QString& b)
+        : m_a(QFile::encodeName(a)), m_b(QFile::encodeName(b)), m_thread([this] {
+              while (!m_stop.load())
+                  if (::renameat2(AT_FDCWD, m_a.constData(), AT_FDCWD, m_b.constData(), RENAME_EXCHANGE) == 0)
+                      ++m_exchanges;
+          }) {}
+    ~Exchanger() { stop(); }
+    // How many exchanges were made.
+    int stop() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        return m_exchanges;
+    }
+
+private:
+    QByteArray m_a, m_b;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_exchanges{0};
+    std::thread m_thread;
+};
+
+class PlayerRaceTest : public ::testing::TestWithParam<PlayerRace> {
+protected:
+    QTemporaryDir m_root;
+};
+
+TEST_P(PlayerRaceTest, ThePlayerReadsTheFileItsCheckRead) {
+    const PlayerRace& c = GetParam();
+    using vellumo::testing::binPath;
+    Received r;
+    r.home = m_root.filePath("maison");
+    r.received = r.home + "/Téléchargements/recu";
+    for (const QString& folder : {r.received + "/sons", r.home + "/Vidéos", m_root.filePath("tmp")})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(m_root.filePath("runtime")));
+    QFile::setPermissions(m_root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString video = r.home + "/Vidéos/perso.mp4";
+    ASSERT_EQ(vellumo::testing::MakeClip(video), QString());
+    const QString sound = r.at("sons/bruit.mp3");
+    ASSERT_EQ(vellumo::testing::MakeTone(sound), QString());
+    const QString other = r.at("sons/autre");
+    if (c.pipe)
+        ASSERT_EQ(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+    else
+        ASSERT_TRUE(
+            vellumo::testing::writeBytes(other, vellumo::testing::BehindId3Tag(vellumo::testing::HlsPlaylist(
+                                                    QUrl::fromLocalFile(video).toString()))));
+    if (c.presentation) {
+        PresentationProject p;
+        SamplePresentation(p, r.received);
+        r.projectFile = r.at("visite.vpb");
+        WritePresentation(p, r.projectFile);
+    } else {
+        ExerciseProject p;
+        SampleExercise(p, r.received);
+        r.projectFile = r.at("recu.vpd");
+        WriteExercise(p, r.projectFile);
+    }
+    if (HasFatalFailure()) return;
+
+    vellumo::testing::OpenWatch watch(video);
+    ASSERT_TRUE(watch.watching());
+    QProcess walk;
+    walk.setProcessEnvironment(HomeEnvironment(r.home, m_root));
+    walk.setWorkingDirectory(r.home);
+    walk.setProcessChannelMode(QProcess::MergedChannels);
+    auto exchanger = std::make_unique<Exchanger>(sound, other);
+    // The race lasts as long as the media file window: the walk pauses at
+    // the step after it, and goes on with the sound back in its place.
+    walk.start(binPath("door_walk"), {"--pause-at", "étape: conversion", "--media", sound, "--fois",
+                                      QString::number(kRaceLoads), r.projectFile});
+    ASSERT_TRUE(walk.waitForStarted());
+    QByteArray output;
+    while (!output.contains("\nen pause\n") && walk.state() == QProcess::Running &&
+           walk.waitForReadyRead(540000))
+        output += walk.readAll();
+    const int exchanges = exchanger->stop();
+    exchanger.reset();
+    if (!QFileInfo(sound).isFile() || vellumo::testing::fileBytes(sound).contains("#EXTM3U"))
+        ASSERT_EQ(::renameat2(AT_FDCWD, QFile::encodeName(sound).constData(), AT_FDCWD,
+                              QFile::encodeName(other).constData(), RENAME_EXCHANGE),
+                  0);
+    ASSERT_TRUE(QFile::remove(other));
+    walk.write("\n");
+    walk.closeWriteChannel();
+    const bool ended = walk.waitForFinished(540000);
+    if (!ended) walk.kill();
+    walk.waitForFinished();
+    const QString said = QString::fromUtf8(output + walk.readAll());
+    EXPECT_TRUE(ended && said.contains("étape: fin")) << "the walk did not end:\n" << said.toStdString();
+    EXPECT_GT(exchanges, kRaceLoads);
+    // The race was run: the sound was played, the other refused.
+    static const QRegularExpression played(QStringLiteral("lectures sans refus: ([0-9]+) sur"));
+    const int plays = played.match(said).captured(1).toInt();
+    EXPECT_GT(plays, 0) << said.toStdString();
+    EXPECT_LT(plays, kRaceLoads) << said.toStdString();
+    EXPECT_FALSE(watch.opened()) << "her video was opened\n--- the walk:\n" << said.toStdString();
+}
+
+std::string PlayerRaceName(const ::testing::TestParamInfo<PlayerRace>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, PlayerRaceTest, ::testing::ValuesIn(kPlayerRaces), PlayerRaceName);
 
 } // namespace

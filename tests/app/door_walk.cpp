@@ -1,6 +1,6 @@
 // door_walk [--author] [--choose PICTURE] [--pause-at TEXT] [--oui TEXT]... [--media FILE]
 // [--supprimer-media] [--reference PICTURE] [--remove-soundtrack] [--ajout-media]
-// [--objet-media FILE] PROJECT: opens a
+// [--objet-media FILE] [--fois N] PROJECT: opens a
 // project in the program's own module window, as a double click on it does, and walks every window that shows
 // its texts or reads the files it names: the settings (every tab) and the
 // interface preferences; of the first zone (presentation) the rich-text
@@ -32,7 +32,10 @@
 // clicks its "Supprimer" instead; --ajout-media adds a movable media object
 // (exercise), its media file window given FILE as above; --objet-media FILE
 // takes FILE as the first movable object's new file in its dialog
-// "Modification de l'item", as "Modifier" does, then clicks "Valider". The
+// "Modification de l'item", as "Modifier" does, then clicks "Valider";
+// --fois N gives the media file window FILE N times in a row, each time
+// once its player has settled on the one before, and says how many times
+// its player took it without a refusal. The
 // media information window says which files beside the chosen one it left
 // out ("laissés de côté: ...").
 
@@ -152,6 +155,7 @@ public:
     // What the media file window is given (--media), or its "Supprimer"
     // clicked (--supprimer-media).
     QString media;
+    int loads = 1;
     bool removeMedia = false;
     // The first movable object's new file (--objet-media), taken once.
     QString objectMedia;
@@ -213,11 +217,19 @@ private:
             picker->removeMedia();
             if (!picker->isVisible()) return;
         }
-        const bool loaded = picker && !media.isEmpty() && picker->loadFile(media);
-        // The player has read what it reads of the file it shows (or was
-        // refused it) before the window goes on.
-        while (picker && picker->isVisible() && !picker->player().settled())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        bool loaded = false;
+        int played = 0;
+        for (int load = 0; load < (picker && !media.isEmpty() ? loads : 1); ++load) {
+            const bool given = picker && !media.isEmpty() && picker->loadFile(media);
+            loaded = loaded || given;
+            // The player has read what it reads of the file it shows (or
+            // was refused it) before the window goes on.
+            while (picker && picker->isVisible() && !picker->player().settled())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (given && picker && picker->player().errorText().isEmpty()) ++played;
+        }
+        if (picker && !media.isEmpty() && loads > 1)
+            Said(QStringLiteral("lectures sans refus: %1 sur %2").arg(played).arg(loads));
         if (!target || !target->isVisible()) return;
         // The file shown, before "Valider" (a pause there lets it change).
         if (loaded) Said(QStringLiteral("média choisi: ") + media);
@@ -444,6 +456,7 @@ int main(int argc, char** argv) {
     acts.removeSoundtrack = arguments.removeAll(QStringLiteral("--remove-soundtrack")) > 0;
     acts.addMedia = arguments.removeAll(QStringLiteral("--ajout-media")) > 0;
     const QString objectMedia = valueOf(QStringLiteral("--objet-media"));
+    const QString loads = valueOf(QStringLiteral("--fois"));
     if (arguments == QStringList{QStringLiteral("--convertisseur")}) {
         shell::InstallFrenchLanguage();
         shell::InstallPlainText();
@@ -467,7 +480,7 @@ int main(int argc, char** argv) {
         PrintLine(stderr, QStringLiteral("usage: door_walk [--author] [--choose IMAGE] [--pause-at TEXTE] "
                                          "[--oui TEXTE]... [--media FICHIER] [--supprimer-media] "
                                          "[--reference IMAGE] [--remove-soundtrack] [--ajout-media] "
-                                         "[--objet-media FICHIER] PROJET | "
+                                         "[--objet-media FICHIER] [--fois N] PROJET | "
                                          "door_walk --convertisseur"));
         return 2;
     }
@@ -488,6 +501,7 @@ int main(int argc, char** argv) {
     looker.media = mediaGiven;
     looker.removeMedia = removeMedia;
     looker.objectMedia = objectMedia;
+    looker.loads = std::max(1, loads.toInt());
 
     Step("ouverture");
     shell::A_Main launcher;

@@ -79,10 +79,10 @@ void SoundPlayer::init() {
            m_output.error());
 }
 
-void SoundPlayer::load(const QString& path) {
-    if (path.isEmpty() || !m_output.available()) return;
+void SoundPlayer::load(int fd) {
+    if (fd < 0 || !m_output.available()) return;
     init();
-    if (!m_output.load(path)) {
+    if (!m_output.load(fd)) {
         report(QStringLiteral("Erreur lors de l'ouverture du fichier !"), m_output.error());
         return;
     }

@@ -22,7 +22,9 @@ public:
     virtual bool init() = 0;  // false: error() tells why
     virtual void close() = 0; // releases everything
     virtual int error() const = 0;
-    virtual bool load(const QString& path) = 0; // the whole file, ready to play
+    // The open file fd, whole, ready to play: the output reads that very
+    // file, through a descriptor of its own, never a name.
+    virtual bool load(int fd) = 0;
     virtual void unload() = 0;
     virtual double length() const = 0;
     virtual bool play() = 0; // from the start; false: error()
@@ -71,8 +73,9 @@ public:
     bool sliderDragging() const { return m_sliderDragging; }
 
     void init();
-    // Loads path (closing what was loaded first); reports a failure.
-    void load(const QString& path);
+    // Loads the open file fd (closing what was loaded first); reports a
+    // failure.
+    void load(int fd);
     void playPause();
     void stop();
     void close();

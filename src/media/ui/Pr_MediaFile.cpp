@@ -4,6 +4,7 @@
 #include "shell/appstate.h"
 #include "shell/filecontent.h"
 #include "shell/filegate.h"
+#include "shell/heldchoice.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/settingsfile.h"
@@ -249,7 +250,8 @@ bool Pr_MediaFile::loadFile(const QString& path) {
     m_chosen = path;
     m_choice = std::move(choice);
     m_file->setPath(path);
-    m_player->load(path);
+    // The player reads the file held, as its check does: never the name.
+    m_player->load(m_choice.fd());
     m_player->play();
     if (!isFullScreen()) {
         m_fullScreen->show();
@@ -268,9 +270,7 @@ void Pr_MediaFile::loadEarlier(const QString& path) {
     m_chosen = path;
     m_choice = {};
     m_file->setPath(path);
-    // The former file is closed only once the player has let it go.
-    const shell::OpenedFile former = std::exchange(m_earlierFile, std::move(file));
-    m_player->load(shell::OpenedFileName(*m_earlierFile));
+    m_player->load(file->handle());
     m_player->play();
     if (!isFullScreen()) {
         m_fullScreen->show();

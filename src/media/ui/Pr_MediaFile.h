@@ -85,9 +85,6 @@ protected:
 
 private:
     AttachRequest m_target;
-    // The project's earlier file as its gate opened it, kept open while the
-    // player plays it: declared before the player, which goes first.
-    std::unique_ptr<QFile> m_earlierFile;
     std::unique_ptr<MediaPlayerView> m_player;
     void loadEarlier(const QString& path);
     // Deletes name from the project's media folder as its gate holds it.

@@ -11,6 +11,8 @@
 #include <QVideoSink>
 #include <QVideoWidget>
 
+#include <fcntl.h>
+
 namespace vellumo::media {
 
 namespace {
@@ -21,9 +23,9 @@ namespace {
 // behind the player) shows through. So the player's area is a plain black
 // widget of ours, and the video's window shows in it only once a frame has
 // come: an empty player, or one playing a sound, is ours to paint whole.
-// A file is handed to Qt Multimedia only once PlayCheck accepts it; until
-// then play() is only remembered, and a file refused is told over the
-// black area.
+// A file is handed to Qt Multimedia only once PlayCheck accepts it, by the
+// name of the very descriptor the check read; until then play() is only
+// remembered, and a file refused is told over the black area.
 class QtPlayer : public MediaPlayerView {
 public:
     explicit QtPlayer(QWidget* parent)
@@ -52,7 +54,7 @@ public:
                 m_refusal->show();
                 return;
             }
-            m_player.setSource(QUrl::fromLocalFile(m_source));
+            m_player.setSource(QUrl::fromLocalFile(source()));
             m_accepted = true;
             if (m_playAsked) m_player.play();
         });
@@ -66,16 +68,17 @@ public:
                          });
     }
     QWidget* widget() override { return m_area; }
-    void load(const QString& path) override {
+    void load(int fd) override {
         m_player.stop();
         m_video->hide();
         m_refusal->hide();
         m_refusal->clear();
+        // Let go by the player before its descriptor closes.
         m_player.setSource(QUrl());
-        m_source = path;
+        m_file.reset(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1);
         m_frames = 0;
         m_accepted = m_playAsked = false;
-        m_check.start(path);
+        m_check.start(m_file.fd);
     }
     void play() override {
         m_playAsked = true;
@@ -85,7 +88,9 @@ public:
         m_playAsked = false;
         m_player.stop();
     }
-    QString source() const override { return m_source; }
+    QString source() const override {
+        return m_file.valid() ? shell::OpenedDescriptorName(m_file.fd) : QString();
+    }
     qint64 position() const override { return m_player.position(); }
     int framesShown() const override { return m_frames; }
     QString errorText() const override {
@@ -93,7 +98,7 @@ public:
     }
     bool settled() const override {
         if (m_check.isRunning()) return false;
-        if (m_source.isEmpty() || !m_accepted || m_player.error() != QMediaPlayer::NoError) return true;
+        if (!m_file.valid() || !m_accepted || m_player.error() != QMediaPlayer::NoError) return true;
         switch (m_player.mediaStatus()) {
         case QMediaPlayer::LoadedMedia:
         case QMediaPlayer::BufferedMedia:
@@ -112,16 +117,26 @@ private:
     // Context of the frame count: frames still queued when the player goes
     // away are dropped with it.
     QObject m_guard;
+    // The file given, held while the player may read it: it outlives the
+    // player, which lets it go first.
+    shell::Descriptor m_file;
     QAudioOutput m_audio;
     QMediaPlayer m_player;
     PlayCheck m_check;
-    QString m_source;
     int m_frames = 0;
-    bool m_accepted = false;  // the check accepted m_source: Qt Multimedia has it
+    bool m_accepted = false;  // the check accepted m_file: Qt Multimedia has it
     bool m_playAsked = false; // play() came while the check ran
 };
 
 } // namespace
+
+void NullMediaPlayer::load(int fd) {
+    m_file.reset(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1);
+}
+
+QString NullMediaPlayer::source() const {
+    return m_file.valid() ? shell::OpenedDescriptorName(m_file.fd) : QString();
+}
 
 std::unique_ptr<MediaPlayerView> MakeQtPlayer(QWidget* parent) {
     return std::make_unique<QtPlayer>(parent);

@@ -1,8 +1,12 @@
 #pragma once
 // The picker's player behind a small interface: Qt Multimedia in the
 // program, a null player in tests that have no sound device. Qt Multimedia
-// is handed a file only once the converter's check accepts it (PlayCheck);
-// a file refused is told in the player's area.
+// is handed a file only once the converter's check accepts it (PlayCheck),
+// and then the very file the check read: the player is given an open file,
+// never a name, and keeps its own descriptor of it while it has it. A file
+// refused is told in the player's area.
+
+#include "shell/heldplace.h"
 
 #include <QString>
 #include <QWidget>
@@ -16,9 +20,13 @@ public:
     virtual ~MediaPlayerView() = default;
     // The widget that shows video (may show nothing for audio).
     virtual QWidget* widget() = 0;
-    virtual void load(const QString& path) = 0;
+    // The open file fd, read from its own descriptor the player keeps until
+    // the next load: what a name leads to later is never read.
+    virtual void load(int fd) = 0;
     virtual void play() = 0;
     virtual void stop() = 0;
+    // The name of the player's own descriptor of its file
+    // ("/proc/self/fd/N"), "" when it has none.
     virtual QString source() const = 0;
     // What playback got to: the position in milliseconds, the video frames
     // shown so far, and the player's error text ("" when none).
@@ -33,15 +41,15 @@ public:
 // Plays with QMediaPlayer into a QVideoWidget and the default audio output.
 std::unique_ptr<MediaPlayerView> MakeQtPlayer(QWidget* parent);
 
-// Remembers what it was given and plays nothing.
+// Holds what it was given and plays nothing.
 class NullMediaPlayer : public MediaPlayerView {
 public:
     explicit NullMediaPlayer(QWidget* parent = nullptr) : m_widget(new QWidget(parent)) {}
     QWidget* widget() override { return m_widget; }
-    void load(const QString& path) override { m_source = path; }
+    void load(int fd) override;
     void play() override { ++plays; }
     void stop() override { ++stops; }
-    QString source() const override { return m_source; }
+    QString source() const override;
     qint64 position() const override { return 0; }
     int framesShown() const override { return 0; }
     QString errorText() const override { return {}; }
@@ -50,7 +58,7 @@ public:
 
 private:
     QWidget* m_widget;
-    QString m_source;
+    shell::Descriptor m_file;
 };
 
 } // namespace vellumo::media

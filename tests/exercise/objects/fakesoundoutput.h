@@ -27,8 +27,8 @@ public:
     }
     void close() override { calls << "close"; }
     int error() const override { return errorCode; }
-    bool load(const QString& path) override {
-        calls << "load " + path;
+    bool load(int fd) override {
+        calls << "load " + QString::number(fd);
         if (!loadWorks) errorCode = SoundUnknownFormat;
         return loadWorks && initWorks;
     }

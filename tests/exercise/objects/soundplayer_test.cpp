@@ -11,6 +11,9 @@ namespace shell = vellumo::shell;
 
 namespace {
 
+// The open sound the player is given: the fake output never reads it.
+constexpr int kChant = 7;
+
 class Player : public ::testing::Test {
 protected:
     shell::ScriptedMessages messages;
@@ -44,7 +47,7 @@ TEST_F(Player, StateTable) {
     };
     for (const Step& s : steps) {
         const QString a = s.action;
-        if (a == "load") player.load("/w/media/chant.mp3");
+        if (a == "load") player.load(kChant);
         if (a == "play") player.playPause();
         if (a == "stop") player.stop();
         if (a == "close") player.close();
@@ -52,13 +55,12 @@ TEST_F(Player, StateTable) {
         EXPECT_EQ(player.controls(), s.controls) << s.action;
     }
     // Loading again closes the output first; pause reached the output.
-    EXPECT_EQ(output.calls.mid(output.calls.size() - 4),
-              (QStringList{"unload", "close", "init", "load /w/media/chant.mp3"}));
+    EXPECT_EQ(output.calls.mid(output.calls.size() - 4), (QStringList{"unload", "close", "init", "load 7"}));
     EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST_F(Player, Arithmetic) {
-    player.load("a.mp3");
+    player.load(kChant);
     player.playPause();
 
     struct Fast {
@@ -125,7 +127,7 @@ TEST_F(Player, Arithmetic) {
 
 TEST_F(Player, FailuresAreReportedInFrench) {
     output.initWorks = false;
-    player.load("/w/media/chant.mp3");
+    player.load(kChant);
     ASSERT_EQ(messages.messages.size(), 2u);
     EXPECT_EQ(messages.messages[0].prompt,
               "Une erreur s'est produite !\r\nLes fichiers audio ne pourront pas être "
@@ -139,7 +141,7 @@ TEST_F(Player, FailuresAreReportedInFrench) {
     messages.messages.clear();
     output.present = false;
     output.initWorks = true;
-    player.load("/w/media/chant.mp3");
+    player.load(kChant);
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(player.state(), PlayerState::Closed);
 

@@ -95,7 +95,8 @@ TEST_F(MediaPicker, DropsPassTheGateAndOnlyTheFirstLocalFileCounts) {
     EXPECT_EQ(messages.messages.size(), 1u); // the refusal
     drop({QUrl::fromLocalFile(dir.filePath("sons/b.ogg")), QUrl::fromLocalFile(dir.filePath("sons/a.mp3"))});
     EXPECT_EQ(m_picker->chosenPath(), dir.filePath("sons/b.ogg"));
-    EXPECT_EQ(m_player->source(), dir.filePath("sons/b.ogg"));
+    // The player is given the file the picker opened, never its name.
+    EXPECT_EQ(QFile::symLinkTarget(m_player->source()), dir.filePath("sons/b.ogg"));
     EXPECT_EQ(m_player->plays, 1);
 }
 
@@ -455,7 +456,8 @@ TEST_F(MediaPicker, BrowseStartsFromTheRememberedFolderAndLoadsThePick) {
     }});
     m_picker->menuEntry(0)->click();
     EXPECT_EQ(m_picker->chosenPath(), dir.filePath("sons/c.mp4"));
-    EXPECT_EQ(m_player->source(), dir.filePath("sons/c.mp4"));
+    // The player is given the file the picker opened, never its name.
+    EXPECT_EQ(QFile::symLinkTarget(m_player->source()), dir.filePath("sons/c.mp4"));
     EXPECT_TRUE(m_picker->menuTimer()->isActive());
 
     // A kind the player does not take, typed into the dialog, is refused

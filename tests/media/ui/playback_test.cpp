@@ -21,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace vellumo;
 using namespace vellumo::testing;
 
@@ -59,7 +63,9 @@ TEST(RealPlayback, GeneratedMp3AndMp4Play) {
         std::unique_ptr<media::MediaPlayerView> player = media::MakeQtPlayer(&host);
         player->widget()->resize(320, 240);
         host.show();
-        player->load(c.file);
+        QFile file(c.file);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        player->load(file.handle());
         player->play();
         // A second of the file played: the clock runs, not only the start.
         EXPECT_TRUE(
@@ -121,7 +127,9 @@ TEST(PlayerCheck, FilesNamingAnotherAreRefusedInEveryExtension) {
                 ASSERT_EQ(sounds.contains(extension) ? MakeTone(file) : MakeFilm(file), QString());
             OpenWatch watch(hers);
             ASSERT_TRUE(watch.watching());
-            player->load(file);
+            QFile opened(file);
+            ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+            player->load(opened.handle());
             ASSERT_TRUE(WaitFor([&] { return player->settled(); }, 60000));
             if (kind.bytes.isEmpty())
                 EXPECT_EQ(player->errorText(), QString());
@@ -132,4 +140,48 @@ TEST(PlayerCheck, FilesNamingAnotherAreRefusedInEveryExtension) {
             EXPECT_FALSE(watch.opened());
         }
     }
+}
+
+// The player reads the open file it is given, never a name: a file whose
+// name leads to a playlist naming her video by the time it is checked and
+// played still plays, and her video is never opened. A pipe given to it is
+// refused at once, unread: nothing waits for a writer.
+TEST(PlayerCheck, ReadsTheOpenFileGivenAndNeverWaitsOnAPipe) {
+    NullAudioSink sink;
+    const QString why = sink.start();
+    ASSERT_TRUE(why.isEmpty() || !QMediaDevices::audioOutputs().isEmpty()) << qPrintable(why);
+
+    QTemporaryDir dir;
+    const QString hers = dir.filePath("cours.mp4");
+    ASSERT_EQ(MakeClip(hers), QString());
+    const QString sound = dir.filePath("ton.mp3");
+    ASSERT_EQ(MakeTone(sound), QString());
+    QFile chosen(sound);
+    ASSERT_TRUE(chosen.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(
+        writeBytes(dir.filePath("liste"), BehindId3Tag(HlsPlaylist(QStringLiteral("file://") + hers))));
+    // Its name now leads to the playlist.
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(dir.filePath("liste")).constData(), QFile::encodeName(sound).constData()),
+        0);
+
+    QWidget host;
+    std::unique_ptr<media::MediaPlayerView> player = media::MakeQtPlayer(&host);
+    OpenWatch watch(hers);
+    ASSERT_TRUE(watch.watching());
+    player->load(chosen.handle());
+    chosen.close(); // the player holds its own
+    ASSERT_TRUE(WaitFor([&] { return player->settled(); }, 60000));
+    EXPECT_EQ(player->errorText(), QString());
+    EXPECT_FALSE(watch.opened());
+
+    const QString pipe = dir.filePath("tube.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    player->load(fd);
+    ::close(fd);
+    EXPECT_TRUE(player->settled());
+    EXPECT_EQ(player->errorText(),
+              QStringLiteral("Le fichier n'est pas lu\u00A0: ce n'est pas un fichier ordinaire."));
 }

@@ -5,11 +5,12 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
+
+#include <fcntl.h>
 
 namespace vellumo::exercise {
 
@@ -34,14 +35,18 @@ public:
     void close() override {
         m_player.reset();
         m_audio.reset();
+        m_file.reset();
     }
     int error() const override { return m_error; }
-    bool load(const QString& path) override {
+    bool load(int fd) override {
         if (!m_player) {
             m_error = SoundOutputInitFailed;
             return false;
         }
-        if (!QFileInfo(path).isFile()) {
+        // Let go by the player before its descriptor closes.
+        m_player->setSource(QUrl());
+        m_file.reset(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1);
+        if (!m_file.valid()) {
             m_error = SoundFileNotFound;
             return false;
         }
@@ -57,7 +62,7 @@ public:
             refusal = why;
             wait.quit();
         });
-        check.start(path);
+        check.start(m_file.fd);
         if (!checked) wait.exec(QEventLoop::ExcludeUserInputEvents);
         QObject::disconnect(&check, nullptr, &wait, nullptr);
         if (!refusal.isEmpty()) {
@@ -73,7 +78,8 @@ public:
                                  wait.quit();
                          });
         QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, &wait, &QEventLoop::quit);
-        m_player->setSource(QUrl::fromLocalFile(path));
+        // The very file the check read.
+        m_player->setSource(QUrl::fromLocalFile(shell::OpenedDescriptorName(m_file.fd)));
         if (m_player->mediaStatus() != QMediaPlayer::LoadedMedia) {
             timeout.start(kLoadWaitMs);
             wait.exec(QEventLoop::ExcludeUserInputEvents);
@@ -100,6 +106,7 @@ public:
     }
     void unload() override {
         if (m_player) m_player->setSource(QUrl());
+        m_file.reset();
     }
     double length() const override { return m_player ? static_cast<double>(m_player->duration()) : 0; }
     bool play() override {
@@ -137,6 +144,9 @@ public:
     }
 
 private:
+    // The file loaded, held while the player may read it: it outlives the
+    // player, which lets it go first.
+    shell::Descriptor m_file;
     std::unique_ptr<QAudioOutput> m_audio; // outlives the player that plays into it
     std::unique_ptr<QMediaPlayer> m_player;
     int m_error = SoundNoError;

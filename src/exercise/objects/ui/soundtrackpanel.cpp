@@ -95,7 +95,7 @@ void SoundtrackPanel::loadSound(shell::OpenedFile sound) {
     if (!sound) return;
     // The former file is closed only once the player has let it go.
     const shell::OpenedFile former = std::exchange(m_sound, std::move(sound));
-    m_player.load(shell::OpenedFileName(*m_sound));
+    m_player.load(m_sound->handle());
     moveCursor(0);
     updateControls();
 }
