@@ -73,16 +73,15 @@ inline const QRegularExpression& Forms() {
             R"(\b(?:LoadImageGdiPlus|CheckPictureFile|MeasurePictureFile|CopyCheckedFile|)"
             R"(FileContentMatchesName|MediaContentMatches|DocumentContentMatches|LoadWorkImageSource)\s*\(\s*)") +
             given + QStringLiteral(R"((?!\*|QFile\b|file\b)[^)\s])"),
-        QStringLiteral(
-            R"(\b(?:PictureIntakeProblem|CopyFileOver|CopyFileWhole|SameFileContent|WriteFileWhole|)"
-            R"(WriteFilesWhole|FileExists|FindFileAnyCase|DeleteFolder|CopyFolder|)"
-            R"(LinkedFolderProblem|StorableCopyName|RemoveFileOffThread|)"
-            R"(WritePageFile|WriteScrambledFile|ReadScrambledFile|ReadEnvelope|WriteEnvelope|)"
-            R"(WriteRtfFile|AudioFileSeconds|IdentifyFile|ReadZoneFile|)"
-            R"(WriteTextFile|LoadPictureForSurface|KeepDatedCopy|HeldFolder::Open|)"
-            R"(OpenPlaceWithoutLinks|OpenFolderWithoutLinks|ChooseProjectReader|)"
-            R"(LoadKeyedPicture|MediaChoiceError|ProjectFileWorkFolder|ReadTextFile|IsLockHeld|)"
-            R"(PublishProjectFile|PublishHelpDocument|IsSameFile)\s*\(\s*)") +
+        QStringLiteral(R"(\b(?:CopyFileOver|CopyFileWhole|SameFileContent|WriteFileWhole|)"
+                       R"(WriteFilesWhole|FileExists|FindFileAnyCase|DeleteFolder|CopyFolder|)"
+                       R"(LinkedFolderProblem|StorableCopyName|RemoveFileOffThread|)"
+                       R"(WritePageFile|WriteScrambledFile|ReadScrambledFile|ReadEnvelope|WriteEnvelope|)"
+                       R"(WriteRtfFile|AudioFileSeconds|IdentifyFile|ReadZoneFile|)"
+                       R"(WriteTextFile|KeepDatedCopy|HeldFolder::Open|)"
+                       R"(OpenPlaceWithoutLinks|OpenFolderWithoutLinks|ChooseProjectReader|)"
+                       R"(MediaChoiceError|ProjectFileWorkFolder|ReadTextFile|IsLockHeld|)"
+                       R"(PublishProjectFile|PublishHelpDocument|IsSameFile)\s*\(\s*)") +
             given + QStringLiteral(R"([^)\s])"),
         // (their forms for an open file still act on a name: their second).
         QStringLiteral(R"(\b(?:CopyOpenFileWhole|SameFileContent|CopyCheckedFile)\s*\(\s*)") + given +
