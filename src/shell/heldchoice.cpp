@@ -74,8 +74,11 @@ HeldChoice HeldChoice::Take(const QString& chosen, const ProjectFileGate* gate) 
         return choice;
     }
     if (!S_ISREG(looked.st_mode)) return choice;
-    Descriptor opened(::openat(choice.m_folder.fd(), name.constData(),
-                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // A choice she is asked about is only held (O_PATH), never opened for
+    // reading, until her "Oui": open() then opens the very file held. On
+    // "Non" nothing of it was ever opened.
+    const int reading = choice.m_needsQuestion ? O_PATH : O_RDONLY | O_NONBLOCK | O_NOCTTY;
+    Descriptor opened(::openat(choice.m_folder.fd(), name.constData(), reading | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
     if (!opened.valid() || ::fstat(opened.fd, &info) != 0) {
         choice.m_error = errno;
