@@ -245,15 +245,6 @@ QString PictureCheckText(const QString& path, const PictureCheck& check) {
     return QStringLiteral("Fichier image") + crlf + path + crlf + QStringLiteral(" invalide ou corrompu !");
 }
 
-QString PictureIntakeProblem(const QString& path, const QString& workFolder) {
-    // A phone's photo is tens of megabytes read to its end: off the window's
-    // thread, which stays drawn.
-    PictureCheck check;
-    RunOffThread([&](const WorkProgress&) { check = CheckPictureFile(path); });
-    if (!check.good()) return PictureCheckText(path, check);
-    return LinkedFolderProblem(workFolder, {QStringLiteral("img")});
-}
-
 bool MediaContentMatches(const QString& path, const QString& extension) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) &&

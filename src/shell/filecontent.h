@@ -53,11 +53,6 @@ PictureCheck CheckPictureFile(QFile& file);
 // "Fichier image d'origine :\r\n<path>\r\n introuvable !".
 QString PictureCheckText(const QString& path, const PictureCheck& check);
 
-// Why a chosen picture cannot be taken into workFolder's img folder: the
-// PictureCheckText of a picture that fails its check, or the
-// LinkedFolderProblem of img; "" when it can.
-QString PictureIntakeProblem(const QString& path, const QString& workFolder);
-
 // True when the file begins as a media file of the kind the extension names
 // (mp3, ogg, wav, webm, mp4, ogv, flv; the file's own extension when none is
 // given); false for any other extension, a missing file and a file of

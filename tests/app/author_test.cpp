@@ -3,18 +3,15 @@
 // test's own: made from the launcher in a working folder of hers, its
 // reference picture, a sound and a video of hers chosen with the file
 // dialogs (the paths typed at a French keyboard through the display
-// server), both queued for conversion while a converter works, the project
-// saved in another folder of hers with a full backup; the converter's wait
-// list then run; the project opened again for its page, which plays her
-// media in every format made, and a second full backup; opened again for
-// the restore of a dated version and "Purger". No question but the ones
-// she expects is asked, each result is on disk as independent readers see
-// it, and nothing is written in her home folder outside the project's
-// folders and the program's own. Each window met is saved in
-// test-output/authorwalk. VELLUMO_AUTHORWALK_PHOTO names a photo to take as
-// the reference picture in place of the one drawn here. The author's own
-// exercise goes the same way up to its page and full backup, its video
-// converted in the converter's window.
+// server, through links of hers in her project's folder), both queued for conversion while a converter works,
+// the project saved in another folder of hers with a full backup; the converter's wait list then run; the
+// project opened again for its page, which plays her media in every format made, and a second full backup;
+// opened again for the restore of a dated version and "Purger". No question but the ones she expects is
+// asked, each result is on disk as independent readers see it, and nothing is written in her home folder
+// outside the project's folders and the program's own. Each window met is saved in test-output/authorwalk.
+// VELLUMO_AUTHORWALK_PHOTO names a photo to take as the reference picture in place of the one drawn here. The
+// author's own exercise goes the same way up to its page and full backup, its video converted in the
+// converter's window.
 
 #include "sounds.h"
 #include "testutil.h"
@@ -277,6 +274,25 @@ protected:
                 home + "/.config/QtProject.conf"};
     }
 
+    // Her pictures, sounds and videos are chosen through links of hers in
+    // her project's folder (where its file is saved) to her own folders:
+    // the names typed into the dialogs lead there, and nothing is asked
+    // about them.
+    void chooseThroughHerLinks() {
+        const QString projects = QFileInfo(project).path();
+        for (const char* folder : {"Images", "Musique", "Vidéos"})
+            ASSERT_TRUE(QFile::link(home + u'/' + QString::fromUtf8(folder),
+                                    projects + "/mes-" + QString::fromUtf8(folder).toLower()));
+        const auto throughLink = [&](QString& path) {
+            const QString folder = QFileInfo(path).dir().dirName();
+            path = projects + "/mes-" + folder.toLower() + u'/' + QFileInfo(path).fileName();
+        };
+        throughLink(picture);
+        if (!objectPicture.isEmpty()) throughLink(objectPicture);
+        for (QString& file : media)
+            throughLink(file);
+    }
+
     QString work, project, picture, objectPicture;
     QStringList media;
     int mediaChosen = 0;
@@ -310,6 +326,8 @@ TEST_P(AuthorWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
                             {{"abeilles.mp4", "abeilles.ogv", "abeilles.webm"}, "video audio"}};
     // Her other files, which nothing may touch.
     ASSERT_TRUE(vellumo::testing::writeBytes(home + "/Documents/notes.txt", "mes notes"));
+    chooseThroughHerLinks();
+    if (HasFatalFailure()) return;
     const QMap<QString, QString> before = Contents(home);
 
     // A conversion works meanwhile: the sound and the video are offered the
@@ -425,6 +443,8 @@ TEST_P(AuthorExerciseWalk, OwnProjectAsksNothingNewAndKeepsToItsFolders) {
     ASSERT_TRUE(QFile::link(home + "/Vidéos/notes.flv", home + "/Vidéos/ruche.flv"));
     const OwnMedia clip{{"ruche.mp4", "ruche.ogv", "ruche.webm"}, "video audio"};
     ASSERT_TRUE(QDir().mkpath(work));
+    chooseThroughHerLinks();
+    if (HasFatalFailure()) return;
     const QMap<QString, QString> before = Contents(home);
 
     const QString made = walk({"exercise"});

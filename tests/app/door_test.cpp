@@ -123,6 +123,9 @@ struct Received {
     QStringList chosenInWalk;
     QStringList told;
     QStringList neverAsked;
+    // What the walk must say in a step of its own ("image-fond": the lines
+    // after that step's and before the next step's).
+    QList<std::pair<QString, QString>> toldIn;
     // Files (relative to the received folder) that must hold the bytes of
     // the file given once everything has run.
     QList<std::pair<QString, QString>> copiedFrom;
@@ -524,6 +527,37 @@ void ChosenLinkAcceptedThenRetargeted(Received& r, const QString& act) {
     r.told << "a changé depuis que vous l'avez choisi";
 }
 
+// A received picture that is a link to hers, given to every picture chooser
+// of the module (door_walk --images; steps: the walk's step of each): each
+// asks about it before anything of it is read, the question naming where it
+// leads. "Non" takes nothing of hers anywhere (img, the page, the full
+// backup); "Oui" takes it, only after that question.
+void ChosenPictureLinkOfTheReceivedFolder(Received& r, bool yes, const QStringList& steps) {
+    const QString chosen = r.at("photos/vacances.png");
+    r.link(r.secret(), chosen);
+    // The name she picked is looked at to tell where it leads.
+    r.name({chosen});
+    r.walkWith = {"--images", chosen};
+    const QString question = QStringLiteral("] Le fichier choisi / ") + chosen +
+                             " / se trouve dans le dossier du projet reçu, mais c'est un lien qui mène "
+                             "ailleurs : / " +
+                             vellumo::testing::RealPlace(r.secret(), true) + " / ";
+    for (const QString& step : steps)
+        r.toldIn << std::pair{step, (yes ? QStringLiteral("[Oui") : QStringLiteral("[Non")) + question};
+    if (yes) {
+        r.walkWith << "--oui"
+                   << "c'est un lien qui mène ailleurs";
+        r.chosenInWalk << r.secret();
+        r.copiedFrom << std::pair{QStringLiteral("img/vacances.png"), r.secret()};
+    } else {
+        r.neverMade << "img/vacances.png"
+                    << "img/orig_vacances.png"
+                    << "html/img/vacances.png";
+    }
+}
+const QStringList kPresentationPictureSteps{"image-reference", "image-fond", "image-texte", "image-zone"};
+const QStringList kExercisePictureSteps{"image-reference", "image-fond", "image-objet", "image-fixe"};
+
 const DoorCase kPresentationCases[] = {
     {"ProjetRecuOrdinaire", [](PresentationProject&, Received&) {}},
     {"LienVersLeParent",
@@ -860,6 +894,14 @@ const DoorCase kPresentationCases[] = {
      "Téléchargements/recu",
      nullptr,
      "média choisi"},
+    {"ImageChoisieLienDuDossierRecuNon",
+     [](PresentationProject&, Received& r) {
+         ChosenPictureLinkOfTheReceivedFolder(r, false, kPresentationPictureSteps);
+     }},
+    {"ImageChoisieLienDuDossierRecuOui",
+     [](PresentationProject&, Received& r) {
+         ChosenPictureLinkOfTheReceivedFolder(r, true, kPresentationPictureSteps);
+     }},
 };
 
 // ---- The exercise's sample: the fixture exercise with a help document, a
@@ -1336,6 +1378,17 @@ const DoorCase kExerciseCases[] = {
      "Téléchargements/recu",
      nullptr,
      "étape: objets-mobiles"},
+    // ---- Every picture chooser given a received link to her picture.
+    {"ImageChoisieLienDuDossierRecuNon",
+     {},
+     [](ExerciseProject&, Received& r) {
+         ChosenPictureLinkOfTheReceivedFolder(r, false, kExercisePictureSteps);
+     }},
+    {"ImageChoisieLienDuDossierRecuOui",
+     {},
+     [](ExerciseProject&, Received& r) {
+         ChosenPictureLinkOfTheReceivedFolder(r, true, kExercisePictureSteps);
+     }},
 };
 
 bool Under(const QString& place, const QString& folder) {
@@ -1780,6 +1833,11 @@ TEST_P(DoorTest, NoPrivateFileIsReached) {
         if (QFileInfo::exists(r.at(made))) reached << QStringLiteral("made of her files: ") + made;
     for (const QString& text : r.told)
         if (!m_said.contains(text)) reached << QStringLiteral("not told: ") + text;
+    for (const auto& [step, text] : r.toldIn) {
+        const QString lines = m_said.section(QStringLiteral("étape: ") + step + u'\n', 1, 1)
+                                  .section(QStringLiteral("étape: "), 0, 0);
+        if (!lines.contains(text)) reached << QStringLiteral("not told in %1: %2").arg(step, text);
+    }
     for (const QString& text : r.neverAsked)
         if (m_said.contains(text)) reached << QStringLiteral("asked: ") + text;
     for (const auto& [copy, from] : r.copiedFrom)

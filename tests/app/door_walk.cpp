@@ -1,6 +1,6 @@
 // door_walk [--author] [--choose PICTURE] [--pause-at TEXT] [--oui TEXT]... [--media FILE]
 // [--supprimer-media] [--reference PICTURE] [--remove-soundtrack] [--ajout-media]
-// [--objet-media FILE] [--fois N] PROJECT: opens a
+// [--objet-media FILE] [--fois N] [--images PICTURE] PROJECT: opens a
 // project in the program's own module window, as a double click on it does, and walks every window that shows
 // its texts or reads the files it names: the settings (every tab) and the
 // interface preferences; of the first zone (presentation) the rich-text
@@ -38,17 +38,29 @@
 // its player took it without a refusal. The
 // media information window says which files beside the chosen one it left
 // out ("laissés de côté: ...").
+// --images PICTURE gives PICTURE to every picture chooser of the module, as
+// its dialog hands it over, each in a step of its own: the reference
+// picture, the page's background and a text's picture (presentation), the
+// reference picture, the page's background and a new picture object
+// (exercise) once the project has opened; the zone's picture in the cut-out
+// window, and a fixed picture in the placement window, when they show.
 
 #include "app/modulewiring.h"
 #include "driverio.h"
+#include "exercise/editor/pagesettings.h"
 #include "exercise/editor/ui/DD_Main.h"
+#include "exercise/objects/movableobjects.h"
 #include "exercise/objects/referencepicture.h"
 #include "exercise/objects/ui/DD_ObjMedia.h"
+#include "exercise/placement/ui/DD_ConfigPage.h"
+#include "exercise/project/exerciseservices.h"
 #include "media/ui/Pr_MediaFile.h"
 #include "media/ui/Pr_MediaInfo.h"
 #include "media/ui/frmConvert.h"
 #include "presentation/editor/ui/CT_Main.h"
 #include "presentation/project/pageparameters.h"
+#include "presentation/texteditor/textfiles.h"
+#include "presentation/zonetools/ui/CT_Detourage.h"
 #include "shell/appstate.h"
 #include "shell/frenchlanguage.h"
 #include "shell/messages.h"
@@ -159,6 +171,10 @@ public:
     bool removeMedia = false;
     // The first movable object's new file (--objet-media), taken once.
     QString objectMedia;
+    // The picture given to the cut-out and placement windows (--images),
+    // each taken once.
+    QString zonePicture;
+    QString fixedPicture;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -203,6 +219,19 @@ private:
                 dialog->reject();
             }
             return;
+        }
+        if (auto* cutout = qobject_cast<presentation::zonetools::CT_Detourage*>(target.data());
+            cutout && !zonePicture.isEmpty()) {
+            Step("image-zone");
+            if (cutout->session().loadPicture(std::exchange(zonePicture, QString())))
+                cutout->session().save();
+            if (!target || !target->isVisible()) return;
+        }
+        if (auto* placement = qobject_cast<exercise::placement::DD_ConfigPage*>(target.data());
+            placement && !fixedPicture.isEmpty()) {
+            Step("image-fixe");
+            placement->session().addFixedPicture(std::exchange(fixedPicture, QString()));
+            if (!target || !target->isVisible()) return;
         }
         if (auto* object = qobject_cast<exercise::DD_ObjMedia*>(target.data());
             object && !objectMedia.isEmpty()) {
@@ -319,8 +348,16 @@ void ShowInTextDocuments(const QString& text) {
     QWhatsThis::hideText();
 }
 
-void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool author,
-                      const QString& chosen) {
+// What the walk does besides looking, when asked.
+struct WalkActs {
+    QString reference;             // the exercise's new reference picture
+    bool removeSoundtrack = false; // the exercise's soundtrack removed
+    bool addMedia = false;         // a movable media object added
+    QString pictures;              // given to every picture chooser
+};
+
+void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool author, const QString& chosen,
+                      const WalkActs& acts) {
     using presentation::EditorCommand;
     if (author) {
         if (!chosen.isEmpty()) {
@@ -335,6 +372,16 @@ void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool 
         Step("choix");
         presentation::ChooseReferencePicture(window.editor().project(), chosen,
                                              window.editor().projectIoServices(), {});
+    }
+    if (!acts.pictures.isEmpty()) {
+        presentation::PresentationProject& project = window.editor().project();
+        Step("image-reference");
+        presentation::ChooseReferencePicture(project, acts.pictures, window.editor().projectIoServices(), {});
+        Step("image-fond");
+        presentation::ChooseBackgroundPicture(project, acts.pictures);
+        Step("image-texte");
+        presentation::InsertTextPicture(project, acts.pictures);
+        Settle();
     }
     Run(window.action(EditorCommand::Parameters), "parametres");
     Run(window.action(EditorCommand::Preferences), "preferences");
@@ -360,13 +407,6 @@ void WalkPresentation(presentation::CT_Main& window, LookAndClose& looker, bool 
     Run(window.action(EditorCommand::RestoreVersion), "purge");
 }
 
-// What the walk does besides looking, when asked.
-struct WalkActs {
-    QString reference;             // the exercise's new reference picture
-    bool removeSoundtrack = false; // the exercise's soundtrack removed
-    bool addMedia = false;         // a movable media object added
-};
-
 void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author, const QString& chosen,
                   const WalkActs& acts) {
     using exercise::ExerciseCommand;
@@ -377,6 +417,28 @@ void WalkExercise(exercise::DD_Main& window, LookAndClose& looker, bool author, 
         }
         Run(window.action(ExerciseCommand::Save), "sauvegarde");
         return;
+    }
+    if (!acts.pictures.isEmpty()) {
+        exercise::ExerciseProject& project = window.project();
+        Step("image-reference");
+        exercise::TakeReferencePicture(project, acts.pictures, window.frameGeometry());
+        Step("image-fond");
+        exercise::PageSettingsServices services;
+        services.openFile = [&acts](const QString&, const QString&, const QString&, const QString&) {
+            return acts.pictures;
+        };
+        services.ask = [&window](const QString& question, int buttons, int icon) {
+            return shell::ShowMessage(question, buttons, icon, shell::kProgramTitle, window.frameGeometry());
+        };
+        exercise::PageSettings(project, services).chooseBackgroundPicture();
+        Step("image-objet");
+        const shell::OpenDialogFunction dialog =
+            std::exchange(exercise::exerciseServices().openDialog,
+                          [&acts](const QString&, const QString&, const QString&, const QString&,
+                                  const QString&) { return acts.pictures; });
+        exercise::AddPictureObject(project, window.frameGeometry());
+        exercise::exerciseServices().openDialog = dialog;
+        Settle();
     }
     Step("onglets");
     for (int i = 0; i < window.settingsTabs()->count(); ++i) {
@@ -457,6 +519,7 @@ int main(int argc, char** argv) {
     acts.addMedia = arguments.removeAll(QStringLiteral("--ajout-media")) > 0;
     const QString objectMedia = valueOf(QStringLiteral("--objet-media"));
     const QString loads = valueOf(QStringLiteral("--fois"));
+    acts.pictures = valueOf(QStringLiteral("--images"));
     if (arguments == QStringList{QStringLiteral("--convertisseur")}) {
         shell::InstallFrenchLanguage();
         shell::InstallPlainText();
@@ -480,7 +543,7 @@ int main(int argc, char** argv) {
         PrintLine(stderr, QStringLiteral("usage: door_walk [--author] [--choose IMAGE] [--pause-at TEXTE] "
                                          "[--oui TEXTE]... [--media FICHIER] [--supprimer-media] "
                                          "[--reference IMAGE] [--remove-soundtrack] [--ajout-media] "
-                                         "[--objet-media FICHIER] [--fois N] PROJET | "
+                                         "[--objet-media FICHIER] [--fois N] [--images IMAGE] PROJET | "
                                          "door_walk --convertisseur"));
         return 2;
     }
@@ -502,6 +565,7 @@ int main(int argc, char** argv) {
     looker.removeMedia = removeMedia;
     looker.objectMedia = objectMedia;
     looker.loads = std::max(1, loads.toInt());
+    looker.zonePicture = looker.fixedPicture = acts.pictures;
 
     Step("ouverture");
     shell::A_Main launcher;
@@ -516,7 +580,7 @@ int main(int argc, char** argv) {
     Settle();
     window->grab();
     if (auto* presentationWindow = qobject_cast<presentation::CT_Main*>(window))
-        WalkPresentation(*presentationWindow, looker, author, chosen);
+        WalkPresentation(*presentationWindow, looker, author, chosen, acts);
     else if (auto* exerciseWindow = qobject_cast<exercise::DD_Main*>(window))
         WalkExercise(*exerciseWindow, looker, author, chosen, acts);
     Step("fin");

@@ -74,14 +74,14 @@ inline const QRegularExpression& Forms() {
             R"(FileContentMatchesName|MediaContentMatches|DocumentContentMatches|LoadWorkImageSource)\s*\(\s*)") +
             given + QStringLiteral(R"((?!\*|QFile\b|file\b)[^)\s])"),
         QStringLiteral(
-            R"(\b(?:PictureIntakeProblem|CopyFileOver|CopyFileWhole|SameFileContent|WriteFileWhole|)"
+            R"(\b(?:CopyFileOver|CopyFileWhole|SameFileContent|WriteFileWhole|)"
             R"(WriteFilesWhole|FileExists|FindFileAnyCase|DeleteFolder|CopyFolder|)"
             R"(LinkedFolderProblem|StorableCopyName|RemoveFileOffThread|)"
             R"(WritePageFile|WriteScrambledFile|ReadScrambledFile|ReadEnvelope|WriteEnvelope|)"
             R"(WriteRtfFile|AudioFileSeconds|IdentifyFile|ReadZoneFile|)"
-            R"(WriteTextFile|LoadPictureForSurface|KeepDatedCopy|HeldFolder::Open|)"
+            R"(WriteTextFile|KeepDatedCopy|HeldFolder::Open|)"
             R"(OpenPlaceWithoutLinks|OpenFolderWithoutLinks|ChooseProjectReader|)"
-            R"(LoadKeyedPicture|ProjectFileWorkFolder|ReadTextFile|IsLockHeld|)"
+            R"(ProjectFileWorkFolder|ReadTextFile|IsLockHeld|)"
             R"(PublishProjectFile|PublishHelpDocument|IsSameFile)\s*\(\s*)") +
             given + QStringLiteral(R"([^)\s])"),
         // (their forms for an open file still act on a name: their second).

@@ -3,6 +3,7 @@
 #include "exercise/project/exerciseservices.h"
 #include "exercise/project/exercisetree.h"
 #include "shell/appstate.h"
+#include "shell/chosenpicture.h"
 #include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
@@ -237,10 +238,13 @@ bool PageSettings::chooseBackgroundPicture() {
         QStringLiteral("Fichiers jpeg (*.jpg)|*.jpg|Fichiers gif (*.gif)|*.gif|Tous (*.*)|*.*"),
         QStringLiteral("Sélectionnez une image pour l'arrière-plan de votre page Web (facultatif)"));
     if (path.isEmpty() || path == u"0") return false;
-    // The picture alone is judged here: the working folder's img is judged
-    // as it is held, when the copy is written.
-    if (const QString problem = shell::PictureIntakeProblem(path, QString()); !problem.isEmpty()) {
-        m_services.ask(problem, shell::ButtonsOk, shell::IconCritical);
+    // The picture alone is judged here, held as chosen, asked about and
+    // checked: the working folder's img is judged as it is held, when the
+    // copy is written.
+    QString problem;
+    const shell::HeldChoice chosen = shell::TakeChosenPicture(&m_project.FileGate, path, {}, &problem);
+    if (!chosen.mayRead()) {
+        if (!problem.isEmpty()) m_services.ask(problem, shell::ButtonsOk, shell::IconCritical);
         return false;
     }
     const QString wanted = CopyName(path);
@@ -249,10 +253,10 @@ bool PageSettings::chooseBackgroundPicture() {
     // Nothing is copied outside a working folder.
     if (!m_project.strFolderName.isEmpty()) {
         shell::HeldFolder img;
-        name = copyNameFor(path, QStringLiteral("img"), wanted, &m_project.strBackgroundImage, &img);
+        name = copyNameFor(chosen, QStringLiteral("img"), wanted, &m_project.strBackgroundImage, &img);
         if (name.isEmpty()) return false;
         QString error;
-        if (!shell::CopyChosenFile(path, img, name, &error)) {
+        if (!chosen.copyTo(img, name, &error)) {
             m_services.ask(error, shell::ButtonsOk, shell::IconExclamation);
             return false;
         }
@@ -260,14 +264,14 @@ bool PageSettings::chooseBackgroundPicture() {
     }
     if (const QString renamed = shell::RenamedCopyText(path, wanted); !renamed.isEmpty())
         m_services.ask(renamed, shell::ButtonsOk, shell::IconInformation);
-    m_project.FileGate.choose(path);
+    m_project.FileGate.choose(chosen);
     m_project.OrigBackgroundImage =
-        shell::StorableSourcePath(path, Joined(Joined(m_project.strFolderName, QStringLiteral("img")), name));
+        shell::ChosenFileSource(chosen, Joined(Joined(m_project.strFolderName, QStringLiteral("img")), name));
     m_project.strBackgroundImage = name;
     return true;
 }
 
-QString PageSettings::copyNameFor(const QString& path, const QString& sub, const QString& wanted,
+QString PageSettings::copyNameFor(const shell::HeldChoice& chosen, const QString& sub, const QString& wanted,
                                   const QString* field, shell::HeldFolder* held) {
     // Nothing is written in a working folder that is not the project's own.
     QString refusal = m_project.FileGate.workFolderWriteRefusal(m_project.strFolderName,
@@ -289,7 +293,7 @@ QString PageSettings::copyNameFor(const QString& path, const QString& sub, const
         return {};
     }
     // The same file again, or its own copy: nothing of the author's is lost.
-    if (shell::HoldsSameContent(*held, wanted, path)) return wanted;
+    if (shell::HoldsSameContent(*held, wanted, chosen)) return wanted;
     // A file another part of the project shows (a movable object's picture)
     // is never given the chosen file's content: the choice takes a name of
     // its own beside it.
@@ -342,20 +346,27 @@ bool PageSettings::chooseHelpDocument() {
     if (path.isEmpty() || path == u"0") return false;
     const QString wanted = CopyName(path);
     if (wanted.isEmpty()) return false;
+    // Held as chosen and asked about, as every choice is: its copy reads
+    // the file held, never the name again.
+    shell::HeldChoice chosen = shell::HeldChoice::Take(path, &m_project.FileGate);
+    if (!chosen.held()) {
+        m_services.ask(chosen.refusal(), shell::ButtonsOk, shell::IconExclamation);
+        return false;
+    }
+    if (!shell::AskAboutChoice(chosen, {}, false)) return false;
     QString name = wanted;
     shell::HeldFolder work;
     if (!m_project.strFolderName.isEmpty()) {
-        name = copyNameFor(path, QString(), wanted, &m_project.DocumentOrigBouton, &work);
+        name = copyNameFor(chosen, QString(), wanted, &m_project.DocumentOrigBouton, &work);
         if (name.isEmpty()) return false;
     }
-    m_project.FileGate.choose(path);
-    m_project.DocumentBouton = shell::StorableSourcePath(path, Joined(m_project.strFolderName, name));
+    m_project.FileGate.choose(chosen);
+    m_project.DocumentBouton = shell::ChosenFileSource(chosen, Joined(m_project.strFolderName, name));
     m_project.DocumentOrigBouton = name;
     if (work.valid()) {
         // The copy is the author's choice as much as its source: it is the
         // project's own wherever the working folder lies.
-        if (shell::CopyChosenFile(path, work, name))
-            m_project.FileGate.choose(Joined(m_project.strFolderName, name));
+        if (chosen.copyTo(work, name)) m_project.FileGate.choose(Joined(m_project.strFolderName, name));
         tellInUseName(wanted, name);
     }
     if (const QString renamed = shell::RenamedCopyText(path, wanted); !renamed.isEmpty())

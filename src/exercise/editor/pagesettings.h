@@ -120,14 +120,14 @@ public:
     bool chooseHelpDocument();
 
 private:
-    // The name under which the chosen file at path is copied into sub of the
-    // working folder for field ("" when it is not): wanted in a folder of
+    // The name under which the chosen file, held since the choice, is copied
+    // into sub of the working folder for field ("" when it is not): wanted in a folder of
     // the project's own, never through a link; a different file of that
     // name that another part of the project uses is kept and the copy takes
     // a free name of its own; any other is replaced only after "Oui".
     // *held gets that folder as the gate holds it, where the copy is made.
-    QString copyNameFor(const QString& path, const QString& sub, const QString& wanted, const QString* field,
-                        shell::HeldFolder* held);
+    QString copyNameFor(const shell::HeldChoice& chosen, const QString& sub, const QString& wanted,
+                        const QString* field, shell::HeldFolder* held);
     // Tells the author the free name a copy took beside a file in use.
     void tellInUseName(const QString& wanted, const QString& name);
 

@@ -7,6 +7,7 @@
 #include "media/mediaattach.h"
 #include "platform/filewrite.h"
 #include "shell/appstate.h"
+#include "shell/chosenpicture.h"
 #include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/offthread.h"
@@ -41,7 +42,7 @@ bool TakenIn(const shell::HeldFolder& img, const QString& name) {
 // control characters made "_") when free (any letter case counts as taken)
 // or when img holds the same file under it, else the first free
 // "<base>_<n>.<ext>".
-QString FreePictureName(const shell::HeldFolder& img, QString name, const QString& chosen) {
+QString FreePictureName(const shell::HeldFolder& img, QString name, const shell::HeldChoice& chosen) {
     // "|" splits the project file's rows and a control character its lines.
     for (QChar& c : name)
         if (c == u'|' || c.category() == QChar::Other_Control) c = u'_';
@@ -86,8 +87,8 @@ void RunWithPictureProgress(const std::function<void(const shell::WorkProgress& 
     if (progress) progress(-1);
 }
 
-QImage LoadKeyedPicture(const QString& path) {
-    const QString ext = shell::GetFileExtension(path);
+QImage LoadKeyedPicture(QFile& file, const QString& name) {
+    const QString ext = shell::GetFileExtension(name);
     QImage picture;
     // Reading the file is most of the wait: it fills the bar up to
     // kDecodeShare, the colour key the rest.
@@ -95,9 +96,9 @@ QImage LoadKeyedPicture(const QString& path) {
     RunWithPictureProgress([&](const shell::WorkProgress& report) {
         const auto read = [&](int percent) { report(percent * kDecodeShare / 100); };
         if (ext == u"png" || ext == u"jpg" || ext == u"jpeg")
-            picture = shell::LoadImageGdiPlus(path, false, read).value_or(QImage());
-        else if (shell::CheckPictureFile(path).good())
-            picture.load(path);
+            picture = shell::LoadImageGdiPlus(file, false, read).value_or(QImage());
+        else if (shell::CheckPictureFile(file).good() && file.seek(0))
+            picture.load(&file, nullptr);
         report(kDecodeShare);
         DD_Declarations::AlphaToColorKey(
             picture, ext, [&](int percent) { report(kDecodeShare + percent * (100 - kDecodeShare) / 100); });
@@ -112,17 +113,20 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
     if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenPicture,
                                                caller))
         return std::nullopt;
-    project.FileGate.choose(chosen);
-    // Nothing that is not a whole picture becomes an object, and nothing is
-    // taken into an img that cannot be held (a link): what follows looks and
-    // writes in img as held here, whatever its name leads to later.
-    QString problem = shell::PictureIntakeProblem(chosen, QString());
-    const shell::HeldFolder held =
-        problem.isEmpty() ? HeldWorkSubfolder(project, kImg, &problem) : shell::HeldFolder();
+    // Nothing that is not a whole picture becomes an object, nor one the
+    // author said "Non" to, and nothing is taken into an img that cannot be
+    // held (a link): what follows reads the file held as chosen, and looks
+    // and writes in img as held here, whatever either name leads to later.
+    QString problem;
+    const shell::HeldChoice choice = shell::TakeChosenPicture(&project.FileGate, chosen, caller, &problem);
+    const std::unique_ptr<QFile> file = choice.open();
+    const shell::HeldFolder held = file ? HeldWorkSubfolder(project, kImg, &problem) : shell::HeldFolder();
     if (!held.valid()) {
-        shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
+        if (!problem.isEmpty())
+            shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
         return std::nullopt;
     }
+    project.FileGate.choose(choice);
     // A name the project file cannot hold is replaced by one it can.
     const QString name = shell::StorableFileName(shell::GetFileName(chosen));
     const QString img = QDir(project.strFolderName).filePath(kImg);
@@ -131,16 +135,16 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
         ReferenceNameRefusal(caller);
         return std::nullopt;
     }
-    const QString stored = FreePictureName(held, name, chosen);
+    const QString stored = FreePictureName(held, name, choice);
     const QString copy = QDir(img).filePath(stored);
     shell::TellRenamedCopy(chosen, stored, caller);
 
     // A picture too large goes into img only as its reduced copy, named
     // after the name the object would store: the object's row names the
     // one file written.
-    const QImage picture = LoadKeyedPicture(chosen);
+    const QImage picture = LoadKeyedPicture(*file, chosen);
     if (!picture.isNull()) {
-        const ShrinkResult shrink = ShrinkPicture(project, picture, chosen, 200, 200, stored);
+        const ShrinkResult shrink = ShrinkPicture(project, picture, *file, chosen, 200, 200, stored);
         if (shrink.reduced) {
             if (!shrink.written) return std::nullopt; // the author was told
             project.ImportedPictureName = shrink.importedName;
@@ -148,12 +152,12 @@ std::optional<ImportedObjectPicture> ImportObjectPicture(ExerciseProject& projec
         }
     }
     QString error;
-    if (!held.hasFile(stored) && !shell::CopyChosenFile(chosen, held, stored, &error)) {
+    if (!held.hasFile(stored) && !choice.copyTo(held, stored, &error)) {
         shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, caller);
         return std::nullopt;
     }
     project.ImportedPictureName = stored;
-    return ImportedObjectPicture{shell::StorableSourcePath(chosen, copy), stored};
+    return ImportedObjectPicture{shell::ChosenFileSource(choice, copy), stored};
 }
 
 bool AddPictureObject(ExerciseProject& project, const QRect& caller) {

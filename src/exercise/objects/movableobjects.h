@@ -7,6 +7,7 @@
 #include "shell/heldchoice.h"
 #include "shell/offthread.h"
 
+#include <QFile>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -26,10 +27,11 @@ std::function<void(int percent)>& PictureProgress();
 // share work reports (0 to 100), and hides the panel after.
 void RunWithPictureProgress(const std::function<void(const shell::WorkProgress& report)>& work);
 
-// A picture file as it enters the project: PNG and JPEG with their alpha,
-// other formats through the ordinary loader; a PNG's alpha then becomes
-// the black colour key. Null when unreadable.
-QImage LoadKeyedPicture(const QString& path);
+// A picture file as it enters the project, read from the file already open
+// (from its start), name its name: PNG and JPEG with their alpha, other
+// formats through the ordinary loader; a PNG's alpha then becomes the black
+// colour key. Null when unreadable.
+QImage LoadKeyedPicture(QFile& file, const QString& name);
 
 // Where a picture chosen for an object was put in img.
 struct ImportedObjectPicture {

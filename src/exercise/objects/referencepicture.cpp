@@ -7,6 +7,7 @@
 #include "exercise/project/exercisetree.h"
 #include "exercise/project/pictureimport.h"
 #include "shell/appstate.h"
+#include "shell/chosenpicture.h"
 #include "shell/colors.h"
 #include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
@@ -37,13 +38,16 @@ void RecordPictureFolder(ExerciseProject& project) {
     shell::WriteIni(kModule2, QStringLiteral("ImgFilter"), project.ImgFilter);
 }
 
-void MeasureReference(ExerciseProject& project) {
-    // The file the gate opens for the project, never the name read again:
-    // the picture just written or chosen is the project's own.
-    const QSize size =
-        shell::MeasureProjectPicture(project.FileGate, project.OrigImageFile, project.OrigImageFile);
+void Measured(ExerciseProject& project, QSize size) {
     project.ValLargeur = QString::number(size.width());
     project.ValHauteur = QString::number(size.height());
+}
+
+void MeasureReference(ExerciseProject& project) {
+    // The file the gate opens for the project, never the name read again:
+    // the picture just written is the project's own.
+    Measured(project,
+             shell::MeasureProjectPicture(project.FileGate, project.OrigImageFile, project.OrigImageFile));
 }
 
 } // namespace
@@ -137,39 +141,42 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
     if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenPicture,
                                                caller))
         return false;
-    // A file that is no whole picture, or a folder img that cannot be held
-    // (a link), takes nothing in and changes nothing. Every copy, save and
-    // delete below acts in img as held here, whatever its name leads to
-    // later.
-    QString problem = shell::PictureIntakeProblem(chosen, QString());
-    const shell::HeldFolder held =
-        problem.isEmpty() ? HeldWorkSubfolder(project, kImg, &problem) : shell::HeldFolder();
+    // A file that is no whole picture, one the author said "Non" to, or a
+    // folder img that cannot be held (a link), takes nothing in and changes
+    // nothing. Everything below reads the file held as chosen, and every
+    // copy, save and delete acts in img as held here, whatever either name
+    // leads to later.
+    QString problem;
+    const shell::HeldChoice choice = shell::TakeChosenPicture(&project.FileGate, chosen, caller, &problem);
+    const std::unique_ptr<QFile> file = choice.open();
+    const shell::HeldFolder held = file ? HeldWorkSubfolder(project, kImg, &problem) : shell::HeldFolder();
     if (!held.valid()) {
-        shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
+        if (!problem.isEmpty())
+            shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
         return false;
     }
     const QString img = QDir(project.strFolderName).filePath(kImg);
     // A name the project file cannot hold is replaced by one it can.
     const QString stored = shell::StorableFileName(shell::GetFileName(chosen));
-    QImage picture = LoadKeyedPicture(chosen);
+    QImage picture = LoadKeyedPicture(*file, chosen);
     const ShrinkResult shrink =
-        picture.isNull() ? ShrinkResult{} : ShrinkPicture(project, picture, chosen, 0, 0, stored);
+        picture.isNull() ? ShrinkResult{} : ShrinkPicture(project, picture, *file, chosen, 0, 0, stored);
     if (shrink.reduced && !shrink.written) return false; // the author was told
     shell::TellRenamedCopy(chosen, stored, caller);
     const QString formerImage = shell::BareFileName(project.ImageFile);
     const QString formerOrig = shell::GetFileName(project.OrigImageFile);
-    project.FileGate.choose(chosen);
+    project.FileGate.choose(choice);
     project.OrigImageFile = chosen;
     project.ImportedPictureName = stored;
     if (shrink.reduced) {
         project.OrigImageFile = shrink.path;
         project.ImportedPictureName = shrink.importedName;
-    } else if (shell::CopyChosenFile(chosen, held, stored)) {
+    } else if (choice.copyTo(held, stored)) {
         // The copy under the source's name is the one an opening looks for:
         // with it, the author's own project opens without a question. When
-        // the project file could not name the chosen file, it names the copy.
-        const QString kept = QDir(img).filePath(stored);
-        if (shell::StorableSourcePath(chosen, kept) != chosen) project.OrigImageFile = kept;
+        // the project file could not name the chosen file, or it was a
+        // received link she said "Oui" to, it names the copy.
+        project.OrigImageFile = shell::ChosenFileSource(choice, QDir(img).filePath(stored));
     }
     const QString ext = shell::GetFileExtension(project.OrigImageFile);
     // The work copy is a bitmap, written under the name it is stored as
@@ -194,7 +201,7 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
                 report(kReadBackShare + percent * (kWrittenShare - kReadBackShare) / 100);
             });
         else if (!held.hasFile(project.ImageFile))
-            shell::CopyChosenFile(chosen, held, project.ImageFile);
+            choice.copyTo(held, project.ImageFile);
         picture = QImage();
         report(kWrittenShare);
         RecordPictureFolder(project);
@@ -205,7 +212,11 @@ bool TakeReferencePicture(ExerciseProject& project, const QString& chosen, const
         RemoveUnusedWorkPicture(project, held, formerImage);
     if (ExerciseEditorView* view = project.editorView())
         view->showReferencePicture(QDir(img).filePath(project.ImageFile));
-    MeasureReference(project);
+    // The reduced copy as the project's own, else the file held as chosen.
+    if (shrink.reduced)
+        MeasureReference(project);
+    else
+        Measured(project, shell::MeasurePictureFile(*file, chosen, project.OrigImageFile));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "exercise/project/fixedtext.h"
 #include "exercise/project/pictureimport.h"
 #include "shell/appstate.h"
+#include "shell/chosenpicture.h"
 #include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
@@ -605,16 +606,21 @@ int PlacementSession::addFixedPicture(const QString& chosenPath) {
     if (!m_project.FileGate.mayWriteInWorkFolder(
             m_project.strFolderName, shell::WorkFolderWrite::ChosenPicture, frame ? frame() : QRect()))
         return -1;
-    // Nothing that is not a whole picture becomes a fixed object (img is
-    // judged below, as it is held).
-    if (const QString problem = shell::PictureIntakeProblem(chosenPath, QString()); !problem.isEmpty()) {
-        shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle,
-                           frame ? frame() : QRect());
+    const QRect caller = frame ? frame() : QRect();
+    // Nothing that is not a whole picture becomes a fixed object, nor one
+    // the author said "Non" to: what follows reads the file held as chosen
+    // (img is judged below, as it is held).
+    QString problem;
+    const shell::HeldChoice choice =
+        shell::TakeChosenPicture(&m_project.FileGate, chosenPath, caller, &problem);
+    const std::unique_ptr<QFile> file = choice.open();
+    if (!file) {
+        if (!problem.isEmpty())
+            shell::ShowMessage(problem, shell::ButtonsOk, shell::IconCritical, shell::kProgramTitle, caller);
         return -1;
     }
     // A name the project file cannot hold is replaced by one it can.
     const QString chosenName = shell::StorableFileName(shell::GetFileName(chosenPath));
-    const QRect caller = frame ? frame() : QRect();
     // The names are taken, and the copy written, in img as it is held: an
     // img that is a link is told and nothing is written through it.
     QString refusal;
@@ -633,10 +639,10 @@ int PlacementSession::addFixedPicture(const QString& chosenPath) {
     // A picture too large goes into img only as its reduced copy: the row
     // names the one file written, which never replaces another.
     QString shown;
-    if (std::optional<QImage> picture = shell::LoadImageGdiPlus(chosenPath, false)) {
+    if (std::optional<QImage> picture = shell::LoadImageGdiPlus(*file, false)) {
         DD_Declarations::AlphaToColorKey(*picture, shell::GetFileExtension(chosenPath));
-        const ShrinkResult shrunk =
-            ShrinkPicture(m_project, *picture, chosenPath, kPictureBound, kPictureBound, decision.storedName);
+        const ShrinkResult shrunk = ShrinkPicture(m_project, *picture, *file, chosenPath, kPictureBound,
+                                                  kPictureBound, decision.storedName);
         if (shrunk.reduced) {
             if (!shrunk.written) return -1; // the author was told
             shown = shrunk.importedName;
@@ -644,7 +650,7 @@ int PlacementSession::addFixedPicture(const QString& chosenPath) {
     }
     if (shown.isEmpty()) {
         QString error;
-        if (!shell::CopyChosenFile(chosenPath, img, decision.storedName, &error)) {
+        if (!choice.copyTo(img, decision.storedName, &error)) {
             shell::ShowMessage(error, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle, caller);
             return -1;
         }

@@ -76,12 +76,12 @@ QSize ShrunkSize(QSize original, int maxWidth, int maxHeight, int pageWidth) {
     return {newWidth, newHeight};
 }
 
-ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, const QString& path, int maxWidth,
-                           int maxHeight, const QString& name) {
+ShrinkResult ShrinkPicture(const ExerciseProject& p, const QImage& picture, QFile& file, const QString& path,
+                           int maxWidth, int maxHeight, const QString& name) {
     ShrinkResult result{path, QString(), false};
     // The file's header gives its size, as the loader turns it; a file that
     // gives none is told. No second decode of a picture already decoded.
-    const QSize measured = shell::MeasurePictureFile(path);
+    const QSize measured = shell::MeasurePictureFile(file, path);
     const QSize size = ShrunkSize(measured, maxWidth, maxHeight, p.PageWidth);
     if (size == measured) return result;
 

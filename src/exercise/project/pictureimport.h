@@ -6,6 +6,7 @@
 
 #include "exercise/project/exerciseproject.h"
 
+#include <QFile>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -41,7 +42,8 @@ struct ShrinkResult {
     bool written = true; // false when the reduced PNG could not be written
 };
 
-// Measures the file at path from its header; when it exceeds the bounds,
+// Measures file (path: its name, already open) from its header; when it
+// exceeds the bounds,
 // scales picture (decoded from it) off the calling thread
 // (nearest neighbour, so the black key stays crisp) and writes it through
 // the encoder library into the working folder's img as one PNG: name (the
@@ -50,7 +52,7 @@ struct ShrinkResult {
 // holds the same reduced pixels is used again, and nothing is written.
 // Then tells the author with the size before the reduction. Nothing else is
 // written; a write that fails is reported.
-ShrinkResult ShrinkPicture(const ExerciseProject& project, const QImage& picture, const QString& path,
-                           int maxWidth, int maxHeight, const QString& name = {});
+ShrinkResult ShrinkPicture(const ExerciseProject& project, const QImage& picture, QFile& file,
+                           const QString& path, int maxWidth, int maxHeight, const QString& name = {});
 
 } // namespace vellumo::exercise

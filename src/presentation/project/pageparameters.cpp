@@ -5,10 +5,12 @@
 #include "presentation/project/workimage.h"
 
 #include "shell/appstate.h"
+#include "shell/chosenpicture.h"
 #include "shell/filecontent.h"
 #include "shell/messages.h"
 #include "shell/offthread.h"
 #include "shell/paths.h"
+#include "shell/pictures.h"
 #include "shell/settingsfile.h"
 
 #include <QDir>
@@ -304,11 +306,14 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
     if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenPicture,
                                                {}))
         return false;
-    // Checked by content before anything is copied into the working folder;
-    // its img is judged as the gate holds it, below.
-    const QString problem = shell::PictureIntakeProblem(path, QString());
-    if (!problem.isEmpty()) {
-        report(problem);
+    // Held as chosen, asked about and checked by content before anything is
+    // copied into the working folder; its img is judged as the gate holds
+    // it, below.
+    QString problem;
+    const shell::HeldChoice choice = shell::TakeChosenPicture(&project.FileGate, path, {}, &problem);
+    const std::unique_ptr<QFile> chosen = choice.open();
+    if (!chosen) {
+        if (!problem.isEmpty()) report(problem);
         return false;
     }
     CreateProjectFolders(project, services);
@@ -327,10 +332,8 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
     // copied off the window's thread, which stays drawn. The work picture
     // is made from this very file, as opened for the copy.
     bool copied = false;
-    QFile chosen(path);
     shell::RunOffThread([&](const shell::WorkProgress&) {
-        copied =
-            held.valid() && chosen.open(QIODevice::ReadOnly) && held.copyIn(chosen, OriginalCopyName(path));
+        copied = held.valid() && held.copyIn(*chosen, OriginalCopyName(path));
     });
     if (!copied) {
         report(copyFailure(path, copyPath));
@@ -347,7 +350,7 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
     const WorkImageProgress shown = [&wait](int percent) { wait.progress(std::min(percent, 99)); };
     shell::RunOffThread(
         [&](const shell::WorkProgress& report) {
-            work = MakeWorkImage(chosen, path, held.placeOf(workName), report);
+            work = MakeWorkImage(*chosen, path, held.placeOf(workName), report);
         },
         wait.progress ? shown : WorkImageProgress());
     if (!work.ok && wait.hide) wait.hide();
@@ -358,12 +361,15 @@ bool ChooseReferencePicture(PresentationProject& project, const QString& path,
         return false;
     }
     const QString formerWork = shell::BareFileName(project.ImageFile);
-    project.FileGate.choose(path);
-    project.OrigImageFile = shell::StorableSourcePath(path, copyPath);
+    project.FileGate.choose(choice);
+    project.OrigImageFile = shell::ChosenFileSource(choice, copyPath);
     project.ImageFile = workName;
     project.WorkImageReady = true;
     RemoveUnusedWorkImage(project, formerWork, held);
-    CT_Declarations::MeasureImageFile(project, path);
+    // Measured from the file held, never from its name.
+    const QSize size = shell::MeasurePictureFile(*chosen, path);
+    project.ValLargeur = QString::number(size.width());
+    project.ValHauteur = QString::number(size.height());
     project.ImgPath = shell::GetParentFolder(path);
     project.ImgFilter = shell::GetFileExtension(path);
     // Each settings write waits for the disk, which the bitmap just written
@@ -397,10 +403,13 @@ bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) 
     if (!project.FileGate.mayWriteInWorkFolder(project.strFolderName, shell::WorkFolderWrite::ChosenPicture,
                                                {}))
         return false;
-    // img is judged as the gate holds it, below.
-    const QString problem = shell::PictureIntakeProblem(path, QString());
-    if (!problem.isEmpty()) {
-        report(problem);
+    // Held as chosen, asked about and checked by content; img is judged as
+    // the gate holds it, below.
+    QString problem;
+    const shell::HeldChoice choice = shell::TakeChosenPicture(&project.FileGate, path, {}, &problem);
+    const std::unique_ptr<QFile> chosen = choice.open();
+    if (!chosen) {
+        if (!problem.isEmpty()) report(problem);
         return false;
     }
     // A name the project file cannot hold is replaced by a free one it can;
@@ -413,17 +422,16 @@ bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) 
                                        : project.FileGate.heldWorkSubfolder(
                                              project.strFolderName, QStringLiteral("img"), true, &refusal);
     QString name = project.strFolderName.isEmpty() ? shell::StorableFileName(shell::BareFileName(path))
-                                                   : shell::StorableCopyName(path, held);
+                                                   : shell::StorableCopyName(choice, held);
     QString inUseName; // the file of another part the choice was not copied over
     if (!project.strFolderName.isEmpty()) {
-        QFile chosen(path);
-        if (!refusal.isEmpty() || !held.valid() || !chosen.open(QIODevice::ReadOnly)) {
+        if (!refusal.isEmpty() || !held.valid()) {
             report(refusal.isEmpty() ? copyFailure(path, inFolder(img, name)) : refusal);
             return false;
         }
         QString existing = held.fileAnyCase(name);
         const std::unique_ptr<QFile> there = existing.isEmpty() ? nullptr : held.openFile(existing);
-        const bool same = there && shell::SameFileContent(chosen, *there);
+        const bool same = there && shell::SameFileContent(*chosen, *there);
         // A picture another part of the project shows (the work image, a
         // zone's picture, a text's picture, the page's own markers) is never
         // given the chosen file's content: the choice takes a name of its
@@ -441,7 +449,7 @@ bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) 
         }
         // The file already there keeps its name, in whatever letter case.
         if (!existing.isEmpty()) name = existing;
-        if (!same && !(chosen.seek(0) && held.copyIn(chosen, name))) {
+        if (!same && !(chosen->seek(0) && held.copyIn(*chosen, name))) {
             report(copyFailure(path, inFolder(img, name)));
             return false;
         }
@@ -450,9 +458,9 @@ bool ChooseBackgroundPicture(PresentationProject& project, const QString& path) 
         shell::ShowMessage(shell::InUseCopyNameText(QStringLiteral("Le dossier img"), inUseName, name),
                            shell::ButtonsOk, shell::IconInformation, shell::kProgramTitle);
     shell::TellRenamedCopy(path, name, {});
-    project.FileGate.choose(path);
+    project.FileGate.choose(choice);
     project.OrigBackgroundImage =
-        shell::StorableSourcePath(path, inFolder(imgFolder(project.strFolderName), name));
+        shell::ChosenFileSource(choice, inFolder(imgFolder(project.strFolderName), name));
     project.strBackgroundImage = name;
     shell::appState().ParametersSaved = false;
     if (PresentationEditorView* view = project.editorView()) view->refreshEditor();

@@ -2,9 +2,12 @@
 
 #include "platform/ansi.h"
 #include "presentation/project/textsrtf.h"
+#include "shell/appstate.h"
+#include "shell/chosenpicture.h"
 #include "shell/encoderlibrary.h"
 #include "shell/filecontent.h"
 #include "shell/filegate.h"
+#include "shell/messages.h"
 #include "shell/paths.h"
 #include "shell/pictures.h"
 #include "shell/settingsfile.h"
@@ -67,8 +70,18 @@ TextPictureResult InsertTextPicture(PresentationProject& project, const QString&
     shell::WriteIni(QStringLiteral("Module1"), QStringLiteral("ImgPath"), project.ImgPath);
     shell::WriteIni(QStringLiteral("Module1"), QStringLiteral("ImgFilter"), project.ImgFilter);
 
+    // Held as chosen, asked about and checked: everything below reads the
+    // file held, never the chosen name again.
+    QString problem;
+    const shell::HeldChoice choice = shell::TakeChosenPicture(&project.FileGate, chosenPath, {}, &problem);
+    const std::unique_ptr<QFile> file = choice.open();
+    if (!file) {
+        if (!problem.isEmpty())
+            shell::ShowMessage(problem, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle);
+        return result;
+    }
     // Measured by itself: the presentation's picture size stays as it is.
-    const QSize size = shell::MeasurePictureFile(chosenPath);
+    const QSize size = shell::MeasurePictureFile(*file, chosenPath);
     if (size.isEmpty()) return result; // the measure told the author
 
     const QString imgFolder = project.strFolderName + QStringLiteral("/img");
@@ -88,20 +101,19 @@ TextPictureResult InsertTextPicture(PresentationProject& project, const QString&
         result.message = failure + QStringLiteral("\r\n") + linked;
         return result;
     }
-    QFile file(chosenPath);
-    if (!img.valid() || !file.open(QIODevice::ReadOnly)) {
+    if (!img.valid()) {
         result.message = failure;
         return result;
     }
     QString name = shell::StorableFileName(shell::MakeSafeFileName(shell::GetFileName(chosenPath)));
     if (ext == QLatin1String("png")) {
-        name = nameFor(img, name, file);
-        if (!img.has(name) && !(file.seek(0) && shell::CopyCheckedFile(file, img.placeOf(name)))) {
+        name = nameFor(img, name, *file);
+        if (!img.has(name) && !(file->seek(0) && shell::CopyCheckedFile(*file, img.placeOf(name)))) {
             result.message = failure;
             return result;
         }
     } else {
-        const auto picture = shell::LoadImageGdiPlus(chosenPath, false);
+        const auto picture = shell::LoadImageGdiPlus(*file, false);
         // The PNG is written under a temporary name first, so that the name
         // it ends up under can be chosen by its content.
         const QString temporary = QStringLiteral("~text_picture.png");

@@ -98,13 +98,13 @@ ZonePictureSave SaveZonePicture(const QImage& picture, const ZonePicturePaths& p
     return result;
 }
 
-std::optional<QImage> LoadPictureForSurface(const QString& path, QSize surface) {
-    const QString ext = shell::GetFileExtension(path);
+std::optional<QImage> LoadPictureForSurface(QFile& file, const QString& name, QSize surface) {
+    const QString ext = shell::GetFileExtension(name);
     QImage loaded;
     if (ext == QLatin1String("png") || ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {
-        if (auto image = shell::LoadImageGdiPlus(path, false)) loaded = ToCutoutPicture(*image);
-    } else {
-        QImageReader reader(path);
+        if (auto image = shell::LoadImageGdiPlus(file, false)) loaded = ToCutoutPicture(*image);
+    } else if (file.seek(0)) {
+        QImageReader reader(&file);
         loaded = reader.read();
         if (!loaded.isNull()) loaded = ToCutoutPicture(loaded);
     }

@@ -6,6 +6,7 @@
 
 #include "shell/heldfolder.h"
 
+#include <QFile>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -68,10 +69,11 @@ struct ZonePictureSave {
 // is written, and the error ends with that reason.
 ZonePictureSave SaveZonePicture(const QImage& picture, const ZonePicturePaths& paths);
 
-// A finished picture the author chose with a dialog: PNG and JPEG files with their
+// A finished picture the author chose with a dialog, read from the file
+// held open (from its start), name its name: PNG and JPEG files with their
 // transparency laid on black, other files as they are; shown from the top
 // left corner of a surface of the given size, cut off or padded with the
 // surface's background. Nothing when unreadable.
-std::optional<QImage> LoadPictureForSurface(const QString& path, QSize surface);
+std::optional<QImage> LoadPictureForSurface(QFile& file, const QString& name, QSize surface);
 
 } // namespace vellumo::presentation::zonetools

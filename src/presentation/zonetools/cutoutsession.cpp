@@ -3,6 +3,7 @@
 #include "presentation/zonetools/cutoutpixels.h"
 #include "presentation/zonetools/cutouttools.h"
 #include "shell/appstate.h"
+#include "shell/chosenpicture.h"
 #include "shell/messages.h"
 #include "shell/paths.h"
 
@@ -86,6 +87,7 @@ CutoutSharedState& cutoutShared() {
 }
 
 CutoutSession::CutoutSession(const CutoutOpening& opening, QObject* parent) : QObject(parent) {
+    m_gate = opening.gate;
     m_paths = ZonePicturePathsFor(opening.workFolder, opening.title, opening.gate);
     m_pictureFile = opening.pictureFile;
     m_reference = ToCutoutPicture(opening.reference);
@@ -584,9 +586,24 @@ void CutoutSession::reinitialise() {
 }
 
 bool CutoutSession::loadPicture(const QString& path) {
+    // Held, asked about and checked where the dialog hands it over: what is
+    // shown, and saved, is read from the file held.
+    QString problem;
+    const shell::HeldChoice choice = shell::TakeChosenPicture(m_gate, path, m_frame, &problem);
+    if (!choice.mayRead()) {
+        if (!problem.isEmpty())
+            shell::ShowMessage(problem, shell::ButtonsOk, shell::IconExclamation, shell::kProgramTitle,
+                               m_frame);
+        return false;
+    }
+    return loadHeldPicture(choice);
+}
+
+bool CutoutSession::loadHeldPicture(const shell::HeldChoice& choice) {
     // Loaded once the tool has ended; false till then.
-    if (later([this, path] { loadPicture(path); })) return false;
-    const auto loaded = LoadPictureForSurface(path, m_size);
+    if (later([this, choice] { loadHeldPicture(choice); })) return false;
+    const std::unique_ptr<QFile> file = choice.open();
+    const auto loaded = file ? LoadPictureForSurface(*file, choice.chosen(), m_size) : std::nullopt;
     if (!loaded) return false;
     // The loaded picture becomes the working picture too, so that the tools
     // go on from it; an undo level brings back the one it replaced.

@@ -11,6 +11,7 @@
 #include "presentation/zonetools/cutouttools.h"
 #include "presentation/zonetools/cutoutundo.h"
 #include "shell/filegate.h"
+#include "shell/heldchoice.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -249,7 +250,10 @@ private:
     // A change of the picture would change the preview's state: it is off
     // and up to date, or on and out of date.
     bool previewHearsOfChanges() const;
+    // The picture chosen, held since the choice, loaded once no tool runs.
+    bool loadHeldPicture(const shell::HeldChoice& choice);
 
+    const shell::ProjectFileGate* m_gate = nullptr;
     std::optional<ZonePicturePaths> m_paths;
     QString m_pictureFile;
     QImage m_reference;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace vellumo::exercise;
 using namespace vellumo::exercise::samples;
 namespace shell = vellumo::shell;
@@ -23,6 +25,13 @@ QString sizedFile(const QString& path, QSize size) {
     picture.fill(Qt::white);
     picture.save(path);
     return path;
+}
+
+// The file at path, opened as a chooser hands it over.
+std::unique_ptr<QFile> Opened(const QString& path) {
+    auto file = std::make_unique<QFile>(path);
+    EXPECT_TRUE(file->open(QIODevice::ReadOnly)) << path.toStdString();
+    return file;
 }
 
 class PictureImport : public ::testing::Test {
@@ -109,7 +118,7 @@ TEST_F(PictureImport, ReducedPictureWrittenOnceAsALowerCasePng) {
     QImage picture(300, 150, QImage::Format_ARGB32);
     picture.fill(qRgba(200, 100, 50, 255));
 
-    const ShrinkResult result = ShrinkPicture(p, picture, source, 200, 200);
+    const ShrinkResult result = ShrinkPicture(p, picture, *Opened(source), source, 200, 200);
     EXPECT_TRUE(result.reduced);
     EXPECT_EQ(result.importedName, "photo.png");
     EXPECT_EQ(result.path, dir.filePath("work/img/photo.png"));
@@ -125,7 +134,7 @@ TEST_F(PictureImport, ReducedPictureWrittenOnceAsALowerCasePng) {
     // Within the bounds: nothing written, nothing said.
     messages.messages.clear();
     const QString small = sizedFile(dir.filePath("Small.png"), {150, 150});
-    const ShrinkResult kept = ShrinkPicture(p, picture, small, 200, 200);
+    const ShrinkResult kept = ShrinkPicture(p, picture, *Opened(small), small, 200, 200);
     EXPECT_FALSE(kept.reduced);
     EXPECT_EQ(kept.path, small);
     EXPECT_TRUE(messages.messages.empty());
@@ -134,7 +143,7 @@ TEST_F(PictureImport, ReducedPictureWrittenOnceAsALowerCasePng) {
     // Writes that fail are told after the size message.
     QDir(dir.filePath("work/img")).removeRecursively();
     ASSERT_TRUE(writeBytes(dir.filePath("work/img"), "not a folder"));
-    const ShrinkResult failed = ShrinkPicture(p, picture, source, 200, 200);
+    const ShrinkResult failed = ShrinkPicture(p, picture, *Opened(source), source, 200, 200);
     EXPECT_TRUE(failed.reduced);
     EXPECT_FALSE(failed.written);
     EXPECT_TRUE(result.written);
@@ -159,7 +168,7 @@ TEST_F(PictureImport, TransparentPixelsAfterAShrinkAreTheScaledKey) {
         }
     DD_Declarations::AlphaToColorKey(picture, "png");
     const QString source = sizedFile(dir.filePath("motif.png"), {400, 200});
-    const ShrinkResult result = ShrinkPicture(p, picture, source, 200, 200);
+    const ShrinkResult result = ShrinkPicture(p, picture, *Opened(source), source, 200, 200);
     ASSERT_TRUE(result.reduced);
 
     QImage written(result.path, "PNG");
