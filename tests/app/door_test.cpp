@@ -540,7 +540,7 @@ void ChosenPictureLinkOfTheReceivedFolder(Received& r, bool yes, const QStringLi
     r.walkWith = {"--images", chosen};
     const QString question = QStringLiteral("] Le fichier choisi / ") + chosen +
                              " / se trouve dans le dossier du projet reçu, mais c'est un lien qui mène "
-                             "ailleurs : / " +
+                             "ailleurs\u00A0: / " +
                              vellumo::testing::RealPlace(r.secret(), true) + " / ";
     for (const QString& step : steps)
         r.toldIn << std::pair{step, (yes ? QStringLiteral("[Oui") : QStringLiteral("[Non")) + question};

@@ -944,7 +944,17 @@ void PrintTo(const ChosenRaceCase& c, std::ostream* out) {
 
 TEST_P(ChosenFileRace, HerKeyNeverLandsInMedia) {
     const ChosenRaceCase& c = GetParam();
-    shell::ScriptedMessages answers; // "Non" to every question
+    // "Oui" to replacing the row's own file in media (the media object's
+    // file of its name), "Non" to every other question.
+    struct Answers : shell::ScriptedMessages {
+        int showMessage(const QString& prompt, int buttons, int icon, const QString& title,
+                        const QRect& caller) override {
+            ScriptedMessages::showMessage(prompt, buttons, icon, title, caller);
+            return prompt.startsWith(QStringLiteral("Le dossier media contient déjà un autre fichier nommé"))
+                       ? shell::AnswerYes
+                       : shell::AnswerNo;
+        }
+    } answers;
     shell::ScopedMessageService service(&answers);
     Received r;
     for (const auto& [hers, bytes] : kHerFiles) {

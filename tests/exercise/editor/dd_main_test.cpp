@@ -1180,7 +1180,8 @@ TEST_F(DD_MainWindow, QuittingStopsAConversionOnlyOnceEveryQuestionLetsTheProgra
         if (converter) {
             EXPECT_TRUE(converter->engine().isConverting());
         }
-        EXPECT_EQ(media::MainWaitList().rows(), c.ends ? QStringList{request} : QStringList{});
+        // On the wait list while it converts, and left there when the program ends.
+        EXPECT_EQ(media::MainWaitList().rows(), QStringList{request});
         delete converter.data();
         delete window;
         window = nullptr;
