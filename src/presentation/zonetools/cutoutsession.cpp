@@ -149,6 +149,7 @@ void CutoutSession::switchKeepErase() {
     if (m_eraser) return;
     m_keep = !m_keep;
     showCutoutMode();
+    blankFollowsMode();
     emit stateChanged();
 }
 
@@ -156,13 +157,22 @@ void CutoutSession::setContiguous(bool on) {
     if (later([this, on] { setContiguous(on); })) return;
     m_contiguous = on;
     showCutoutMode();
+    blankFollowsMode();
     emit stateChanged();
 }
 
 void CutoutSession::setEraserMode(bool on) {
     if (later([this, on] { setEraserMode(on); })) return;
     m_eraser = on;
+    blankFollowsMode();
     emit stateChanged();
+}
+
+// A mode in which a click keeps no region gives back a blank no region was
+// kept in yet, there and not in the next step: giving 48 MB back to the
+// system costs the step that does it.
+void CutoutSession::blankFollowsMode() {
+    if (!clickKeeps()) dropUnusedBlank();
 }
 
 void CutoutSession::setTransparencyActive(bool on) {

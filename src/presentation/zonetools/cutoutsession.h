@@ -214,14 +214,15 @@ private:
     // work. It stays through the changes of mode, and an undo that takes
     // back the first keep fill keeps its display and mask for the next one,
     // which blackens only the regions they hold: after an undo or a change
-    // of mode no picture is made. Until a region is kept, the first other
-    // step gives it back (an author who only erases, cuts out or uses the
-    // eraser holds no second picture for it); a keep fill that finds none
-    // makes its own.
+    // of mode no picture is made. Until a region is kept, a mode in which a
+    // click keeps nothing, or the first other step, gives it back (an author
+    // who only erases, cuts out or uses the eraser holds no second picture
+    // for it); a keep fill that finds none makes its own.
     bool clickKeeps() const;
     void makeKeepBlankSoon();
     void keepReplacedShown(CutoutLevel::ReplacedShown& replaced);
     void dropUnusedBlank();
+    void blankFollowsMode();
 
     // A tool that reads or writes the whole picture runs on a worker, which
     // owns the pictures and the tool's undo level until it ends, and the
